@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs keldar on the example in a fresh folder under the build folder and says where its listing went.
+set -euo pipefail
+build="${1:-build/release}"
+here="$(cd "$(dirname "$0")" && pwd)"
+run="$build/example-run"
+rm -rf "$run" && mkdir -p "$run"
+cp -r "$here"/input/. "$run"/ 2>/dev/null || true
+exe="$(cd "$build" && pwd)/keldar"
+(cd "$run" && "$exe"; echo "keldar ended with exit code $?")
+echo "listing: $run/KELDAR.MLG"
+[ -f "$run/KELDAR.MLG" ] && cat "$run/KELDAR.MLG" || true

@@ -1,0 +1,48 @@
+// platform/os.hpp: operating-system facts and services: host, user, processor and system texts, the
+// hardware addresses for the host number, process id, environment, dates and clocks, CPU time, anonymous
+// memory, rename and remove.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::os {
+
+std::string host_name();                 // at most 50 characters; "" when the query fails
+std::string user_name();                 // "" when the query fails
+std::string account_name();              // always ""
+int processor_type();                    // a fixed number per architecture (x86-64: 8664)
+std::string os_text();                   // "Linux %u.%u [%u]" from the kernel release
+/// Hardware addresses of the non-loopback network adapters, in the system's order.
+std::vector<std::array<std::uint8_t, 6>> adapter_addresses();
+std::int32_t process_id();               // masked to 31 bits
+/// Value of an environment variable; "" for a name over 79 characters or an unset variable.
+std::string env_value(std::string_view name);
+
+struct DateTime { int year, month, day, hour, minute, second, millisecond; };
+DateTime now();                          // local date and time
+std::int64_t clock_count();              // a monotonic tick count
+std::int64_t clock_rate();               // ticks per second
+double cpu_seconds();                    // processor time of this process
+
+/// Anonymous read-write memory of BYTES; nullptr when refused (a normal answer).
+void* alloc_memory(std::size_t bytes);
+void free_memory(void* p, std::size_t bytes);
+
+/// 0 on success, else the system's error number.
+int rename_file(std::string_view from, std::string_view to);
+int remove_file(std::string_view path);
+/// 0 the file exists, else the system's error number (ENOENT when it does not).
+int file_exists(std::string_view path);
+
+/// The build date in the "Mmm dd yyyy" form, fixed by the build.
+const char* build_date();
+/// The default installation home.
+inline constexpr const char* DEFAULT_HOME = "/opt/keldar";
+
+}  // namespace platform::os
