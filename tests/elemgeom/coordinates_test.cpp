@@ -17,24 +17,8 @@ namespace {
 
 using namespace elemgeom;
 using P3 = std::array<double, 3>;
-
-// Node coordinates of a distorted element: a smooth map of the reference node positions, so that the
-// surfaces of shells stay regular (their normals are defined) while no two nodes line up by accident.
-struct Nodes {
-  std::vector<double> x, y, z;
-};
-
-template <class G>
-Nodes distorted() {
-  Nodes n;
-  for (const auto& c : G::node_at) {
-    const double a = c[0], b = G::dim > 1 ? c[1] : 0.0, d = G::dim > 2 ? c[2] : 0.0;
-    n.x.push_back(1.0 + 2.0 * a + 0.3 * b + 0.1 * a * b + 0.2 * d);
-    n.y.push_back(-0.5 + 1.7 * b + 0.2 * a * a + 0.1 * d);
-    n.z.push_back(0.25 + 0.15 * a * b + 1.3 * d + 0.05 * b * b);
-  }
-  return n;
-}
+using elemgeom_test::distorted;
+using elemgeom_test::Nodes;
 
 P3 node_point(const Nodes& n, std::size_t k) { return {n.x[k], n.y[k], n.z[k]}; }
 

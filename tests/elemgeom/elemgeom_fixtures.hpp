@@ -31,6 +31,24 @@ inline std::vector<std::string> after_blanks(int n, const std::string& text) {
   return v;
 }
 
+// Node coordinates of a distorted element: a smooth map of the reference node positions, so that the
+// surfaces of shells stay regular (their normals are defined) while no two nodes line up by accident.
+struct Nodes {
+  std::vector<double> x, y, z;
+};
+
+template <class G>
+inline Nodes distorted() {
+  Nodes n;
+  for (const auto& c : G::node_at) {
+    const double a = c[0], b = G::dim > 1 ? c[1] : 0.0, d = G::dim > 2 ? c[2] : 0.0;
+    n.x.push_back(1.0 + 2.0 * a + 0.3 * b + 0.1 * a * b + 0.2 * d);
+    n.y.push_back(-0.5 + 1.7 * b + 0.2 * a * a + 0.1 * d);
+    n.z.push_back(0.25 + 0.15 * a * b + 1.3 * d + 0.05 * b * b);
+  }
+  return n;
+}
+
 inline void append(std::vector<std::string>& to, const std::vector<std::string>& more) {
   to.insert(to.end(), more.begin(), more.end());
 }

@@ -1,0 +1,150 @@
+// Direct location in 2-node beams, 3-node triangles and 4-node tetrahedra: the worked numbers, a located
+// mapped point comes back, the determinant rules at their bound, handedness and its warning.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "elemgeom/elemgeom.hpp"
+#include "elemgeom_fixtures.hpp"
+
+namespace {
+
+using namespace elemgeom;
+using Coords = std::vector<double>;
+
+struct Located {
+  I4 ierr;
+  std::array<double, 4> c;  // natural coordinates out (beam: XI, ET, ZE)
+};
+
+constexpr double untouched = -77;
+
+Located beam(Coords x, Coords y, Coords z, double thy, double thz, double px, double py, double pz) {
+  Located r{99, {untouched, untouched, untouched, untouched}};
+  elemgeom_test::printed([&] { XHZ02(r.c[0], r.c[1], r.c[2], x, y, z, thy, thz, px, py, pz, 1, 6, -1, r.ierr); });
+  return r;
+}
+Located triangle(Coords x, Coords y, Coords z, double thick, double px, double py, double pz) {
+  Located r{99, {untouched, untouched, untouched, untouched}};
+  elemgeom_test::printed(
+      [&] { XHZ03(r.c[0], r.c[1], r.c[2], r.c[3], x, y, z, thick, px, py, pz, 1, 6, -1, r.ierr); });
+  return r;
+}
+Located tetrahedron(Coords x, Coords y, Coords z, double px, double py, double pz) {
+  Located r{99, {untouched, untouched, untouched, untouched}};
+  elemgeom_test::printed([&] { XHZ04(r.c[0], r.c[1], r.c[2], r.c[3], x, y, z, px, py, pz, 1, 6, -1, r.ierr); });
+  return r;
+}
+
+TEST(DirectLocation, WorkedNumbers) {
+  const double u = untouched;
+  struct Case {
+    const char* id;
+    std::function<Located()> run;
+    I4 ierr;
+    std::array<double, 4> want;
+  };
+  const std::vector<Case> cases = {
+      {"beam, point on the axis", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.2, 0.2, 1.5, 0, 0); }, 0,
+       {0.5, 0, 0, u}},
+      {"beam, det 4e-6 below 1e-5", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.004, 0.004, 1.5, 0, 0); },
+       -2, {u, u, u, u}},
+      {"beam, THY 0", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.0, 0.2, 1.5, 0, 0); }, -2,
+       {u, u, u, u}},
+      {"beam, negative thickness", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, -0.2, 0.2, 1.5, 0, 0); }, -1,
+       {u, u, u, u}},
+      // A guiding point on the beam line defines no axes: a failure, not NaN coordinates.
+      {"beam, guiding point on the beam line",
+       [] { return beam({0, 2, 5}, {0, 0, 0}, {0, 0, 0}, 0.2, 0.2, 1.5, 0, 0); }, -2, {u, u, u, u}},
+      {"beam, end nodes coincide", [] { return beam({1, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.2, 0.2, 1, 0, 0); }, -2,
+       {u, u, u, u}},
+      {"triangle", [] { return triangle({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.5, 0.25, 0.25, 0.125); }, 0,
+       {0.5, 0.25, 0.25, 0.5}},
+      {"triangle, THICK 1e-5", [] { return triangle({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 1e-5, 0.25, 0.25, 0); }, -2,
+       {u, u, u, u}},
+      {"triangle, nodes on a line", [] { return triangle({0, 1, 2}, {0, 1, 2}, {0, 0, 0}, 0.5, 0.2, 0.2, 0); }, -3,
+       {u, u, u, u}},
+      {"tetrahedron, right-handed, centroid",
+       [] { return tetrahedron({0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, 0.25, 0.25, 0.25); }, 0,
+       {0.25, 0.25, 0.25, 0.25}},
+      {"tetrahedron, left-handed (nodes 2 and 3 swapped)",
+       [] { return tetrahedron({0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, 0.1, 0.2, 0.3); }, 0,
+       {0.4, 0.2, 0.1, 0.3}},
+      {"tetrahedron, flat", [] { return tetrahedron({0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 0}, 0.2, 0.2, 0); }, -2,
+       {u, u, u, u}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Located r = c.run();
+    EXPECT_EQ(r.ierr, c.ierr);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.c[k], c.want[k], 1e-15) << k;
+  }
+}
+
+TEST(DirectLocation, DeterminantBoundIsExclusive) {
+  // det = |a| THY THZ / 4 with |a| = 1: THY = THZ = sqrt(4e-5) is about the bound; scale THZ so that the
+  // product is exactly 4e-5 and det exactly 1e-5 (which passes), then a hair below it (which fails).
+  const double thy = 0.5, thz = 8e-5;  // det = 1 * 0.5 * 8e-5 / 4 = 1e-5
+  EXPECT_EQ(1.0 * ((thy / 2) * (thz / 2)), 1e-5);
+  EXPECT_EQ(beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, thy, thz, 1, 0, 0).ierr, 0);
+  EXPECT_EQ(beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, thy, std::nextafter(thz, 0.0), 1, 0, 0).ierr, -2);
+}
+
+TEST(DirectLocation, MappedPointsComeBack) {
+  {  // beam: p = x1 + (xi + 1) a + eta b + zeta c
+    const Coords x{0.5, 2.5, 1}, y{-1, 0.2, 3}, z{0.3, 1.1, 0.2};
+    double t[9];
+    DCGP30(t, x, y, z);
+    const double thy = 0.3, thz = 0.5, xi = 0.4, et = -0.7, ze = 0.2;
+    double p[3];
+    const double a[3] = {(x[1] - x[0]) / 2, (y[1] - y[0]) / 2, (z[1] - z[0]) / 2};
+    const double x1[3] = {x[0], y[0], z[0]};
+    for (int i = 0; i < 3; ++i) p[i] = x1[i] + (xi + 1) * a[i] + et * thy / 2 * t[1 + 3 * i] + ze * thz / 2 * t[2 + 3 * i];
+    const Located r = beam(x, y, z, thy, thz, p[0], p[1], p[2]);
+    EXPECT_EQ(r.ierr, 0);
+    EXPECT_NEAR(r.c[0], xi, 1e-14);
+    EXPECT_NEAR(r.c[1], et, 1e-14);
+    EXPECT_NEAR(r.c[2], ze, 1e-14);
+  }
+  {  // triangle: the shell point routine gives the point
+    const Coords x{0.2, 1.5, 0.1}, y{0, 0.4, 1.3}, z{0.1, 0.3, 0.6};
+    const std::vector<double> thick(3, 0.4);
+    double p[3];
+    I4 ierr = 0;
+    XYZ203(p[0], p[1], p[2], x, y, z, 0.3, 0.45, -0.6, thick, 1, 6, -1, ierr);
+    const Located r = triangle(x, y, z, 0.4, p[0], p[1], p[2]);
+    EXPECT_EQ(r.ierr, 0);
+    EXPECT_NEAR(r.c[0], 0.3, 1e-14);
+    EXPECT_NEAR(r.c[1], 0.45, 1e-14);
+    EXPECT_NEAR(r.c[2], 0.25, 1e-14);
+    EXPECT_NEAR(r.c[3], -0.6, 1e-14);
+  }
+  {  // left-handed tetrahedron and its point routine
+    const Coords x{0, 0, 2, 0.1}, y{0, 1.5, 0, 0.2}, z{0, 0.1, 0.2, 1.2};
+    double p[3];
+    XYZ04(p[0], p[1], p[2], x, y, z, 0.1, 0.2, 0.3, 1, 6, -1);
+    const Located r = tetrahedron(x, y, z, p[0], p[1], p[2]);
+    EXPECT_EQ(r.ierr, 0);
+    EXPECT_NEAR(r.c[0], 0.1, 1e-14);
+    EXPECT_NEAR(r.c[1], 0.2, 1e-14);
+    EXPECT_NEAR(r.c[2], 0.3, 1e-14);
+    EXPECT_NEAR(r.c[3], 0.4, 1e-14);
+  }
+}
+
+TEST(DirectLocation, Handedness) {
+  I4 left = 5;
+  CHLR30(Coords{0, 1, 0, 0}, Coords{0, 0, 1, 0}, Coords{0, 0, 0, 1}, 1, 6, -1, left);
+  EXPECT_EQ(left, 0);
+  CHLR30(Coords{0, 0, 1, 0}, Coords{0, 1, 0, 0}, Coords{0, 0, 0, 1}, 1, 6, -1, left);
+  EXPECT_EQ(left, -1);
+  left = 5;
+  CHLR30(Coords{0, 1, 0, 1}, Coords{0, 0, 1, 1}, Coords{0, 0, 0, 0}, 1, 6, -1, left);
+  EXPECT_EQ(left, -1);  // flat counts as left
+}
+
+}  // namespace
