@@ -106,4 +106,17 @@ std::int64_t SWPK00(std::int64_t IFILE, std::span<float> IWORDS);
 void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<std::int32_t> RDATA, std::int64_t NW);
 void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<float> RDATA, std::int64_t NW);
 
+
+// ---- message routines of the file layer ------------------------------------------------------------
+
+/// Writes " ROUTINE CMSG00 CALLED:" and then a blank and TEXT (all its characters) on IW.
+void CMSG00(const std::string& TEXT);
+/// The same for the characters of the first (N - 1) / 4 words (at most 15), 4 from the first bytes of
+/// each word, as a 120-character text.
+void CMSG00(std::int64_t N, std::span<const std::int64_t> WORDS);
+/// Writes a blank and TEXT (120 characters), then " ROUTINE MSGA00 CALLED:"; returns 0.
+std::int64_t MSGA00(const std::string& TEXT);
+/// Writes " DUMMY ROUTINE MSGW00 CALLED:"; returns 0.
+std::int64_t MSGW00();
+
 }  // namespace dhs
