@@ -84,6 +84,24 @@ DHSCOM& dhscom();
 /// Logical word test: true when the lowest bit is set.
 inline bool is_true(std::int64_t logical) { return (logical & 1) != 0; }
 
+// ---- parameters and small routines ----------------------------------------------------------------
+
+/// Run parameter named CPAR (trailing blanks do not count): IOP 1 sets it to IPAR (writing its
+/// confirmation line where it has one), IOP 2 returns it in IPAR (logical words as 1 or 0). An unknown
+/// name, a read-only one, or a LENGT beyond the buffer area's storage is reported ("Not allowed to change
+/// parameter: " / "Parameter name not recognized :") and changes nothing; IERR is never touched.
+void IDHS00(const std::string& CPAR, std::int64_t& IPAR, std::int64_t IOP);
+/// The library's version record: identifier, title, version, implementation update, special notes and
+/// build date (DD-MMM-YYYY), each cut or blank-padded to the caller's field.
+void LBVR00(std::string& IDENT, std::string& TITLE, std::string& VERSION, std::string& UPDATE,
+            std::string& NOTES, std::string& DATE);
+/// The identification text "TREMAL <version>/<date>/DP" (or "/SP"), blank-padded to the caller's field.
+void LBID00(std::string& TEXT);
+/// Copies N words from FROM to TO in increasing order (nothing for N <= 0; never beyond either span).
+void CPWD00(std::span<const std::int64_t> FROM, std::span<std::int64_t> TO, std::int64_t N);
+/// The error hook: every error report ends here. Does nothing.
+void ERHK00();
+
 // ---- packed text and byte order --------------------------------------------------------------------
 // A packed text is a header word (characters x 256 + words, header included) and the characters, four
 // to a 4-byte word in storage order, the last word blank-filled; at most 80 characters (21 words).
