@@ -293,3 +293,45 @@ TEST(CommandLine, NumbersOfValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrontEndTexts, AbsentAndPresentTexts) {
+  using runenv::Text;
+  EXPECT_EQ(runenv::CopyText(std::nullopt), std::nullopt);
+  EXPECT_EQ(runenv::CopyTextN("abcdef", 3), "abc");
+  EXPECT_EQ(runenv::CopyTextN("ab", 3), "ab");
+  EXPECT_EQ(runenv::JoinTexts("ab", "cd"), "abcd");
+  EXPECT_EQ(runenv::JoinTexts(std::nullopt, "cd"), "cd");
+  EXPECT_EQ(runenv::JoinTexts("ab", std::nullopt), "ab");
+  EXPECT_EQ(runenv::JoinTexts(std::nullopt, std::nullopt), std::nullopt);
+  Text held;
+  runenv::AppendText(held, "/NOHEADER /NAME=");
+  runenv::AppendText(held, "KELDAR");
+  runenv::AppendText(held, std::nullopt);
+  EXPECT_EQ(held, "/NOHEADER /NAME=KELDAR");
+  runenv::FreeText(held);
+  EXPECT_EQ(held, std::nullopt);
+  EXPECT_EQ(runenv::UpperText("aZ-9b"), "AZ-9B");
+  EXPECT_EQ(runenv::TextLength(std::nullopt), 0);
+  EXPECT_EQ(runenv::TextLength("abc"), 3);
+  EXPECT_EQ(runenv::IsEmptyText(std::nullopt), 1);
+  EXPECT_EQ(runenv::IsEmptyText(" "), 0);
+  EXPECT_EQ(runenv::IsBlankText(" \t\r\n\v\f"), 1);
+  EXPECT_EQ(runenv::IsBlankText(""), 1);
+  EXPECT_EQ(runenv::IsBlankText(std::nullopt), 0);
+  EXPECT_EQ(runenv::EqualNoCase("Keldar", "KELDAR"), 1);
+  EXPECT_EQ(runenv::EqualNoCase("Keldar", "KELDARS"), 0);
+  EXPECT_EQ(runenv::EqualNoCase(std::nullopt, std::nullopt), 0);
+  EXPECT_EQ(runenv::EqualText("Keldar", "KELDAR"), 0);
+  EXPECT_EQ(runenv::EqualText("", ""), 1);
+  EXPECT_EQ(runenv::PrefixNoCase("abcX", "ABCY", 3), 1);
+  EXPECT_EQ(runenv::PrefixNoCase("abcX", "ABCY", 4), 0);
+  EXPECT_EQ(runenv::PrefixNoCase("ab", "AB", 5), 1);
+  EXPECT_EQ(runenv::PrefixNoCase("ab", "ABC", 5), 0);
+  EXPECT_EQ(runenv::PrefixNoCase("ab", std::nullopt, 1), 0);
+  EXPECT_EQ(runenv::AllocPointers(3).size(), 3u);
+  EXPECT_TRUE(runenv::AllocPointers(0).empty());
+}
+
+}  // namespace
