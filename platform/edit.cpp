@@ -223,10 +223,7 @@ int read_real(std::string_view f, int d, T& v) {
     if (f[i] == '-') *o++ = '-';
     ++i;
     skip_blanks();
-    if (i == n) {                                  // a sign alone reads as 0
-      v = 0;
-      return recio::IOS_OK;
-    }
+    if (i == n) return recio::IOS_OK;              // a sign alone reads as 0
   }
   *o++ = '0';                                      // so that ".5" and "." convert
   bool seen_point = false, seen_exponent = false;
