@@ -131,16 +131,6 @@ std::int64_t sequential_record(std::int64_t INDU, std::span<std::int64_t> buffer
   return -s;
 }
 
-// Report of a failed rewind or backspace: the header, the line and the status text.
-std::int64_t positioning_report(std::string_view header, std::string line, bool stars, int s) {
-  print(header);
-  if (stars) mark_stars(line);
-  log_and_print(line, MESSAGE_LINE);
-  put_status_text(line, s);
-  log_and_print(line, MESSAGE_LINE);
-  return -s;
-}
-
 }  // namespace
 
 void put_status_text(std::string& LINE, std::int32_t S) {
@@ -163,35 +153,34 @@ std::int64_t ITPO00(std::int64_t INDU, std::span<std::int64_t> BUFFER) {
   return sequential_record(INDU == INT64_MIN ? INT64_MAX : -INDU, BUFFER);
 }
 
-std::int64_t ITPR00(std::int64_t INDU) {
+namespace {
+
+// Rewind (true) or backspace (false) of a sequential file, with the report of a failure.
+std::int64_t position_sequential(std::int64_t INDU, bool rewind) {
   const std::optional<Packet> p = packet_at(magnitude(INDU));
   if (!p) return -1;
   Packet w = *p;
   const auto unit = static_cast<std::int32_t>(w[3]);
-  const int s = recio::rewind(unit);
+  const int s = rewind ? recio::rewind(unit) : recio::backspace(unit);
   if (s == recio::IOS_OK) {
-    w[2] = 1;
+    w[2] = rewind ? 1 : std::max<std::int64_t>(1, w[2] - w[4]);
     return 0;
   }
-  return positioning_report("  ** ERROR **   Error detected in ITPR00",
-                            message_line("     Error rewinding unit:" + fmt_i(unit, 10) + ". Status is:" + fmt_i(s, 10)),
-                            true, s);
+  std::string line = message_line((rewind ? "     Error rewinding unit:" : "     Error backspaceing unit:") +
+                                  fmt_i(unit, 10) + ". Status is:" + fmt_i(s, 10));
+  print(rewind ? "  ** ERROR **   Error detected in ITPR00" : "  ** ERROR **  Error detected in ITPB00");
+  if (rewind) mark_stars(line);
+  log_and_print(line, MESSAGE_LINE);
+  put_status_text(line, s);
+  log_and_print(line, MESSAGE_LINE);
+  return -s;
 }
 
-std::int64_t ITPB00(std::int64_t INDU) {
-  const std::optional<Packet> p = packet_at(magnitude(INDU));
-  if (!p) return -1;
-  Packet w = *p;
-  const auto unit = static_cast<std::int32_t>(w[3]);
-  const int s = recio::backspace(unit);
-  if (s == recio::IOS_OK) {
-    w[2] = std::max<std::int64_t>(1, w[2] - w[4]);
-    return 0;
-  }
-  return positioning_report("  ** ERROR **  Error detected in ITPB00",
-                            message_line("     Error backspaceing unit:" + fmt_i(unit, 10) + ". Status is:" + fmt_i(s, 10)),
-                            false, s);
-}
+}  // namespace
+
+std::int64_t ITPR00(std::int64_t INDU) { return position_sequential(INDU, true); }
+
+std::int64_t ITPB00(std::int64_t INDU) { return position_sequential(INDU, false); }
 
 std::int64_t ISCL00(std::int64_t IX) {
   if (const std::optional<Packet> p = packet_at(IX)) (*p)[6] = 0;

@@ -223,6 +223,36 @@ TEST(Transfers, SequentialRecords) {
   EXPECT_EQ(file.substr(20, 4), want_head);
 }
 
+TEST(Transfers, FailedPositioningIsReported) {
+  dhs_test::Listing listing;
+  platform::recio::OpenSpec spec;
+  spec.file = "direct.dat";
+  spec.status = platform::recio::Status::New;
+  spec.access = platform::recio::Access::Direct;
+  spec.recl = 8;
+  ASSERT_EQ(platform::recio::open(15, spec), 0);
+  word(2) = 5;
+  word(3) = 15;  // a packet whose unit is a direct-access file: positioning it is refused
+  word(4) = 2;
+  word(5) = 1;
+  struct Case { const char* id; std::int64_t (*routine)(std::int64_t); const char* head; std::string line; };
+  const std::string text = "     " + std::string("    31:MIXED FILE ACCESS MODE");
+  const Case cases[] = {
+      {"rewind", dhs::ITPR00, "  ** ERROR **   Error detected in ITPR00",
+       " *** Error rewinding unit:        15. Status is:        31"},
+      {"backspace", dhs::ITPB00, "  ** ERROR **  Error detected in ITPB00",
+       "     Error backspaceing unit:        15. Status is:        31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(c.routine(1), -31);
+    EXPECT_EQ(word(2), 5);
+    EXPECT_EQ(listing.lines(), (Lines{c.head, " ROUTINE CMSG00 CALLED:", " " + l131(c.line), " " + l131(c.line),
+                                      " ROUTINE CMSG00 CALLED:", " " + l131(text), " " + l131(text)}));
+  }
+  platform::recio::close(15);
+}
+
 TEST(Transfers, DirectRecordsThroughTheRunTime) {
   dhs_test::Listing listing;
   platform::recio::OpenSpec spec;
