@@ -27,6 +27,17 @@ void open_direct(const std::string& name, std::int64_t istat) {
   ASSERT_EQ(dhs::ICAT00(1, 64, mx, 11, name, istat, 2), 0);
 }
 
+// Connects UNIT through the run time to a new unformatted direct-access file of RECL-byte records.
+int open_direct_unit(int unit, const std::string& name, std::int64_t recl) {
+  platform::recio::OpenSpec spec;
+  spec.file = name;
+  spec.status = platform::recio::Status::New;
+  spec.access = platform::recio::Access::Direct;
+  spec.form = platform::recio::Form::Unformatted;
+  spec.recl = recl;
+  return platform::recio::open(unit, spec);
+}
+
 std::vector<std::int64_t> counting_from(std::int64_t first, std::size_t n) {
   std::vector<std::int64_t> v(n);
   std::iota(v.begin(), v.end(), first);
@@ -225,12 +236,7 @@ TEST(Transfers, SequentialRecords) {
 
 TEST(Transfers, FailedPositioningIsReported) {
   dhs_test::Listing listing;
-  platform::recio::OpenSpec spec;
-  spec.file = "direct.dat";
-  spec.status = platform::recio::Status::New;
-  spec.access = platform::recio::Access::Direct;
-  spec.recl = 8;
-  ASSERT_EQ(platform::recio::open(15, spec), 0);
+  ASSERT_EQ(open_direct_unit(15, "direct.dat", 8), 0);
   word(2) = 5;
   word(3) = 15;  // a packet whose unit is a direct-access file: positioning it is refused
   word(4) = 2;
@@ -255,13 +261,7 @@ TEST(Transfers, FailedPositioningIsReported) {
 
 TEST(Transfers, DirectRecordsThroughTheRunTime) {
   dhs_test::Listing listing;
-  platform::recio::OpenSpec spec;
-  spec.file = "d.dat";
-  spec.status = platform::recio::Status::New;
-  spec.access = platform::recio::Access::Direct;
-  spec.form = platform::recio::Form::Unformatted;
-  spec.recl = 32;
-  ASSERT_EQ(platform::recio::open(15, spec), 0);
+  ASSERT_EQ(open_direct_unit(15, "d.dat", 32), 0);
   std::vector<std::int64_t> out = {1, 2, 3, 4}, in(4, 0);
   EXPECT_EQ(dhs::IRDW00(1, 15, 2, out, 4), 0);
   EXPECT_EQ(dhs::IRDW00(2, 15, 2, in, 4), 0);
