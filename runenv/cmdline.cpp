@@ -73,7 +73,11 @@ constexpr KnownArg known_table[KNOWN_ARGS] = {
 // one is cut, keeping its line end.
 constexpr std::size_t pending_capacity = 512;
 
-std::string str(TextIn text) { return text ? std::string(*text) : std::string(); }
+// "/NAME(=VALUE) must have KIND value." for a refused number, without "(=VALUE)" when none was written.
+std::string must_have(const std::string& name, TextIn value, std::string_view kind) {
+  const std::string written = value ? "(=" + std::string(*value) + ")" : "";
+  return "/" + name + written + " must have " + std::string(kind) + " value.\n";
+}
 
 bool lacks_memory(std::int32_t status) { return status == -99; }
 
@@ -293,8 +297,7 @@ std::int32_t SetKnownArg(std::int32_t row, std::int32_t negated, TextIn value) {
       case ARG_INTEGER:
         if (negated) break;
         if (!ParseInteger(value, ival)) {
-          set_arg_message(value ? "/" + name + "(=" + str(value) + ") must have an integer value.\n"
-                            : "/" + name + " must have an integer value.\n");
+          set_arg_message(must_have(name, value, "an integer"));
           return -1;
         }
         text = value;
@@ -302,8 +305,7 @@ std::int32_t SetKnownArg(std::int32_t row, std::int32_t negated, TextIn value) {
       case ARG_REAL:
         if (negated) break;
         if (!ParseReal(value, rval)) {
-          set_arg_message(value ? "/" + name + "(=" + str(value) + ") must have a numerical value.\n"
-                            : "/" + name + " must have a numerical value.\n");
+          set_arg_message(must_have(name, value, "a numerical"));
           return -1;
         }
         text = value;
