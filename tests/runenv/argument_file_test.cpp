@@ -94,7 +94,7 @@ TEST(ArgumentFile, ErrorsInTheFile) {
 
 TEST(ArgumentFile, LongLinesAreReadInPieces) {
   keldar_test::TempDir dir;
-  // 255 characters make one piece; the rest of the line is read as a line of its own.
+  // 255 characters make one chunk; the rest of the line is read as a line of its own.
   const std::string first = "/COMPANY=" + std::string(246, 'c');
   run("/ARGFILE=args.txt", "[KELDAR]\n" + first + "/STATUS=NEW\n");
   EXPECT_EQ(value_of("COMPANY-NAME"), std::string(246, 'c'));
