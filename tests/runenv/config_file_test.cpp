@@ -241,3 +241,31 @@ TEST(ConfigFile, ReadAllKeepsOtherProgramsLines) {
   EXPECT_EQ(stored(), (std::vector<std::string>{"CONFIG-OPTIONS  READALL", "MSIZE-OTHER 1", "CONFIG-OPTIONS  NOREADALL"}));
   EXPECT_FALSE(keldar_test::read_file("config.dbg").size());
 }
+
+TEST(ConfigFile, WordsOfALine) {
+  std::string line = fit("KEY  one two", 30);
+  std::string word(5, '?');
+  CFGFLD("GET", line, 2, word);
+  EXPECT_EQ(word, "two  ");
+  CFGFLD("GET", line, 3, word);
+  EXPECT_EQ(word, "     ");
+  word = "new";
+  CFGFLD("PUT", line, 1, word);   // in place of word 1 and everything after it
+  EXPECT_EQ(line, fit("KEY  new", 30));
+  CFGFLD("PUT", line, 4, word);   // missing words 2 and 3 become ", "
+  EXPECT_EQ(line, fit("KEY  new , , new", 30));
+}
+
+TEST(ConfigFile, IniValuesIntoFields) {
+  IniFolder ini;
+  write_file("korvatel.ini", "[General]\nKORVATEL_HOME=/inst/home\n");
+  std::string value(6, '?');
+  GETINI("General   ", "KORVATEL_HOME ", "korvatel.ini  ", value);
+  EXPECT_EQ(value, "/inst/");
+  GETINI("General", "MISSING", "korvatel.ini", value);
+  EXPECT_EQ(value, std::string(6, ' '));
+  std::string home(20, '?');
+  GETHOM(home);
+  EXPECT_EQ(home, fit("/inst/home", 20));
+  EXPECT_FALSE(GetIniValue("Veldo", "VELDO_HOME", "veldo.ini").has_value());
+}

@@ -194,6 +194,10 @@ TEST(OpenDirect, RecordLengthInWordsAndRecordsPastTheEnd) {
   EXPECT_EQ(ios, 29);
   OPENUF(31, "", "d", ".ds", "OLD", 0, "UNFORMATTED", ios);
   EXPECT_EQ(ios, 45);
+  OPENUF(31, "dir/", std::string(252, 'n'), "", "NEW", 4, "UNFORMATTED", ios);
+  EXPECT_EQ(ios, 43);
+  OPENUF(31, "", "d", ".ds", "OLD", 4, "BINARY", ios);
+  EXPECT_EQ(ios, 45);
   OPENUF(31, "", "", "", "SCRATCH", 4, "UNFORMATTED", ios);
   EXPECT_EQ(ios, 0);
   CLOSUF(31, ios);
