@@ -61,12 +61,13 @@ TEST(MessageFields, FieldsAreFoundAcrossLinesAndInStaleText) {
   MessageListing listing;
   MSGPUT("no field here");
   MSGPUT("$$$ at the start");
+  MSGPUT("$$ unused");
   MSGINT(5);
   EXPECT_EQ(line(2), "  5 at the start");
   MSGCLR();
-  MSGPUT("one");   // lines 2.. still hold old text: the search reaches them
+  MSGPUT("one");   // line 3 still holds the old text beyond the line count: the search reaches it
   MSGINT(9);
-  EXPECT_EQ(line(2), "  9 at the start");
+  EXPECT_EQ(line(3), " 9 unused");
 }
 
 TEST(MessageFields, MissingFieldIsReportedAndTheValueAppended) {

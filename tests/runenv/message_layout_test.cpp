@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "message_listing.hpp"
+#include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 
 using namespace runenv;
