@@ -124,7 +124,6 @@ std::int64_t SWPK00(std::int64_t IFILE, std::span<float> IWORDS);
 void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<std::int32_t> RDATA, std::int64_t NW);
 void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<float> RDATA, std::int64_t NW);
 
-
 // ---- opening files --------------------------------------------------------------------------------
 // ISTAT codes: 1 NEW, 2 OLD, 3 UNKNOWN, 5 SCRATCH, 6 READ. IORG: 1 sequential (records of NWS words
 // through the run time), 2 direct (words at any position through the raw layer).
