@@ -1,20 +1,555 @@
-// platform/recio.cpp: the record-oriented I/O run time (first cut: units 5 and 6 only).
+// platform/recio.cpp: the record-oriented I/O run time. A table of units, each holding one connection:
+// a buffered stream for sequential files (formatted: text lines; unformatted: records framed by 4-byte
+// little-endian byte counts) or a plain descriptor for direct-access files (fixed-length records, no
+// markers). Units 5 and 6 start on standard input and output and go back to them when closed.
+//
+// Positioning follows the sequential-file rules of Fortran: a write makes its record the last one (the
+// file is cut after it), a read that meets the end leaves the unit after the end-file mark, and a
+// backspace from there steps back over that mark only.
 #include "platform/recio.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <map>
 
 namespace platform::recio {
+namespace {
+
+// A formatted record longer than this is refused (IOS_RECORD_TOO_LONG) instead of filling memory when a
+// file without line ends (an unformatted one, say) is read as text.
+constexpr std::size_t MAX_TEXT_RECORD = std::size_t{16} << 20;
+
+enum class LastOp { None, Read, Write };
+
+struct Unit {
+  std::FILE* fp = nullptr;        // sequential files and the standard streams
+  int fd = -1;                    // the file's descriptor (direct access: the only handle)
+  bool standard = false;          // standard input or output: never closed, only flushed
+  bool scratch = false;           // unnamed scratch file (its name is removed at once)
+  std::string name;               // the name it was opened with ("" for scratch and standard streams)
+  Access access = Access::Sequential;
+  Form form = Form::Formatted;
+  bool can_read = true, can_write = true;
+  std::int64_t recl = 0;          // direct access: record length in bytes
+  dev_t dev = 0;
+  ino_t ino = 0;
+  LastOp last = LastOp::None;
+  bool after_endfile = false;     // a read met the end of the file, or ENDFILE was written
+  bool cut_on_write = false;      // positioned before data that a sequential write must remove
+};
+
+Unit standard_unit(int unit) {
+  Unit u;
+  u.standard = true;
+  u.fp = unit == 5 ? stdin : stdout;
+  u.fd = unit == 5 ? STDIN_FILENO : STDOUT_FILENO;
+  u.can_read = unit == 5;
+  u.can_write = unit != 5;
+  return u;
+}
+
+void close_all();
+
+std::map<int, Unit>& units() {
+  // Never destroyed: the exit handler below closes the units, and handlers of other layers registered
+  // later may still write on unit 6 while the process ends.
+  static std::map<int, Unit>* table = [] {
+    auto* t = new std::map<int, Unit>;
+    (*t)[5] = standard_unit(5);
+    (*t)[6] = standard_unit(6);
+    std::atexit(close_all);
+    return t;
+  }();
+  return *table;
+}
+
+Unit* find(int unit) {
+  auto& t = units();
+  auto it = t.find(unit);
+  return it == t.end() ? nullptr : &it->second;
+}
+
+std::string trimmed_name(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+
+int open_status_of(int err) {
+  switch (err) {
+    case ENOENT: return IOS_FILE_NOT_FOUND;
+    case EEXIST: return IOS_FILE_EXISTS;
+    case EACCES: case EPERM: return IOS_ACCESS_DENIED;
+    case EMFILE: case ENFILE: return IOS_TOO_MANY_FILES;
+    case ENOSPC: case EDQUOT: return IOS_NO_SPACE;
+    case EROFS: return IOS_READONLY_FS;
+    case ENAMETOOLONG: case ENOTDIR: case EISDIR: case ELOOP: case EINVAL: return IOS_NAME_ERROR;
+    default: return IOS_OPEN_FAILURE;
+  }
+}
+
+int write_status_of(int err) {
+  if (err == ENOSPC || err == EDQUOT) return IOS_NO_SPACE;
+  if (err == EROFS) return IOS_READONLY_FS;
+  return IOS_WRITE_ERROR;
+}
+
+bool seekable(const Unit& u) { return !u.standard; }
+
+// A stream that is read and written must be repositioned between the two directions.
+void switch_to(Unit& u, LastOp op) {
+  if (u.last != op && u.last != LastOp::None && seekable(u)) std::fseek(u.fp, 0, SEEK_CUR);
+  u.last = op;
+}
+
+int check_sequential(const Unit* u, Form form) {
+  if (!u) return IOS_NOT_OPEN;
+  if (u->access != Access::Sequential) return IOS_MIXED_ACCESS;
+  if (u->form != form && !u->standard) return IOS_RECORD_TYPE;
+  return IOS_OK;
+}
+
+// Before a sequential write: the written record becomes the last one, so what follows is cut off.
+int prepare_write(Unit& u) {
+  if (!u.can_write) return IOS_READONLY;
+  switch_to(u, LastOp::Write);
+  u.after_endfile = false;
+  if (u.cut_on_write && seekable(u)) {
+    off_t pos = ftello(u.fp);
+    if (pos < 0 || ftruncate(u.fd, pos) != 0) return write_status_of(errno);
+  }
+  u.cut_on_write = false;
+  return IOS_OK;
+}
+
+int prepare_read(Unit& u) {
+  if (!u.can_read) return IOS_NOT_FOR_READING;
+  switch_to(u, LastOp::Read);
+  u.cut_on_write = true;
+  return IOS_OK;
+}
+
+int write_bytes(Unit& u, const void* p, std::size_t n) {
+  if (n > 0 && std::fwrite(p, 1, n, u.fp) != n) {
+    int err = errno;
+    std::clearerr(u.fp);
+    return write_status_of(err);
+  }
+  return IOS_OK;
+}
+
+// Closes the connection held by U (the table entry is left to the caller).
+int close_connection(Unit& u, bool remove) {
+  if (u.standard) return std::fflush(u.fp) == 0 ? IOS_OK : write_status_of(errno);
+  int status = IOS_OK;
+  if (u.fp) {
+    if (std::fclose(u.fp) != 0) status = errno == ENOSPC || errno == EDQUOT ? IOS_NO_SPACE : IOS_CLOSE_ERROR;
+  } else if (u.fd >= 0 && ::close(u.fd) != 0) {
+    status = IOS_CLOSE_ERROR;
+  }
+  if (remove && !u.scratch && !u.name.empty() && ::unlink(u.name.c_str()) != 0 && status == IOS_OK)
+    status = IOS_CLOSE_ERROR;
+  return status;
+}
+
+void close_all() {
+  auto& t = units();
+  for (auto it = t.begin(); it != t.end();) {
+    close_connection(it->second, false);
+    if (it->first == 5 || it->first == 6) {
+      if (!it->second.standard) it->second = standard_unit(it->first);
+      ++it;
+    } else {
+      it = t.erase(it);
+    }
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
+bool same_file(const Unit& u, const struct stat& st) {
+  return !u.standard && !u.scratch && u.dev == st.st_dev && u.ino == st.st_ino;
+}
+
+// Creates an unnamed scratch file in TMPDIR (else /tmp); its name is removed at once, so it is gone
+// when its unit is closed or the process ends in any way.
+int open_scratch(int& fd) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = (dir && *dir) ? dir : "/tmp";
+  path += "/keldar-scratch-XXXXXX";
+  fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) return open_status_of(errno);
+  ::unlink(path.c_str());
+  return IOS_OK;
+}
+
+int open_named(const std::string& name, const OpenSpec& spec, int& fd, bool& can_read, bool& can_write) {
+  int flags = O_CLOEXEC;
+  switch (spec.status) {
+    case Status::Old: break;
+    case Status::New: flags |= O_CREAT | O_EXCL; break;
+    case Status::Unknown: flags |= O_CREAT; break;
+    case Status::Replace: flags |= O_CREAT | O_TRUNC; break;
+    case Status::Scratch: break;
+  }
+  can_read = spec.action != Action::Write;
+  can_write = spec.action != Action::Read;
+  int mode = can_read && can_write ? O_RDWR : can_write ? O_WRONLY : O_RDONLY;
+  fd = ::open(name.c_str(), flags | mode, 0666);
+  if (fd < 0 && spec.action == Action::ReadWrite && (errno == EACCES || errno == EROFS)) {
+    // No action asked for: a file that may not be written is opened for reading only.
+    fd = ::open(name.c_str(), (flags & ~(O_CREAT | O_TRUNC)) | O_RDONLY, 0666);
+    can_write = false;
+  }
+  if (fd < 0) return open_status_of(errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return IOS_NAME_ERROR;
+  }
+  return IOS_OK;
+}
+
+}  // namespace
+
+int open(int unit, const OpenSpec& spec) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  if (spec.access == Access::Direct && (spec.recl <= 0 || spec.position == Position::Append))
+    return IOS_BAD_KEYWORD;
+  if (spec.status == Status::Scratch && spec.action == Action::Read) return IOS_BAD_KEYWORD;
+  const std::string name = trimmed_name(spec.file);
+  if (spec.status != Status::Scratch && name.empty()) return IOS_NAME_ERROR;
+
+  struct stat st;
+  const bool exists_now = spec.status != Status::Scratch && ::stat(name.c_str(), &st) == 0;
+  if (exists_now) {
+    for (auto& [other, u] : units()) {
+      if (!same_file(u, st)) continue;
+      if (other == unit) return IOS_OK;  // already connected to this file: left as it is
+      return IOS_UNIT_IN_USE;
+    }
+  }
+  close(unit);  // a connection to another file is closed first
+
+  Unit u;
+  u.access = spec.access;
+  u.form = spec.form;
+  u.recl = spec.recl;
+  int fd = -1;
+  int status;
+  if (spec.status == Status::Scratch) {
+    status = open_scratch(fd);
+    u.scratch = true;
+    u.can_write = spec.action != Action::Read;
+    u.can_read = spec.action != Action::Write;
+  } else {
+    status = open_named(name, spec, fd, u.can_read, u.can_write);
+    u.name = name;
+  }
+  if (status != IOS_OK) return status;
+  u.fd = fd;
+  if (::fstat(fd, &st) == 0) {
+    u.dev = st.st_dev;
+    u.ino = st.st_ino;
+  }
+  if (spec.access == Access::Sequential) {
+    const char* mode = u.can_read && u.can_write ? "r+" : u.can_write ? "w" : "r";
+    u.fp = ::fdopen(fd, mode);
+    if (!u.fp) {
+      int err = errno;
+      ::close(fd);
+      return open_status_of(err);
+    }
+    if (spec.position == Position::Append) {
+      std::fseek(u.fp, 0, SEEK_END);
+    } else {
+      u.cut_on_write = true;
+    }
+  }
+  if (unit == 5 || unit == 6) std::fflush(unit == 5 ? stdin : stdout);
+  units()[unit] = std::move(u);
+  return IOS_OK;
+}
+
+int close(int unit, bool remove) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (!u) return IOS_OK;
+  int status = close_connection(*u, remove);
+  if (unit == 5 || unit == 6) {
+    // Back on the standard stream, so that later lines are not lost.
+    if (!u->standard) *u = standard_unit(unit);
+  } else {
+    units().erase(unit);
+  }
+  return status;
+}
+
+bool is_open(int unit) { return find(unit) != nullptr; }
+
+std::string file_of(int unit) {
+  const Unit* u = find(unit);
+  return u ? u->name : std::string();
+}
+
+int unit_of(std::string_view file) {
+  struct stat st;
+  if (::stat(trimmed_name(file).c_str(), &st) != 0) return -1;
+  for (auto& [unit, u] : units())
+    if (same_file(u, st)) return unit;
+  return -1;
+}
+
+bool exists(std::string_view file) {
+  struct stat st;
+  std::string name = trimmed_name(file);
+  return !name.empty() && ::stat(name.c_str(), &st) == 0;
+}
+
+int rewind(int unit) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (!u) return IOS_OK;
+  if (u->access == Access::Direct) return IOS_MIXED_ACCESS;
+  if (u->standard) return std::fflush(u->fp) == 0 ? IOS_OK : write_status_of(errno);
+  if (std::fseek(u->fp, 0, SEEK_SET) != 0) return write_status_of(errno);
+  u->last = LastOp::None;
+  u->after_endfile = false;
+  u->cut_on_write = true;
+  return IOS_OK;
+}
+
+int backspace(int unit) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (!u) return IOS_OK;
+  if (u->access == Access::Direct) return IOS_MIXED_ACCESS;
+  if (u->standard) return IOS_BACKSPACE;
+  if (u->after_endfile) {  // only the end-file mark is stepped over
+    u->after_endfile = false;
+    return IOS_OK;
+  }
+  if (std::fflush(u->fp) != 0) return write_status_of(errno);
+  const off_t pos = ftello(u->fp);
+  if (pos < 0) return IOS_BACKSPACE;
+  off_t back = 0;
+  if (u->form == Form::Unformatted) {
+    if (pos == 0) return IOS_OK;
+    unsigned char m[4];
+    if (pos < 8 || ::pread(u->fd, m, 4, pos - 4) != 4) return IOS_BAD_UNFORMATTED;
+    const std::int64_t n = std::int32_t(m[0] | m[1] << 8 | m[2] << 16 | std::uint32_t(m[3]) << 24);
+    if (n < 0 || n + 8 > pos) return IOS_BAD_UNFORMATTED;
+    back = pos - 8 - n;
+  } else {
+    // The record before POS starts after the line end that precedes its own line end.
+    off_t end = pos;
+    char c;
+    if (end > 0 && ::pread(u->fd, &c, 1, end - 1) == 1 && c == '\n') --end;
+    char buf[4096];
+    back = 0;
+    while (end > 0) {
+      const off_t from = end > off_t(sizeof buf) ? end - off_t(sizeof buf) : 0;
+      const ssize_t got = ::pread(u->fd, buf, std::size_t(end - from), from);
+      if (got != end - from) return IOS_BACKSPACE;
+      const void* nl = ::memrchr(buf, '\n', std::size_t(got));
+      if (nl) {
+        back = from + (static_cast<const char*>(nl) - buf) + 1;
+        break;
+      }
+      end = from;
+    }
+  }
+  if (fseeko(u->fp, back, SEEK_SET) != 0) return IOS_BACKSPACE;
+  u->last = LastOp::None;
+  u->cut_on_write = true;
+  return IOS_OK;
+}
+
+int endfile(int unit) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (!u) return IOS_NOT_OPEN;
+  if (u->access == Access::Direct) return IOS_MIXED_ACCESS;
+  if (u->standard) return std::fflush(u->fp) == 0 ? IOS_OK : write_status_of(errno);
+  if (!u->can_write) return IOS_READONLY;
+  if (std::fflush(u->fp) != 0) return write_status_of(errno);
+  const off_t pos = ftello(u->fp);
+  if (pos < 0 || ftruncate(u->fd, pos) != 0) return IOS_ENDFILE;
+  u->after_endfile = true;
+  u->cut_on_write = false;
+  return IOS_OK;
+}
+
+int flush(int unit) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (!u || !u->fp) return IOS_OK;
+  return std::fflush(u->fp) == 0 ? IOS_OK : write_status_of(errno);
+}
+
+void flush_all() {
+  for (auto& [unit, u] : units())
+    if (u.fp) std::fflush(u.fp);
+}
 
 int write_line(int unit, std::string_view line) {
-  if (unit != 6) return IOS_NOT_OPEN;
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (int s = check_sequential(u, Form::Formatted)) return s;
+  if (int s = prepare_write(*u)) return s;
+  if (int s = write_bytes(*u, line.data(), line.size())) return s;
+  return write_bytes(*u, "\n", 1);
+}
+
+int read_line(int unit, std::string& line) {
+  line.clear();
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (int s = check_sequential(u, Form::Formatted)) return s;
+  if (int s = prepare_read(*u)) return s;
+  std::FILE* fp = u->fp;
+  int c = getc_unlocked(fp);
+  if (c == EOF) {
+    if (std::ferror(fp)) {
+      std::clearerr(fp);
+      return IOS_READ_ERROR;
+    }
+    u->after_endfile = true;
+    return IOS_EOF;
+  }
+  bool too_long = false;
+  for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
+    if (line.size() < MAX_TEXT_RECORD) line.push_back(static_cast<char>(c));
+    else too_long = true;
+  }
+  if (c == EOF && std::ferror(fp)) {
+    std::clearerr(fp);
+    return IOS_READ_ERROR;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (too_long) {
+    line.clear();
+    return IOS_RECORD_TOO_LONG;
+  }
+  return IOS_OK;
+}
+
+int write_record(int unit, std::span<const std::byte> data) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (int s = check_sequential(u, Form::Unformatted)) return s;
+  if (data.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) return IOS_RECORD_OVERFLOW;
+  if (int s = prepare_write(*u)) return s;
+  const auto n = static_cast<std::uint32_t>(data.size());
+  const unsigned char marker[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                                   static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+  if (int s = write_bytes(*u, marker, 4)) return s;
+  if (int s = write_bytes(*u, data.data(), data.size())) return s;
+  return write_bytes(*u, marker, 4);
+}
+
+int read_record(int unit, std::vector<std::byte>& data) {
+  data.clear();
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (int s = check_sequential(u, Form::Unformatted)) return s;
+  if (int s = prepare_read(*u)) return s;
+  std::FILE* fp = u->fp;
+  unsigned char m[4];
+  const std::size_t got = std::fread(m, 1, 4, fp);
+  if (got == 0 && std::feof(fp)) {
+    u->after_endfile = true;
+    return IOS_EOF;
+  }
+  if (got != 4) return std::ferror(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
+  const std::int64_t n = std::int32_t(m[0] | m[1] << 8 | m[2] << 16 | std::uint32_t(m[3]) << 24);
+  if (n < 0) return IOS_BAD_UNFORMATTED;
+  if (seekable(*u)) {  // the record and its closing marker must lie inside the file
+    struct stat st;
+    const off_t pos = ftello(fp);
+    if (pos < 0 || ::fstat(u->fd, &st) != 0) return IOS_READ_ERROR;
+    if (n + 4 > st.st_size - pos) return IOS_BAD_UNFORMATTED;
+  }
+  // Read in pieces so that a damaged count on a stream sizes no allocation beyond the data present.
+  constexpr std::int64_t piece = std::int64_t{1} << 20;
+  for (std::int64_t done = 0; done < n;) {
+    const std::int64_t k = std::min(piece, n - done);
+    data.resize(std::size_t(done + k));
+    if (std::fread(data.data() + done, 1, std::size_t(k), fp) != std::size_t(k)) {
+      data.clear();
+      return std::ferror(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
+    }
+    done += k;
+  }
+  unsigned char t[4];
+  if (std::fread(t, 1, 4, fp) != 4 || std::memcmp(m, t, 4) != 0) {
+    data.clear();
+    return IOS_BAD_UNFORMATTED;
+  }
+  return IOS_OK;
+}
+
+namespace {
+
+int check_direct(const Unit* u, std::int64_t rec, std::size_t n, bool writing) {
+  if (!u) return IOS_NOT_OPEN;
+  if (u->access != Access::Direct) return IOS_MIXED_ACCESS;
+  if (writing ? !u->can_write : !u->can_read) return writing ? IOS_READONLY : IOS_NOT_FOR_READING;
+  if (rec < 1 || rec - 1 > std::numeric_limits<off_t>::max() / u->recl - 1) return IOS_BAD_RECORD_NUMBER;
+  if (n > std::uint64_t(u->recl)) return writing ? IOS_RECORD_OVERFLOW : IOS_END_OF_RECORD;
+  return IOS_OK;
+}
+
+}  // namespace
+
+int write_direct(int unit, std::int64_t rec, std::span<const std::byte> data) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  const Unit* u = find(unit);
+  if (int s = check_direct(u, rec, data.size(), true)) return s;
+  std::vector<std::byte> record(std::size_t(u->recl), std::byte(u->form == Form::Formatted ? ' ' : 0));
+  std::memcpy(record.data(), data.data(), data.size());
+  off_t at = off_t(rec - 1) * u->recl;
+  for (std::size_t done = 0; done < record.size();) {
+    const ssize_t k = ::pwrite(u->fd, record.data() + done, record.size() - done, at + off_t(done));
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return write_status_of(errno);
+    }
+    if (k == 0) return IOS_WRITE_ERROR;
+    done += std::size_t(k);
+  }
+  return IOS_OK;
+}
+
+int read_direct(int unit, std::int64_t rec, std::span<std::byte> data) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  const Unit* u = find(unit);
+  if (int s = check_direct(u, rec, data.size(), false)) return s;
+  const off_t at = off_t(rec - 1) * u->recl;
+  struct stat st;
+  if (::fstat(u->fd, &st) != 0) return IOS_READ_ERROR;
+  if (at >= st.st_size || at + off_t(data.size()) > st.st_size) return IOS_EOF;
+  for (std::size_t done = 0; done < data.size();) {
+    const ssize_t k = ::pread(u->fd, data.data() + done, data.size() - done, at + off_t(done));
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return IOS_READ_ERROR;
+    }
+    if (k == 0) return IOS_EOF;
+    done += std::size_t(k);
+  }
   return IOS_OK;
 }
 
 void exit_program(int code) {
-  std::fflush(nullptr);
+  close_all();
   std::exit(code);
 }
 

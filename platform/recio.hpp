@@ -36,6 +36,15 @@ inline constexpr int IOS_BAD_UNFORMATTED = 605;   // ILLEGAL STRUCTURE FOR UNFOR
 inline constexpr int IOS_READONLY_FS = 607;       // FILE READ-ONLY OR LOCKED AGAINST WRITING
 inline constexpr int IOS_NO_SPACE = 608;          // NO SPACE LEFT ON DEVICE
 inline constexpr int IOS_NUMERIC_RANGE = 981;     // a number out of range (overflow or underflow) on input
+inline constexpr int IOS_RECORD_TOO_LONG = 22;    // INPUT RECORD TOO LONG (a text line over 16 MiB)
+inline constexpr int IOS_BACKSPACE = 23;          // BACKSPACE ERROR
+inline constexpr int IOS_BAD_RECORD_NUMBER = 25;  // RECORD NUMBER OUTSIDE RANGE (direct record below 1)
+inline constexpr int IOS_CLOSE_ERROR = 28;        // CLOSE ERROR
+inline constexpr int IOS_MIXED_ACCESS = 31;       // MIXED FILE ACCESS MODE (sequential call on a direct unit ...)
+inline constexpr int IOS_ENDFILE = 33;            // ENDFILE ERROR
+inline constexpr int IOS_RECORD_TYPE = 44;        // INCONSISTENT RECORD TYPE (text call on an unformatted unit ...)
+inline constexpr int IOS_RECORD_OVERFLOW = 66;    // OUTPUT STATEMENT OVERFLOWS RECORD
+inline constexpr int IOS_NOT_FOR_READING = 612;   // FILE NOT OPEN FOR READING OR FILE LOCKED
 
 enum class Status { Old, New, Unknown, Scratch, Replace };
 enum class Access { Sequential, Direct };
@@ -50,13 +59,15 @@ struct OpenSpec {
   Form form = Form::Formatted;
   Action action = Action::ReadWrite;
   Position position = Position::AsIs;
-  std::int64_t recl = 0;            // direct access: record length in bytes (required > 0)
+  std::int64_t recl = 0;            // direct access: record length in bytes (required > 0); kept but not
+                                    // enforced on sequential units
 };
 
 /// Connects UNIT to a file. A unit already connected to the same file is left as it is (status 0);
 /// connected to another file: it is closed first, as Fortran does.
 int open(int unit, const OpenSpec& spec);
 /// Closes UNIT: a scratch file (or any file with remove = true) is deleted. Closing a free unit is 0.
+/// Units 5 and 6 go back to standard input and output when closed, so they are always connected.
 int close(int unit, bool remove = false);
 
 bool is_open(int unit);
@@ -83,7 +94,9 @@ int write_record(int unit, std::span<const std::byte> data);
 int read_record(int unit, std::vector<std::byte>& data);
 
 // Direct access: record REC (1-based) starts at byte (REC-1) x recl; no markers. A shorter write is padded
-// with zero bytes; reading a record beyond the end of the file is IOS_EOF... see platform/README.md.
+// to recl with zero bytes (blanks on a formatted unit). A read whose bytes are not all inside the file
+// (a record never written at or past the end) is IOS_EOF; a record inside the file that was never written
+// reads as zero bytes. More bytes than recl: IOS_RECORD_OVERFLOW on writing, IOS_END_OF_RECORD on reading.
 int write_direct(int unit, std::int64_t rec, std::span<const std::byte> data);
 int read_direct(int unit, std::int64_t rec, std::span<std::byte> data);
 

@@ -1,0 +1,346 @@
+// Record I/O: opening, formatted sequential files, positioning, the standard units and the exit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/test_support.hpp"
+#include "platform/recio.hpp"
+
+namespace rio = platform::recio;
+using keldar_test::read_file;
+using keldar_test::TempDir;
+using keldar_test::write_file;
+
+namespace {
+
+rio::OpenSpec spec(const std::string& file, rio::Status status, rio::Form form = rio::Form::Formatted) {
+  rio::OpenSpec s;
+  s.file = file;
+  s.status = status;
+  s.form = form;
+  return s;
+}
+
+std::vector<std::string> read_all_lines(int unit, int* end_status = nullptr) {
+  std::vector<std::string> lines;
+  std::string line;
+  int s;
+  while ((s = rio::read_line(unit, line)) == rio::IOS_OK) lines.push_back(line);
+  if (end_status) *end_status = s;
+  return lines;
+}
+
+int files_in(const std::string& dir) {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) n += e.is_regular_file();
+  return n;
+}
+
+}  // namespace
+
+TEST(RecioOpen, StatusesOfOpen) {
+  TempDir dir;
+  write_file("there.txt", "old\n");
+  ::mkdir("folder", 0755);
+  rio::OpenSpec direct_no_recl = spec("d.bin", rio::Status::Unknown);
+  direct_no_recl.access = rio::Access::Direct;
+  rio::OpenSpec direct_append = direct_no_recl;
+  direct_append.recl = 8;
+  direct_append.position = rio::Position::Append;
+  struct Case { const char* id; int unit; rio::OpenSpec s; int want; };
+  const Case cases[] = {
+      {"old-missing", 10, spec("missing.txt", rio::Status::Old), rio::IOS_FILE_NOT_FOUND},
+      {"new-existing", 10, spec("there.txt", rio::Status::New), rio::IOS_FILE_EXISTS},
+      {"old-existing", 10, spec("there.txt", rio::Status::Old), rio::IOS_OK},
+      {"unknown-missing", 11, spec("made.txt", rio::Status::Unknown), rio::IOS_OK},
+      {"new-missing", 12, spec("fresh.txt", rio::Status::New), rio::IOS_OK},
+      {"blank-name", 13, spec("   ", rio::Status::Old), rio::IOS_NAME_ERROR},
+      {"folder", 13, spec("folder", rio::Status::Old), rio::IOS_NAME_ERROR},
+      {"missing-folder", 13, spec("nowhere/x.txt", rio::Status::New), rio::IOS_FILE_NOT_FOUND},
+      {"bad-unit", -1, spec("x.txt", rio::Status::Unknown), rio::IOS_BAD_UNIT},
+      {"direct-without-recl", 13, direct_no_recl, rio::IOS_BAD_KEYWORD},
+      {"direct-append", 13, direct_append, rio::IOS_BAD_KEYWORD},
+      {"same-file-other-unit", 14, spec("there.txt", rio::Status::Old), rio::IOS_UNIT_IN_USE},
+      {"same-file-same-unit", 10, spec("there.txt", rio::Status::Old), rio::IOS_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(rio::open(c.unit, c.s), c.want);
+  }
+  EXPECT_EQ(read_file("there.txt"), "old\n");  // the refused NEW left it alone
+  EXPECT_TRUE(rio::exists("made.txt"));
+  EXPECT_FALSE(rio::is_open(13));
+}
+
+TEST(RecioOpen, InquireByUnitAndByName) {
+  TempDir dir;
+  ASSERT_EQ(rio::open(20, spec("a.txt  ", rio::Status::New)), 0);
+  EXPECT_TRUE(rio::is_open(20));
+  EXPECT_EQ(rio::file_of(20), "a.txt");
+  EXPECT_EQ(rio::unit_of("a.txt"), 20);
+  EXPECT_EQ(rio::unit_of(dir.path() + "/a.txt"), 20);  // the same file by another path
+  EXPECT_EQ(rio::unit_of("b.txt"), -1);
+  EXPECT_TRUE(rio::is_open(5));
+  EXPECT_TRUE(rio::is_open(6));
+  EXPECT_EQ(rio::file_of(6), "");
+  // Opening the unit on another file closes the first connection.
+  ASSERT_EQ(rio::open(20, spec("b.txt", rio::Status::New)), 0);
+  EXPECT_EQ(rio::unit_of("a.txt"), -1);
+  EXPECT_EQ(rio::unit_of("b.txt"), 20);
+  EXPECT_EQ(rio::close(20), 0);
+  EXPECT_FALSE(rio::is_open(20));
+  EXPECT_EQ(rio::close(20), 0);  // closing a free unit
+  EXPECT_EQ(rio::close(-3), rio::IOS_BAD_UNIT);
+}
+
+TEST(RecioFormatted, LineEndsOnInput) {
+  TempDir dir;
+  struct Case { const char* id; std::string bytes; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {"lf", "A\nBB\n", {"A", "BB"}},
+      {"crlf", "A\r\nBB\r\n", {"A", "BB"}},
+      {"mixed", "A\r\n\nC\n", {"A", "", "C"}},
+      {"no-last-end", "A\nBB", {"A", "BB"}},
+      {"crlf-no-last-end", "A\r\nBB\r", {"A", "BB"}},
+      {"empty", "", {}},
+      {"blank-line", "\n", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    write_file("in.txt", c.bytes);
+    ASSERT_EQ(rio::open(10, spec("in.txt", rio::Status::Old)), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_lines(10, &end), c.lines);
+    EXPECT_EQ(end, rio::IOS_EOF);
+    std::string line = "x";
+    EXPECT_EQ(rio::read_line(10, line), rio::IOS_EOF);  // stays at the end
+    EXPECT_EQ(line, "");
+    rio::close(10);
+  }
+}
+
+TEST(RecioFormatted, WritesLinesWithLf) {
+  TempDir dir;
+  ASSERT_EQ(rio::open(10, spec("out.txt", rio::Status::New)), 0);
+  EXPECT_EQ(rio::write_line(10, "first"), 0);
+  EXPECT_EQ(rio::write_line(10, ""), 0);
+  EXPECT_EQ(rio::write_line(10, "  third  "), 0);
+  ASSERT_EQ(rio::close(10), 0);
+  EXPECT_EQ(read_file("out.txt"), "first\n\n  third  \n");
+}
+
+TEST(RecioFormatted, PositionsOfOldUnknownAndAppend) {
+  TempDir dir;
+  write_file("f.txt", "one\ntwo\n");
+  // APPEND writes after the existing records.
+  rio::OpenSpec app = spec("f.txt", rio::Status::Old);
+  app.position = rio::Position::Append;
+  ASSERT_EQ(rio::open(10, app), 0);
+  EXPECT_EQ(rio::write_line(10, "three"), 0);
+  rio::close(10);
+  EXPECT_EQ(read_file("f.txt"), "one\ntwo\nthree\n");
+  // OLD starts at the first record; a write there makes it the last record, as a sequential write does.
+  ASSERT_EQ(rio::open(10, spec("f.txt", rio::Status::Old)), 0);
+  std::string line;
+  EXPECT_EQ(rio::read_line(10, line), 0);
+  EXPECT_EQ(line, "one");
+  EXPECT_EQ(rio::write_line(10, "TWO"), 0);
+  rio::close(10);
+  EXPECT_EQ(read_file("f.txt"), "one\nTWO\n");
+  // UNKNOWN on an existing file keeps it until written.
+  ASSERT_EQ(rio::open(10, spec("f.txt", rio::Status::Unknown)), 0);
+  EXPECT_EQ(read_all_lines(10), (std::vector<std::string>{"one", "TWO"}));
+  rio::close(10);
+  // REPLACE empties it.
+  ASSERT_EQ(rio::open(10, spec("f.txt", rio::Status::Replace)), 0);
+  rio::close(10);
+  EXPECT_EQ(read_file("f.txt"), "");
+}
+
+TEST(RecioFormatted, ReadOnlyAndWriteOnlyActions) {
+  TempDir dir;
+  write_file("r.txt", "data\n");
+  rio::OpenSpec r = spec("r.txt", rio::Status::Old);
+  r.action = rio::Action::Read;
+  ASSERT_EQ(rio::open(10, r), 0);
+  EXPECT_EQ(rio::write_line(10, "x"), rio::IOS_READONLY);
+  EXPECT_EQ(rio::endfile(10), rio::IOS_READONLY);
+  std::string line;
+  EXPECT_EQ(rio::read_line(10, line), 0);
+  EXPECT_EQ(line, "data");
+  rio::close(10);
+  rio::OpenSpec w = spec("w.txt", rio::Status::New);
+  w.action = rio::Action::Write;
+  ASSERT_EQ(rio::open(11, w), 0);
+  EXPECT_EQ(rio::read_line(11, line), rio::IOS_NOT_FOR_READING);
+  rio::close(11);
+  // A file that may not be written opens for reading when no action is asked for.
+  ::chmod("r.txt", 0444);
+  if (::access("r.txt", W_OK) != 0) {  // not when the tests run as a user who may write anyway
+    ASSERT_EQ(rio::open(12, spec("r.txt", rio::Status::Old)), 0);
+    EXPECT_EQ(rio::read_line(12, line), 0);
+    EXPECT_EQ(rio::write_line(12, "x"), rio::IOS_READONLY);
+    rio::close(12);
+  }
+}
+
+TEST(RecioFormatted, WrongKindOfCallOnAUnit) {
+  TempDir dir;
+  std::string line;
+  std::vector<std::byte> rec;
+  EXPECT_EQ(rio::read_line(30, line), rio::IOS_NOT_OPEN);
+  EXPECT_EQ(rio::write_line(30, "x"), rio::IOS_NOT_OPEN);
+  ASSERT_EQ(rio::open(10, spec("u.bin", rio::Status::New, rio::Form::Unformatted)), 0);
+  EXPECT_EQ(rio::write_line(10, "x"), rio::IOS_RECORD_TYPE);
+  rio::OpenSpec d = spec("d.bin", rio::Status::New);
+  d.access = rio::Access::Direct;
+  d.recl = 4;
+  ASSERT_EQ(rio::open(11, d), 0);
+  EXPECT_EQ(rio::read_line(11, line), rio::IOS_MIXED_ACCESS);
+  EXPECT_EQ(rio::read_record(11, rec), rio::IOS_MIXED_ACCESS);
+  EXPECT_EQ(rio::rewind(11), rio::IOS_MIXED_ACCESS);
+  std::byte four[4]{};
+  EXPECT_EQ(rio::write_direct(10, 1, four), rio::IOS_MIXED_ACCESS);
+}
+
+TEST(RecioFormatted, RewindBackspaceAndEndfile) {
+  TempDir dir;
+  ASSERT_EQ(rio::open(10, spec("p.txt", rio::Status::New)), 0);
+  for (const char* s : {"r1", "r2", "r3"}) ASSERT_EQ(rio::write_line(10, s), 0);
+  std::string line;
+  EXPECT_EQ(rio::backspace(10), 0);  // back over the record just written
+  EXPECT_EQ(rio::read_line(10, line), 0);
+  EXPECT_EQ(line, "r3");
+  EXPECT_EQ(rio::rewind(10), 0);
+  EXPECT_EQ(read_all_lines(10), (std::vector<std::string>{"r1", "r2", "r3"}));
+  // After the end was met, the first backspace steps back over the end-file mark only.
+  EXPECT_EQ(rio::backspace(10), 0);
+  EXPECT_EQ(rio::read_line(10, line), rio::IOS_EOF);
+  EXPECT_EQ(rio::backspace(10), 0);
+  EXPECT_EQ(rio::backspace(10), 0);
+  EXPECT_EQ(rio::read_line(10, line), 0);
+  EXPECT_EQ(line, "r3");
+  // ENDFILE after the first record cuts the rest.
+  EXPECT_EQ(rio::rewind(10), 0);
+  EXPECT_EQ(rio::read_line(10, line), 0);
+  EXPECT_EQ(rio::endfile(10), 0);
+  EXPECT_EQ(rio::read_line(10, line), rio::IOS_EOF);
+  EXPECT_EQ(rio::rewind(10), 0);
+  EXPECT_EQ(rio::backspace(10), 0);  // at the first record: nothing to do
+  EXPECT_EQ(read_all_lines(10), (std::vector<std::string>{"r1"}));
+  rio::close(10);
+  EXPECT_EQ(read_file("p.txt"), "r1\n");
+  // A last line without its end is one record for backspace too.
+  write_file("q.txt", "a\r\nbb");
+  ASSERT_EQ(rio::open(11, spec("q.txt", rio::Status::Old)), 0);
+  read_all_lines(11);
+  EXPECT_EQ(rio::backspace(11), 0);
+  EXPECT_EQ(rio::backspace(11), 0);
+  EXPECT_EQ(rio::read_line(11, line), 0);
+  EXPECT_EQ(line, "bb");
+  EXPECT_EQ(rio::backspace(11), 0);
+  EXPECT_EQ(rio::backspace(11), 0);
+  EXPECT_EQ(rio::read_line(11, line), 0);
+  EXPECT_EQ(line, "a");
+  rio::close(11);
+}
+
+TEST(RecioFormatted, OverlongLineIsRefusedAndSkipped) {
+  TempDir dir;
+  write_file("big.txt", std::string((16 << 20) + 5, 'x') + "\nnext\n");
+  ASSERT_EQ(rio::open(10, spec("big.txt", rio::Status::Old)), 0);
+  std::string line;
+  EXPECT_EQ(rio::read_line(10, line), rio::IOS_RECORD_TOO_LONG);
+  EXPECT_EQ(rio::read_line(10, line), 0);
+  EXPECT_EQ(line, "next");
+  rio::close(10);
+}
+
+TEST(RecioScratch, GoneAfterCloseAndAfterExit) {
+  TempDir dir;
+  ::mkdir("tmp", 0755);
+  const std::string tmp = dir.path() + "/tmp";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  rio::OpenSpec s = spec("ignored.txt", rio::Status::Scratch, rio::Form::Unformatted);
+  ASSERT_EQ(rio::open(40, s), 0);
+  const std::byte b[3]{std::byte{1}, std::byte{2}, std::byte{3}};
+  EXPECT_EQ(rio::write_record(40, b), 0);
+  EXPECT_EQ(rio::rewind(40), 0);
+  std::vector<std::byte> back;
+  EXPECT_EQ(rio::read_record(40, back), 0);
+  EXPECT_EQ(back.size(), 3u);
+  EXPECT_EQ(files_in(tmp), 0);
+  EXPECT_EQ(rio::close(40), 0);
+  EXPECT_EQ(files_in(tmp), 0);
+  EXPECT_FALSE(rio::exists("ignored.txt"));
+  EXPECT_EXIT(
+      {
+        rio::open(41, s);
+        rio::write_line(41, "scratch");
+        rio::exit_program(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(files_in(tmp), 0);
+  EXPECT_EQ(files_in(dir.path()), 0);
+}
+
+TEST(RecioExit, FlushesAndClosesEveryUnitThenEndsWithTheCode) {
+  TempDir dir;
+  EXPECT_EXIT(
+      {
+        rio::open(6, spec("KELDAR.MLG", rio::Status::New));
+        rio::write_line(6, "listing line");
+        rio::open(33, spec("other.txt", rio::Status::New));
+        rio::write_line(33, "other line");
+        rio::exit_program(3);
+      },
+      testing::ExitedWithCode(3), "");
+  EXPECT_EQ(read_file("KELDAR.MLG"), "listing line\n");
+  EXPECT_EQ(read_file("other.txt"), "other line\n");
+  // A normal end of the process (the return from main ends through exit) writes the units as well.
+  EXPECT_EXIT(
+      {
+        rio::open(34, spec("late.txt", rio::Status::New));
+        rio::write_line(34, "written at the end");
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read_file("late.txt"), "written at the end\n");
+}
+
+TEST(RecioStandardUnits, ListingOnUnitSixThenBackToStandardOutput) {
+  TempDir dir;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(rio::write_line(6, "before"), 0);
+  ASSERT_EQ(rio::open(6, spec("KELDAR.MLG", rio::Status::New)), 0);
+  EXPECT_EQ(rio::file_of(6), "KELDAR.MLG");
+  EXPECT_EQ(rio::write_line(6, "in the listing"), 0);
+  EXPECT_EQ(rio::close(6), 0);
+  EXPECT_TRUE(rio::is_open(6));
+  EXPECT_EQ(rio::write_line(6, "after"), 0);
+  rio::flush(6);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "before\nafter\n");
+  EXPECT_EQ(read_file("KELDAR.MLG"), "in the listing\n");
+  EXPECT_EQ(rio::close(6), 0);  // closing standard output only flushes it
+  EXPECT_TRUE(rio::is_open(6));
+}
+
+TEST(RecioStandardUnits, UnitFiveReadsStandardInput) {
+  TempDir dir;
+  write_file("in.txt", "l1\r\nl2\n");
+  // Unit 5 reads the process's standard input, here a file put in its place.
+  ASSERT_NE(std::freopen("in.txt", "r", stdin), nullptr);
+  EXPECT_EQ(read_all_lines(5), (std::vector<std::string>{"l1", "l2"}));
+  EXPECT_EQ(rio::write_line(5, "x"), rio::IOS_READONLY);
+  // Unit 5 can be opened on a file (the input file) and goes back to standard input when closed.
+  write_file("inp.txt", "from file\n");
+  ASSERT_EQ(rio::open(5, spec("inp.txt", rio::Status::Old)), 0);
+  std::string line;
+  EXPECT_EQ(rio::read_line(5, line), 0);
+  EXPECT_EQ(line, "from file");
+  EXPECT_EQ(rio::close(5), 0);
+  EXPECT_TRUE(rio::is_open(5));
+  EXPECT_EQ(rio::file_of(5), "");
+}
