@@ -1,17 +1,423 @@
-// platform/edit.cpp: Fortran edit descriptors (first cut: Iw).
+// platform/edit.cpp: Fortran edit descriptors. Every real writer fills exactly W characters of a buffer
+// (put_f, put_e, put_g below), so the string-returning functions and the fast line writers share one code.
+//
+// Digits come from std::to_chars with a precision, which rounds the exact binary value to nearest with
+// ties to even: the rounding a Fortran run time uses by default (0.125 in F5.2 gives " 0.12"). A float
+// passed to the double functions widens exactly, so it is converted from its own exact value.
 #include "platform/edit.hpp"
 
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string>
+
+#include "platform/recio.hpp"
 
 namespace platform::edit {
 
+namespace {
+
+// A double's exact decimal expansion has at most 767 significant digits and at most 1074 digits after
+// the point; beyond these bounds every digit is 0, so conversions stop there and zeros are appended.
+constexpr int kMaxSignificant = 800;
+constexpr int kMaxFraction = 1080;
+constexpr int kBuffer = 310 + kMaxFraction + 16;   // 309 integer digits, point, fraction, exponent
+
+void fill_stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
+
+// Writes TEXT right-justified into the W-character field, or asterisks when it does not fit.
+void put_right(char* out, int w, std::string_view text) {
+  const int len = static_cast<int>(text.size());
+  if (len > w) return fill_stars(out, w);
+  std::memset(out, ' ', static_cast<std::size_t>(w - len));
+  std::memcpy(out + (w - len), text.data(), text.size());
+}
+
+// Infinity and NaN as a Fortran run time writes them in any real field ("Inf" when "Infinity" does not
+// fit). Returns false for a finite value.
+bool put_special(char* out, int w, double v) {
+  if (std::isnan(v)) {
+    put_right(out, w, "NaN");
+  } else if (std::isinf(v)) {
+    if (v < 0) put_right(out, w, w >= 9 ? "-Infinity" : "-Inf");
+    else put_right(out, w, w >= 8 ? "Infinity" : "Inf");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// |V| rounded to N significant digits (N >= 1): DIGITS gets the N digits, the result is the exponent X
+// of the first digit (|V| ~ d1.d2d3... * 10^X). Zero gives N zeros and X = 0.
+int significant_digits(double a, int n, char* digits) {
+  assert(n >= 1);
+  const int p = std::min(n, kMaxSignificant);
+  if (a == 0) {
+    std::memset(digits, '0', static_cast<std::size_t>(n));
+    return 0;
+  }
+  char buf[kMaxSignificant + 16];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, p - 1);
+  assert(r.ec == std::errc());
+  // buf: "d.ddde+XX" or "de+XX" when p is 1
+  digits[0] = buf[0];
+  const char* q = buf + 1;
+  if (*q == '.') {
+    std::memcpy(digits + 1, q + 1, static_cast<std::size_t>(p - 1));
+    q += p;
+  }
+  if (n > p) std::memset(digits + p, '0', static_cast<std::size_t>(n - p));
+  assert(*q == 'e');
+  int x = 0;
+  std::from_chars(q + (q[1] == '+' ? 2 : 1), r.ptr, x);
+  return x;
+}
+
+// Fw.d
+void put_f(char* out, int w, double v, int d) {
+  if (w <= 0) return;
+  if (d < 0) return fill_stars(out, w);
+  if (put_special(out, w, v)) return;
+  const bool neg = std::signbit(v);
+  char buf[kBuffer];
+  const int p = std::min(d, kMaxFraction);
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, p);
+  assert(r.ec == std::errc());
+  const int int_len = static_cast<int>((p > 0 ? static_cast<const char*>(std::memchr(buf, '.', r.ptr - buf))
+                                              : r.ptr) - buf);
+  // The integer part "0" is optional when digits follow the point; it goes first when space is short.
+  const bool drop_zero = int_len == 1 && buf[0] == '0' && d > 0 && neg + int_len + 1 + d > w;
+  const int len = neg + int_len + 1 + d - (drop_zero ? 1 : 0);
+  if (len > w) return fill_stars(out, w);
+  char* o = out;
+  std::memset(o, ' ', static_cast<std::size_t>(w - len));
+  o += w - len;
+  if (neg) *o++ = '-';
+  if (!drop_zero) o = std::copy(buf, buf + int_len, o);
+  *o++ = '.';
+  if (p > 0) o = std::copy(buf + int_len + 1, buf + int_len + 1 + p, o);
+  std::memset(o, '0', static_cast<std::size_t>(d - p));
+}
+
+// Ew.d, Ew.dEe (E > 0) and Dw.d with scale factor K; LETTER is 'E' or 'D'.
+void put_e(char* out, int w, double v, int d, int k, int e, char letter) {
+  if (w <= 0) return;
+  // A scale factor outside -d < k < d + 2 leaves no significant digit: no valid field.
+  if (d < 0 || e < 0 || k <= -d || k >= d + 2) return fill_stars(out, w);
+  if (put_special(out, w, v)) return;
+  const bool neg = std::signbit(v);
+  const double a = std::fabs(v);
+  const int n = k > 0 ? d + 1 : d + k;           // significant digits shown
+  std::string heap;
+  char local[256];
+  char* digits = local;
+  if (n > static_cast<int>(sizeof local)) {
+    heap.resize(static_cast<std::size_t>(n));
+    digits = heap.data();
+  }
+  const int x = significant_digits(a, n, digits);
+  const int expo = a == 0 ? 0 : x + 1 - k;         // the exponent printed
+
+  // Exponent part: "E+dd", or "+ddd" for 99 < |expo| <= 999; with Ee, the letter and E digits.
+  char ex[16];
+  int ex_len = 0;
+  const int mag = std::abs(expo);
+  const int ex_digits = e > 0 ? e : (mag <= 99 ? 2 : 3);
+  if (ex_digits > 9) return fill_stars(out, w);
+  int room = 1;
+  for (int i = 0; i < ex_digits; ++i) room *= 10;
+  if (mag >= room) return fill_stars(out, w);
+  if (e > 0 || mag <= 99) ex[ex_len++] = letter;
+  ex[ex_len++] = expo < 0 ? '-' : '+';
+  for (int i = ex_digits - 1, m = mag; i >= 0; --i, m /= 10) ex[ex_len + i] = static_cast<char>('0' + m % 10);
+  ex_len += ex_digits;
+
+  // Mantissa: k <= 0: "0." then -k zeros and the n digits; k > 0: k digits, the point, n - k digits.
+  const bool zero_lead = k <= 0;
+  const bool drop_zero = zero_lead && neg + 2 + d + ex_len > w;
+  const int len = neg + (zero_lead ? (drop_zero ? 1 : 2) + d : d + 2) + ex_len;
+  if (len > w) return fill_stars(out, w);
+  char* o = out;
+  std::memset(o, ' ', static_cast<std::size_t>(w - len));
+  o += w - len;
+  if (neg) *o++ = '-';
+  if (zero_lead) {
+    if (!drop_zero) *o++ = '0';
+    *o++ = '.';
+    std::memset(o, '0', static_cast<std::size_t>(-k));
+    o += -k;
+    o = std::copy(digits, digits + n, o);
+  } else {
+    o = std::copy(digits, digits + k, o);
+    *o++ = '.';
+    o = std::copy(digits + k, digits + n, o);
+  }
+  std::memcpy(o, ex, static_cast<std::size_t>(ex_len));
+}
+
+// Gw.d with scale factor K: F(w-4).(d-s) and 4 blanks when |v| rounded to d significant digits is 0 or
+// lies in [10^(s-1), 10^s) with 0 <= s <= d; otherwise kPEw.d. Gw.0 is always the E form.
+void put_g(char* out, int w, double v, int d, int k) {
+  if (w <= 0) return;
+  if (d <= 0) return put_e(out, w, v, d, k, 0, 'E');
+  if (put_special(out, w, v)) return;
+  constexpr int n_blanks = 4;
+  int s = 1;                                       // a zero is written F(w-4).(d-1)
+  if (v != 0) {
+    std::string heap;
+    char local[256];
+    char* digits = local;
+    if (d > static_cast<int>(sizeof local)) {
+      heap.resize(static_cast<std::size_t>(d));
+      digits = heap.data();
+    }
+    s = significant_digits(std::fabs(v), d, digits) + 1;
+    if (s < 0 || s > d) return put_e(out, w, v, d, k, 0, 'E');
+  }
+  if (w - n_blanks <= 0) return fill_stars(out, w);
+  put_f(out, w - n_blanks, v, d - s);
+  if (out[0] == '*') return fill_stars(out, w);
+  std::memset(out + (w - n_blanks), ' ', n_blanks);
+}
+
+template <class Fn>
+std::string field(int w, Fn put) {
+  std::string s(static_cast<std::size_t>(std::max(w, 0)), ' ');
+  put(s.data());
+  return s;
+}
+
+template <class Fn>
+void append_field(std::string& out, int w, Fn put) {
+  if (w <= 0) return;
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(w));
+  put(out.data() + at);
+}
+
+// Decimal places of the interface-file numeric fields: 1PE16.8 and 1PE24.16.
+int vif_decimals(int width) { return width == 24 ? 16 : 8; }
+
+// Reads a real field into T (double or float). The field is rebuilt as "[-]digits.digits" with a
+// decimal exponent that takes in the implied point, and converted with correct rounding to T.
+template <class T>
+int read_real(std::string_view f, int d, T& v) {
+  v = 0;
+  const std::size_t n = f.size();
+  std::size_t i = 0;
+  auto skip_blanks = [&] { while (i < n && f[i] == ' ') ++i; };
+  skip_blanks();
+  if (i == n) return recio::IOS_OK;                 // all blank: 0
+  std::string heap;
+  char local[128];
+  char* buf = local;
+  if (n + 32 > sizeof local) {
+    heap.resize(n + 32);
+    buf = heap.data();
+  }
+  char* o = buf;
+  if (f[i] == '+' || f[i] == '-') {
+    if (f[i] == '-') *o++ = '-';
+    ++i;
+    skip_blanks();
+    if (i == n) {                                  // a sign alone reads as 0
+      v = 0;
+      return recio::IOS_OK;
+    }
+  }
+  *o++ = '0';                                      // so that ".5" and "." convert
+  bool seen_point = false, seen_exponent = false;
+  for (; i < n; ++i) {
+    const char c = f[i];
+    if (c >= '0' && c <= '9') {
+      *o++ = c;
+    } else if (c == '.') {
+      if (seen_point) return recio::IOS_CONVERSION;
+      seen_point = true;
+      *o++ = '.';
+    } else if (c == ' ') {
+      // blanks inside the field are ignored
+    } else if (c == '+' || c == '-') {
+      seen_exponent = true;
+      break;
+    } else if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
+      seen_exponent = true;
+      ++i;
+      break;
+    } else {
+      return recio::IOS_CONVERSION;
+    }
+  }
+  long long expo = 0;
+  if (seen_exponent) {
+    skip_blanks();
+    bool expo_neg = false;
+    if (i < n && (f[i] == '+' || f[i] == '-')) {
+      expo_neg = f[i] == '-';
+      ++i;
+    }
+    bool any_digit = false;
+    for (; i < n; ++i) {
+      const char c = f[i];
+      if (c == ' ') continue;
+      if (c < '0' || c > '9') return recio::IOS_CONVERSION;
+      any_digit = true;
+      if (expo < 1000000) expo = expo * 10 + (c - '0');   // far beyond any range; keeps the sum small
+    }
+    if (!any_digit) return recio::IOS_CONVERSION;
+    if (expo_neg) expo = -expo;
+  }
+  if (!seen_point) expo -= d;                      // implied decimal point
+  if (expo != 0) {
+    *o++ = 'e';
+    const auto r = std::to_chars(o, buf + (heap.empty() ? sizeof local : heap.size()), expo);
+    o = r.ptr;
+  }
+  T value{};
+  const auto r = std::from_chars(buf, o, value);
+  if (r.ec == std::errc::result_out_of_range) return recio::IOS_NUMERIC_RANGE;
+  if (r.ec != std::errc() || r.ptr != o) return recio::IOS_CONVERSION;
+  v = value;
+  return recio::IOS_OK;
+}
+
+template <class T>
+void append_values(std::string& out, std::span<const T> v, int width) {
+  const std::size_t count = std::min<std::size_t>(v.size(), 4);
+  const int d = vif_decimals(width);
+  for (std::size_t i = 0; i < count; ++i) append_pe(out, static_cast<double>(v[i]), width, d);
+}
+
+template <class T>
+int parse_values(std::string_view line, std::size_t pos, int width, std::span<T> v) {
+  const int d = vif_decimals(width);
+  int status = recio::IOS_OK;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::size_t at = pos + i * static_cast<std::size_t>(width);
+    const std::string_view f = at < line.size() ? line.substr(at, static_cast<std::size_t>(width)) : "";
+    const int st = read_real(f, d, v[i]);
+    if (status == recio::IOS_OK) status = st;
+  }
+  return status;
+}
+
+}  // namespace
+
 std::string fmt_i(std::int64_t v, int w, int m) {
+  if (w <= 0) return {};
   std::string digits = std::to_string(v < 0 ? -(v + 1) + 1ULL : static_cast<unsigned long long>(v));
   if (m >= 0 && static_cast<int>(digits.size()) < m) digits.insert(0, m - digits.size(), '0');
   if (m == 0 && v == 0) digits.clear();
   if (v < 0) digits.insert(0, 1, '-');
   if (static_cast<int>(digits.size()) > w) return std::string(w, '*');
   return std::string(w - digits.size(), ' ') + digits;
+}
+
+std::string fmt_f(double v, int w, int d) {
+  return field(w, [&](char* o) { put_f(o, w, v, d); });
+}
+
+std::string fmt_e(double v, int w, int d, int k, int e) {
+  return field(w, [&](char* o) { put_e(o, w, v, d, k, e, 'E'); });
+}
+
+std::string fmt_d(double v, int w, int d, int k) {
+  return field(w, [&](char* o) { put_e(o, w, v, d, k, 0, 'D'); });
+}
+
+std::string fmt_g(double v, int w, int d, int k) {
+  return field(w, [&](char* o) { put_g(o, w, v, d, k); });
+}
+
+std::string fmt_a(std::string_view s, int w) {
+  if (w <= 0) return {};
+  const auto width = static_cast<std::size_t>(w);
+  if (s.size() >= width) return std::string(s.substr(0, width));
+  return std::string(width - s.size(), ' ').append(s);
+}
+
+std::string fmt_l(bool v, int w) {
+  if (w <= 0) return {};
+  std::string s(static_cast<std::size_t>(w), ' ');
+  s.back() = v ? 'T' : 'F';
+  return s;
+}
+
+int read_i(std::string_view field, std::int64_t& v) {
+  v = 0;
+  std::size_t i = 0;
+  const std::size_t n = field.size();
+  while (i < n && field[i] == ' ') ++i;
+  if (i == n) return recio::IOS_OK;                // all blank: 0
+  bool neg = false;
+  if (field[i] == '+' || field[i] == '-') {
+    neg = field[i] == '-';
+    ++i;
+  }
+  // Magnitude accumulated as unsigned so that the most negative value reads too.
+  const std::uint64_t limit = neg ? 9223372036854775808ULL : 9223372036854775807ULL;
+  std::uint64_t mag = 0;
+  bool any_digit = false;
+  for (; i < n; ++i) {
+    const char c = field[i];
+    if (c == ' ') continue;                        // blanks inside the field are ignored
+    if (c < '0' || c > '9') return recio::IOS_CONVERSION;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (mag > (limit - digit) / 10) {
+      // keep scanning: a later character that is no digit makes it a conversion error instead
+      for (++i; i < n; ++i)
+        if (field[i] != ' ' && (field[i] < '0' || field[i] > '9')) return recio::IOS_CONVERSION;
+      return recio::IOS_NUMERIC_RANGE;
+    }
+    mag = mag * 10 + digit;
+    any_digit = true;
+  }
+  if (!any_digit) return recio::IOS_CONVERSION;    // a sign needs a digit after it
+  v = neg ? static_cast<std::int64_t>(0 - mag) : static_cast<std::int64_t>(mag);
+  return recio::IOS_OK;
+}
+
+int read_f(std::string_view field, int d, double& v) { return read_real(field, d, v); }
+int read_f(std::string_view field, int d, float& v) { return read_real(field, d, v); }
+
+void append_pe(std::string& out, double v, int w, int d) {
+  append_field(out, w, [&](char* o) { put_e(o, w, v, d, 1, 0, 'E'); });
+}
+
+void append_f(std::string& out, double v, int w, int d) {
+  append_field(out, w, [&](char* o) { put_f(o, w, v, d); });
+}
+
+void append_vif_first(std::string& out, std::string_view name, std::span<const double> v, int width) {
+  const std::string_view cut = name.substr(0, 8);
+  out.append(cut).append(8 - cut.size(), ' ');
+  append_values(out, v, width);
+}
+
+void append_vif_first(std::string& out, std::string_view name, std::span<const float> v, int width) {
+  const std::string_view cut = name.substr(0, 8);
+  out.append(cut).append(8 - cut.size(), ' ');
+  append_values(out, v, width);
+}
+
+void append_vif_cont(std::string& out, std::span<const double> v, int width) {
+  out.append(8, ' ');
+  append_values(out, v, width);
+}
+
+void append_vif_cont(std::string& out, std::span<const float> v, int width) {
+  out.append(8, ' ');
+  append_values(out, v, width);
+}
+
+int parse_fields(std::string_view line, std::size_t pos, int width, std::span<double> v) {
+  return parse_values(line, pos, width, v);
+}
+
+int parse_fields(std::string_view line, std::size_t pos, int width, std::span<float> v) {
+  return parse_values(line, pos, width, v);
 }
 
 }  // namespace platform::edit

@@ -24,21 +24,32 @@ std::string fmt_l(bool v, int w);                               // Lw
 inline std::string fmt_x(int n) { return std::string(static_cast<std::size_t>(n), ' '); }  // nX
 
 // Input with Fortran's rules. Status: 0, recio::IOS_CONVERSION for characters that are no number,
-// recio::IOS_NUMERIC_RANGE for a value out of range. An all-blank field reads as 0.
+// recio::IOS_NUMERIC_RANGE for a value out of range. An all-blank field reads as 0. Blanks inside the
+// field are ignored. On a failure V is 0.
 int read_i(std::string_view field, std::int64_t& v);
-/// Reals: without a decimal point the digits are scaled by 10^-D; E, D, and sign-only exponents.
+/// Reals: without a decimal point the digits are scaled by 10^-D; E, D, Q and sign-only exponents
+/// ("1.5+3"); a sign alone reads as 0. Out of range means beyond the type's largest value, or nonzero
+/// digits that round to 0 (subnormal values are kept). The float form converts the text directly.
 int read_f(std::string_view field, int d, double& v);
 int read_f(std::string_view field, int d, float& v);
 
 // Interface-file line shapes. WIDTH is 16 (1PE16.8) or 24 (1PE24.16).
 /// Appends the 8-character NAME (cut or blank-padded) and the values, at most four.
 void append_vif_first(std::string& out, std::string_view name, std::span<const double> v, int width);
+void append_vif_first(std::string& out, std::string_view name, std::span<const float> v, int width);
 /// Appends 8 blanks and the values, at most four.
 void append_vif_cont(std::string& out, std::span<const double> v, int width);
+void append_vif_cont(std::string& out, std::span<const float> v, int width);
 /// Appends one 1PEw.d field fast (the same text fmt_e(v, w, d, 1) gives).
 void append_pe(std::string& out, double v, int w, int d);
+/// Appends one Fw.d field (the same text fmt_f(v, w, d) gives): the F16.2 and F8.2 fields.
+void append_f(std::string& out, double v, int w, int d);
 /// Parses up to N fields of width WIDTH starting at column POS (0-based) of LINE; a short line reads as
-/// blank-padded. Status as read_f.
+/// blank-padded. Fields read as E16.8 (WIDTH 16) or E24.16 (WIDTH 24) would: without a decimal point the
+/// digits are scaled by 10^-8 or 10^-16. Every field is read (a failed one gives 0); the status is the
+/// first failure's, as read_f.
 int parse_fields(std::string_view line, std::size_t pos, int width, std::span<double> v);
+/// The same into 4-byte reals, each converted from the text directly (no double rounding).
+int parse_fields(std::string_view line, std::size_t pos, int width, std::span<float> v);
 
 }  // namespace platform::edit
