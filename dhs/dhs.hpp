@@ -84,4 +84,57 @@ DHSCOM& dhscom();
 /// Logical word test: true when the lowest bit is set.
 inline bool is_true(std::int64_t logical) { return (logical & 1) != 0; }
 
+// ---- parameters and small routines ----------------------------------------------------------------
+
+/// Run parameter named CPAR (trailing blanks do not count): IOP 1 sets it to IPAR (writing its
+/// confirmation line where it has one), IOP 2 returns it in IPAR (logical words as 1 or 0). An unknown
+/// name, a read-only one, or a LENGT beyond the buffer area's storage is reported ("Not allowed to change
+/// parameter: " / "Parameter name not recognized :") and changes nothing; IERR is never touched.
+void IDHS00(const std::string& CPAR, std::int64_t& IPAR, std::int64_t IOP);
+/// The library's version record: identifier, title, version, implementation update, special notes and
+/// build date (DD-MMM-YYYY), each cut or blank-padded to the caller's field.
+void LBVR00(std::string& IDENT, std::string& TITLE, std::string& VERSION, std::string& UPDATE,
+            std::string& NOTES, std::string& DATE);
+/// The identification text "TREMAL <version>/<date>/DP" (or "/SP"), blank-padded to the caller's field.
+void LBID00(std::string& TEXT);
+/// Copies N words from FROM to TO in increasing order (nothing for N <= 0; never beyond either span).
+void CPWD00(std::span<const std::int64_t> FROM, std::span<std::int64_t> TO, std::int64_t N);
+/// The error hook: every error report ends here. Does nothing.
+void ERHK00();
+
+// ---- packed text and byte order --------------------------------------------------------------------
+// A packed text is a header word (characters x 256 + words, header included) and the characters, four
+// to a 4-byte word in storage order, the last word blank-filled; at most 80 characters (21 words).
+
+/// MODE 1 packs TEXT (its whole field, cut to 80 characters and to what IWORDS holds) into IWORDS and
+/// returns NCHAR and NWORDS; MODE 2 unpacks IWORDS into TEXT (blank-padded or cut), returning the
+/// header's counts; an invalid header gives a blank TEXT and NCHAR 0. Other modes do nothing.
+void PKTX00(std::string& TEXT, std::int64_t& NCHAR, std::span<std::int32_t> IWORDS, std::int64_t& NWORDS,
+            std::int64_t MODE);
+/// Swap state of MD-file IFILE: VALUE 0 returns it; any other VALUE stores and returns it. States: -2
+/// (start: test when opened), 1 swap demanded, 2 swap detected, other negative values native.
+std::int64_t SWST00(std::int64_t VALUE, std::int64_t IFILE);
+/// On a swapped file, turns back the characters of the packed text IWORDS (words 2 .. header count, never
+/// beyond the span) and returns the header's word count; returns 0 and leaves it alone otherwise.
+std::int64_t SWPK00(std::int64_t IFILE, std::span<std::int32_t> IWORDS);
+std::int64_t SWPK00(std::int64_t IFILE, std::span<float> IWORDS);
+/// On a swapped file, turns back every packed text of the text record RDATA of group IDGR ("DATE" and
+/// "TEXT" from word 6, the type-41 groups from word 5); NW is the record's length word. The walk ends at
+/// a header whose word count is below 2 and never goes beyond NW words or the span.
+void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<std::int32_t> RDATA, std::int64_t NW);
+void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<float> RDATA, std::int64_t NW);
+
+
+// ---- message routines of the file layer ------------------------------------------------------------
+
+/// Writes " ROUTINE CMSG00 CALLED:" and then a blank and TEXT (all its characters) on IW.
+void CMSG00(const std::string& TEXT);
+/// The same for the characters of the first (N - 1) / 4 words (at most 15), 4 from the first bytes of
+/// each word, as a 120-character text.
+void CMSG00(std::int64_t N, std::span<const std::int64_t> WORDS);
+/// Writes a blank and TEXT (120 characters), then " ROUTINE MSGA00 CALLED:"; returns 0.
+std::int64_t MSGA00(const std::string& TEXT);
+/// Writes " DUMMY ROUTINE MSGW00 CALLED:"; returns 0.
+std::int64_t MSGW00();
+
 }  // namespace dhs
