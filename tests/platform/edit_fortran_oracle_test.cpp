@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/test_support.hpp"
@@ -165,19 +166,16 @@ struct Oracle {
     if (ours == platform::recio::IOS_NUMERIC_RANGE) return std::to_string(kFortranOverflow);
     return std::to_string(ours);
   }
-  void read8(const std::string& desc, const std::string& text) {
+  // Reads TEXT, blank-padded to the descriptor's width, into T (double for "RR8", float for "RR4").
+  template <class T>
+  void read_real(const std::string& desc, const std::string& text) {
+    using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
     const Descriptor f = parse_descriptor(desc);
     const std::string fld = padded(text, static_cast<std::size_t>(f.w));
-    double v = 0;
+    T v = 0;
     const int st = read_f(fld, f.d, v);
-    add("RR8", desc, "|" + fld + "|", status_text(st) + (st == 0 ? " " + hex(std::bit_cast<std::uint64_t>(v), 16) : ""));
-  }
-  void read4(const std::string& desc, const std::string& text) {
-    const Descriptor f = parse_descriptor(desc);
-    const std::string fld = padded(text, static_cast<std::size_t>(f.w));
-    float v = 0;
-    const int st = read_f(fld, f.d, v);
-    add("RR4", desc, "|" + fld + "|", status_text(st) + (st == 0 ? " " + hex(std::bit_cast<std::uint32_t>(v), 8) : ""));
+    add(sizeof(T) == 8 ? "RR8" : "RR4", desc, "|" + fld + "|",
+        status_text(st) + (st == 0 ? " " + hex(std::bit_cast<Bits>(v), 2 * sizeof(T)) : ""));
   }
   void read_int(const std::string& desc, const std::string& text) {
     const Descriptor f = parse_descriptor(desc);
@@ -320,17 +318,17 @@ TEST(EditDescriptors, WriteAndReadAsFortranDoes) {
   for (const char* t : {"1.5+3", "  1 2 . 5", "12345", "-", "-.", ".", "1.5E", "E5", "1.5D-3", "1.5q2", "abc",
                         "1.5e3x", "+", "1.2.3", "1-", "1- 5", "1.5E+ 3", "1.5E+", "1.5E 3", "1.5E3 4", "   -1 5",
                         "", "-0", "1d 2 1", "1e  -", "1 - 5", "-5-", " 1.0e-5", "0.1", "-123456789", "1.5e-310"})
-    o.read8("F10.2", t);
+    o.read_real<double>("F10.2", t);
   for (const char* t : {"  1.00000000E+00", "               1", " -1.23456789E+02", "  1.23456789-100",
                         "            1.00", "  9.99999999E+99"})
-    o.read8("E16.8", t);
+    o.read_real<double>("E16.8", t);
   for (const char* t : {"  1.0000000000000000E-01", "-1.7976931348623157E+308", " 1.0000000000000001E-01",
                         "  4.9406564584124654-324", "                      17"})
-    o.read8("E24.16", t);
-  for (const char* t : {"0.1", "1.5e-45", "3.4028235E38", "-.", "1.5+3", "12345"}) o.read4("F10.2", t);
+    o.read_real<double>("E24.16", t);
+  for (const char* t : {"0.1", "1.5e-45", "3.4028235E38", "-.", "1.5+3", "12345"}) o.read_real<float>("F10.2", t);
   // float midpoints: the text is converted to 4 bytes directly, not through a double
   for (const char* t : {"1.00000005960464477539062500", "1.0000000596046447753906251", "16777217", "16777219"})
-    o.read4("F30.0", t);
+    o.read_real<float>("F30.0", t);
   for (const char* t : {"  12 3", "-", "+5", "1e3", "- 5", "", "   -1 5", "1.5", "+", "-0", "abc", "12a"})
     o.read_int("I10", t);
   for (const char* t : {"99999999999999999999", "-9223372036854775808", "9223372036854775808",

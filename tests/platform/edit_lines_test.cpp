@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -163,6 +164,26 @@ TEST(EditLines, ReadRangeAndConversionStatuses) {
   std::int64_t i = -7;
   EXPECT_EQ(read_i("99999999999999999999x", i), IOS_CONVERSION);
   EXPECT_EQ(i, 0);
+}
+
+// Precisions far beyond a double's digits, against the C library's exact conversion (for |exponent| <= 99
+// its "%E" is the 1PE layout): the exact digits, then zeros, and nothing written outside the field.
+TEST(EditLines, LongFieldsCarryTheExactDigits) {
+  char buf[2100];
+  for (double x : {0.1, -1.0 / 3, 1e-300 * 1e-20, 123456.789}) {
+    std::snprintf(buf, sizeof buf, "%1200.1100f", x);
+    EXPECT_EQ(fmt_f(x, 1200, 1100), buf);
+    if (std::abs(std::log10(std::abs(x))) < 99) {
+      std::snprintf(buf, sizeof buf, "%1000.900E", x);
+      EXPECT_EQ(fmt_e(x, 1000, 900, 1), buf);
+    }
+  }
+  const std::string digits(5000, '1');
+  double v = 0;
+  EXPECT_EQ(read_f("0." + digits, 0, v), 0);
+  EXPECT_EQ(v, 0.11111111111111111);
+  EXPECT_EQ(read_f(digits + "e-4999", 0, v), 0);
+  EXPECT_EQ(v, 1.1111111111111111);
 }
 
 // Arguments that a Fortran run time refuses with a run-time error give a field of asterisks here.
