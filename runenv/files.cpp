@@ -11,6 +11,7 @@
 #include "runenv/fields.hpp"
 #include "runenv/host.hpp"
 #include "runenv/store.hpp"
+#include "runenv/text.hpp"
 #include "runenv/windows.hpp"
 
 namespace runenv {
@@ -21,8 +22,7 @@ namespace {
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  UPCASE(out);
   return out;
 }
 

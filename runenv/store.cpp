@@ -3,10 +3,11 @@
 #include "runenv/store.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/recio.hpp"
+#include "runenv/cmdline.hpp"
 #include "runenv/fields.hpp"
+#include "runenv/text.hpp"
 
 namespace runenv {
 
@@ -18,9 +19,17 @@ std::int32_t g_frame_batch = 1;    // the entry always sets the frame up in batc
 
 std::string upper(std::string_view s) {
   std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  UPCASE(out);
   return out;
+}
+
+/// The command-line argument NAME, upper-cased in a 10-character field, equals WANT.
+bool argument_is(std::string_view name, std::string_view want) {
+  std::string value(10, ' ');
+  std::int32_t status = 0;
+  GETARG(name, value, status);
+  UPCASE(value);
+  return same_field(value, want);
 }
 
 }  // namespace
@@ -86,7 +95,12 @@ void set_frame_batch(std::int32_t flag) { g_frame_batch = flag; }
 bool BATCHQ() {
   if (g_batch_state == 0 || g_batch_state == 1) return g_batch_state == 1;
   g_batch_state = 0;
+  // Every test is made; any one that holds makes the run a batch run.
   if (g_frame_batch == 1) g_batch_state = 1;
+  if (argument_is("RUN-MODE", "BATCH")) g_batch_state = 1;
+  if (argument_is("BATCH", "ON")) g_batch_state = 1;
+  if (argument_is("INTERFACE", "LINE")) g_batch_state = 1;
+  if (argument_is("INTER", "LINE")) g_batch_state = 1;
   std::string value(KEYCOM::kWidth, ' ');
   KEYVAL("GET", "BATCH", value);
   if (same_field(upper(value), "ON")) g_batch_state = 1;
