@@ -257,14 +257,17 @@ std::vector<std::string> banner_lines(const std::string& PGM, const std::string&
     cur += (st.narrow && st.long_) ? 3 : 2;
   }
 
-  auto cut = [](std::string_view s, std::size_t n) { return std::string(trimmed(s.substr(0, std::min(n, s.size())))); };
-  page.put(cur, left, "Program id   : " + cut(VERS, VERS.size()));
-  page.put(cur + 1, left, "Release date : " + cut(DATE, DATE.size()));
+  // A field's first N characters without trailing blanks (the host texts are 20 or 25 characters here).
+  auto cut = [](std::string_view s, std::size_t n = std::string_view::npos) {
+    return std::string(trimmed(s.substr(0, std::min(n, s.size()))));
+  };
+  page.put(cur, left, "Program id   : " + cut(VERS));
+  page.put(cur + 1, left, "Release date : " + cut(DATE));
   page.put(cur + 2, left, "Access time  : " + facts.date + " " + facts.time);
   if (length_of(facts.user) > 0) page.put(cur + 3, left, "User id      : " + cut(facts.user, 20));
   if (length_of(facts.account) > 0) page.put(cur + 4, left, "Account      : " + cut(facts.account, 20));
   page.put(cur, right, "Computer         : " + cut(facts.processor, 25));
-  page.put(cur + 1, right, "Impl. update     : " + cut(IMPL, IMPL.size()));
+  page.put(cur + 1, right, "Impl. update     : " + cut(IMPL));
   page.put(cur + 2, right, "Operating system : " + cut(facts.os_text, 25));
   page.put(cur + 3, right, "CPU id           : " + host_number_text(facts.host_number));
   page.put(cur + 4, right, "Installation     : " + cut(facts.installation, 25));
