@@ -10,20 +10,20 @@ namespace runenv {
 
 namespace {
 
-// Lines are read in pieces of at most 255 characters; the rest of a longer line is a further line.
+// Lines are read in chunks of at most 255 characters; the rest of a longer line is a further line.
 constexpr std::size_t line_capacity = 255;
 
-// Next piece of a line, its line end included when it fits; false at the end of the file.
-bool read_piece(std::FILE* f, std::string& piece) {
-  piece.clear();
+// Next chunk of a line, its line end included when it fits; false at the end of the file.
+bool read_chunk(std::FILE* f, std::string& chunk) {
+  chunk.clear();
   int c = 0;
-  while (piece.size() < line_capacity && (c = std::fgetc(f)) != EOF) {
-    piece += static_cast<char>(c);
+  while (chunk.size() < line_capacity && (c = std::fgetc(f)) != EOF) {
+    chunk += static_cast<char>(c);
     if (c == '\n') break;
   }
-  const std::size_t nul = piece.find('\0');   // a line is a NUL-terminated text
-  if (nul != std::string::npos) piece.resize(nul);
-  return !(piece.empty() && c == EOF);
+  const std::size_t nul = chunk.find('\0');   // a line is a NUL-terminated text
+  if (nul != std::string::npos) chunk.resize(nul);
+  return !(chunk.empty() && c == EOF);
 }
 
 }  // namespace
@@ -44,14 +44,14 @@ std::int32_t ReadArgFile(TextIn program) {
     st.replace = 0;
     std::int32_t total = 0;
     bool applies = false;
-    std::string piece;
-    while (read_piece(f, piece)) {
+    std::string chunk;
+    while (read_chunk(f, chunk)) {
       std::size_t p = 0;
-      while (p < piece.size() && is_white(piece[p])) ++p;
-      if (p == piece.size()) continue;
-      const std::string_view line = std::string_view(piece).substr(p);
+      while (p < chunk.size() && is_white(chunk[p])) ++p;
+      if (p == chunk.size()) continue;
+      const std::string_view line = std::string_view(chunk).substr(p);
       if (line[0] == '[') {
-        // The section name runs to "]", else to the end of the piece with its line end.
+        // The section name runs to "]", else to the end of the chunk with its line end.
         const std::size_t close = line.find(']');
         const std::string_view section = line.substr(1, close == std::string_view::npos ? line.npos : close - 1);
         applies = EqualNoCase(section, program) || EqualNoCase(section, "VELDO");

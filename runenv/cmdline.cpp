@@ -73,7 +73,11 @@ constexpr KnownArg known_table[KNOWN_ARGS] = {
 // one is cut, keeping its line end.
 constexpr std::size_t pending_capacity = 512;
 
-std::string str(TextIn text) { return text ? std::string(*text) : std::string(); }
+// "/NAME(=VALUE) must have KIND value." for a refused number, without "(=VALUE)" when none was written.
+std::string must_have(const std::string& name, TextIn value, std::string_view kind) {
+  const std::string written = value ? "(=" + std::string(*value) + ")" : "";
+  return "/" + name + written + " must have " + std::string(kind) + " value.\n";
+}
 
 bool lacks_memory(std::int32_t status) { return status == -99; }
 
@@ -125,29 +129,30 @@ std::int32_t InitKnownArgs() {
 
 void FlushArgMessage() {
   ArgStore& st = arg_store();
-  if (!st.pending.empty() && st.arginfo > 0) print_arg_text("Cmd.Line: " + st.pending);
+  if (!st.pending.empty() && st.arginfo > 0) {
+    print_arg_text("Cmd.Line: ");
+    print_arg_text(st.pending);
+  }
   st.pending.clear();
 }
 
 std::int32_t MatchAbbrev(TextIn full, TextIn written) {
   if (!full || !written || written->empty()) return 0;
   const std::string_view n = *full, w = *written;
-  std::string upper(n);
-  for (char& c : upper) c = upper_ascii(c);
-  const bool is_exit = upper == "EXIT";
-  const bool has_blank = upper.find(' ') != std::string::npos;
+  const bool is_exit = EqualNoCase(n, "EXIT") == 1;
+  const bool has_blank = n.find(' ') != std::string_view::npos;
   std::size_t i = 0, j = 0;
   while (j < w.size()) {
-    if (i >= upper.size()) return 0;
-    if (upper[i] == upper_ascii(w[j])) {
+    if (i >= n.size()) return 0;
+    if (upper_ascii(n[i]) == upper_ascii(w[j])) {
       ++i;
       ++j;
       continue;
     }
     // A hyphen of the written name stands for the rest of a hyphen-separated part of the full name.
     if (j > 0 && w[j] == '-' && !has_blank) {
-      const std::size_t hyphen = upper.find('-', i);
-      if (hyphen == std::string::npos) return 0;
+      const std::size_t hyphen = n.find('-', i);
+      if (hyphen == std::string_view::npos) return 0;
       i = hyphen + 1;
       ++j;
       continue;
@@ -181,7 +186,12 @@ std::int32_t LookupName(std::span<const std::string_view> names, std::int32_t co
 std::int32_t ParseReal(TextIn text, double& value) {
   if (!text || IsBlankText(text)) return 0;
   if (std::string_view("0123456789.+-").find((*text)[0]) == std::string_view::npos) return 0;
-  std::string s(*text);
+  std::string s;
+  try {
+    s = *text;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   for (char& c : s) {
     if (c == 'D' || c == 'd') c = 'e';
   }
@@ -293,8 +303,7 @@ std::int32_t SetKnownArg(std::int32_t row, std::int32_t negated, TextIn value) {
       case ARG_INTEGER:
         if (negated) break;
         if (!ParseInteger(value, ival)) {
-          set_arg_message(value ? "/" + name + "(=" + str(value) + ") must have an integer value.\n"
-                            : "/" + name + " must have an integer value.\n");
+          set_arg_message(must_have(name, value, "an integer"));
           return -1;
         }
         text = value;
@@ -302,8 +311,7 @@ std::int32_t SetKnownArg(std::int32_t row, std::int32_t negated, TextIn value) {
       case ARG_REAL:
         if (negated) break;
         if (!ParseReal(value, rval)) {
-          set_arg_message(value ? "/" + name + "(=" + str(value) + ") must have a numerical value.\n"
-                            : "/" + name + " must have a numerical value.\n");
+          set_arg_message(must_have(name, value, "a numerical"));
           return -1;
         }
         text = value;

@@ -144,7 +144,7 @@ void TXCONV(std::string& TEXT, std::string_view OPTION) {
     TEXT.assign(TEXT.size(), ' ');
     TEXT.replace(static_cast<std::size_t>(column - 1), part.size(), part);
   };
-  const std::int32_t size = last - first + 1;
+  const std::int32_t size = first > 0 ? last - first + 1 : 0;
   if (opt[0] == 'U') {
     UPCASE(TEXT);
   } else if (opt == "LO") {

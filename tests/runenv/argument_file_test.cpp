@@ -92,9 +92,9 @@ TEST(ArgumentFile, ErrorsInTheFile) {
   EXPECT_EQ(value_of("STATUS"), "OLD");
 }
 
-TEST(ArgumentFile, LongLinesAreReadInPieces) {
+TEST(ArgumentFile, LongLinesAreReadInChunks) {
   keldar_test::TempDir dir;
-  // 255 characters make one piece; the rest of the line is read as a line of its own.
+  // 255 characters make one chunk; the rest of the line is read as a line of its own.
   const std::string first = "/COMPANY=" + std::string(246, 'c');
   run("/ARGFILE=args.txt", "[KELDAR]\n" + first + "/STATUS=NEW\n");
   EXPECT_EQ(value_of("COMPANY-NAME"), std::string(246, 'c'));
