@@ -20,12 +20,6 @@ namespace io = platform::recio;
 
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  UPCASE(out);
-  return out;
-}
-
 std::size_t joined_length(std::string_view a, std::string_view b, std::string_view c) {
   return trimmed_length(a) + trimmed_length(b) + trimmed_length(c);
 }
@@ -50,7 +44,8 @@ SequentialForm parse_sequential_form(std::string_view FORM) {
     out.recl = recl;
     field.replace(eq, std::string::npos, field.size() - eq, ' ');
   }
-  const std::string word = upper(trimmed(field));
+  std::string word(trimmed(field));
+  UPCASE(word);
   if (word == "UNFORMATTED" || word == "IEEE-UNFORMATTED") {
     out.form = io::Form::Unformatted;
   } else if (word != "FORMATTED" && !word.empty()) {
@@ -178,7 +173,8 @@ void OPENUF(std::int32_t IUNIT, std::string_view PREFIX, std::string_view NAME, 
   io::OpenSpec spec;
   spec.file = std::string(trimmed(FILE));
   spec.access = io::Access::Direct;
-  const std::string form = upper(trimmed(FORM));
+  std::string form(trimmed(FORM));
+  UPCASE(form);
   if (form == "UNFORMATTED") {
     spec.form = io::Form::Unformatted;
     spec.recl = 4 * static_cast<std::int64_t>(RECL);

@@ -17,12 +17,6 @@ std::string g_program_name(20, ' ');
 std::int32_t g_batch_state = -1;   // -1 not yet known, 0 interactive, 1 batch
 std::int32_t g_frame_batch = 1;    // the entry always sets the frame up in batch mode
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  UPCASE(out);
-  return out;
-}
-
 /// The command-line argument NAME, upper-cased in a 10-character field, equals WANT.
 bool argument_is(std::string_view name, std::string_view want) {
   std::string value(10, ' ');
@@ -103,14 +97,16 @@ bool BATCHQ() {
   if (argument_is("INTER", "LINE")) g_batch_state = 1;
   std::string value(KEYCOM::kWidth, ' ');
   KEYVAL("GET", "BATCH", value);
-  if (same_field(upper(value), "ON")) g_batch_state = 1;
+  UPCASE(value);
+  if (same_field(value, "ON")) g_batch_state = 1;
   return g_batch_state == 1;
 }
 
 void DEFMSG(std::string_view OPT, std::string_view TAG, std::span<std::string> LINES, std::int32_t NLINES,
             std::int32_t& NGOT, std::int32_t& IFLAG) {
   DEFBUF& d = defbuf();
-  const std::string opt = upper(trimmed(OPT.substr(0, std::min<std::size_t>(OPT.size(), 10))));
+  std::string opt(trimmed(OPT.substr(0, std::min<std::size_t>(OPT.size(), 10))));
+  UPCASE(opt);
   const std::string tag = fit(TAG, DEFBUF::kTagWidth);
   const bool all = trimmed_length(tag) == 0;
   const std::int64_t nlines = std::min<std::int64_t>(std::max<std::int32_t>(NLINES, 0),

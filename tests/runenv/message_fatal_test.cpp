@@ -1,5 +1,7 @@
 // Fatal stops of the message module: use before MESSAG, a bad level option, a field that ends in a mark,
 // and MSGSYS. Each ends the process with exit code 1 after WINDUP and WALK; the lines are checked exactly.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "common/test_support.hpp"
@@ -39,45 +41,36 @@ const std::string kBadUse = "***** ILLEGAL USE OF \"MESSAG\" MODULE *****";
 
 }  // namespace
 
-TEST(MessageFatal, UseBeforeStart) {
-  keldar_test::TempDir dir;
-  EXPECT_EXIT(
-      {
-        open_listing(false);
-        MSGPUT("too early");
-      },
-      testing::ExitedWithCode(1), "");
-  EXPECT_EQ(keldar_test::read_lines("STOP.MLG"),
-            with_walk({kBadUse, "      SUBROUTINE: MSGICK", "      MESSAG HAS NOT BEEN INITIALISED        0",
-                       "      MESSAGE BUFFER IS EMPTY.", " "}));
-}
-
-TEST(MessageFatal, BadLevelOption) {
-  keldar_test::TempDir dir;
-  EXPECT_EXIT(
-      {
-        open_listing(true);
-        MSGPUT("pending");
-        MSGLVL("DOWN", 1);
-      },
-      testing::ExitedWithCode(1), "");
-  EXPECT_EQ(keldar_test::read_lines("STOP.MLG"),
-            with_walk({kBadUse, "      SUBROUTINE: MSGLVL", "      ILLEGAL VALUE OF OPTION = DOWN        0",
-                       "      CONTENTS OF MESSAGE BUFFER:", "      pending", " "}));
-}
-
-TEST(MessageFatal, FieldEndingInAMark) {
-  keldar_test::TempDir dir;
-  EXPECT_EXIT(
-      {
-        open_listing(true);
-        MSGPUT("Value $$.$$E");
-        MSGREA(1.0f);
-      },
-      testing::ExitedWithCode(1), "");
-  EXPECT_EQ(keldar_test::read_lines("STOP.MLG"),
-            with_walk({kBadUse, "      SUBROUTINE: FINDLC", "      $$ FIELD MAY NOT END WITH . E F G        0",
-                       "      CONTENTS OF MESSAGE BUFFER:", "      Value $$.$$E", " "}));
+// Misuse that ends the run: the report on the print unit, then WINDUP and WALK, exit code 1.
+TEST(MessageFatal, MisuseEndsTheRun) {
+  struct Case {
+    const char* id;
+    bool start;
+    std::function<void()> misuse;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"use before MESSAG", false, [] { MSGPUT("too early"); },
+       {kBadUse, "      SUBROUTINE: MSGICK", "      MESSAG HAS NOT BEEN INITIALISED        0",
+        "      MESSAGE BUFFER IS EMPTY.", " "}},
+      {"bad level option", true, [] { MSGPUT("pending"); MSGLVL("DOWN", 1); },
+       {kBadUse, "      SUBROUTINE: MSGLVL", "      ILLEGAL VALUE OF OPTION = DOWN        0",
+        "      CONTENTS OF MESSAGE BUFFER:", "      pending", " "}},
+      {"field ending in a mark", true, [] { MSGPUT("Value $$.$$E"); MSGREA(1.0f); },
+       {kBadUse, "      SUBROUTINE: FINDLC", "      $$ FIELD MAY NOT END WITH . E F G        0",
+        "      CONTENTS OF MESSAGE BUFFER:", "      Value $$.$$E", " "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    keldar_test::TempDir dir;
+    EXPECT_EXIT(
+        {
+          open_listing(c.start);
+          c.misuse();
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(keldar_test::read_lines("STOP.MLG"), with_walk(c.want));
+  }
 }
 
 TEST(MessageFatal, SystemErrorStopsWithTheBox) {
