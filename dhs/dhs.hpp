@@ -125,6 +125,60 @@ void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<std::int32_t>
 void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<float> RDATA, std::int64_t NW);
 
 
+// ---- opening files --------------------------------------------------------------------------------
+// ISTAT codes: 1 NEW, 2 OLD, 3 UNKNOWN, 5 SCRATCH, 6 READ. IORG: 1 sequential (records of NWS words
+// through the run time), 2 direct (words at any position through the raw layer).
+
+/// Opens CNAME on unit IUINP with the file index (packet start index) INDU and fills packet words 1 to 7.
+/// A blank name becomes "DHS" (or "SCR" for SCRATCH) and the unit in 4 digits; a SCRATCH name without a
+/// path goes behind the scratch prefix; a name longer than 260 characters is refused. Returns 0 or a
+/// negative code (-1 .. -5 wrong arguments, minus the run time's status, the raw layer's negative
+/// handle), reported on IW. On success MXPHYS is the largest length in words and ISTAT becomes: direct 3
+/// (holds words), 4 (empty), 0 (empty, opened OLD or READ), 5 (SCRATCH), 6 (OLD, found in the other byte
+/// order: read only); sequential 5 (SCRATCH) or 0. IERR is not touched.
+std::int64_t ICAT00(std::int64_t INDU, std::int64_t NWS, std::int64_t& MXPHYS, std::int64_t IUINP,
+                    const std::string& CNAME, std::int64_t& ISTAT, std::int64_t IORG);
+/// Scratch form: file index NEXT of the buffer area, status SCRATCH, a blank name; IUINP negative asks
+/// for a sequential file. IUINP returns the file index, on success and on failure.
+std::int64_t ICAT00(std::int64_t& IUINP, std::int64_t NWS, std::int64_t& MXPHYS);
+/// The same with status UNKNOWN and the name CNAME.
+std::int64_t ICAT00(std::int64_t& IUINP, std::int64_t NWS, std::int64_t& MXPHYS, const std::string& CNAME);
+/// With ISTAT 1 moves an existing CNAME to CNAME + ".bak"; 0, or -205 when the move failed (reported).
+std::int64_t DAOP00(const std::string& CNAME, std::int64_t ISTAT);
+
+// ---- transfers through a file packet ----------------------------------------------------------------
+// INDU is a file index (the packet start index); IX the start index of the counting packet, whose word 6
+// collects the words moved while it is 0 or more.
+
+/// Direct files: IINP00 reads NW words at the 0-based word address IADR (a multiple of the sector size)
+/// into BUFFER, or writes them when INDU is negative; IOUT00 is the same with the sign of INDU turned.
+/// A write covers whole sectors (BUFFER holds NW rounded up). Returns the words moved; 0 for NW 0 (with
+/// its warning); -1 a wrong argument; -3 a read at or beyond the end of data; -7 no space on the device
+/// (IERR -7 too); -100 a write that moved nothing; another negative value a failed raw transfer.
+std::int64_t IINP00(std::int64_t INDU, std::int64_t NW, std::span<std::int64_t> BUFFER, std::int64_t IADR, std::int64_t IX);
+std::int64_t IOUT00(std::int64_t INDU, std::int64_t NW, std::span<std::int64_t> BUFFER, std::int64_t IADR, std::int64_t IX);
+/// Sequential files: ITPI00 reads one record of NWS words into BUFFER, or writes one when INDU is
+/// negative; ITPO00 writes for a positive INDU. Returns NWS, or minus the run time's I/O status.
+std::int64_t ITPI00(std::int64_t INDU, std::span<std::int64_t> BUFFER);
+std::int64_t ITPO00(std::int64_t INDU, std::span<std::int64_t> BUFFER);
+/// Rewinds (ITPR00) or backspaces (ITPB00) a sequential file: 0, or minus the I/O status.
+std::int64_t ITPR00(std::int64_t INDU);
+std::int64_t ITPB00(std::int64_t INDU);
+/// Transfer status word of packet IX: ISCL00 starts counting (0), IWAT00 ends it (-1); both return 0.
+std::int64_t ISCL00(std::int64_t IX);
+std::int64_t IWAT00(std::int64_t IX);
+/// 0 when file INDU runs no count; otherwise the words counted in packet IX, which restarts at 0.
+std::int64_t ICHK00(std::int64_t INDU, std::int64_t IX);
+/// Commits a direct file (0 or the raw commit's negative result); 0 for a sequential file.
+std::int64_t ICMT00(std::int64_t INDU);
+/// Closes the file (a scratch file is removed); returns 0. The packet is left as it was.
+std::int64_t ICLS00(std::int64_t INDU);
+/// |end of data| of file INDU; a running count restarts at 0.
+std::int64_t ILEN00(std::int64_t INDU);
+/// Direct-access record IREC of IUNIT through the run time: OP 1 writes NW words of BUFFER, OP 2 reads
+/// them. Returns the I/O status; -3 for a missing record or the end of the file; -999 another OP.
+std::int64_t IRDW00(std::int64_t OP, std::int32_t IUNIT, std::int64_t IREC, std::span<std::int64_t> BUFFER, std::int64_t NW);
+
 // ---- message routines of the file layer ------------------------------------------------------------
 
 /// Writes " ROUTINE CMSG00 CALLED:" and then a blank and TEXT (all its characters) on IW.

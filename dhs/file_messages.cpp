@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dhs/dhs.hpp"
+#include "dhs/raw_file.hpp"
 #include "dhs/report.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -30,6 +31,12 @@ std::size_t before_nul(const std::string& LINE) { return std::min(LINE.find('\0'
 void put_text_at_column_6(std::string& LINE, std::string_view TEXT) {
   LINE.assign(MESSAGE_LINE, ' ');
   LINE.replace(5, MESSAGE_LINE - 5, runenv::fit(TEXT, MESSAGE_LINE - 5));
+}
+
+void put_errno_text(std::string& LINE, std::int64_t ERR) {
+  std::string text(MESSAGE_LINE - 5, ' ');
+  cio_errtext(static_cast<std::int32_t>(ERR), text);
+  put_text_at_column_6(LINE, text);
 }
 
 void CMSG00(const std::string& TEXT) {

@@ -24,5 +24,9 @@ void mark_stars(std::string& LINE);
 std::size_t before_nul(const std::string& LINE);
 /// Blanks LINE and puts TEXT into its columns 6 to 131.
 void put_text_at_column_6(std::string& LINE, std::string_view TEXT);
+/// Blanks LINE and puts the raw layer's text of error number ERR into columns 6 to 131 (NUL-filled).
+void put_errno_text(std::string& LINE, std::int64_t ERR);
+/// Blanks LINE and puts the run time's text of I/O status S into columns 6 to 131.
+void put_status_text(std::string& LINE, std::int32_t S);
 
 }  // namespace dhs

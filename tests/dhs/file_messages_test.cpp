@@ -37,14 +37,12 @@ TEST(FileMessages, LinesOnThePrintUnit) {
 
 TEST(FileMessages, FollowThePrintUnit) {
   dhs_test::Listing listing;
-  platform::recio::OpenSpec spec;
-  spec.file = listing.path() + "/unit7.txt";
-  spec.status = platform::recio::Status::New;
-  ASSERT_EQ(platform::recio::open(7, spec), 0);
+  const std::string unit7 = listing.connect_unit(7, "unit7.txt");
+  ASSERT_FALSE(unit7.empty());
   dhs::dhscom().IW = 7;
   dhs::CMSG00("X");
   platform::recio::close(7);
-  EXPECT_EQ(keldar_test::read_lines(spec.file), (Lines{" ROUTINE CMSG00 CALLED:", " X"}));
+  EXPECT_EQ(keldar_test::read_lines(unit7), (Lines{" ROUTINE CMSG00 CALLED:", " X"}));
   EXPECT_TRUE(listing.lines().empty());
 }
 

@@ -23,6 +23,13 @@ class Listing {
     return l;
   }
   const std::string& path() const { return dir_.path(); }
+  /// Connects UNIT to a new formatted file NAME in the folder; returns its path ("" when refused).
+  std::string connect_unit(int unit, const std::string& name) const {
+    platform::recio::OpenSpec spec;
+    spec.file = dir_.path() + "/" + name;
+    spec.status = platform::recio::Status::New;
+    return platform::recio::open(unit, spec) == 0 ? spec.file : "";
+  }
 
  private:
   std::string name() const { return "listing-" + std::to_string(n_) + ".txt"; }

@@ -122,14 +122,12 @@ TEST(Parameters, BufferAreaLengthBeyondItsStorageIsRefused) {
 
 TEST(Parameters, PrintUnitSevenGetsItsOwnConfirmation) {
   dhs_test::Listing listing;
-  platform::recio::OpenSpec spec;
-  spec.file = listing.path() + "/unit7.txt";
-  spec.status = platform::recio::Status::New;
-  ASSERT_EQ(platform::recio::open(7, spec), 0);
+  const std::string unit7 = listing.connect_unit(7, "unit7.txt");
+  ASSERT_FALSE(unit7.empty());
   set("IW", 7);
   EXPECT_EQ(get("IW"), 7);
   platform::recio::close(7);
-  EXPECT_EQ(keldar_test::read_lines(spec.file), (Lines{"     Print unit:        IW     =     7"}));
+  EXPECT_EQ(keldar_test::read_lines(unit7), (Lines{"     Print unit:        IW     =     7"}));
   EXPECT_EQ(listing.lines(), NO_LINES);
 }
 
