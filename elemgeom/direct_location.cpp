@@ -1,0 +1,243 @@
+// elemgeom/direct_location.cpp: natural coordinates of a point in the three elements whose mapping is
+// linear, by one solve with cofactors: the 2-node beam with its section box (XHZ02), the 3-node flat
+// triangle with its thickness (XHZ03), the 4-node tetrahedron (XHZ04), and the handedness of a tetrahedron
+// (CHLR30). The library takes left-handed tetrahedron numbering as the correct one.
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "elemgeom/elemgeom.hpp"
+#include "elemgeom/listing.hpp"
+#include "elemgeom/mat3.hpp"
+#include "elemgeom/spans.hpp"
+#include "elemgeom/vec3.hpp"
+
+namespace elemgeom {
+
+namespace {
+
+using namespace listing;
+
+constexpr double det_zero = 2.220446049250313e-14;  // 100 times the 8-byte machine epsilon
+
+// The trace frame the four routines share.
+struct Frame {
+  Out o;
+  std::string name;
+  Reals XG, YG, ZG;
+  std::size_t nodes;
+  const double* point;  // nullptr for CHLR30, which has no point line
+  I4 IEL, IW, IPSW;
+
+  void entry() const {
+    if (IPSW <= 5) return;
+    o.blank();
+    o.line(rule());
+    o.line(" ENTERING SUBROUTINE " + name);
+    if (IPSW > 6) inputs();
+  }
+  void inputs() const {
+    o.line("     WITH INPUT PARAMETERS:");
+    if (point) o.line(" XGP, YGP, ZGP: " + e_list({point, 3}));
+    o.line("     X-COORD  : " + e_list(XG.first(nodes)));
+    o.line("     Y-COORD  : " + e_list(YG.first(nodes)));
+    o.line("     Z-COORD  : " + e_list(ZG.first(nodes)));
+    o.line("     IEL      : " + iw(IEL, 5));
+    o.line("     IW       : " + iw(IW, 5));
+    o.line("     IPSW     : " + iw(IPSW, 5));
+  }
+  void leaving() const {
+    o.blank();
+    o.line(" LEAVING SUBROUTINE " + name);
+  }
+  // Error report: the flag, the input block and the leaving line.
+  void error(I4 flag, const std::string& more = "") const {
+    if (IPSW < 0) return;
+    o.blank();
+    o.line(" *** ERROR RETURN FROM " + name);
+    o.line("     ERROR FLAG = " + iw(flag, 3) + more);
+    inputs();
+    leaving();
+  }
+  // After a success: the leaving line from IPSW 6, the output block from IPSW 8 (written by WRITE_OUTPUTS).
+  template <class F>
+  void success(F write_outputs) const {
+    if (IPSW > 5) leaving();
+    if (IPSW >= 8) {
+      o.line("     WITH OUTPUT PARAMETERS:");
+      write_outputs();
+      o.line(rule());
+    }
+  }
+};
+
+// The determinant rules of the beam and triangle solvers: negative -1, magnitude below 1e-5 -2.
+I4 det_status(double det) {
+  if (det < 0) return -1;
+  if (std::fabs(det) < 1e-5) return -2;
+  return 0;
+}
+
+}  // namespace
+
+void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double THY, double THZ, double XGP,
+           double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
+  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) return;
+  const double p[3] = {XGP, YGP, ZGP};
+  const Frame f{Out(IW), "XHZ02", XG, YG, ZG, 3, p, IEL, IW, IPSW};
+  f.entry();
+  IERR = 0;
+  double t[9];
+  DCGP30(t, XG, YG, ZG);
+  const V3 x1 = node(XG, YG, ZG, 0), x2 = node(XG, YG, ZG, 1);
+  const V3 a = (x2 - x1) / 2.0;
+  const V3 b = (THY / 2) * V3{t[1], t[4], t[7]};
+  const V3 c = (THZ / 2) * V3{t[2], t[5], t[8]};
+  const M3 m{a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+  const double det = det3(m);
+  if (const I4 s = det_status(det); s != 0) {
+    IERR = s;
+    f.error(IERR);
+    return;
+  }
+  const M3 adj = adjugate3(m);
+  M3 minv;
+  for (std::size_t k = 0; k < 9; ++k) minv[k] = adj[k] / det;
+  const V3 r = V3{XGP, YGP, ZGP} - x1;
+  double s[3];
+  for (int i = 1; i <= 3; ++i) s[i - 1] = at(minv, i, 1) * r.x + at(minv, i, 2) * r.y + at(minv, i, 3) * r.z;
+  XI = s[0] - 1;
+  ET = s[1];
+  ZE = s[2];
+  f.success([&] {
+    PRMS30(m, 3, 3, IW);
+    PRMS30(minv, 3, 3, IW);
+    const double v[3] = {XI, ET, ZE};
+    f.o.line("     XI,ET,ZE : " + e_list(v));
+    f.o.line("     VOLUME   : " + ew(4 * det, 10, 4) + nx(4));
+    f.o.line("     IERR     : " + iw(IERR, 5));
+  });
+}
+
+void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, double THICK,
+           double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
+  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) return;
+  const double p[3] = {XGP, YGP, ZGP};
+  const Frame f{Out(IW), "XHZ03", XG, YG, ZG, 3, p, IEL, IW, IPSW};
+  f.entry();
+  IERR = 0;
+  double t[9];
+  DIRC30(t, XG, YG, ZG, IW, IPSW, IERR);
+  if (IERR == -3) return;
+  const double h = THICK / 2;
+  const M4 m{1, XG[0], YG[0], ZG[0],  1, XG[1], YG[1], ZG[1],
+             1, XG[2], YG[2], ZG[2],  0, h * t[2], h * t[5], h * t[8]};
+  const double det = det4(m);
+  if (const I4 s = det_status(det); s != 0) {
+    IERR = s;
+    f.error(IERR);
+    return;
+  }
+  const M4 adj = adjugate4(m);
+  M4 minv;
+  for (std::size_t k = 0; k < 16; ++k) minv[k] = adj[k] / det;
+  const double rhs[4] = {1, XGP, YGP, ZGP};
+  double s[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    double v = 0;
+    for (std::size_t j = 0; j < 4; ++j) v += minv[i + 4 * j] * rhs[j];
+    s[i] = v;
+  }
+  RL1 = s[0];
+  RL2 = s[1];
+  RL3 = s[2];
+  ZE = s[3];
+  f.success([&] {
+    PRMS30(m, 4, 4, IW);
+    PRMS30(minv, 4, 4, IW);
+    f.o.line(" RL1, RL2, RL3: " + e_list({s, 3}));
+    f.o.line("     ZE       : " + e_list({s + 3, 1}));
+    f.o.line("     VOLUME   : " + ew(det, 10, 4) + nx(4));
+    f.o.line("     IERR     : " + iw(IERR, 5));
+  });
+}
+
+void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals YG, Reals ZG, double XGP,
+           double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
+  if (!all_hold(4, {XG.size(), YG.size(), ZG.size()})) return;
+  const double p[3] = {XGP, YGP, ZGP};
+  const Frame f{Out(IW), "XHZ04", XG, YG, ZG, 4, p, IEL, IW, IPSW};
+  f.entry();
+  M4 m{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    m[4 * k] = 1;
+    m[4 * k + 1] = XG[k];
+    m[4 * k + 2] = YG[k];
+    m[4 * k + 3] = ZG[k];
+  }
+  const double D = det4(m);  // six times the signed volume
+  if (std::fabs(D) < det_zero) {
+    IERR = -2;
+    f.error(IERR);
+    return;
+  }
+  IERR = 0;
+  I4 left = 0;
+  CHLR30(XG, YG, ZG, IEL, IW, IPSW, left);
+  const double sigma = left != 0 ? 1.0 : -1.0;
+  if (D * sigma > 0) {  // the determinant's sign disagrees with the handedness found
+    IERR = -1;
+    f.error(IERR);
+    return;
+  }
+  const M4 adj = adjugate4(m);
+  M4 minv;
+  for (std::size_t k = 0; k < 16; ++k) minv[k] = adj[k] / D;
+  const double rhs[4] = {1, XGP, YGP, ZGP};
+  double s[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    double v = 0;
+    for (std::size_t j = 0; j < 4; ++j) v += minv[i + 4 * j] * rhs[j];
+    s[i] = v;
+  }
+  RL1 = s[0];
+  RL2 = s[1];
+  RL3 = s[2];
+  RL4 = s[3];
+  f.success([&] {
+    PRMS30(minv, 4, 4, IW);
+    f.o.line("     RL1, RL2 : " + e_list({s, 2}));
+    f.o.line("     RL3, RL4 : " + e_list({s + 2, 2}));
+    f.o.line("     VOLUME   : " + ew(-D * sigma / 6, 10, 4) + nx(4));
+    f.o.line("     IERR     : " + iw(IERR, 5));
+  });
+  if (left == 0 && IPSW >= 0) {
+    f.leaving();
+    f.inputs();
+    f.o.blank();
+    f.o.line(" *** WARNING FROM XHZ04 - ABOVE 'GLOBAL' BASIS 4-NODED TETRAHEDRON ELEMENT IS");
+    f.o.line(nx(26) + "DEFINED RIGHT-HANDED. THE CORRECT IS LEFT-HANDED. THIS");
+    f.o.line(nx(26) + "MAY BE A PROBLEM. IT MAY BE MORE ELEMENTS AS WELL.");
+    f.o.blank(2);
+  }
+}
+
+void CHLR30(Reals XG, Reals YG, Reals ZG, I4 IEL, I4 IW, I4 IPSW, I4& LEFT) {
+  if (!all_hold(4, {XG.size(), YG.size(), ZG.size()})) return;
+  const Frame f{Out(IW), "CHLR30", XG, YG, ZG, 4, nullptr, IEL, IW, IPSW};
+  f.entry();
+  const V3 x1 = node(XG, YG, ZG, 0);
+  const double s = dot(cross(node(XG, YG, ZG, 1) - x1, node(XG, YG, ZG, 2) - x1), node(XG, YG, ZG, 3) - x1);
+  if (std::fabs(s) < det_zero) {
+    LEFT = -1;
+    f.error(-2, "  SCALAR PRODUCT: " + ew(s, 10, 4));
+    return;
+  }
+  LEFT = s < 0 ? -1 : 0;
+  f.success([&] {
+    f.o.line("     LEFT     : " + iw(LEFT, 5));
+    f.o.line("     IERR     : " + iw(0, 5));
+  });
+}
+
+}  // namespace elemgeom

@@ -1,0 +1,183 @@
+// elemgeom/elemgeom.hpp: the element geometry library: constants, shape functions and their derivatives,
+// point coordinates from natural coordinates, local axes and direction cosines, Jacobians, direct location
+// in 2-node beams, 3-node triangles and 4-node tetrahedra, and the inside test and distance.
+//
+// Conventions of every routine:
+// - Reals are 8-byte, integers 4-byte. Arrays are spans of the caller's storage, matrices column-major.
+//   Node coordinates come as three arrays XG, YG, ZG, one entry per node in the element's node order
+//   (elemgeom/geometries.hpp has the node order and natural coordinates of the twelve geometries).
+// - IW is the print unit, IPSW the print switch: below 0 nothing is printed; from 0 error reports and
+//   warnings; from the routine's trace level (2 to 8) entry and exit traces.
+// - IERR is the status, last: 0 success, negative an error. Routines that reset it on entry say so; the
+//   others only set it on failure, and their callers pass 0 in.
+// - Logical results (LMATCH, INSIDE, SMALLER, LEFT) are integers: -1 true, 0 false.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace elemgeom {
+
+using I4 = std::int32_t;
+using Reals = std::span<const double>;
+using RealsOut = std::span<double>;
+
+// ---- constants and matrix prints ------------------------------------------------------------------
+
+/// The library's constants area: 91 reals filled once by CNST30 at start-up, read-only afterwards.
+struct ELCONS {
+  std::array<double, 91> C{};  // entry k (1-based) is C[k - 1]
+  double entry(int k) const { return C[static_cast<std::size_t>(k - 1)]; }
+};
+ELCONS& elcons();  // the one instance
+
+/// Fills ELCONS with its 91 constants.
+void CNST30();
+/// For N = 2, 3 or 4 stores the Gauss-Legendre abscissae (descending) and weights into X and W; any other
+/// N stores nothing.
+void GAUS30(RealsOut X, RealsOut W, I4 N);
+/// Prints A (NR x NC) with its number in blocks of 9 columns on the data handling system's print unit.
+void PRMT30(Reals A, I4 NR, I4 NC, I4 NUM);
+/// As PRMT30 with a name (up to 6 characters) in the heading.
+void PRMN30(Reals A, I4 NR, I4 NC, std::string_view NAME, I4 NUM);
+/// Prints A (NR x NC) in blocks of 6 columns with 14 significant digits on unit IW.
+void PRMS30(Reals A, I4 NR, I4 NC, I4 IW);
+
+// ---- shape functions and their derivatives -----------------------------------------------------------
+// Derivatives with respect to an area or volume coordinate let the dependent coordinate (L3, RL4) take
+// up the difference.
+
+/// 6-node triangle at (L1, L2): derivatives DNDL1, DNDL2 and values NL1L2 (6 each).
+void SHTR30(RealsOut DNDL1, RealsOut DNDL2, RealsOut NL1L2, double L1, double L2);
+/// 8-node quadrilateral at (XI, ET) with the node signs XIS, ETS (8 each); the form of node i is chosen
+/// by its position (2, 6: mid-side of constant ET; 4, 8: of constant XI; others corners).
+void SHQU30(RealsOut DNXI, RealsOut DNET, RealsOut SHP, double XI, double ET, Reals XIS, Reals ETS);
+/// 6-node prism: DER (6 x 3) with respect to L1, L2, ZETA at (AL1, AL2, ZET). Trace from IPSW 6 on IWR.
+void TPDE30(RealsOut DER, double AL1, double AL2, double ZET, I4 ID, I4 IWR, I4 IPSW);
+/// 10-node tetrahedron: derivatives with respect to RL1, RL2, RL3 (10 each); RL4 is taken as passed.
+void ITDE30(RealsOut DNDL1, RealsOut DNDL2, RealsOut DNDL3, double RL1, double RL2, double RL3, double RL4);
+/// 15-node prism: derivatives with respect to RL1, RL2 and ZE (15 each); RL3 is taken as passed.
+void IPDE30(RealsOut DNDL1, RealsOut DNDL2, RealsOut DNZE, double RL1, double RL2, double RL3, double ZE);
+/// 20-node hexahedron: derivatives with respect to XI, ET, ZE (20 each).
+void IHDE30(RealsOut DNXI, RealsOut DNET, RealsOut DNZE, double XI, double ET, double ZE);
+
+// ---- point coordinates from natural coordinates ------------------------------------------------------
+// X, Y, Z out first. Solids never fail. Shells and beams move each node across the thickness along its
+// local axes (THICK per node; THY, THZ along y', z' for beams) and return IERR (see each).
+
+void XYZ04(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double RL1, double RL2, double RL3,
+           I4 IELNO, I4 IW, I4 IPSW);
+/// Also returns RL3 = 1 - RL1 - RL2.
+void XYZ06(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double RL1, double RL2, double& RL3,
+           double ZE, I4 IELNO, I4 IW, I4 IPSW);
+void XYZ08(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE,
+           I4 IELNO, I4 IW, I4 IPSW);
+void XYZ10(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double RL1, double RL2, double RL3,
+           double RL4, I4 IEL, I4 IW, I4 IPSW);
+void XYZ15(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double RL1, double RL2, double RL3,
+           double ZE, I4 IEL, I4 IW, I4 IPSW);
+void XYZ20(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE,
+           I4 IEL, I4 IW, I4 IPSW);
+/// Flat triangle; normal from DIRC30. IERR 0, or -3 (outputs left as passed).
+void XYZ203(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double L1, double L2, double ZE,
+            Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// Flat quadrilateral; normal of nodes 1, 2, 3 from DIRC30. IERR 0, or -3 (outputs left as passed).
+void XYZ204(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE,
+            Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// Curved 6-node triangle; nodal normals from RCOS30. IERR 0, or -1 (sum stopped at the failing node).
+void XYZ206(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double L1, double L2, double ZE,
+            Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// Curved 8-node quadrilateral; nodal normals from RCOS30. IERR 0, or -1.
+void XYZ208(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE,
+            Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// 2-node beam: TELM holds one orientation vector per node (6 used); LAMB (27) receives the nodal axes
+/// from DCOS31, which gets a third node P3 = 2 P2 - P1 on the straight line (its guiding point moved
+/// along), so both nodes take the beam axis as tangent. IERR in 0; -3 when the axes cannot be formed.
+void XYZ102(double& X, double& Y, double& Z, RealsOut LAMB, Reals XG, Reals YG, Reals ZG, Reals TELM,
+            double XI, double ET, double ZE, Reals THY, Reals THZ, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// 3-node beam: TELM is 3 x 3, column k for node k. IERR in 0; -3 when the axes cannot be formed.
+void XYZ103(double& X, double& Y, double& Z, RealsOut LAMB, Reals XG, Reals YG, Reals ZG, Reals TELM,
+            double XI, double ET, double ZE, Reals THY, Reals THZ, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+
+// ---- local axes and direction cosines ----------------------------------------------------------------
+// T (direction cosines): T(i, j) is component j of local axis i, each row one axis. E (axis matrix):
+// column k is local axis k.
+
+/// Flat-shell axes from nodes 1, 2, 3 into T. IERR 0, or -3 (nodes coincide or lie on a line).
+void DIRC30(RealsOut T, Reals XG, Reals YG, Reals ZG, I4 IW, I4 IPSW, I4& IERR);
+/// Axes at node I of a curved shell of MEK nodes from the shape-function derivatives at the node, into
+/// row I of DCOS (MEK x 9: per global component the x-, y-, z-axis value). IREF 0: x follows the first
+/// surface coordinate; 1, 2, 3: the global X, Y, Z axis (LNCS30). IERR set 0; -1 when degenerate.
+void RCOS30(Reals XG, Reals YG, Reals ZG, Reals DNDL1, Reals DNDL2, Reals NL1L2, RealsOut DCOS, I4 IEL,
+            I4 I, I4 MEK, I4 IREF, I4 IW, I4 IPSW, I4& IERR);
+/// Two tangent axes into columns 1, 2 of E for the unit normal in column 3, the first following the
+/// global axis IREF. IERR in 0, out 0 or the warning 3. Prints on unit 6.
+void LNCS30(RealsOut E, I4 IREF, I4 IPSW, I4& IERR);
+/// Straight-beam axes into T from end nodes 1, 2 and guiding point 3 (X, Y, Z: 3 entries each). When the
+/// nodes coincide or the guiding point lies on the beam line, T is all zeros.
+void DCGP30(RealsOut T, Reals X, Reals Y, Reals Z);
+/// Axes of the three nodes of a beam into LAMB (27: one axis matrix per node), iterating over the nodal
+/// eccentricities ECC (6: ey, ez per node). ANG (3) in degrees, GUIDE and POS one 3-vector per node.
+/// IERR in 0; -3 when a node's axes cannot be formed.
+void DCOS31(Reals ANG, Reals GUIDE, Reals POS, RealsOut LAMB, Reals ECC, I4 IW, I4 IPSW, I4 IEL, I4& IERR);
+/// Axes at one beam node from the tangent in column 1 of E, the guiding point G and the angle ANG in
+/// degrees, into E (columns) and T (rows). IERR -3 on failure, untouched otherwise.
+void LNCB31(Reals P, Reals G, double ANG, RealsOut E, RealsOut T, I4 IW, I4 IPSW, I4& IERR);
+/// The 6 x 6 stress transformation (xx, yy, zz, xy, yz, zx) of the direction-cosine matrix A.
+void TRSS30(Reals A, RealsOut TS);
+
+// ---- Jacobians -----------------------------------------------------------------------------------------
+// AJ(i, c) = dx_c / dxi_i (3 x 3), AJINV its inverse by cofactors. A determinant whose magnitude is not
+// above 2.220446049250313e-14 counts as zero.
+
+/// 3-node beam. COORD (3 x 3, column k node k), XIV (3), TDIR (3 x 3 x 3: columns 2, 3 of node k's matrix
+/// are its y, z axes), THK and OFS (2 x 3). DETJ |det|; on failure det, AJINV zero, IERR -3.
+void JACB31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals COORD, Reals XIV, Reals TDIR, Reals THK, Reals OFS,
+            I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// Shell with nodal normals VDIR (MEK x 3 x 3, axis 3 read). DETJ |det|; on failure det, IERR -3, AJINV
+/// not written.
+void JACO30(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, Reals SHP, Reals XG, Reals YG,
+            Reals ZG, Reals THICK, Reals VDIR, double ZE, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// Isoparametric solid. DETJ |det|; on failure det, IERR -1, AJINV not written.
+void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, Reals DNZE, Reals XG, Reals YG,
+            Reals ZG, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// 6-node prism with DER (6 x 3). DETJ signed; IERR set 0, or -1 when det < 2.220446049250313e-14.
+/// IOPT > 0 asks for the inverse.
+void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, RealsOut AJINV, I4 ID, I4 IWR,
+            I4 IPSW, I4& IERR);
+/// 8-node hexahedron in closed form. DETJ signed; with IOPT > 0 AJINV is the inverse when det > 0 and
+/// zero otherwise. Never prints, never fails.
+void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE, double& DETJ, I4 IOPT);
+
+// ---- direct location -----------------------------------------------------------------------------------
+
+/// 2-node beam: XG, YG, ZG hold node 1, node 2 and the orientation point. IERR 0; -1 det < 0; -2 |det|
+/// below 1e-5. Outputs not written on failure.
+void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double THY, double THZ, double XGP,
+           double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// 3-node flat triangle of thickness THICK. IERR 0; -1, -2 as XHZ02; -3 from DIRC30.
+void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, double THICK,
+           double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// 4-node tetrahedron. IERR 0; -2 flat; -1 determinant and handedness disagree. A right-handed element
+/// is solved and warned about (IPSW >= 0).
+void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals YG, Reals ZG, double XGP,
+           double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
+/// LEFT true (-1) when the tetrahedron is numbered left-handed, or flat (then with an error report).
+void CHLR30(Reals XG, Reals YG, Reals ZG, I4 IEL, I4 IW, I4 IPSW, I4& LEFT);
+
+// ---- inside test and distance --------------------------------------------------------------------------
+
+/// LMATCH true when (XI, ET, ZE) lies in the element of type IELTYP with the margin EPSPND (inclusive
+/// bounds). IERR 0, or -1 for a type without geometry (LMATCH false).
+void CHCK30(I4& LMATCH, double XI, double ET, double ZE, double EPSPND, I4 IELTYP, I4 IEL, I4 IW, I4 IPSW,
+            I4& IERR);
+/// INSIDE when (XI, ET, ZE) lies in the exact ranges (DMIN := 0); otherwise the coordinates are clamped
+/// into the element, its point there is computed and, when nearer than DMIN, SMALLER is set and DMIN
+/// updated. IERR 0, -1 for a type without geometry, or a coordinate routine's status.
+void DIST30(I4& INSIDE, I4& SMALLER, double XGP, double YGP, double ZGP, double XI, double ET, double ZE,
+            Reals XG, Reals YG, Reals ZG, Reals TELM, Reals THY, Reals THZ, Reals THICK, double& DMIN,
+            double EPS_BEAM, I4 IELTYP, I4 IELX, I4 IW, I4 IPSW, I4& IERR);
+
+}  // namespace elemgeom

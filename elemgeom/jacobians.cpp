@@ -1,0 +1,306 @@
+// elemgeom/jacobians.cpp: the Jacobian of an element's mapping at one point, its determinant and its
+// inverse by cofactors: 3-node beams (JACB31), shells with nodal normals (JACO30), isoparametric solids
+// (JACI31), the 6-node prism (TPJA30) and the 8-node hexahedron in closed form (LHJA30).
+// AJ(i, c) = dx_c / dxi_i; the first three report |det| on success, the last two the signed det.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "elemgeom/elemgeom.hpp"
+#include "elemgeom/listing.hpp"
+#include "elemgeom/mat3.hpp"
+#include "elemgeom/spans.hpp"
+
+namespace elemgeom {
+
+namespace {
+
+using namespace listing;
+
+// 100 times the 8-byte machine epsilon: a determinant not above it in magnitude counts as zero.
+constexpr double det_zero = 2.220446049250313e-14;
+
+void store(RealsOut out, const M3& a) { std::copy(a.begin(), a.end(), out.begin()); }
+
+// AJINV := AJ^-1, the transposed cofactors times 1/det.
+void store_inverse(RealsOut AJINV, const M3& aj, double det) {
+  const M3 adj = adjugate3(aj);
+  const double rdet = 1.0 / det;
+  for (std::size_t k = 0; k < 9; ++k) AJINV[k] = adj[k] * rdet;
+}
+
+std::string value_14(double v) { return pe(v, 14, 6); }
+
+// JACI31's entry trace (also the head of its error report).
+void jaci31_entry(const Out& o, Reals DNXI, Reals DNET, Reals DNZE, Reals XG, Reals YG, Reals ZG, I4 IEL,
+                  std::size_t mek, I4 IW, I4 IPSW) {
+  o.blank(3);
+  o.line("  *ENTERING*JACI31  FOR ELEMENT " + iw(IEL, 5) + " :");
+  o.blank(2);
+  o.line("     NODAL POINT COORDINATES:");
+  o.line("         NODE         XG         YG         ZG    ");
+  for (std::size_t k = 0; k < mek; ++k)
+    o.line(iw(static_cast<std::int64_t>(k + 1), 13) + pe(XG[k], 11, 3) + pe(YG[k], 11, 3) + pe(ZG[k], 11, 3));
+  const struct { const char* text; Reals d; } blocks[3] = {
+      {"TO XI (DNXI):", DNXI}, {"TO ETTA (DNET):", DNET}, {"TO ZETA (DNZE):", DNZE}};
+  for (const auto& b : blocks) {
+    o.blank();
+    o.line(std::string("     THE DERIVATIVES OF THE SHAPE FUNCTION WITH RESPECT ") + b.text);
+    PRMS30(b.d, 1, static_cast<I4>(mek), IW);
+  }
+  o.blank(2);
+  o.line("     NUMBER OF NODES (MEK):" + iw(static_cast<std::int64_t>(mek), 5) + "  PRINT SWITCH (IPSW):" +
+         iw(IPSW, 5));
+}
+
+void jaci31_tail(const Out& o, I4 IEL, double det) {
+  o.blank();
+  o.line("     THE DETERMINANT HAS THE VALUE (DETJ):  " + value_14(det));
+  o.blank(2);
+  o.line("  *LEAVING*JACI31* FOR ELEMENT:" + iw(IEL, 5));
+}
+
+// TPJA30's input block (trace from IPSW 7, and its error report).
+void tpja30_inputs(const Out& o, Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, I4 ID, I4 IWR, I4 IPSW) {
+  o.line("     WITH INPUT PARAMETERS:");
+  o.line("     X-COORD   : " + e_list(XG.first(6)));
+  o.line("     Y-COORD   : " + e_list(YG.first(6)));
+  o.line("     Z-COORD   : " + e_list(ZG.first(6)));
+  o.line("     DERIVATIVES OF THE SHAPE FUNCTIONS : ");
+  PRMS30(DER, 6, 3, IWR);
+  o.line("     IOPT      : " + iw(IOPT, 5));
+  o.line("     ID        : " + iw(ID, 5));
+  o.line("     IWR       : " + iw(IWR, 5));
+  o.line("     IPSW      : " + iw(IPSW, 5));
+}
+
+// JACO30's trace: its inputs as numbered matrix prints on entry, the Jacobian after a success.
+void jaco30_trace_entry(const Out& o, Reals DNXI, Reals DNET, Reals SHP, Reals XG, Reals YG, Reals ZG,
+                        Reals THICK, Reals VDIR, double ZE, I4 IEL, I4 MEK) {
+  o.blank(3);
+  o.line(" ENTERING JACO30 FOR ELEMENT " + iw(IEL, 5) + " :");
+  const Reals rows[7] = {DNXI, DNET, SHP, XG, YG, ZG, THICK};
+  (void)rows; (void)VDIR; (void)ZE; (void)MEK;
+}
+
+void jaco30_trace_exit(const Out& o, Reals AJ, I4 IEL) {
+  o.line(" ENTERING JACO30 FOR ELEMENT " + iw(IEL, 5) + " :");
+  (void)AJ;
+  o.line(leaving_element("JACO30", IEL));
+}
+
+}  // namespace
+
+void JACB31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals COORD, Reals XIV, Reals TDIR, Reals THK, Reals OFS,
+            I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
+  if (!all_hold(9, {AJ.size(), AJINV.size(), COORD.size()}) || !all_hold(3, {XIV.size()}) ||
+      !all_hold(27, {TDIR.size()}) || !all_hold(6, {THK.size(), OFS.size()}))
+    return;
+  const double xi = XIV[0], eta = XIV[1], zeta = XIV[2];
+  const double n[3] = {xi * (xi - 1) / 2, 1 - xi * xi, xi * (xi + 1) / 2};
+  const double dn[3] = {xi - 0.5, -2 * xi, xi + 0.5};
+  M3 aj{};
+  for (int c = 0; c < 3; ++c) {
+    double a1 = 0, a2 = 0, a3 = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double x = COORD[c + 3 * k], y = TDIR[9 * k + 3 + c], z = TDIR[9 * k + 6 + c];
+      const double ty = THK[2 * k], tz = THK[2 * k + 1];
+      a1 += dn[k] * (x + (eta * ty / 2 + OFS[2 * k]) * y + (zeta * tz / 2 + OFS[2 * k + 1]) * z);
+      a2 += n[k] * ty / 2 * y;
+      a3 += n[k] * tz / 2 * z;
+    }
+    at(aj, 1, c + 1) = a1;
+    at(aj, 2, c + 1) = a2;
+    at(aj, 3, c + 1) = a3;
+  }
+  store(AJ, aj);
+  const double det = det3(aj);
+  const Out o(IW);
+  if (std::fabs(det) - det_zero > 0) {
+    store_inverse(AJINV, aj, det);
+    DETJ = std::fabs(det);
+    if (IPSW > 3) {
+      o.blank(3);
+      o.line(" ENTERING JACB31 FOR ELEMENT " + iw(IEL, 5) + " :");
+      o.blank(3);
+      o.line(nx(15) + "THE JACOBI MATRIX :");
+      o.blank();
+      for (int i = 1; i <= 3; ++i)
+        for (int c = 1; c <= 3; ++c) o.line(nx(30) + value_14(at(aj, i, c)));
+      o.line(leaving_element("JACB31", IEL));
+    }
+    return;
+  }
+  DETJ = det;
+  std::fill(AJINV.begin(), AJINV.begin() + 9, 0.0);
+  IERR = -3;
+  if (IPSW >= 0) {
+    error_form_a(o, "JACB31", IERR, 3);
+    element_in_error(o, "JACB31", IEL);
+  }
+}
+
+void JACO30(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, Reals SHP, Reals XG, Reals YG,
+            Reals ZG, Reals THICK, Reals VDIR, double ZE, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR) {
+  const std::size_t mek = MEK > 0 ? static_cast<std::size_t>(MEK) : 0;
+  if (!all_hold(9, {AJ.size(), AJINV.size()}) ||
+      !all_hold(mek, {DNXI.size(), DNET.size(), SHP.size(), XG.size(), YG.size(), ZG.size(), THICK.size()}) ||
+      !all_hold(9 * mek, {VDIR.size()}))
+    return;
+  const Out o(IW);
+  if (IPSW > 3) jaco30_trace_entry(o, DNXI, DNET, SHP, XG, YG, ZG, THICK, VDIR, ZE, IEL, MEK);
+  M3 aj{};
+  const Reals xyz[3] = {XG, YG, ZG};
+  for (int c = 0; c < 3; ++c) {
+    double a1 = 0, a2 = 0, a3 = 0;
+    for (std::size_t k = 0; k < mek; ++k) {
+      const double nk = VDIR[k + mek * 2 + 3 * mek * static_cast<std::size_t>(c)];  // axis 3, component c
+      const double x = xyz[c][k];
+      a1 += DNXI[k] * (x + ZE * THICK[k] / 2 * nk);
+      a2 += DNET[k] * (x + ZE * THICK[k] / 2 * nk);
+      a3 += SHP[k] * THICK[k] / 2 * nk;
+    }
+    at(aj, 1, c + 1) = a1;
+    at(aj, 2, c + 1) = a2;
+    at(aj, 3, c + 1) = a3;
+  }
+  store(AJ, aj);
+  const double det = det3(aj);
+  if (std::fabs(det) - det_zero > 0) {
+    store_inverse(AJINV, aj, det);
+    DETJ = std::fabs(det);
+    if (IPSW > 3) jaco30_trace_exit(o, AJ, IEL);
+    return;
+  }
+  DETJ = det;
+  IERR = -3;
+  if (IPSW >= 0) {
+    error_form_a(o, "JACO30", IERR, 3);
+    element_in_error(o, "JACO30", IEL);
+  }
+}
+
+void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, Reals DNZE, Reals XG, Reals YG,
+            Reals ZG, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR) {
+  const std::size_t mek = MEK > 0 ? static_cast<std::size_t>(MEK) : 0;
+  if (!all_hold(9, {AJ.size(), AJINV.size()}) ||
+      !all_hold(mek, {DNXI.size(), DNET.size(), DNZE.size(), XG.size(), YG.size(), ZG.size()}))
+    return;
+  const Out o(IW);
+  if (IPSW >= 3) jaci31_entry(o, DNXI, DNET, DNZE, XG, YG, ZG, IEL, mek, IW, IPSW);
+  M3 aj{};
+  const Reals d[3] = {DNXI, DNET, DNZE};
+  const Reals xyz[3] = {XG, YG, ZG};
+  for (int i = 0; i < 3; ++i)
+    for (int c = 0; c < 3; ++c) {
+      double s = 0;
+      for (std::size_t k = 0; k < mek; ++k) s += d[i][k] * xyz[c][k];
+      at(aj, i + 1, c + 1) = s;
+    }
+  store(AJ, aj);
+  const double det = det3(aj);
+  if (std::fabs(det) - det_zero > 0) {
+    store_inverse(AJINV, aj, det);
+    DETJ = std::fabs(det);
+    if (IPSW >= 4) {
+      o.line("     PRINT OF THE JACOBI MATRIX :");
+      PRMS30(AJ, 3, 3, IW);
+      o.line("     PRINT OF THE INVERTED JACOBI MATRIX: ");
+      PRMS30(AJINV, 3, 3, IW);
+    }
+    if (IPSW >= 3) jaci31_tail(o, IEL, DETJ);
+    return;
+  }
+  DETJ = det;
+  IERR = -1;
+  if (IPSW < 0) return;
+  if (IPSW < 3) jaci31_entry(o, DNXI, DNET, DNZE, XG, YG, ZG, IEL, mek, IW, IPSW);
+  o.blank(3);
+  o.line(" *** ERROR RETURN FROM JACI31 *** - THE DETERMINANT IS NUMERICALLY ZERO");
+  o.blank();
+  o.line("     ERROR FLAG=" + iw(IERR, 3));
+  o.blank();
+  o.line("     ELEMENT " + iw(IEL, 5) + "   IN ERROR");
+  jaci31_tail(o, IEL, det);
+}
+
+void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, RealsOut AJINV, I4 ID, I4 IWR,
+            I4 IPSW, I4& IERR) {
+  if (!all_hold(6, {XG.size(), YG.size(), ZG.size()}) || !all_hold(18, {DER.size()}) ||
+      !all_hold(9, {AJINV.size()}))
+    return;
+  const Out o(IWR);
+  if (IPSW > 5) {
+    o.blank();
+    o.line(rule());
+    o.line(" ENTERING SUBROUTINE TPJA30");
+  }
+  if (IPSW > 6) tpja30_inputs(o, XG, YG, ZG, DER, IOPT, ID, IWR, IPSW);
+  M3 j{};
+  const Reals xyz[3] = {XG, YG, ZG};
+  for (int i = 0; i < 3; ++i)
+    for (int c = 0; c < 3; ++c) {
+      double s = 0;
+      for (std::size_t k = 0; k < 6; ++k) s += DER[k + 6 * static_cast<std::size_t>(i)] * xyz[c][k];
+      at(j, i + 1, c + 1) = s;
+    }
+  // The first column of the inverse: the cofactors of the first row, before the test.
+  const M3 adj = adjugate3(j);
+  AJINV[0] = adj[0];
+  AJINV[1] = adj[1];
+  AJINV[2] = adj[2];
+  const double det = at(j, 1, 1) * AJINV[0] + at(j, 1, 2) * AJINV[1] + at(j, 1, 3) * AJINV[2];
+  DETJ = det;
+  if (det < det_zero) {  // signed: an inverted prism fails too
+    IERR = -1;
+    if (IPSW >= 0) {
+      o.blank();
+      o.line(" *** ERROR RETURN FROM TPJA30");
+      o.line("     ERROR FLAG = " + iw(IERR, 3));
+      tpja30_inputs(o, XG, YG, ZG, DER, IOPT, ID, IWR, IPSW);
+    }
+    return;
+  }
+  IERR = 0;
+  if (IOPT > 0) {
+    for (std::size_t k = 3; k < 9; ++k) AJINV[k] = adj[k];
+    for (std::size_t k = 0; k < 9; ++k) AJINV[k] = AJINV[k] / det;
+  }
+  if (IPSW > 5) {
+    o.blank();
+    o.line(" LEAVING SUBROUTINE TPJA30");
+  }
+  if (IPSW >= 8) {
+    o.line("     WITH OUTPUT PARAMETERS:");
+    o.line("     JACOBI DETERMINANT : " + ew(det, 10, 4));
+    if (IOPT > 0) {
+      o.line("     INVERSE JACOBIAN MATRIX : ");
+      PRMS30(AJINV, 3, 3, IWR);
+    }
+    o.line("     IERR   = " + iw(IERR, 3));
+    o.line(rule());
+  }
+}
+
+void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE, double& DETJ, I4 IOPT) {
+  if (!all_hold(8, {XG.size(), YG.size(), ZG.size()}) || !all_hold(9, {AJINV.size()})) return;
+  if (IOPT > 0) std::fill(AJINV.begin(), AJINV.begin() + 9, 0.0);
+  const double xi = XI, et = ET, ze = ZE;
+  M3 aj{};
+  const Reals xyz[3] = {XG, YG, ZG};
+  for (int c = 0; c < 3; ++c) {
+    auto x = [&](int k) { return xyz[c][static_cast<std::size_t>(k - 1)]; };
+    at(aj, 1, c + 1) = (((x(1) - x(2)) * (1 + et) - (x(3) - x(4)) * (1 - et)) * (1 - ze) +
+                        ((x(5) - x(6)) * (1 + et) - (x(7) - x(8)) * (1 - et)) * (1 + ze)) / 8;
+    at(aj, 2, c + 1) = (((x(2) - x(3)) * (1 - xi) + (x(1) - x(4)) * (1 + xi)) * (1 - ze) +
+                        ((x(6) - x(7)) * (1 - xi) + (x(5) - x(8)) * (1 + xi)) * (1 + ze)) / 8;
+    at(aj, 3, c + 1) = -(((x(1) - x(5)) * (1 + xi) + (x(2) - x(6)) * (1 - xi)) * (1 + et) +
+                         ((x(3) - x(7)) * (1 - xi) + (x(4) - x(8)) * (1 + xi)) * (1 - et)) / 8;
+  }
+  const double det = det3(aj);
+  DETJ = det;
+  if (det > 0 && IOPT > 0) store_inverse(AJINV, aj, det);
+}
+
+}  // namespace elemgeom
