@@ -1,6 +1,8 @@
 // runenv/dates.cpp: conversions between the date forms and the day-number calculations.
 #include "runenv/dates.hpp"
 
+#include <sstream>
+
 #include <algorithm>
 #include <optional>
 
@@ -153,6 +155,15 @@ void DATCAL(std::string_view OPT, std::string& DATE1, std::string& DATE2, std::i
   } else {
     IOUT = -1;
   }
+}
+
+std::string build_date_text(std::string_view build_date) {
+  std::istringstream in{std::string(build_date)};
+  std::string month, day, year;
+  in >> month >> day >> year;
+  UPCASE(month);
+  if (day.size() < 2) day.insert(0, 2 - day.size(), '0');
+  return day + "-" + month + "-" + year;
 }
 
 }  // namespace runenv

@@ -5,6 +5,7 @@
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
 #include "platform/recio.hpp"
+#include "runenv/dates.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "runenv/program.hpp"
@@ -26,13 +27,6 @@ void KDREGS() {
   runenv::RegisterRoutine(AppMain, "AppMain", status);  // the status is not looked at
 }
 
-std::string release_date(std::string_view build_date) {
-  const std::string built = runenv::fit(build_date, 11);
-  std::string month = built.substr(0, 3);
-  runenv::UPCASE(month);
-  return built.substr(4, 2) + "-" + month + "-" + built.substr(7, 4);
-}
-
 void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string& IMPL, std::string& NOTES,
             std::string& DATE) {
   runenv::assign_field(PGM, "KELDAR");
@@ -40,7 +34,7 @@ void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string
   runenv::assign_field(VERS, "3.3-01");
   runenv::assign_field(IMPL, "");
   runenv::assign_field(NOTES, "");
-  runenv::assign_field(DATE, release_date(platform::os::build_date()));
+  runenv::assign_field(DATE, runenv::build_date_text(platform::os::build_date()));
 }
 
 namespace {

@@ -18,9 +18,6 @@ void KDREGS();
 void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string& IMPL, std::string& NOTES,
             std::string& DATE);
 
-/// The release date DD-MMM-YYYY of a build date "Mmm dd yyyy", taken by its columns: month 1-3
-/// upper-cased, day 5-6, year 8-11 ("Jun  5 2021" gives " 5-JUN-2021").
-std::string release_date(std::string_view build_date);
 
 /// The main routine: units, time account, identification, start of the run environment with the listing
 /// and the banner, the task, then the time report and the closing box. A failed start ends the run with

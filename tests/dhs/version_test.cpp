@@ -4,16 +4,9 @@
 #include <string_view>
 
 #include "dhs/dhs.hpp"
-#include "dhs/version.hpp"
 #include "platform/os.hpp"
 
 namespace {
-
-TEST(LibraryVersion, DateFromTheBuildDate) {
-  EXPECT_EQ(dhs::version_date("Feb 19 2021"), "19-FEB-2021");
-  EXPECT_EQ(dhs::version_date("Jun  3 2021"), "03-JUN-2021");  // the day zero-padded
-  EXPECT_EQ(dhs::version_date("Dec 31 1999"), "31-DEC-1999");
-}
 
 TEST(LibraryVersion, RecordAndIdentificationText) {
   if (std::string_view(platform::os::build_date()) != "Jun 30 2021") GTEST_SKIP() << "built with another date";

@@ -105,4 +105,15 @@ TEST(DateCalculation, DayNumbersOverTheWholeRange) {
   EXPECT_EQ(checked, 73049);
 }
 
+TEST(DateCalculation, BuildDateText) {
+  struct Case { const char* build; const char* want; };
+  const Case cases[] = {
+      {"Jun 30 2021", "30-JUN-2021"},
+      {"Feb 19 2021", "19-FEB-2021"},
+      {"Jun  3 2021", "03-JUN-2021"},  // a space-padded day is zero-padded
+      {"Dec 31 1999", "31-DEC-1999"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runenv::build_date_text(c.build), c.want) << c.build;
+}
+
 }  // namespace

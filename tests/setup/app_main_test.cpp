@@ -44,17 +44,6 @@ TEST(Identification, FieldsCutToShortLengths) {
   EXPECT_EQ(d.substr(2, 1), "-");
 }
 
-TEST(Identification, ReleaseDateFromBuildDate) {
-  struct Case { const char* build; const char* want; };
-  const Case cases[] = {
-      {"Jun 30 2021", "30-JUN-2021"},
-      {"Feb  5 2021", " 5-FEB-2021"},  // a one-digit day keeps its blank
-      {"Dec 31 1999", "31-DEC-1999"},
-      {"Jan", "  -JAN-    "},          // a short text reads as blank-padded
-  };
-  for (const Case& c : cases) EXPECT_EQ(setup::release_date(c.build), c.want) << c.build;
-}
-
 TEST(Identification, RegistrationsOfKdregs) {
   setup::KDREGS();
   std::string version(20, ' ');
