@@ -72,13 +72,19 @@ void USRACC(std::string& USER, std::string& ACCOUNT, std::int32_t& BATCH) {
 
 void TMPNAM(std::string& PREFIX) {
   if (!g_scratch_prefix) {
-    std::string dir(80, ' ');
+    std::string dir(255, ' ');
     ENVVAL("TMPDIR", dir);
-    const std::size_t n = trimmed_length(dir);
-    if (n > 0 && n < dir.size()) dir[n] = '/';
     std::string user(20, ' ');
     USRNAM(user);
     if (trimmed_length(user) == 0) assign_field(user, "TMP");
+    // A folder whose prefix would not fit the 80 characters whole is not used: a cut name would put the
+    // scratch files into another folder. They go into the working folder instead.
+    const std::size_t n = trimmed_length(dir);
+    if (n > 0 && n + 1 + trimmed_length(user) + 4 <= 80) {
+      dir[n] = '/';
+    } else {
+      dir.assign(1, ' ');
+    }
     std::int32_t pid = 0;
     SysProcessId(pid);
     const std::string digits = platform::edit::fmt_i(pid, 10, 10).substr(6, 4);

@@ -109,6 +109,18 @@ TEST(Install, ScratchPrefixWithoutTmpdir) {
   EXPECT_EQ(trimmed_length(prefix), who.size() + 4);
 }
 
+TEST(Install, ScratchPrefixIgnoresATmpdirThatDoesNotFit) {
+  // 90 characters of folder cannot stand whole in the 80-character prefix: the working folder is used.
+  setenv("TMPDIR", ("/" + std::string(89, 'd')).c_str(), 1);
+  std::string user(20, ' ');
+  USRNAM(user);
+  std::string prefix(80, ' ');
+  TMPNAM(prefix);
+  const std::string who = trimmed_length(user) ? std::string(trimmed(user)) : "TMP";
+  EXPECT_EQ(prefix.substr(0, who.size()), who);
+  EXPECT_EQ(trimmed_length(prefix), who.size() + 4);
+}
+
 TEST(Install, ConstantsAndUserQuery) {
   std::int32_t v[7] = {};
   DSMACH(v[0], v[1], v[2], v[3], v[4], v[5], v[6]);
