@@ -25,6 +25,24 @@ constexpr int kMaxSignificant = 800;
 constexpr int kMaxFraction = 1080;
 constexpr int kBuffer = 310 + kMaxFraction + 16;   // 309 integer digits, point, fraction, exponent
 
+// N characters of scratch space, on the stack for the usual sizes.
+class Scratch {
+ public:
+  explicit Scratch(int n) : data_(n > kLocal ? grow(n) : local_) {}
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  char* data() { return data_; }
+ private:
+  static constexpr int kLocal = 256;
+  char* grow(int n) {
+    heap_.resize(static_cast<std::size_t>(n));
+    return heap_.data();
+  }
+  char local_[kLocal];
+  std::string heap_;
+  char* data_;
+};
+
 void fill_stars(char* out, int w) { std::memset(out, '*', static_cast<std::size_t>(w)); }
 
 // Writes TEXT right-justified into the W-character field, or asterisks when it does not fit.
@@ -110,14 +128,8 @@ void put_e(char* out, int w, double v, int d, int k, int e, char letter) {
   const bool neg = std::signbit(v);
   const double a = std::fabs(v);
   const int n = k > 0 ? d + 1 : d + k;           // significant digits shown
-  std::string heap;
-  char local[256];
-  char* digits = local;
-  if (n > static_cast<int>(sizeof local)) {
-    heap.resize(static_cast<std::size_t>(n));
-    digits = heap.data();
-  }
-  const int x = significant_digits(a, n, digits);
+  Scratch digits(n);
+  const int x = significant_digits(a, n, digits.data());
   const int expo = a == 0 ? 0 : x + 1 - k;         // the exponent printed
 
   // Exponent part: "E+dd", or "+ddd" for 99 < |expo| <= 999; with Ee, the letter and E digits.
@@ -148,11 +160,11 @@ void put_e(char* out, int w, double v, int d, int k, int e, char letter) {
     *o++ = '.';
     std::memset(o, '0', static_cast<std::size_t>(-k));
     o += -k;
-    o = std::copy(digits, digits + n, o);
+    o = std::copy(digits.data(), digits.data() + n, o);
   } else {
-    o = std::copy(digits, digits + k, o);
+    o = std::copy(digits.data(), digits.data() + k, o);
     *o++ = '.';
-    o = std::copy(digits + k, digits + n, o);
+    o = std::copy(digits.data() + k, digits.data() + n, o);
   }
   std::memcpy(o, ex, static_cast<std::size_t>(ex_len));
 }
@@ -166,14 +178,8 @@ void put_g(char* out, int w, double v, int d, int k) {
   constexpr int n_blanks = 4;
   int s = 1;                                       // a zero is written F(w-4).(d-1)
   if (v != 0) {
-    std::string heap;
-    char local[256];
-    char* digits = local;
-    if (d > static_cast<int>(sizeof local)) {
-      heap.resize(static_cast<std::size_t>(d));
-      digits = heap.data();
-    }
-    s = significant_digits(std::fabs(v), d, digits) + 1;
+    Scratch digits(d);
+    s = significant_digits(std::fabs(v), d, digits.data()) + 1;
     if (s < 0 || s > d) return put_e(out, w, v, d, k, 0, 'E');
   }
   if (w - n_blanks <= 0) return fill_stars(out, w);
@@ -210,22 +216,14 @@ int read_real(std::string_view f, int d, T& v) {
   auto skip_blanks = [&] { while (i < n && f[i] == ' ') ++i; };
   skip_blanks();
   if (i == n) return recio::IOS_OK;                 // all blank: 0
-  std::string heap;
-  char local[128];
-  char* buf = local;
-  if (n + 32 > sizeof local) {
-    heap.resize(n + 32);
-    buf = heap.data();
-  }
+  Scratch text(static_cast<int>(n) + 32);            // sign, "0", the field, exponent
+  char* const buf = text.data();
   char* o = buf;
   if (f[i] == '+' || f[i] == '-') {
     if (f[i] == '-') *o++ = '-';
     ++i;
     skip_blanks();
-    if (i == n) {                                  // a sign alone reads as 0
-      v = 0;
-      return recio::IOS_OK;
-    }
+    if (i == n) return recio::IOS_OK;              // a sign alone reads as 0
   }
   *o++ = '0';                                      // so that ".5" and "." convert
   bool seen_point = false, seen_exponent = false;
@@ -272,7 +270,7 @@ int read_real(std::string_view f, int d, T& v) {
   if (!seen_point) expo -= d;                      // implied decimal point
   if (expo != 0) {
     *o++ = 'e';
-    const auto r = std::to_chars(o, buf + (heap.empty() ? sizeof local : heap.size()), expo);
+    const auto r = std::to_chars(o, buf + n + 32, expo);
     o = r.ptr;
   }
   T value{};
@@ -283,8 +281,11 @@ int read_real(std::string_view f, int d, T& v) {
   return recio::IOS_OK;
 }
 
+// The 8-character NAME field (blanks on a continuation line), then at most four 1PEw.d values.
 template <class T>
-void append_values(std::string& out, std::span<const T> v, int width) {
+void append_line(std::string& out, std::string_view name, std::span<const T> v, int width) {
+  const std::string_view cut = name.substr(0, 8);
+  out.append(cut).append(8 - cut.size(), ' ');
   const std::size_t count = std::min<std::size_t>(v.size(), 4);
   const int d = vif_decimals(width);
   for (std::size_t i = 0; i < count; ++i) append_pe(out, static_cast<double>(v[i]), width, d);
@@ -391,26 +392,16 @@ void append_f(std::string& out, double v, int w, int d) {
 }
 
 void append_vif_first(std::string& out, std::string_view name, std::span<const double> v, int width) {
-  const std::string_view cut = name.substr(0, 8);
-  out.append(cut).append(8 - cut.size(), ' ');
-  append_values(out, v, width);
+  append_line(out, name, v, width);
 }
 
 void append_vif_first(std::string& out, std::string_view name, std::span<const float> v, int width) {
-  const std::string_view cut = name.substr(0, 8);
-  out.append(cut).append(8 - cut.size(), ' ');
-  append_values(out, v, width);
+  append_line(out, name, v, width);
 }
 
-void append_vif_cont(std::string& out, std::span<const double> v, int width) {
-  out.append(8, ' ');
-  append_values(out, v, width);
-}
+void append_vif_cont(std::string& out, std::span<const double> v, int width) { append_line(out, "", v, width); }
 
-void append_vif_cont(std::string& out, std::span<const float> v, int width) {
-  out.append(8, ' ');
-  append_values(out, v, width);
-}
+void append_vif_cont(std::string& out, std::span<const float> v, int width) { append_line(out, "", v, width); }
 
 int parse_fields(std::string_view line, std::size_t pos, int width, std::span<double> v) {
   return parse_values(line, pos, width, v);

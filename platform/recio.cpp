@@ -103,6 +103,21 @@ int write_status_of(int err) {
 
 bool seekable(const Unit& u) { return !u.standard; }
 
+int flush_status(Unit& u) { return std::fflush(u.fp) == 0 ? IOS_OK : write_status_of(errno); }
+
+// The byte count of an unformatted record marker (4 bytes, little-endian, signed).
+std::int64_t marker_value(const unsigned char* m) {
+  return std::int32_t(m[0] | m[1] << 8 | m[2] << 16 | std::uint32_t(m[3]) << 24);
+}
+
+// The unit of a REWIND, BACKSPACE or ENDFILE: U is nullptr when UNIT is not connected.
+int positioning_target(int unit, Unit*& u) {
+  u = nullptr;
+  if (unit < 0) return IOS_BAD_UNIT;
+  u = find(unit);
+  return u && u->access == Access::Direct ? IOS_MIXED_ACCESS : IOS_OK;
+}
+
 // A stream that is read and written must be repositioned between the two directions.
 void switch_to(Unit& u, LastOp op) {
   if (u.last != op && u.last != LastOp::None && seekable(u)) std::fseek(u.fp, 0, SEEK_CUR);
@@ -147,7 +162,7 @@ int write_bytes(Unit& u, const void* p, std::size_t n) {
 
 // Closes the connection held by U (the table entry is left to the caller).
 int close_connection(Unit& u, bool remove) {
-  if (u.standard) return std::fflush(u.fp) == 0 ? IOS_OK : write_status_of(errno);
+  if (u.standard) return flush_status(u);
   int status = IOS_OK;
   if (u.fp) {
     if (std::fclose(u.fp) != 0) status = errno == ENOSPC || errno == EDQUOT ? IOS_NO_SPACE : IOS_CLOSE_ERROR;
@@ -314,11 +329,10 @@ bool exists(std::string_view file) {
 }
 
 int rewind(int unit) {
-  if (unit < 0) return IOS_BAD_UNIT;
-  Unit* u = find(unit);
+  Unit* u;
+  if (int s = positioning_target(unit, u)) return s;
   if (!u) return IOS_OK;
-  if (u->access == Access::Direct) return IOS_MIXED_ACCESS;
-  if (u->standard) return std::fflush(u->fp) == 0 ? IOS_OK : write_status_of(errno);
+  if (u->standard) return flush_status(*u);
   if (std::fseek(u->fp, 0, SEEK_SET) != 0) return write_status_of(errno);
   u->last = LastOp::None;
   u->after_endfile = false;
@@ -327,16 +341,15 @@ int rewind(int unit) {
 }
 
 int backspace(int unit) {
-  if (unit < 0) return IOS_BAD_UNIT;
-  Unit* u = find(unit);
+  Unit* u;
+  if (int s = positioning_target(unit, u)) return s;
   if (!u) return IOS_OK;
-  if (u->access == Access::Direct) return IOS_MIXED_ACCESS;
   if (u->standard) return IOS_BACKSPACE;
   if (u->after_endfile) {  // only the end-file mark is stepped over
     u->after_endfile = false;
     return IOS_OK;
   }
-  if (std::fflush(u->fp) != 0) return write_status_of(errno);
+  if (int s = flush_status(*u)) return s;
   const off_t pos = ftello(u->fp);
   if (pos < 0) return IOS_BACKSPACE;
   off_t back = 0;
@@ -344,7 +357,7 @@ int backspace(int unit) {
     if (pos == 0) return IOS_OK;
     unsigned char m[4];
     if (pos < 8 || ::pread(u->fd, m, 4, pos - 4) != 4) return IOS_BAD_UNFORMATTED;
-    const std::int64_t n = std::int32_t(m[0] | m[1] << 8 | m[2] << 16 | std::uint32_t(m[3]) << 24);
+    const std::int64_t n = marker_value(m);
     if (n < 0 || n + 8 > pos) return IOS_BAD_UNFORMATTED;
     back = pos - 8 - n;
   } else {
@@ -373,13 +386,12 @@ int backspace(int unit) {
 }
 
 int endfile(int unit) {
-  if (unit < 0) return IOS_BAD_UNIT;
-  Unit* u = find(unit);
+  Unit* u;
+  if (int s = positioning_target(unit, u)) return s;
   if (!u) return IOS_NOT_OPEN;
-  if (u->access == Access::Direct) return IOS_MIXED_ACCESS;
-  if (u->standard) return std::fflush(u->fp) == 0 ? IOS_OK : write_status_of(errno);
+  if (u->standard) return flush_status(*u);
   if (!u->can_write) return IOS_READONLY;
-  if (std::fflush(u->fp) != 0) return write_status_of(errno);
+  if (int s = flush_status(*u)) return s;
   const off_t pos = ftello(u->fp);
   if (pos < 0 || ftruncate(u->fd, pos) != 0) return IOS_ENDFILE;
   u->after_endfile = true;
@@ -391,7 +403,7 @@ int flush(int unit) {
   if (unit < 0) return IOS_BAD_UNIT;
   Unit* u = find(unit);
   if (!u || !u->fp) return IOS_OK;
-  return std::fflush(u->fp) == 0 ? IOS_OK : write_status_of(errno);
+  return flush_status(*u);
 }
 
 void flush_all() {
@@ -469,7 +481,7 @@ int read_record(int unit, std::vector<std::byte>& data) {
     return IOS_EOF;
   }
   if (got != 4) return std::ferror(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
-  const std::int64_t n = std::int32_t(m[0] | m[1] << 8 | m[2] << 16 | std::uint32_t(m[3]) << 24);
+  const std::int64_t n = marker_value(m);
   if (n < 0) return IOS_BAD_UNFORMATTED;
   if (seekable(*u)) {  // the record and its closing marker must lie inside the file
     struct stat st;

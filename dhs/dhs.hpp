@@ -1,0 +1,193 @@
+// dhs/dhs.hpp: the data handling system's public interface: the control block DHSCOM, the run parameters,
+// packed texts and byte order, the file layer (opening, word transfers, sequential records) and its
+// message routines. Other folders include only this header.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+
+namespace dhs {
+
+/// The buffer area of the control block: five header words, four fixed words, then the word area.
+/// Word w of the word area (1-based) is W[w - 1]. Layout of the word area, from the bottom: the file
+/// packets of 19 words (MD-file i at 19(i-1)+1 .. 19i, then the save files), the CD directories, the
+/// pool's chain head, hashing table and buffers; transfer control packets from the top down.
+struct BufferArea {
+  static constexpr std::int64_t STORAGE = 1000000;   // words of storage behind LENGT
+  static constexpr std::int64_t PACKET = 19;         // words of a file packet
+
+  std::int64_t LENGT = 1000000;  // length of the word area in use, at most STORAGE
+  std::int64_t NEXT = 0;         // first free word of the word area
+  std::int64_t IXHASH = 0;       // index of the pool's chain head
+  std::int64_t NWR = 1024;       // buffer size in words
+  std::int64_t NRBUF = 0;        // number of buffers
+  std::int64_t NMDF = 0;         // copy of the number of MD-files
+  std::int64_t NSF = 0;          // copy of the number of save files
+  std::int64_t NCDF = 0;         // number of CD files
+  std::int64_t LPACK = PACKET;   // packet length
+  std::array<std::int64_t, STORAGE> W{};  // the word area
+
+  /// Word w (1-based) of the word area; the caller has checked 1 <= w <= STORAGE.
+  std::int64_t& word(std::int64_t w) { return W[static_cast<std::size_t>(w - 1)]; }
+};
+
+/// The control block, one instance for the process (dhscom()). Every word is an 8-byte integer; logical
+/// words hold -1 (true) or 0 (false) and only their lowest bit counts.
+struct DHSCOM {
+  std::int64_t IERR = 0;         // error flag: 0, or the failing operation's negative code
+  std::int64_t IW = 6;           // print unit of all messages and traces
+  std::int64_t MAXSUB = 36;      // sub-matrix size (stored only)
+  std::int64_t NWORK = 1000000;  // real work area in words
+  std::int64_t NCDA = 0;         // number of CD-arrays (set by the start)
+  std::int64_t NMDF = 0;         // number of MD-files (set by the start)
+  std::int64_t NSF = 0;          // number of save files (set by the start)
+  std::int64_t NIWORK = 1000000; // integer work area in words
+  std::array<std::int64_t, 9> IPSW{};  // general switches IPSW01 .. IPSW09 (stored only)
+  std::int64_t IPSWCD = 0;       // trace switch: CD-arrays
+  std::int64_t IPSWMD = 0;       // trace switch: MD-files and buffer pool
+  std::int64_t IPSWAL = 0;       // trace switch: allocation, start and parameters
+  std::int64_t IPSWSA = 0;       // trace switch: save files
+  BufferArea AREA;               // the buffer area
+  // working words of the CD-array paging and the buffer pool
+  std::int64_t IDIRCD = 0;       // CD transfer direction
+  std::int64_t INDXTR = 0;       // current packet index
+  std::int64_t NWTR = 0;         // transfer argument: word count
+  std::int64_t IPTR = 0;         // transfer argument: word address
+  std::int64_t IBTR = 0;         // transfer argument: buffer index
+  std::int64_t ISTTR = 0;        // last transfer status
+  std::int64_t IUSE = 0;         // use counter of the buffer pool
+  std::int64_t NLINTR = 0;       // trace line counter
+  // run parameters
+  std::int64_t NWS = 64;         // sector size in words (stored only)
+  std::int64_t DIRTRA = 16000;   // direct-transfer threshold in words
+  std::int64_t LENEXT = 0;       // extended buffer area in words
+  std::int64_t NBYIN = 8;        // bytes per word
+  std::int64_t NIPRL = 1;        // pointer-unit factor given to MD-files
+  std::int64_t LMASY = 0;        // logical: MD-file transfers asynchronous
+  std::int64_t LASY = 0;         // logical: buffer transfers asynchronous
+  std::int64_t LZERO = -1;       // logical: fill skipped blocks with IZERO on a write beyond the end
+  std::int64_t IZERO = 0;        // value of such skipped words
+};
+static_assert(std::is_standard_layout_v<DHSCOM>);
+static_assert(offsetof(DHSCOM, IPSWCD) == 8 * 17);
+static_assert(offsetof(DHSCOM, AREA) == 8 * 21);
+static_assert(offsetof(BufferArea, W) == 8 * 9);
+static_assert(sizeof(DHSCOM) == 8 * (21 + 9 + BufferArea::STORAGE + 8 + 9));
+
+/// The one control block of the process.
+DHSCOM& dhscom();
+
+/// Logical word test: true when the lowest bit is set.
+inline bool is_true(std::int64_t logical) { return (logical & 1) != 0; }
+
+// ---- parameters and small routines ----------------------------------------------------------------
+
+/// Run parameter named CPAR (trailing blanks do not count): IOP 1 sets it to IPAR (writing its
+/// confirmation line where it has one), IOP 2 returns it in IPAR (logical words as 1 or 0). An unknown
+/// name, a read-only one, or a LENGT beyond the buffer area's storage is reported ("Not allowed to change
+/// parameter: " / "Parameter name not recognized :") and changes nothing; IERR is never touched.
+void IDHS00(const std::string& CPAR, std::int64_t& IPAR, std::int64_t IOP);
+/// The library's version record: identifier, title, version, implementation update, special notes and
+/// build date (DD-MMM-YYYY), each cut or blank-padded to the caller's field.
+void LBVR00(std::string& IDENT, std::string& TITLE, std::string& VERSION, std::string& UPDATE,
+            std::string& NOTES, std::string& DATE);
+/// The identification text "TREMAL <version>/<date>/DP" (or "/SP"), blank-padded to the caller's field.
+void LBID00(std::string& TEXT);
+/// Copies N words from FROM to TO in increasing order (nothing for N <= 0; never beyond either span).
+void CPWD00(std::span<const std::int64_t> FROM, std::span<std::int64_t> TO, std::int64_t N);
+/// The error hook: every error report ends here. Does nothing.
+void ERHK00();
+
+// ---- packed text and byte order --------------------------------------------------------------------
+// A packed text is a header word (characters x 256 + words, header included) and the characters, four
+// to a 4-byte word in storage order, the last word blank-filled; at most 80 characters (21 words).
+
+/// MODE 1 packs TEXT (its whole field, cut to 80 characters and to what IWORDS holds) into IWORDS and
+/// returns NCHAR and NWORDS; MODE 2 unpacks IWORDS into TEXT (blank-padded or cut), returning the
+/// header's counts; an invalid header gives a blank TEXT and NCHAR 0. Other modes do nothing.
+void PKTX00(std::string& TEXT, std::int64_t& NCHAR, std::span<std::int32_t> IWORDS, std::int64_t& NWORDS,
+            std::int64_t MODE);
+/// Swap state of MD-file IFILE: VALUE 0 returns it; any other VALUE stores and returns it. States: -2
+/// (start: test when opened), 1 swap demanded, 2 swap detected, other negative values native.
+std::int64_t SWST00(std::int64_t VALUE, std::int64_t IFILE);
+/// On a swapped file, turns back the characters of the packed text IWORDS (words 2 .. header count, never
+/// beyond the span) and returns the header's word count; returns 0 and leaves it alone otherwise.
+std::int64_t SWPK00(std::int64_t IFILE, std::span<std::int32_t> IWORDS);
+std::int64_t SWPK00(std::int64_t IFILE, std::span<float> IWORDS);
+/// On a swapped file, turns back every packed text of the text record RDATA of group IDGR ("DATE" and
+/// "TEXT" from word 6, the type-41 groups from word 5); NW is the record's length word. The walk ends at
+/// a header whose word count is below 2 and never goes beyond NW words or the span.
+void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<std::int32_t> RDATA, std::int64_t NW);
+void SWTX00(const std::string& IDGR, std::int64_t IFILE, std::span<float> RDATA, std::int64_t NW);
+
+// ---- opening files --------------------------------------------------------------------------------
+// ISTAT codes: 1 NEW, 2 OLD, 3 UNKNOWN, 5 SCRATCH, 6 READ. IORG: 1 sequential (records of NWS words
+// through the run time), 2 direct (words at any position through the raw layer).
+
+/// Opens CNAME on unit IUINP with the file index (packet start index) INDU and fills packet words 1 to 7.
+/// A blank name becomes "DHS" (or "SCR" for SCRATCH) and the unit in 4 digits; a SCRATCH name without a
+/// path goes behind the scratch prefix; a name longer than 260 characters is refused. Returns 0 or a
+/// negative code (-1 .. -5 wrong arguments, minus the run time's status, the raw layer's negative
+/// handle), reported on IW. On success MXPHYS is the largest length in words and ISTAT becomes: direct 3
+/// (holds words), 4 (empty), 0 (empty, opened OLD or READ), 5 (SCRATCH), 6 (OLD, found in the other byte
+/// order: read only); sequential 5 (SCRATCH) or 0. IERR is not touched.
+std::int64_t ICAT00(std::int64_t INDU, std::int64_t NWS, std::int64_t& MXPHYS, std::int64_t IUINP,
+                    const std::string& CNAME, std::int64_t& ISTAT, std::int64_t IORG);
+/// Scratch form: file index NEXT of the buffer area, status SCRATCH, a blank name; IUINP negative asks
+/// for a sequential file. IUINP returns the file index, on success and on failure.
+std::int64_t ICAT00(std::int64_t& IUINP, std::int64_t NWS, std::int64_t& MXPHYS);
+/// The same with status UNKNOWN and the name CNAME.
+std::int64_t ICAT00(std::int64_t& IUINP, std::int64_t NWS, std::int64_t& MXPHYS, const std::string& CNAME);
+/// With ISTAT 1 moves an existing CNAME to CNAME + ".bak"; 0, or -205 when the move failed (reported).
+std::int64_t DAOP00(const std::string& CNAME, std::int64_t ISTAT);
+
+// ---- transfers through a file packet ----------------------------------------------------------------
+// INDU is a file index (the packet start index); IX the start index of the counting packet, whose word 6
+// collects the words moved while it is 0 or more.
+
+/// Direct files: IINP00 reads NW words at the 0-based word address IADR (a multiple of the sector size)
+/// into BUFFER, or writes them when INDU is negative; IOUT00 is the same with the sign of INDU turned.
+/// A write covers whole sectors (BUFFER holds NW rounded up). Returns the words moved; 0 for NW 0 (with
+/// its warning); -1 a wrong argument; -3 a read at or beyond the end of data; -7 no space on the device
+/// (IERR -7 too); -100 a write that moved nothing; another negative value a failed raw transfer.
+std::int64_t IINP00(std::int64_t INDU, std::int64_t NW, std::span<std::int64_t> BUFFER, std::int64_t IADR, std::int64_t IX);
+std::int64_t IOUT00(std::int64_t INDU, std::int64_t NW, std::span<std::int64_t> BUFFER, std::int64_t IADR, std::int64_t IX);
+/// Sequential files: ITPI00 reads one record of NWS words into BUFFER, or writes one when INDU is
+/// negative; ITPO00 writes for a positive INDU. Returns NWS, or minus the run time's I/O status.
+std::int64_t ITPI00(std::int64_t INDU, std::span<std::int64_t> BUFFER);
+std::int64_t ITPO00(std::int64_t INDU, std::span<std::int64_t> BUFFER);
+/// Rewinds (ITPR00) or backspaces (ITPB00) a sequential file: 0, or minus the I/O status.
+std::int64_t ITPR00(std::int64_t INDU);
+std::int64_t ITPB00(std::int64_t INDU);
+/// Transfer status word of packet IX: ISCL00 starts counting (0), IWAT00 ends it (-1); both return 0.
+std::int64_t ISCL00(std::int64_t IX);
+std::int64_t IWAT00(std::int64_t IX);
+/// 0 when file INDU runs no count; otherwise the words counted in packet IX, which restarts at 0.
+std::int64_t ICHK00(std::int64_t INDU, std::int64_t IX);
+/// Commits a direct file (0 or the raw commit's negative result); 0 for a sequential file.
+std::int64_t ICMT00(std::int64_t INDU);
+/// Closes the file (a scratch file is removed); returns 0. The packet is left as it was.
+std::int64_t ICLS00(std::int64_t INDU);
+/// |end of data| of file INDU; a running count restarts at 0.
+std::int64_t ILEN00(std::int64_t INDU);
+/// Direct-access record IREC of IUNIT through the run time: OP 1 writes NW words of BUFFER, OP 2 reads
+/// them. Returns the I/O status; -3 for a missing record or the end of the file; -999 another OP.
+std::int64_t IRDW00(std::int64_t OP, std::int32_t IUNIT, std::int64_t IREC, std::span<std::int64_t> BUFFER, std::int64_t NW);
+
+// ---- message routines of the file layer ------------------------------------------------------------
+
+/// Writes " ROUTINE CMSG00 CALLED:" and then a blank and TEXT (all its characters) on IW.
+void CMSG00(const std::string& TEXT);
+/// The same for the characters of the first (N - 1) / 4 words (at most 15), 4 from the first bytes of
+/// each word, as a 120-character text.
+void CMSG00(std::int64_t N, std::span<const std::int64_t> WORDS);
+/// Writes a blank and TEXT (120 characters), then " ROUTINE MSGA00 CALLED:"; returns 0.
+std::int64_t MSGA00(const std::string& TEXT);
+/// Writes " DUMMY ROUTINE MSGW00 CALLED:"; returns 0.
+std::int64_t MSGW00();
+
+}  // namespace dhs

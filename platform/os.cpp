@@ -1,0 +1,148 @@
+// platform/os.cpp: operating-system facts and services on Linux: host, user, processor and system texts,
+// the network adapters' hardware addresses, process id, environment, clocks, CPU time, anonymous memory,
+// rename and remove. Queries that fail give an empty answer; nothing here reports or stops.
+#include "platform/os.hpp"
+
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <pwd.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#ifndef KELDAR_BUILD_DATE
+#define KELDAR_BUILD_DATE __DATE__
+#endif
+
+namespace platform::os {
+namespace {
+
+// The system calls take NUL-ended names: a name holding a NUL byte would name another file.
+bool usable_path(std::string_view p) { return !p.empty() && p.find('\0') == std::string_view::npos; }
+
+}  // namespace
+
+std::string host_name() {
+  char buf[256] = {};
+  if (::gethostname(buf, sizeof buf - 1) != 0) return {};
+  std::string s(buf);
+  if (s.size() > 50) s.resize(50);
+  return s;
+}
+
+std::string user_name() {
+  // From the account database only: the name goes into scratch-file names, and an environment variable
+  // could put a path separator there.
+  struct passwd pw, *found = nullptr;
+  char buf[4096];
+  if (::getpwuid_r(::geteuid(), &pw, buf, sizeof buf, &found) != 0 || !found || !found->pw_name) return {};
+  return found->pw_name;
+}
+
+std::string account_name() { return {}; }
+
+int processor_type() {
+#if defined(__x86_64__)
+  return 8664;
+#elif defined(__i386__)
+  return 386;
+#elif defined(__aarch64__)
+  return 64;
+#else
+  return 0;
+#endif
+}
+
+std::string os_text() {
+  struct utsname u;
+  unsigned major = 0, minor = 0, patch = 0;
+  if (::uname(&u) == 0) std::sscanf(u.release, "%u.%u.%u", &major, &minor, &patch);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "Linux %u.%u [%u]", major, minor, patch);
+  return buf;
+}
+
+std::vector<std::array<std::uint8_t, 6>> adapter_addresses() {
+  std::vector<std::array<std::uint8_t, 6>> out;
+  struct ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) return out;
+  for (const struct ifaddrs* a = list; a; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    const auto* ll = reinterpret_cast<const struct sockaddr_ll*>(a->ifa_addr);
+    if (ll->sll_halen != 6) continue;  // tunnels and the like have no 6-byte hardware address
+    std::array<std::uint8_t, 6> mac;
+    std::memcpy(mac.data(), ll->sll_addr, 6);
+    out.push_back(mac);
+  }
+  ::freeifaddrs(list);
+  return out;
+}
+
+std::int32_t process_id() { return static_cast<std::int32_t>(::getpid() & 0x7FFFFFFF); }
+
+std::string env_value(std::string_view name) {
+  if (name.size() > 79 || !usable_path(name)) return {};
+  const char* v = std::getenv(std::string(name).c_str());
+  return v ? std::string(v) : std::string();
+}
+
+DateTime now() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm t;
+  ::localtime_r(&ts.tv_sec, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
+          static_cast<int>(ts.tv_nsec / 1000000)};
+}
+
+std::int64_t clock_count() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1000000 + ts.tv_nsec / 1000;
+}
+
+std::int64_t clock_rate() { return 1000000; }
+
+double cpu_seconds() {
+  struct timespec ts;
+  if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0.0;
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void* alloc_memory(std::size_t bytes) {
+  if (bytes == 0) return nullptr;
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void free_memory(void* p, std::size_t bytes) {
+  if (p && bytes > 0) ::munmap(p, bytes);
+}
+
+int rename_file(std::string_view from, std::string_view to) {
+  if (!usable_path(from) || !usable_path(to)) return EINVAL;
+  return std::rename(std::string(from).c_str(), std::string(to).c_str()) == 0 ? 0 : errno;
+}
+
+int remove_file(std::string_view path) {
+  if (!usable_path(path)) return EINVAL;
+  return std::remove(std::string(path).c_str()) == 0 ? 0 : errno;
+}
+
+int file_exists(std::string_view path) {
+  if (!usable_path(path)) return ENOENT;
+  struct stat st;
+  return ::stat(std::string(path).c_str(), &st) == 0 ? 0 : errno;
+}
+
+const char* build_date() { return KELDAR_BUILD_DATE; }
+
+}  // namespace platform::os

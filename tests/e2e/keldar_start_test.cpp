@@ -1,0 +1,145 @@
+// Runs of the built keldar in a fresh folder: the listing with its SHORT banner, the time report and the
+// closing box; the backup of an older listing; a folder where the listing cannot be written; the command
+// line through the real entry.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <regex>
+
+#include "common/test_support.hpp"
+#include "platform/os.hpp"
+
+using keldar_test::read_file;
+using keldar_test::read_lines;
+using keldar_test::run_command;
+using keldar_test::TempDir;
+
+namespace {
+
+const std::string kExe = KELDAR_EXE;
+
+// A listing line from texts at 1-based columns, without trailing blanks.
+std::string row(std::initializer_list<std::pair<int, std::string>> items) {
+  std::string line;
+  for (const auto& [col, text] : items) {
+    if (line.size() < col - 1 + text.size()) line.resize(col - 1 + text.size(), ' ');
+    line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line.empty() ? " " : line;
+}
+
+// The release date DD-MMM-YYYY from the build date "Mmm dd yyyy".
+std::string release_date() {
+  std::string b = platform::os::build_date();
+  std::string month = b.substr(0, 3);
+  for (char& c : month) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return b.substr(4, 2) + "-" + month + "-" + b.substr(7, 4);
+}
+
+bool matches(const std::string& line, const std::string& pattern) { return std::regex_match(line, std::regex(pattern)); }
+
+// Checks the listing of a run without input: SHORT banner, time report, closing box, nothing else.
+void expect_listing(const std::vector<std::string>& lines) {
+  ASSERT_EQ(lines.size(), 32u + 4u + 5u);
+  for (int l : {1, 2, 3, 14, 15, 23, 29, 30, 31, 32}) EXPECT_EQ(lines[l - 1], " ") << "line " << l;
+  for (int l = 4; l <= 13; ++l) {  // the family picture from column 7
+    EXPECT_TRUE(matches(lines[l - 1], R"( {6,}\*[ *]*)")) << "line " << l;
+    EXPECT_LE(lines[l - 1].size(), 60u) << "line " << l;
+  }
+  const std::string frame = row({{9, std::string(64, '*')}});
+  EXPECT_EQ(lines[15], frame);
+  for (int l : {17, 19, 21}) EXPECT_EQ(lines[l - 1], row({{9, "*"}, {72, "*"}})) << "line " << l;
+  EXPECT_EQ(lines[17], row({{9, "*"}, {34, "K E L D A R"}, {72, "*"}}));
+  EXPECT_EQ(lines[19], row({{9, "*"}, {14, "Transfer Displacements from Global Model to Sub-Model"}, {72, "*"}}));
+  EXPECT_EQ(lines[21], frame);
+
+  // Identification block: left column 3, right column 43, cut at 79 columns.
+  auto left = [&](int l) { return lines[l - 1].substr(0, 42); };
+  auto right = [&](int l) { return lines[l - 1].size() > 42 ? lines[l - 1].substr(42) : std::string(); };
+  auto pad42 = [](std::string s) { return s.append(42 - s.size(), ' '); };
+  EXPECT_EQ(left(24), pad42("  Program id   : 3.3-01"));
+  EXPECT_TRUE(matches(right(24), R"(Computer         : \d+)")) << right(24);
+  EXPECT_EQ(left(25), pad42("  Release date : " + release_date()));
+  EXPECT_EQ(right(25), "Impl. update     :");
+  EXPECT_TRUE(matches(left(26), R"(  Access time  : \d\d-[A-Z]{3}-\d{4} \d\d:\d\d:\d\d {5})")) << left(26);
+  EXPECT_TRUE(matches(right(26), R"(Operating system : Linux \d+\.\d+ \[\d+\])")) << right(26);
+  EXPECT_TRUE(matches(left(27), R"(  (User id      : [^ ]+)? *)")) << left(27);
+  EXPECT_TRUE(matches(right(27), R"(CPU id           : (\d{10}|-\d{9}))")) << right(27);
+  // No configuration file: the installation is a blank and the computer name.
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const std::string expected_install = ("Installation     :  " + std::string(host)).substr(0, 79 - 42);
+  EXPECT_EQ(lines[27], std::string(42, ' ') + expected_install);
+  for (const std::string& l : lines) EXPECT_LE(l.size(), 79u);
+
+  EXPECT_EQ(lines[32], "");
+  EXPECT_EQ(lines[33], "       TOTAL TIME CONSUMED IN KELDAR:");
+  EXPECT_TRUE(matches(lines[34], R"(       CPU TIME:[ 0-9]{7}\.\d\d  CLOCK TIME:[ 0-9]{7}\.\d\d  CHANNEL TIME:      0\.00)"))
+      << lines[34];
+  EXPECT_EQ(lines[35], "");
+  EXPECT_EQ(lines[36], " ");
+  EXPECT_EQ(lines[37], "       +-----------------------------------------------+");
+  EXPECT_EQ(lines[38], "       | Finished KELDAR - Sub-Process                 |");
+  EXPECT_EQ(lines[39], "       +-----------------------------------------------+");
+  EXPECT_EQ(lines[40], " ");
+}
+
+}  // namespace
+
+TEST(KeldarStart, ListingWithBannerTimeReportAndClosingBox) {
+  TempDir dir;
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  expect_listing(read_lines("KELDAR.MLG"));
+  EXPECT_FALSE(std::filesystem::exists("KELDAR.MLG.bak"));
+}
+
+TEST(KeldarStart, SecondRunKeepsTheFirstListingAsBackup) {
+  TempDir dir;
+  keldar_test::write_file("KELDAR.MLG.bak", "an older backup\n");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string first = read_file("KELDAR.MLG");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(read_file("KELDAR.MLG.bak"), first);
+  expect_listing(read_lines("KELDAR.MLG"));
+}
+
+TEST(KeldarStart, ListingThatCannotBeWrittenEndsWithExitCodeOne) {
+  // A working folder that no longer exists: no file can be made there, whoever runs the test.
+  TempDir dir;
+  const auto r = run_command("mkdir gone && cd gone && rmdir ../gone && " + kExe);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  ASSERT_FALSE(r.err.empty());
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+  EXPECT_EQ(r.err.rfind("Error opening KELDAR.MLG", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("FILE NOT FOUND"), std::string::npos) << r.err;
+}
+
+TEST(KeldarStart, CommandLineThroughTheEntry) {
+  struct Case { const char* id; std::string args; std::string out; };
+  const Case cases[] = {
+      // The stored values after ARGINFO=ALL are echoed, the frame's window handles last.
+      {"arginfo-all", "/ARGINFO=ALL /STATUS=n",
+       "     /STATUS = NEW\n     /HWND = (Not specified)\n     /HINST = (Not specified)\n"},
+      {"ambiguous", "/N=x",
+       "Cmd.Line: Ambiguous match: /N has been ignored.\n"
+       "Cmd.Line: 1 error in parsing of command line arguments.\n"},
+      {"positional-after-the-name", "/ARGINFO=ALL a b c d",
+       "     /ARG1 = a\n     /ARG2 = b\n     /ARG3 = c\n     /HWND = (Not specified)\n"
+       "     /HINST = (Not specified)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TempDir dir;
+    const auto r = run_command(kExe + " " + c.args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, c.out);
+    expect_listing(read_lines("KELDAR.MLG"));
+  }
+}

@@ -1,0 +1,201 @@
+// The fast interface-line writers and parsers against the general edit functions, round trips through
+// the line shapes, and the input statuses and argument choices where the Fortran compiler is no oracle.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+
+namespace {
+
+using namespace platform::edit;
+using platform::recio::IOS_CONVERSION;
+using platform::recio::IOS_NUMERIC_RANGE;
+
+// Finite and special values of every magnitude, both signs, and short decimals.
+std::vector<double> sample_doubles(std::size_t n) {
+  std::mt19937_64 gen(7);
+  std::vector<double> v = {0.0, -0.0, 1.0, -1.0, 0.1, 1e100, -1e-100, std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  std::uniform_int_distribution<int> digits(-999999, 999999), scale(-3, 8);
+  while (v.size() < n) {
+    v.push_back(std::bit_cast<double>(gen()));
+    v.push_back(digits(gen) / std::pow(10.0, scale(gen)));
+  }
+  return v;
+}
+
+TEST(EditLines, FastWritersGiveTheGeneralText) {
+  const std::vector<double> values = sample_doubles(20000);
+  for (int width : {16, 24}) {
+    const int d = width == 24 ? 16 : 8;
+    for (std::size_t i = 0; i + 4 <= values.size(); i += 4) {
+      const std::span<const double> four(values.data() + i, 4);
+      std::string want_first = "GCOORD  ", want_cont = "        ";
+      for (double x : four) {
+        want_first += fmt_e(x, width, d, 1);
+        want_cont += fmt_e(x, width, d, 1);
+      }
+      std::string first, cont;
+      append_vif_first(first, "GCOORD", four, width);
+      append_vif_cont(cont, four, width);
+      ASSERT_EQ(first, want_first) << "values from " << i;
+      ASSERT_EQ(cont, want_cont) << "values from " << i;
+
+      const float f[4] = {static_cast<float>(four[0]), static_cast<float>(four[1]), static_cast<float>(four[2]),
+                          static_cast<float>(four[3])};
+      std::string want_f = "        ", got_f;
+      for (float x : f) want_f += fmt_e(x, width, d, 1);
+      append_vif_cont(got_f, std::span<const float>(f), width);
+      ASSERT_EQ(got_f, want_f) << "float values from " << i;
+    }
+  }
+  for (double x : values) {
+    std::string f16, f8;
+    append_f(f16, x, 16, 2);
+    append_f(f8, x, 8, 2);
+    ASSERT_EQ(f16, fmt_f(x, 16, 2)) << x;
+    ASSERT_EQ(f8, fmt_f(x, 8, 2)) << x;
+  }
+}
+
+TEST(EditLines, NameIsCutOrPaddedAndAtMostFourValuesGo) {
+  const double five[5] = {1, 2, 3, 4, 5};
+  std::string line;
+  append_vif_first(line, "HIERARCHY", five, 16);
+  EXPECT_EQ(line, "HIERARCH" + fmt_e(1, 16, 8, 1) + fmt_e(2, 16, 8, 1) + fmt_e(3, 16, 8, 1) + fmt_e(4, 16, 8, 1));
+  line.clear();
+  append_vif_first(line, "IEND", std::span<const double>(five, 1), 16);
+  EXPECT_EQ(line, "IEND      1.00000000E+00");
+}
+
+// 1PE24.16 carries 17 significant digits and 1PE16.8 nine: a double, or a float, comes back bit for bit.
+TEST(EditLines, WrittenLinesParseBackExactly) {
+  const std::vector<double> values = sample_doubles(8000);
+  for (std::size_t i = 0; i + 4 <= values.size(); i += 4) {
+    double in[4];
+    float in_f[4];
+    for (int j = 0; j < 4; ++j) {
+      in[j] = std::isfinite(values[i + j]) ? values[i + j] : 0.5;
+      const float f = static_cast<float>(in[j]);
+      in_f[j] = std::isfinite(f) ? f : 0.25f;
+    }
+    std::string wide, narrow;
+    append_vif_first(wide, "BNDISPL", in, 24);
+    append_vif_cont(narrow, std::span<const float>(in_f), 16);
+    double out[4];
+    float out_f[4];
+    ASSERT_EQ(parse_fields(wide, 8, 24, out), 0) << wide;
+    ASSERT_EQ(parse_fields(narrow, 8, 16, out_f), 0) << narrow;
+    for (int j = 0; j < 4; ++j) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(out[j]), std::bit_cast<std::uint64_t>(in[j])) << wide;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(out_f[j]), std::bit_cast<std::uint32_t>(in_f[j])) << narrow;
+    }
+  }
+}
+
+TEST(EditLines, ParseFieldsReadsEachFieldAsReadF) {
+  struct Case {
+    const char* id;
+    std::string line;
+    int width;
+    int status;
+    std::vector<double> want;
+  };
+  const std::string one = "  1.00000000E+00";
+  const std::vector<Case> cases = {
+      {"four fields", "NAME    " + one + one + "  2.50000000E-01" + " -3.00000000E+02", 16, 0, {1, 1, 0.25, -300}},
+      {"short line", "IEND            1.00", 16, 0, {1, 0, 0, 0}},
+      {"cut field", "TEXT      1.5", 16, 0, {1.5, 0, 0, 0}},
+      {"no point: scaled by 1e-8", "X                      1", 16, 0, {1e-8, 0, 0, 0}},
+      {"no point: scaled by 1e-16", "X                              1", 24, 0, {1e-16, 0, 0, 0}},
+      {"3-digit exponent", "X        1.00000000-100", 16, 0, {1e-100, 0, 0, 0}},
+      {"bad then out of range", "X       " + one + "      1.0x      " + "         1.0E999" + one, 16, IOS_CONVERSION,
+       {1, 0, 0, 1}},
+      {"out of range", "X       " + one + "         1.0E999", 16, IOS_NUMERIC_RANGE, {1, 0, 0, 0}},
+      {"line shorter than the position", "ABC", 16, 0, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    double v[4] = {-7, -7, -7, -7};
+    EXPECT_EQ(parse_fields(c.line, 8, c.width, v), c.status);
+    for (int j = 0; j < 4; ++j) EXPECT_DOUBLE_EQ(v[j], c.want[j]) << "field " << j + 1;
+  }
+}
+
+// A value beyond the type's range, or nonzero digits that vanish, is a range error (the compiler used as
+// the oracle returns Infinity or 0 there instead); subnormal values are kept. The value is 0 after any error.
+TEST(EditLines, ReadRangeAndConversionStatuses) {
+  struct Case {
+    const char* field;
+    int d;
+    int status_double, status_float;
+  };
+  const Case cases[] = {
+      {"1e400", 0, IOS_NUMERIC_RANGE, IOS_NUMERIC_RANGE}, {"-1.0D+309", 0, IOS_NUMERIC_RANGE, IOS_NUMERIC_RANGE},
+      {"1e39", 0, 0, IOS_NUMERIC_RANGE},                  {"1e-400", 0, IOS_NUMERIC_RANGE, IOS_NUMERIC_RANGE},
+      {"1e-50", 0, 0, IOS_NUMERIC_RANGE},                 {"1e-310", 0, 0, IOS_NUMERIC_RANGE},
+      {"1.4e-45", 0, 0, 0},                               {"0e-9999", 0, 0, 0},
+      {"1", 400, IOS_NUMERIC_RANGE, IOS_NUMERIC_RANGE},   {"1.5e3.0", 0, IOS_CONVERSION, IOS_CONVERSION},
+      {"1.5 x", 0, IOS_CONVERSION, IOS_CONVERSION},       {"1e99999999999", 0, IOS_NUMERIC_RANGE, IOS_NUMERIC_RANGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    double v = -7;
+    float f = -7;
+    EXPECT_EQ(read_f(c.field, c.d, v), c.status_double);
+    EXPECT_EQ(read_f(c.field, c.d, f), c.status_float);
+    if (c.status_double != 0) {
+      EXPECT_EQ(v, 0);
+    }
+    if (c.status_float != 0) {
+      EXPECT_EQ(f, 0);
+    }
+  }
+  std::int64_t i = -7;
+  EXPECT_EQ(read_i("99999999999999999999x", i), IOS_CONVERSION);
+  EXPECT_EQ(i, 0);
+}
+
+// Precisions far beyond a double's digits, against the C library's exact conversion (for |exponent| <= 99
+// its "%E" is the 1PE layout): the exact digits, then zeros, and nothing written outside the field.
+TEST(EditLines, LongFieldsCarryTheExactDigits) {
+  char buf[2100];
+  for (double x : {0.1, -1.0 / 3, 1e-300 * 1e-20, 123456.789}) {
+    std::snprintf(buf, sizeof buf, "%1200.1100f", x);
+    EXPECT_EQ(fmt_f(x, 1200, 1100), buf);
+    if (std::abs(std::log10(std::abs(x))) < 99) {
+      std::snprintf(buf, sizeof buf, "%1000.900E", x);
+      EXPECT_EQ(fmt_e(x, 1000, 900, 1), buf);
+    }
+  }
+  const std::string digits(5000, '1');
+  double v = 0;
+  EXPECT_EQ(read_f("0." + digits, 0, v), 0);
+  EXPECT_EQ(v, 0.11111111111111111);
+  EXPECT_EQ(read_f(digits + "e-4999", 0, v), 0);
+  EXPECT_EQ(v, 1.1111111111111111);
+}
+
+// Arguments that a Fortran run time refuses with a run-time error give a field of asterisks here.
+TEST(EditLines, RefusedDescriptorsFillTheFieldWithAsterisks) {
+  EXPECT_EQ(fmt_e(1.5, 10, 3, -3), "**********");   // scale factor leaves no significant digit
+  EXPECT_EQ(fmt_e(1.5, 10, 3, 5), "**********");
+  EXPECT_EQ(fmt_e(1.5, 10, 0), "**********");       // E10.0
+  EXPECT_EQ(fmt_g(3.0, 10, 0), "**********");       // G10.0 is E10.0
+  EXPECT_EQ(fmt_f(1.5, 6, -1), "******");
+  EXPECT_EQ(fmt_f(1.5, 0, 2), "");
+  EXPECT_EQ(fmt_e(1.5, -4, 2), "");
+  EXPECT_EQ(fmt_i(5, -1), "");
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+// The configuration file: locating it through the ini files or the installation home, reading with
+// marks, continuations, MSIZE filtering, include files, options and the echo file, the 2000-line limit,
+// and the questions CFGGET and MEMSIZ answer.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "common/test_support.hpp"
+#include "runenv/config.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/host.hpp"
+#include "runenv/install.hpp"
+#include "runenv/store.hpp"
+
+using namespace runenv;
+using keldar_test::read_lines;
+using keldar_test::TempDir;
+using keldar_test::write_file;
+
+namespace {
+
+/// The deferred lines under "CFGFIL", trimmed.
+std::vector<std::string> deferred() {
+  std::vector<std::string> lines(10, std::string(132, ' '));
+  std::int32_t got = 0, flag = 0;
+  DEFMSG("GET", "CFGFIL", lines, 10, got, flag);
+  lines.resize(static_cast<std::size_t>(got));
+  for (std::string& l : lines) l = std::string(trimmed(l));
+  return lines;
+}
+
+std::vector<std::string> stored() {
+  std::vector<std::string> out;
+  for (std::int32_t i = 0; i < cfgcom().count; ++i) out.emplace_back(trimmed(cfgcom().lines[static_cast<std::size_t>(i)]));
+  return out;
+}
+
+std::string computer() {
+  std::string name(80, ' ');
+  HOSTNM(name);
+  return std::string(trimmed(name));
+}
+
+/// A working folder that also holds the ini files (WINDIR points at it).
+struct IniFolder {
+  TempDir dir;
+  IniFolder() { setenv("WINDIR", dir.path().c_str(), 1); }
+};
+
+}  // namespace
+
+TEST(ConfigFile, ReadsMarksContinuationsMsizeIncludesAndOptions) {
+  IniFolder ini;
+  const std::string host = computer();
+  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=" + ini.dir.path() + "/main.cfg\n");
+  write_file("main.cfg",
+             "  INSTALLATION SITE A\n"
+             ". DROPPED BY ITS MARK\n"
+             "  LETTER-CASE UPPER\n"
+             "  MSIZE-OTHER 100\n"
+             "    continuation of another program's size\n"
+             "  MSIZE-KELDAR-DHSBUF 5000 " + host + "=8000\n"
+             "  MSIZE-KELDAR-SCRATCH 5000 NOT-THIS-COMPUTER=8000\n"
+             "  MSIZE-TOLMAR 7\n"
+             "  MSIZE 300\n"
+             "  LOCAL-ADDRESSES a b\n"
+             "    c d\n"
+             "  K:abc def\n"
+             "  TAB\tSEPARATED\n"
+             "  @inc.cfg\n"
+             "  @missing.cfg\n"
+             "  CONFIG-OPTIONS PRINT\n"
+             "  CONFIG-OPTIONS  PRINT\n"
+             "INSTALLATION IN COLUMN 1\n");
+  write_file("inc.cfg", "  INCLUDED LINE\n  @inc2.cfg\r\n");
+  write_file("inc2.cfg", "  NESTED ONE");
+  std::int32_t status = 0;
+  CFGRED(99, "GET-STATUS", status);
+  EXPECT_EQ(status, -1);
+  CFGRED(99, "KELDAR", status);
+  EXPECT_EQ(status, 0);
+  const std::vector<std::string> want = {
+      "INSTALLATION SITE A", "LETTER-CASE UPPER", "MSIZE-KELDAR-DHSBUF 5000 " + host + "=8000",
+      "MSIZE-KELDAR-SCRATCH 5000 NOT-THIS-COMPUTER=8000", "MSIZE-TOLMAR 7", "MSIZE 300", "LOCAL-ADDRESSES a b",
+      "  c d", "K:abc def", "TAB SEPARATED", "@inc.cfg", "@missing.cfg", "CONFIG-OPTIONS PRINT",
+      "CONFIG-OPTIONS  PRINT", "STALLATION IN COLUMN 1", "INCLUDED LINE", "@inc2.cfg", "NESTED ONE"};
+  EXPECT_EQ(stored(), want);
+  EXPECT_EQ(deferred(), std::vector<std::string>{" Configuration file opened: " + ini.dir.path() + "/main.cfg"});
+  CFGRED(99, "GET-STATUS", status);
+  EXPECT_EQ(status, 1);
+
+  // The echo: no private directory (the ini named the file), the directory that was opened, the count
+  // in 10 digits, every line after five blanks.
+  std::vector<std::string> echo = {" Config directory : " + fit(ini.dir.path() + "/main.cfg", 80),
+                                   " No of lines      : " + std::string(8, ' ') + "18"};
+  for (std::int32_t i = 0; i < cfgcom().count; ++i) echo.push_back("     " + cfgcom().lines[static_cast<std::size_t>(i)]);
+  echo[2 + 9] = "     " + fit("TAB\tSEPARATED", 70);   // the echo is written before tabs become blanks
+  EXPECT_EQ(read_lines("config.dbg"), echo);
+}
+
+TEST(ConfigFile, QuestionsAndSizes) {
+  IniFolder ini;
+  const std::string host = computer();
+  if (host.size() > 40) GTEST_SKIP() << "computer name too long for a 70-character line";
+  write_file("VELDO.INI", "[Veldo]\nVELDO_PSW=cfg\n");
+  write_file("cfg",
+             "  INSTALLATION SITE A\n"
+             "  MSIZE-KELDAR-DHSBUF 5000 " + host + "=8000\n"
+             "  MSIZE-KELDAR-SCRATCH 5000 NOT-THIS-COMPUTER=8000\n"
+             "  MSIZE-KELDAR-WORDS 12.5\n"
+             "  MSIZE 300\n"
+             "  LOCAL-ADDRESSES a b\n"
+             "    c d\n"
+             "  K:abc def\n"
+             "  KEY: whole rest\n");
+  std::int32_t status = 0;
+  CFGRED(99, "KELDAR", status);
+  ASSERT_EQ(status, 0);
+
+  struct Case { const char* id; const char* request; const char* key; int n; std::vector<std::string> want; int found; };
+  const Case cases[] = {
+      {"GET words", "GET", "INSTALLATION", 4, {"SITE", "A", ",", ","}, 2},
+      {"GET with continuation", "GET", "LOCAL-ADDRESSES", 5, {"a", "b", "c", "d", ","}, 4},
+      {"GET up to N", "GET", "LOCAL-ADDRESSES", 3, {"a", "b", "c"}, 3},
+      {"GET needs the whole key", "GET", "INSTALL", 2, {",", ","}, 0},
+      {"GET-TAIL word", "GET-TAIL", "K", 1, {"abc"}, 1},
+      {"GET-TAIL after a blank", "GET-TAIL", "KEY", 1, {" whole rest"}, 1},
+      {"IDENTS", "IDENTS", "MSIZE", 6,
+       {"MSIZE-KELDAR-DHSBUF", "MSIZE-KELDAR-SCRATCH", "MSIZE-KELDAR-WORDS", "MSIZE", ",", ","}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::vector<std::string> values(static_cast<std::size_t>(c.n), std::string(20, '?'));
+    std::int32_t found = -1;
+    CFGGET(c.request, c.key, values, c.n, found);
+    EXPECT_EQ(found, c.found);
+    for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], fit(c.want[i], 20)) << i;
+  }
+
+  std::string program = "KELDAR";
+  PGMNAM("PUT", program);
+  std::int32_t size = -1;
+  MEMSIZ("DHSBUF", size);
+  EXPECT_EQ(size, 8000);   // this computer's value
+  MEMSIZ("SCRATCH", size);
+  EXPECT_EQ(size, 5000);   // another computer named: the plain value
+  MEMSIZ("WORDS", size);
+  EXPECT_EQ(size, 300);    // 12.5 is no integer: on to the next key
+  MEMSIZ("", size);
+  EXPECT_EQ(size, 300);
+
+  std::string install(80, ' '), cpu(80, ' '), os(80, ' ');
+  std::int32_t hostno = 0, lcase = 9;
+  SYSINF(install, cpu, os, hostno, lcase);
+  EXPECT_EQ(install, fit("SITE " + host, 80));
+  EXPECT_EQ(lcase, 0);
+}
+
+TEST(ConfigFile, CandidatesFromTheInstallationHome) {
+  IniFolder ini;
+  write_file("korvatel.ini", "[General]\nKORVATEL_HOME=" + ini.dir.path() + "/inst\n");
+  keldar_test::run_command("mkdir -p inst/etc && printf '  LETTER-CASE UPPER\\n' > inst/etc/vldcnfg");
+  std::int32_t status = 0;
+  CFGRED(99, "KELDAR", status);
+  EXPECT_EQ(status, 0);
+  // Entry 0 (lconfig.cfg) fails without a line; entry 1 opens.
+  EXPECT_EQ(deferred(), std::vector<std::string>{" Configuration file opened: " + ini.dir.path() + "/inst/etc/vldcnfg"});
+  EXPECT_TRUE(LCUPPR());
+}
+
+TEST(ConfigFile, NoFileAnywhere) {
+  IniFolder ini;
+  write_file("veldo.ini", "[Veldo]\nVELDO_HOME=" + ini.dir.path() + "/none/\n");
+  std::int32_t status = 0;
+  CFGRED(99, "KELDAR", status);
+  EXPECT_EQ(status, -29);
+  EXPECT_EQ(cfgcom().count, 0);
+  EXPECT_EQ(deferred(), (std::vector<std::string>{
+                            " Configuration file failed: " + ini.dir.path() + "/none//etc/vldcnfg",
+                            " Configuration file failed: /opt/keldar/etc/vldcnfg"}));
+  std::vector<std::string> values(2, std::string(8, ' '));
+  std::int32_t found = 9;
+  CFGGET("GET", "INSTALLATION", values, 2, found);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(values[0], fit(",", 8));
+  std::int32_t size = -1;
+  MEMSIZ("DHSBUF", size);
+  EXPECT_EQ(size, 0);
+  std::string install(80, ' '), cpu(80, ' '), os(80, ' ');
+  std::int32_t hostno = 0, lcase = 9;
+  SYSINF(install, cpu, os, hostno, lcase);
+  EXPECT_EQ(install, fit(" " + computer(), 80));   // no INSTALLATION: a blank and the computer name
+}
+
+TEST(ConfigFile, DefaultHomeWithoutIniFiles) {
+  IniFolder ini;
+  std::int32_t status = 0;
+  CFGRED(99, "KELDAR", status);
+  EXPECT_LT(status, 0);
+  EXPECT_EQ(deferred(), (std::vector<std::string>{" Configuration file failed: /opt/keldar/etc/vldcnfg",
+                                                 " Configuration file failed: /opt/keldar/etc/vldcnfg"}));
+}
+
+// A configuration path longer than its 80-character field is refused, not cut and opened.
+TEST(ConfigFile, OverlongPathIsRefused) {
+  IniFolder ini;
+  const std::string dir = ini.dir.path() + "/" + std::string(90 - ini.dir.path().size() % 10, 'd');
+  keldar_test::run_command("mkdir -p " + dir);
+  const std::string file = dir + "/c";
+  write_file(file, "  INSTALLATION LONG\n");
+  write_file(dir.substr(0, 80), "  INSTALLATION CUT\n");   // what a cut name would have opened
+  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=" + file + "\n");
+  std::int32_t status = 0;
+  CFGRED(99, "KELDAR", status);
+  EXPECT_EQ(status, -43);
+  EXPECT_EQ(cfgcom().count, 0);
+  EXPECT_EQ(deferred(), std::vector<std::string>{" Configuration file failed: " + file.substr(0, 80)});
+}
+
+TEST(ConfigFile, StopsAtTwoThousandLines) {
+  IniFolder ini;
+  std::string text;
+  for (int i = 1; i <= 2100; ++i) text += "  L" + std::to_string(i) + "\n";
+  text += "  @more\n";
+  write_file("big.cfg", text);
+  write_file("more", "  MORE\n");
+  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=big.cfg\n");
+  std::int32_t status = 0;
+  CFGRED(99, "KELDAR", status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(cfgcom().count, 2000);
+  EXPECT_EQ(stored().back(), "L2000");
+}
+
+TEST(ConfigFile, ReadAllKeepsOtherProgramsLines) {
+  IniFolder ini;
+  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=all.cfg\n");
+  write_file("all.cfg", "  CONFIG-OPTIONS  READALL \n  MSIZE-OTHER 1\n  CONFIG-OPTIONS  NOREADALL \n  MSIZE-OTHER 2\n");
+  std::int32_t status = 0;
+  CFGRED(99, "KELDAR", status);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"CONFIG-OPTIONS  READALL", "MSIZE-OTHER 1", "CONFIG-OPTIONS  NOREADALL"}));
+  EXPECT_FALSE(keldar_test::read_file("config.dbg").size());
+}
+
+TEST(ConfigFile, WordsOfALine) {
+  std::string line = fit("KEY  one two", 30);
+  std::string word(5, '?');
+  CFGFLD("GET", line, 2, word);
+  EXPECT_EQ(word, "two  ");
+  CFGFLD("GET", line, 3, word);
+  EXPECT_EQ(word, "     ");
+  word = "new";
+  CFGFLD("PUT", line, 1, word);   // in place of word 1 and everything after it
+  EXPECT_EQ(line, fit("KEY  new", 30));
+  CFGFLD("PUT", line, 4, word);   // missing words 2 and 3 become ", "
+  EXPECT_EQ(line, fit("KEY  new , , new", 30));
+}
+
+TEST(ConfigFile, IniValuesIntoFields) {
+  IniFolder ini;
+  write_file("korvatel.ini", "[General]\nKORVATEL_HOME=/inst/home\n");
+  std::string value(6, '?');
+  GETINI("General   ", "KORVATEL_HOME ", "korvatel.ini  ", value);
+  EXPECT_EQ(value, "/inst/");
+  GETINI("General", "MISSING", "korvatel.ini", value);
+  EXPECT_EQ(value, std::string(6, ' '));
+  std::string home(20, '?');
+  GETHOM(home);
+  EXPECT_EQ(home, fit("/inst/home", 20));
+  EXPECT_FALSE(GetIniValue("Veldo", "VELDO_HOME", "veldo.ini").has_value());
+}

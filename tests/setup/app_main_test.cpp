@@ -1,0 +1,55 @@
+// KDREGS and KDVERS: the registrations the entry makes, the identification fields cut to the callers'
+// lengths, and the release date made from the build date.
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "platform/os.hpp"
+#include "runenv/registry.hpp"
+#include "setup/app_main.hpp"
+
+namespace {
+
+std::string field(std::string_view s, std::size_t n) {
+  std::string f(s.substr(0, std::min(n, s.size())));
+  f.resize(n, ' ');
+  return f;
+}
+
+}  // namespace
+
+TEST(Identification, FieldsAtTheMainRoutinesLengths) {
+  std::string p(11, 'x'), s(100, 'x'), v(10, 'x'), i(10, 'x'), r(100, 'x'), d(11, 'x');
+  setup::KDVERS(p, s, v, i, r, d);
+  EXPECT_EQ(p, field("KELDAR", 11));
+  EXPECT_EQ(s, field("Transfer Displacements from Global Model to Sub-Model", 100));
+  EXPECT_EQ(v, field("3.3-01", 10));
+  EXPECT_EQ(i, std::string(10, ' '));
+  EXPECT_EQ(r, std::string(100, ' '));
+  // The build date "Mmm dd yyyy" of this build, turned into DD-MMM-YYYY here by hand.
+  const std::string b = platform::os::build_date();
+  std::string month;
+  for (char c : b.substr(0, 3)) month += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(d, b.substr(4, 2) + "-" + month + "-" + b.substr(7, 4));
+}
+
+TEST(Identification, FieldsCutToShortLengths) {
+  std::string p(3, ' '), s(8, ' '), v(3, ' '), i, r(1, 'x'), d(6, ' ');
+  setup::KDVERS(p, s, v, i, r, d);
+  EXPECT_EQ(p, "KEL");
+  EXPECT_EQ(s, "Transfer");
+  EXPECT_EQ(v, "3.3");
+  EXPECT_EQ(i, "");
+  EXPECT_EQ(r, " ");
+  EXPECT_EQ(d.substr(2, 1), "-");
+}
+
+TEST(Identification, RegistrationsOfKdregs) {
+  setup::KDREGS();
+  std::string version(20, ' ');
+  runenv::GETVRS("VERSION_0", "V", version);
+  EXPECT_EQ(version, field("3.3-01", 20));
+  EXPECT_EQ(runenv::GetIdentText("Version_0", "Version"), runenv::Text("3.3-01"));
+  EXPECT_EQ(runenv::FindRoutine("AppMain"), runenv::as_routine(setup::AppMain));
+  EXPECT_EQ(runenv::FindRoutine("APPMAIN"), runenv::as_routine(setup::AppMain));
+}
