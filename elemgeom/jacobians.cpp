@@ -81,12 +81,15 @@ void jaco30_trace_entry(const Out& o, Reals DNXI, Reals DNET, Reals SHP, Reals X
   o.blank(3);
   o.line(" ENTERING JACO30 FOR ELEMENT " + iw(IEL, 5) + " :");
   const Reals rows[7] = {DNXI, DNET, SHP, XG, YG, ZG, THICK};
-  (void)rows; (void)VDIR; (void)ZE; (void)MEK;
+  for (int k = 0; k < 7; ++k) PRMT30(rows[k], 1, MEK, k + 1);
+  PRMT30(VDIR, MEK, 9, 8);
+  const double ze[1] = {ZE};
+  PRMT30(ze, 1, 1, 9);
 }
 
 void jaco30_trace_exit(const Out& o, Reals AJ, I4 IEL) {
   o.line(" ENTERING JACO30 FOR ELEMENT " + iw(IEL, 5) + " :");
-  (void)AJ;
+  PRMT30(AJ, 3, 3, 1);
   o.line(leaving_element("JACO30", IEL));
 }
 

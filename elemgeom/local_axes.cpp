@@ -141,6 +141,7 @@ void RCOS30(Reals XG, Reals YG, Reals ZG, Reals DNDL1, Reals DNDL2, Reals NL1L2,
     DCOS[row + mek * (3 * j + 2)] = z[j];
   }
   if (IPSW >= 4) {
+    PRMT30(DCOS, MEK, 9, 1);
     o.blank();
     o.line(leaving_element("RCOS30", IEL));
   }
