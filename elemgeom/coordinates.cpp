@@ -67,9 +67,7 @@ void subroutine_entry(const Out& o, std::string_view name, const std::string& co
   o.line("     WITH INPUT PARAMETERS:");
   o.line(coords);
   o.blank();
-  o.line("     X-COORD     : " + e_list(XG.first(n)));
-  o.line("     Y-COORD     : " + e_list(YG.first(n)));
-  o.line("     Z-COORD     : " + e_list(ZG.first(n)));
+  coordinate_lines(o, XG, YG, ZG, n, 5);
   o.line("     IELNO       : " + iw(iel, 5));
   o.line("     IW          : " + iw(IW, 5));
   o.line("     IPSW        : " + iw(IPSW, 5));

@@ -2,6 +2,7 @@
 // linear, by one solve with cofactors: the 2-node beam with its section box (XHZ02), the 3-node flat
 // triangle with its thickness (XHZ03), the 4-node tetrahedron (XHZ04), and the handedness of a tetrahedron
 // (CHLR30). The library takes left-handed tetrahedron numbering as the correct one.
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -39,9 +40,7 @@ struct Frame {
   void inputs() const {
     o.line("     WITH INPUT PARAMETERS:");
     if (point) o.line(" XGP, YGP, ZGP: " + e_list({point, 3}));
-    o.line("     X-COORD  : " + e_list(XG.first(nodes)));
-    o.line("     Y-COORD  : " + e_list(YG.first(nodes)));
-    o.line("     Z-COORD  : " + e_list(ZG.first(nodes)));
+    coordinate_lines(o, XG, YG, ZG, nodes, 2);
     o.line("     IEL      : " + iw(IEL, 5));
     o.line("     IW       : " + iw(IW, 5));
     o.line("     IPSW     : " + iw(IPSW, 5));
@@ -76,6 +75,19 @@ I4 det_status(double det) {
   if (det < 0) return -1;
   if (std::fabs(det) < 1e-5) return -2;
   return 0;
+}
+
+// x = M^-1 rhs with M^-1 the transposed cofactors over DET; MINV receives M^-1 for the traces.
+std::array<double, 4> solve4(const M4& m, double det, const std::array<double, 4>& rhs, M4& minv) {
+  const M4 adj = adjugate4(m);
+  for (std::size_t k = 0; k < 16; ++k) minv[k] = adj[k] / det;
+  std::array<double, 4> x{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    double v = 0;
+    for (std::size_t j = 0; j < 4; ++j) v += minv[i + 4 * j] * rhs[j];
+    x[i] = v;
+  }
+  return x;
 }
 
 }  // namespace
@@ -138,16 +150,8 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
     f.error(IERR);
     return;
   }
-  const M4 adj = adjugate4(m);
   M4 minv;
-  for (std::size_t k = 0; k < 16; ++k) minv[k] = adj[k] / det;
-  const double rhs[4] = {1, XGP, YGP, ZGP};
-  double s[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    double v = 0;
-    for (std::size_t j = 0; j < 4; ++j) v += minv[i + 4 * j] * rhs[j];
-    s[i] = v;
-  }
+  const std::array<double, 4> s = solve4(m, det, {1, XGP, YGP, ZGP}, minv);
   RL1 = s[0];
   RL2 = s[1];
   RL3 = s[2];
@@ -155,8 +159,8 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
   f.success([&] {
     PRMS30(m, 4, 4, IW);
     PRMS30(minv, 4, 4, IW);
-    f.o.line(" RL1, RL2, RL3: " + e_list({s, 3}));
-    f.o.line("     ZE       : " + e_list({s + 3, 1}));
+    f.o.line(" RL1, RL2, RL3: " + e_list({s.data(), 3}));
+    f.o.line("     ZE       : " + e_list({s.data() + 3, 1}));
     f.o.line("     VOLUME   : " + ew(det, 10, 4) + nx(4));
     f.o.line("     IERR     : " + iw(IERR, 5));
   });
@@ -190,24 +194,16 @@ void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals Y
     f.error(IERR);
     return;
   }
-  const M4 adj = adjugate4(m);
   M4 minv;
-  for (std::size_t k = 0; k < 16; ++k) minv[k] = adj[k] / D;
-  const double rhs[4] = {1, XGP, YGP, ZGP};
-  double s[4];
-  for (std::size_t i = 0; i < 4; ++i) {
-    double v = 0;
-    for (std::size_t j = 0; j < 4; ++j) v += minv[i + 4 * j] * rhs[j];
-    s[i] = v;
-  }
+  const std::array<double, 4> s = solve4(m, D, {1, XGP, YGP, ZGP}, minv);
   RL1 = s[0];
   RL2 = s[1];
   RL3 = s[2];
   RL4 = s[3];
   f.success([&] {
     PRMS30(minv, 4, 4, IW);
-    f.o.line("     RL1, RL2 : " + e_list({s, 2}));
-    f.o.line("     RL3, RL4 : " + e_list({s + 2, 2}));
+    f.o.line("     RL1, RL2 : " + e_list({s.data(), 2}));
+    f.o.line("     RL3, RL4 : " + e_list({s.data() + 2, 2}));
     f.o.line("     VOLUME   : " + ew(-D * sigma / 6, 10, 4) + nx(4));
     f.o.line("     IERR     : " + iw(IERR, 5));
   });

@@ -64,9 +64,7 @@ void jaci31_tail(const Out& o, I4 IEL, double det) {
 // TPJA30's input block (trace from IPSW 7, and its error report).
 void tpja30_inputs(const Out& o, Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, I4 ID, I4 IWR, I4 IPSW) {
   o.line("     WITH INPUT PARAMETERS:");
-  o.line("     X-COORD   : " + e_list(XG.first(6)));
-  o.line("     Y-COORD   : " + e_list(YG.first(6)));
-  o.line("     Z-COORD   : " + e_list(ZG.first(6)));
+  coordinate_lines(o, XG, YG, ZG, 6, 3);
   o.line("     DERIVATIVES OF THE SHAPE FUNCTIONS : ");
   PRMS30(DER, 6, 3, IWR);
   o.line("     IOPT      : " + iw(IOPT, 5));

@@ -37,4 +37,12 @@ std::string e_list(std::span<const double> v, int w, int d) {
   return s;
 }
 
+void coordinate_lines(const Out& o, std::span<const double> XG, std::span<const double> YG,
+                      std::span<const double> ZG, std::size_t n, int pad) {
+  const std::string gap = nx(pad) + ": ";
+  o.line("     X-COORD" + gap + e_list(XG.first(n)));
+  o.line("     Y-COORD" + gap + e_list(YG.first(n)));
+  o.line("     Z-COORD" + gap + e_list(ZG.first(n)));
+}
+
 }  // namespace elemgeom::listing

@@ -46,4 +46,9 @@ std::string leaving_element(std::string_view name, std::int64_t iel);
 /// A row of reals each written as Ew.d followed by 4 blanks (the subroutine-style value lists).
 std::string e_list(std::span<const double> v, int w = 10, int d = 4);
 
+/// The node coordinate lines of the subroutine-style input blocks: "     X-COORD", PAD blanks, ": " and
+/// the first N values of XG as an e_list; then Y and Z alike.
+void coordinate_lines(const Out& o, std::span<const double> XG, std::span<const double> YG,
+                      std::span<const double> ZG, std::size_t n, int pad);
+
 }  // namespace elemgeom::listing

@@ -31,18 +31,27 @@ void in_groups(std::int32_t N2, Coef x, Apply apply) {
     if (!all_zero(j, 4)) apply(j, 4);
 }
 
-// Y(i) := Y(i) + SIGN * sum of x(c) * AM(c), the terms added (or subtracted) in column order.
-template <class Coef, class Elem, class Target>
-void kernel(std::int32_t N1, std::int32_t N2, Coef x, Elem am, Target y, bool subtract) {
+// The kernel family: Y(i) := Y(i) + sum over j of X(j) AM(i, j) (AM(j, i) when TRANSPOSED; subtracted
+// when SUBTRACT), element i of Y at Y(1 + (i-1) INCY), element j of X at X(1 + (j-1) INCX); the terms are
+// added in column order, group by group.
+void column_kernel(std::int32_t N1, std::span<double> Y, std::int32_t INCY, std::int32_t N2,
+                   std::span<const double> X, std::int32_t INCX, std::int32_t LDM, std::span<const double> AM,
+                   bool transposed, bool subtract) {
   if (N1 <= 0 || N2 <= 0) return;
+  if (INCY < 1 || INCX < 1 || !holds(Y, words(1, N1, INCY)) || !holds(X, words(1, N2, INCX)) ||
+      !holds(AM, transposed ? words(N2, N1, LDM) : words(N1, N2, LDM)))
+    return;
+  auto x = [&](std::int32_t j) { return X[static_cast<std::size_t>((j - 1) * INCX)]; };
   in_groups(N2, x, [&](std::int32_t j, std::int32_t n) {
     for (std::int32_t i = 1; i <= N1; ++i) {
-      double v = y(i);
+      double& y = Y[static_cast<std::size_t>((i - 1) * INCY)];
+      double v = y;
       for (std::int32_t c = j; c < j + n; ++c) {
-        if (subtract) v = v - x(c) * am(i, c);
-        else v = v + x(c) * am(i, c);
+        const double a = transposed ? AM[at(c, i, LDM)] : AM[at(i, c, LDM)];
+        if (subtract) v = v - x(c) * a;
+        else v = v + x(c) * a;
       }
-      y(i) = v;
+      y = v;
     }
   });
 }
@@ -75,34 +84,17 @@ void MTDZER(std::span<double> A, std::int32_t M, std::int32_t N) {
 
 void MTDAC1(std::int32_t N1, std::span<double> Y, std::int32_t N2, std::int32_t LDM,
             std::span<const double> X, std::span<const double> AM) {
-  if (N1 <= 0 || N2 <= 0) return;
-  if (!holds(Y, N1) || !holds(X, N2) || !holds(AM, words(N1, N2, LDM))) return;
-  kernel(
-      N1, N2, [&](std::int32_t j) { return X[static_cast<std::size_t>(j - 1)]; },
-      [&](std::int32_t i, std::int32_t j) { return AM[at(i, j, LDM)]; },
-      [&](std::int32_t i) -> double& { return Y[static_cast<std::size_t>(i - 1)]; }, false);
+  column_kernel(N1, Y, 1, N2, X, 1, LDM, AM, false, false);
 }
 
 void MTDAC2(std::int32_t N1, std::span<double> Y, std::int32_t N2, std::int32_t LDM,
             std::span<const double> X, std::span<const double> AM) {
-  if (N1 <= 0 || N2 <= 0) return;
-  if (!holds(Y, N1) || !holds(X, N2) || !holds(AM, words(N2, N1, LDM))) return;
-  kernel(
-      N1, N2, [&](std::int32_t j) { return X[static_cast<std::size_t>(j - 1)]; },
-      [&](std::int32_t i, std::int32_t j) { return AM[at(j, i, LDM)]; },
-      [&](std::int32_t i) -> double& { return Y[static_cast<std::size_t>(i - 1)]; }, false);
+  column_kernel(N1, Y, 1, N2, X, 1, LDM, AM, true, false);
 }
 
 void MTDAC3(std::int32_t N1, std::int32_t INCY, std::span<double> Y, std::int32_t N2, std::int32_t INCX,
             std::span<const double> X, std::int32_t LDM, std::span<const double> AM) {
-  if (N1 <= 0 || N2 <= 0) return;
-  if (INCY < 1 || INCX < 1 || !holds(Y, words(1, N1, INCY)) || !holds(X, words(1, N2, INCX)) ||
-      !holds(AM, words(N2, N1, LDM)))
-    return;
-  kernel(
-      N1, N2, [&](std::int32_t j) { return X[static_cast<std::size_t>((j - 1) * INCX)]; },
-      [&](std::int32_t i, std::int32_t j) { return AM[at(j, i, LDM)]; },
-      [&](std::int32_t i) -> double& { return Y[static_cast<std::size_t>((i - 1) * INCY)]; }, true);
+  column_kernel(N1, Y, INCY, N2, X, INCX, LDM, AM, true, true);
 }
 
 void MTDMUL(std::span<const double> A, std::int32_t LDA, std::int32_t M, std::int32_t K,
