@@ -234,6 +234,13 @@ TEST(Jacobians, ClosedFormHexahedron) {
   LHJA30(ajinv, n.x, n.y, n.z, 0, 0, 0, detj, 1);
   EXPECT_EQ(detj, -0.125);
   for (double v : ajinv) EXPECT_EQ(v, 0.0);
+  // Flattened onto one plane: a zero determinant, not inverted either.
+  Nodes flat = unit_cube();
+  for (double& z : flat.z) z = 0.5;
+  for (double& v : ajinv) v = 5;
+  LHJA30(ajinv, flat.x, flat.y, flat.z, 0.2, 0.1, 0, detj, 1);
+  EXPECT_EQ(detj, 0.0);
+  for (double v : ajinv) EXPECT_EQ(v, 0.0);
   // Without IOPT the inverse is left alone.
   for (double& v : ajinv) v = 5;
   LHJA30(ajinv, n.x, n.y, n.z, 0, 0, 0, detj, 0);
