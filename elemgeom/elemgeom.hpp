@@ -116,7 +116,8 @@ void RCOS30(Reals XG, Reals YG, Reals ZG, Reals DNDL1, Reals DNDL2, Reals NL1L2,
 /// global axis IREF. IERR in 0, out 0 or the warning 3. Prints on unit 6.
 void LNCS30(RealsOut E, I4 IREF, I4 IPSW, I4& IERR);
 /// Straight-beam axes into T from end nodes 1, 2 and guiding point 3 (X, Y, Z: 3 entries each). When the
-/// nodes coincide or the guiding point lies on the beam line, T is all zeros.
+/// nodes coincide or the guiding point lies on the beam line (the sine of its angle to the beam 1e-6 or
+/// less), T is all zeros.
 void DCGP30(RealsOut T, Reals X, Reals Y, Reals Z);
 /// Axes of the three nodes of a beam into LAMB (27: one axis matrix per node), iterating over the nodal
 /// eccentricities ECC (6: ey, ez per node). ANG (3) in degrees, GUIDE and POS one 3-vector per node.

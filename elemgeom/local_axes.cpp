@@ -182,13 +182,16 @@ void DCGP30(RealsOut T, Reals X, Reals Y, Reals Z) {
   if (!all_hold(3, {X.size(), Y.size(), Z.size()}) || !all_hold(9, {T.size()})) return;
   const V3 p1 = node(X, Y, Z, 0), p2 = node(X, Y, Z, 1), p3 = node(X, Y, Z, 2);
   // Coinciding end nodes, or a guiding point on the beam line, define no axes: T is all zeros then, which
-  // the callers' determinant tests reject.
-  const V3 d = p2 - p1;
+  // the callers' determinant tests reject. On the line means, as for a beam node's axes, that the sine of
+  // the angle between the beam and the direction to the guiding point is 1e-6 or less: rounding leaves a
+  // point computed on the line a tiny distance off it, and the axes normalised out of that would point
+  // anywhere.
+  const V3 d = p2 - p1, g = p3 - p1;
   const double lx = norm(d);
   const V3 x = lx > 0 ? d / lx : V3{};
-  V3 y = cross(p3 - p1, x);
+  V3 y = cross(g, x);
   const double ly = norm(y);
-  if (!(lx > 0) || !(ly > 0)) {
+  if (!(lx > 0) || !(ly > 1e-6 * norm(g))) {
     std::fill(T.begin(), T.begin() + 9, 0.0);
     return;
   }

@@ -60,6 +60,9 @@ TEST(DirectLocation, WorkedNumbers) {
       // A guiding point on the beam line defines no axes: a failure, not NaN coordinates.
       {"beam, guiding point on the beam line",
        [] { return beam({0, 2, 5}, {0, 0, 0}, {0, 0, 0}, 0.2, 0.2, 1.5, 0, 0); }, -2, {u, u, u, u}},
+      {"beam, guiding point computed on the beam line",
+       [] { return beam({0, 0.1, 0.3}, {0, 0.2, 0.6}, {0, 0.3, 0.9}, 0.2, 0.2, 0.05, 0.1, 0.15); }, -2,
+       {u, u, u, u}},
       {"beam, end nodes coincide", [] { return beam({1, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.2, 0.2, 1, 0, 0); }, -2,
        {u, u, u, u}},
       {"triangle", [] { return triangle({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.5, 0.25, 0.25, 0.125); }, 0,

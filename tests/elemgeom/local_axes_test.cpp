@@ -149,12 +149,21 @@ TEST(LocalAxes, StraightBeamAxes) {
   const V g{0.3 - 1, 1.7 - 0.2, 0.1 + 1};
   EXPECT_NEAR(dot(row(t, 1), g), 0, 1e-14);
   EXPECT_GT(dot(row(t, 2), g), 0);
+
+  // A guiding point only just off the line (sine 2e-6) still defines the axes.
+  DCGP30(t, std::vector<double>{0, 1, 1}, std::vector<double>{0, 0, 2e-6}, std::vector<double>{0, 0, 0});
+  expect_vec(row(t, 0), {1, 0, 0});
+  expect_vec(row(t, 1), {0, 0, -1});
+  expect_vec(row(t, 2), {0, 1, 0});
 }
 
 TEST(LocalAxes, StraightBeamWithoutAxesGivesZeros) {
-  // A guiding point on the beam line, or coinciding end nodes: no axes, a zero matrix (not NaN).
+  // A guiding point on the beam line, or coinciding end nodes: no axes, a zero matrix (not NaN). A point
+  // computed on the line lies a rounding error off it: that is on the line all the same.
   struct Case { const char* id; std::vector<double> x, y, z; };
   for (const Case& c : {Case{"guide on the line", {0, 1, 3}, {0, 1, 3}, {0, 0, 0}},
+                        Case{"guide on the line up to rounding", {0, 0.1, 0.3}, {0, 0.2, 0.6}, {0, 0.3, 0.9}},
+                        Case{"guide on the line within a sine of 1e-6", {0, 1, 2}, {0, 0, 1e-6}, {0, 0, 0}},
                         Case{"guide on node 1", {0, 1, 0}, {0, 0, 0}, {0, 0, 0}},
                         Case{"end nodes coincide", {1, 1, 0}, {2, 2, 5}, {0, 0, 0}}}) {
     SCOPED_TRACE(c.id);
