@@ -3,8 +3,9 @@
 // MTDZER take the row count as leading dimension; MTDMUL, MTDTRP and the column kernels take explicit
 // leading dimensions. Nothing is allocated, printed or kept between calls.
 //
-// Arrays are the caller's spans. A span too short for the dimensions passed is a caller's bug: it is
-// asserted, and in a release build the routine then writes nothing (a routine with a status returns -1).
+// Arrays are the caller's spans. A span too short for the dimensions passed, or a negative leading
+// dimension, is a caller's bug: it is asserted, and in a release build the routine then writes nothing (a
+// routine with a status returns -1).
 #pragma once
 
 #include <cstdint>

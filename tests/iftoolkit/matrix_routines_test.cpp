@@ -302,6 +302,29 @@ TEST(DoubleMatrices, ProductModes) {
   }
 }
 
+TEST(DoubleMatrices, NegativeLeadingDimensionIsRefused) {
+  // A negative leading dimension would address words before the arrays: the call is refused (asserted in a
+  // debug build, nothing written otherwise) instead of reading or writing out of bounds.
+  const std::array<double, 4> a{1, 2, 3, 4}, b{1, 0, 0, 1};
+  const std::array<double, 4> keep{7, 7, 7, 7};
+  std::array<double, 4> r = keep;
+  EXPECT_DEBUG_DEATH(iftoolkit::MTDMUL(a, -2, 2, 2, b, 2, 2, r, 2, 1), "shorter than its dimensions");
+  EXPECT_EQ(r, keep);
+  EXPECT_DEBUG_DEATH(iftoolkit::MTDMUL(a, 2, 2, 2, b, 2, 2, r, -2, 1), "shorter than its dimensions");
+  EXPECT_EQ(r, keep);
+  std::array<double, 2> y{5, 5};
+  const std::array<double, 2> x{1, 1};
+  EXPECT_DEBUG_DEATH(iftoolkit::MTDAC2(2, y, 2, -2, x, a), "shorter than its dimensions");
+  EXPECT_EQ(y, (std::array<double, 2>{5, 5}));
+  std::array<double, 2> w{};
+  EXPECT_DEBUG_DEATH(iftoolkit::MTDTRP(a, -2, 2, 2, b, 2, w, r, 2, 1), "shorter than its dimensions");
+  EXPECT_EQ(r, keep);
+  // With one column the leading dimension is never used.
+  std::array<double, 2> r1{7, 7};
+  iftoolkit::MTDMUL(a, 2, 2, 1, b, -5, 1, r1, -5, 1);
+  EXPECT_EQ(r1, (std::array<double, 2>{1, 2}));
+}
+
 TEST(DoubleMatrices, TripleProduct) {
   // A = identity: R is B with its upper triangle replaced by the mirrored lower triangle.
   std::array<double, 9> id{1, 0, 0, 0, 1, 0, 0, 0, 1}, b{1, 2, 3, 4, 5, 6, 7, 8, 9}, r{}, w{};
