@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elemgeom/elemgeom.hpp"
@@ -59,6 +60,30 @@ TEST(LocalAxes, FlatShellAxes) {
   const V n = cross(d12, d13);
   EXPECT_NEAR(dot(row(t, 0), d12), std::sqrt(dot(d12, d12)), 1e-14);
   EXPECT_NEAR(dot(row(t, 2), n), std::sqrt(dot(n, n)), 1e-14);
+}
+
+TEST(LocalAxes, LengthBoundsOfTheAxes) {
+  // DIRC30 fails when a length is below 1e-6 (exactly 1e-6 passes); LNCB31 fails at 1e-6 or less.
+  const double at = 1e-6, under = std::nextafter(at, 0.0), over = std::nextafter(at, 1.0);
+  ASSERT_EQ(std::sqrt(at * at), at);
+  struct Case { const char* id; std::vector<double> x, y; I4 ierr; };
+  for (const Case& c : {Case{"x-axis of length 1e-6", {0, at, 0}, {0, 0, 1}, 0},
+                        Case{"x-axis just below", {0, under, 0}, {0, 0, 1}, -3},
+                        Case{"z-axis of length 1e-6", {0, 1, 5}, {0, 0, at}, 0},
+                        Case{"z-axis just below", {0, 1, 5}, {0, 0, under}, -3}}) {
+    SCOPED_TRACE(c.id);
+    double t[9];
+    I4 ierr = 7;
+    DIRC30(t, c.x, c.y, std::vector<double>(3, 0.0), 6, -1, ierr);
+    EXPECT_EQ(ierr, c.ierr);
+  }
+  for (const auto& [tx, want] : {std::pair{at, -3}, std::pair{over, 0}}) {
+    const double p[3] = {0, 0, 0}, g[3] = {0, 0, 1};
+    double e[9] = {tx, 0, 0, 0, 0, 0, 0, 0, 0}, t[9];
+    I4 ierr = 0;
+    LNCB31(p, g, 0, e, t, 6, -1, ierr);
+    EXPECT_EQ(ierr, want) << "tangent length " << tx;
+  }
 }
 
 TEST(LocalAxes, CurvedShellNodeAxes) {
@@ -237,9 +262,16 @@ TEST(LocalAxes, BeamAxesAtThreeNodes) {
   // Tangents of the quadratic through the nodes: at node 2 along node 3 - node 1.
   const V t2{2, 0, 0.1};
   EXPECT_NEAR(dot(col(lamb + 9, 0), t2), std::sqrt(dot(t2, t2)), 1e-14);
-  // Equal eccentricities at all nodes stop after the first pass: the same axes as without them.
+  // Equal eccentricities at all nodes stop after the first pass: the same axes as without them; so do
+  // eccentricities that vary by 1e-4 or less, not by more.
   DCOS31(b.ang, b.guide, b.pos, again, equal, 6, 0, 1, ierr);
   for (int k = 0; k < 27; ++k) EXPECT_EQ(again[k], lamb[k]);
+  const double spread = 1e-4, wider = std::nextafter(spread, 1.0);
+  const double at_bound[6] = {0, 0, spread, 0, 0, 0}, past[6] = {0, 0, wider, 0, 0, 0};
+  DCOS31(b.ang, b.guide, b.pos, again, at_bound, 6, 0, 1, ierr);
+  for (int k = 0; k < 27; ++k) EXPECT_EQ(again[k], lamb[k]);
+  DCOS31(b.ang, b.guide, b.pos, again, past, 6, 0, 1, ierr);
+  EXPECT_NE(again[0], lamb[0]);
   // Varying eccentricities move the nodes along their axes and change the tangents.
   const double varying[6] = {0, 0, 0.5, 0, 0, 0};
   DCOS31(b.ang, b.guide, b.pos, again, varying, 6, 0, 1, ierr);
