@@ -5,7 +5,6 @@
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
 #include "platform/recio.hpp"
-#include "runenv/dates.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "runenv/program.hpp"
@@ -34,7 +33,16 @@ void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string
   runenv::assign_field(VERS, "3.3-01");
   runenv::assign_field(IMPL, "");
   runenv::assign_field(NOTES, "");
-  runenv::assign_field(DATE, runenv::build_date_text(platform::os::build_date()));
+  runenv::assign_field(DATE, release_date(platform::os::build_date()));
+}
+
+std::string release_date(std::string_view build_date) {
+  auto part = [&](std::size_t first, std::size_t length) {
+    return runenv::fit(first <= build_date.size() ? build_date.substr(first - 1) : std::string_view(), length);
+  };
+  std::string month = part(1, 3);
+  runenv::UPCASE(month);
+  return part(5, 2) + "-" + month + "-" + part(8, 4);
 }
 
 namespace {

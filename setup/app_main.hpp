@@ -18,6 +18,9 @@ void KDREGS();
 void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string& IMPL, std::string& NOTES,
             std::string& DATE);
 
+/// The release date DD-MMM-YYYY of a build date "Mmm dd yyyy": characters 5-6, "-", 1-3 upper-cased, "-",
+/// 8-11, each taken as it stands ("Jun  3 2021" gives " 3-JUN-2021"; a shorter text reads as blanks).
+std::string release_date(std::string_view build_date);
 
 /// The main routine: units, time account, identification, start of the run environment with the listing
 /// and the banner, the task, then the time report and the closing box. A failed start ends the run with

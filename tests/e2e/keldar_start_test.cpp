@@ -133,6 +133,9 @@ TEST(KeldarStart, CommandLineThroughTheEntry) {
       {"positional-after-the-name", "/ARGINFO=ALL a b c d",
        "     /ARG1 = a\n     /ARG2 = b\n     /ARG3 = c\n     /HWND = (Not specified)\n"
        "     /HINST = (Not specified)\n"},
+      // The command line follows the program name without a blank: x joins the name, so a is ARG1.
+      {"plain-word-joins-the-name", "x /ARGINFO=ALL a",
+       "     /ARG1 = a\n     /HWND = (Not specified)\n     /HINST = (Not specified)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -141,5 +144,26 @@ TEST(KeldarStart, CommandLineThroughTheEntry) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, c.out);
     expect_listing(read_lines("KELDAR.MLG"));
+  }
+}
+
+TEST(KeldarStart, ExampleScriptShowsTheListingAndPassesTheExitCodeOn) {
+  // The repository root is two levels above the test data folder (which need not exist).
+  const std::string script =
+      (std::filesystem::path(KELDAR_TEST_DATA).parent_path().parent_path() / "examples" / "run.sh").string();
+  struct Case { const char* id; std::string keldar; int code; std::string shown; };
+  const Case cases[] = {
+      {"real-run", "ln -s " + kExe + " bin/keldar", 0, "| Finished KELDAR - Sub-Process"},
+      {"failed-run", "printf '#!/bin/sh\\necho partial > KELDAR.MLG\\nexit 1\\n' > bin/keldar && chmod +x bin/keldar",
+       1, "partial"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TempDir dir;
+    ASSERT_EQ(run_command("mkdir bin && " + c.keldar).exit_code, 0);
+    const auto r = run_command("bash " + script + " bin");
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_NE(r.out.find("keldar ended with exit code " + std::to_string(c.code) + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
   }
 }

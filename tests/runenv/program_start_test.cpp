@@ -118,6 +118,26 @@ TEST(ProgramStartDeathTest, InputFileThatCannotBeOpenedEndsTheRun) {
   EXPECT_EXIT(start(), testing::ExitedWithCode(1), "^Error opening missing.inp: +29:FILE NOT FOUND\n$");
 }
 
+TEST(ProgramStartDeathTest, OutsideABatchRunTwoErrorBoxesSayWhichFileAndWhy) {
+  struct Case { const char* id; const char* key; const char* name; };
+  const Case cases[] = {
+      {"listing", "OUTNAME", "no-such-folder/run.lst"},
+      {"input", "INPNAME", "missing.inp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TempDir dir;
+    EXPECT_EXIT(
+        {
+          runenv::set_frame_batch(0);
+          set_keyword(c.key, c.name);
+          start();
+        },
+        testing::ExitedWithCode(1),
+        testing::MatchesRegex(std::string("Error: Error opening ") + c.name + "\nError: +29:FILE NOT FOUND\n"));
+  }
+}
+
 TEST(ProgramStart, InstallationJoinedFromTheConfiguration) {
   struct Case { const char* id; std::vector<std::string> config; std::string want; };
   // 40 words of ten characters over a line and its continuation lines: cut at 80 characters.

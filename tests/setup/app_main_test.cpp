@@ -33,6 +33,18 @@ TEST(Identification, FieldsAtTheMainRoutinesLengths) {
   EXPECT_EQ(d, b.substr(4, 2) + "-" + month + "-" + b.substr(7, 4));
 }
 
+TEST(Identification, ReleaseDateFromTheBuildDate) {
+  struct Case { const char* build; const char* want; };
+  const Case cases[] = {
+      {"Jun 30 2021", "30-JUN-2021"},
+      {"Jun  3 2021", " 3-JUN-2021"},  // the day's two characters as they stand
+      {"feb 09 1999", "09-FEB-1999"},
+      {"Dec 31", "31-DEC-    "},       // a cut text reads as blanks
+      {"", "  -   -    "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(setup::release_date(c.build), c.want) << '"' << c.build << '"';
+}
+
 TEST(Identification, FieldsCutToShortLengths) {
   std::string p(3, ' '), s(8, ' '), v(3, ' '), i, r(1, 'x'), d(6, ' ');
   setup::KDVERS(p, s, v, i, r, d);
