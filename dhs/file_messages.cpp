@@ -46,7 +46,8 @@ void CMSG00(const std::string& TEXT) {
 
 void CMSG00(std::int64_t N, std::span<const std::int64_t> WORDS) {
   constexpr std::int64_t most_words = 15;
-  const std::int64_t k = std::clamp<std::int64_t>((N - 1) / 4, 0, std::min<std::int64_t>(most_words, static_cast<std::int64_t>(WORDS.size())));
+  const std::int64_t words = N < 1 ? 0 : (N - 1) / 4;
+  const std::int64_t k = std::min({words, most_words, static_cast<std::int64_t>(WORDS.size())});
   std::string text;
   for (std::int64_t i = 0; i < k; ++i)
     text.append(reinterpret_cast<const char*>(&WORDS[static_cast<std::size_t>(i)]), 4);  // its first 4 bytes

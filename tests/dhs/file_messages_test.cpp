@@ -28,6 +28,10 @@ TEST(FileMessages, LinesOnThePrintUnit) {
   EXPECT_EQ(listing.lines(), (Lines{" ROUTINE CMSG00 CALLED:", " " + std::string(120, ' ')}));
   dhs::CMSG00(400, words);  // never beyond the words given
   EXPECT_EQ(listing.lines()[1], " ABCDEFGHIJKL" + std::string(108, ' '));
+  for (std::int64_t n : {INT64_MIN, std::int64_t{-5}}) {  // no characters for a count below 1
+    dhs::CMSG00(n, words);
+    EXPECT_EQ(listing.lines(), (Lines{" ROUTINE CMSG00 CALLED:", " " + std::string(120, ' ')}));
+  }
 
   EXPECT_EQ(dhs::MSGA00("NOTE"), 0);
   EXPECT_EQ(listing.lines(), (Lines{" NOTE" + std::string(116, ' '), " ROUTINE MSGA00 CALLED:"}));

@@ -287,6 +287,72 @@ TEST(FileOpen, ResultsFilesOfTheOtherByteOrderAreReadReversed) {
   dhs::ICLS00(20);
 }
 
+TEST(FileOpen, NamesBuiltForBlankAndScratchNames) {
+  dhs_test::Listing listing;
+  setenv("TMPDIR", listing.path().c_str(), 1);
+  const std::string prefix = expected_prefix(listing.path());
+  struct Case { const char* id; const char* name; std::int64_t istat, unit; std::string opened; bool stays; };
+  const Case cases[] = {
+      {"blank-unknown", "   ", 3, 12, "DHS0012", true},
+      {"blank-new-unit-above-9999", "", 1, 12345, "DHS****", true},
+      {"blank-scratch-unit-above-9999", "", 5, 12345, prefix + "SCR****", false},
+      {"scratch-plain-name", "work.dat", 5, 12, prefix + "work.dat", false},
+      {"scratch-colon", "c:work.dat", 5, 12, "c:work.dat", false},
+      {"scratch-backslash", "c\\work.dat", 5, 12, "c\\work.dat", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_EQ(open_general(20, c.name, c.istat, 2, c.unit).code, 0);
+    EXPECT_EQ(listing.lines().at(0), " Direct file opened: " + c.opened);
+    dhs::ICLS00(20);
+    EXPECT_EQ(std::filesystem::exists(c.opened), c.stays);
+  }
+}
+
+TEST(FileOpen, UnknownFormOpensAtNextAndReturnsTheFileIndex) {
+  dhs_test::Listing listing;
+  dhs::dhscom().AREA.NEXT = 39;
+  write_file("u.dat", std::string(16, 'u'));
+  std::int64_t unit = 13, mx = -9;
+  ASSERT_EQ(dhs::ICAT00(unit, 64, mx, "u.dat"), 0);
+  EXPECT_EQ(unit, 39);
+  EXPECT_EQ(mx, MAX_DIRECT);
+  auto w = packet(39);
+  EXPECT_EQ((std::array<std::int64_t, 6>{w[0], w[1], w[2], w[3], w[4], w[5]}),
+            (std::array<std::int64_t, 6>{2, 1, 13, 64, 2, -1}));  // word 1 keeps the end of data
+  EXPECT_GT(w[6], 0);
+  dhs::ICLS00(39);
+
+  unit = -13;  // sequential, created when missing
+  ASSERT_EQ(dhs::ICAT00(unit, 4, mx, "s.dat"), 0);
+  EXPECT_EQ(unit, 39);
+  EXPECT_EQ(mx, MAX_SEQUENTIAL);
+  EXPECT_EQ(packet(39), (std::array<std::int64_t, 7>{0, 1, 13, 4, 1, -1, 13}));
+  dhs::ICLS00(39);
+  EXPECT_TRUE(std::filesystem::exists("s.dat"));
+  (void)listing.lines();
+
+  unit = 14;  // a failed open still returns the file index
+  EXPECT_LT(dhs::ICAT00(unit, 64, mx, "no/such/dir/x.dat"), 0);
+  EXPECT_EQ(unit, 39);
+  EXPECT_EQ(listing.lines().at(0), " *** ERROR ***, ICAT00 has detected CIO I/O  error:");
+}
+
+TEST(FileOpen, SwappedFileOpenedOldIsReadOnlyAndSaysSoWhateverTheTraceSwitch) {
+  dhs_test::Listing listing;
+  dhs::dhscom().IPSWMD = -1;
+  const std::string written = bytes({0, 0, 8, 3}) + "TREMAL  " + bytes({0, 0, 0, 7}) + std::string(504, 'z');
+  write_file("model.vin", written);
+  const Open o = open_general(20, "model.vin", 2);
+  ASSERT_EQ(o.code, 0);
+  EXPECT_EQ(o.istat, 6);
+  EXPECT_EQ(listing.lines(), (Lines{" File is swapped, only read access is allowed."}));
+  std::vector<std::int64_t> buf(64, 0);
+  EXPECT_LT(dhs::IOUT00(20, 64, buf, 0, 20), 0);  // a write is refused
+  EXPECT_EQ(read_file("model.vin"), written);
+  dhs::ICLS00(20);
+}
+
 TEST(FileOpen, BackupMoveBeforeANewDirectFile) {
   dhs_test::Listing listing;
   EXPECT_EQ(dhs::DAOP00("a.dat", 2), 0);

@@ -206,7 +206,11 @@ TEST(RawFile, RenameStatuses) {
       {"no-such-file", "missing.dat", "missing.dat.bak", 1, 0},
       // the existence test itself fails (a path through a plain file): the file keeps its name
       {"test-fails", "plain/x", "plain.bak", -1, ENOTDIR},
+      // a directory of the new name cannot be removed: the file keeps its name
+      {"target-not-removable", "plain", "full.dir", -16, EISDIR},
   };
+  std::filesystem::create_directory("full.dir");
+  write_file("full.dir/inside", "i");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     std::int64_t err = -9, status = -9;
@@ -218,6 +222,8 @@ TEST(RawFile, RenameStatuses) {
   EXPECT_EQ(read_file("a.dat.bak"), "new");
   EXPECT_FALSE(std::filesystem::exists("missing.dat.bak"));
   EXPECT_FALSE(std::filesystem::exists("plain.bak"));
+  EXPECT_EQ(read_file("plain"), "p");
+  EXPECT_EQ(read_file("full.dir/inside"), "i");
 }
 
 TEST(RawFile, ErrorTextIsNulFilledBehindTheText) {
