@@ -20,10 +20,10 @@ void DATCNV(std::string_view DATE, std::string& OUT);
 /// out in the other form), "DIF" (day number of DATE1 minus that of DATE2), "JULIAN" (day number of
 /// DATE1). A date in the form DD-MMM-YYYY is rewritten in place as YYYYMMDD. IOUT -1 for a bad date or OPT.
 /// The day-number formula is right from 1900-03-01 to 2100-02-28 (it knows no century rule).
+void DATCAL(std::string_view OPT, std::string& DATE1, std::string& DATE2, std::int32_t& IOUT);
+
 /// A build date "Mmm dd yyyy" (or "Mmm  d yyyy") as "DD-MMM-YYYY", the day zero-padded: "Jun  3 2021" gives
 /// "03-JUN-2021".
 std::string build_date_text(std::string_view build_date);
-
-void DATCAL(std::string_view OPT, std::string& DATE1, std::string& DATE2, std::int32_t& IOUT);
 
 }  // namespace runenv

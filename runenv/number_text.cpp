@@ -170,7 +170,13 @@ std::optional<std::string> formatted(float VALUE, std::string_view MODE) {
     if (written) break;   // a second value edit: output stops there
     const double v = VALUE;
     switch (letter) {
-      case 'F': out += ed::fmt_f(v * std::pow(10.0, scale), w, d); break;
+      case 'F': {
+        // The scale factor multiplies the value; one scaled past the largest real does not fit any field.
+        const double scaled = v * std::pow(10.0, scale);
+        out += std::isfinite(scaled) || !std::isfinite(v) ? ed::fmt_f(scaled, w, d)
+                                                          : std::string(static_cast<std::size_t>(w), '*');
+        break;
+      }
       case 'E': out += ed::fmt_e(v, w, d, scale, e); break;
       case 'D': out += ed::fmt_d(v, w, d, scale); break;
       default: out += ed::fmt_g(v, w, d, scale); break;

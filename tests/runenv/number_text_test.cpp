@@ -98,6 +98,8 @@ TEST(NumberText, RealsWritten) {
       {"pretty-centre", 1.5f, "C", "P", 0, 8, 7, "  1.5   ", 7},
       {"format-f", 2.5f, "L", "(F8.3)", 0, 8, 8, "2.500   ", 5},
       {"format-scaled-e", 12345.0f, "L", "(1PE12.4)", 0, 12, 12, "1.2345E+04  ", 10},
+      {"format-scaled-f", 2.5f, "L", "(2PF8.1)", 0, 8, 8, "250.0   ", 5},
+      {"format-scale-past-real-range", 2.5f, "L", "(400PF8.2)", 0, 10, 10, "********  ", 8},
       {"format-literal", 2.5f, "L", "(' V=',F6.2)", 0, 10, 10, "V=  2.50  ", 8},
       {"format-right", 2.5f, "R", "(F5.1)", 0, 6, 6, "   2.5", 6},
       {"format-unknown-edit", 2.5f, "L", "(Q5)", 0, 6, 4, "****##", 4},
