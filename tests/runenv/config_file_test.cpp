@@ -47,6 +47,15 @@ struct IniFolder {
   IniFolder() { setenv("WINDIR", dir.path().c_str(), 1); }
 };
 
+/// Writes the configuration file NAME, names it in KORVATEL.INI and reads it for KELDAR; the status.
+std::int32_t read_config(const std::string& name, const std::string& text) {
+  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=" + name + "\n");
+  write_file(name, text);
+  std::int32_t status = -1;
+  CFGRED(99, "KELDAR", status);
+  return status;
+}
+
 }  // namespace
 
 TEST(ConfigFile, ReadsMarksContinuationsMsizeIncludesAndOptions) {
@@ -286,11 +295,7 @@ TEST(ConfigFile, PrintOptionNeedsBlanksOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     IniFolder ini;
-    write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=opt.cfg\n");
-    write_file("opt.cfg", "  KEY 1\n" + c.lines);
-    std::int32_t status = -1;
-    CFGRED(99, "KELDAR", status);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(read_config("opt.cfg", "  KEY 1\n" + c.lines), 0);
     EXPECT_EQ(keldar_test::run_command("test -f config.dbg").exit_code == 0, c.echo);
   }
 }
@@ -299,19 +304,16 @@ TEST(ConfigFile, PrintOptionNeedsBlanksOnBothSides) {
 // into an included file, dropped after another program's size line.
 TEST(ConfigFile, ContinuationsFollowTheLastJudgedLine) {
   IniFolder ini;
-  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=main.cfg\n");
-  write_file("main.cfg",
-             "    dropped: nothing judged yet\n"
-             "  KEEP 1\n"
-             ". MARKED\n"
-             "    kept after the marked line\n"
-             "  MSIZE-OTHER 5\n"
-             "    dropped with MSIZE-OTHER\n"
-             "  @inc.cfg\n");
   write_file("inc.cfg", "    kept after the include line\n  MSIZE-KELDAR 9\n");
-  std::int32_t status = -1;
-  CFGRED(99, "KELDAR", status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(read_config("main.cfg",
+                        "    dropped: nothing judged yet\n"
+                        "  KEEP 1\n"
+                        ". MARKED\n"
+                        "    kept after the marked line\n"
+                        "  MSIZE-OTHER 5\n"
+                        "    dropped with MSIZE-OTHER\n"
+                        "  @inc.cfg\n"),
+            0);
   EXPECT_EQ(stored(), (std::vector<std::string>{"KEEP 1", "  kept after the marked line", "@inc.cfg",
                                                "  kept after the include line", "MSIZE-KELDAR 9"}));
 }
@@ -322,19 +324,16 @@ TEST(ConfigFile, SizesFromTheProgramKeyAndTheLastComputerValue) {
   IniFolder ini;
   const std::string host = computer();
   if (host.size() > 20) GTEST_SKIP() << "computer name too long for the lines";
-  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=size.cfg\n");
-  write_file("size.cfg",
-             "  MSIZE-KELDAR 700 " + host + "=1 " + host + "=900\n"
-             "  MSIZE-KELDAR-ZERO 0 " + host + "=0\n"
-             "  MSIZE-KELDAR-LAST 50 " + host + "=7 " + host + "=x\n"
-             "  MSIZE-KELDAR-CONT 40\n"
-             "    " + host + "=4000\n"
-             "  MSIZE 300\n");
+  ASSERT_EQ(read_config("size.cfg",
+                        "  MSIZE-KELDAR 700 " + host + "=1 " + host + "=900\n"
+                        "  MSIZE-KELDAR-ZERO 0 " + host + "=0\n"
+                        "  MSIZE-KELDAR-LAST 50 " + host + "=7 " + host + "=x\n"
+                        "  MSIZE-KELDAR-CONT 40\n"
+                        "    " + host + "=4000\n"
+                        "  MSIZE 300\n"),
+            0);
   std::string program = "KELDAR";
   PGMNAM("PUT", program);
-  std::int32_t status = -1;
-  CFGRED(99, "KELDAR", status);
-  ASSERT_EQ(status, 0);
   struct Case { const char* item; std::int32_t want; };
   const Case cases[] = {{"ANY", 900}, {"ZERO", 900}, {"LAST", 50}, {"CONT", 4000}};
   for (const Case& c : cases) {
@@ -349,11 +348,7 @@ TEST(ConfigFile, SizesFromTheProgramKeyAndTheLastComputerValue) {
 TEST(ConfigFile, TailWithTheColonInTheLastColumn) {
   IniFolder ini;
   const std::string key = "T" + std::string(68, 'x');
-  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=tail.cfg\n");
-  write_file("tail.cfg", "  " + key + ":\n  " + key + ":\n");
-  std::int32_t status = -1;
-  CFGRED(99, "KELDAR", status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(read_config("tail.cfg", "  " + key + ":\n  " + key + ":\n"), 0);
   std::vector<std::string> values(1, std::string(8, '?'));
   std::int32_t found = -1;
   CFGGET("GET-TAIL", key, values, 1, found);
@@ -364,16 +359,12 @@ TEST(ConfigFile, TailWithTheColonInTheLastColumn) {
 // The installation information is built at the first SYSINF and kept; LCUPPR asks the lines each time.
 TEST(ConfigFile, InstallationInformationIsKeptForTheRun) {
   IniFolder ini;
-  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=site.cfg\n");
-  write_file("site.cfg", "  INSTALLATION FIRST SITE\n");
-  std::int32_t status = -1;
-  CFGRED(99, "KELDAR", status);
+  ASSERT_EQ(read_config("site.cfg", "  INSTALLATION FIRST SITE\n"), 0);
   std::string install(80, ' '), cpu(80, ' '), os(80, ' ');
   std::int32_t hostno = 0, lcase = 9;
   SYSINF(install, cpu, os, hostno, lcase);
   EXPECT_EQ(install, fit("FIRST " + computer(), 80));
-  write_file("site.cfg", "  INSTALLATION SECOND\n  LETTER-CASE UPPER\n");
-  CFGRED(99, "KELDAR", status);
+  ASSERT_EQ(read_config("site.cfg", "  INSTALLATION SECOND\n  LETTER-CASE UPPER\n"), 0);
   std::string again(80, ' ');
   SYSINF(again, cpu, os, hostno, lcase);
   EXPECT_EQ(again, install);
