@@ -24,6 +24,12 @@ std::size_t joined_length(std::string_view a, std::string_view b, std::string_vi
   return trimmed_length(a) + trimmed_length(b) + trimmed_length(c);
 }
 
+/// The joined name FILE can be handed on whole: at most 255 characters (FILNAM would cut it) and no NUL
+/// inside (the system would end the name there). Either way another file would be opened.
+bool whole_name(std::string_view PREFIX, std::string_view NAME, std::string_view EXT, std::string_view FILE) {
+  return joined_length(PREFIX, NAME, EXT) <= kMaxFileName && trimmed(FILE).find('\0') == std::string_view::npos;
+}
+
 /// The form word of OPENSF: "FORMATTED", "UNFORMATTED" or "IEEE-UNFORMATTED", read in a 20-character
 /// field, optionally followed by "=" and a record length in the next 4 characters.
 struct SequentialForm {
@@ -137,7 +143,7 @@ void OPENSF(std::int32_t IUNIT, std::string_view PREFIX, std::string_view NAME, 
     return;
   }
   if (!form.ok) { IOS = io::IOS_BAD_KEYWORD; return; }
-  if (spec.status != io::Status::Scratch && joined_length(PREFIX, NAME, EXT) > kMaxFileName) {
+  if (spec.status != io::Status::Scratch && !whole_name(PREFIX, NAME, EXT, FILE)) {
     IOS = io::IOS_NAME_ERROR;    // a cut name would open another file
     return;
   }
@@ -193,7 +199,7 @@ void OPENUF(std::int32_t IUNIT, std::string_view PREFIX, std::string_view NAME, 
   else if (status == "REPLACE") spec.status = io::Status::Replace;
   else { IOS = io::IOS_BAD_KEYWORD; return; }
   if (RECL < 1) { IOS = io::IOS_BAD_KEYWORD; return; }
-  if (spec.status != io::Status::Scratch && joined_length(PREFIX, NAME, EXT) > kMaxFileName) {
+  if (spec.status != io::Status::Scratch && !whole_name(PREFIX, NAME, EXT, FILE)) {
     IOS = io::IOS_NAME_ERROR;
     return;
   }

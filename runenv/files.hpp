@@ -20,7 +20,8 @@ void FILNAM(std::string_view PREFIX, std::string_view NAME, std::string_view EXT
 /// Opens a sequential file. STATUS "OLD", "READ", "APPEND", "NEW", "PRINT" (as NEW), "SCRATCH",
 /// "UNKNOWN"; FORM "FORMATTED", "UNFORMATTED" or "IEEE-UNFORMATTED", optionally "=" and a record length.
 /// NEW and PRINT first move an existing file to its name + ".bak" (a failed move ends the run with exit
-/// code 1). Refused without opening: an unknown status or form word (IOS 45), a name over 255 (IOS 43).
+/// code 1). Refused without opening: an unknown status or form word (IOS 45), a name over 255 or with a
+/// NUL inside (IOS 43).
 void OPENSF(std::int32_t IUNIT, std::string_view PREFIX, std::string_view NAME, std::string_view EXT,
             std::string_view STATUS, std::string_view FORM, std::int32_t& IOS);
 /// OPENSF under the name the data structure system and the application's input reader call.
@@ -37,7 +38,8 @@ void OPENPR(std::int32_t IUNIT, std::string_view PREFIX, std::string_view NAME, 
             std::string_view STATUS, std::int32_t& IOS);
 /// Opens a direct-access file with records of RECL 4-byte words (bytes = 4 x RECL when FORM is
 /// "UNFORMATTED"). "SCRATCH" unnamed; "NEW" moves an existing file to ".bak" first (its result not looked
-/// at); other status words as they stand. Refused: a name over 255 (IOS 43), RECL below 1 (IOS 45).
+/// at); other status words as they stand. Refused: a name over 255 or with a NUL inside (IOS 43), RECL
+/// below 1 (IOS 45).
 void OPENUF(std::int32_t IUNIT, std::string_view PREFIX, std::string_view NAME, std::string_view EXT,
             std::string_view STATUS, std::int32_t RECL, std::string_view FORM, std::int32_t& IOS);
 /// Close IUNIT with the default disposition (a scratch file is deleted, a named one kept).

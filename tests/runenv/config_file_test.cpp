@@ -47,6 +47,15 @@ struct IniFolder {
   IniFolder() { setenv("WINDIR", dir.path().c_str(), 1); }
 };
 
+/// Writes the configuration file NAME, names it in KORVATEL.INI and reads it for KELDAR; the status.
+std::int32_t read_config(const std::string& name, const std::string& text) {
+  write_file("KORVATEL.INI", "[GENERAL]\nKORVATEL_PSW=" + name + "\n");
+  write_file(name, text);
+  std::int32_t status = -1;
+  CFGRED(99, "KELDAR", status);
+  return status;
+}
+
 }  // namespace
 
 TEST(ConfigFile, ReadsMarksContinuationsMsizeIncludesAndOptions) {
@@ -268,4 +277,97 @@ TEST(ConfigFile, IniValuesIntoFields) {
   GETHOM(home);
   EXPECT_EQ(home, fit("/inst/home", 20));
   EXPECT_FALSE(GetIniValue("Veldo", "VELDO_HOME", "veldo.ini").has_value());
+}
+
+// An option is a word with a blank on each side within characters 16 to 70; of a pair, the one looked for
+// later (NOPRINT after PRINT) wins within a line, and a later line wins over an earlier one.
+TEST(ConfigFile, PrintOptionNeedsBlanksOnBothSides) {
+  struct Case { const char* id; std::string lines; bool echo; };
+  const Case cases[] = {
+      {"one blank after the key", "  CONFIG-OPTIONS PRINT\n", false},
+      {"two blanks after the key", "  CONFIG-OPTIONS  PRINT\n", true},
+      {"ends in column 70", "  CONFIG-OPTIONS" + std::string(51, ' ') + "PRINT\n", false},
+      {"longer word", "  CONFIG-OPTIONS  PRINTING \n", false},
+      {"NOPRINT in the same line", "  CONFIG-OPTIONS  NOPRINT PRINT \n", false},
+      {"a later line", "  CONFIG-OPTIONS  NOPRINT\n  CONFIG-OPTIONS  PRINT\n", true},
+      {"not in column 1 of the line", "   CONFIG-OPTIONS  PRINT\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    IniFolder ini;
+    ASSERT_EQ(read_config("opt.cfg", "  KEY 1\n" + c.lines), 0);
+    EXPECT_EQ(keldar_test::run_command("test -f config.dbg").exit_code == 0, c.echo);
+  }
+}
+
+// A continuation line follows the last judged line: dropped at the start, kept across a marked line and
+// into an included file, dropped after another program's size line.
+TEST(ConfigFile, ContinuationsFollowTheLastJudgedLine) {
+  IniFolder ini;
+  write_file("inc.cfg", "    kept after the include line\n  MSIZE-KELDAR 9\n");
+  ASSERT_EQ(read_config("main.cfg",
+                        "    dropped: nothing judged yet\n"
+                        "  KEEP 1\n"
+                        ". MARKED\n"
+                        "    kept after the marked line\n"
+                        "  MSIZE-OTHER 5\n"
+                        "    dropped with MSIZE-OTHER\n"
+                        "  @inc.cfg\n"),
+            0);
+  EXPECT_EQ(stored(), (std::vector<std::string>{"KEEP 1", "  kept after the marked line", "@inc.cfg",
+                                               "  kept after the include line", "MSIZE-KELDAR 9"}));
+}
+
+// The program's own key comes before the plain MSIZE; of several values naming the computer the last
+// counts, even when it does not read as a number; continuation lines add values.
+TEST(ConfigFile, SizesFromTheProgramKeyAndTheLastComputerValue) {
+  IniFolder ini;
+  const std::string host = computer();
+  if (host.size() > 20) GTEST_SKIP() << "computer name too long for the lines";
+  ASSERT_EQ(read_config("size.cfg",
+                        "  MSIZE-KELDAR 700 " + host + "=1 " + host + "=900\n"
+                        "  MSIZE-KELDAR-ZERO 0 " + host + "=0\n"
+                        "  MSIZE-KELDAR-LAST 50 " + host + "=7 " + host + "=x\n"
+                        "  MSIZE-KELDAR-CONT 40\n"
+                        "    " + host + "=4000\n"
+                        "  MSIZE 300\n"),
+            0);
+  std::string program = "KELDAR";
+  PGMNAM("PUT", program);
+  struct Case { const char* item; std::int32_t want; };
+  const Case cases[] = {{"ANY", 900}, {"ZERO", 900}, {"LAST", 50}, {"CONT", 4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    std::int32_t size = -1;
+    MEMSIZ(c.item, size);
+    EXPECT_EQ(size, c.want);
+  }
+}
+
+// A ":" in the last column gives no value.
+TEST(ConfigFile, TailWithTheColonInTheLastColumn) {
+  IniFolder ini;
+  const std::string key = "T" + std::string(68, 'x');
+  ASSERT_EQ(read_config("tail.cfg", "  " + key + ":\n  " + key + ":\n"), 0);
+  std::vector<std::string> values(1, std::string(8, '?'));
+  std::int32_t found = -1;
+  CFGGET("GET-TAIL", key, values, 1, found);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(values[0], fit(",", 8));
+}
+
+// The installation information is built at the first SYSINF and kept; LCUPPR asks the lines each time.
+TEST(ConfigFile, InstallationInformationIsKeptForTheRun) {
+  IniFolder ini;
+  ASSERT_EQ(read_config("site.cfg", "  INSTALLATION FIRST SITE\n"), 0);
+  std::string install(80, ' '), cpu(80, ' '), os(80, ' ');
+  std::int32_t hostno = 0, lcase = 9;
+  SYSINF(install, cpu, os, hostno, lcase);
+  EXPECT_EQ(install, fit("FIRST " + computer(), 80));
+  ASSERT_EQ(read_config("site.cfg", "  INSTALLATION SECOND\n  LETTER-CASE UPPER\n"), 0);
+  std::string again(80, ' ');
+  SYSINF(again, cpu, os, hostno, lcase);
+  EXPECT_EQ(again, install);
+  EXPECT_EQ(lcase, 0);
+  EXPECT_TRUE(LCUPPR());
 }

@@ -114,6 +114,7 @@ TEST(OpenSequential, RefusedWithoutOpening) {
       {"unknown form", "", "f", "NEW", "BINARY", 45},
       {"record length not a number", "", "f", "NEW", "UNFORMATTED=ab", 45},
       {"name over 255 characters", "dir/", long_name + ".dat", "NEW", "FORMATTED", 43},
+      {"NUL inside the name", "", std::string("f\0g", 3), "UNKNOWN", "FORMATTED", 43},   // would open "f"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -201,6 +202,42 @@ TEST(OpenDirect, RecordLengthInWordsAndRecordsPastTheEnd) {
   OPENUF(31, "", "", "", "SCRATCH", 4, "UNFORMATTED", ios);
   EXPECT_EQ(ios, 0);
   CLOSUF(31, ios);
+}
+
+// OPENUF goes on when the move to ".bak" fails: the open itself says that the file is still there.
+TEST(OpenDirect, FailedBackupMoveLeavesTheReportToTheOpen) {
+  TempDir dir;
+  write_file("D.DS", "keep");
+  keldar_test::run_command("mkdir D.DS.bak && touch D.DS.bak/inside");
+  std::int32_t ios = 0;
+  OPENUF(32, "", "D", ".DS", "NEW", 4, "UNFORMATTED", ios);
+  EXPECT_EQ(ios, io::IOS_FILE_EXISTS);
+  EXPECT_FALSE(io::is_open(32));
+  EXPECT_EQ(read_file("D.DS"), "keep");
+  write_file("D", "other");
+  OPENUF(32, "", std::string("D\0S", 3), "", "OLD", 4, "UNFORMATTED", ios);   // the system would open "D"
+  EXPECT_EQ(ios, 43);
+  EXPECT_FALSE(io::is_open(32));
+}
+
+// The table has 56 rows: 21 to 68 without 58 and 65, and ten numbers from 600 on; each row starts with
+// its number right-justified in 6 columns and a colon.
+TEST(IoStatusText, RowNumbers) {
+  std::vector<std::int32_t> want;
+  for (std::int32_t n = 21; n <= 68; ++n)
+    if (n != 58 && n != 65) want.push_back(n);
+  for (std::int32_t n : {600, 601, 602, 603, 605, 607, 608, 612, 613, 616}) want.push_back(n);
+  ASSERT_EQ(want.size(), 56u);
+  std::vector<std::int32_t> with_row;
+  for (std::int32_t ios = -20; ios <= 1000; ++ios) {
+    std::string text(72, ' ');
+    IOSTXT(ios, text);
+    if (text.rfind("OPERATING SYSTEM MESSAGE NO.:", 0) == 0) continue;
+    with_row.push_back(ios);
+    const std::string number = std::to_string(ios);
+    EXPECT_EQ(text.substr(0, 7), std::string(6 - number.size(), ' ') + number + ":") << ios;
+  }
+  EXPECT_EQ(with_row, want);
 }
 
 TEST(IoStatusText, Rows) {

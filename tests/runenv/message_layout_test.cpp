@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_support.hpp"
 #include "message_listing.hpp"
 #include "runenv/fields.hpp"
+#include "runenv/files.hpp"
 #include "runenv/message.hpp"
 
 using namespace runenv;
@@ -59,6 +61,11 @@ TEST(MessageLayout, SeveritiesSplitsAndLineFeeds) {
       {"line feed at the end", [] { MSGPUT("ends\n"); MSGUSE(2); }, {"    ** ends"}},
       {"two line feeds", [] { MSGPUT("a\n\nb"); MSGUSE(2); }, {"    ** a", " ", " b"}},
       {"empty buffer issues nothing", [] { MSGUSE(2); }, {}},
+      {"misuse report keeps leading blanks and shows a blank line as one blank",
+       [] { MSGPUT("a"); MSGPUT(""); MSGPUT("  indented"); MSGUSE(-7); },
+       {kBadUse, "      SUBROUTINE: MSGUSE", "      ILLEGAL VALUE OF ISEV=       -7",
+        "      CONTENTS OF MESSAGE BUFFER:", "      a", " ", "        indented", " ", "       a", " ",
+        "         indented"}},
   };
   MessageListing listing;
   for (const LayoutCase& c : cases) {
@@ -81,6 +88,37 @@ TEST(MessageLayout, TwentyFifthLineClearsTheBuffer) {
   want.push_back("    ** line 25");
   MSGUSE(2);
   EXPECT_EQ(listing.take(), want);
+}
+
+// Appended text that wraps past the 24th line: the full buffer is reported and emptied, and the wrapped
+// rest opens the new buffer.
+TEST(MessageLayout, AppendPastTheLastLineClearsTheBuffer) {
+  MessageListing listing;
+  for (int i = 1; i <= 24; ++i) MSGPUT("line " + std::to_string(i));
+  MSGTXT(1, std::string(62, 'a') + " tail");   // 8 + 67 passes the margin 73: cut at the blank
+  MSGUSE(2);
+  const std::vector<std::string> got = listing.take();
+  ASSERT_EQ(got.size(), 30u);
+  EXPECT_EQ(got[1], "      SUBROUTINE: MSGPUT");
+  EXPECT_EQ(got[2], "      CLEARING BUFFER: TOO MANY LINES IN BUFFER:       24");
+  EXPECT_EQ(got[27], "      line 24 " + std::string(62, 'a'));
+  EXPECT_EQ(got[29], "    ** tail");
+}
+
+// The print unit's state is learned at the first printed line: a unit that was not open then keeps the
+// listing silent for the rest of the run, even once it is opened.
+TEST(MessageLayout, PrintUnitNotOpenAtTheFirstLineStaysSilent) {
+  keldar_test::TempDir dir;
+  std::int32_t nstars = 5, mstaru = 2, ios = -7;
+  MESSAG(41, nstars, mstaru);
+  MSGPUT("lost");
+  MSGUSE(2);
+  OPENSF(41, "", "LATE", ".MLG", "NEW", "FORMATTED", ios);
+  ASSERT_EQ(ios, 0);
+  MSGPUT("also lost");
+  MSGUSE(2);
+  CLOSUN(41, ios);
+  EXPECT_EQ(keldar_test::read_file("LATE.MLG"), "");
 }
 
 TEST(MessageLayout, LongTextIsCutWhereTheBufferEnds) {
@@ -173,6 +211,32 @@ TEST(MessageLayout, ErrorEndMarkRaisesTheBox) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: \n");
   EXPECT_EQ(listing.take(), (std::vector<std::string>{"       **** class error, end 2",
                                                      "       **** class error, end 102"}));
+}
+
+// The end mark is the class of the level (0, 1, 2), plus 100 for ISEV 99 and above, 110 for help; only
+// 102 raises the "Error" box, whose text is empty while no message window keeps lines.
+TEST(MessageLayout, EndMarkBoxByClassAndSeverity) {
+  struct Case { const char* id; std::int32_t mstaru, ierr, iwar, isev; bool box; };
+  const Case cases[] = {
+      {"level 2 is a warning: 101", 2, 4, 2, 102, false},
+      {"thresholds lowered: level 2 is an error, 102", 2, 2, 1, 102, true},
+      {"class error without 100: 2", 2, 2, 1, 2, false},
+      {"help: 110", 2, 2, 1, -100, false},
+      {"default level 0: 100", 10, 4, 2, 99, false},
+      {"level 3 is a warning: 101", 10, 4, 2, 103, false},
+      {"level 10 from 110 is an error: 102", 10, 4, 2, 110, true},
+  };
+  MessageListing listing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::int32_t nstars = 10, mstaru = c.mstaru;
+    MESSAG(6, nstars, mstaru);
+    MSGSEV(c.ierr, c.iwar);
+    MSGPUT("text");
+    testing::internal::CaptureStderr();
+    MSGUSE(c.isev);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.box ? "Error: \n" : "");
+  }
 }
 
 TEST(MessageLayout, GetTakesLinesOutAndOprAddsStatusText) {
