@@ -7,6 +7,9 @@ run="$build/example-run"
 rm -rf "$run" && mkdir -p "$run"
 cp -r "$here"/input/. "$run"/ 2>/dev/null || true
 exe="$(cd "$build" && pwd)/keldar"
-(cd "$run" && "$exe"; echo "keldar ended with exit code $?")
+rc=0
+(cd "$run" && "$exe") || rc=$?
+echo "keldar ended with exit code $rc"
 echo "listing: $run/KELDAR.MLG"
 [ -f "$run/KELDAR.MLG" ] && cat "$run/KELDAR.MLG" || true
+exit "$rc"
