@@ -242,7 +242,9 @@ int open(int unit, const OpenSpec& spec) {
     return IOS_BAD_KEYWORD;
   if (spec.status == Status::Scratch && spec.action == Action::Read) return IOS_BAD_KEYWORD;
   const std::string name = trimmed_name(spec.file);
-  if (spec.status != Status::Scratch && name.empty()) return IOS_NAME_ERROR;
+  // The system takes names up to a NUL byte: a name holding one inside would open another file.
+  if (spec.status != Status::Scratch && (name.empty() || name.find('\0') != std::string::npos))
+    return IOS_NAME_ERROR;
 
   struct stat st;
   const bool exists_now = spec.status != Status::Scratch && ::stat(name.c_str(), &st) == 0;

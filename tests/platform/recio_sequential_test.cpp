@@ -71,6 +71,7 @@ TEST(RecioOpen, StatusesOfOpen) {
       {"unknown-missing", 11, spec("made.txt", rio::Status::Unknown), rio::IOS_OK},
       {"new-missing", 12, spec("fresh.txt", rio::Status::New), rio::IOS_OK},
       {"blank-name", 13, spec("   ", rio::Status::Old), rio::IOS_NAME_ERROR},
+      {"nul-inside-name", 13, spec(std::string("there.txt\0x", 11), rio::Status::Old), rio::IOS_NAME_ERROR},
       {"folder", 13, spec("folder", rio::Status::Old), rio::IOS_NAME_ERROR},
       {"missing-folder", 13, spec("nowhere/x.txt", rio::Status::New), rio::IOS_FILE_NOT_FOUND},
       {"bad-unit", -1, spec("x.txt", rio::Status::Unknown), rio::IOS_BAD_UNIT},
