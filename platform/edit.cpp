@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/recio.hpp"
@@ -206,6 +207,39 @@ void append_field(std::string& out, int w, Fn put) {
 // Decimal places of the interface-file numeric fields: 1PE16.8 and 1PE24.16.
 int vif_decimals(int width) { return width == 24 ? 16 : 8; }
 
+// "Inf", "Infinity" and "NaN" in any case (NaN with an optional tail in parentheses), the words that the
+// writers put in a field for a value that is not finite. REST starts after the sign and the blanks behind
+// it; only blanks may follow the word. False when REST holds no such word.
+template <class T>
+bool read_special(std::string_view rest, bool neg, T& v) {
+  auto starts_with = [&](std::string_view word) {
+    if (rest.size() < word.size()) return false;
+    for (std::size_t j = 0; j < word.size(); ++j)
+      if ((rest[j] | 0x20) != word[j]) return false;
+    return true;
+  };
+  std::size_t n = 0;
+  T value = std::numeric_limits<T>::infinity();
+  if (starts_with("infinity")) {
+    n = 8;
+  } else if (starts_with("inf")) {
+    n = 3;
+  } else if (starts_with("nan")) {
+    n = 3;
+    value = std::numeric_limits<T>::quiet_NaN();
+    if (n < rest.size() && rest[n] == '(') {
+      n = rest.find(')', n);
+      if (n == std::string_view::npos) return false;
+      ++n;
+    }
+  } else {
+    return false;
+  }
+  if (rest.find_first_not_of(' ', n) != std::string_view::npos) return false;
+  v = std::copysign(value, neg ? T(-1) : T(1));
+  return true;
+}
+
 // Reads a real field into T (double or float). The field is rebuilt as "[-]digits.digits" with a
 // decimal exponent that takes in the implied point, and converted with correct rounding to T.
 template <class T>
@@ -219,12 +253,15 @@ int read_real(std::string_view f, int d, T& v) {
   Scratch text(static_cast<int>(n) + 32);            // sign, "0", the field, exponent
   char* const buf = text.data();
   char* o = buf;
+  const bool neg = f[i] == '-';
   if (f[i] == '+' || f[i] == '-') {
-    if (f[i] == '-') *o++ = '-';
+    if (neg) *o++ = '-';
     ++i;
     skip_blanks();
     if (i == n) return recio::IOS_OK;              // a sign alone reads as 0
   }
+  if (const char c = static_cast<char>(f[i] | 0x20); c == 'i' || c == 'n')
+    return read_special(f.substr(i), neg, v) ? recio::IOS_OK : recio::IOS_CONVERSION;
   *o++ = '0';                                      // so that ".5" and "." convert
   bool seen_point = false, seen_exponent = false;
   for (; i < n; ++i) {

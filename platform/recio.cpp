@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@ struct Unit {
   std::FILE* fp = nullptr;        // sequential files and the standard streams
   int fd = -1;                    // the file's descriptor (direct access: the only handle)
   bool standard = false;          // standard input or output: never closed, only flushed
+  bool regular = false;           // a regular file (not a pipe or device): it can be cut and has a size
   bool scratch = false;           // unnamed scratch file (its name is removed at once)
   std::string name;               // the name it was opened with ("" for scratch and standard streams)
   Access access = Access::Sequential;
@@ -136,7 +138,7 @@ int prepare_write(Unit& u) {
   if (!u.can_write) return IOS_READONLY;
   switch_to(u, LastOp::Write);
   u.after_endfile = false;
-  if (u.cut_on_write && seekable(u)) {
+  if (u.cut_on_write && u.regular) {  // a pipe or device has nothing after the position to cut
     off_t pos = ftello(u.fp);
     if (pos < 0 || ftruncate(u.fd, pos) != 0) return write_status_of(errno);
   }
@@ -240,7 +242,9 @@ int open(int unit, const OpenSpec& spec) {
     return IOS_BAD_KEYWORD;
   if (spec.status == Status::Scratch && spec.action == Action::Read) return IOS_BAD_KEYWORD;
   const std::string name = trimmed_name(spec.file);
-  if (spec.status != Status::Scratch && name.empty()) return IOS_NAME_ERROR;
+  // The system takes names up to a NUL byte: a name holding one inside would open another file.
+  if (spec.status != Status::Scratch && (name.empty() || name.find('\0') != std::string::npos))
+    return IOS_NAME_ERROR;
 
   struct stat st;
   const bool exists_now = spec.status != Status::Scratch && ::stat(name.c_str(), &st) == 0;
@@ -273,6 +277,7 @@ int open(int unit, const OpenSpec& spec) {
   if (::fstat(fd, &st) == 0) {
     u.dev = st.st_dev;
     u.ino = st.st_ino;
+    u.regular = S_ISREG(st.st_mode);
   }
   if (spec.access == Access::Sequential) {
     const char* mode = u.can_read && u.can_write ? "r+" : u.can_write ? "w" : "r";
@@ -438,8 +443,15 @@ int read_line(int unit, std::string& line) {
   }
   bool too_long = false;
   for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
-    if (line.size() < MAX_TEXT_RECORD) line.push_back(static_cast<char>(c));
-    else too_long = true;
+    if (line.size() < MAX_TEXT_RECORD) {
+      line.push_back(static_cast<char>(c));
+    } else {
+      too_long = true;
+      if (!u->regular) {  // a pipe or device may never end the line: the rest is the next record
+        std::ungetc(c, fp);
+        break;
+      }
+    }
   }
   if (c == EOF && std::ferror(fp)) {
     std::clearerr(fp);
@@ -483,7 +495,7 @@ int read_record(int unit, std::vector<std::byte>& data) {
   if (got != 4) return std::ferror(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
   const std::int64_t n = marker_value(m);
   if (n < 0) return IOS_BAD_UNFORMATTED;
-  if (seekable(*u)) {  // the record and its closing marker must lie inside the file
+  if (u->regular) {  // the record and its closing marker must lie inside the file
     struct stat st;
     const off_t pos = ftello(fp);
     if (pos < 0 || ::fstat(u->fd, &st) != 0) return IOS_READ_ERROR;
@@ -525,8 +537,14 @@ int write_direct(int unit, std::int64_t rec, std::span<const std::byte> data) {
   if (unit < 0) return IOS_BAD_UNIT;
   const Unit* u = find(unit);
   if (int s = check_direct(u, rec, data.size(), true)) return s;
-  std::vector<std::byte> record(std::size_t(u->recl), std::byte(u->form == Form::Formatted ? ' ' : 0));
-  std::memcpy(record.data(), data.data(), data.size());
+  // A full record goes out as it is; a shorter one is padded in a copy.
+  std::vector<std::byte> padded;
+  std::span<const std::byte> record = data;
+  if (data.size() < std::size_t(u->recl)) {
+    padded.assign(std::size_t(u->recl), std::byte(u->form == Form::Formatted ? ' ' : 0));
+    std::copy(data.begin(), data.end(), padded.begin());
+    record = padded;
+  }
   off_t at = off_t(rec - 1) * u->recl;
   for (std::size_t done = 0; done < record.size();) {
     const ssize_t k = ::pwrite(u->fd, record.data() + done, record.size() - done, at + off_t(done));

@@ -1,6 +1,7 @@
 // platform/window.cpp: the window, message box and profile (ini) string stand-ins. No window exists: its
 // handles are 0. A message box is one line on standard error. Profile strings are read from ini files of
-// "[section]" lines and "key=value" lines; sections and keys match ignoring case, ";" starts a comment line.
+// "[section]" lines and "key=value" lines; sections and keys match ignoring case, ";" starts a comment line,
+// and a value in a pair of quotes is given without them.
 #include "platform/window.hpp"
 
 #include <dirent.h>
@@ -64,6 +65,13 @@ std::string ini_path(std::string_view file) {
 
 std::string cut(std::string_view s) { return std::string(s.substr(0, MAX_PROFILE_VALUE)); }
 
+// A value enclosed in a pair of double or single quotes is given without them (a path with blanks).
+std::string_view unquoted(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
 }  // namespace
 
 std::int64_t create_frame_window(std::string_view, std::string_view) { return 0; }
@@ -103,7 +111,7 @@ std::string profile_string(std::string_view section, std::string_view key, std::
     if (!in_section) continue;
     const std::size_t eq = l.find('=');
     if (eq != std::string_view::npos && same_ignoring_case(trim(l.substr(0, eq)), want_key))
-      return cut(trim(l.substr(eq + 1)));
+      return cut(unquoted(trim(l.substr(eq + 1))));
   }
   return cut(default_value);
 }

@@ -325,6 +325,11 @@ TEST(EditDescriptors, WriteAndReadAsFortranDoes) {
   for (const char* t : {"  1.0000000000000000E-01", "-1.7976931348623157E+308", " 1.0000000000000001E-01",
                         "  4.9406564584124654-324", "                      17"})
     o.read_real<double>("E24.16", t);
+  // Infinity and NaN, the words written for values that are not finite, in any case and with a sign.
+  for (const char* t : {"        Infinity", "       -Infinity", "             NaN", "             Inf", "  +inf", "nan",
+                        "INFINITY", "   infinit", " NaN(0x1)", "in f", "-nan", "Infx", "- Inf", "nan()", "NaN(abc"})
+    o.read_real<double>("E16.8", t);
+  for (const char* t : {"        Infinity", "-nan", "   infinit"}) o.read_real<float>("E16.8", t);
   for (const char* t : {"0.1", "1.5e-45", "3.4028235E38", "-.", "1.5+3", "12345"}) o.read_real<float>("F10.2", t);
   // float midpoints: the text is converted to 4 bytes directly, not through a double
   for (const char* t : {"1.00000005960464477539062500", "1.0000000596046447753906251", "16777217", "16777219"})

@@ -103,6 +103,29 @@ TEST(EditLines, WrittenLinesParseBackExactly) {
   }
 }
 
+// Values that are not finite go out as words ("Infinity", "NaN") and come back as such.
+TEST(EditLines, InfinityAndNanReadBack) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  const double in[4] = {inf, -inf, nan, -1.5};
+  for (int width : {16, 24}) {
+    SCOPED_TRACE(width);
+    std::string line;
+    append_vif_first(line, "BNDISPL", in, width);
+    double out[4] = {};
+    float out_f[4] = {};
+    ASSERT_EQ(parse_fields(line, 8, width, out), 0) << line;
+    ASSERT_EQ(parse_fields(line, 8, width, out_f), 0) << line;
+    EXPECT_EQ(out[0], inf);
+    EXPECT_EQ(out[1], -inf);
+    EXPECT_TRUE(std::isnan(out[2]));
+    EXPECT_EQ(out[3], -1.5);
+    EXPECT_EQ(out_f[0], std::numeric_limits<float>::infinity());
+    EXPECT_EQ(out_f[1], -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(out_f[2]));
+    EXPECT_EQ(out_f[3], -1.5f);
+  }
+}
+
 TEST(EditLines, ParseFieldsReadsEachFieldAsReadF) {
   struct Case {
     const char* id;

@@ -40,8 +40,10 @@ TEST(OsFacts, HostUserProcessorAndSystem) {
   EXPECT_EQ(os::os_text(),
             "Linux " + std::to_string(major) + "." + std::to_string(minor) + " [" + std::to_string(patch) + "]");
   EXPECT_EQ(os::process_id(), static_cast<std::int32_t>(::getpid()));
+  // The compiler's own date form: a day below 10 is a blank and the digit ("Jun  3 2021").
   EXPECT_TRUE(std::regex_match(std::string(os::build_date()),
-                               std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-3][0-9] [0-9]{4}")))
+                               std::regex("(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ( [1-9]|[12][0-9]|3[01]) "
+                                          "[0-9]{4}")))
       << os::build_date();
 }
 

@@ -173,6 +173,16 @@ TEST(RecioDirect, RecordPlacementAndPadding) {
   EXPECT_EQ(rio::write_direct(12, 2, Record().raw("ab", 2).bytes), 0);
   rio::close(12);
   EXPECT_EQ(read_file("f.txt"), std::string(6, '\0') + "ab    ");
+  // A record far past the end: the file grows to hold it, and the records before it read as zero bytes.
+  ASSERT_EQ(rio::open(13, direct("far.bin", rio::Status::New, 8)), 0);
+  EXPECT_EQ(rio::write_direct(13, 1000, Record().text("FAR-AWAY").bytes), 0);
+  EXPECT_EQ(rio::read_direct(13, 1000, buf), 0);
+  EXPECT_EQ(as_text(buf), "FAR-AWAY");
+  EXPECT_EQ(rio::read_direct(13, 500, buf), 0);
+  EXPECT_EQ(buf, std::vector<std::byte>(8));
+  EXPECT_EQ(rio::read_direct(13, 1001, buf), rio::IOS_EOF);
+  rio::close(13);
+  EXPECT_EQ(read_file("far.bin").size(), 8000u);
 }
 
 TEST(RecioDirect, ReadOnlyUnit) {

@@ -1,9 +1,14 @@
 // Record I/O: opening, formatted sequential files, positioning, the standard units and the exit.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 
 #include "common/test_support.hpp"
 #include "platform/recio.hpp"
@@ -38,6 +43,15 @@ int files_in(const std::string& dir) {
   return n;
 }
 
+// Lowers the process's limit of open files to LIMIT and opens scratch units until one is refused.
+int open_scratch_files_until_refused(rlim_t limit) {
+  const struct rlimit few = {limit, limit};
+  ::setrlimit(RLIMIT_NOFILE, &few);
+  int status = 0;
+  for (int unit = 20; unit < 1000 && status == 0; ++unit) status = rio::open(unit, spec("", rio::Status::Scratch));
+  return status;
+}
+
 }  // namespace
 
 TEST(RecioOpen, StatusesOfOpen) {
@@ -57,6 +71,7 @@ TEST(RecioOpen, StatusesOfOpen) {
       {"unknown-missing", 11, spec("made.txt", rio::Status::Unknown), rio::IOS_OK},
       {"new-missing", 12, spec("fresh.txt", rio::Status::New), rio::IOS_OK},
       {"blank-name", 13, spec("   ", rio::Status::Old), rio::IOS_NAME_ERROR},
+      {"nul-inside-name", 13, spec(std::string("there.txt\0x", 11), rio::Status::Old), rio::IOS_NAME_ERROR},
       {"folder", 13, spec("folder", rio::Status::Old), rio::IOS_NAME_ERROR},
       {"missing-folder", 13, spec("nowhere/x.txt", rio::Status::New), rio::IOS_FILE_NOT_FOUND},
       {"bad-unit", -1, spec("x.txt", rio::Status::Unknown), rio::IOS_BAD_UNIT},
@@ -245,6 +260,110 @@ TEST(RecioFormatted, RewindBackspaceAndEndfile) {
   EXPECT_EQ(rio::read_line(11, line), 0);
   EXPECT_EQ(line, "a");
   rio::close(11);
+}
+
+// Backspace after a write and after a read in the middle, on both sequential forms: the record stepped
+// back over is read again, and a write there becomes the last record (what followed is cut).
+TEST(RecioPositioning, BackspaceAfterWriteAndAfterReadOnBothForms) {
+  TempDir dir;
+  struct Case { const char* id; rio::Form form; std::string bytes; };
+  const Case cases[] = {
+      {"formatted", rio::Form::Formatted, "r1\nX\n"},
+      {"unformatted", rio::Form::Unformatted, std::string("\x02\0\0\0r1\x02\0\0\0\x01\0\0\0X\x01\0\0\0", 19)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const bool text = c.form == rio::Form::Formatted;
+    auto put = [&](std::string_view s) {
+      return text ? rio::write_line(10, s) : rio::write_record(10, std::as_bytes(std::span(s.data(), s.size())));
+    };
+    auto get = [&](std::string& s) {
+      if (text) return rio::read_line(10, s);
+      std::vector<std::byte> r;
+      const int st = rio::read_record(10, r);
+      s.assign(reinterpret_cast<const char*>(r.data()), r.size());
+      return st;
+    };
+    std::remove("b.dat");
+    ASSERT_EQ(rio::open(10, spec("b.dat", rio::Status::New, c.form)), 0);
+    for (const char* s : {"r1", "r2", "r3"}) ASSERT_EQ(put(s), 0);
+    std::string got;
+    EXPECT_EQ(rio::backspace(10), 0);  // after a write
+    EXPECT_EQ(get(got), 0);
+    EXPECT_EQ(got, "r3");
+    EXPECT_EQ(rio::rewind(10), 0);
+    EXPECT_EQ(get(got), 0);
+    EXPECT_EQ(get(got), 0);
+    EXPECT_EQ(rio::backspace(10), 0);  // after a read in the middle
+    EXPECT_EQ(get(got), 0);
+    EXPECT_EQ(got, "r2");
+    EXPECT_EQ(rio::backspace(10), 0);
+    EXPECT_EQ(put("X"), 0);  // takes the place of r2; r3 goes
+    EXPECT_EQ(rio::backspace(10), 0);
+    EXPECT_EQ(get(got), 0);
+    EXPECT_EQ(got, "X");
+    EXPECT_EQ(get(got), rio::IOS_EOF);
+    ASSERT_EQ(rio::close(10), 0);
+    EXPECT_EQ(read_file("b.dat"), c.bytes);
+  }
+}
+
+// Pipes and devices have nothing to cut before a write and no size to hold a record marker against; a
+// line that never ends there is refused at the limit instead of being read for ever.
+TEST(RecioDevices, PipesAndDevicesAreReadAndWritten) {
+  TempDir dir;
+  ASSERT_EQ(rio::open(10, spec("/dev/null", rio::Status::Old)), 0);
+  EXPECT_EQ(rio::write_line(10, "gone"), 0);
+  EXPECT_EQ(rio::close(10), 0);
+
+  ASSERT_EQ(::mkfifo("text.pipe", 0600), 0);
+  ASSERT_EQ(rio::open(11, spec("text.pipe", rio::Status::Old)), 0);  // read and write: opens at once
+  EXPECT_EQ(rio::write_line(11, "through the pipe"), 0);
+  EXPECT_EQ(rio::flush(11), 0);
+  const int reader = ::open("text.pipe", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  char buf[64] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf - 1), 17);
+  EXPECT_STREQ(buf, "through the pipe\n");
+  ::close(reader);
+  rio::close(11);
+
+  ASSERT_EQ(::mkfifo("records.pipe", 0600), 0);
+  ASSERT_EQ(rio::open(12, spec("records.pipe", rio::Status::Old, rio::Form::Unformatted)), 0);
+  const int writer = ::open("records.pipe", O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string record("\x04\0\0\0abcd\x04\0\0\0", 12);
+  ASSERT_EQ(::write(writer, record.data(), record.size()), 12);
+  ::close(writer);
+  std::vector<std::byte> got;
+  EXPECT_EQ(rio::read_record(12, got), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data()), got.size()), "abcd");
+  rio::close(12);
+
+  ASSERT_EQ(rio::open(13, spec("/dev/zero", rio::Status::Old)), 0);
+  std::string line;
+  EXPECT_EQ(rio::read_line(13, line), rio::IOS_RECORD_TOO_LONG);
+  EXPECT_EQ(line, "");
+  rio::close(13);
+}
+
+// The system's refusals reach the caller as their status numbers: a device that is always full, and a
+// process that may open no more files.
+TEST(RecioOpen, NoSpaceLeftAndTooManyOpenFiles) {
+  TempDir dir;
+  ASSERT_EQ(rio::open(10, spec("/dev/full", rio::Status::Old)), 0);
+  EXPECT_EQ(rio::write_line(10, "no room"), 0);  // still in the buffer
+  EXPECT_EQ(rio::flush(10), rio::IOS_NO_SPACE);
+  rio::close(10);
+  rio::OpenSpec d = spec("/dev/full", rio::Status::Old, rio::Form::Unformatted);
+  d.access = rio::Access::Direct;
+  d.recl = 8;
+  ASSERT_EQ(rio::open(11, d), 0);
+  const std::byte eight[8]{};
+  EXPECT_EQ(rio::write_direct(11, 1, eight), rio::IOS_NO_SPACE);
+  rio::close(11);
+  EXPECT_EXIT(std::exit(open_scratch_files_until_refused(16) == rio::IOS_TOO_MANY_FILES ? 0 : 1),
+              testing::ExitedWithCode(0), "");
 }
 
 TEST(RecioFormatted, OverlongLineIsRefusedAndSkipped) {

@@ -46,7 +46,11 @@ TEST(WindowIni, ProfileStringsFromTheWindowsFolder) {
              "EMPTY=\r\n"
              "LONG=" + long_value + "\r\n"
              "no equals sign here\r\n"
-             "KORVATEL_HOME=second occurrence\r\n");
+             "KORVATEL_HOME=second occurrence\r\n"
+             "QUOTED = \"/opt/with blanks/\" \r\n"
+             "SINGLE='/opt/single'\r\n"
+             "HALF=\"/opt/half\r\n"
+             "INSIDE=a \"b\"\r\n");
   write_file("win/VELDO.INI", "[Veldo]\nVELDO_HOME=/opt/veldo\n");
   struct Case { const char* id; const char* section; const char* key; std::string file; std::string want; };
   const Case cases[] = {
@@ -60,6 +64,10 @@ TEST(WindowIni, ProfileStringsFromTheWindowsFolder) {
       {"missing-file", "General", "KORVATEL_HOME", "absent.ini", "notfound"},
       {"path-given", "Veldo", "VELDO_HOME", dir.path() + "/win/VELDO.INI", "/opt/veldo"},
       {"blank-padded-name", "Veldo", "VELDO_HOME", "VELDO.INI     ", "/opt/veldo"},
+      {"double-quotes-dropped", "General", "QUOTED", "korvatel.ini", "/opt/with blanks/"},
+      {"single-quotes-dropped", "General", "SINGLE", "korvatel.ini", "/opt/single"},
+      {"unpaired-quote-kept", "General", "HALF", "korvatel.ini", "\"/opt/half"},
+      {"quotes-inside-kept", "General", "INSIDE", "korvatel.ini", "a \"b\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
