@@ -98,27 +98,26 @@ TEST(Install, ScratchPrefixUnderTmpdir) {
   EXPECT_EQ(prefix.substr(0, 13), "/scratch/run/");
 }
 
-TEST(Install, ScratchPrefixWithoutTmpdir) {
-  unsetenv("TMPDIR");
-  std::string user(20, ' ');
-  USRNAM(user);
-  std::string prefix(80, ' ');
-  TMPNAM(prefix);
-  const std::string who = trimmed_length(user) ? std::string(trimmed(user)) : "TMP";
-  EXPECT_EQ(prefix.substr(0, who.size()), who);
-  EXPECT_EQ(trimmed_length(prefix), who.size() + 4);
-}
-
-TEST(Install, ScratchPrefixIgnoresATmpdirThatDoesNotFit) {
-  // 90 characters of folder cannot stand whole in the 80-character prefix: the working folder is used.
-  setenv("TMPDIR", ("/" + std::string(89, 'd')).c_str(), 1);
-  std::string user(20, ' ');
-  USRNAM(user);
-  std::string prefix(80, ' ');
-  TMPNAM(prefix);
-  const std::string who = trimmed_length(user) ? std::string(trimmed(user)) : "TMP";
-  EXPECT_EQ(prefix.substr(0, who.size()), who);
-  EXPECT_EQ(trimmed_length(prefix), who.size() + 4);
+TEST(Install, ScratchPrefixInTheWorkingFolder) {
+  // Without TMPDIR, and with one whose 90 characters cannot stand whole in the 80-character prefix, the
+  // prefix is the user and the 4 digits alone (the working folder).
+  struct Case { const char* id; bool set; std::string dir; };
+  const Case cases[] = {{"unset", false, ""}, {"too-long", true, "/" + std::string(89, 'd')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    if (c.set) setenv("TMPDIR", c.dir.c_str(), 1); else unsetenv("TMPDIR");
+    EXPECT_EXIT(
+        {
+          std::string user(20, ' ');
+          USRNAM(user);
+          std::string prefix(80, ' ');
+          TMPNAM(prefix);
+          const std::string who = trimmed_length(user) ? std::string(trimmed(user)) : "TMP";
+          const bool ok = prefix.substr(0, who.size()) == who && trimmed_length(prefix) == who.size() + 4;
+          std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST(Install, ConstantsAndUserQuery) {
