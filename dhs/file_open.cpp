@@ -10,6 +10,7 @@
 #include "dhs/report.hpp"
 #include "iftoolkit/start_count.hpp"
 #include "platform/edit.hpp"
+#include "platform/os.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/files.hpp"
@@ -255,6 +256,8 @@ std::int64_t DAOP00(const std::string& CNAME, std::int64_t ISTAT) {
   if (ISTAT != 1) return 0;
   const std::string name(runenv::trimmed(CNAME));
   if (name.empty()) return 0;
+  // Only a regular file (or a link) is moved aside; a device or pipe of that name is opened as it is.
+  if (platform::os::path_kind(name) == platform::os::PathKind::Other) return 0;
   std::int64_t err = 0, status = 0;
   cio_rename(name, name + ".bak", err, status);
   if (status >= 0) return 0;

@@ -23,12 +23,18 @@ bool swapped(std::int64_t handle) {
          swap_flags[static_cast<std::size_t>(handle)] != 0;
 }
 
-/// The name without trailing blanks (never below one character), or nothing when over 512 characters.
+/// The name without trailing blanks and NULs (never below one character), or nothing when over 512
+/// characters or holding a NUL byte inside (the system would take the name only up to it: another file).
 std::optional<std::string> system_name(const std::string& name) {
   std::size_t n = name.size();
-  while (n > 1 && name[n - 1] == ' ') --n;
-  if (n > RAW_NAME_MAX) return std::nullopt;
+  while (n > 1 && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
+  if (n > RAW_NAME_MAX || name.find('\0') < n) return std::nullopt;
   return name.substr(0, n);
+}
+
+bool holds_nul(const std::string& name) {
+  const std::size_t last = name.find_last_not_of(std::string(" \0", 2));
+  return last != std::string::npos && name.find('\0') < last;
 }
 
 int open_flags(std::int32_t code) {
@@ -60,9 +66,24 @@ int cio_open(std::int32_t code, std::int64_t& err, std::int64_t& handle, std::in
   const int flags = open_flags(code);
   if (!path || flags < 0) {
     handle = -1;
+    if (holds_nul(name)) err = EINVAL;
     return 0;
   }
-  int fd = ::open(path->c_str(), flags | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  // Without blocking, so that a named pipe cannot hold the open; a pipe, socket or folder is refused.
+  int fd = ::open(path->c_str(), flags | O_CLOEXEC | O_NONBLOCK, S_IRUSR | S_IWUSR);
+  if (fd >= 0) {
+    struct stat st;
+    const int kind = ::fstat(fd, &st) != 0            ? errno
+                     : S_ISDIR(st.st_mode)               ? EISDIR
+                     : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? ESPIPE
+                                                         : 0;
+    if (kind != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      err = kind != 0 ? kind : errno;
+      ::close(fd);
+      handle = -1;
+      return 0;
+    }
+  }
   if (fd == 0) {  // handles are above 0: move it off standard input
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 1);
     ::close(fd);
@@ -156,7 +177,14 @@ void cio_rename(const std::string& old_name, const std::string& new_name, std::i
     status = -17;
     return;
   }
-  if (::access(from->c_str(), F_OK) != 0) {
+  // One file under two names: moving it onto itself would remove it.
+  struct stat a, b;
+  if (*from == *to || (::lstat(from->c_str(), &a) == 0 && ::lstat(to->c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                       a.st_ino == b.st_ino)) {
+    status = 0;
+    return;
+  }
+  if (::faccessat(AT_FDCWD, from->c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
     // No such file: nothing to move. Any other failure of the test leaves the name unknown: a failure.
     if (errno == ENOENT) {
       status = 1;
@@ -166,12 +194,13 @@ void cio_rename(const std::string& old_name, const std::string& new_name, std::i
     }
     return;
   }
-  if (::access(from->c_str(), W_OK) != 0) {
+  struct stat self;
+  if (::lstat(from->c_str(), &self) == 0 && !S_ISLNK(self.st_mode) && ::access(from->c_str(), W_OK) != 0) {
     err = errno;
     status = -18;
     return;
   }
-  if (::access(to->c_str(), F_OK) == 0 && ::unlink(to->c_str()) != 0) {
+  if (::faccessat(AT_FDCWD, to->c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0 && ::unlink(to->c_str()) != 0) {
     err = errno;
     status = -16;
     return;

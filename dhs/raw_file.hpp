@@ -17,7 +17,8 @@ inline constexpr std::int64_t RAW_TRANSFER_MAX = 268431360;
 
 /// Opens NAME by CODE (1 NEW, 2 OLD, 3 UNKNOWN, 5 SCRATCH: removed when closed, 6 READ: read only).
 /// HANDLE > 0 and WORDS = the file's size in words on success; HANDLE <= 0 on failure with ERRNO (a name
-/// over 512 characters or an invalid code: HANDLE -1, ERRNO 0). New files get owner read and write.
+/// over 512 characters or an invalid code: HANDLE -1, ERRNO 0; a name holding a NUL: HANDLE -1, ERRNO
+/// EINVAL; a folder: EISDIR, a named pipe or socket: ESPIPE, both refused without blocking). New files get owner read and write.
 /// Returns 0.
 int cio_open(std::int32_t code, std::int64_t& err, std::int64_t& handle, std::int64_t& words,
              const std::string& name);
@@ -34,9 +35,10 @@ void cio_commit(std::int64_t handle, std::int64_t& err, std::int64_t& result);
 void cio_close(std::int64_t handle, std::int64_t& err, std::int64_t& result);
 /// The system's text for error number ERRNUM, NUL-filled behind it when shorter than TEXT.
 void cio_errtext(std::int32_t errnum, std::string& text);
-/// Moves OLD to NEW, replacing a file NEW. STATUS: 1 no file OLD (nothing done), 0 moved, -1 failed
-/// (also when OLD's existence cannot be tested), -16 NEW could not be removed, -17 a name over 512
-/// characters, -18 OLD not writable; ERRNO with the failures.
+/// Moves OLD to NEW, replacing a file NEW; OLD and NEW naming one file is a move done (status 0). STATUS:
+/// 1 no file OLD (nothing done), 0 moved, -1 failed (also when OLD's existence cannot be tested), -16 NEW
+/// could not be removed, -17 a name over 512 characters or holding a NUL, -18 OLD not writable; ERRNO
+/// with the failures. A symbolic link is moved as the link itself.
 void cio_rename(const std::string& old_name, const std::string& new_name, std::int64_t& err,
                 std::int64_t& status);
 

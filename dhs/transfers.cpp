@@ -23,7 +23,8 @@ namespace {
 using platform::edit::fmt_i;
 namespace recio = platform::recio;
 
-constexpr std::int64_t WRITE = 1, READ = 2;  // directions of the raw layer
+constexpr std::int64_t WRITE = 1, READ = 2;        // directions of the raw layer
+constexpr std::int64_t SEQUENTIAL = 1, DIRECT = 2;  // packet word 5
 
 std::span<std::byte> bytes_of(std::span<std::int64_t> words, std::int64_t n) {
   const auto k = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, static_cast<std::int64_t>(words.size())));
@@ -54,6 +55,9 @@ std::int64_t direct_transfer(std::int64_t INDU, std::int64_t NW, std::span<std::
   if (IADR % NWS != 0) return argument_report(write, "     Transfer address not at start of sector : " + fmt_i(IADR, 10), -1);
   if (NW == 0) return argument_report(write, "     Warning: Called with zero words", 0);
   if (NW < 0) return argument_report(write, "     NW less than 0 " + fmt_i(NW, 10), -1);
+  // Address plus count (rounded up to whole sectors) must stay a word address.
+  if (NW > INT64_MAX - NWS || IADR > INT64_MAX - NWS - NW)
+    return argument_report(write, "     Address plus length too large " + fmt_i(IADR, 20) + fmt_i(NW, 20), -1);
 
   std::int64_t count = NW;
   if (write) {
@@ -100,6 +104,14 @@ std::int64_t sequential_record(std::int64_t INDU, std::span<std::int64_t> buffer
   Packet w = *p;
   const auto unit = static_cast<std::int32_t>(w[3]);
   const std::int64_t NWS = w[4];
+  if (NWS < 1 || static_cast<std::uint64_t>(NWS) > buffer.size()) {
+    // A short buffer would give a short record while the full length is reported.
+    print(write ? " *** ERROR ***  Error detected in ITPO00" : " *** ERROR ***  Error detected in ITPI00");
+    std::string line = message_line("     Buffer of" + fmt_i(static_cast<std::int64_t>(buffer.size()), 12) +
+                                    " words for records of" + fmt_i(NWS, 12) + " words");
+    log_and_print(line, MESSAGE_LINE);
+    return -1;
+  }
   int s;
   if (write) {
     s = recio::write_record(unit, bytes_of(buffer, NWS));
@@ -211,7 +223,7 @@ std::int64_t ILEN00(std::int64_t INDU) {
 
 std::int64_t ICMT00(std::int64_t INDU) {
   const std::optional<Packet> p = packet_at(magnitude(INDU));
-  if (!p || (*p)[5] == 1) return 0;
+  if (!p || (*p)[5] != DIRECT) return 0;  // sequential, or a packet never opened: nothing to commit
   std::int64_t err = 0, result = 0;
   cio_commit((*p)[7], err, result);
   return result;
@@ -220,9 +232,9 @@ std::int64_t ICMT00(std::int64_t INDU) {
 std::int64_t ICLS00(std::int64_t INDU) {
   const std::optional<Packet> p = packet_at(magnitude(INDU));
   if (!p) return 0;
-  if ((*p)[5] == 1) {
+  if ((*p)[5] == SEQUENTIAL) {
     recio::close(static_cast<std::int32_t>((*p)[7]));  // a scratch file goes, a named one stays
-  } else {
+  } else if ((*p)[5] == DIRECT) {  // a packet never opened holds no handle (0 would be standard input)
     std::int64_t err = 0, result = 0;
     cio_close((*p)[7], err, result);
   }

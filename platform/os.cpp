@@ -3,6 +3,7 @@
 // rename and remove. Queries that fail give an empty answer; nothing here reports or stops.
 #include "platform/os.hpp"
 
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -141,6 +142,42 @@ int file_exists(std::string_view path) {
   if (!usable_path(path)) return ENOENT;
   struct stat st;
   return ::stat(std::string(path).c_str(), &st) == 0 ? 0 : errno;
+}
+
+PathKind path_kind(std::string_view path) {
+  if (!usable_path(path)) return PathKind::Missing;
+  struct stat st;
+  if (::lstat(std::string(path).c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unknown;
+  if (S_ISLNK(st.st_mode)) return PathKind::Link;
+  return S_ISREG(st.st_mode) ? PathKind::Regular : PathKind::Other;
+}
+
+std::FILE* open_regular_for_reading(std::string_view path) {
+  if (!usable_path(path)) return nullptr;
+  const int fd = ::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "r");
+  if (!f) ::close(fd);
+  return f;
+}
+
+LineRead read_line(std::FILE* f, std::string& line, std::size_t limit) {
+  line.clear();
+  int c = std::fgetc(f);
+  if (c == EOF) return LineRead::End;
+  for (; c != EOF && c != '\n'; c = std::fgetc(f)) {
+    if (line.size() >= limit) {
+      std::ungetc(c, f);
+      return LineRead::TooLong;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return LineRead::Line;
 }
 
 const char* build_date() { return KELDAR_BUILD_DATE; }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,17 @@ int rename_file(std::string_view from, std::string_view to);
 int remove_file(std::string_view path);
 /// 0 the file exists, else the system's error number (ENOENT when it does not).
 int file_exists(std::string_view path);
+/// What the name itself stands for, a symbolic link not followed.
+enum class PathKind { Missing, Regular, Link, Other, Unknown };
+PathKind path_kind(std::string_view path);
+
+/// Opens PATH for reading as text when it is a regular file (a link to one is followed); a device, a
+/// named pipe or a folder gives nullptr without blocking, as does a missing file.
+std::FILE* open_regular_for_reading(std::string_view path);
+enum class LineRead { Line, End, TooLong };
+/// Reads the next line of F into LINE without its LF (a CR before it is kept). A line over LIMIT
+/// characters gives TooLong with LINE cut there and the rest of it left unread.
+LineRead read_line(std::FILE* f, std::string& line, std::size_t limit);
 
 /// The build date in the "Mmm dd yyyy" form, fixed by the build.
 const char* build_date();

@@ -23,9 +23,6 @@
 namespace platform::recio {
 namespace {
 
-// A formatted record longer than this is refused (IOS_RECORD_TOO_LONG) instead of filling memory when a
-// file without line ends (an unformatted one, say) is read as text.
-constexpr std::size_t MAX_TEXT_RECORD = std::size_t{16} << 20;
 
 enum class LastOp { None, Read, Write };
 
@@ -45,6 +42,7 @@ struct Unit {
   LastOp last = LastOp::None;
   bool after_endfile = false;     // a read met the end of the file, or ENDFILE was written
   bool cut_on_write = false;      // positioned before data that a sequential write must remove
+  int lost = IOS_OK;              // status of the first failed write or flush: data did not reach the file
 };
 
 Unit standard_unit(int unit) {
@@ -105,7 +103,12 @@ int write_status_of(int err) {
 
 bool seekable(const Unit& u) { return !u.standard; }
 
-int flush_status(Unit& u) { return std::fflush(u.fp) == 0 ? IOS_OK : write_status_of(errno); }
+int flush_status(Unit& u) {
+  if (std::fflush(u.fp) == 0) return IOS_OK;
+  const int s = write_status_of(errno);
+  if (u.lost == IOS_OK) u.lost = s;
+  return s;
+}
 
 // The byte count of an unformatted record marker (4 bytes, little-endian, signed).
 std::int64_t marker_value(const unsigned char* m) {
@@ -157,6 +160,7 @@ int write_bytes(Unit& u, const void* p, std::size_t n) {
   if (n > 0 && std::fwrite(p, 1, n, u.fp) != n) {
     int err = errno;
     std::clearerr(u.fp);
+    if (u.lost == IOS_OK) u.lost = write_status_of(err);
     return write_status_of(err);
   }
   return IOS_OK;
@@ -176,10 +180,22 @@ int close_connection(Unit& u, bool remove) {
   return status;
 }
 
+// The first unit of the run whose written data did not all reach its file (status 0: none so far).
+struct LostData { int unit = 0; int status = IOS_OK; std::string name; };
+LostData first_loss;
+
+// Closes the connection of UNIT and notes a loss of written data.
+int close_noting_loss(int unit, Unit& u, bool remove) {
+  const int s = close_connection(u, remove);
+  const int lost = u.lost != IOS_OK ? u.lost : s;
+  if (lost != IOS_OK && u.can_write && first_loss.status == IOS_OK) first_loss = {unit, lost, u.name};
+  return s;
+}
+
 void close_all() {
   auto& t = units();
   for (auto it = t.begin(); it != t.end();) {
-    close_connection(it->second, false);
+    close_noting_loss(it->first, it->second, false);
     if (it->first == 5 || it->first == 6) {
       if (!it->second.standard) it->second = standard_unit(it->first);
       ++it;
@@ -211,7 +227,13 @@ int open_named(const std::string& name, const OpenSpec& spec, int& fd, bool& can
   int flags = O_CLOEXEC;
   switch (spec.status) {
     case Status::Old: break;
-    case Status::New: flags |= O_CREAT | O_EXCL; break;
+    case Status::New: {
+      // A device or pipe at the name is opened as it is; only files are created new.
+      struct stat st;
+      const bool special = ::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+      if (!special) flags |= O_CREAT | O_EXCL;
+      break;
+    }
     case Status::Unknown: flags |= O_CREAT; break;
     case Status::Replace: flags |= O_CREAT | O_TRUNC; break;
     case Status::Scratch: break;
@@ -220,12 +242,13 @@ int open_named(const std::string& name, const OpenSpec& spec, int& fd, bool& can
   can_write = spec.action != Action::Read;
   int mode = can_read && can_write ? O_RDWR : can_write ? O_WRONLY : O_RDONLY;
   fd = ::open(name.c_str(), flags | mode, 0666);
+  const int first_error = fd < 0 ? errno : 0;
   if (fd < 0 && spec.action == Action::ReadWrite && (errno == EACCES || errno == EROFS)) {
     // No action asked for: a file that may not be written is opened for reading only.
     fd = ::open(name.c_str(), (flags & ~(O_CREAT | O_TRUNC)) | O_RDONLY, 0666);
     can_write = false;
   }
-  if (fd < 0) return open_status_of(errno);
+  if (fd < 0) return open_status_of(first_error);  // the retry's failure would hide why the open failed
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
@@ -302,7 +325,7 @@ int close(int unit, bool remove) {
   if (unit < 0) return IOS_BAD_UNIT;
   Unit* u = find(unit);
   if (!u) return IOS_OK;
-  int status = close_connection(*u, remove);
+  int status = close_noting_loss(unit, *u, remove);
   if (unit == 5 || unit == 6) {
     // Back on the standard stream, so that later lines are not lost.
     if (!u->standard) *u = standard_unit(unit);
@@ -580,6 +603,14 @@ int read_direct(int unit, std::int64_t rec, std::span<std::byte> data) {
 
 void exit_program(int code) {
   close_all();
+  const LostData& failed = first_loss;
+  if (failed.status != IOS_OK) {
+    // A listing or file cut short by a full disk must not pass for a good run.
+    std::fprintf(stderr, "Unit %d%s%s%s could not be written completely, I/O status %d\n", failed.unit,
+                 failed.name.empty() ? "" : " (", failed.name.c_str(), failed.name.empty() ? "" : ")", failed.status);
+    std::fflush(stderr);
+    if (code == 0) code = 1;
+  }
   std::exit(code);
 }
 

@@ -46,6 +46,10 @@ inline constexpr int IOS_RECORD_TYPE = 44;        // INCONSISTENT RECORD TYPE (t
 inline constexpr int IOS_RECORD_OVERFLOW = 66;    // OUTPUT STATEMENT OVERFLOWS RECORD
 inline constexpr int IOS_NOT_FOR_READING = 612;   // FILE NOT OPEN FOR READING OR FILE LOCKED
 
+/// A formatted record longer than this is refused (IOS_RECORD_TOO_LONG) instead of filling memory when a
+/// file without line ends (an unformatted one, say) is read as text. Every text file reader keeps to it.
+inline constexpr std::size_t MAX_TEXT_RECORD = std::size_t{16} << 20;
+
 enum class Status { Old, New, Unknown, Scratch, Replace };
 enum class Access { Sequential, Direct };
 enum class Form { Formatted, Unformatted };

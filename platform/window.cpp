@@ -4,13 +4,16 @@
 // and a value in a pair of quotes is given without them.
 #include "platform/window.hpp"
 
+#include "platform/os.hpp"
+#include "platform/recio.hpp"
+
 #include <dirent.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 
 namespace platform::window {
 namespace {
@@ -95,12 +98,13 @@ std::string profile_string(std::string_view section, std::string_view key, std::
                            std::string_view file) {
   const std::string path = ini_path(file);
   if (path.empty()) return cut(default_value);
-  std::ifstream in(path, std::ios::binary);
+  // Only a regular file, line by line within the record I/O layer's line limit.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(os::open_regular_for_reading(path), &std::fclose);
   if (!in) return cut(default_value);
   const std::string_view want_section = trim(section), want_key = trim(key);
   bool in_section = false;
   std::string line;
-  while (std::getline(in, line)) {
+  while (os::read_line(in.get(), line, recio::MAX_TEXT_RECORD) == os::LineRead::Line) {
     const std::string_view l = trim(line);
     if (l.empty() || l.front() == ';') continue;
     if (l.front() == '[') {

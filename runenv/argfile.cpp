@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "platform/os.hpp"
 #include "runenv/cmdline.hpp"
 #include "runenv/cmdline_output.hpp"
 
@@ -34,7 +35,8 @@ std::int32_t ReadArgFile(TextIn program) {
   if (status == -99) return -99;
   if (!file) return -1;
   ArgStore& st = arg_store();
-  std::FILE* f = std::fopen(file->c_str(), "r");
+  // Only a regular file: a device could feed the reader for ever, a named pipe hold the open.
+  std::FILE* f = platform::os::open_regular_for_reading(*file);
   try {
     if (!f) {
       if (st.arginfo > 1) print_arg_text("Arg. file :  " + *file + " not found\n");

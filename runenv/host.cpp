@@ -134,10 +134,11 @@ void SysAdapterNumber(std::int32_t& NUMBER) {
 void SysRenameBackup(std::span<const std::int32_t> FILE, std::int32_t FLEN, std::span<const std::int32_t> BAK,
                      std::int32_t BLEN, std::int32_t& STATUS) {
   const std::string file = from_codes(FILE, FLEN), bak = from_codes(BAK, BLEN);
-  const int exists = os::file_exists(file);
-  if (exists == ENOENT) { STATUS = 1; return; }
-  if (exists != 0) { STATUS = 0; return; }
-  if (os::file_exists(bak) == 0 && os::remove_file(bak) != 0) { STATUS = -1; return; }
+  // The name itself is tested (a dangling link is moved too); a device or pipe is left to be opened as it is.
+  const os::PathKind kind = os::path_kind(file);
+  if (kind == os::PathKind::Missing || kind == os::PathKind::Other) { STATUS = 1; return; }
+  if (kind == os::PathKind::Unknown) { STATUS = 0; return; }
+  if (os::path_kind(bak) != os::PathKind::Missing && os::remove_file(bak) != 0) { STATUS = -1; return; }
   STATUS = os::rename_file(file, bak) == 0 ? 0 : -1;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/edit.hpp"
+#include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/front_text.hpp"
 #include "runenv/text.hpp"
@@ -37,6 +38,10 @@ Real read_real(std::string_view TEXT, std::int32_t& IERR) {
   const int status = ed::read_f(text, 0, v);
   if (status != 0) {
     IERR = status;
+    return 0;
+  }
+  if (!std::isfinite(v)) {  // "NaN(1)" or "Infinity" in an input text is no number to work with
+    IERR = platform::recio::IOS_CONVERSION;
     return 0;
   }
   return v;

@@ -2,6 +2,9 @@
 // error reports; sequential records lightly; direct records through the run time.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <numeric>
@@ -168,7 +171,12 @@ TEST(Transfers, FailedSystemTransfersGiveTheTransferReport) {
 
 TEST(Transfers, FailedReadGivesTheReadFormOfTheReport) {
   dhs_test::Listing listing;
-  open_direct(".", 6);  // a directory opens for reading, but reading it fails
+  keldar_test::write_file("r.dat", std::string(1024, 'r'));
+  open_direct("r.dat", 6);
+  const int folder = ::open(".", O_RDONLY | O_CLOEXEC);  // a handle that opens but cannot be read
+  ASSERT_GE(folder, 0);
+  ::close(static_cast<int>(word(7)));
+  word(7) = folder;
   word(1) = -1;
   const std::int64_t handle = word(7);
   std::vector<std::int64_t> buf(64, 0);

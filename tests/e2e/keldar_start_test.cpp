@@ -147,6 +147,26 @@ TEST(KeldarStart, CommandLineThroughTheEntry) {
   }
 }
 
+TEST(KeldarStart, QuotedValuesArriveAsTyped) {
+  TempDir dir;
+  // Through a real shell, which removes the quotes before keldar sees its arguments.
+  const auto r = run_command(kExe + " /ARGINFO=ALL /PREFIX='/data/run1/' \"/ANOTHER=two words\" /SEP=a/b");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "     /PREFIX = /data/run1/\n     /ANOTHER = two words\n     /SEP = a/b\n"
+                   "     /HWND = (Not specified)\n     /HINST = (Not specified)\n");
+}
+
+TEST(KeldarStart, AListingThatCannotBeWrittenEndsWithCodeOne) {
+  TempDir dir;
+  // KELDAR.MLG is the full device: every write fails with no space left.
+  if (run_command("mknod KELDAR.MLG c 1 7").exit_code != 0) GTEST_SKIP() << "no device nodes here";
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("Unit 6 (KELDAR.MLG) could not be written completely, I/O status 608"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists("KELDAR.MLG.bak"));  // a device is never moved aside
+}
+
 TEST(KeldarStart, ExampleScriptShowsTheListingAndPassesTheExitCodeOn) {
   // The repository root is two levels above the test data folder (which need not exist).
   const std::string script =

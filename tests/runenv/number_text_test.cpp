@@ -29,6 +29,8 @@ TEST(NumberText, IntegersRead) {
       {"out-of-real-range", "1E999", 0, 981},
       {"too-long-for-the-edit", std::string(99, ' ') + "5", 0, 62},
       {"longest-read", std::string(98, ' ') + "5", 5, 0},
+      {"nan-with-a-digit", "NaN(1)", 0, 64},
+      {"infinity-with-a-digit", "-Infinity1", 0, 64},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -56,6 +58,7 @@ TEST(NumberText, RealsRead) {
       {"no-digit", "E", 0.0f, -3},
       {"beyond-float", "1E39", 0.0f, 981},
       {"bad", "1.5.5", 0.0f, 64},
+      {"nan-with-a-digit", "NaN(1)", 0.0f, 64},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
