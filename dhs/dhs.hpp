@@ -178,6 +178,93 @@ std::int64_t ILEN00(std::int64_t INDU);
 /// them. Returns the I/O status; -3 for a missing record or the end of the file; -999 another OP.
 std::int64_t IRDW00(std::int64_t OP, std::int32_t IUNIT, std::int64_t IREC, std::span<std::int64_t> BUFFER, std::int64_t NW);
 
+// ---- buffer pool -----------------------------------------------------------------------------------
+// INDX is an owner's packet index (19 x file number; the CD-file's for CD blocks). Addresses passed to
+// IBTS02 are 0-based words, IP of the transfers a 1-based word that moves past the words moved.
+
+/// Lays the pool out from NEXT: chain head, hashing table, buffers (and the extended area once);
+/// IERR -5 when fewer than 3 buffers fit.
+void BUOP01();
+/// The buffer holding the block of 0-based address ADDR of owner INDX (moved to the front of its chain,
+/// M set to 0); 0 when no block of [ADDR, ADDR + M) is buffered; minus a buffer holding a later block
+/// of the range, M then the words before it. A hashing table or NWR below 1: IERR -255 and 0.
+std::int64_t IBTS02(std::int64_t INDX, std::int64_t ADDR, std::int64_t IGNORED, std::int64_t& M);
+/// An empty buffer for owner INDX at the front of its chain (IBUF when not 0): the first free one, else
+/// the least recently used candidate, written back first when changed. Negative on failure.
+std::int64_t IBGT02(std::int64_t INDX, std::int64_t ADDR, std::int64_t IBUF, std::span<std::int64_t> WORK);
+/// Writes (IBWT02) or reads (IBRD02) NW words of ARRAY at word IP of owner INDX; returns NW and moves IP
+/// past them, or a negative code with its report: -1 direct transfer, -2 clearing a block, -3 reading a
+/// block, -4 negative count, -6 no buffer, -7 file cannot grow, -9 negative length, -20 read beyond the
+/// end, -255 hashing table.
+std::int64_t IBWT02(std::int64_t INDX, std::int64_t NW, std::span<const std::int64_t> ARRAY, std::int64_t& IP);
+std::int64_t IBRD02(std::int64_t INDX, std::int64_t NW, std::span<std::int64_t> ARRAY, std::int64_t& IP);
+/// A transfer control packet from the top of the word area, hung on INDX's chain; 0 when none is free.
+/// (Transfers are synchronous: nothing in this system asks for one.)
+std::int64_t TCPG02(std::int64_t INDX);
+/// Writes every changed buffer back and empties the pool (every chain empty, use counter 1).
+void CLOS02();
+/// Counts and checks the hashing table and the chains, printing the counts; IERR -255 or -204 on damage.
+void HCHK02();
+/// One trace line of operation IOP (1..9) when a trace switch is 3 or more in size.
+void TRST02(std::int64_t IOP);
+/// Per-owner counts (kept by nothing here).
+void BUOW02(std::int64_t OLD_OWNER, std::int64_t NEW_OWNER, std::int64_t NW);
+/// Obtains the extended buffer area of BYTES; OFFSET is its distance in bytes from word 1 (0: refused).
+void VMAL00(std::int64_t BYTES, std::int64_t& BASE, std::int64_t& OFFSET);
+/// Gives the extended area back; returns the system's result.
+std::int64_t VMFR00(std::int64_t BASE, std::int64_t OFFSET);
+/// Memory facts in words of NBYIN bytes; ISTAT -1 when the system does not answer.
+void MMRP00(std::int64_t& AVAIL, std::int64_t& TOTAL, std::int64_t& PAGEFILE, std::int64_t& SPACE, std::int64_t& ISTAT);
+/// Checks the pool's numbered invariants (top of dhs/buffer_pool.cpp); for tests and debugging.
+bool pool_consistent();
+
+// ---- CD-arrays ------------------------------------------------------------------------------------
+// Arrays 1..NCDA of words at positions 1, 2, ...; every routine returns at once while IERR < 0.
+
+/// Opens the master file (unit MCDFU[0]) and the CD-file (MCDFU[1]) and lays out the directory; a unit
+/// of 0 opens none. NCDA negative: restart (made positive). IERR -1 open, -2 too few buffers, -3 master
+/// file too small, -4 tape unit, -7 master file not initialised.
+void CDOP00(std::int64_t& NCDA, std::int64_t NWR, std::span<const std::int64_t> MCDFU);
+/// Reads (NCDR01) or writes (NCDW01) NW words of CD-array IA from position IP; IP moves past them.
+/// IERR -2 bad arguments, -3 reading beyond the written data, -4 beyond the file limit, -1 otherwise.
+void NCDR01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<std::int64_t> ARRAY);
+void NCDW01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<const std::int64_t> ARRAY);
+/// The word at position IP of CD-array IA (0 after an error).
+std::int64_t ICDR00(std::int64_t IA, std::int64_t IP);
+/// Sets NW words of CD-array IARR from IP on to ICD (pieces of 300); IP moves past them.
+void CDAC01(std::int64_t IARR, std::int64_t& IP, std::int64_t NW, std::int64_t ICD);
+/// First position of NW new words at the end of CD-array IARR (NW 0: the first free position).
+std::int64_t IACD03(std::int64_t IARR, std::int64_t NW);
+/// Gives back the last NW words handed out from IP.
+void RECD03(std::int64_t IARR, std::int64_t IP, std::int64_t NW);
+/// Words CD-array IARR can still take from position IP on.
+std::int64_t CDRM03(std::int64_t IARR, std::int64_t IP);
+/// Brings the block of CD-array IA holding position IP into a buffer at the front of the array's chain
+/// (INDI) and returns the position's offset in the block's data; -1 .. -4 on failure.
+std::int64_t IWRB01(std::int64_t IA, std::int64_t IP, std::int64_t INDI);
+/// Checks the remembered block addresses against the buffered blocks; for tests and debugging.
+bool cd_consistent();
+
+// ---- MD-file word transfers ----------------------------------------------------------------------------
+// IFILE 1..NMDF; IPT moves past the data (direct transfers: to the next block start). Every routine does
+// nothing while IERR < 0 and sets IERR on failure (-1 block transfer, -2 arguments, -3 beyond the written
+// data, -4 beyond the limit, -5 not at a block start, -6 direct transfer, -7 no space, -8 unit factor,
+// -9 more than 1024 integers of type 1, -218 not open, -219 read only).
+
+/// NW file units of 8-byte words at unit IPT.
+void MAWT02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int64_t> ARRAY);
+void MARD02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int64_t> ARRAY);
+/// NW 4-byte values at half-word IPT (half-word 2k-1 is the first 4 bytes of word k).
+void MAWS02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int32_t> ARRAY);
+void MARS02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int32_t> ARRAY);
+/// NW integers at integer position IPT (4-byte values on a file of integer type 1, at most 1024 a call).
+void MAWI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int64_t> ARRAY);
+void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int64_t> ARRAY);
+/// Integer data type, unit factor and block size in file units (0 when not open) of MD-file IFILE.
+std::int64_t MDIP02(std::int64_t IFILE);
+std::int64_t MDPR02(std::int64_t IFILE);
+std::int64_t NWSI02(std::int64_t IFILE);
+
 // ---- message routines of the file layer ------------------------------------------------------------
 
 /// Writes " ROUTINE CMSG00 CALLED:" and then a blank and TEXT (all its characters) on IW.

@@ -1,0 +1,910 @@
+// dhs/buffer_pool.cpp: the buffer pool. Maps (owner, block) to a buffer of NWR words through a hashing
+// table, reads a block on a miss, writes changed buffers back when their buffer is taken and when the
+// pool is emptied; large aligned transfers go straight to the file. Every transfer is synchronous.
+//
+/* THE BUFFER POOL
+** (1) A buffer is free (owner 0, on the free chain), clean (owner negative) or changed (owner positive);
+**     a clean or changed buffer hangs on the chain of its owner (a file packet or, for CD blocks, the
+**     chain of its CD-array), most recently used first.
+** (2) No (owner, block) is held by two buffers. A slot of the hashing table holds 0, the one buffer that
+**     maps to it, or -k for k buffers mapping to it; a slot holding a buffer holds one of that slot.
+** (3) A changed buffer is written back before its buffer is taken for another block; CLOS02 writes
+**     every changed buffer back and empties the pool.
+** (4) Every buffer is on exactly one chain: free + held = number of buffers.
+** free -> clean [IBRD02 reads a block]   free -> changed [IBWT02]   clean -> changed [IBWT02]
+** changed -> free [IBGT02 takes it, after the write-back; CLOS02]   clean -> free [IBGT02, CLOS02]
+*/
+#include <sys/sysinfo.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/pool.hpp"
+#include "dhs/report.hpp"
+#include "platform/edit.hpp"
+#include "platform/os.hpp"
+#include "runenv/config.hpp"
+#include "runenv/print_line.hpp"
+
+namespace dhs {
+
+namespace {
+
+using platform::edit::fmt_f;
+using platform::edit::fmt_i;
+using namespace pool;
+
+/// The extended buffer area: word numbers from STORAGE + 1 on lie in this block.
+struct Extended {
+  std::int64_t* base = nullptr;   // the block (nullptr: none)
+  std::int64_t words = 0;         // its size in words
+  bool asked = false;             // BUOP01 has looked for it once
+  std::int64_t first = 0;         // first extended buffer index (0: none)
+  std::int64_t count = 0;         // extended buffers
+};
+Extended ext;
+std::int64_t sink = 0;            // stands in for a word outside every area (asserted)
+
+constexpr std::int64_t FIRST_EXTENDED_WORD = BufferArea::STORAGE + 1;
+
+DHSCOM& d() { return dhscom(); }
+std::int64_t NWR() { return d().AREA.NWR; }
+
+const char* const trace_texts[9] = {"IBWT", "IBRD", "IERR", "MAWT", "MARD", "FLSH", "IAWT", "IARD", "ICHK"};
+
+// The zero-filled block written for skipped blocks.
+std::vector<std::int64_t>& fill_block() {
+  static std::vector<std::int64_t> block;
+  if (static_cast<std::int64_t>(block.size()) != NWR() || (NWR() > 0 && block[0] != d().IZERO))
+    block.assign(static_cast<std::size_t>(std::max<std::int64_t>(NWR(), 0)), d().IZERO);
+  return block;
+}
+
+}  // namespace
+
+namespace pool {
+
+std::int64_t& word(std::int64_t w) {
+  if (w >= 1 && w <= BufferArea::STORAGE) return d().AREA.W[static_cast<std::size_t>(w - 1)];
+  if (ext.base && w >= FIRST_EXTENDED_WORD && w < FIRST_EXTENDED_WORD + ext.words) return ext.base[w - FIRST_EXTENDED_WORD];
+  assert(false && "word outside the buffer area");
+  sink = 0;
+  return sink;
+}
+
+std::span<std::int64_t> words(std::int64_t w, std::int64_t n) {
+  if (n <= 0) return {};
+  if (w >= 1 && w + n - 1 <= BufferArea::STORAGE)
+    return std::span<std::int64_t>(d().AREA.W).subspan(static_cast<std::size_t>(w - 1), static_cast<std::size_t>(n));
+  if (ext.base && w >= FIRST_EXTENDED_WORD && w + n <= FIRST_EXTENDED_WORD + ext.words)
+    return std::span<std::int64_t>(ext.base + (w - FIRST_EXTENDED_WORD), static_cast<std::size_t>(n));
+  assert(false && "words outside the buffer area");
+  return {};
+}
+
+void unlink(std::int64_t n) {
+  const std::int64_t b = back(n), f = fwd(n);
+  fwd(b) = f;
+  back(f) = b;
+}
+
+void push_front(std::int64_t head, std::int64_t n) {
+  const std::int64_t first = fwd(head);
+  fwd(n) = first;
+  back(n) = head;
+  back(first) = n;
+  fwd(head) = n;
+}
+
+void push_back(std::int64_t head, std::int64_t n) {
+  const std::int64_t last = back(head);
+  back(n) = last;
+  fwd(n) = head;
+  fwd(last) = n;
+  back(head) = n;
+}
+
+void stamp(std::int64_t n) {
+  last_use(n) = d().IUSE;
+  ++d().IUSE;
+}
+
+std::int64_t hash_size() { return word(d().AREA.IXHASH + 1); }
+
+std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_address) {
+  const std::int64_t P = hash_size();
+  const std::int64_t slot = (file_address + owner_index) % P;
+  return word(d().AREA.IXHASH + 3 + slot);
+}
+
+std::int64_t extended_first() { return ext.first; }
+std::int64_t extended_count() { return ext.count; }
+
+std::int64_t write_back(std::int64_t n) {
+  const std::int64_t P = std::abs(owner(n));
+  return IOUT00(file_index_word(P), NWR(), data(n), address(n), file_index_word(P));
+}
+
+std::int64_t forget(std::int64_t n, const char* who) {
+  std::int64_t& s = slot_word(std::abs(owner(n)), address(n));
+  if (s == n) {
+    s = 0;
+  } else if (s < 0) {
+    s += 1;
+  } else {
+    print(std::string(" ") + who + " Undetected error in hashing table." + fmt_i(s, 6) + fmt_i(n, 6) +
+          fmt_i(&s - &word(d().AREA.IXHASH + 3), 6) + fmt_i(d().AREA.IXHASH, 6));
+    ERHK00();
+    HCHK02();
+    return -255;
+  }
+  return 0;
+}
+
+void enter(std::int64_t n) {
+  std::int64_t& s = slot_word(std::abs(owner(n)), address(n));
+  if (s == 0) s = n;
+  else if (s > 0) s = -2;
+  else s -= 1;
+}
+
+void error_return(const std::string& routine, std::int64_t code, int blank_lines) {
+  for (int i = 0; i < blank_lines; ++i) print("");
+  print(" *** ERROR RETURN FROM " + routine + " ***");
+  print("     ERROR FLAG =" + fmt_i(code, 3));
+}
+
+std::string gigabytes(std::int64_t address) {
+  const float gb = static_cast<float>(((address + NWR()) / 1024 + 1) * d().NBYIN) / 1048576.0f;
+  return fmt_f(gb, 8, 3);
+}
+
+}  // namespace pool
+
+namespace {
+
+// Error lines of a failed write-back (IBGT02 step 6 and the transfer routines).
+void report_write_failure(std::int64_t P, std::int64_t address, std::int64_t count) {
+  std::string line = " Error writing to file" + fmt_i(P / 19, 2) + " at pointer" + fmt_i(address, 20) + " length" +
+                     fmt_i(count, 10) + " file size" + gigabytes(address) + "GB";
+  std::string padded = "    " + line;
+  runenv::PRTLIN(padded, static_cast<std::int32_t>(padded.size()));
+}
+
+// The chain heads whose last buffer may be stolen, in the order IBGT02 compares them.
+template <class F>
+void for_each_candidate_chain(F f) {
+  DHSCOM& b = d();
+  for (std::int64_t i = 1; i <= b.AREA.NMDF; ++i)
+    if (block_size_word(19 * i) >= 0) f(19 * i);
+  if (master_packet() > 0) f(master_packet());
+  if (cd_packet() > 0)
+    for (std::int64_t j = 1; j <= b.NCDA; ++j) f(cd_chain(j));
+}
+
+std::int64_t take_buffer(std::int64_t INDX, std::int64_t given) {
+  DHSCOM& b = d();
+  const std::int64_t h = b.AREA.IXHASH;
+  std::int64_t n = given;
+  if (n == 0 && !chain_empty(h)) {
+    n = fwd(h);
+    if (b.IPSWMD < -3)
+      print(" IBGT02 FREE BUFFER: I=" + fmt_i(INDX, 6) + " K=" + fmt_i(n, 6) + " LAD=" + fmt_i(back(n), 6) +
+            fmt_i(fwd(n), 6) + fmt_i(address(n), 6));
+  } else if (n == 0) {
+    // Steal: the least recently used of the first static buffer and the chains' last buffers.
+    std::int64_t best = 0;
+    if (owner(b.AREA.NEXT) != 0) best = b.AREA.NEXT;
+    for_each_candidate_chain([&](std::int64_t c) {
+      if (chain_empty(c)) return;
+      const std::int64_t tail = back(c);
+      if (best == 0 || last_use(tail) < last_use(best)) best = tail;
+    });
+    if (best == 0) return -6;
+    n = best;
+    if (b.IPSWMD < -3)
+      print(" IBGT02 STOLEN BUFFER: I=" + fmt_i(INDX, 6) + " K=" + fmt_i(n, 6) + " LAD=" + fmt_i(back(n), 6) +
+            fmt_i(fwd(n), 6) + fmt_i(address(n), 6));
+  }
+  if (owner(n) > 0) {  // written back while still on its chain: a failure leaves it where it was
+    const std::int64_t count = write_back(n);
+    if (count != NWR()) {
+      const std::int64_t st = count;
+      print(" *** ERROR FROM IBGT02 *** ERROR WRITING BUFFER TO FILE" + fmt_i(st, 10) + fmt_i(address(n), 10) +
+            fmt_i(NWR(), 10));
+      const std::int64_t saved = b.IPSWMD;
+      b.IPSWMD = 3;
+      TRST02(3);
+      b.IPSWMD = saved == 3 ? 0 : saved;
+      ERHK00();
+      if (st == -7) b.IERR = -7;
+      report_write_failure(owner(n), address(n), NWR());
+      return -std::abs(st == 0 ? 1 : st);
+    }
+  }
+  unlink(n);
+  if (owner(n) != 0) {
+    const std::int64_t f = forget(n, "IBGT02");
+    if (f != 0) return f;
+  }
+  address(n) = 0;
+  owner(n) = 0;
+  last_use(n) = 0;
+  push_front(INDX, n);
+  return n;
+}
+
+// A failed lookup check of IBTS02: the hashing table or NWR is unusable.
+bool table_unusable() {
+  DHSCOM& b = d();
+  bool bad = false;
+  if (b.AREA.IXHASH < 1 || hash_size() < 1) {
+    print(" *** ERROR Hashing table is corrupted. IXHASH:" + fmt_i(b.IERR, 8) + " NWHASH:" + fmt_i(b.AREA.IXHASH, 8));
+    ERHK00();
+    bad = true;
+  }
+  if (b.AREA.NWR < 1) {
+    print(" *** ERROR NWR is wrong: " + fmt_i(b.IERR, 8));
+    print(" *** ERROR NWR is wrong: " + fmt_i(b.AREA.NWR, 8));
+    ERHK00();
+    bad = true;
+  }
+  if (bad) b.IERR = -255;
+  return bad;
+}
+
+}  // namespace
+
+// ---- layout ----------------------------------------------------------------------------------------
+
+void BUOP01() {
+  DHSCOM& b = d();
+  BufferArea& A = b.AREA;
+  if (b.IPSWAL > 1) {
+    print("");
+    print("     ENTERING BUOP01");
+  }
+  b.IUSE = 1;
+  if (!ext.asked) {
+    ext.asked = true;
+    std::int32_t s = 0;
+    runenv::MEMSIZ("DHSBUF", s);
+    if (s > 0) b.LENEXT = b.LENEXT <= 0 ? s / b.NBYIN : std::max<std::int64_t>(s / b.NBYIN, b.LENEXT);
+    if (b.LENEXT > A.NWR) {
+      const std::int64_t request = b.LENEXT * b.NBYIN;
+      std::int64_t base = 0, offset = 0;
+      VMAL00(request, base, offset);
+      if (offset > 0) {
+        const std::int64_t first = offset / b.NBYIN + 3, last = (offset + request) / b.NBYIN - 1;
+        if ((last - first) / (A.NWR + 5) <= 0) {
+          print("   * WARNING FROM BUOP01 * EXTENDED BUFFER AREA NOT ALLOCATED.");
+          print("     REQUESTED BYTES:" + fmt_i(request, 10) + "  GRANTED BYTES:" + fmt_i(ext.words * b.NBYIN, 10));
+        } else {
+          ext.first = first;
+          ext.count = (last - first + 1) / (A.NWR + 5);
+        }
+      } else if (offset < 0) {
+        VMFR00(base, offset);
+        print("   * WARNING FROM BUOP01 * EXTENDED BUFFER AREA NOT ALLOCATED.");
+        print("     OFFSET IS NEGATIVE.");
+      }
+    }
+  }
+  const std::int64_t E = ext.count;
+  const std::int64_t B0 = (A.LENGT - A.NEXT - 3 - 3 * E - 199) / (A.NWR + 8);
+  if (B0 < 3) {
+    b.IERR = -5;
+    A.NEXT += 3;
+    A.NRBUF = B0;
+    print("");
+    print("");
+    print("");
+    print(" *** ERROR RETURN FROM BUOP01 *** ERROR FLAG =" + fmt_i(-5, 3));
+    print("");
+    print("     Insufficient buffer area: LENGTH=" + fmt_i(A.LENGT, 6) + " NEXT=" + fmt_i(A.NEXT, 5) +
+          " LNGTBF=" + fmt_i(A.NWR + 5, 5));
+    print("     BUFFER AREA=" + fmt_i(A.LENGT - A.NEXT - 3, 8) + " BUFFER SIZE=" + fmt_i(A.NWR, 6) +
+          " NUMBER OF BUFFERS=" + fmt_i(B0, 5));
+    print("LEAVING BUOP01");
+    ERHK00();
+    return;
+  }
+  // Hashing table size: the smallest number above t = 3 (B0 + E) (made odd) that no odd d in 3..r+1
+  // divides, r the square root rounded in single precision.
+  std::int64_t t = 3 * (B0 + E);
+  if (t % 2 == 0) t += 1;
+  std::int64_t P = t + 2;
+  for (;; P += 2) {
+    const std::int64_t r = std::llround(std::sqrt(static_cast<float>(P)));
+    bool prime = true;
+    for (std::int64_t dv = 3; dv <= r + 1; dv += 2)
+      if (P % dv == 0) {
+        prime = false;
+        break;
+      }
+    if (prime) break;
+  }
+  const std::int64_t h = A.NEXT + 2;
+  A.IXHASH = h;
+  back(h) = h;
+  fwd(h) = h;
+  word(h) = ext.count >= 3 ? ext.first : 0;
+  word(h + 1) = P;
+  for (std::int64_t s = 0; s < P; ++s) word(h + 3 + s) = 0;
+  if (b.IPSWAL >= 0) print("     HASHING TABLE WITH " + fmt_i(P, 6) + " ENTRIES AT INDEX" + fmt_i(h, 5));
+  const std::int64_t B = (A.LENGT - (A.NEXT + P + 5) - 199) / (A.NWR + 5);
+  A.NEXT = A.NEXT + P + 7;
+  for (std::int64_t k = 0; k < B; ++k) {
+    const std::int64_t n = A.NEXT + k * (A.NWR + 5);
+    address(n) = 0;
+    owner(n) = 0;
+    last_use(n) = 0;
+    push_back(h, n);
+  }
+  if (b.IPSWAL >= 0)
+    print("     BUFFER AREA=" + fmt_i(A.LENGT - A.NEXT, 8) + " BUFFER SIZE=" + fmt_i(A.NWR, 6) +
+          " NUMBER OF BUFFERS=" + fmt_i(B, 5));
+  A.NRBUF = B;
+  if (E >= 3) {
+    for (std::int64_t k = 0; k < E; ++k) {
+      const std::int64_t n = ext.first + k * (A.NWR + 5);
+      address(n) = 0;
+      owner(n) = 0;
+      last_use(n) = 0;
+      push_back(h, n);
+    }
+    if (b.IPSWAL >= 0) {
+      print("     EXTENDED BUFFER AREA=" + fmt_i(ext.words, 12) + " BUFFER SIZE=" + fmt_i(A.NWR, 6) +
+            " NUMBER OF BUFFERS=" + fmt_i(E, 5));
+      print("");
+    }
+    A.NRBUF = B + E;
+  } else {
+    ext.count = 0;
+    ext.first = 0;
+  }
+  if (b.IPSWAL > 1) {
+    print("");
+    print("     LEAVING BUOP01");
+  }
+}
+
+// ---- lookup and obtaining buffers ---------------------------------------------------------------------
+
+std::int64_t IBTS02(std::int64_t INDX, std::int64_t ADDR, std::int64_t, std::int64_t& M) {
+  DHSCOM& b = d();
+  if (table_unusable()) return 0;
+  const std::int64_t nwr = b.AREA.NWR;
+  const std::int64_t e = ADDR % nwr, u = ADDR - e;
+  std::int64_t& slot = slot_word(INDX, u);
+  const std::int64_t entry = slot;
+  if (entry > 0 && address(entry) == u && std::abs(owner(entry)) == INDX) {
+    unlink(entry);
+    push_front(INDX, entry);
+    M = 0;
+    return entry;
+  }
+  bool walk = entry < 0;
+  if (!walk) {
+    for (std::int64_t k = 1; k * nwr < e + M; ++k) {
+      const std::int64_t s = slot_word(INDX, u + k * nwr);
+      if (s == 0) continue;
+      if (s < 0) {
+        walk = true;
+        break;
+      }
+      if (address(s) == u + k * nwr && std::abs(owner(s)) == INDX) {
+        M = (u + k * nwr) - ADDR;
+        return -s;
+      }
+    }
+    if (!walk) return 0;
+  }
+  // Walk the owner's chain: a hit, or the nearest later block of the range.
+  std::int64_t later = 0, steps = 0;
+  for (std::int64_t n = fwd(INDX); n != INDX; n = fwd(n)) {
+    if (++steps > b.AREA.NRBUF) {
+      b.IERR = -2;
+      print("     ERROR RETURN FROM IBTS02 ERROR FLAG:" + fmt_i(-2, 4));
+      print("     Chain of buffers is linked in loop. N:" + fmt_i(steps, 8));
+      return 0;
+    }
+    if (n < INDX || n < 1) {
+      b.IERR = -1;
+      print("     ERROR RETURN FROM IBTS02 ERROR FLAG:" + fmt_i(-1, 4));
+      print("     A buffer in front of control packet. INDX:" + fmt_i(INDX, 8) + " LAD:" + fmt_i(n, 8));
+      b.IPSWMD = 4;
+      TRST02(3);
+      return 0;
+    }
+    if (address(n) == u) {
+      if (slot == 0 || slot == -1) {
+        if (slot == 0) ERHK00();
+        slot = n;
+      }
+      unlink(n);
+      push_front(INDX, n);
+      M = 0;
+      return n;
+    }
+    if (address(n) > u && address(n) < ADDR + M && (later == 0 || address(n) < address(later))) later = n;
+  }
+  if (later == 0) return 0;
+  M = address(later) - ADDR;
+  return -later;
+}
+
+std::int64_t IBGT02(std::int64_t INDX, std::int64_t, std::int64_t IBUF, std::span<std::int64_t>) {
+  return take_buffer(INDX, IBUF);
+}
+
+std::int64_t TCPG02(std::int64_t INDX) {
+  // Transfers are synchronous in this system: a packet is taken only from a free slot at the top of the
+  // word area, never by giving up a buffer (that would move NEXT below the buffers).
+  BufferArea& A = d().AREA;
+  for (std::int64_t top = A.LENGT; top - 18 >= A.NEXT; top -= 19) {
+    const std::int64_t s = top - 18;
+    if (word(s + 10) != 0 || word(s + 16) != 0 || word(s + 17) != 0) continue;
+    for (int k = 0; k < 19; ++k) word(s + k) = word(INDX - 18 + k);
+    word(s + 10) = 0;
+    push_front(INDX, top);  // its words 17 and 18 are its links, as a file packet's
+    return top;
+  }
+  return 0;
+}
+
+// ---- transfers ---------------------------------------------------------------------------------------
+
+namespace {
+
+struct Transfer {
+  bool write;
+  std::int64_t INDX, NW, IP;
+};
+
+void transfer_report(const Transfer& t, std::int64_t code) {
+  if (t.write) {
+    error_return("IBWT02", code);
+    print("     Input arguments: INDX=" + fmt_i(t.INDX, 12) + " NW=" + fmt_i(t.NW, 12) + " IP=" + fmt_i(t.IP, 12));
+  } else {
+    error_return("IBRD02", code);
+    print("");
+    print("     INPUT ARGUMENTS : INDX=" + fmt_i(t.INDX, 4) + " NW=" + fmt_i(t.NW, 5) + " IP=" + fmt_i(t.IP, 15));
+  }
+  ERHK00();
+}
+
+// Takes buffered copies of the blocks overlapping [from, from + n) of owner INDX out of the pool; a
+// changed copy is written back first when KEEP_CHANGED (its words outside the range stay in the file).
+std::int64_t drop_buffered(std::int64_t INDX, std::int64_t from, std::int64_t n) {
+  const std::int64_t nwr = NWR();
+  for (std::int64_t u = from - from % nwr; u < from + n; u += nwr) {
+    const std::int64_t s = slot_word(INDX, u);
+    if (s == 0) continue;
+    std::int64_t found = 0;
+    if (s > 0 && address(s) == u && std::abs(owner(s)) == INDX) {
+      found = s;
+    } else {
+      for (std::int64_t k = fwd(INDX), steps = 0; k != INDX && steps <= d().AREA.NRBUF; k = fwd(k), ++steps)
+        if (address(k) == u) {
+          found = k;
+          break;
+        }
+    }
+    if (found == 0) continue;
+    if (owner(found) > 0 && (u < from || u + nwr > from + n)) {
+      const std::int64_t c = write_back(found);
+      if (c != nwr) return c < 0 ? c : -1;
+    }
+    if (forget(found, "IBWT02") != 0) {
+      print("     Undetected error in hashing table." + fmt_i(s, 8) + fmt_i(found, 8) + fmt_i(u, 8) + fmt_i(INDX, 8));
+      return -255;
+    }
+    unlink(found);
+    address(found) = 0;
+    owner(found) = 0;
+    last_use(found) = 0;
+    push_back(d().AREA.IXHASH, found);
+  }
+  return 0;
+}
+
+// Writes the blocks from X (the file's end rounded up to a block) up to block U filled with IZERO.
+std::int64_t clear_gap(std::int64_t INDX, std::int64_t X, std::int64_t u) {
+  std::vector<std::int64_t>& zero = fill_block();
+  for (std::int64_t at = X; at < u; at += NWR()) {
+    const std::int64_t c = IOUT00(file_index_word(INDX), NWR(), zero, at, file_index_word(INDX));
+    if (c != NWR()) {
+      print("     Error clearing a block on file. IST=" + fmt_i(c, 12) + " INDF=" + fmt_i(file_index_word(INDX), 12) +
+            " L=" + fmt_i(at, 12) + " NWR=" + fmt_i(NWR(), 12));
+      return -2;
+    }
+    length_word(INDX) = std::max(length_word(INDX), at + NWR());
+  }
+  return 0;
+}
+
+// Gives buffer N back to the free chain after a failed transfer left it without valid data.
+void release(std::int64_t n) {
+  if (owner(n) != 0) forget(n, "IBWT02");
+  unlink(n);
+  address(n) = 0;
+  owner(n) = 0;
+  last_use(n) = 0;
+  push_back(d().AREA.IXHASH, n);
+}
+
+// Fills buffer N with block U of owner INDX from the file (words the file does not hold: IZERO).
+std::int64_t fill_from_file(std::int64_t INDX, std::int64_t n, std::int64_t u) {
+  std::span<std::int64_t> buf = data(n);
+  const std::int64_t got = IINP00(file_index_word(INDX), NWR(), buf, u, file_index_word(INDX));
+  if (got > NWR() || (got < 0 && got != -3)) return -3;
+  const std::int64_t have = got < 0 ? 0 : got;
+  std::fill(buf.begin() + have, buf.end(), d().IZERO);
+  return 0;
+}
+
+std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std::span<std::int64_t> array,
+                            std::int64_t& IP) {
+  DHSCOM& b = d();
+  const Transfer t{write, INDX, NW, IP};
+  const auto fail = [&](std::int64_t code) {
+    transfer_report(t, code);
+    return code;
+  };
+  if (NW < 0) return fail(-4);
+  if (NW == 0) return 0;
+  if (static_cast<std::int64_t>(array.size()) < NW || IP < 1) return fail(-4);
+  const std::int64_t nwr = b.AREA.NWR;
+  if (!write && IP - 1 + NW > length_word(INDX) + 1) return fail(-20);
+  std::int64_t a = IP - 1, done = 0;
+  while (done < NW) {
+    const std::int64_t rest = NW - done;
+    std::int64_t m = rest;
+    const std::int64_t flag = b.IERR;
+    const std::int64_t n = IBTS02(INDX, a, 0, m);
+    if (b.IERR != flag && b.IERR < 0) return fail(b.IERR);  // the table or a chain is broken
+    const std::int64_t e = a % nwr, u = a - e;
+    if (n > 0) {
+      const std::int64_t k = std::min(nwr - e, rest);
+      std::span<std::int64_t> buf = data(n);
+      if (write) {
+        std::copy_n(array.begin() + done, k, buf.begin() + e);
+        owner(n) = INDX;
+      } else {
+        std::copy_n(buf.begin() + e, k, array.begin() + done);
+      }
+      stamp(n);
+      done += k;
+      a += k;
+      if (write) length_word(INDX) = std::max(length_word(INDX), a);
+      continue;
+    }
+    const std::int64_t L = length_word(INDX);
+    if (L < 0) return fail(-9);
+    const std::int64_t X = L == 0 ? 0 : nwr * ((L - 1) / nwr + 1);
+    const std::int64_t bs = block_size_word(INDX);
+    const std::int64_t align = bs >= 2 ? bs : nwr;
+    const bool zero_gap = is_true(b.LZERO) && X < u;
+    const bool direct_ok = write || b.DIRTRA >= 0;
+    // Direct: whole blocks straight between the array and the file.
+    const std::int64_t span_words = rest;
+    if (direct_ok && span_words >= b.DIRTRA && span_words >= nwr && a % align == 0 && !zero_gap) {
+      const std::int64_t whole = span_words - span_words % align;
+      std::span<std::int64_t> part = array.subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(whole));
+      if (write) {
+        if (const std::int64_t c = drop_buffered(INDX, a, whole); c != 0) return fail(c == -255 ? -255 : -1);
+        const std::int64_t c = IOUT00(file_index_word(INDX), whole, part, a, file_index_word(INDX));
+        if (c != whole) {
+          print("     Error from direct transfer. IST=" + fmt_i(c, 12) + " INDF=" + fmt_i(file_index_word(INDX), 12) +
+                " IP=" + fmt_i(a, 12) + " NO=" + fmt_i(whole, 12));
+          return fail(c == -7 ? -7 : -1);
+        }
+      } else {
+        const std::int64_t c = IINP00(file_index_word(INDX), whole, part, a, file_index_word(INDX));
+        const std::int64_t have = c < 0 ? (c == -3 ? 0 : -1) : c;
+        if (have < 0) {
+          print("     Error from direct transfer. IST=" + fmt_i(c, 12) + " INDF=" + fmt_i(file_index_word(INDX), 12) +
+                " IP=" + fmt_i(a, 12) + " NO=" + fmt_i(whole, 12));
+          return fail(-1);
+        }
+        std::fill(part.begin() + have, part.end(), b.IZERO);
+        // Changed buffered data of the range is newer than the file.
+        for (std::int64_t k = fwd(INDX), steps = 0; k != INDX && steps <= b.AREA.NRBUF; k = fwd(k), ++steps) {
+          if (owner(k) <= 0) continue;
+          const std::int64_t lo = std::max(address(k), a), hi = std::min(address(k) + nwr, a + whole);
+          if (lo < hi) std::copy(data(k).begin() + (lo - address(k)), data(k).begin() + (hi - address(k)), part.begin() + (lo - a));
+        }
+      }
+      done += whole;
+      a += whole;
+      if (write) length_word(INDX) = std::max(length_word(INDX), a);
+      continue;
+    }
+    // Through a new buffer.
+    const std::int64_t nb = take_buffer(INDX, 0);
+    if (nb < 0) return fail(b.IERR == -7 ? -7 : -6);
+    address(nb) = u;
+    owner(nb) = -INDX;
+    enter(nb);
+    const std::int64_t k = std::min(nwr - e, rest);
+    if (write && zero_gap && clear_gap(INDX, X, u) != 0) {
+      release(nb);
+      return fail(-2);
+    }
+    if (u < X && (!write || e != 0 || k < nwr)) {
+      if (fill_from_file(INDX, nb, u) != 0) {
+        release(nb);
+        return fail(-3);
+      }
+    } else if (!write || e != 0 || k < nwr) {
+      std::fill(data(nb).begin(), data(nb).end(), b.IZERO);
+    }
+    std::span<std::int64_t> buf = data(nb);
+    if (write) {
+      std::copy_n(array.begin() + done, k, buf.begin() + e);
+      owner(nb) = INDX;
+    } else {
+      std::copy_n(buf.begin() + e, k, array.begin() + done);
+    }
+    stamp(nb);
+    done += k;
+    a += k;
+    if (write) length_word(INDX) = std::max(length_word(INDX), a);
+  }
+  IP += NW;
+  return NW;
+}
+
+}  // namespace
+
+std::int64_t IBWT02(std::int64_t INDX, std::int64_t NW, std::span<const std::int64_t> ARRAY, std::int64_t& IP) {
+  // The write path only reads the array; one routine serves both directions.
+  return block_transfer(true, INDX, NW, std::span<std::int64_t>(const_cast<std::int64_t*>(ARRAY.data()), ARRAY.size()), IP);
+}
+
+std::int64_t IBRD02(std::int64_t INDX, std::int64_t NW, std::span<std::int64_t> ARRAY, std::int64_t& IP) {
+  return block_transfer(false, INDX, NW, ARRAY, IP);
+}
+
+// ---- emptying, checking, tracing -------------------------------------------------------------------
+
+void CLOS02() {
+  DHSCOM& b = d();
+  BufferArea& A = b.AREA;
+  const bool talk = b.IPSWCD > 0 || b.IPSWMD > 0;
+  if (talk) {
+    print("");
+    print("     ENTERING CLOS02");
+  }
+  if (A.IXHASH < 1) return;  // never laid out
+  const std::int64_t h = A.IXHASH;
+  std::vector<std::int64_t> all;
+  const std::int64_t stat = A.NRBUF - ext.count;
+  for (std::int64_t k = 0; k < stat; ++k) all.push_back(A.NEXT + k * (A.NWR + 5));
+  for (std::int64_t k = 0; k < ext.count; ++k) all.push_back(ext.first + k * (A.NWR + 5));
+  // Every buffer leaves its chain; the chains (file packets, CD-arrays) are left empty.
+  for (std::int64_t n : all) {
+    if (owner(n) > 0 && write_back(n) != A.NWR) {
+      b.IERR = -1;
+      error_return("CLOS02", -1, 0);
+    }
+  }
+  for (std::int64_t i = 1; i <= A.NMDF + A.NSF; ++i) fwd(19 * i) = back(19 * i) = 19 * i;
+  if (master_packet() > 0) fwd(master_packet()) = back(master_packet()) = master_packet();
+  if (cd_packet() > 0) {
+    fwd(cd_packet()) = back(cd_packet()) = cd_packet();
+    for (std::int64_t j = 1; j <= b.NCDA; ++j) fwd(cd_chain(j)) = back(cd_chain(j)) = cd_chain(j);
+  }
+  fwd(h) = back(h) = h;
+  for (std::int64_t n : all) {
+    address(n) = 0;
+    owner(n) = 0;
+    last_use(n) = 0;
+    std::fill(data(n).begin(), data(n).end(), 0);
+    push_back(h, n);
+  }
+  b.IUSE = 1;
+  for (std::int64_t s = 0; s < hash_size(); ++s) word(h + 3 + s) = 0;
+  if (talk) print("     LEAVING CLOS02");
+}
+
+void HCHK02() {
+  DHSCOM& b = d();
+  BufferArea& A = b.AREA;
+  if (A.IXHASH < 1) return;
+  const std::int64_t P = hash_size();
+  std::int64_t active = 0, previous = 0, collisions = 0, unused = 0;
+  for (std::int64_t s = 0; s < P; ++s) {
+    const std::int64_t v = word(A.IXHASH + 3 + s);
+    if (v > 0) {
+      ++active;
+      if ((std::abs(owner(v)) + address(v)) % P != s)
+        print(" HCHK02 Undetected error in hashing table." + fmt_i(s, 8) + fmt_i(v, 8) + fmt_i(owner(v), 8) +
+              fmt_i(address(v), 12));
+    } else if (v == -1) {
+      ++previous;
+    } else if (v < -1) {
+      collisions += -v;
+    } else {
+      ++unused;
+    }
+  }
+  print("     Hashing table size" + fmt_i(P, 6));
+  print("     Active entries    " + fmt_i(active, 6));
+  print("     Previous collision" + fmt_i(previous, 6));
+  print("     Collision entries " + fmt_i(collisions, 6));
+  print("     Unused entries    " + fmt_i(unused, 6));
+  print("     Free Buffers      " + fmt_i(A.NRBUF - active - previous - collisions, 6));
+  if (active + previous + collisions > A.NRBUF) print(" ERROR  HCHK02 Number of Entries exceed Buffers.");
+  if (b.IPSWMD > 2) print("ENTERING HCHK02 : IFILE=" + fmt_i(1, 6));
+  std::int64_t code = 0;
+  const auto check_chain = [&](std::int64_t c) {
+    std::int64_t steps = 0;
+    for (std::int64_t n = fwd(c); n != c; n = fwd(n)) {
+      if (++steps > A.NRBUF) {
+        code = -204;
+        print("CHAIN OF BUFFERS IS LINKED IN LOOP. N:" + fmt_i(steps, 8));
+        return;
+      }
+      const std::int64_t owner_index = cd_packet() > 0 && c > cd_packet() && c <= cd_packet() + 4 * b.NCDA ? cd_packet() : c;
+      std::int64_t& s = slot_word(owner_index, address(n));
+      if (s == n || s < -1) continue;
+      if (s == -1) {
+        s = n;
+        continue;
+      }
+      code = -255;
+      print(" HCHK02 Undetected error in hashing table.");
+      print("        Hash value        " + fmt_i((owner_index + address(n)) % P, 12));
+      print("        Hash table index  " + fmt_i(&s - &word(A.IXHASH + 3), 12));
+      print("        Hash table entry L" + fmt_i(s, 12));
+      print("        Buffer index   LAD" + fmt_i(n, 12));
+      print("        NRBUF             " + fmt_i(A.NRBUF, 12));
+      print("        Record Address    " + fmt_i(address(n), 12));
+      print("     Hashing table");
+      for (std::int64_t s0 = 0; s0 < P; s0 += 10) {
+        std::string line;
+        for (std::int64_t k = s0; k < std::min(P, s0 + 10); ++k) line += fmt_i(word(A.IXHASH + 3 + k), 8);
+        print(line);
+      }
+    }
+  };
+  for (std::int64_t i = 1; i <= A.NMDF + A.NSF; ++i) check_chain(19 * i);
+  if (master_packet() > 0) check_chain(master_packet());
+  if (cd_packet() > 0) {
+    check_chain(cd_packet());
+    for (std::int64_t j = 1; j <= b.NCDA; ++j) check_chain(cd_chain(j));
+  }
+  if (code != 0) {
+    b.IERR = code;
+    print(" *** ERROR RETURN FROM HCHK02 ***");
+    print("ERROR FLAG =" + fmt_i(code, 5));
+    ERHK00();
+  }
+  if (b.IPSWMD >= 1) print("LEAVING HCHK02 : NW=" + fmt_i(0, 6));
+}
+
+void TRST02(std::int64_t IOP) {
+  DHSCOM& b = d();
+  if (std::max(std::abs(b.IPSWCD), std::abs(b.IPSWMD)) < 3) return;
+  const std::int64_t P = b.INDXTR;
+  if (b.NLINTR % 25 == 0)
+    print(" TEXT OP UNIT INDX    N      IP   IA    INDI    IST       MRC     INDE    IPF    IPB     IPOS NWTR      NWSI");
+  ++b.NLINTR;
+  const char* text = IOP >= 1 && IOP <= 9 ? trace_texts[IOP - 1] : "????";
+  const bool packet = P >= 19 && P <= BufferArea::STORAGE;
+  print(std::string(" ") + text + fmt_i(IOP, 3) + fmt_i(packet ? packet_word(P, 3) : 0, 5) + fmt_i(P, 5) +
+        fmt_i(b.NWTR, 5) + fmt_i(b.IPTR, 8) + fmt_i(b.IBTR, 5) + fmt_i(packet ? file_index_word(P) : 0, 8) +
+        fmt_i(b.ISTTR, 6) + fmt_i(packet ? length_word(P) : 0, 10) + fmt_i(packet ? packet_word(P, 1) : 0, 9) +
+        fmt_i(packet ? fwd(P) : 0, 7) + fmt_i(packet ? back(P) : 0, 7));
+  if (std::max(std::abs(b.IPSWCD), std::abs(b.IPSWMD)) >= 4 && packet) {
+    std::int64_t steps = 0;
+    for (std::int64_t n = fwd(P); n != P && steps++ <= b.AREA.NRBUF; n = fwd(n))
+      print("      BUFFER" + fmt_i(n, 8) + " ADDRESS" + fmt_i(address(n), 12) + " OWNER" + fmt_i(owner(n), 8) +
+            " USE" + fmt_i(last_use(n), 10));
+  }
+}
+
+void BUOW02(std::int64_t, std::int64_t, std::int64_t) {}  // per-owner counts are reported by nothing
+
+// ---- the extended area and the memory report --------------------------------------------------------
+
+void VMAL00(std::int64_t BYTES, std::int64_t& BASE, std::int64_t& OFFSET) {
+  OFFSET = 0;
+  BASE = 0;
+  if (BYTES <= 0 || ext.base) return;
+  const std::size_t n = static_cast<std::size_t>(BYTES);
+  void* p = platform::os::alloc_memory(n);
+  if (!p) return;
+  ext.base = static_cast<std::int64_t*>(p);
+  ext.words = BYTES / 8;
+  OFFSET = (FIRST_EXTENDED_WORD - 1) * d().NBYIN;  // word numbers continue above the static area
+}
+
+std::int64_t VMFR00(std::int64_t, std::int64_t) {
+  if (!ext.base) return 0;
+  platform::os::free_memory(ext.base, static_cast<std::size_t>(ext.words * 8));
+  ext = Extended{nullptr, 0, true, 0, 0};
+  return 1;
+}
+
+void MMRP00(std::int64_t& AVAIL, std::int64_t& TOTAL, std::int64_t& PAGEFILE, std::int64_t& SPACE, std::int64_t& ISTAT) {
+  struct sysinfo si {};
+  if (::sysinfo(&si) != 0) {
+    print(" *** ERROR GlobalMemoryStatus failed ***");
+    ISTAT = -1;
+    return;
+  }
+  const std::int64_t unit = static_cast<std::int64_t>(si.mem_unit), nb = d().NBYIN;
+  AVAIL = static_cast<std::int64_t>(si.freeram) * unit / nb;
+  TOTAL = static_cast<std::int64_t>(si.totalram) * unit / nb;
+  PAGEFILE = static_cast<std::int64_t>(si.totalswap) * unit / nb;
+  SPACE = (std::int64_t{1} << 47) / nb;
+  ISTAT = 0;
+  if (d().IPSWCD >= 0) {
+    const auto gb = [](std::int64_t w) { return fmt_f(static_cast<double>(w + 1) / 134217728.0, 8, 2); };
+    print("     Total physical memory     =" + fmt_i(TOTAL, 12) + " Numbers" + gb(TOTAL) + " GB");
+    print("     Physical memory available =" + fmt_i(AVAIL, 12) + "   \"    " + gb(AVAIL) + " GB");
+    print("     Pagefile size             =" + fmt_i(PAGEFILE, 12) + "   \"    " + gb(PAGEFILE) + " GB");
+    print("     Address space available =" + fmt_i(SPACE, 14) + "   \"    " + gb(SPACE) + " GB");
+  }
+}
+
+bool pool_consistent() {
+  DHSCOM& b = d();
+  BufferArea& A = b.AREA;
+  if (A.IXHASH < 1) return true;
+  const std::int64_t P = hash_size();
+  std::vector<std::int64_t> all;
+  const std::int64_t stat = A.NRBUF - ext.count;
+  for (std::int64_t k = 0; k < stat; ++k) all.push_back(A.NEXT + k * (A.NWR + 5));
+  for (std::int64_t k = 0; k < ext.count; ++k) all.push_back(ext.first + k * (A.NWR + 5));
+  // (1)/(4) every buffer on exactly one chain, owners matching the chain
+  std::vector<std::int64_t> seen;
+  const auto walk = [&](std::int64_t c, std::int64_t want_owner) {
+    std::int64_t steps = 0;
+    for (std::int64_t n = fwd(c); n != c; n = fwd(n)) {
+      if (++steps > A.NRBUF || back(fwd(n)) != n) return false;
+      if (want_owner == 0 ? owner(n) != 0 : std::abs(owner(n)) != want_owner) return false;
+      seen.push_back(n);
+    }
+    return true;
+  };
+  if (!walk(A.IXHASH, 0)) return false;
+  for (std::int64_t i = 1; i <= A.NMDF + A.NSF; ++i)
+    if (!walk(19 * i, 19 * i)) return false;
+  if (master_packet() > 0 && !walk(master_packet(), master_packet())) return false;
+  if (cd_packet() > 0) {
+    if (!walk(cd_packet(), cd_packet())) return false;
+    for (std::int64_t j = 1; j <= b.NCDA; ++j)
+      if (!walk(cd_chain(j), cd_packet())) return false;
+  }
+  std::sort(seen.begin(), seen.end());
+  std::vector<std::int64_t> sorted = all;
+  std::sort(sorted.begin(), sorted.end());
+  if (seen != sorted) return false;
+  // (2) one buffer per identity; slots consistent with the held buffers
+  std::vector<std::int64_t> count(static_cast<std::size_t>(P), 0);
+  std::vector<std::pair<std::int64_t, std::int64_t>> ids;
+  for (std::int64_t n : all) {
+    if (owner(n) == 0) continue;
+    if (address(n) % A.NWR != 0) return false;
+    ids.emplace_back(std::abs(owner(n)), address(n));
+    ++count[static_cast<std::size_t>((std::abs(owner(n)) + address(n)) % P)];
+  }
+  std::sort(ids.begin(), ids.end());
+  if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return false;
+  for (std::int64_t s = 0; s < P; ++s) {
+    const std::int64_t v = word(A.IXHASH + 3 + s), c = count[static_cast<std::size_t>(s)];
+    if (v > 0 && (c != 1 || owner(v) == 0 || (std::abs(owner(v)) + address(v)) % P != s)) return false;
+    if (v == 0 && c != 0) return false;
+    if (v < 0 && -v != c) return false;
+  }
+  return true;
+}
+
+}  // namespace dhs

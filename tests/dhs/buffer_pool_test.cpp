@@ -1,0 +1,307 @@
+// The buffer pool: its layout, lookups through the hashing table, transfers through buffers and past
+// them, stealing and write-back, against a plain in-memory model of the files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "listing_capture.hpp"
+#include "platform/edit.hpp"
+#include "pool_setup.hpp"
+
+namespace {
+
+using dhs_test::area_word;
+using dhs_test::packet;
+using Lines = std::vector<std::string>;
+using platform::edit::fmt_i;
+
+// The hashing table size BUOP01 must choose for t = 3 B0 (+1 when even): the next odd number above t with
+// no odd divisor from 3 up to its rounded square root + 1, computed here by plain trial division.
+std::int64_t table_size(std::int64_t B0) {
+  std::int64_t t = 3 * B0;
+  if (t % 2 == 0) ++t;
+  for (std::int64_t c = t + 2;; c += 2) {
+    bool ok = true;
+    for (std::int64_t d = 3; d * d <= c + 2 * static_cast<std::int64_t>(std::sqrt(c)) + 1 && d <= std::llround(std::sqrt(double(c))) + 1; d += 2)
+      if (c % d == 0) ok = false;
+    if (ok) return c;
+  }
+}
+
+TEST(BufferPool, LayoutOfTheDefaultAreaAndItsLines) {
+  dhs_test::Listing listing;
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.AREA.NEXT = 1;
+  d.IPSWAL = 0;
+  dhs::BUOP01();
+  ASSERT_EQ(d.IERR, 0);
+  const std::int64_t B0 = (1000000 - 1 - 3 - 199) / 1032;
+  const std::int64_t P = table_size(B0);
+  const std::int64_t h = 3;
+  EXPECT_EQ(d.AREA.IXHASH, h);
+  EXPECT_EQ(area_word(h + 1), P);
+  const std::int64_t B = (1000000 - (1 + P + 5) - 199) / 1029;
+  EXPECT_EQ(d.AREA.NRBUF, B);
+  EXPECT_EQ(d.AREA.NEXT, 1 + P + 7);
+  EXPECT_EQ(d.IUSE, 1);
+  EXPECT_EQ(listing.lines(), (Lines{"     HASHING TABLE WITH " + fmt_i(P, 6) + " ENTRIES AT INDEX" + fmt_i(h, 5),
+                                    "     BUFFER AREA=" + fmt_i(1000000 - d.AREA.NEXT, 8) + " BUFFER SIZE=  1024" +
+                                        " NUMBER OF BUFFERS=" + fmt_i(B, 5)}));
+  // the free chain runs through every buffer in index order
+  std::int64_t n = area_word(h - 1), k = 0;
+  for (; n != h; n = area_word(n - 1), ++k) EXPECT_EQ(n, d.AREA.NEXT + k * 1029);
+  EXPECT_EQ(k, B);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
+TEST(BufferPool, TableSizeForTenBuffersIs37) {
+  EXPECT_EQ(table_size(10), 37);  // 33 and 35 are divisible, 31 is not above t = 31
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWAL = -1;
+  d.AREA.NWR = 64;
+  d.AREA.NEXT = 1;
+  d.AREA.LENGT = 1 + 3 + 199 + 10 * 72 + 71;  // B0 = 10
+  dhs::BUOP01();
+  EXPECT_EQ(area_word(d.AREA.IXHASH + 1), 37);
+}
+
+TEST(BufferPool, TooSmallAnAreaIsErrorMinus5) {
+  dhs_test::Listing listing;
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.AREA.NEXT = 1;
+  d.AREA.LENGT = 3000;
+  dhs::BUOP01();
+  EXPECT_EQ(d.IERR, -5);
+  const Lines l = listing.lines();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], " *** ERROR RETURN FROM BUOP01 *** ERROR FLAG = -5");
+  EXPECT_EQ(l[5], "     Insufficient buffer area: LENGTH=  3000 NEXT=    4 LNGTBF= 1029");
+}
+
+TEST(BufferPool, CorruptTableIsReportedAndNeverDividedBy) {
+  dhs_test::Listing listing;
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.AREA.IXHASH = 0;
+  std::int64_t m = 10;
+  EXPECT_EQ(dhs::IBTS02(19, 5, 0, m), 0);
+  EXPECT_EQ(d.IERR, -255);
+  d.IERR = 0;
+  d.AREA.NEXT = 1;
+  dhs::BUOP01();
+  d.AREA.NWR = 0;
+  EXPECT_EQ(dhs::IBTS02(19, 5, 0, m), 0);
+  EXPECT_EQ(d.IERR, -255);
+  EXPECT_FALSE(listing.lines().empty());
+}
+
+TEST(BufferPool, ReadingOneWordBeyondTheEndIsAcceptedTwoAreNot) {
+  dhs_test::Listing listing;
+  dhs_test::start({.block_sizes = {1}});
+  std::vector<std::int64_t> w(10, 7);
+  std::int64_t ip = 1;
+  ASSERT_EQ(dhs::IBWT02(19, 10, w, ip), 10);
+  EXPECT_EQ(ip, 11);
+  std::vector<std::int64_t> r(11, -1);
+  ip = 1;
+  EXPECT_EQ(dhs::IBRD02(19, 11, r, ip), 11);
+  EXPECT_EQ(r[10], 0);
+  ip = 1;
+  r.push_back(0);
+  EXPECT_EQ(dhs::IBRD02(19, 12, r, ip), -20);
+  const Lines l = listing.lines();
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[2], " *** ERROR RETURN FROM IBRD02 ***");
+  EXPECT_EQ(l[3], "     ERROR FLAG =-20");
+  EXPECT_EQ(l[5], "     INPUT ARGUMENTS : INDX=  19 NW=   12 IP=              1");
+}
+
+TEST(BufferPool, SkippedBlocksAreWrittenAsZerosOnlyWhenAsked) {
+  for (bool lzero : {true, false}) {
+    SCOPED_TRACE(lzero);
+    dhs_test::Listing listing;
+    dhs_test::start({.nwr = 64, .block_sizes = {1}});
+    dhs::dhscom().LZERO = lzero ? -1 : 0;
+    dhs::dhscom().IZERO = 5;
+    std::vector<std::int64_t> one = {42};
+    std::int64_t ip = 1;
+    ASSERT_EQ(dhs::IBWT02(19, 1, one, ip), 1);  // word 1 of an empty file: nothing to fill
+    ip = 2 * 64 + 3;
+    ASSERT_EQ(dhs::IBWT02(19, 1, one, ip), 1);  // the third block: the second is filled first
+    const std::int64_t index = packet(1, 16);
+    std::vector<std::int64_t> file(192, -1);
+    const std::int64_t got = dhs::IINP00(index, 192, file, 0, index);
+    if (lzero) {
+      // block 1 is still in a buffer, block 2 went straight to the file filled with IZERO
+      EXPECT_EQ(got, 128);
+      EXPECT_EQ(file[64], 5);
+      EXPECT_EQ(file[127], 5);
+    } else {
+      EXPECT_EQ(got, -3);  // nothing reached the file yet
+    }
+    dhs::CLOS02();
+    const std::vector<std::int64_t> w = dhs_test::file_words("md1.dat");
+    ASSERT_EQ(w.size(), 192u);
+    EXPECT_EQ(w[0], 42);
+    EXPECT_EQ(w[1], 5);    // the rest of a new block is IZERO
+    EXPECT_EQ(w[64], lzero ? 5 : 0);
+    EXPECT_EQ(w[130], 42);
+  }
+}
+
+TEST(BufferPool, LargeAlignedTransfersBypassTheBuffers) {
+  dhs_test::Listing listing;
+  dhs_test::start({.block_sizes = {64}});
+  std::vector<std::int64_t> w(20000);
+  for (std::size_t i = 0; i < w.size(); ++i) w[i] = static_cast<std::int64_t>(i);
+  std::int64_t ip = 1;
+  ASSERT_EQ(dhs::IBWT02(19, 20000, w, ip), 20000);
+  // whole blocks of 64 words went to the file at once; the last 32 words wait in a buffer
+  const std::int64_t index = packet(1, 16);
+  EXPECT_EQ(dhs::ILEN00(index), 19968);
+  // At word 2 the first block goes through a buffer; from the next block start on the rest goes straight
+  // to the file, after the changed buffer of the partly covered last block was written back whole.
+  ip = 2;
+  ASSERT_EQ(dhs::IBWT02(19, 20000, w, ip), 20000);
+  EXPECT_EQ(dhs::ILEN00(index), 20480);
+  EXPECT_TRUE(dhs::pool_consistent());
+  std::vector<std::int64_t> r(20001);
+  ip = 1;
+  ASSERT_EQ(dhs::IBRD02(19, 20001, r, ip), 20001);
+  EXPECT_EQ(r[0], 0);
+  for (std::size_t i = 1; i < r.size(); ++i) ASSERT_EQ(r[i], static_cast<std::int64_t>(i - 1)) << i;
+}
+
+TEST(BufferPool, TwoBlocksInOneSlotAreBothFound) {
+  dhs_test::Listing listing;
+  dhs_test::start({.nwr = 64, .block_sizes = {1, 1}});
+  const std::int64_t P = area_word(dhs::dhscom().AREA.IXHASH + 1);
+  // block 0 of file 2 (packet 38) and block 64 x k of file 1 (packet 19) share a slot when 19 + 64k = 38 (mod P)
+  std::int64_t k = 0;
+  while ((19 + 64 * k - 38) % P != 0) ++k;
+  std::vector<std::int64_t> a = {111}, b = {222};
+  std::int64_t ip = 64 * k + 1;
+  ASSERT_EQ(dhs::IBWT02(19, 1, a, ip), 1);
+  ip = 1;
+  ASSERT_EQ(dhs::IBWT02(38, 1, b, ip), 1);
+  const std::int64_t slot = (38 + 0) % P;
+  EXPECT_EQ(area_word(dhs::dhscom().AREA.IXHASH + 3 + slot), -2);
+  std::vector<std::int64_t> r(1);
+  ip = 64 * k + 1;
+  ASSERT_EQ(dhs::IBRD02(19, 1, r, ip), 1);
+  EXPECT_EQ(r[0], 111);
+  ip = 1;
+  ASSERT_EQ(dhs::IBRD02(38, 1, r, ip), 1);
+  EXPECT_EQ(r[0], 222);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
+TEST(BufferPool, ClosingEmptiesEveryChain) {
+  dhs_test::Listing listing;
+  dhs_test::start({.nwr = 64, .block_sizes = {1, 1}});
+  std::vector<std::int64_t> w(200, 3);
+  std::int64_t ip = 1;
+  ASSERT_EQ(dhs::IBWT02(19, 200, w, ip), 200);
+  ip = 1;
+  ASSERT_EQ(dhs::IBWT02(38, 100, w, ip), 100);
+  dhs::CLOS02();
+  EXPECT_EQ(packet(1, 17), 19);
+  EXPECT_EQ(packet(1, 18), 19);
+  EXPECT_EQ(packet(2, 18), 38);
+  EXPECT_EQ(dhs::dhscom().IUSE, 1);
+  EXPECT_TRUE(dhs::pool_consistent());
+  std::vector<std::int64_t> want(256, 0);  // four whole blocks, the last one partly written
+  std::fill(want.begin(), want.begin() + 200, 3);
+  EXPECT_EQ(dhs_test::file_words("md1.dat"), want);
+  // the pool works on after closing
+  ip = 1;
+  ASSERT_EQ(dhs::IBWT02(19, 1, w, ip), 1);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
+TEST(BufferPool, ExtendedBuffersJoinTheFreeChainAfterTheStaticOnes) {
+  dhs_test::Listing listing;
+  dhs::dhscom().LENEXT = 5 * (64 + 5) + 10;
+  dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1}};
+  s.lengt = 20 + 3 + 199 + 4 * (64 + 8) + 300;
+  dhs_test::start(s);
+  const std::int64_t E = 5;
+  EXPECT_EQ(area_word(dhs::dhscom().AREA.IXHASH), dhs::BufferArea::STORAGE + 3);  // the first extended buffer
+  const std::int64_t static_buffers = dhs::dhscom().AREA.NRBUF - E;
+  EXPECT_GE(static_buffers, 3);
+  // more blocks than static buffers: the extended ones hold data too, and everything reads back
+  std::vector<std::int64_t> w(64 * 12);
+  for (std::size_t i = 0; i < w.size(); ++i) w[i] = static_cast<std::int64_t>(i * 7);
+  std::int64_t ip = 1;
+  ASSERT_EQ(dhs::IBWT02(19, static_cast<std::int64_t>(w.size()), w, ip), static_cast<std::int64_t>(w.size()));
+  EXPECT_TRUE(dhs::pool_consistent());
+  std::vector<std::int64_t> r(w.size());
+  ip = 1;
+  ASSERT_EQ(dhs::IBRD02(19, static_cast<std::int64_t>(r.size()), r, ip), static_cast<std::int64_t>(r.size()));
+  EXPECT_EQ(r, w);
+  dhs::CLOS02();
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
+// Random transfers on three files through a pool of a handful of buffers, against plain vectors.
+TEST(BufferPool, RandomTransfersMatchAPlainModel) {
+  dhs_test::Listing listing;
+  constexpr std::int64_t nwr = 64;
+  dhs_test::PoolSetup s{.nwr = nwr, .dirtra = 256, .block_sizes = {1, 1, 64}};
+  s.lengt = 19 * 3 + 1 + 3 + 199 + 6 * (nwr + 8) + 60;  // about six buffers
+  dhs_test::start(s);
+  ASSERT_LE(dhs::dhscom().AREA.NRBUF, 8);
+  std::mt19937_64 rng(20261214);
+  std::vector<std::vector<std::int64_t>> model(3);
+  for (int step = 0; step < 3000; ++step) {
+    const int f = static_cast<int>(rng() % 3);
+    const std::int64_t INDX = 19 * (f + 1);
+    auto& m = model[static_cast<std::size_t>(f)];
+    const int kind = static_cast<int>(rng() % 10);
+    std::int64_t at, n;
+    if (kind < 4) {
+      at = static_cast<std::int64_t>(rng() % 1500);
+      n = 1 + static_cast<std::int64_t>(rng() % 10);
+    } else if (kind < 7) {
+      at = static_cast<std::int64_t>(rng() % 1500);
+      n = 1 + static_cast<std::int64_t>(rng() % 200);  // straddles blocks
+    } else {
+      at = nwr * static_cast<std::int64_t>(rng() % 20);
+      n = 256 + static_cast<std::int64_t>(rng() % 700);  // aligned, large: past the buffers
+    }
+    const bool write = rng() % 2 == 0 || m.empty();
+    std::int64_t ip = at + 1;
+    if (write) {
+      std::vector<std::int64_t> w(static_cast<std::size_t>(n));
+      for (auto& x : w) x = static_cast<std::int64_t>(rng());
+      ASSERT_EQ(dhs::IBWT02(INDX, n, w, ip), n) << step;
+      if (static_cast<std::int64_t>(m.size()) < at + n) m.resize(static_cast<std::size_t>(at + n), 0);
+      std::copy(w.begin(), w.end(), m.begin() + at);
+    } else {
+      const std::int64_t len = static_cast<std::int64_t>(m.size());
+      at = at % len;
+      n = std::min(n, len - at);
+      ip = at + 1;
+      std::vector<std::int64_t> r(static_cast<std::size_t>(n), -1);
+      ASSERT_EQ(dhs::IBRD02(INDX, n, r, ip), n) << step;
+      ASSERT_TRUE(std::equal(r.begin(), r.end(), m.begin() + at)) << step;
+    }
+    EXPECT_EQ(ip, at + n + 1);
+    ASSERT_EQ(packet(f + 1, 19), static_cast<std::int64_t>(m.size())) << step;
+    ASSERT_TRUE(dhs::pool_consistent()) << step;
+  }
+  dhs::CLOS02();
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  for (int f = 0; f < 3; ++f) {
+    const std::vector<std::int64_t> w = dhs_test::file_words("md" + std::to_string(f + 1) + ".dat");
+    const auto& m = model[static_cast<std::size_t>(f)];
+    ASSERT_GE(w.size(), m.size());
+    EXPECT_TRUE(std::equal(m.begin(), m.end(), w.begin())) << f;
+    EXPECT_TRUE(std::all_of(w.begin() + static_cast<std::ptrdiff_t>(m.size()), w.end(), [](std::int64_t x) { return x == 0; }));
+  }
+}
+
+}  // namespace
