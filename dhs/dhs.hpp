@@ -265,6 +265,54 @@ std::int64_t MDIP02(std::int64_t IFILE);
 std::int64_t MDPR02(std::int64_t IFILE);
 std::int64_t NWSI02(std::int64_t IFILE);
 
+// ---- MD-files, allocation accounts and the start --------------------------------------------------------
+
+/// Opens MD-file IFILE (modulo 2^30) with block size NWS (1: NWR; negative: no key table), unit IUNIT
+/// (positive: with an allocation account), NAME and STATUS ("NEW", "OLD", "ANY", "UNKNOWN", "RESTART",
+/// "EXTEND", "SCRATCH", "READ", "EMPTY"); reads or writes its key table. STATUS returns "EMPTY",
+/// "RESULTS", "ERROR" or the keyword; IERR -202, -203, -204, -205, -206, -208, -7 or the file layer's code.
+void MAOP02(std::int64_t IFILE, std::int64_t& NWS, std::int64_t IUNIT, std::string& NAME, std::string& STATUS);
+/// Closes MD-file IFIL (0: every MD-file and the CD files) after bringing its key table up to date;
+/// IERR 209 (a warning) for a file not open, -201, -2, -204, -255.
+void MACL02(std::int64_t IFIL);
+/// Writes the changed buffers of MD-file IFILE back, brings its key table up to date and commits it.
+void FLSH02(std::int64_t IFILE);
+/// The start's MD-files (scratch, on units MMDFU; unit 0 reserves a slot), save files, and key tables.
+void MDOP00(std::int64_t NMDF, std::int64_t NWR, std::span<const std::int64_t> MNWS, std::span<const std::int64_t> MMDFU,
+            std::span<std::int64_t> MAXLEN);
+void SAOP00(std::int64_t NSF, std::span<const std::int64_t> MNWSR, std::span<const std::int64_t> MSFU);
+void CPWR00();
+/// Lays out CD-array 10 and the accounts of the MD-files with positive units (ALOP03), or takes them
+/// over on a restart (ALRE03).
+void ALOP03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<const std::int64_t> MAXLEN);
+void ALRE03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<const std::int64_t> MAXLEN);
+/// Opens, loads, writes or refreshes the account of MD-file IFILE by STATUS; IPOS is the half-word of
+/// its "ALLOCATE" entry, moved past it.
+void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64_t& MAXLEN, const std::string& STATUS,
+            std::int64_t& IPOS);
+/// Enters the free area [S, E) into the account; moves the highest listed free area into the first slot;
+/// prints the account.
+void ALIN03(std::int64_t IFILE, std::int64_t S, std::int64_t E);
+void ALTK03(std::int64_t IFILE);
+void ALDP03(std::int64_t IFILE);
+/// An area of NW half-words (IAMS03), file units (IAMD03) or integer positions (IAMI03) on MD-file
+/// |IFILE| (negative: or a later file of the same block size); IFILE returns the file used. The pointer,
+/// or 0 with IERR -2, -3, -1 or -319 (read only); IERR 3 warns that a later file had no room either.
+std::int64_t IAMS03(std::int64_t& IFILE, std::int64_t NW);
+std::int64_t IAMD03(std::int64_t& IFILE, std::int64_t NW);
+std::int64_t IAMI03(std::int64_t& IFILE, std::int64_t NW);
+/// Gives an area back: IERR 1 overlap (a warning), 2 no account (REMD03), -2 bad arguments, -1.
+void REMS03(std::int64_t IFILE, std::int64_t IP, std::int64_t NW);
+void REMD03(std::int64_t IFILE, std::int64_t IP, std::int64_t NW);
+void REMI03(std::int64_t IFILE, std::int64_t IP, std::int64_t NW);
+/// Writes the value I into NW integer positions of MD-file IFILE from IP on; IP moves past them.
+void MDCI02(std::int64_t IFILE, std::int64_t& IP, std::int64_t NW, std::int64_t I);
+/// Starts the data handling system: NCDA CD-arrays, NMDF MD-files, NSF save files (negative: restart),
+/// buffer size NWR (0 or 1: the current one, returned). IERR 0, or -1..-8 after its report.
+void OPEN00(std::int64_t NCDA, std::int64_t NMDF, std::int64_t& NSF, std::int64_t& NWR, std::span<const std::int64_t> MNWSR,
+            std::span<const std::int64_t> MNWS, std::span<const std::int64_t> MCDFU, std::span<const std::int64_t> MMDFU,
+            std::span<const std::int64_t> MSFU);
+
 // ---- message routines of the file layer ------------------------------------------------------------
 
 /// Writes " ROUTINE CMSG00 CALLED:" and then a blank and TEXT (all its characters) on IW.

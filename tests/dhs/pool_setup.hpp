@@ -15,7 +15,7 @@ namespace dhs_test {
 
 struct PoolSetup {
   std::int64_t lengt = 1000000, nwr = 1024, ncda = 0, dirtra = 16000;
-  std::vector<std::int64_t> block_sizes;  // one MD-file each (positive: pooled, negative: direct)
+  std::vector<std::int64_t> block_sizes = {};  // one MD-file each (positive: pooled, negative: direct)
 };
 
 inline std::int64_t& area_word(std::int64_t w) { return dhs::dhscom().AREA.word(w); }

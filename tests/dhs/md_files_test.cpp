@@ -1,0 +1,335 @@
+// MD-files with key tables: the start (OPEN00), a NEW file's key table byte by byte, reopening OLD and
+// READ, damaged key tables, closing and flushing, and presetting areas.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "runenv/message.hpp"
+#include "listing_capture.hpp"
+#include "pool_setup.hpp"
+
+namespace {
+
+using dhs_test::packet;
+using Lines = std::vector<std::string>;
+
+struct Start {
+  std::int64_t ncda = 30, nsf = 0, nwr = 0;
+  std::vector<std::int64_t> mnws = {1, 1, 1}, mmdfu = {12, 13, 0};
+  std::int64_t mcdfu[2] = {10, 21};
+};
+
+// The program's own start, with a third slot reserved for the files opened later.
+void start(Start& s, std::int64_t switches = -1) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = switches;
+  dhs::OPEN00(s.ncda, static_cast<std::int64_t>(s.mnws.size()), s.nsf, s.nwr, {}, s.mnws, s.mcdfu, s.mmdfu, {});
+}
+
+// Half-words of a file's bytes, 4-byte little-endian.
+std::vector<std::int32_t> halves_of(const std::string& name) {
+  const std::string s = keldar_test::read_file(name);
+  std::vector<std::int32_t> h(s.size() / 4);
+  std::memcpy(h.data(), s.data(), h.size() * 4);
+  return h;
+}
+
+std::int32_t chars(const char* four) {
+  std::int32_t v;
+  std::memcpy(&v, four, 4);
+  return v;
+}
+
+TEST(MdFiles, TheProgramsOwnStartIsSilentAndReturnsTheBufferSize) {
+  dhs_test::Listing listing;
+  Start s;
+  s.mnws = {1, 1};
+  s.mmdfu = {12, 13};
+  start(s);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(s.nwr, 1024);
+  EXPECT_TRUE(listing.lines().empty());
+  // CD-array 10: the pointers of the 30 arrays at 31..60, records from 1022, two accounts opened
+  EXPECT_EQ(dhs::ICDR00(10, 10), 31);
+  EXPECT_EQ(dhs::ICDR00(10, 40), 3064);
+  EXPECT_EQ(dhs::ICDR00(10, 11), 1);     // file 1: status 1
+  EXPECT_EQ(dhs::ICDR00(10, 15), 1025);  // IPL1
+  EXPECT_EQ(dhs::ICDR00(10, 17), 1025);  // IPLU
+  EXPECT_EQ(dhs::ICDR00(10, 18), 1022);  // its free-area record
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
+TEST(MdFiles, TheStartWithItsSwitchesAtZeroSaysWhatItOpened) {
+  dhs_test::Listing listing;
+  Start s;
+  s.mnws = {1, 1};
+  s.mmdfu = {12, 13};
+  start(s, 0);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  const Lines l = listing.lines();
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[0], "1    CONTROL INFORMATION FROM TREMAL DATA HANDLING SYSTEM.");
+  EXPECT_EQ(l[1], "     " + std::string(53, '*'));
+  EXPECT_EQ(l[3].rfind("     Subroutine library version : TREMAL 8.4-02 /", 0), 0u);
+  const auto has = [&](const std::string& prefix) {
+    for (const std::string& x : l)
+      if (x.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("     MD-FILE    1 OPENED ON UNIT  12 WITH INDEX   1 MAX LENGTH="));
+  EXPECT_TRUE(has("     MASTER-FILE AND CD-FILE OPENED ON UNITS  10 AND  21 FOR   30 CD-ARRAYS WITH BLOCKSIZE   1024"));
+  EXPECT_TRUE(has("     HASHING TABLE WITH "));
+  EXPECT_TRUE(has("     ALLOCATION ACCOUNT OPENED FOR  30 CD-ARRAYS"));
+  EXPECT_TRUE(has("     ALLOCATION ACCOUNT OPENED FOR MD-FILE NO.   2"));
+}
+
+TEST(MdFiles, ArgumentErrorsOfTheStart) {
+  struct Case { const char* id; std::int64_t ncda; std::vector<std::int64_t> mmdfu; std::int64_t want; };
+  const Case cases[] = {{"too-many-arrays", 201, {12, 13}, -2}, {"accounts-need-ten-arrays", 9, {12, 13}, -2},
+                        {"negative-cd-unit", 30, {12, 13}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    Start s;
+    s.ncda = c.ncda;
+    s.mnws = {1, 1};
+    s.mmdfu = c.mmdfu;
+    if (c.want == 0) s.mcdfu[1] = -1;
+    start(s);
+    EXPECT_EQ(dhs::dhscom().IERR, c.want == 0 ? -8 : c.want);
+    const Lines l = listing.lines();
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[3], " *** ERROR RETURN FROM OPEN00 ***");
+    EXPECT_EQ(l[5], "     ERROR FLAG =" + std::string(c.want == 0 ? " -8" : " -2"));
+    EXPECT_EQ(l[7].rfind("     ENTERING OPEN00 : NCDA=", 0), 0u);  // the argument block, whatever the switch
+    EXPECT_FALSE(std::filesystem::exists("SCR0012"));
+  }
+}
+
+TEST(MdFiles, ANewFilesKeyTableByteByByte) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  std::int64_t nws = 1;
+  std::string name = "model.vin" + std::string(20, ' ');
+  std::string status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(status, "EMPTY   ");
+  EXPECT_EQ(packet(3, 14), 1024);
+  dhs::MACL02(3);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  const std::vector<std::int32_t> h = halves_of("model.vin");
+  ASSERT_EQ(h.size() * 4 % 8192, 0u);
+  const std::int32_t key = 8 * 256 + 3;
+  // "TREMAL  ": n 7, 0, unit factor 1, type 2, length (two halves), 0
+  EXPECT_EQ(std::vector<std::int32_t>(h.begin(), h.begin() + 10),
+            (std::vector<std::int32_t>{key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 25, 0, 0}));  // 50 half-words
+  // "FILENAME": the packed name "model.vin" (9 characters, 4 words)
+  EXPECT_EQ(std::vector<std::int32_t>(h.begin() + 10, h.begin() + 18),
+            (std::vector<std::int32_t>{key, chars("FILE"), chars("NAME"), 5, 9 * 256 + 4, chars("mode"), chars("l.vi"),
+                                       chars("n   ")}));
+  // "ALLOCATE": n 21, status 2, ISAV (the half-word of these data words), IPSL1, IPSL2, IPL1, IPL2, IPLU, IPRFI
+  EXPECT_EQ(std::vector<std::int32_t>(h.begin() + 18, h.begin() + 22),
+            (std::vector<std::int32_t>{key, chars("ALLO"), chars("CATE"), 21}));
+  EXPECT_EQ(h[22], 2);
+  EXPECT_EQ(h[24], 23);
+  EXPECT_EQ(h[30], 1025);  // IPL1
+  EXPECT_EQ(h[34], 1025);  // IPLU
+  EXPECT_EQ(std::vector<std::int32_t>(h.begin() + 42, h.begin() + 50),
+            (std::vector<std::int32_t>{key, chars("IEND"), chars("    "), 5, 0, 0, 0, 0}));
+}
+
+TEST(MdFiles, ReopenedOldWithItsLengthAndAccount) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  std::int64_t nws = 1;
+  std::string name = "data.vin";
+  std::string status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  std::int64_t f = 3;
+  const std::int64_t p = dhs::IAMD03(f, 3000);  // three blocks from 1025 on
+  EXPECT_EQ(p, 1025);
+  std::vector<std::int64_t> w(3000, 4);
+  std::int64_t ipt = p;
+  dhs::MAWT02(3, ipt, 3000, w);
+  dhs::MACL02(3);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(packet(3, 15), 0);
+  EXPECT_TRUE(dhs::pool_consistent());  // the closed file's buffers went back to the free chain
+  status = "OLD     ";
+  nws = 1;
+  dhs::MAOP02(3, nws, 7, name, status);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(status, "OLD     ");
+  EXPECT_EQ(packet(3, 19), 4024);
+  f = 3;
+  EXPECT_EQ(dhs::IAMD03(f, 10), 4097);  // the account's end region was kept
+  std::vector<std::int64_t> r(3000);
+  ipt = 1025;
+  dhs::MARD02(3, ipt, 3000, r);
+  EXPECT_EQ(r, w);
+  dhs::MACL02(3);
+  // a file of at most one buffer is EMPTY when opened OLD
+  std::string small = "small.vin";
+  status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, small, status);
+  dhs::MACL02(3);
+  status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, small, status);
+  EXPECT_EQ(status, "EMPTY   ");
+}
+
+TEST(MdFiles, DamagedKeyTablesGiveMinus204) {
+  // First entries as another program might have left them: wrong counts, unit factors, a backward IEXT.
+  const std::int32_t key = 8 * 256 + 3;
+  struct Case { const char* id; std::vector<std::int32_t> table; };
+  const Case cases[] = {
+      {"count-11", {key, chars("TREM"), chars("AL  "), 11, 0, 1, 2, 0, 0, 0}},
+      {"count-2", {key, chars("TREM"), chars("AL  "), 2, 0, 1, 2, 0, 0, 0}},
+      {"type-7", {key, chars("TREM"), chars("AL  "), 7, 0, 1, 7, 0, 0, 0}},
+      {"factor-0", {key, chars("TREM"), chars("AL  "), 7, 0, 0, 2, 2000, 0, 0}},
+      {"factor-1000", {key, chars("TREM"), chars("AL  "), 7, 0, 1000, 2, 2000, 0, 0}},
+      {"iext-backwards", {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 2000, 0, 0,
+                          key, chars("IEXT"), chars("    "), 5, 0, 3, 0, 0, 0}},
+      {"filename-count-0", {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 2000, 0, 0,
+                            key, chars("FILE"), chars("NAME"), 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    Start s;
+    start(s);
+    std::string bytes(8192 * 2, '\0');
+    std::memcpy(bytes.data(), c.table.data(), c.table.size() * 4);
+    keldar_test::write_file("bad.vin", bytes);
+    std::int64_t nws = 1;
+    std::string name = "bad.vin", status = "OLD     ";
+    dhs::MAOP02(3, nws, 7, name, status);
+    EXPECT_EQ(dhs::dhscom().IERR, -204);
+    EXPECT_EQ(status, "ERROR   ");
+  }
+}
+
+TEST(MdFiles, AResultsEntryBehindAContinuationMarksAResultsFile) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  const std::int32_t key = 8 * 256 + 3;
+  std::vector<std::int32_t> t = {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 2048, 0, 0,
+                                 key, chars("IEXT"), chars("    "), 5, 0, 1025, 0, 64};
+  t.resize(1024 + 16, 0);
+  const std::vector<std::int32_t> later = {key, chars("RESU"), chars("LTS "), 5, 7, 99, 0, 0,
+                                           key, chars("IEND"), chars("    "), 5, 0, 0, 0, 0};
+  std::copy(later.begin(), later.end(), t.begin() + 1024);
+  std::string bytes(8192 * 2, '\0');
+  std::memcpy(bytes.data(), t.data(), t.size() * 4);
+  keldar_test::write_file("res.vin", bytes);
+  std::int64_t nws = 1;
+  std::string name = "res.vin", status = "OLD     ";
+  dhs::MAOP02(3, nws, 0, name, status);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(status, "RESULTS ");
+  EXPECT_EQ(packet(3, 19), 2048);
+}
+
+TEST(MdFiles, AFileOfTheOtherByteOrderOpensReadOnly) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  std::int32_t nstars = 5, mstaru = 2;
+  runenv::MESSAG(6, nstars, mstaru);
+  // Written on a machine of the other byte order: integers reversed, characters as they stand.
+  const auto be = [](std::int32_t v) { return static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(v))); };
+  std::vector<std::int32_t> t = {be(2051), chars("TREM"), chars("AL  "), be(7), 0, be(1), be(2), be(2048), 0, 0,
+                                 be(2051), chars("IEND"), chars("    "), be(5), 0, 0, 0, 0};
+  t.resize(4096, 0);
+  std::string bytes(t.size() * 4, '\0');
+  std::memcpy(bytes.data(), t.data(), bytes.size());
+  keldar_test::write_file("other.VIN", bytes);
+  std::int64_t nws = 1;
+  std::string name = "other.VIN", status = "OLD     ";
+  dhs::MAOP02(3, nws, 0, name, status);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_LT(packet(3, 15), 0);       // read only
+  EXPECT_EQ(packet(3, 19), 2048);    // its length read through the reversal
+  EXPECT_EQ(packet(3, 13), 2001);
+  bool said = false;
+  for (const std::string& l : listing.lines()) said |= l.find("Only Reading is allowed from existing file") != std::string::npos;
+  EXPECT_TRUE(said);
+  std::vector<std::int64_t> w(1, 1);
+  std::int64_t ipt = 1100;
+  dhs::MAWT02(3, ipt, 1, w);
+  EXPECT_EQ(dhs::dhscom().IERR, -219);
+}
+
+TEST(MdFiles, ClosingAFileThatIsNotOpenWarns) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::dhscom().IPSWMD = 0;
+  dhs::MACL02(3);
+  EXPECT_EQ(dhs::dhscom().IERR, 209);
+  EXPECT_EQ(listing.lines(), (Lines{" *** MD-FILE    3 IS NOT OPEN.     NIPREA   1 MRC           0 KMAX           0"}));
+}
+
+TEST(MdFiles, PresettingAreas) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  std::int64_t nws = 1;
+  std::string name = "fill.vin", status = "NEW";
+  dhs::MAOP02(3, nws, 7, name, status);
+  std::int64_t ip = 1025;
+  dhs::dhscom().IPSWMD = 2;
+  dhs::MDCI02(3, ip, 2500, -5);
+  dhs::dhscom().IPSWMD = -1;
+  EXPECT_EQ(ip, 3525);
+  int pieces = 0;
+  for (const std::string& l : listing.lines()) pieces += l.rfind("     ENTERING MAWI02:", 0) == 0;
+  EXPECT_EQ(pieces, 3);  // 1024, 1024 and 452 words
+  std::vector<std::int64_t> r(2500);
+  ip = 1025;
+  dhs::MARI02(3, ip, 2500, r);
+  EXPECT_EQ(r, std::vector<std::int64_t>(2500, -5));
+  ip = 9;
+  dhs::MDCI02(3, ip, 0, 1);
+  EXPECT_EQ(ip, 9);
+  // a direct file whose block passes 1024 units, with no accounts for a scratch area: block by block
+  {
+    dhs::DHSCOM& d = dhs::dhscom();
+    dhs::MACL02(0);
+    d.IERR = 0;
+    std::int64_t nsf = 0, nwr = 0;
+    const std::int64_t mnws[] = {1}, mmdfu[] = {0}, mcdfu[] = {0, 0};
+    dhs::OPEN00(0, 1, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+    ASSERT_EQ(d.IERR, 0);
+    std::int64_t big = -2048;
+    std::string direct = "direct.dat", st = "NEW     ";
+    dhs::MAOP02(1, big, 0, direct, st);
+    ASSERT_EQ(d.IERR, 0);
+    ip = 1;
+    dhs::MDCI02(1, ip, 3000, 9);
+    EXPECT_EQ(d.IERR, 0);
+    EXPECT_EQ(ip, 4097);
+    std::vector<std::int64_t> back(3000);
+    ip = 1;
+    dhs::MARD02(1, ip, 3000, back);
+    EXPECT_EQ(back, std::vector<std::int64_t>(3000, 9));
+    dhs::MACL02(1);
+    ASSERT_EQ(d.IERR, 0);
+    d.NMDF = 3;  // slot 3 again, never opened in this start
+  }
+  // a file that is not open has no block size to divide by
+  ip = 1;
+  dhs::MDCI02(3, ip, 10, 1);
+  EXPECT_EQ(dhs::dhscom().IERR, -1);
+}
+
+}  // namespace
