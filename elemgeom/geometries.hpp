@@ -141,9 +141,10 @@ enum class Geometry { Beam2, Beam3, Tri3, Tri6, Quad4, Quad8, Tet4, Tet10, Prism
 ///   Tetra  XI, ET, ZE volume coordinates (0 to 1, sum at most 1)
 enum class Region { Beam, Box, Wedge, Tetra };
 
+// The element type table (names, node counts, classes) is the application's (setup/element_types.hpp);
+// this list says only which codes have a geometry here.
 struct ElementType {
   std::int32_t code;      // IELTYP
-  const char* name;       // four-letter name of the element type table ("" for code 22)
   Geometry geometry;
   int nodes;
   Region region;

@@ -335,15 +335,15 @@ Hex20::Derivs Hex20::dshape(const Coords& c) {
 
 const ElementType* element_type(std::int32_t IELTYP) {
   static constexpr ElementType table[] = {
-      {15, "BEAS", Geometry::Beam2, 2, Region::Beam},    {22, "", Geometry::Beam3, 3, Region::Beam},
-      {23, "SECB", Geometry::Beam3, 3, Region::Beam},    {25, "FTRS", Geometry::Tri3, 3, Region::Wedge},
-      {59, "FTAS", Geometry::Tri3, 3, Region::Wedge},    {26, "SCTS", Geometry::Tri6, 6, Region::Wedge},
-      {34, "LCTS", Geometry::Tri6, 6, Region::Wedge},    {24, "FQUS", Geometry::Quad4, 4, Region::Box},
-      {60, "FQAS", Geometry::Quad4, 4, Region::Box},     {28, "SCQS", Geometry::Quad8, 8, Region::Box},
-      {35, "LCQS", Geometry::Quad8, 8, Region::Box},     {33, "TETR", Geometry::Tet4, 4, Region::Tetra},
-      {31, "ITET", Geometry::Tet10, 10, Region::Tetra},  {32, "TPRI", Geometry::Prism6, 6, Region::Wedge},
-      {30, "IPRI", Geometry::Prism15, 15, Region::Wedge}, {21, "LHEX", Geometry::Hex8, 8, Region::Box},
-      {20, "IHEX", Geometry::Hex20, 20, Region::Box}};
+      {15, Geometry::Beam2, 2, Region::Beam},    {22, Geometry::Beam3, 3, Region::Beam},
+      {23, Geometry::Beam3, 3, Region::Beam},    {25, Geometry::Tri3, 3, Region::Wedge},
+      {59, Geometry::Tri3, 3, Region::Wedge},    {26, Geometry::Tri6, 6, Region::Wedge},
+      {34, Geometry::Tri6, 6, Region::Wedge},    {24, Geometry::Quad4, 4, Region::Box},
+      {60, Geometry::Quad4, 4, Region::Box},     {28, Geometry::Quad8, 8, Region::Box},
+      {35, Geometry::Quad8, 8, Region::Box},     {33, Geometry::Tet4, 4, Region::Tetra},
+      {31, Geometry::Tet10, 10, Region::Tetra},  {32, Geometry::Prism6, 6, Region::Wedge},
+      {30, Geometry::Prism15, 15, Region::Wedge}, {21, Geometry::Hex8, 8, Region::Box},
+      {20, Geometry::Hex20, 20, Region::Box}};
   for (const ElementType& t : table)
     if (t.code == IELTYP) return &t;
   return nullptr;
