@@ -1,0 +1,133 @@
+// ds/ds.hpp: the data structure system's public interface: the integer work array DSCOMN with its
+// control table, the page cache, the DATABASE file with its directories, and the error reporter.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ds {
+
+// ---- compile-time parameters ------------------------------------------------------------------------
+inline constexpr std::int32_t JMXINT = 2147483647, JNONE = -2147483647;  // JNONE: "none" in maps and offsets
+inline constexpr std::int32_t JNBYIN = 4, JNBYRE = 4, JNBYDP = 8, JNALLO = 2, JNGBTS = 3, JMXCKY = 80;
+inline constexpr std::int32_t JCODEW = -13579, JDSVNO = 941101, JMXPAG = 512, JLNPAG = 4096, JLNFRC = 4096;
+inline constexpr std::int32_t JSIZIA = 2097152, JSIZRA = 2097152, JSIZDA = 1048576;
+inline constexpr std::int32_t MTDIR = 80, WDBCT = 28, WDBDR = 23, WCBCT = 48, WDDCT = 30, WWTAB = 29, WWFLD = 31,
+                              WWRCA = 10, WWHED = 5, WWTAL = 1;
+
+/// The work array: SIZIA 32-bit words IA(1) .. IA(SIZIA), sized by DSINIT. Words 1..48 are the COMMON
+/// BLOCK CONTROL TABLE, then the page arrays, the directory list and the per-unit table; the rest is a
+/// pool of 4096-word pages (page p is IA(4096p+1) .. IA(4096p+4096)). Reals and doubles stored in it are
+/// bit copies (double word j is IA(2j-1), IA(2j)).
+struct DSCOMN {
+  std::vector<std::int32_t> words;  // words[i - 1] is IA(i)
+  std::int64_t size() const { return static_cast<std::int64_t>(words.size()); }
+  bool holds(std::int64_t i) const { return i >= 1 && i <= size(); }
+};
+DSCOMN& dscomn();
+/// IA(I). An index outside the block is our own fault: asserted, and a scratch word stands in.
+std::int32_t& IA(std::int64_t i);
+
+/// Words of the control table by name (1-based positions).
+enum ControlWord : std::int32_t {
+  SIZIA = 1, MXPAG = 2, NOPAG = 3, RBPAG = 4, ACPAG = 5, FLPAG = 6, OFALP = 7, OFFXP = 8, OFCDP = 9,
+  OFTMP = 10, TIMEC = 11, ICHCK = 12, IEUNI = 13, IDUNI = 14, FAMOD = 15, MCDIR = 27, NODIR = 28, CCDIR = 29,
+  OFDCT = 30, OFTAB = 31, OFFLD = 32, OFRCA = 33, OFDBA = 34, OFCMA = 35, OFUND = 36, OFIDD = 37, OFDOS = 38,
+  OFXXU = 39, OFPMD = 40, OFNED = 41, OFTXD = 42, OFCMD = 43, OFDBD = 44, OFSZD = 45, OFMSD = 46, OFLST = 47,
+  OFUNT = 48
+};
+inline std::int32_t& CT(ControlWord w) { return IA(w); }
+
+/// Checks the machine sizes, sizes and clears the control area, takes its pages. Errors -21..-25 and -2
+/// are fatal (reported, dump, exit code 1).
+void DSINIT(std::int32_t MCDIR_, std::int32_t NBYIN, std::int32_t NBYRE, std::int32_t NBYDP, std::int32_t ICHCK_,
+            std::int32_t IEUNI_, std::int32_t IDUNI_, std::int32_t SIZIA_);
+
+// ---- address arithmetic (the entries of DSIADF) -------------------------------------------------------
+std::int32_t DSIA01();
+std::int32_t DSIA02(std::int32_t x);
+std::int32_t DSIA03(std::int32_t a, std::int32_t b);
+std::int32_t DSIA04(std::int32_t a);
+std::int32_t DSIA05(std::int32_t a, std::int32_t b);
+std::int32_t DSIA06(std::int32_t a, std::int32_t x);
+std::int32_t DSIA07(std::int32_t a, std::int32_t b);
+std::int32_t DSIA08(std::int32_t a);
+std::int32_t DSIA09(std::int32_t a, std::int32_t b);
+std::int32_t DSIA10(std::int32_t a, std::int32_t b);
+std::int32_t DSIA11(std::int32_t a, std::int32_t b);
+std::int32_t DSIA12(std::int32_t x);
+std::int32_t DSIA13(std::int32_t a, std::int32_t b);
+std::int32_t DSIA14(std::int32_t a, std::int32_t b);
+std::int32_t DSIA15(std::int32_t a, std::int32_t b);
+std::int32_t DSIA16(std::int32_t a);
+std::int32_t DSIA17(std::int32_t b);
+
+// ---- page cache ---------------------------------------------------------------------------------------
+
+/// The DSCOMN index of the area at address IADDR of the current directory, paged in when needed; JNONE
+/// when the address is not one of the directory's, the pages cannot be had or the file cannot be read.
+/// A negative IADDR asks for its page alone and is made positive.
+std::int32_t DSIPGI(std::int32_t& IADDR, std::int32_t LENGTH, std::int32_t UNUSED);
+/// Takes NPAG consecutive pages for IOWNER with clean code ICODE: ISTART the index of the first word;
+/// IERR -10 (no window; reported with a dump when IREPRT is odd) or a write-back failure's I/O status.
+void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::int32_t ICODE, std::int32_t IVPAG,
+            std::int32_t& ISTART, std::int32_t& IERR);
+/// Frees NPAG pages from the page of index ISTART; NPAG 0 frees every page of directory slot IDIR.
+void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART);
+/// Fixes (41), unfixes (42), unfixes changed (43), marks changed (44) or stamps (45) the first page of the
+/// area at IADDR.
+void DSPAGE(std::int32_t MODE, std::int32_t IADDR);
+/// Checks the page cache's invariants (top of ds/page_cache.cpp); for tests and debugging.
+bool page_cache_consistent();
+
+// ---- DATABASE file and directories ------------------------------------------------------------------
+
+void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, std::int32_t& MXDIR, std::int32_t& IERR);
+void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int32_t XXUNI, std::int32_t PARAM,
+            std::string& TXDIR, std::int32_t& MXTAB, std::int32_t& MXFLD, std::int32_t& MSDIR, std::int32_t& IERR);
+void DSDIRU(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t ISTAT, const std::string& TEXT, std::int32_t& IERR);
+void DSDIRS(std::int32_t& DBUNI, std::int32_t& IDDIR, std::int32_t ISTAT, std::int32_t& IERR);
+void DSDBFS(std::int32_t DBUNI, std::int32_t ISTAT, std::int32_t& IERR);
+
+// File services.
+void DSIFOP(std::int32_t DBUNI, const std::string& STATUS, std::int32_t NRECL, const std::string& FNAME, std::int32_t& IERR);
+void DSIFCL(std::int32_t DBUNI, std::int32_t, std::int32_t, const std::string& DISP, std::int32_t& IERR);
+void DSIFA1(std::int32_t DBUNI, std::int32_t NW, std::int32_t IFIRST, std::int32_t NREC, std::int32_t& IERR);
+void DSIFAL(std::int32_t DBUNI, std::int32_t NREC, std::int32_t IFLAG, std::int32_t& IFIRST, std::int32_t& IERR);
+/// NREC records of NW words from record IREC, to or from ARRAY from its 1-based position IPOS on.
+void DSIFRD(std::int32_t DBUNI, std::int32_t NW, std::int32_t IREC, std::int32_t NREC, std::int32_t IPOS,
+            std::span<std::int32_t> ARRAY, std::int32_t& IERR);
+void DSIFWT(std::int32_t DBUNI, std::int32_t NW, std::int32_t IREC, std::int32_t NREC, std::int32_t IPOS,
+            std::span<std::int32_t> ARRAY, std::int32_t& IERR);
+/// ARRAY(IFROM .. ITO) from or to the file, ARRAY(IBASE) being the first word of record IREC.
+void DSIFRR(std::int32_t DBUNI, std::int32_t NW, std::int32_t IREC, std::int32_t IBASE, std::int32_t IFROM,
+            std::int32_t ITO, std::span<std::int32_t> ARRAY, std::int32_t& IERR);
+void DSIFWR(std::int32_t DBUNI, std::int32_t NW, std::int32_t IREC, std::int32_t IBASE, std::int32_t IFROM,
+            std::int32_t ITO, std::span<std::int32_t> ARRAY, std::int32_t& IERR);
+void DSIDRL(std::int32_t MODE, std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t& ISLOT, std::int32_t& IERR);
+void DSIDSL(std::int32_t MODE, std::int32_t DBUNI, std::int32_t IDDIR, std::string& TEXT, std::int32_t& DBDIR,
+            std::int32_t& SZDDT, std::int32_t& MSDIR, std::int32_t& IERR);
+void DSIDCU(std::int32_t ISLOT);
+void DSICDR(std::int32_t& DBUNI, std::int32_t& IDDIR);
+void DSIDAT(std::string& TEXT);
+void DSITIM(std::string& TEXT);
+void DSINOP(std::int32_t, std::int32_t, std::int32_t);
+
+/// The whole work array as a span (for the file services); IA(i) is element i - 1.
+std::span<std::int32_t> block();
+
+// ---- errors ---------------------------------------------------------------------------------------------
+
+/// Reports DS error IERR for routine NAME with VALUES in the text's "$" fields and TEXT (a file or
+/// parameter name). Classes 1-3 return; classes 4 and 5 write the dump, close every DATABASE file and end
+/// the run with exit code 1.
+void DSIERR(std::int32_t IERR, const std::string& NAME, std::int32_t NVALS, std::span<const std::int32_t> VALUES,
+            const std::string& TEXT);
+/// Issues lines 1..NLINES of LINES through the message module; IFATAL -1 ends the run after them.
+void DSERRO(std::int32_t IFATAL, std::int32_t NLINES, std::span<const std::string> LINES);
+/// Writes the DS dump on UNIT (written by the dump module; until it exists, nothing is written).
+void DSDUMP(std::int32_t UNIT, std::int32_t OPTION);
+
+}  // namespace ds

@@ -1,0 +1,185 @@
+// The work database: the control table after DSINIT, the DATABASE file's bytes after create, save and
+// close, reopening, a file never closed, versions, deletion, and the application's start-up sequence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ds/ds.hpp"
+#include "ds/page_cache_info.hpp"
+#include "ds_support.hpp"
+#include "runenv/text.hpp"
+
+namespace {
+
+using namespace ds;
+using ds_test::file_words;
+
+// The application's calls up to and with DSDIRO.
+void application_start() {
+  DSINIT(1, 4, 4, 8, 3, 6, 6, 8388608);
+  std::int32_t mxdir = 1, ierr = 0;
+  DSDBFO(9, 53, "KELDAR.MOD", mxdir, ierr);
+  ASSERT_EQ(ierr, 0);
+  std::string text = "KELDAR.MOD";
+  std::int32_t mxtab = 96, mxfld = 288, msdir = 268435456;
+  DSDIRO(9, 1, 55, 0, 51, text, mxtab, mxfld, msdir, ierr);
+  ASSERT_EQ(ierr, 0);
+}
+
+TEST(DsStart, ControlTableOfTheApplicationsStart) {
+  DSINIT(1, 4, 4, 8, 3, 6, 6, 8388608);
+  const std::int32_t P = 2048, base = 4 * P + 53;
+  struct Want { int word; std::int32_t value; };
+  const Want want[] = {{1, 8388608}, {2, P},        {3, 3},          {4, 3},          {5, 0},         {6, 0},
+                       {7, 49},      {8, P + 49},   {9, 2 * P + 49}, {10, 3 * P + 49}, {11, 1},       {12, 3},
+                       {13, 6},      {14, 6},       {15, 0},         {16, 0},         {20, 1},        {21, 0},
+                       {22, 4 * P + 48}, {26, 4 * P + 52}, {27, 1},   {28, 0},         {29, 0},        {30, JNONE},
+                       {35, JNONE},  {36, base},    {37, 1 + base},  {42, 6 + base},  {43, 26 + base}, {47, 30 + base},
+                       {48, 31 + 4 * P + 54}};
+  for (const Want& w : want) EXPECT_EQ(IA(w.word), w.value) << "word " << w.word;
+  // the control area (E + 99 = 8376 words) takes pages 0 to 2, owned by -(MCDIR + 1)
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(IA(49 + p), -2) << p;
+  EXPECT_EQ(IA(49 + 3), 0);
+  EXPECT_EQ(IA(3 * P + 49), 1);        // first page stamped with TIMEC
+  EXPECT_EQ(IA(3 * P + 49 + 1), -1);   // further pages: minus the stamp
+  EXPECT_EQ(page_cache_pages(), 2048);
+  EXPECT_TRUE(page_cache_consistent());
+}
+
+TEST(DsStart, BlockSizesAndCheckLevels) {
+  struct Case { const char* id; std::int32_t sizia, ichck; std::int32_t size, pages, level; };
+  const Case cases[] = {{"no-size", 0, 0, 2097152, 512, 1},
+                        {"negative-size", -5, 9, 2097152, 512, 5},
+                        {"not-whole-pages", 4096 * 20 + 100, 3, 4096 * 20 + 100, 20, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    DSINIT(1, 4, 4, 8, c.ichck, 6, 6, c.sizia);
+    EXPECT_EQ(IA(SIZIA), c.size);
+    EXPECT_EQ(IA(MXPAG), c.pages);
+    EXPECT_EQ(IA(ICHCK), c.level);
+  }
+}
+
+TEST(DsStartDeathTest, AControlAreaLargerThanTheBlockIsFatal) {
+  ds_test::Listing listing;
+  EXPECT_EXIT(DSINIT(300, 4, 4, 8, 3, 6, 6, 8192), testing::ExitedWithCode(1), "");
+  const std::vector<std::string> l = listing.take();
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_NE(l[0].find("%DS--------FATAL: PROGRAMMING ERROR detected in DSINIT"), std::string::npos) << l[0];
+  EXPECT_NE(l[1].find("MCDIR =      300 is too large"), std::string::npos) << l[1];
+}
+
+TEST(DatabaseFile, KeldarModAfterCreateSaveAndClose) {
+  ds_test::Listing listing;
+  application_start();
+  std::int32_t ierr = 0;
+  DSDBFS(9, 1, ierr);  // save and close
+  ASSERT_EQ(ierr, 0);
+  const std::vector<std::int32_t> w = file_words("KELDAR.MOD");
+  ASSERT_EQ(w.size(), 21u * 4096u);  // a header record and 20 records of description and disc map
+  const std::vector<std::int32_t> header(w.begin(), w.begin() + 28);
+  EXPECT_EQ(header, (std::vector<std::int32_t>{-13579, 941101, 28, 23, 1, 1, 4096, 0, 0, 0, 4, 4, 8, 2, 3, 4096, 30, 16,
+                                                72, 29, 16, 72, 31, 10, 5, 1, 1, 21}));
+  EXPECT_EQ(w[28], 2);          // DBDIR
+  EXPECT_EQ(w[29], 12702);      // SZDDT = 30 + 39 x 96 + 31 x 288
+  EXPECT_EQ(w[30], 268435456);  // MSDIR
+  std::string text(80, ' ');
+  runenv::UNPKCH(text, std::span<const std::int32_t>(w).subspan(31, 20), 20);
+  EXPECT_EQ(text, "KELDAR.MOD" + std::string(70, ' '));
+  // the stored description from record 2: MXTAB, MXFLD, ..., IADEL -1; the disc map all "none"
+  EXPECT_EQ(w[4096], 96);
+  EXPECT_EQ(w[4097], 288);
+  EXPECT_EQ(w[4096 + 5], -1);
+  EXPECT_EQ(w[4096 + 12702], JNONE);
+  EXPECT_EQ(w[4096 + 12702 + 65535], JNONE);
+  std::string created(20, ' ');
+  runenv::UNPKCH(created, std::span<const std::int32_t>(w).subspan(4096 + 10, 5), 5);
+  EXPECT_EQ(created.substr(2, 1) + created.substr(6, 1) + created.substr(9, 1) + created.substr(12, 1), "-- :");
+  EXPECT_TRUE(listing.take().empty());
+  // reopened: one more opening, the directory comes back with its sizes
+  std::int32_t mxdir = 0;
+  DSDBFO(9, 54, "KELDAR.MOD", mxdir, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(mxdir, 1);
+  std::string txt(80, ' ');
+  std::int32_t mxtab = 0, mxfld = 0, msdir = 0;
+  DSDIRO(9, 1, 56, 0, 51, txt, mxtab, mxfld, msdir, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(mxtab, 96);
+  EXPECT_EQ(mxfld, 288);
+  EXPECT_EQ(msdir, 268435456);
+  EXPECT_EQ(txt, "KELDAR.MOD" + std::string(70, ' '));
+  DSDBFS(9, 1, ierr);
+  EXPECT_EQ(file_words("KELDAR.MOD")[4], 2);
+  EXPECT_EQ(file_words("KELDAR.MOD")[5], 2);
+  // closed with status 5: removed
+  DSDBFO(9, 54, "KELDAR.MOD", mxdir, ierr);
+  DSDIRO(9, 1, 56, 0, 51, txt, mxtab, mxfld, msdir, ierr);
+  DSDBFS(9, 5, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_FALSE(std::filesystem::exists("KELDAR.MOD"));
+}
+
+TEST(DatabaseFile, AFileNeverClosedIsSaidSoAndItsEndFound) {
+  ds_test::Listing listing;
+  application_start();
+  platform::recio::close(9);  // the run ended without closing the database
+  std::int32_t mxdir = 0, ierr = 0;
+  DSDBFO(9, 54, "KELDAR.MOD", mxdir, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(mxdir, 1);
+  const std::vector<std::string> l = listing.take();
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_NE(l[0].find("%DS--------INFO:  DATABASE file"), std::string::npos) << l[0];
+  EXPECT_NE(l[1].find("KELDAR.MOD"), std::string::npos);
+  EXPECT_NE(l[2].find("has previously NOT BEEN CLOSED properly"), std::string::npos);
+  EXPECT_NE(l[4].find("No. times opened =      1 and closed =      0"), std::string::npos) << l[4];
+  EXPECT_EQ(file_words("KELDAR.MOD")[27], 21);  // the last record found by reading on
+}
+
+TEST(DatabaseFile, VersionsRefusedAndAccepted) {
+  struct Case { std::int32_t version, want; };
+  for (const Case c : {Case{870122, -17}, Case{870123, 0}}) {
+    SCOPED_TRACE(c.version);
+    ds_test::Listing listing;
+    DSINIT(1, 4, 4, 8, 3, 6, 6, 0);
+    std::int32_t mxdir = 1, ierr = 0;
+    DSDBFO(9, 53, "OLD.MOD", mxdir, ierr);
+    DSDBFS(0, 0, ierr);
+    platform::recio::close(9);
+    std::vector<std::int32_t> w = file_words("OLD.MOD");
+    w[1] = c.version;
+    w[5] = w[4];
+    keldar_test::write_file("OLD.MOD", std::string(reinterpret_cast<const char*>(w.data()), w.size() * 4));
+    DSDBFO(9, 54, "OLD.MOD", mxdir, ierr);
+    EXPECT_EQ(ierr, c.want);
+    if (c.want != 0) {
+      const std::vector<std::string> l = listing.take();
+      ASSERT_GE(l.size(), 4u);
+      EXPECT_NE(l[3].find("DATABASE file version = 870122  DS version = 941101"), std::string::npos) << l[3];
+      EXPECT_FALSE(platform::recio::is_open(9));  // closed again, kept
+    }
+    platform::recio::close(9);
+  }
+}
+
+TEST(DatabaseFileDeathTest, ProgrammingErrorsAreFatalAndCloseTheDatabase) {
+  ds_test::Listing listing;
+  const auto run = [] {
+    application_start();
+    std::int32_t ierr = 0, mxdir = 1;
+    DSDBFO(9, 53, "OTHER.MOD", mxdir, ierr);  // unit 9 is in use
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
+  const std::vector<std::string> l = listing.take();
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_NE(l[0].find("%DS--------FATAL: PROGRAMMING ERROR detected in DSDBFO"), std::string::npos) << l[0];
+  EXPECT_NE(l[1].find("DBUNI =        9 is already in use"), std::string::npos) << l[1];
+  // the database was closed on the way out: its closed count caught up with its opened count
+  const std::vector<std::int32_t> w = file_words("KELDAR.MOD");
+  EXPECT_EQ(w[4], w[5]);
+}
+
+}  // namespace
