@@ -118,6 +118,54 @@ void DSINOP(std::int32_t, std::int32_t, std::int32_t);
 /// The whole work array as a span (for the file services); IA(i) is element i - 1.
 std::span<std::int32_t> block();
 
+// ---- tables, fields, records and keys -------------------------------------------------------------------
+// Arguments that do not apply to a kind are -2. Check levels (ICHCK) decide how much is verified.
+
+/// Defines table IDTAB (0 in mode 51: found or assigned by name, returned) with INIST 21 or -2.
+void DSTAB(std::int32_t& IDTAB, const std::string& NMTAB, std::int32_t INIST, const std::string& TXTAB);
+/// Defines field IDFLD of the table last defined; a key or dynamic kind gets its key table IKTAB.
+void DSFLD(std::int32_t& IDFLD, const std::string& NMFLD, std::int32_t KDFLD, std::int32_t& IKTAB, std::int32_t LBLCK,
+           std::int32_t LAFLD, std::int32_t LSFLD, const std::string& TXFLD);
+void DSICTB(std::int32_t LEVEL, std::int32_t IDTAB, std::int32_t& IERR);
+void DSICFL(std::int32_t LEVEL, std::int32_t IDFLD, std::int32_t& IERR);
+void DSICKY(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t KTYPE, bool SORTED, std::int32_t LENGTH, std::int32_t& IERR);
+/// Array lengths (allocated, used) and string lengths of field IDFLD in record IAREC (-2 where none).
+void DSFLDL(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int32_t& LA1, std::int32_t& LA2,
+            std::int32_t& LS1, std::int32_t& LS2);
+
+/// Creates a record of a table without (DSRECN) or with (DSRECV) variable-length fields; IAREC -1 and
+/// IERR on failure (-9 the directory is full).
+void DSRECN(std::int32_t IDTAB, std::int32_t& IAREC, std::int32_t& IERR);
+void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t> ASZFLD, std::span<const std::int32_t> AIDFLD,
+            std::int32_t& IAREC, std::int32_t& IERR);
+void DSRECD(std::int32_t IDTAB, std::int32_t IAREC);
+/// The next (JDIRCT 11) or previous (12) record of the table in creation order; IAREC -1 starts and ends.
+void DSADAD(std::int32_t IDTAB, std::int32_t JDIRCT, std::int32_t& IAREC);
+void DSNREC(std::int32_t IDTAB, std::int32_t& NOREC);
+void DSICAD(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t& IERR);
+void DSIDAL(std::int32_t IDTAB, std::int32_t& SIZE, std::int32_t& IADDR, std::int32_t& IAREC, std::int32_t& IERR);
+void DSIRCA(std::int32_t IDTAB, std::int32_t SIZE, std::int32_t IADDR, std::int32_t IAREC);
+void DSIRCD(std::int32_t IDTAB, std::int32_t IADDR, std::int32_t IAREC);
+void DSIDLB(std::int32_t IADDR, std::int32_t IAREC);
+void DSIRCI(std::int32_t IDTAB, std::int32_t IADDR);
+
+/// The two orders of an integer array key with two indexes.
+inline constexpr std::int32_t JHASH = '#', JDOLLAR = '$';
+void DSKIV1(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t KEY, std::int32_t& IXKEY, std::int32_t& IAREC);
+void DSKCV1(std::int32_t IDTAB, std::int32_t IDFLD, const std::string& KEY, std::int32_t& IXKEY, std::int32_t& IAREC);
+void DSKIA1(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::span<const std::int32_t> KEY, std::int32_t NKEY,
+            std::int32_t& IXKEY, std::int32_t& IAREC);
+void DSADIX(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& IAREC);
+void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t NOREC,
+            std::int32_t NWORDS, std::span<const std::int32_t> KEY, std::int32_t& IAREC, std::int32_t& IXKEY);
+void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& FIRST, std::int32_t& LAST,
+            std::int32_t& BASE, std::int32_t& LEAF);
+void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int32_t TO);
+void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int32_t IADDR, std::int32_t IAREC, std::int32_t& IERR);
+void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int32_t IDFLD, std::int32_t NWORDS,
+            std::span<const std::int32_t> NEWKEY, bool UNIQUE, std::int32_t& OUT);
+void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int32_t IAREC);
+
 // ---- errors ---------------------------------------------------------------------------------------------
 
 /// Reports DS error IERR for routine NAME with VALUES in the text's "$" fields and TEXT (a file or

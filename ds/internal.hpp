@@ -49,6 +49,42 @@ struct PageArea {
 };
 PageArea area_of_page(std::int32_t d, std::int32_t j);
 
+// Description words of the current directory (1-based word k of an entry).
+inline std::int32_t& DCT(std::int32_t k) { return IA(CT(OFDCT) + k - 1); }
+inline std::int32_t& TAB(std::int32_t t, std::int32_t k) { return IA(CT(OFTAB) + 29 * t + k - 1); }
+inline std::int32_t& FLD(std::int32_t f, std::int32_t k) { return IA(CT(OFFLD) + 31 * f + k - 1); }
+inline std::int32_t& RCA(std::int32_t t, std::int32_t k) { return IA(CT(OFRCA) + 10 * t + k - 1); }
+// Their words by name.
+namespace tw {
+enum : std::int32_t { INIST = 1, ICODE = 2, ILTAB = 3, IFFLD = 4, IVFLD = 5, NOKEY = 6, IFKEY = 7, NMTAB = 8, TXTAB = 12 };
+}
+namespace fw {
+enum : std::int32_t { KDFLD = 1, IOFLD = 2, IPFLD = 3, INFLD = 4, IDTBF = 5, LAFLD = 6, LSFLD = 7, IKTAB = 8, LBLCK = 9,
+                      NMFLD = 10, TXFLD = 14 };
+}
+namespace aw {
+enum : std::int32_t { NOREC = 1, IAFST = 2, IALST = 3, SZREC = 4, NDREC = 5, NAREC = 6, ISKEY = 7, NLEVL = 8, IATBL = 9,
+                      IATB2 = 10 };
+}
+namespace dw {
+enum : std::int32_t { MXTAB = 1, MXFLD = 2, IDTBC = 3, IDFLC = 4, SZDIR = 5, IADEL = 6, SDDIR = 7, NDDIR = 8, MXDEL = 9,
+                      SZMIN = 10 };
+}
+
+/// Kind sets of the field kinds.
+inline bool key_kind(std::int32_t k) { return k == 105 || k == 106 || k == 107 || k == 112 || k == 113 || k == 114 || k == 127; }
+inline bool dynamic_kind(std::int32_t k) { return k == 104 || k == 111 || k == 118 || k == 122; }
+inline bool array_kind(std::int32_t k) {
+  return k == 102 || k == 106 || k == 107 || k == 109 || k == 113 || k == 114 || k == 116 || k == 120 || k == 125;
+}
+inline bool character_kind(std::int32_t k) { return k == 123 || k == 125 || k == 126 || k == 127; }
+inline bool variable_kind(std::int32_t k) { return k == 103 || k == 110 || k == 117 || k == 121 || k == 124 || k == 126; }
+inline bool two_order_kind(std::int32_t k) { return k == 107 || k == 114; }
+
+/// The DSCOMN index of the record or area at address X of the current directory (paged in); a failed
+/// translation is reported (-40) and ends the run, so the result is always a usable index.
+std::int32_t locate(std::int32_t x, std::int32_t length = 1);
+
 /// The file name of unit u, for the reports ("" when not known).
 std::string unit_file_name(std::int32_t u);
 

@@ -1,0 +1,474 @@
+// ds/keys.cpp: key indexes. The index of a key field is a dense array of record addresses in key order,
+// positions 1 to NOREC, held in blocks of LBLCK entries (records of the field's key table) arranged in a
+// level tree whose positions are mapped arithmetically: at a level whose subtrees hold K = LBLCK^(level-1)
+// positions, position p lies in child (p - 1) / K. Entry i of a block is its word 5 + i.
+// Example: LBLCK 2, five records: three levels; position 5 is root entry 2, then entry 1, then entry 1.
+// Keys compare word by word as signed integers ('#': first to last, '$': last to first); equal keys keep
+// the order in which they reached the key.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "ds/internal.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/text.hpp"
+
+namespace ds {
+
+namespace {
+
+// Entries per block raised to a power, in 64 bits, saturated far above any position.
+std::int64_t capacity(std::int32_t lb, std::int32_t levels) {
+  std::int64_t c = 1;
+  for (std::int32_t i = 0; i < levels; ++i) {
+    c *= lb;
+    if (c > (std::int64_t{1} << 40)) return std::int64_t{1} << 40;
+  }
+  return c;
+}
+
+bool is_dollar(std::int32_t jksign) { return jksign == JDOLLAR; }
+
+// The key field F's view: its key table, block length, kind, key words and where the key lies.
+struct KeyField {
+  std::int32_t f, kt, lb, kind, words, offset;
+  explicit KeyField(std::int32_t fld)
+      : f(fld), kt(FLD(fld, fw::IKTAB)), lb(FLD(fld, fw::LBLCK)), kind(FLD(fld, fw::KDFLD)),
+        words(kind == 105 || kind == 112 ? 1 : kind == 127 ? (FLD(fld, fw::LSFLD) - 1) / 4 + 1 : FLD(fld, fw::LAFLD)),
+        offset(FLD(fld, fw::IOFLD)) {}
+  std::int32_t& root(bool dollar) const { return RCA(kt, dollar ? aw::IATB2 : aw::IATBL); }
+  std::int32_t& levels() const { return RCA(kt, aw::NLEVL); }
+};
+
+// The DSCOMN index of the entry of position p (located afresh: blocks may have moved in the cache).
+std::int32_t entry_index(const KeyField& kf, bool dollar, std::int32_t p) {
+  std::int32_t first = 0, last = 0, base = 0, leaf = 0;
+  DSIKYP(kf.f, dollar ? JDOLLAR : -2, p, first, last, base, leaf);
+  return base + p;
+}
+
+std::int32_t entry(const KeyField& kf, bool dollar, std::int32_t p) { return IA(entry_index(kf, dollar, p)); }
+
+void set_entry(const KeyField& kf, bool dollar, std::int32_t p, std::int32_t value) {
+  std::int32_t first = 0, last = 0, base = 0, leaf = 0;
+  DSIKYP(kf.f, dollar ? JDOLLAR : -2, p, first, last, base, leaf);
+  IA(base + p) = value;
+  DSPAGE(44, leaf);
+}
+
+// The key words of record IAREC.
+std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
+  const std::int32_t k = locate(address);
+  std::vector<std::int32_t> v(static_cast<std::size_t>(std::max(kf.words, 0)));
+  for (std::int32_t i = 0; i < kf.words; ++i) v[static_cast<std::size_t>(i)] = IA(k + kf.offset + i);
+  return v;
+}
+
+// -1, 0 or 1 as KEY is below, equal to or above OTHER in the order.
+int compare(std::span<const std::int32_t> key, const std::vector<std::int32_t>& other, bool dollar) {
+  const std::size_t n = other.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t j = dollar ? n - 1 - i : i;
+    const std::int32_t a = j < key.size() ? key[j] : 0;
+    if (a != other[j]) return a < other[j] ? -1 : 1;
+  }
+  return 0;
+}
+
+// A new block of the key table: all entries -1; its address.
+std::int32_t new_block(const KeyField& kf, std::int32_t& ierr) {
+  std::int32_t size = kf.lb + 6, k = 0, address = -1;
+  DSIDAL(kf.kt, size, k, address, ierr);
+  if (ierr != 0) return -1;
+  DSIRCA(kf.kt, size, k, address);
+  k = locate(address);
+  for (std::int32_t i = 1; i <= kf.lb; ++i) IA(k + 4 + i) = -1;
+  DSPAGE(44, address);
+  return address;
+}
+
+void release_block(const KeyField& kf, std::int32_t address) {
+  if (address <= 0) return;
+  DSIRCD(kf.kt, 0, address);
+  DSIDLB(locate(address), address);
+}
+
+// The key fields of table T in field order.
+std::vector<std::int32_t> key_fields(std::int32_t t, std::int32_t nokey) {
+  std::vector<std::int32_t> v;
+  for (std::int32_t f = TAB(t, tw::IFKEY), steps = 0; f > 0 && static_cast<std::int32_t>(v.size()) < nokey &&
+                                                      steps++ <= DCT(dw::MXFLD);
+       f = FLD(f, fw::INFLD))
+    if (key_kind(FLD(f, fw::KDFLD))) v.push_back(f);
+  return v;
+}
+
+bool order_ok(const KeyField& kf, bool dollar) {
+  const std::int32_t s = RCA(kf.kt, aw::ISKEY);
+  return dollar ? (s == 2 || s == 3) : (s == 1 || s == 3);
+}
+
+}  // namespace
+
+void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& FIRST, std::int32_t& LAST,
+            std::int32_t& BASE, std::int32_t& LEAF) {
+  const KeyField kf(IDFLD);
+  const bool dollar = is_dollar(JKSIGN);
+  std::int32_t block = kf.root(dollar), q = IXKEY;
+  const std::int32_t L = kf.levels();
+  for (std::int32_t level = L; level >= 2; --level) {
+    const std::int64_t K = capacity(kf.lb, level - 1);
+    const std::int32_t child = static_cast<std::int32_t>((q - 1) / K);
+    if (block <= 0 || child < 0 || child >= kf.lb) return report(-2, "DSIKYP", {});
+    block = IA(locate(block) + 5 + child);
+    q -= static_cast<std::int32_t>(K * child);
+  }
+  if (block <= 0) return report(-2, "DSIKYP", {});
+  FIRST = IXKEY - (q - 1);
+  LAST = FIRST + kf.lb - 1;
+  LEAF = block;
+  BASE = locate(block) - FIRST + 5;
+}
+
+void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int32_t TO) {
+  if (FROM == TO) return;
+  const KeyField kf(IDFLD);
+  const bool dollar = is_dollar(JKSIGN);
+  const std::int32_t saved = entry(kf, dollar, FROM);
+  if (TO < FROM) {
+    for (std::int32_t p = FROM; p > TO; --p) set_entry(kf, dollar, p, entry(kf, dollar, p - 1));
+  } else {
+    for (std::int32_t p = FROM; p < TO; ++p) set_entry(kf, dollar, p, entry(kf, dollar, p + 1));
+  }
+  set_entry(kf, dollar, TO, saved);
+}
+
+void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t NOREC,
+            std::int32_t NWORDS, std::span<const std::int32_t> KEY, std::int32_t& IAREC, std::int32_t& IXKEY) {
+  (void)IDTAB;
+  (void)NWORDS;
+  const std::int32_t given = IAREC;
+  if (NOREC < 1) {
+    IAREC = -1;
+    IXKEY = JSRCH == 3 ? 0 : 1;
+    return;
+  }
+  const KeyField kf(IDFLD);
+  const bool dollar = is_dollar(JKSIGN);
+  if (!order_ok(kf, dollar)) return report(-2, "DSIFND", {});
+  const auto cmp_at = [&](std::int32_t p, std::int32_t& rec) {
+    rec = entry(kf, dollar, p);
+    return compare(KEY, key_of(kf, rec), dollar);
+  };
+  std::int32_t rec = -1;
+  // First probe.
+  const std::int32_t probe = JSRCH == 1 ? 1 : NOREC;
+  const int c = cmp_at(probe, rec);
+  const auto backward = [&](std::int32_t from) {
+    for (std::int32_t p = from; p >= 1; --p) {
+      std::int32_t r = -1;
+      if (cmp_at(p, r) != 0) break;
+      if (r == given) {
+        IXKEY = p;
+        IAREC = r;
+        return;
+      }
+    }
+    IXKEY = 0;
+    IAREC = -1;
+  };
+  if (JSRCH == 1) {
+    if (c < 0) {
+      IAREC = -1;
+      IXKEY = 1;
+      return;
+    }
+    if (c == 0) {
+      IAREC = rec;
+      IXKEY = 1;
+      return;
+    }
+  } else if (JSRCH == 2) {
+    if (c > 0) {
+      IAREC = -1;
+      IXKEY = NOREC + 1;
+      return;
+    }
+    if (c == 0) {
+      IAREC = rec;
+      IXKEY = NOREC;
+      return;
+    }
+  } else {
+    if (c > 0) {
+      IAREC = -1;
+      IXKEY = 0;
+      return;
+    }
+    if (c == 0) {
+      if (rec == given) {
+        IAREC = rec;
+        IXKEY = NOREC;
+      } else {
+        backward(NOREC - 1);
+      }
+      return;
+    }
+  }
+  // Bisection.
+  std::int32_t lo = 0, hi = NOREC + 1, found = -1;
+  while (lo + 1 < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    const int cm = cmp_at(mid, rec);
+    if (cm > 0) {
+      lo = mid;
+    } else if (cm < 0) {
+      hi = mid;
+    } else {
+      found = rec;
+      if (JSRCH == 1) hi = mid;
+      else lo = mid;
+    }
+  }
+  if (JSRCH == 1) {
+    IXKEY = hi;
+    IAREC = found;
+  } else if (JSRCH == 2) {
+    if (found != -1) {
+      IXKEY = lo;
+      IAREC = entry(kf, dollar, lo);
+    } else {
+      IXKEY = lo + 1;
+      IAREC = -1;
+    }
+  } else {
+    if (found == -1) {
+      IXKEY = 0;
+      IAREC = -1;
+      return;
+    }
+    IXKEY = lo;
+    IAREC = entry(kf, dollar, lo);
+    if (IAREC != given) backward(lo - 1);
+  }
+}
+
+void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int32_t IADDR, std::int32_t IAREC,
+            std::int32_t& IERR) {
+  (void)IADDR;
+  IERR = 0;
+  DSPAGE(41, IAREC);
+  const std::vector<std::int32_t> fields = key_fields(IDTAB, NOKEY);
+  std::vector<std::int32_t> done;  // key fields already entered (undone on a failure)
+  for (std::int32_t f : fields) {
+    const KeyField kf(f);
+    const bool grew = kf.levels() == 0 || NOREC > capacity(kf.lb, kf.levels());
+    if (grew) ++kf.levels();
+    for (bool dollar : {false, true}) {
+      if (dollar && !two_order_kind(kf.kind)) break;
+      if (grew && NOREC % kf.lb == 1 % kf.lb) {
+        const std::int32_t root = new_block(kf, IERR);
+        if (IERR != 0) break;
+        IA(locate(root) + 5) = kf.root(dollar);
+        DSPAGE(44, root);
+        kf.root(dollar) = root;
+      }
+      // Down from the root to the leaf of position NOREC, making missing blocks.
+      std::int32_t block = kf.root(dollar), q = NOREC;
+      for (std::int32_t level = kf.levels(); level >= 2 && IERR == 0; --level) {
+        const std::int64_t K = capacity(kf.lb, level - 1);
+        const std::int32_t child = static_cast<std::int32_t>((q - 1) / K);
+        std::int32_t next = IA(locate(block) + 5 + child);
+        if (next <= 0) {
+          next = new_block(kf, IERR);
+          if (IERR != 0) break;
+          IA(locate(block) + 5 + child) = next;
+          DSPAGE(44, block);
+        }
+        block = next;
+        q -= static_cast<std::int32_t>(K * child);
+      }
+      if (IERR != 0) break;
+      IA(locate(block) + 4 + q) = IAREC;
+      DSPAGE(44, block);
+    }
+    if (IERR != 0) {
+      // The entries made for this record go again, so that the creation can be undone.
+      for (std::int32_t g : done) {
+        const KeyField kg(g);
+        for (bool dollar : {false, true}) {
+          if (dollar && !two_order_kind(kg.kind)) break;
+          set_entry(kg, dollar, NOREC, -1);
+        }
+      }
+      DSPAGE(42, IAREC);
+      return;
+    }
+    done.push_back(f);
+    // The initial key sorts after every existing one.
+    const std::int32_t k = locate(IAREC);
+    if (kf.kind == 105 || kf.kind == 112) {
+      std::int64_t v = 1;
+      if (NOREC > 1) v = static_cast<std::int64_t>(key_of(kf, entry(kf, false, NOREC - 1))[0]) + 1;
+      IA(locate(IAREC) + kf.offset) = static_cast<std::int32_t>(std::min<std::int64_t>(v, JMXINT));
+    } else if (kf.kind == 127) {
+      runenv::PACKCH(block().subspan(static_cast<std::size_t>(k + kf.offset - 1), static_cast<std::size_t>(kf.words)),
+                     std::string(static_cast<std::size_t>(4 * kf.words), '~'), kf.words);
+    } else {
+      for (std::int32_t i = 0; i < kf.words; ++i) IA(k + kf.offset + i) = JMXINT;
+    }
+  }
+  DSPAGE(43, IAREC);
+}
+
+void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int32_t IDFLD, std::int32_t NWORDS,
+            std::span<const std::int32_t> NEWKEY, bool UNIQUE, std::int32_t& OUT) {
+  (void)KADDR;
+  OUT = 1;
+  const KeyField kf(IDFLD);
+  const std::int32_t norec = RCA(IDTAB, aw::NOREC);
+  DSPAGE(41, IAREC);
+  for (bool dollar : {false, true}) {
+    if (dollar && !two_order_kind(kf.kind)) break;
+    if (!order_ok(kf, dollar)) continue;
+    const std::vector<std::int32_t> old = key_of(kf, IAREC);
+    std::int32_t rec = IAREC, t = 0;
+    DSIFND(3, IDTAB, IDFLD, dollar ? JDOLLAR : -2, norec, NWORDS, old, rec, t);
+    if (rec != IAREC || t < 1) {
+      DSPAGE(42, IAREC);
+      return report(-2, "DSIKYX", {});
+    }
+    std::int32_t o = 0, other = -1;
+    DSIFND(2, IDTAB, IDFLD, dollar ? JDOLLAR : -2, t == norec ? norec - 1 : norec, NWORDS, NEWKEY, other, o);
+    if (other != -1 && UNIQUE) {
+      OUT = 0;
+      DSPAGE(42, IAREC);
+      return;
+    }
+    if (other != -1) ++o;  // after the last equal key
+    if (t < o) --o;
+    if (t != o) DSIKYM(IDFLD, dollar ? JDOLLAR : -2, t, o);
+  }
+  DSPAGE(43, IAREC);
+}
+
+void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int32_t IAREC) {
+  for (std::int32_t f : key_fields(IDTAB, NOKEY)) {
+    const KeyField kf(f);
+    const std::int32_t want = two_order_kind(kf.kind) ? 3 : 1;
+    if (RCA(kf.kt, aw::ISKEY) != want) return report(-98, "DSIKYD", {f});
+    const std::vector<std::int32_t> key = key_of(kf, IAREC);
+    const bool shrink = NOREC == 1 || (kf.levels() > 1 && NOREC - 1 <= capacity(kf.lb, kf.levels() - 1));
+    for (bool dollar : {false, true}) {
+      if (dollar && !two_order_kind(kf.kind)) break;
+      if (SEARCH) {
+        std::int32_t rec = IAREC, t = 0;
+        DSIFND(3, IDTAB, f, dollar ? JDOLLAR : -2, NOREC, kf.words, key, rec, t);
+        if (rec != IAREC || t < 1) return report(-2, "DSIKYD", {});
+        DSIKYM(f, dollar ? JDOLLAR : -2, t, NOREC);
+      }
+      std::int32_t& root = kf.root(dollar);
+      if (shrink) {
+        // The old root's first child becomes the root; the path under its second entry held only the entry.
+        const std::int32_t old_root = root;
+        const std::int32_t rk = locate(old_root);
+        const std::int32_t first_child = kf.levels() > 1 ? IA(rk + 5) : -1;
+        std::int32_t second = kf.levels() > 1 ? IA(rk + 6) : -1;
+        release_block(kf, old_root);
+        for (std::int32_t level = kf.levels() - 1; level >= 1 && second > 0; --level) {
+          const std::int32_t below = level > 1 ? IA(locate(second) + 5) : -1;
+          release_block(kf, second);
+          second = below;
+        }
+        root = first_child;
+      } else if (NOREC % kf.lb == 1 % kf.lb) {
+        // The last entry alone in its leaf: the blocks on its path that hold nothing else go.
+        std::int32_t block = root, q = NOREC, parent = -1, parent_child = 0;
+        std::vector<std::pair<std::int32_t, std::int32_t>> path;  // (block, child taken)
+        for (std::int32_t level = kf.levels(); level >= 2; --level) {
+          const std::int64_t K = capacity(kf.lb, level - 1);
+          const std::int32_t child = static_cast<std::int32_t>((q - 1) / K);
+          path.emplace_back(block, child);
+          block = IA(locate(block) + 5 + child);
+          q -= static_cast<std::int32_t>(K * child);
+        }
+        // Walk up while the block's only entry is on the path (its child index 0).
+        std::int32_t highest = block;
+        parent = path.empty() ? -1 : path.back().first;
+        parent_child = path.empty() ? 0 : path.back().second;
+        release_block(kf, block);
+        while (!path.empty() && path.back().second == 0 && path.size() > 1) {
+          highest = path.back().first;
+          path.pop_back();
+          release_block(kf, highest);
+          parent = path.back().first;
+          parent_child = path.back().second;
+        }
+        if (parent > 0) {
+          IA(locate(parent) + 5 + parent_child) = -1;
+          DSPAGE(44, parent);
+        }
+      } else {
+        set_entry(kf, dollar, NOREC, -1);
+      }
+    }
+    if (shrink) --kf.levels();
+  }
+}
+
+// ---- finders ------------------------------------------------------------------------------------------
+
+void DSKIV1(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t KEY, std::int32_t& IXKEY, std::int32_t& IAREC) {
+  std::int32_t ierr = 0;
+  if (CT(ICHCK) == 5) DSICKY(IDTAB, IDFLD, 1, true, 1, ierr);
+  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSKIV1", {});
+  const std::int32_t key[1] = {KEY};
+  DSIFND(1, IDTAB, IDFLD, -2, RCA(IDTAB, aw::NOREC), 1, key, IAREC, IXKEY);
+}
+
+void DSKCV1(std::int32_t IDTAB, std::int32_t IDFLD, const std::string& KEY, std::int32_t& IXKEY, std::int32_t& IAREC) {
+  std::int32_t ierr = 0;
+  if (CT(ICHCK) == 5) DSICKY(IDTAB, IDFLD, 2, true, static_cast<std::int32_t>(KEY.size()), ierr);
+  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSKCV1", {});
+  const std::int32_t n = (FLD(IDFLD, fw::LSFLD) - 1) / 4 + 1;
+  std::vector<std::int32_t> key(static_cast<std::size_t>(std::max(n, 1)));
+  runenv::PACKCH(key, KEY, n);
+  DSIFND(1, IDTAB, IDFLD, -2, RCA(IDTAB, aw::NOREC), n, key, IAREC, IXKEY);
+}
+
+void DSKIA1(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::span<const std::int32_t> KEY, std::int32_t NKEY,
+            std::int32_t& IXKEY, std::int32_t& IAREC) {
+  std::int32_t ierr = 0;
+  if (CT(ICHCK) == 5) {
+    DSICKY(IDTAB, IDFLD, 3, true, NKEY, ierr);
+    const bool two = two_order_kind(FLD(IDFLD, fw::KDFLD));
+    if (two ? (JKSIGN != JHASH && JKSIGN != JDOLLAR) : JKSIGN != -2) return report(-90, "DSKIA1", {JKSIGN});
+  }
+  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSKIA1", {});
+  const std::int32_t n = FLD(IDFLD, fw::LAFLD);
+  if (static_cast<std::int32_t>(KEY.size()) < n) return report(-97, "DSKIA1", {static_cast<std::int32_t>(KEY.size()), n, IDTAB, IDFLD});
+  DSIFND(1, IDTAB, IDFLD, JKSIGN, RCA(IDTAB, aw::NOREC), n, KEY.first(static_cast<std::size_t>(n)), IAREC, IXKEY);
+}
+
+void DSADIX(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& IAREC) {
+  std::int32_t ierr = 0;
+  const std::int32_t level = CT(ICHCK);
+  if (level < 1 || level > 5) report(-2, "DSADIX", {});
+  if (level == 5 || level < 1 || level > 5) {
+    DSICKY(IDTAB, IDFLD, 0, true, 0, ierr);
+    const bool two = two_order_kind(FLD(IDFLD, fw::KDFLD));
+    if (two ? (JKSIGN != JHASH && JKSIGN != JDOLLAR) : JKSIGN != -2) return report(-90, "DSADIX", {JKSIGN});
+  }
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSADIX", {});
+  const std::int32_t norec = RCA(IDTAB, aw::NOREC);
+  // The position guards every index read: it is checked at every level.
+  if (IXKEY < 1 || IXKEY > norec) return report(-91, "DSADIX", {IXKEY, norec, IDTAB});
+  const KeyField kf(IDFLD);
+  std::int32_t first = 0, last = 0, base = 0, leaf = 0;
+  DSIKYP(IDFLD, JKSIGN, IXKEY, first, last, base, leaf);
+  IAREC = IA(base + IXKEY);
+  DSPAGE(45, leaf);
+  (void)kf;
+}
+
+}  // namespace ds
