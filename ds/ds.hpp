@@ -166,6 +166,35 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
             std::span<const std::int32_t> NEWKEY, bool UNIQUE, std::int32_t& OUT);
 void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int32_t IAREC);
 
+// ---- typed field access (the 73 entries) -----------------------------------------------------------------
+inline constexpr std::int32_t JPUT = 1, JGET = 2;
+}  // namespace ds
+#include "ds/typed_entries.hpp"
+namespace ds {
+
+// ---- the dynamic data layer (standard tables ID, VAR, ADM and dynamic arrays) ------------------------------
+inline constexpr std::int32_t JIARD = 104, JRARD = 118, JDARD = 122, JCARD = 128;
+void DEDIDT(std::int32_t& IERR);
+void DEDYDT(std::int32_t& IERR);
+void DEDADM(std::int32_t& IERR);
+/// Enters every table and field of the current directory into ID; IERR -1 when a record cannot be made.
+void DEDCID(std::int32_t& IERR);
+/// Identifiers and dynamic kind of a table or field NAME (first 16 characters); IERR -1 when unknown.
+void DEGID(const std::string& NAME, std::int32_t& IDTAB, std::int32_t& IDFLD, std::int32_t& KIND, std::int32_t& IERR);
+void DEDYDF(std::int32_t& IDFLD, const std::string& NMFLD, std::int32_t KDYN, const std::string& TXFLD);
+void DEDYRN(std::int32_t IDTAB, std::int32_t& IAREC, std::int32_t& IERR);
+void DEDYIF(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t IAREC, std::int32_t KDYN);
+void DEDYFF(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD);
+void DEGIDR(std::int32_t IDTAB, std::int32_t& IAREC);
+/// Strings (DEDYAC) or reals (DEDYAR) of a dynamic field: JXXX 1 store, 2 fetch, 6 append, 5 renew.
+void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int32_t IPOS,
+            std::int32_t& N, std::span<std::string> CHRARR);
+void DEDYAR(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int32_t IPOS,
+            std::int32_t& N, std::span<float> REAARR);
+
+/// Writes dump section ISECT (1..8) on IUNIT.
+void DSIDMP(std::int32_t IUNIT, std::int32_t ISECT);
+
 // ---- errors ---------------------------------------------------------------------------------------------
 
 /// Reports DS error IERR for routine NAME with VALUES in the text's "$" fields and TEXT (a file or
@@ -175,7 +204,8 @@ void DSIERR(std::int32_t IERR, const std::string& NAME, std::int32_t NVALS, std:
             const std::string& TEXT);
 /// Issues lines 1..NLINES of LINES through the message module; IFATAL -1 ends the run after them.
 void DSERRO(std::int32_t IFATAL, std::int32_t NLINES, std::span<const std::string> LINES);
-/// Writes the DS dump on UNIT (written by the dump module; until it exists, nothing is written).
-void DSDUMP(std::int32_t UNIT, std::int32_t OPTION);
+/// Writes the DS dump: IUNIT > 0 opens dsdump.dmp on a free unit of its own (the unit given, when free)
+/// and closes it; IUNIT < 0 writes on unit |IUNIT|. ISECT < 1 the whole dump, 1..8 one section.
+void DSDUMP(std::int32_t IUNIT, std::int32_t ISECT);
 
 }  // namespace ds

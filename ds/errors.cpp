@@ -154,8 +154,19 @@ const char* header_of(std::int32_t cls) {
   }
 }
 
-bool fatal_under_way = false;  // DSERRO's guard: set by the first fatal report, never cleared
-bool dumping = false;          // a fatal error raised while the dump is written does not start it again
+bool fatal_under_way = false;  // the guard: set by the first fatal report, never cleared
+
+// The lines of a fatal report, then every DATABASE file closed, the walk-back banner and exit code 1.
+void issue_and_end(std::int32_t nlines, std::span<const std::string> lines) {
+  for (std::int32_t i = 0; i < nlines && static_cast<std::size_t>(i) < lines.size(); ++i) {
+    runenv::MSGPUT(lines[static_cast<std::size_t>(i)]);
+    runenv::MSGUSE(0);
+  }
+  std::int32_t ierr = 0;
+  DSDBFS(0, 0, ierr);
+  runenv::WALK();
+  runenv::EXITRC(1);
+}
 
 void put_text(std::string& line, const std::string& text) {
   const std::string t = text.substr(0, static_cast<std::size_t>(kWidth - kTextColumn + 1));
@@ -221,11 +232,15 @@ void DSIERR(std::int32_t IERR, const std::string& NAME, std::int32_t, std::span<
   const std::string head = std::string(header_of(e.cls)) + (e.cls == 1 ? "" : runenv::fit(NAME, 6));
   lines[0].replace(0, head.size(), head);
   const bool fatal = e.cls >= 4;
-  if (fatal && !dumping && dscomn().size() >= WCBCT) {
-    dumping = true;
-    DSDUMP(CT(IDUNI), 0);
+  const std::span<const std::string> issued(lines.data(), static_cast<std::size_t>(nlines));
+  if (!fatal || fatal_under_way) {
+    DSERRO(fatal ? -1 : 0, nlines, issued);  // a fatal one here is recursive: it ends the run at once
+    return;
   }
-  DSERRO(fatal ? -1 : 0, nlines, std::span<const std::string>(lines.data(), static_cast<std::size_t>(nlines)));
+  // The guard is set before the dump, so that a fatal error inside the dump does not start it again.
+  fatal_under_way = true;
+  if (dscomn().size() >= WCBCT) DSDUMP(CT(IDUNI), 0);
+  issue_and_end(nlines, issued);
 }
 
 void DSERRO(std::int32_t IFATAL, std::int32_t NLINES, std::span<const std::string> LINES) {
@@ -244,15 +259,12 @@ void DSERRO(std::int32_t IFATAL, std::int32_t NLINES, std::span<const std::strin
     runenv::EXITRC(1);
     return;
   }
-  if (fatal) fatal_under_way = true;
-  issue();
-  if (!fatal) return;
-  std::int32_t ierr = 0;
-  DSDBFS(0, 0, ierr);
-  runenv::WALK();
-  runenv::EXITRC(1);
+  if (!fatal) {
+    issue();
+    return;
+  }
+  fatal_under_way = true;
+  issue_and_end(NLINES, LINES);
 }
-
-void DSDUMP(std::int32_t, std::int32_t) {}
 
 }  // namespace ds

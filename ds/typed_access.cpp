@@ -1,0 +1,281 @@
+// ds/typed_access.cpp: the common routine of the typed field access. It checks a call by the check level,
+// finds the record in the page cache and moves each field's values between the caller and the record:
+// numbers word by word, strings packed 4 characters a word; a changed key moves the record in its index.
+//
+// Variable-length fields hold a descriptor of three values of their own type: allocated length, used
+// length (-1 until the first store) and the distance from the descriptor to the data in value units.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "ds/internal.hpp"
+#include "ds/typed_access.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/text.hpp"
+
+namespace ds {
+
+namespace {
+
+// The value class of a field kind (0: none of the entries' classes).
+int class_of(std::int32_t kind) {
+  switch (kind) {
+    case 101: case 105: case 108: case 112: return 1;
+    case 102: case 103: case 106: case 107: case 109: case 110: case 113: case 114: return 2;
+    case 104: case 111: return 3;
+    case 115: return 4;
+    case 116: case 117: return 5;
+    case 118: return 6;
+    case 119: return 7;
+    case 120: case 121: return 8;
+    case 122: return 9;
+    case 123: case 124: case 127: return 10;
+    case 125: case 126: return 11;
+    default: return 0;
+  }
+}
+
+std::int32_t words_for(std::int32_t chars) { return (chars - 1) / 4 + 1; }
+
+// The descriptor of a variable-length field at int index D (doubles for 121, reals for 117).
+struct Descriptor {
+  std::int32_t allocated = 0, used = 0, distance = 0;
+};
+Descriptor read_descriptor(std::int32_t kind, std::int32_t d) {
+  Descriptor r;
+  if (kind == 117) {
+    float v[3];
+    std::memcpy(v, &IA(d), 12);
+    r = {static_cast<std::int32_t>(std::lround(v[0])), static_cast<std::int32_t>(std::lround(v[1])),
+         static_cast<std::int32_t>(std::lround(v[2]))};
+  } else if (kind == 121) {
+    double v[3];
+    std::memcpy(v, &IA(d), 24);
+    r = {static_cast<std::int32_t>(std::lround(v[0])), static_cast<std::int32_t>(std::lround(v[1])),
+         static_cast<std::int32_t>(std::lround(v[2]))};
+  } else {
+    r = {IA(d), IA(d + 1), IA(d + 2)};
+  }
+  return r;
+}
+
+void write_used(std::int32_t kind, std::int32_t d, std::int32_t used) {
+  if (kind == 117) {
+    const float v = static_cast<float>(used);
+    std::memcpy(&IA(d + 1), &v, 4);
+  } else if (kind == 121) {
+    const double v = used;
+    std::memcpy(&IA(d + 2), &v, 8);
+  } else {
+    IA(d + 1) = used;
+  }
+}
+
+std::int32_t current_length(const Descriptor& d) { return d.used >= 0 ? d.used : d.allocated; }
+
+// Reads a string of LENGTH characters from WORDS words at int index K into TEXT (blank-filled first).
+void unpack_into(std::string& text, std::int32_t k, std::int32_t length) {
+  std::string s(static_cast<std::size_t>(4 * words_for(length)), ' ');
+  runenv::UNPKCH(s, block().subspan(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(words_for(length))),
+                 words_for(length));
+  text.assign(text.size(), ' ');
+  const std::size_t n = std::min({text.size(), s.size(), static_cast<std::size_t>(std::max(length, 0))});
+  text.replace(0, n, s.substr(0, n));
+}
+
+}  // namespace
+
+void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t ENTRY, std::span<const FieldArg> FIELDS) {
+  const char* name = "DSXXXX";
+  const std::int32_t level = CT(ICHCK);
+  std::int32_t ierr = 0;
+  const bool check5 = level == 5 || level < 1 || level > 5;
+  if (level < 1 || level > 5) report(-2, name, {});
+  if (check5) {
+    const bool fetch_ok = JXXX == 2 || ((JXXX == 3 || JXXX == 4) && (ENTRY == 10 || ENTRY == 20 || ENTRY == 40));
+    if (JXXX != 1 && !fetch_ok) return report(-102, name, {ENTRY, JXXX});
+    DSICTB(1, IDTAB, ierr);
+    for (const FieldArg& a : FIELDS) {
+      if (a.idfld == -2) continue;
+      if (a.idfld < 1 || a.idfld > DCT(dw::MXFLD)) return report(-41, name, {a.idfld, DCT(dw::MXFLD)});
+      const std::int32_t kind = FLD(a.idfld, fw::KDFLD);
+      if (kind < 101 || kind > 127) return report(-42, name, {a.idfld});
+      if (class_of(kind) != a.cls) return report(-103, name, {ENTRY, a.idfld});
+      if (FLD(a.idfld, fw::IDTBF) != IDTAB) return report(-84, name, {a.idfld, IDTAB});
+    }
+  }
+  if (CT(CCDIR) <= 0) return report(-71, name, {});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-36, name, {IDTAB, DCT(dw::MXTAB)});
+  if (level >= 4) RCA(IDTAB, aw::NAREC) += 1;
+  if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
+  const bool store = JXXX == 1;
+  locate(IAREC);
+  DSPAGE(store ? 44 : 45, IAREC);
+  for (const FieldArg& a : FIELDS) {
+    if (a.idfld == -2) continue;
+    // Identifiers and lengths guard the block: they are checked at every level.
+    if (a.idfld < 1 || a.idfld > DCT(dw::MXFLD)) return report(-41, name, {a.idfld, DCT(dw::MXFLD)});
+    const std::int32_t kind = FLD(a.idfld, fw::KDFLD);
+    const int cls = class_of(kind);
+    if (cls == 3 || cls == 6 || cls == 9) return report(-110, name, {kind, a.idfld});
+    if (cls != a.cls) return report(-103, name, {ENTRY, a.idfld});
+    std::int32_t k = locate(IAREC);
+    const std::int32_t size = IA(k + 4);
+    const std::int32_t off = FLD(a.idfld, fw::IOFLD);
+    const std::int32_t la = FLD(a.idfld, fw::LAFLD), ls = FLD(a.idfld, fw::LSFLD);
+    const bool eight = kind >= 119 && kind <= 121;
+    const std::int32_t w = eight ? k + 2 * off : k + off;  // int index of the field's first word
+    const bool variable = variable_kind(kind);
+    Descriptor d;
+    std::int32_t data = w;
+    if (variable) {
+      d = read_descriptor(kind, w);
+      data = w + (eight ? 2 : 1) * d.distance;
+    }
+    const auto inside = [&](std::int64_t first, std::int64_t words) {
+      return first >= k && words >= 0 && first + words <= static_cast<std::int64_t>(k) + size;
+    };
+    const std::int32_t ikt = FLD(a.idfld, fw::IKTAB);
+    const bool sorted = key_kind(kind) && ikt >= 1 && ikt <= DCT(dw::MXTAB) && RCA(ikt, aw::ISKEY) > 0;
+    switch (cls) {
+      case 1:
+        if (!inside(w, 1)) return report(-2, name, {});
+        if (!store) {
+          *a.ival = IA(w);
+        } else if ((kind == 105 || kind == 112) && sorted) {
+          if (*a.ival != IA(w)) {
+            std::int32_t out = 0;
+            const std::int32_t key[1] = {*a.ival};
+            DSIKYX(IDTAB, IAREC, w, a.idfld, 1, key, false, out);
+            IA(locate(IAREC) + off) = *a.ival;
+          }
+        } else {
+          IA(w) = *a.ival;
+        }
+        break;
+      case 4:
+        if (!inside(w, 1)) return report(-2, name, {});
+        if (store) std::memcpy(&IA(w), a.rval, 4);
+        else std::memcpy(a.rval, &IA(w), 4);
+        break;
+      case 7:
+        if (!inside(w, 2)) return report(-2, name, {});
+        if (store) std::memcpy(&IA(w), a.dval, 8);
+        else std::memcpy(a.dval, &IA(w), 8);
+        break;
+      case 2: case 5: case 8: {
+        const std::int32_t esize = cls == 8 ? 2 : 1;  // int words per element
+        const std::int32_t have = cls == 2 ? static_cast<std::int32_t>(a.iarr.size())
+                                  : cls == 5 ? static_cast<std::int32_t>(a.rarr.size())
+                                             : static_cast<std::int32_t>(a.darr.size());
+        const std::int32_t ndim = std::min(a.ndim, have);
+        const std::int32_t room = variable ? d.allocated : la;
+        if (!inside(data, static_cast<std::int64_t>(room) * esize)) return report(-2, name, {});
+        const auto copy_out = [&](std::int32_t n) {
+          if (n <= 0) return;
+          if (cls == 2) std::memcpy(a.iarr.data(), &IA(data), static_cast<std::size_t>(n) * 4);
+          else if (cls == 5) std::memcpy(a.rarr.data(), &IA(data), static_cast<std::size_t>(n) * 4);
+          else std::memcpy(a.darr.data(), &IA(data), static_cast<std::size_t>(n) * 8);
+        };
+        if (!store) {
+          const std::int32_t n = variable ? current_length(d) : la;
+          copy_out(std::min(ndim, std::max(n, 0)));
+          *a.nlen = n;
+          break;
+        }
+        const std::int32_t nlen = *a.nlen;
+        const std::int32_t lo = variable ? 0 : 1;
+        if (nlen < lo || nlen > room) return report(-104, name, {nlen, lo, room, IDTAB, a.idfld});
+        if (variable) write_used(kind, w, nlen);
+        if (key_kind(kind)) {
+          if (have < la) return report(-97, name, {have, la, IDTAB, a.idfld});
+          const std::vector<std::int32_t> key(a.iarr.begin(), a.iarr.begin() + la);
+          if (!std::equal(key.begin(), key.end(), &IA(w))) {
+            if (sorted) {
+              std::int32_t out = 0;
+              DSIKYX(IDTAB, IAREC, w, a.idfld, la, key, false, out);
+              k = locate(IAREC);
+              data = k + off;
+            }
+            std::memcpy(&IA(data), key.data(), static_cast<std::size_t>(la) * 4);
+          }
+          break;
+        }
+        const std::int32_t n = std::min(ndim, nlen);
+        if (n > 0) {
+          if (cls == 2) std::memcpy(&IA(data), a.iarr.data(), static_cast<std::size_t>(n) * 4);
+          else if (cls == 5) std::memcpy(&IA(data), a.rarr.data(), static_cast<std::size_t>(n) * 4);
+          else std::memcpy(&IA(data), a.darr.data(), static_cast<std::size_t>(n) * 8);
+        }
+        break;
+      }
+      case 10: {
+        const std::int32_t room = kind == 124 ? std::abs(d.allocated) : ls;
+        if (!inside(data, words_for(std::max(room, 0)))) return report(-2, name, {});
+        if (!store) {
+          const std::int32_t n = kind == 124 ? current_length(d) : ls;
+          unpack_into(*a.cval, data, std::min(n, room));
+          *a.nlen = n;
+          break;
+        }
+        const std::int32_t nlen = *a.nlen;
+        const std::int32_t lo = kind == 124 ? 0 : 1;
+        if (nlen < lo || nlen > room) return report(-106, name, {nlen, lo, room, IDTAB, a.idfld});
+        if (kind == 124) write_used(kind, w, nlen);
+        const std::int32_t L = std::max(nlen, 0);
+        const std::string& text = *a.cval;
+        if (kind == 127) {
+          const std::string work = runenv::fit(text, 80).substr(0, static_cast<std::size_t>(std::min(L, 80)));
+          const std::int32_t nw = words_for(ls);
+          std::vector<std::int32_t> packed(static_cast<std::size_t>(nw));
+          runenv::PACKCH(packed, work, nw);
+          if (!std::equal(packed.begin(), packed.end(), &IA(w))) {
+            if (sorted) {
+              std::int32_t out = 0;
+              DSIKYX(IDTAB, IAREC, w, a.idfld, nw, packed, false, out);
+              k = locate(IAREC);
+              data = k + off;
+            }
+            std::copy(packed.begin(), packed.end(), &IA(data));
+          }
+          break;
+        }
+        const std::int32_t nw = words_for(nlen);
+        runenv::PACKCH(block().subspan(static_cast<std::size_t>(data - 1), static_cast<std::size_t>(nw)),
+                       text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(L))), nw);
+        break;
+      }
+      case 11: {
+        const std::int32_t per = words_for(ls);
+        const std::int32_t room = kind == 126 ? std::abs(d.allocated) : la;
+        if (!inside(data, static_cast<std::int64_t>(room) * per)) return report(-2, name, {});
+        const std::int32_t ndim = std::min(a.ndim, static_cast<std::int32_t>(a.carr.size()));
+        if (!store) {
+          const std::int32_t n = kind == 126 ? current_length(d) : la;
+          for (std::int32_t i = 0; i < std::min(ndim, std::min(n, room)); ++i)
+            unpack_into(a.carr[static_cast<std::size_t>(i)], data + i * per, ls);
+          *a.lstr = ls;
+          *a.nlen = n;
+          break;
+        }
+        const std::int32_t lstr = *a.lstr, nlen = *a.nlen;
+        if (lstr < 1 || lstr > ls) return report(-106, name, {lstr, 1, ls, IDTAB, a.idfld});
+        const std::int32_t lo = kind == 126 ? 0 : 1;
+        if (nlen < lo || nlen > room) return report(-104, name, {nlen, lo, room, IDTAB, a.idfld});
+        if (kind == 126) write_used(kind, w, nlen);
+        for (std::int32_t i = 0; i < std::min(ndim, nlen); ++i) {
+          const std::string& s = a.carr[static_cast<std::size_t>(i)];
+          const std::int32_t nw = words_for(lstr);
+          runenv::PACKCH(block().subspan(static_cast<std::size_t>(data + i * per - 1), static_cast<std::size_t>(nw)),
+                         s.substr(0, std::min<std::size_t>(s.size(), static_cast<std::size_t>(lstr))), nw);
+        }
+        break;
+      }
+      default:
+        return report(-2, name, {});
+    }
+  }
+}
+
+}  // namespace ds
