@@ -260,7 +260,10 @@ void XYZ20(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double
 
 void XYZ203(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double L1, double L2, double ZE,
             Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!holds_nodes(3, XG, YG, ZG) || !all_hold(3, {THICK.size()})) return;
+  if (!holds_nodes(3, XG, YG, ZG) || !all_hold(3, {THICK.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   if (IPSW >= 3)
     element_entry(Out(IW), "XYZ203", IEL, XG, YG, ZG, 3,
                   {three("NORMALIZED COORDINATES: ", "L1=", L1, "L2=", L2, "ZE=", ZE)}, IW, IPSW);
@@ -269,7 +272,10 @@ void XYZ203(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, doubl
 
 void XYZ204(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE,
             Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!holds_nodes(4, XG, YG, ZG) || !all_hold(4, {THICK.size()})) return;
+  if (!holds_nodes(4, XG, YG, ZG) || !all_hold(4, {THICK.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   if (IPSW >= 3)
     element_entry(Out(IW), "XYZ204", IEL, XG, YG, ZG, 4,
                   {three("NORMALIZED COORDINATES: ", "XI=", XI, "ET=", ET, "ZE=", ZE)}, IW, IPSW);
@@ -278,7 +284,10 @@ void XYZ204(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, doubl
 
 void XYZ206(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double L1, double L2, double ZE,
             Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!holds_nodes(6, XG, YG, ZG) || !all_hold(6, {THICK.size()})) return;
+  if (!holds_nodes(6, XG, YG, ZG) || !all_hold(6, {THICK.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   if (IPSW >= 3)
     element_entry(Out(IW), "XYZ206", IEL, XG, YG, ZG, 6,
                   {three("AREA/NORM. COORDINATES: ", "L1=", L1, "L2=", L2, "ZE=", ZE)}, IW, IPSW);
@@ -290,7 +299,10 @@ void XYZ206(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, doubl
 
 void XYZ208(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE,
             Reals THICK, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!holds_nodes(8, XG, YG, ZG) || !all_hold(8, {THICK.size()})) return;
+  if (!holds_nodes(8, XG, YG, ZG) || !all_hold(8, {THICK.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   if (IPSW >= 3)
     element_entry(Out(IW), "XYZ208", IEL, XG, YG, ZG, 8,
                   {three("NORMALIZED COORDINATES: ", "XI=", XI, "ET=", ET, "ZE=", ZE)}, IW, IPSW);
@@ -305,8 +317,10 @@ void XYZ208(double& X, double& Y, double& Z, Reals XG, Reals YG, Reals ZG, doubl
 void XYZ102(double& X, double& Y, double& Z, RealsOut LAMB, Reals XG, Reals YG, Reals ZG, Reals TELM,
             double XI, double ET, double ZE, Reals THY, Reals THZ, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
   if (!holds_nodes(2, XG, YG, ZG) || !all_hold(2, {THY.size(), THZ.size()}) || !all_hold(6, {TELM.size()}) ||
-      !all_hold(27, {LAMB.size()}))
+      !all_hold(27, {LAMB.size()})) {
+    IERR = SHORT_ARRAY;
     return;
+  }
   if (IPSW >= 3)
     element_entry(Out(IW), "XYZ102", IEL, XG, YG, ZG, 2,
                   {three("NORMALIZED COORDINATES: ", "XI=", XI, "ET=", ET, "ZE=", ZE)}, IW, IPSW);
@@ -324,8 +338,10 @@ void XYZ102(double& X, double& Y, double& Z, RealsOut LAMB, Reals XG, Reals YG, 
 void XYZ103(double& X, double& Y, double& Z, RealsOut LAMB, Reals XG, Reals YG, Reals ZG, Reals TELM,
             double XI, double ET, double ZE, Reals THY, Reals THZ, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
   if (!holds_nodes(3, XG, YG, ZG) || !all_hold(3, {THY.size(), THZ.size()}) || !all_hold(9, {TELM.size()}) ||
-      !all_hold(27, {LAMB.size()}))
+      !all_hold(27, {LAMB.size()})) {
+    IERR = SHORT_ARRAY;
     return;
+  }
   if (IPSW >= 3)
     element_entry(Out(IW), "XYZ103", IEL, XG, YG, ZG, 3,
                   {three("NORMALIZED COORDINATES: ", "XI=", XI, "ET=", ET, "ZE=", ZE)}, IW, IPSW);

@@ -94,7 +94,10 @@ std::array<double, 4> solve4(const M4& m, double det, const std::array<double, 4
 
 void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double THY, double THZ, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) return;
+  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   const double p[3] = {XGP, YGP, ZGP};
   const Frame f{Out(IW), "XHZ02", XG, YG, ZG, 3, p, IEL, IW, IPSW};
   f.entry();
@@ -133,7 +136,10 @@ void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, dou
 
 void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, double THICK,
            double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) return;
+  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   const double p[3] = {XGP, YGP, ZGP};
   const Frame f{Out(IW), "XHZ03", XG, YG, ZG, 3, p, IEL, IW, IPSW};
   f.entry();
@@ -141,9 +147,11 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
   double t[9];
   DIRC30(t, XG, YG, ZG, IW, IPSW, IERR);
   if (IERR == -3) return;
+  // The system is taken relative to node 1: the same determinant and solution, without the loss of
+  // accuracy of absolute coordinates far from the origin.
   const double h = THICK / 2;
-  const M4 m{1, XG[0], YG[0], ZG[0],  1, XG[1], YG[1], ZG[1],
-             1, XG[2], YG[2], ZG[2],  0, h * t[2], h * t[5], h * t[8]};
+  const M4 m{1, 0, 0, 0,  1, XG[1] - XG[0], YG[1] - YG[0], ZG[1] - ZG[0],
+             1, XG[2] - XG[0], YG[2] - YG[0], ZG[2] - ZG[0],  0, h * t[2], h * t[5], h * t[8]};
   const double det = det4(m);
   if (const I4 s = det_status(det); s != 0) {
     IERR = s;
@@ -151,7 +159,7 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
     return;
   }
   M4 minv;
-  const std::array<double, 4> s = solve4(m, det, {1, XGP, YGP, ZGP}, minv);
+  const std::array<double, 4> s = solve4(m, det, {1, XGP - XG[0], YGP - YG[0], ZGP - ZG[0]}, minv);
   RL1 = s[0];
   RL2 = s[1];
   RL3 = s[2];
@@ -168,19 +176,24 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
 
 void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals YG, Reals ZG, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!all_hold(4, {XG.size(), YG.size(), ZG.size()})) return;
+  if (!all_hold(4, {XG.size(), YG.size(), ZG.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   const double p[3] = {XGP, YGP, ZGP};
   const Frame f{Out(IW), "XHZ04", XG, YG, ZG, 4, p, IEL, IW, IPSW};
   f.entry();
+  // Relative to node 1, as XHZ03; a flat element is told by the size-relative bound, since rounding leaves
+  // it a determinant of the order of the machine epsilon times its size cubed.
   M4 m{};
   for (std::size_t k = 0; k < 4; ++k) {
     m[4 * k] = 1;
-    m[4 * k + 1] = XG[k];
-    m[4 * k + 2] = YG[k];
-    m[4 * k + 3] = ZG[k];
+    m[4 * k + 1] = XG[k] - XG[0];
+    m[4 * k + 2] = YG[k] - YG[0];
+    m[4 * k + 3] = ZG[k] - ZG[0];
   }
   const double D = det4(m);  // six times the signed volume
-  if (std::fabs(D) < det_zero) {
+  if (volume_is_zero(D, det_zero, element_size(XG, YG, ZG, 4))) {
     IERR = -2;
     f.error(IERR);
     return;
@@ -195,7 +208,7 @@ void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals Y
     return;
   }
   M4 minv;
-  const std::array<double, 4> s = solve4(m, D, {1, XGP, YGP, ZGP}, minv);
+  const std::array<double, 4> s = solve4(m, D, {1, XGP - XG[0], YGP - YG[0], ZGP - ZG[0]}, minv);
   RL1 = s[0];
   RL2 = s[1];
   RL3 = s[2];

@@ -24,6 +24,16 @@ using I4 = std::int32_t;
 using Reals = std::span<const double>;
 using RealsOut = std::span<double>;
 
+/// The status of every routine with a status argument when one of its arrays is shorter than the element
+/// needs: it then writes nothing else. Routines without a status write nothing at all.
+inline constexpr I4 SHORT_ARRAY = -99;
+/// The status of the Newton location for a type code it has no geometry for: returned at once, before
+/// any step, with zero coordinates.
+inline constexpr I4 NO_GEOMETRY = -98;
+/// The status of the Newton location when 100 steps did not converge and the last iterate lies outside
+/// the element by more than 1/3: the iterate is returned, without a report, and the element is no match.
+inline constexpr I4 NOT_CONVERGED_OUTSIDE = -101;
+
 // ---- constants and matrix prints ------------------------------------------------------------------
 
 /// The library's constants area: 91 reals filled once by CNST30 at start-up, read-only afterwards.
@@ -131,7 +141,8 @@ void TRSS30(Reals A, RealsOut TS);
 
 // ---- Jacobians -----------------------------------------------------------------------------------------
 // AJ(i, c) = dx_c / dxi_i (3 x 3), AJINV its inverse by cofactors. A determinant whose magnitude is not
-// above 2.220446049250313e-14 counts as zero.
+// above 2.220446049250313e-14, nor above that bound times the cube of the element's size (the largest
+// distance of a node from node 1), counts as zero; so does NaN.
 
 /// 3-node beam. COORD (3 x 3, column k node k), XIV (3), TDIR (3 x 3 x 3: columns 2, 3 of node k's matrix
 /// are its y, z axes), THK and OFS (2 x 3). DETJ |det|; on failure det, AJINV zero, IERR -3.
@@ -167,6 +178,55 @@ void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals Y
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
 /// LEFT true (-1) when the tetrahedron is numbered left-handed, or flat (then with an error report).
 void CHLR30(Reals XG, Reals YG, Reals ZG, I4 IEL, I4 IW, I4 IPSW, I4& LEFT);
+
+// ---- Newton location -------------------------------------------------------------------------------
+// Natural coordinates XI, ET, ZE of the point (XGP, YGP, ZGP), given in the system of the nodes, by Newton
+// iteration to a correction not above EPS (at most 100 steps); the 2-node beam, the flat triangle and the
+// 4-node tetrahedron by their direct solvers. Beams and shells also take the point's global coordinates
+// XGLB, YGLB, ZGLB for the reports. IERR: 0 found; -100 not converged although inside within 1/3 (with
+// the report); NOT_CONVERGED_OUTSIDE; NO_GEOMETRY; SHORT_ARRAY; otherwise the status of the step that
+// failed (-1, -2, -3; -2 also for an inverted or flat 8-node hexahedron), with the report. XI, ET, ZE
+// hold the iterate reached (the start values when a direct solve failed).
+
+/// Beams 15 (XG, YG, ZG with the orientation point third; TELM not read), 22, 23 (TELM 3 x 3, column k
+/// node k's orientation vector); THY, THZ section thicknesses per node.
+void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals TELM, Reals THY, Reals THZ,
+            double XGP, double YGP, double ZGP, double XGLB, double YGLB, double ZGLB, double EPS, I4 IELTYP,
+            I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// Shells 24, 60, 25, 59, 26, 34, 28, 35 with nodal thickness THICK.
+void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THICK, double XGP, double YGP,
+            double ZGP, double XGLB, double YGLB, double ZGLB, double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW,
+            I4 IPSW, I4& IERR);
+/// Solids 20, 21, 30, 31, 32, 33.
+void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double XGP, double YGP, double ZGP,
+            double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+
+// ---- interpolation weights ---------------------------------------------------------------------------
+// The weights that carry an element's nodal values to a point inside it: one scalar per node in RN
+// (NWDOF 1), or in RNMAT one block per node (NWDOF 6: 6 x 6 of ux, uy, uz, rx, ry, rz for beams and
+// shells; NWDOF 3: 3 x 3 of translations for the 8-node solid with internal modes), column 6(i-1)+j (or
+// 3(i-1)+j) degree of freedom j of node i. Other type codes: NWDOF 1, RNMAT zero, IERR 0.
+
+/// Beams 15 (cubic in local axes, NWDOF 6; IERR -1 when its nodes are less than 2.2e-14 apart), 22, 23.
+/// ECC (3 per node) applied when NECC is not 0.
+void WGT130(RealsOut RN, RealsOut RNMAT, I4& NWDOF, double XI, double ET, double ZE, Reals XG, Reals YG, Reals ZG,
+            Reals AREA, Reals ECC, I4 NECC, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// Shells 24, 60, 25, 59, 26, 34, 28, 35: the point ZE TH/2 off the mid-surface and the eccentricities ECC
+/// bring in the rotations. IERR the status of DIRC30 or RCOS30.
+void WGT230(RealsOut RN, RealsOut RNMAT, I4& NWDOF, double XI, double ET, double ZE, Reals XG, Reals YG, Reals ZG,
+            Reals TH, Reals ECC, I4 NECC, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// Solids 20, 21, 30, 31, 32, 33; the 8-node hexahedron with LINDOF true (-1) adds its internal modes
+/// condensed with the elasticity matrix EMAT (6 x 6): NWDOF 3. RN holds at least 11 entries for it.
+/// IERR the status of LHEX31.
+void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, double ET, double ZE, Reals XG, Reals YG,
+            Reals ZG, I4 LINDOF, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+
+/// Stiffness SK (24 x 24) of the 8-node hexahedron with NIP (2 or 3) Gauss points per direction; with
+/// IOP >= 1 the three internal modes per direction are condensed out and A1 (24 x 9) = K_ua K_aa^-1, A2
+/// (9 x 9) = K_aa^-1. KF (33 x 33) and EB (6 x 33) are work arrays. IERR 0; -1 NIP not 2 or 3; -2 a
+/// negative Jacobian determinant at a node; -3 K_aa not positive definite.
+void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
+            RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR);
 
 // ---- inside test and distance --------------------------------------------------------------------------
 

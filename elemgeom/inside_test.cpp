@@ -119,7 +119,15 @@ void DIST30(I4& INSIDE, I4& SMALLER, double XGP, double YGP, double ZGP, double 
   };
   const ElementType* type = element_type(IELTYP);
   if (!type) return fail(-1);
-  if (!all_hold(static_cast<std::size_t>(type->nodes), {XG.size(), YG.size(), ZG.size()})) return fail(-1);
+  // Every array the element's coordinate routine reads must hold the element; otherwise the distance would
+  // be measured to a point never computed.
+  const auto n = static_cast<std::size_t>(type->nodes);
+  bool held = all_hold(n, {XG.size(), YG.size(), ZG.size()});
+  if (type->region == Region::Beam) held = held && all_hold(n, {THY.size(), THZ.size()}) && all_hold(3 * n, {TELM.size()});
+  const bool shell = type->geometry == Geometry::Tri3 || type->geometry == Geometry::Tri6 ||
+                     type->geometry == Geometry::Quad4 || type->geometry == Geometry::Quad8;
+  if (shell) held = held && all_hold(n, {THICK.size()});
+  if (!held) return fail(SHORT_ARRAY);
 
   bool inside = false;
   switch (type->region) {

@@ -11,6 +11,7 @@
 #include "elemgeom/listing.hpp"
 #include "elemgeom/mat3.hpp"
 #include "elemgeom/spans.hpp"
+#include "elemgeom/vec3.hpp"
 
 namespace elemgeom {
 
@@ -96,8 +97,10 @@ void jaco30_trace_exit(const Out& o, Reals AJ, I4 IEL) {
 void JACB31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals COORD, Reals XIV, Reals TDIR, Reals THK, Reals OFS,
             I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
   if (!all_hold(9, {AJ.size(), AJINV.size(), COORD.size()}) || !all_hold(3, {XIV.size()}) ||
-      !all_hold(27, {TDIR.size()}) || !all_hold(6, {THK.size(), OFS.size()}))
+      !all_hold(27, {TDIR.size()}) || !all_hold(6, {THK.size(), OFS.size()})) {
+    IERR = SHORT_ARRAY;
     return;
+  }
   const double xi = XIV[0], eta = XIV[1], zeta = XIV[2];
   const double n[3] = {xi * (xi - 1) / 2, 1 - xi * xi, xi * (xi + 1) / 2};
   const double dn[3] = {xi - 0.5, -2 * xi, xi + 0.5};
@@ -118,7 +121,8 @@ void JACB31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals COORD, Reals XIV, R
   store(AJ, aj);
   const double det = det3(aj);
   const Out o(IW);
-  if (std::fabs(det) - det_zero > 0) {
+  const double size = std::fmax(norm(at3(COORD, 3) - at3(COORD, 0)), norm(at3(COORD, 6) - at3(COORD, 0)));
+  if (!volume_is_zero(det, det_zero, size)) {
     store_inverse(AJINV, aj, det);
     DETJ = std::fabs(det);
     if (IPSW > 3) {
@@ -147,8 +151,10 @@ void JACO30(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
   const std::size_t mek = MEK > 0 ? static_cast<std::size_t>(MEK) : 0;
   if (!all_hold(9, {AJ.size(), AJINV.size()}) ||
       !all_hold(mek, {DNXI.size(), DNET.size(), SHP.size(), XG.size(), YG.size(), ZG.size(), THICK.size()}) ||
-      !all_hold(9 * mek, {VDIR.size()}))
+      !all_hold(9 * mek, {VDIR.size()})) {
+    IERR = SHORT_ARRAY;
     return;
+  }
   const Out o(IW);
   if (IPSW > 3) jaco30_trace_entry(o, DNXI, DNET, SHP, XG, YG, ZG, THICK, VDIR, ZE, IEL, MEK);
   M3 aj{};
@@ -168,7 +174,7 @@ void JACO30(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
   }
   store(AJ, aj);
   const double det = det3(aj);
-  if (std::fabs(det) - det_zero > 0) {
+  if (!volume_is_zero(det, det_zero, element_size(XG, YG, ZG, mek))) {
     store_inverse(AJINV, aj, det);
     DETJ = std::fabs(det);
     if (IPSW > 3) jaco30_trace_exit(o, AJ, IEL);
@@ -186,8 +192,10 @@ void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
             Reals ZG, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR) {
   const std::size_t mek = MEK > 0 ? static_cast<std::size_t>(MEK) : 0;
   if (!all_hold(9, {AJ.size(), AJINV.size()}) ||
-      !all_hold(mek, {DNXI.size(), DNET.size(), DNZE.size(), XG.size(), YG.size(), ZG.size()}))
+      !all_hold(mek, {DNXI.size(), DNET.size(), DNZE.size(), XG.size(), YG.size(), ZG.size()})) {
+    IERR = SHORT_ARRAY;
     return;
+  }
   const Out o(IW);
   if (IPSW >= 3) jaci31_entry(o, DNXI, DNET, DNZE, XG, YG, ZG, IEL, mek, IW, IPSW);
   M3 aj{};
@@ -201,7 +209,7 @@ void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
     }
   store(AJ, aj);
   const double det = det3(aj);
-  if (std::fabs(det) - det_zero > 0) {
+  if (!volume_is_zero(det, det_zero, element_size(XG, YG, ZG, mek))) {
     store_inverse(AJINV, aj, det);
     DETJ = std::fabs(det);
     if (IPSW >= 4) {
@@ -229,8 +237,10 @@ void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
 void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, RealsOut AJINV, I4 ID, I4 IWR,
             I4 IPSW, I4& IERR) {
   if (!all_hold(6, {XG.size(), YG.size(), ZG.size()}) || !all_hold(18, {DER.size()}) ||
-      !all_hold(9, {AJINV.size()}))
+      !all_hold(9, {AJINV.size()})) {
+    IERR = SHORT_ARRAY;
     return;
+  }
   const Out o(IWR);
   if (IPSW > 5) {
     o.blank();
@@ -253,7 +263,9 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
   AJINV[2] = adj[2];
   const double det = at(j, 1, 1) * AJINV[0] + at(j, 1, 2) * AJINV[1] + at(j, 1, 3) * AJINV[2];
   DETJ = det;
-  if (det < det_zero) {  // signed: an inverted prism fails too
+  // Signed: an inverted prism fails too, and so does NaN; the bound grows with the cube of the size.
+  const double size = element_size(XG, YG, ZG, 6);
+  if (!(det >= det_zero) || !(det >= det_zero * size * size * size)) {
     IERR = -1;
     if (IPSW >= 0) {
       o.blank();

@@ -49,7 +49,10 @@ void rcos30_blocks(const Out& o, Reals XG, Reals YG, Reals ZG, Reals DNDL1, Real
 }  // namespace
 
 void DIRC30(RealsOut T, Reals XG, Reals YG, Reals ZG, I4 IW, I4 IPSW, I4& IERR) {
-  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()}) || !all_hold(9, {T.size()})) return;
+  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()}) || !all_hold(9, {T.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   const V3 p1 = node(XG, YG, ZG, 0), p2 = node(XG, YG, ZG, 1), p3 = node(XG, YG, ZG, 2);
   bool x_case = false;
   V3 x = p2 - p1;
@@ -92,10 +95,13 @@ void RCOS30(Reals XG, Reals YG, Reals ZG, Reals DNDL1, Reals DNDL2, Reals NL1L2,
             I4 MEK, I4 IREF, I4 IW, I4 IPSW, I4& IERR) {
   IERR = 0;
   const std::size_t mek = MEK > 0 ? static_cast<std::size_t>(MEK) : 0;
-  if (MEK < 1 || I < 1 || I > MEK ||
-      !all_hold(mek, {XG.size(), YG.size(), ZG.size(), DNDL1.size(), DNDL2.size(), NL1L2.size()}) ||
-      !all_hold(9 * mek, {DCOS.size()})) {
+  if (MEK < 1 || I < 1 || I > MEK) {
     IERR = -1;
+    return;
+  }
+  if (!all_hold(mek, {XG.size(), YG.size(), ZG.size(), DNDL1.size(), DNDL2.size(), NL1L2.size()}) ||
+      !all_hold(9 * mek, {DCOS.size()})) {
+    IERR = SHORT_ARRAY;
     return;
   }
   const Out o(IW);
@@ -148,7 +154,10 @@ void RCOS30(Reals XG, Reals YG, Reals ZG, Reals DNDL1, Reals DNDL2, Reals NL1L2,
 }
 
 void LNCS30(RealsOut E, I4 IREF, I4 IPSW, I4& IERR) {
-  if (!all_hold(9, {E.size()})) return;
+  if (!all_hold(9, {E.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   const double nx = E[6], ny = E[7], nz = E[8];
   // Reference axis 1 X, 2 Y, 3 Z; 0 or above 3: X with the warning; below 0: X.
   int axis = (IREF >= 1 && IREF <= 3) ? IREF : 1;
@@ -204,7 +213,10 @@ void DCGP30(RealsOut T, Reals X, Reals Y, Reals Z) {
 }
 
 void LNCB31(Reals P, Reals G, double ANG, RealsOut E, RealsOut T, I4 IW, I4 IPSW, I4& IERR) {
-  if (!all_hold(3, {P.size(), G.size()}) || !all_hold(9, {E.size(), T.size()})) return;
+  if (!all_hold(3, {P.size(), G.size()}) || !all_hold(9, {E.size(), T.size()})) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
   const bool rotate = std::fabs(ANG) >= 0.001;
   double c = 1, s = 0;
   if (rotate) {
@@ -252,8 +264,10 @@ void LNCB31(Reals P, Reals G, double ANG, RealsOut E, RealsOut T, I4 IW, I4 IPSW
 
 void DCOS31(Reals ANG, Reals GUIDE, Reals POS, RealsOut LAMB, Reals ECC, I4 IW, I4 IPSW, I4 IEL, I4& IERR) {
   if (!all_hold(3, {ANG.size()}) || !all_hold(9, {GUIDE.size(), POS.size()}) || !all_hold(27, {LAMB.size()}) ||
-      !all_hold(6, {ECC.size()}))
+      !all_hold(6, {ECC.size()})) {
+    IERR = SHORT_ARRAY;
     return;
+  }
   const Out o(IW);
   V3 offset[3];
   double previous[27] = {};

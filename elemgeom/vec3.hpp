@@ -27,6 +27,21 @@ inline double norm(const V3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z *
 inline V3 node(std::span<const double> x, std::span<const double> y, std::span<const double> z, std::size_t k) {
   return {x[k], y[k], z[k]};
 }
+/// The size of an element of N nodes: the largest distance of a node from node 1.
+inline double element_size(std::span<const double> x, std::span<const double> y, std::span<const double> z,
+                           std::size_t n) {
+  double s = 0;
+  for (std::size_t k = 1; k < n; ++k) s = std::fmax(s, norm(node(x, y, z, k) - node(x, y, z, 0)));
+  return s;
+}
+
+/// A determinant of dimension length cubed counts as zero when its magnitude is not above BOUND, nor above
+/// BOUND times the cube of the element's SIZE: rounding leaves a flat element of size h a determinant of
+/// the order of the machine epsilon times h cubed. NaN counts as zero.
+inline bool volume_is_zero(double det, double bound, double size) {
+  return !(std::fabs(det) > bound && std::fabs(det) > bound * size * size * size);
+}
+
 /// The 3-vector stored from word K (0-based) of A.
 inline V3 at3(std::span<const double> a, std::size_t k) { return {a[k], a[k + 1], a[k + 2]}; }
 inline void put3(std::span<double> a, std::size_t k, const V3& v) {

@@ -4,8 +4,8 @@
 // leading dimensions. Nothing is allocated, printed or kept between calls.
 //
 // Arrays are the caller's spans. A span too short for the dimensions passed, or a negative leading
-// dimension, is a caller's bug: it is asserted, and in a release build the routine then writes nothing (a
-// routine with a status returns -1).
+// dimension, is refused in every build: the routine then writes nothing (a routine with a status returns
+// -1).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,7 @@ void MTXDET(std::span<const float> A, std::int32_t N, std::span<float> W, std::s
 /// row of permuted row k. IERR 0, -1 (N <= 0), -2 (zero pivot; factors left as they are).
 void MTXLUD(std::span<float> A, std::span<std::int32_t> IPVT, std::int32_t N, std::int32_t& IERR);
 /// Solves A.x = B with the factors of MTXLUD. Component i of x is stored in X(IPVT(i)). B unchanged.
-/// IERR 0, -1 (N < 1), -2 (zero diagonal element of U).
+/// IERR 0, -1 (N < 1, or a pivot index outside 1..N: X untouched), -2 (zero diagonal element of U).
 void MTXLUS(std::span<const float> A, std::span<const std::int32_t> IPVT, std::int32_t N,
             std::span<float> X, std::span<const float> B, std::int32_t& IERR);
 /// IARRAY(1..N) := IVALUE; nothing when N <= 0.

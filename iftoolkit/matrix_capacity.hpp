@@ -1,8 +1,8 @@
 // iftoolkit/matrix_capacity.hpp: capacity checks of the matrix routines (internal). A span shorter than
-// the dimensions ask for is the caller's bug: asserted, and in a release build the routine writes nothing.
+// the dimensions ask for is refused in every build: the routine writes nothing (and returns its error
+// status where it has one).
 #pragma once
 
-#include <cassert>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -25,9 +25,7 @@ inline std::int64_t words(std::int64_t n, std::int64_t m, std::int64_t ld) {
 
 template <class T>
 inline bool holds(std::span<T> s, std::int64_t n) {
-  const bool ok = n <= static_cast<std::int64_t>(s.size());
-  assert(ok && "matrix routine: array shorter than its dimensions");
-  return ok;
+  return n <= static_cast<std::int64_t>(s.size());
 }
 
 }  // namespace iftoolkit

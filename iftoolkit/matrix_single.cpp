@@ -2,7 +2,6 @@
 // machine-constant table. The inverse and the determinant go through MTXLUD/MTXLUS, a row-pivoting
 // elimination that leaves the rows in place, so results round the way the toolkit's callers expect.
 #include <bit>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -75,12 +74,11 @@ void MTXLUS(std::span<const float> A, std::span<const std::int32_t> IPVT, std::i
             std::span<float> X, std::span<const float> B, std::int32_t& IERR) {
   if (N < 1) { IERR = -1; return; }
   if (!holds(A, words(N, N)) || !holds(IPVT, N) || !holds(X, N) || !holds(B, N)) { IERR = -1; return; }
+  // A pivot index outside 1..N would address rows that do not exist.
+  for (std::int32_t k = 0; k < N; ++k)
+    if (IPVT[static_cast<std::size_t>(k)] < 1 || IPVT[static_cast<std::size_t>(k)] > N) { IERR = -1; return; }
   auto a = [&](std::int32_t i, std::int32_t j) { return A[at(i, j, N)]; };
-  auto pv = [&](std::int32_t k) {
-    const std::int32_t v = IPVT[static_cast<std::size_t>(k - 1)];
-    assert(v >= 1 && v <= N);
-    return v;
-  };
+  auto pv = [&](std::int32_t k) { return IPVT[static_cast<std::size_t>(k - 1)]; };
   auto x = [&](std::int32_t k) -> float& { return X[static_cast<std::size_t>(k - 1)]; };
   for (std::int32_t i = 1; i <= N; ++i) {
     const std::int32_t v = pv(i);

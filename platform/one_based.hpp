@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 namespace platform {
 
@@ -14,16 +15,27 @@ class OneBased {
  public:
   OneBased() = default;
   explicit OneBased(std::span<T> s) : s_(s) {}
+  /// An index outside 1..size() is our own fault: asserted, and in every build a scratch element stands in
+  /// for it, so that no word outside the span is read or written.
   T& operator[](std::int64_t i) const {
-    assert(i >= 1 && static_cast<std::size_t>(i) <= s_.size());
+    if (!holds(i)) {
+      assert(!"one-based index outside the span");
+      static thread_local std::remove_const_t<T> scratch{};
+      scratch = {};
+      return scratch;
+    }
     return s_[static_cast<std::size_t>(i - 1)];
   }
   std::int64_t size() const { return static_cast<std::int64_t>(s_.size()); }
   bool holds(std::int64_t i) const { return i >= 1 && i <= size(); }
   std::span<T> span() const { return s_; }
   /// The N elements from 1-based position FIRST on.
+  /// Outside the span: asserted, and an empty span in every build.
   std::span<T> sub(std::int64_t first, std::int64_t n) const {
-    assert(first >= 1 && n >= 0 && first - 1 + n <= size());
+    if (!(first >= 1 && n >= 0 && first - 1 + n <= size())) {
+      assert(!"one-based range outside the span");
+      return {};
+    }
     return s_.subspan(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(n));
   }
  private:

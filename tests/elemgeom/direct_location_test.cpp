@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,54 @@ TEST(DirectLocation, Handedness) {
   left = 5;
   CHLR30(Coords{0, 1, 0, 1}, Coords{0, 0, 1, 1}, Coords{0, 0, 0, 0}, 1, 6, -1, left);
   EXPECT_EQ(left, -1);  // flat counts as left
+}
+
+TEST(DirectLocation, FarFromTheOriginAsNearIt) {
+  // Elements of size 10 at offsets 0, 1e4 and 1e5: the natural coordinates of a mapped point come back to
+  // the accuracy of the element, not of its distance from the origin.
+  for (const double off : {0.0, 1e4, 1e5}) {
+    SCOPED_TRACE(off);
+    const Coords x{off + 0, off + 10, off + 1}, y{off + 0, off + 2, off + 9}, z{off + 0, off + 1, off + 2};
+    const std::vector<double> thick(3, 0.5);
+    double p[3];
+    I4 ierr = 0;
+    XYZ203(p[0], p[1], p[2], x, y, z, 0.3, 0.45, -0.6, thick, 1, 6, -1, ierr);
+    const Located t = triangle(x, y, z, 0.5, p[0], p[1], p[2]);
+    EXPECT_EQ(t.ierr, 0);
+    EXPECT_NEAR(t.c[0], 0.3, 1e-9);
+    EXPECT_NEAR(t.c[1], 0.45, 1e-9);
+    EXPECT_NEAR(t.c[3], -0.6, 1e-6);  // across a thickness of 0.5
+
+    const Coords tx{off + 0, off + 0, off + 10, off + 1}, ty{off + 0, off + 8, off + 0, off + 2},
+        tz{off + 0, off + 1, off + 2, off + 9};
+    XYZ04(p[0], p[1], p[2], tx, ty, tz, 0.1, 0.2, 0.3, 1, 6, -1);
+    const Located r = tetrahedron(tx, ty, tz, p[0], p[1], p[2]);
+    EXPECT_EQ(r.ierr, 0);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(r.c[static_cast<std::size_t>(k)], 0.1 * (k + 1), 1e-9);
+  }
+}
+
+TEST(DirectLocation, FlatTetrahedraAtRandomCoordinatesFail) {
+  // Node 4 in the plane of nodes 1 to 3 (exactly, up to rounding of its coordinates): status -2 every
+  // time, never coordinates computed from rounding noise.
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<double> u(-1.0, 1.0), scale(0.1, 100.0);
+  int failed = 0;
+  for (int n = 0; n < 1000; ++n) {
+    const double s = scale(gen);
+    Coords x(4), y(4), z(4);
+    for (int k = 0; k < 3; ++k) {
+      x[static_cast<std::size_t>(k)] = s * u(gen);
+      y[static_cast<std::size_t>(k)] = s * u(gen);
+      z[static_cast<std::size_t>(k)] = s * u(gen);
+    }
+    const double a = u(gen), b = u(gen);
+    x[3] = x[0] + a * (x[1] - x[0]) + b * (x[2] - x[0]);
+    y[3] = y[0] + a * (y[1] - y[0]) + b * (y[2] - y[0]);
+    z[3] = z[0] + a * (z[1] - z[0]) + b * (z[2] - z[0]);
+    if (tetrahedron(x, y, z, x[0], y[0], z[0]).ierr == -2) ++failed;
+  }
+  EXPECT_EQ(failed, 1000);
 }
 
 }  // namespace

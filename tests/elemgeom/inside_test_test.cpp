@@ -179,6 +179,22 @@ TEST(Distance, Failures) {
     EXPECT_EQ(d.smaller, 0);
     EXPECT_EQ(d.dmin, 4);
   }
+  {
+    // Thickness and section arrays shorter than the element: refused, never a distance to a point that
+    // was not computed.
+    SCOPED_TRACE("short arrays");
+    const std::vector<double> x{0, 1, 1, 0, 0.5, 1, 0.5, 0}, y{0, 0, 1, 1, 0, 0.5, 1, 0.5}, z(8, 0.0);
+    const std::vector<double> telm{0, 0, 1, 0, 0, 1, 0, 0, 1}, two(2, 0.1), three(3, 0.1);
+    for (const I4 type : {28, 22}) {
+      I4 inside = 5, smaller = 5, ierr = 0;
+      double dmin = 4;
+      DIST30(inside, smaller, 9, 9, 9, 2, 0, 0, x, y, z, type == 22 ? std::vector<double>(6, 0.0) : telm,
+             type == 22 ? two : three, three, three, dmin, 0.01, type, 7, 6, -1, ierr);
+      EXPECT_EQ(ierr, SHORT_ARRAY) << type;
+      EXPECT_EQ(smaller, 0);
+      EXPECT_EQ(dmin, 4);
+    }
+  }
 }
 
 }  // namespace

@@ -303,6 +303,8 @@ Outcome run_tpja30(double d) {
 
 TEST(Jacobians, DeterminantThresholdsAndSigns) {
   const double above = std::nextafter(eps_det, 1.0), below = std::nextafter(eps_det, 0.0);
+  const double above8 = std::nextafter(8 * eps_det, 1.0);
+  const double r2 = std::sqrt(2.0), bound_r2 = eps_det * r2 * r2 * r2, above_r2 = std::nextafter(bound_r2, 1.0);
   struct Case {
     const char* id;
     std::function<Outcome(double)> run;
@@ -312,12 +314,14 @@ TEST(Jacobians, DeterminantThresholdsAndSigns) {
     int ajinv;        // 0 untouched, 1 the inverse (1/d on the diagonal word of d), 2 all zeros
   };
   const std::vector<Case> cases = {
-      {"JACB31 at the bound", run_jacb31, eps_det, -3, eps_det, 2},
-      {"JACB31 above", run_jacb31, above, 0, above, 1},
+      // The beam's nodes are 2 apart: its bound is eps_det times 2 cubed.
+      {"JACB31 at the size bound", run_jacb31, 8 * eps_det, -3, 8 * eps_det, 2},
+      {"JACB31 above", run_jacb31, above8, 0, above8, 1},
       {"JACB31 negative", run_jacb31, -0.5, 0, 0.5, 1},
       {"JACB31 zero thickness", run_jacb31, 0.0, -3, 0.0, 2},
-      {"JACO30 at the bound", run_jaco30, eps_det, -3, eps_det, 0},
-      {"JACO30 above", run_jaco30, above, 0, above, 1},
+      // The shell's nodes are sqrt(2) apart.
+      {"JACO30 at the size bound", run_jaco30, bound_r2, -3, bound_r2, 0},
+      {"JACO30 above", run_jaco30, above_r2, 0, above_r2, 1},
       {"JACO30 negative", run_jaco30, -0.5, 0, 0.5, 1},
       {"JACO30 zero thickness", run_jaco30, 0.0, -3, 0.0, 0},
       {"JACI31 at the bound", run_jaci31, eps_det, -1, eps_det, 0},
@@ -327,13 +331,15 @@ TEST(Jacobians, DeterminantThresholdsAndSigns) {
       {"TPJA30 at the bound", run_tpja30, eps_det, 0, eps_det, 1},
       {"TPJA30 below", run_tpja30, below, -1, below, 0},
       {"TPJA30 inverted", run_tpja30, -4.0, -1, -4.0, 0},
+      {"TPJA30 NaN", run_tpja30, std::nan(""), -1, std::nan(""), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const Outcome o = c.run(c.d);
     EXPECT_EQ(o.ierr, c.ierr);
-    EXPECT_EQ(o.detj, c.detj);
-    if (c.id == std::string("TPJA30 below") || c.id == std::string("TPJA30 inverted")) {
+    if (std::isnan(c.detj)) EXPECT_TRUE(std::isnan(o.detj));
+    else EXPECT_EQ(o.detj, c.detj);
+    if (std::string(c.id).rfind("TPJA30", 0) == 0 && c.ierr != 0) {
       // Only the first column (the undivided cofactors) is written before the test.
       for (int k = 3; k < 9; ++k) EXPECT_EQ(o.ajinv[k], -9);
       continue;
@@ -359,6 +365,26 @@ TEST(Jacobians, FlatTenNodeTetrahedronAndInvertedTwentyNodeHexahedron) {
     JACI31(aj, ajinv, detj, d1, d2, d3, n.x, n.y, n.z, 1, 10, 6, -1, ierr);
     EXPECT_EQ(ierr, -1);
     EXPECT_LE(std::fabs(detj), eps_det);
+    for (double v : ajinv) EXPECT_EQ(v, 3);
+  }
+  {
+    // Flat within rounding at size 100: the determinant is far below the size-relative bound, though
+    // above the absolute one.
+    SCOPED_TRACE("flat ITET of size 100");
+    Nodes n = distorted<Tet10>();
+    for (std::size_t k = 0; k < 10; ++k) {
+      n.x[k] *= 100;
+      n.y[k] *= 100;
+      n.z[k] = 0.3 * n.x[k] - 0.7 * n.y[k] + 0.1;
+    }
+    std::vector<double> d1(10), d2(10), d3(10);
+    ITDE30(d1, d2, d3, 0.25, 0.25, 0.25, 0.25);
+    double aj[9], ajinv[9], detj = 1;
+    for (double& v : ajinv) v = 3;
+    I4 ierr = 0;
+    JACI31(aj, ajinv, detj, d1, d2, d3, n.x, n.y, n.z, 1, 10, 6, -1, ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_GT(std::fabs(detj), eps_det);
     for (double v : ajinv) EXPECT_EQ(v, 3);
   }
   {

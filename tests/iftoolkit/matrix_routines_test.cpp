@@ -134,11 +134,19 @@ TEST(SingleMatrices, PivotTiesAndStatuses) {
   EXPECT_EQ(ierr, -1);
 
   // A zero diagonal of U met by the solver: factors handed over by hand.
-  const std::array<float, 4> u{1, 0, 0, 0};
+  const std::array<float, 4> u{1, 0, 0, 0}, a2_identity{1, 0, 0, 1};
   const std::array<I32, 2> id{1, 2};
   std::array<float, 2> xs{}, bs{1, 1};
   MTXLUS(u, id, 2, xs, bs, ierr);
   EXPECT_EQ(ierr, -2);
+
+  // Pivot indexes outside 1..N would address rows that do not exist: refused, X untouched.
+  for (const std::array<I32, 2>& bad : {std::array<I32, 2>{1, 3}, std::array<I32, 2>{0, 1}}) {
+    std::array<float, 2> xb{7, 7};
+    MTXLUS(a2_identity, bad, 2, xb, bs, ierr);
+    EXPECT_EQ(ierr, -1);
+    EXPECT_EQ(xb, (std::array<float, 2>{7, 7}));
+  }
 }
 
 TEST(SingleMatrices, IdentityProductCopyExtract) {
@@ -303,21 +311,21 @@ TEST(DoubleMatrices, ProductModes) {
 }
 
 TEST(DoubleMatrices, NegativeLeadingDimensionIsRefused) {
-  // A negative leading dimension would address words before the arrays: the call is refused (asserted in a
-  // debug build, nothing written otherwise) instead of reading or writing out of bounds.
+  // A negative leading dimension would address words before the arrays: the call is refused in every build
+  // (nothing written) instead of reading or writing out of bounds.
   const std::array<double, 4> a{1, 2, 3, 4}, b{1, 0, 0, 1};
   const std::array<double, 4> keep{7, 7, 7, 7};
   std::array<double, 4> r = keep;
-  EXPECT_DEBUG_DEATH(iftoolkit::MTDMUL(a, -2, 2, 2, b, 2, 2, r, 2, 1), "shorter than its dimensions");
+  iftoolkit::MTDMUL(a, -2, 2, 2, b, 2, 2, r, 2, 1);
   EXPECT_EQ(r, keep);
-  EXPECT_DEBUG_DEATH(iftoolkit::MTDMUL(a, 2, 2, 2, b, 2, 2, r, -2, 1), "shorter than its dimensions");
+  iftoolkit::MTDMUL(a, 2, 2, 2, b, 2, 2, r, -2, 1);
   EXPECT_EQ(r, keep);
   std::array<double, 2> y{5, 5};
   const std::array<double, 2> x{1, 1};
-  EXPECT_DEBUG_DEATH(iftoolkit::MTDAC2(2, y, 2, -2, x, a), "shorter than its dimensions");
+  iftoolkit::MTDAC2(2, y, 2, -2, x, a);
   EXPECT_EQ(y, (std::array<double, 2>{5, 5}));
   std::array<double, 2> w{};
-  EXPECT_DEBUG_DEATH(iftoolkit::MTDTRP(a, -2, 2, 2, b, 2, w, r, 2, 1), "shorter than its dimensions");
+  iftoolkit::MTDTRP(a, -2, 2, 2, b, 2, w, r, 2, 1);
   EXPECT_EQ(r, keep);
   // With one column the leading dimension is never used.
   std::array<double, 2> r1{7, 7};

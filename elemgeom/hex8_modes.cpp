@@ -1,0 +1,226 @@
+// elemgeom/hex8_modes.cpp: stiffness of the 8-node hexahedron (LHEX31), optionally with three
+// incompatible bending modes per direction condensed out. The modes' derivatives use the Jacobian at the
+// element centre and their contributions the centre determinant, so a constant-strain field excites none.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "elemgeom/elemgeom.hpp"
+#include "elemgeom/geometries.hpp"
+#include "elemgeom/listing.hpp"
+#include "elemgeom/spans.hpp"
+#include "platform/blas_lapack.hpp"
+
+namespace elemgeom {
+
+namespace {
+
+using namespace listing;
+
+constexpr std::size_t LD = 33;  // leading dimension of KF whatever the degrees of freedom used
+
+// The elasticity matrix with rows and columns 5 and 6 exchanged: strain order xx, yy, zz, xy, zx, yz.
+std::array<double, 36> reorder(Reals EMAT) {
+  constexpr std::size_t p[6] = {0, 1, 2, 3, 5, 4};
+  std::array<double, 36> e{};
+  for (std::size_t i = 0; i < 6; ++i)
+    for (std::size_t j = 0; j < 6; ++j) e[i + 6 * j] = EMAT[p[i] + 6 * p[j]];
+  return e;
+}
+
+// Column of the strain-displacement matrix for translation DIR (0 x, 1 y, 2 z) of a function with
+// Cartesian derivatives D, rows xx, yy, zz, xy, zx, yz.
+std::array<double, 6> b_column(const std::array<double, 3>& d, std::size_t dir) {
+  const double a = d[0], b = d[1], c = d[2];
+  switch (dir) {
+    case 0: return {a, 0, 0, b, c, 0};
+    case 1: return {0, b, 0, a, 0, c};
+    default: return {0, 0, c, 0, a, b};
+  }
+}
+
+// Cartesian derivatives from natural ones: d/dx_c = sum_i AJINV(c, i) d/dxi_i.
+std::array<double, 3> cartesian(const std::array<double, 9>& ajinv, const std::array<double, 3>& dn) {
+  std::array<double, 3> d{};
+  for (std::size_t c = 0; c < 3; ++c)
+    for (std::size_t i = 0; i < 3; ++i) d[c] += ajinv[c + 3 * i] * dn[i];
+  return d;
+}
+
+struct Report {
+  Out o;
+  Reals XG, YG, ZG;
+  I4 NIP, IOP, IDE, IW, IPSW;
+
+  void parameters() const {
+    o.blank();
+    coordinate_lines(o, XG, YG, ZG, 8, 2);
+    o.line("     NIP      : " + iw(NIP, 5));
+    o.line("     IOP      : " + iw(IOP, 5));
+    o.line("     IDE      : " + iw(IDE, 5));
+    o.line("     IW       : " + iw(IW, 5));
+    o.line("     IPSW     : " + iw(IPSW, 5));
+  }
+  void error(I4 ierr, const std::array<double, 36>& e) const {
+    if (IPSW < 0) return;
+    o.blank();
+    o.line(" *** ERROR RETURN FROM LHEX31");
+    o.line("     ERROR FLAG = " + iw(ierr, 3));
+    o.line("     WITH INPUT PARAMETERS:");
+    o.line("     ELASTICITY MATRIX ");
+    PRMS30(e, 6, 6, IW);
+    parameters();
+    o.blank();
+    o.line(" LEAVING SUBROUTINE LHEX31");
+  }
+};
+
+}  // namespace
+
+void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
+            RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR) {
+  const bool modes = IOP >= 1;
+  if (!all_hold(576, {SK.size()}) || !all_hold(36, {EMAT.size()}) || !all_hold(8, {XG.size(), YG.size(), ZG.size()}) ||
+      !all_hold(LD * LD, {KF.size()}) || !all_hold(6 * LD, {EB.size()}) ||
+      (modes && (!all_hold(216, {A1.size()}) || !all_hold(81, {A2.size()})))) {
+    IERR = SHORT_ARRAY;
+    return;
+  }
+  const std::array<double, 36> e = reorder(EMAT);
+  const Report rep{Out(IW), XG, YG, ZG, NIP, IOP, IDE, IW, IPSW};
+  if (IPSW >= 2) {
+    rep.o.blank();
+    rep.o.line(rule());
+    rep.o.line(" ENTERING SUBROUTINE LHEX31");
+    rep.o.line("     WITH INPUT PARAMETERS:");
+    rep.o.line("     ELASTICITY MATRIX ");
+    PRMS30(EMAT, 6, 6, IW);
+    PRMS30(e, 6, 6, IW);
+    rep.parameters();
+  }
+  if (NIP != 2 && NIP != 3) {
+    IERR = -1;
+    rep.error(IERR, e);
+    return;
+  }
+  IERR = 0;
+  std::array<double, 9> none{};
+  for (const auto& c : Hex8::node_at) {
+    double det = 0;
+    LHJA30(none, XG, YG, ZG, c[0], c[1], c[2], det, 0);
+    if (det < 0) {
+      IERR = -2;
+      rep.error(IERR, e);
+      return;
+    }
+  }
+  double gx[3] = {}, gw[3] = {};
+  GAUS30(gx, gw, NIP);
+  std::array<double, 9> j0inv{};
+  double d0 = 0;
+  if (modes) LHJA30(j0inv, XG, YG, ZG, 0, 0, 0, d0, 1);
+  const std::size_t nf = modes ? 11 : 8, ndof = 3 * nf;
+  for (std::size_t s = 0; s < ndof; ++s) std::fill_n(KF.begin() + static_cast<std::ptrdiff_t>(LD * s), ndof, 0.0);
+
+  const auto n = static_cast<std::size_t>(NIP);
+  for (std::size_t kz = 0; kz < n; ++kz)
+    for (std::size_t ky = 0; ky < n; ++ky)
+      for (std::size_t kx = 0; kx < n; ++kx) {
+        const double xi = gx[kx], et = gx[ky], ze = gx[kz], w = gw[kx] * gw[ky] * gw[kz];
+        std::array<double, 9> jinv{};
+        double d = 0;
+        LHJA30(jinv, XG, YG, ZG, xi, et, ze, d, 1);
+        // Cartesian derivatives of the 11 functions and the determinant each is integrated with.
+        std::array<std::array<double, 3>, 11> cd{};
+        std::array<double, 11> scale{};
+        const Hex8::Derivs dn = Hex8::dshape({xi, et, ze});
+        for (std::size_t f = 0; f < 8; ++f) {
+          cd[f] = cartesian(jinv, dn[f]);
+          scale[f] = d;
+        }
+        if (modes) {
+          cd[8] = cartesian(j0inv, {-2 * xi, 0, 0});
+          cd[9] = cartesian(j0inv, {0, -2 * et, 0});
+          cd[10] = cartesian(j0inv, {0, 0, -2 * ze});
+          scale[8] = scale[9] = scale[10] = d0;
+        }
+        // EB = E B (times the function's determinant), one column per degree of freedom.
+        for (std::size_t f = 0; f < nf; ++f)
+          for (std::size_t dir = 0; dir < 3; ++dir) {
+            const std::array<double, 6> b = b_column(cd[f], dir);
+            for (std::size_t r = 0; r < 6; ++r) {
+              double v = 0;
+              for (std::size_t k = 0; k < 6; ++k) v += e[r + 6 * k] * b[k];
+              EB[r + 6 * (3 * f + dir)] = v * scale[f];
+            }
+          }
+        // KF += B^T EB w for the blocks on and above the block diagonal.
+        for (std::size_t fr = 0; fr < nf; ++fr)
+          for (std::size_t fs = fr; fs < nf; ++fs)
+            for (std::size_t dr = 0; dr < 3; ++dr) {
+              const std::array<double, 6> b = b_column(cd[fr], dr);
+              for (std::size_t ds = 0; ds < 3; ++ds) {
+                const std::size_t r = 3 * fr + dr, s = 3 * fs + ds;
+                double v = 0;
+                for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
+                KF[r + LD * s] += v * w;
+              }
+            }
+      }
+  for (std::size_t s = 0; s < ndof; ++s)
+    for (std::size_t r = s + 1; r < ndof; ++r) KF[r + LD * s] = KF[s + LD * r];
+
+  if (!modes) {
+    for (std::size_t s = 0; s < 24; ++s)
+      for (std::size_t r = 0; r < 24; ++r) SK[r + 24 * s] = KF[r + LD * s];
+  } else {
+    // Static condensation: A2 = K_aa^-1 by a Cholesky solve, A1 = K_ua A2, SK = K_uu - A1 K_au.
+    std::array<double, 81> kaa{};
+    for (std::size_t s = 0; s < 9; ++s) {
+      for (std::size_t r = 0; r < 9; ++r) {
+        kaa[r + 9 * s] = KF[24 + r + LD * (24 + s)];
+        A2[r + 9 * s] = r == s ? 1.0 : 0.0;
+      }
+    }
+    const int nine = 9;
+    int info = 0;
+    dposv_("L", &nine, &nine, kaa.data(), &nine, A2.data(), &nine, &info, 1);
+    if (info != 0) {
+      IERR = -3;
+      rep.error(IERR, e);
+      return;
+    }
+    for (std::size_t k = 0; k < 9; ++k)
+      for (std::size_t r = 0; r < 24; ++r) {
+        double v = 0;
+        for (std::size_t m = 0; m < 9; ++m) v += KF[r + LD * (24 + m)] * A2[m + 9 * k];
+        A1[r + 24 * k] = v;
+      }
+    for (std::size_t s = 0; s < 24; ++s)
+      for (std::size_t r = 0; r <= s; ++r) {
+        double v = KF[r + LD * s];
+        for (std::size_t k = 0; k < 9; ++k) v -= A1[r + 24 * k] * KF[24 + k + LD * s];
+        SK[r + 24 * s] = v;
+        SK[s + 24 * r] = v;
+      }
+  }
+  if (IPSW >= 2) {
+    rep.o.blank();
+    rep.o.line(" LEAVING SUBROUTINE LHEX31");
+  }
+  if (IPSW >= 3) {
+    rep.o.line("     WITH OUTPUT PARAMETERS:");
+    rep.o.line("     IERR   = " + iw(IERR, 6));
+    rep.o.line("     ELEMENT STIFFNESS MATRIX : ");
+    PRMS30(SK, 24, 24, IW);
+  }
+  if (IPSW >= 4 && modes) {
+    rep.o.blank();
+    rep.o.line("     A1 AND A2 MATRIX: ");
+    PRMS30(A1, 24, 9, IW);
+    PRMS30(A2, 9, 9, IW);
+  }
+}
+
+}  // namespace elemgeom

@@ -1,0 +1,328 @@
+// Newton location in beams, shells and solids: mapped points come back for every type (near the origin
+// and far from it), the step counts of the worked cube, failures and non-convergence with their reports,
+// and the types without geometry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "elemgeom/elemgeom.hpp"
+#include "elemgeom/geometries.hpp"
+#include "elemgeom_fixtures.hpp"
+
+namespace {
+
+using namespace elemgeom;
+using P3 = std::array<double, 3>;
+using Lines = std::vector<std::string>;
+using elemgeom_test::distorted;
+using elemgeom_test::Nodes;
+using elemgeom_test::printed;
+
+constexpr double eps = 1e-8;
+
+// One element of a type, with everything the location and the point routines take.
+struct Elem {
+  I4 type;
+  Nodes n;                          // node coordinates (type 15: the orientation point third)
+  std::vector<double> th1, th2;     // shells: thickness; beams: THY, THZ
+  std::vector<double> telm = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+  Region region;
+};
+
+template <class G>
+Elem make(I4 type, double scale, double offset) {
+  Elem e{type, distorted<G>(), {}, {}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, element_type(type)->region};
+  for (auto* v : {&e.n.x, &e.n.y, &e.n.z})
+    for (double& c : *v) c = offset + scale * c;
+  const std::size_t n = G::nodes;
+  e.th1.assign(n, 0.4 * scale);
+  e.th2.assign(n, 0.3 * scale);
+  if (type == 15) {  // orientation point above node 1
+    e.n.x.push_back(e.n.x[0]);
+    e.n.y.push_back(e.n.y[0]);
+    e.n.z.push_back(e.n.z[0] + 4 * scale);
+  }
+  return e;
+}
+
+// The point of the element at natural coordinates C, by the library's point routines.
+P3 forward(const Elem& e, const P3& c) {
+  P3 p{};
+  I4 s = 0;
+  double lamb[27], l3 = 0;
+  const Nodes& n = e.n;
+  switch (e.type) {
+    case 15: {  // x1 + (xi + 1) a + eta THY/2 y' + zeta THZ/2 z'
+      double t[9];
+      DCGP30(t, n.x, n.y, n.z);
+      const double x1[3] = {n.x[0], n.y[0], n.z[0]}, x2[3] = {n.x[1], n.y[1], n.z[1]};
+      for (std::size_t i = 0; i < 3; ++i)
+        p[i] = x1[i] + (c[0] + 1) * (x2[i] - x1[i]) / 2 + c[1] * e.th1[0] / 2 * t[1 + 3 * i] +
+               c[2] * e.th2[0] / 2 * t[2 + 3 * i];
+      break;
+    }
+    case 22: XYZ103(p[0], p[1], p[2], lamb, n.x, n.y, n.z, e.telm, c[0], c[1], c[2], e.th1, e.th2, 1, 6, -1, s); break;
+    case 24: XYZ204(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], e.th1, 1, 6, -1, s); break;
+    case 25: XYZ203(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], e.th1, 1, 6, -1, s); break;
+    case 26: XYZ206(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], e.th1, 1, 6, -1, s); break;
+    case 28: XYZ208(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], e.th1, 1, 6, -1, s); break;
+    case 20: XYZ20(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], 1, 6, -1); break;
+    case 21: XYZ08(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], 1, 6, -1); break;
+    case 30: XYZ15(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], 1 - c[0] - c[1], c[2], 1, 6, -1); break;
+    case 31: XYZ10(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], 1 - c[0] - c[1] - c[2], 1, 6, -1); break;
+    case 32: XYZ06(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], l3, c[2], 1, 6, -1); break;
+    default: XYZ04(p[0], p[1], p[2], n.x, n.y, n.z, c[0], c[1], c[2], 1, 6, -1); break;
+  }
+  EXPECT_EQ(s, 0);
+  return p;
+}
+
+struct Located {
+  I4 ierr;
+  P3 c;
+};
+
+Located locate(const Elem& e, const P3& q, I4 ipsw = -1) {
+  Located r{99, {-7, -7, -7}};
+  const Nodes& n = e.n;
+  if (e.region == Region::Beam)
+    XHZ130(r.c[0], r.c[1], r.c[2], n.x, n.y, n.z, e.telm, e.th1, e.th2, q[0], q[1], q[2], q[0], q[1], q[2], eps,
+           e.type, 1, 3, 6, ipsw, r.ierr);
+  else if (e.type == 24 || e.type == 25 || e.type == 26 || e.type == 28)
+    XHZ230(r.c[0], r.c[1], r.c[2], n.x, n.y, n.z, e.th1, q[0], q[1], q[2], q[0], q[1], q[2], eps, e.type, 1,
+           static_cast<I4>(e.th1.size()), 6, ipsw, r.ierr);
+  else
+    XHZ330(r.c[0], r.c[1], r.c[2], n.x, n.y, n.z, q[0], q[1], q[2], eps, e.type, 1,
+           static_cast<I4>(n.x.size()), 6, ipsw, r.ierr);
+  return r;
+}
+
+// Random natural coordinates well inside the region.
+P3 interior(Region region, std::mt19937& gen) {
+  std::uniform_real_distribution<double> u(-0.85, 0.85), a(0.05, 0.9);
+  switch (region) {
+    case Region::Beam:
+    case Region::Box: return {u(gen), u(gen), u(gen)};
+    case Region::Wedge: {
+      double l1 = a(gen), l2 = a(gen);
+      while (l1 + l2 > 0.95) l1 = a(gen), l2 = a(gen);
+      return {l1, l2, u(gen)};
+    }
+    default: {
+      double l1 = a(gen), l2 = a(gen), l3 = a(gen);
+      while (l1 + l2 + l3 > 0.95) l1 = a(gen), l2 = a(gen), l3 = a(gen);
+      return {l1, l2, l3};
+    }
+  }
+}
+
+std::vector<Elem> every_type(double scale, double offset) {
+  return {make<Beam2>(15, scale, offset),   make<Beam3>(22, scale, offset),   make<Quad4>(24, scale, offset),
+          make<Tri3>(25, scale, offset),    make<Tri6>(26, scale, offset),    make<Quad8>(28, scale, offset),
+          make<Hex20>(20, scale, offset),   make<Hex8>(21, scale, offset),    make<Prism15>(30, scale, offset),
+          make<Tet10>(31, scale, offset),   make<Prism6>(32, scale, offset),  make<Tet4>(33, scale, offset)};
+}
+
+TEST(NewtonLocation, MappedPointsComeBackForEveryType) {
+  std::mt19937 gen(11);
+  // Unit size at the origin, and elements of size 10 at 1e5 from it.
+  for (const auto& [scale, offset] : {std::pair{1.0, 0.0}, std::pair{5.0, 1e5}}) {
+    for (const Elem& e : every_type(scale, offset)) {
+      for (int k = 0; k < 20; ++k) {
+        const P3 c = interior(e.region, gen);
+        SCOPED_TRACE("type " + std::to_string(e.type) + " offset " + std::to_string(offset) + " at " +
+                     std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]));
+        const Located r = locate(e, forward(e, c));
+        ASSERT_EQ(r.ierr, 0);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(r.c[i], c[i], 1e-7);
+      }
+    }
+  }
+}
+
+// The 20-node hexahedron shaped as the cube [0, 2]^3 with straight edges.
+Elem cube20() {
+  Elem e{20, {}, {}, {}, {}, Region::Box};
+  for (std::size_t k = 0; k < 20; ++k) {
+    e.n.x.push_back(1 + Hex20::xi_sign[k]);
+    e.n.y.push_back(1 + Hex20::et_sign[k]);
+    e.n.z.push_back(1 + Hex20::ze_sign[k]);
+  }
+  return e;
+}
+
+std::string line_with(const Lines& l, const std::string& start) {
+  for (const std::string& s : l)
+    if (s.rfind(start, 0) == 0) return s;
+  return "<no line " + start + ">";
+}
+
+TEST(NewtonLocation, StepsOfTheWorkedCube) {
+  struct Case {
+    P3 q, want;
+    int steps;  // reported: the steps before the last one
+  };
+  for (const Case& c : {Case{{2, 2, 2}, {1, 1, 1}, 1}, Case{{1, 1, 1}, {0, 0, 0}, 0}}) {
+    Located r{};
+    const Lines l = printed([&] { r = locate(cube20(), c.q, 2); });
+    EXPECT_EQ(r.ierr, 0);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(r.c[i], c.want[i], 1e-12);
+    EXPECT_EQ(line_with(l, "    NUMBER OF ITERATIONS:").substr(0, 30),
+              "    NUMBER OF ITERATIONS:" + std::string(4, ' ') + std::to_string(c.steps));
+    EXPECT_EQ(line_with(l, " LEAVING XHZ330"), " LEAVING XHZ330 FOR (SOLID) ELEMENT NO:       1 OF TYPE:  20");
+  }
+  // Mirrored numbering on the 20-node hexahedron iterates normally: its Jacobian routine takes a
+  // negative determinant.
+  Elem m = cube20();
+  for (double& z : m.n.z) z = 2 - z;
+  const Located r = locate(m, {0.5, 1.5, 1.0});
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_NEAR(r.c[0], -0.5, 1e-12);
+  EXPECT_NEAR(r.c[1], 0.5, 1e-12);
+}
+
+TEST(NewtonLocation, ParallelogramConvergesAtTheSecondStep) {
+  Elem e = make<Quad4>(24, 1, 0);
+  e.n = {{0, 2, 3, 1}, {0, 0, 1, 1}, {0, 0, 0, 0}};
+  Located r{};
+  const Lines l = printed([&] { r = locate(e, forward(e, {0.3, -0.4, 0.5}), 2); });
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_EQ(line_with(l, "    NUMBER OF ITERATIONS:").substr(0, 30), "    NUMBER OF ITERATIONS:    1");
+  e.n.x = {0, 2, 1.5, 0.5};  // a trapezoid needs more
+  const Lines t = printed([&] { r = locate(e, forward(e, {0.3, -0.4, 0.5}), 2); });
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_GT(std::stoi(line_with(t, "    NUMBER OF ITERATIONS:").substr(25, 5)), 1);
+}
+
+Lines failure_report(const std::string& name, int flag, const std::string& cause, const std::string& coords,
+                     const std::string& point) {
+  return {"", "", "", " *** ERROR RETURN FROM " + name + " ***", "", "     ERROR FLAG =" + std::string(flag < 0 && flag > -10 ? "  " : " ") + std::to_string(flag),
+          "    NOT POSSIBLE TO FIND XI, ET AND ZE. " + cause + " XI,ET,ZE:", "    " + coords,
+          "    FOR POINT WITH COORDINATES X,Y AND Z:", "    " + point, "",
+          "    IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE.", ""};
+}
+
+// A unit cube of 8 nodes in the library's order, optionally with bottom and top exchanged.
+Elem cube8(bool mirrored) {
+  Elem e{21, {}, {}, {}, {}, Region::Box};
+  for (std::size_t k = 0; k < 8; ++k) {
+    e.n.x.push_back((1 + Hex8::xi_sign[k]) / 2);
+    e.n.y.push_back((1 + Hex8::et_sign[k]) / 2);
+    e.n.z.push_back((1 + (mirrored ? -1 : 1) * Hex8::ze_sign[k]) / 2);
+  }
+  return e;
+}
+
+TEST(NewtonLocation, FailedStepsAndTheirReports) {
+  const std::string zeros = "   0.00000E+00   0.00000E+00   0.00000E+00";
+  {  // mirrored 8-node hexahedron: -2 at the first step, the iterate (0, 0, 0) kept
+    Located r{};
+    const Lines l = printed([&] { r = locate(cube8(true), {0.25, 0.5, 0.75}, 0); });
+    EXPECT_EQ(r.ierr, -2);
+    EXPECT_EQ(r.c, (P3{0, 0, 0}));
+    Lines want = failure_report("XHZ330", -2, "DETERMINANT= ZERO.", zeros, "   0.25000E+00   0.50000E+00   0.75000E+00");
+    want.push_back(" LEAVING XHZ330 FOR (SOLID) ELEMENT NO:       1 OF TYPE:  21");
+    EXPECT_EQ(l, want);
+  }
+  {  // a flat 8-node hexahedron: a zero determinant fails as well (the inverse would stay zero)
+    Elem e = cube8(false);
+    for (double& z : e.n.z) z = 0;
+    EXPECT_EQ(locate(e, {0.5, 0.5, 0}).ierr, -2);
+  }
+  {  // a failed direct solve keeps the start values
+    Elem tet = make<Tet4>(33, 1, 0);
+    tet.n.z = {0, 0, 0, 0};
+    const Located t = locate(tet, {0.1, 0.1, 0});
+    EXPECT_EQ(t.ierr, -2);
+    EXPECT_EQ(t.c, (P3{0.25, 0.25, 0.25}));
+    Elem tri = make<Tri3>(25, 1, 0);
+    tri.th1.assign(3, 1e-7);
+    Located s{};
+    const Lines l = printed([&] { s = locate(tri, {0.1, 0.1, 0}, 0); });
+    EXPECT_EQ(s.ierr, -2);
+    EXPECT_DOUBLE_EQ(s.c[0], 1.0 / 3);
+    EXPECT_DOUBLE_EQ(s.c[1], 1.0 / 3);
+    EXPECT_EQ(s.c[2], 0);
+    // The solver's own report, then the shell's: its tail carries the first-level point and the exit
+    // lines with 0 steps.
+    const auto at = std::find(l.begin(), l.end(), " *** ERROR RETURN FROM XHZ230 ***");
+    ASSERT_NE(at, l.end());
+    const Lines tail(at - 3, l.end());
+    Lines want = failure_report("XHZ230", -2, "NODE OUTSIDE ELEMENT?",
+                                "   0.33333E+00   0.33333E+00   0.00000E+00",
+                                "   0.10000E+00   0.10000E+00   0.00000E+00");
+    want.insert(want.end(),
+                {"     1ST LEVEL COORDINATES: X=  1.0000E-01   Y=  1.0000E-01   Z=  0.0000E+00", "",
+                 "     THE GLOBAL COORD. IN THE POINT:  X=  1.0000E-01   Y=  1.0000E-01   Z=  0.0000E+00", "",
+                 " LEAVING XHZ230 FOR (SHELL) ELEMENT NO:       1 OF TYPE:  25",
+                 "    NUMBER OF ITERATIONS:    0  EPSQ:  0.0000E+00",
+                 "    XI, ET AND ZE:     3.3333E-01     3.3333E-01     0.0000E+00"});
+    EXPECT_EQ(tail, want);
+  }
+}
+
+TEST(NewtonLocation, TypesWithoutGeometryFailAtOnce) {
+  const Nodes n{std::vector<double>(27, 0.0), std::vector<double>(27, 0.0), std::vector<double>(27, 0.0)};
+  const std::vector<double> th(27, 0.1);
+  for (const I4 type : {27, 29, 61, 21, 15}) {  // shells without geometry, and types of other families
+    double xi = 5, et = 5, ze = 5;
+    I4 ierr = 0;
+    const Lines l = printed([&] {
+      XHZ230(xi, et, ze, n.x, n.y, n.z, th, 0, 0, 0, 0, 0, 0, eps, type, 1, 9, 6, 2, ierr);
+    });
+    EXPECT_EQ(ierr, NO_GEOMETRY) << type;
+    EXPECT_TRUE(l.empty());
+    EXPECT_EQ(xi + et + ze, 0);
+  }
+  for (const I4 type : {71, 24, 0}) {
+    double xi = 5, et = 5, ze = 5;
+    I4 ierr = 0;
+    XHZ330(xi, et, ze, n.x, n.y, n.z, 0, 0, 0, eps, type, 1, 27, 6, -1, ierr);
+    EXPECT_EQ(ierr, NO_GEOMETRY) << type;
+  }
+  // Arrays shorter than the type needs: refused before any step.
+  double xi = 0, et = 0, ze = 0;
+  I4 ierr = 0;
+  XHZ330(xi, et, ze, std::vector<double>(8, 0.0), n.y, n.z, 0, 0, 0, eps, 20, 1, 20, 6, -1, ierr);
+  EXPECT_EQ(ierr, SHORT_ARRAY);
+}
+
+TEST(NewtonLocation, NonConvergenceIsJudgedByTheInsideTest) {
+  // A strongly distorted 8-node shell (a re-entrant corner: node 5 pulled past the centre) and points
+  // around it: wherever 100 steps do not converge, the last iterate decides. Inside the element within
+  // 1/3: -100 with the not-converging report; outside: NOT_CONVERGED_OUTSIDE, silently.
+  Elem e = make<Quad8>(28, 1, 0);
+  e.n.x = {0, 1, 2, 2, -0.6, 1, 0, 0};
+  e.n.y = {0, 0, 0, 1, -0.6, 2, 2, 1};
+  e.n.z.assign(8, 0);
+  int outside = 0, inside = 0;
+  for (int i = -8; i <= 8; ++i)
+    for (int j = -8; j <= 8; ++j) {
+      const P3 q{0.5 * i, 0.5 * j, 0};
+      Located r{};
+      const Lines l = printed([&] { r = locate(e, q, 0); });
+      if (r.ierr == NOT_CONVERGED_OUTSIDE) {
+        ++outside;
+        EXPECT_TRUE(l.empty());
+        I4 match = 0, s = 0;
+        CHCK30(match, r.c[0], r.c[1], r.c[2], 1.0 / 3, 28, 1, 6, -1, s);
+        EXPECT_EQ(match, 0);
+      } else if (r.ierr == -100) {
+        ++inside;
+        ASSERT_GE(l.size(), 7u);
+        EXPECT_EQ(l[5], "     ERROR FLAG =-100");
+        EXPECT_EQ(l[6], "    NOT POSSIBLE TO FIND XI, ET AND ZE. VALUES NOT CONVERGING. XI,ET,ZE:");
+        EXPECT_EQ(line_with(l, "    NUMBER OF ITERATIONS:").substr(0, 30), "    NUMBER OF ITERATIONS:  100");
+      }
+    }
+  EXPECT_GT(outside, 0);
+  EXPECT_GT(inside, 0);
+}
+
+}  // namespace
