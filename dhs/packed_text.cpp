@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
 
 namespace dhs {
@@ -39,18 +40,21 @@ std::int64_t turn_back(std::int64_t ifile, std::span<std::byte> bytes) {
   return n;
 }
 
-// Names of the predefined data groups of type code 41 (text groups whose texts start at record word 5).
-constexpr std::array<std::string_view, 13> TYPE_41_GROUPS = {
-    "TDNODE", "TDELEM", "TDRESREF", "TDSERIES", "TDSUPNAM", "TDSETNAM", "TDLOAD",
-    "TDSECT", "TDMATER", "TSLAYER", "TDSCONC", "TDFATDAM", "TSOILPRF"};
+// Whether IDGR is one of the predefined data groups of type code 41 (text groups whose texts start at
+// record word 5), from the record library's table.
+bool type_41_group(const std::string& IDGR) {
+  const auto& table = ifrecords::PRDG73();
+  return std::any_of(table.begin(), table.end(), [&](const ifrecords::PredefinedGroup& g) {
+    return g.code == 41 && runenv::same_field(IDGR, g.name);
+  });
+}
 
 void turn_back_record(const std::string& IDGR, std::int64_t IFILE, std::span<std::byte> bytes, std::int64_t NW) {
   if (SWST00(0, IFILE) <= 0) return;
   std::int64_t pos;
   if (runenv::same_field(IDGR, "DATE") || runenv::same_field(IDGR, "TEXT")) {
     pos = 6;
-  } else if (std::any_of(TYPE_41_GROUPS.begin(), TYPE_41_GROUPS.end(),
-                         [&](std::string_view g) { return runenv::same_field(IDGR, g); })) {
+  } else if (type_41_group(IDGR)) {
     pos = 5;
   } else {
     return;

@@ -1,0 +1,179 @@
+// ifrecords/chunks.cpp: record space handed out of chunks of one buffer's size, one chunk per record kind,
+// so that records of one kind lie together on the file (CHNK73); and the result-selection mode (RMOD73).
+//
+// THE CHUNKS
+// (1) Chunks are held for one MD-file at a time (file); none are held when file is 0 and owner blank.
+// (2) Slot k (1..50) hands out units [position, position + left); every chunk ends on a buffer boundary.
+// (3) Units given back to the allocation account are whole blocks from a block start: the allocator takes
+//     nothing else, and a remainder inside a block stays reserved.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+struct Chunks {
+  std::string owner = std::string(8, ' ');  // group whose request started them; blank when none
+  I8 file = 0;                              // MD-file the chunks lie on; 0 none
+  I8 kinds = 0;                             // record kinds declared so far (may exceed 50)
+  I8 size = 2048;                           // chunk size in single-precision units: 2 NWR
+  std::array<I8, 50> position{}, left{};    // per slot: next free unit, units left
+};
+
+Chunks& chunks() {
+  static Chunks c;
+  return c;
+}
+
+I8 mode = 0;  // the result-selection mode
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+// Gives back the whole blocks of units [P, P + N) of FILE: from the first block start at or after P.
+void give_back_whole_blocks(I8 file, I8 p, I8 n) {
+  const I8 block = std::abs(dhs::NWSI02(file));  // words
+  if (block < 1 || n < 1) return;
+  const I8 words_before = (p / 2 + block - 1) / block * block;
+  const I8 start = 2 * words_before + 1;
+  const I8 whole = (p + n - start) / (2 * block) * (2 * block);
+  if (whole > 0) dhs::REMS03(file, start, whole);
+}
+
+// The data handling system's error after a reservation or release, turned into the status.
+I4 dhs_failure(std::string_view IDGR, I8 file, I8 units) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  namespace ed = platform::edit;
+  if (d.IERR == -319) {
+    print("     Writing is not allowed on this file.");
+    d.IERR = 0;
+    return -7319;
+  }
+  print(" *** ERROR CHNK73, FLAG=" + ed::fmt_i(-7318, 6) + " DHS ERROR FLAG=" + ed::fmt_i(d.IERR, 6));
+  std::string name(IDGR.substr(0, std::min<std::size_t>(IDGR.size(), 8)));
+  name.resize(8, ' ');
+  print("     Error in allocation of result file record. " + name + ed::fmt_i(file, 6) + ed::fmt_i(units, 10));
+  return -7318;
+}
+
+// A new chunk for slot K (0-based), ending on a chunk boundary. False on a failure of the allocator.
+bool open_chunk(Chunks& c, std::size_t k) {
+  I8 file = c.file;
+  const I8 p = dhs::IAMS03(file, c.size);
+  if (dhs::dhscom().IERR < 0) return false;
+  c.position[k] = p;
+  c.left[k] = c.size;
+  const I8 r = p % c.size;
+  if (r > 1) {
+    give_back_whole_blocks(c.file, p + c.size - (r - 1), r - 1);
+    c.left[k] -= r - 1;
+  }
+  return dhs::dhscom().IERR >= 0;
+}
+
+}  // namespace
+
+void CHNK73(std::string_view IDGR, I4 KIND, I8 /*unused*/, I8 IFILE, I8& IPOS, I8 NWORDS, I4& IERR) {
+  IERR = 0;
+  if (IFILE < 0) return;
+  Chunks& c = chunks();
+  if (IFILE == 0) {
+    if (c.file != 0) {
+      const auto n = static_cast<std::size_t>(std::min<I8>(c.kinds, 50));
+      for (std::size_t k = 0; k < n; ++k) {
+        if (c.left[k] <= 0) continue;
+        give_back_whole_blocks(c.file, c.position[k], c.left[k]);
+        if (dhs::dhscom().IERR < 0) {
+          IERR = dhs_failure(IDGR, c.file, c.left[k]);
+          return;
+        }
+        c.position[k] = c.left[k] = 0;
+      }
+    }
+    c.owner = std::string(8, ' ');
+    c.file = 0;
+    c.kinds = 0;
+    return;
+  }
+  if (runenv::trimmed(c.owner).empty() && c.file == 0) {
+    c.owner = std::string(IDGR.substr(0, std::min<std::size_t>(IDGR.size(), 8)));
+    c.owner.resize(8, ' ');
+    c.file = IFILE;
+    I8 nwr = 0;
+    dhs::IDHS00("NWR", nwr, 2);
+    c.size = 2 * std::max<I8>(nwr, 1);
+    c.kinds = 0;
+    c.position.fill(0);
+    c.left.fill(0);
+  }
+  auto direct = [&] {
+    I8 file = IFILE;
+    IPOS = dhs::IAMS03(file, NWORDS);
+    if (dhs::dhscom().IERR < 0) IERR = dhs_failure(IDGR, IFILE, NWORDS);
+  };
+  if (IFILE != c.file) {
+    if (NWORDS >= 1) direct();
+    return;
+  }
+  if (KIND > c.kinds) {
+    for (I8 k = c.kinds + 1; k <= std::min<I8>(KIND, 50); ++k)
+      if (!open_chunk(c, static_cast<std::size_t>(k - 1))) {
+        IERR = dhs_failure(IDGR, IFILE, c.size);
+        return;
+      }
+    c.kinds = KIND;
+  }
+  if (NWORDS <= 0) return;
+  if (NWORDS >= c.size) return direct();
+  const I8 slot = c.kinds <= 50 ? KIND : (static_cast<I8>(KIND) * 50 - 50) / c.kinds + 1;
+  if (slot < 1 || slot > 50) return direct();  // a kind below 1 has no slot of its own
+  const auto k = static_cast<std::size_t>(slot - 1);
+  const I8 need = NWORDS + NWORDS % 2;
+  while (c.left[k] < need)
+    if (!open_chunk(c, k)) {
+      IERR = dhs_failure(IDGR, IFILE, c.size);
+      return;
+    }
+  IPOS = c.position[k];
+  c.position[k] += need;
+  c.left[k] -= need;
+}
+
+bool RMOD73(std::string_view OPER, std::string_view KEYWORD, I8& VALUE) {
+  if (runenv::same_field(OPER, "PUT")) {
+    mode = VALUE;
+    return false;
+  }
+  if (!runenv::same_field(OPER, "GET")) return false;
+  VALUE = 0;
+  // Parts of each mode: split, super, matrix.
+  auto has = [](I8 m, bool split, bool super, bool matrix) {
+    const bool s = m == 1 || m == 2 || m == 4 || m == 5, u = m == 2 || m == 5, x = m == 3 || m == 4 || m == 5;
+    return (!split || s) && (!super || u) && (!matrix || x);
+  };
+  const struct { std::string_view key; bool split, super, matrix; } keys[] = {
+      {"SPLIT", true, false, false},        {"SPLIT+SUPER", true, true, false},
+      {"MATRIX", false, false, true},       {"SPLIT+MATRIX", true, false, true},
+      {"SPLIT+SUPER+MATRIX", true, true, true}};
+  for (const auto& k : keys)
+    if (runenv::same_field(KEYWORD, k.key)) {
+      VALUE = mode;
+      return has(mode, k.split, k.super, k.matrix);
+    }
+  return false;
+}
+
+ChunkState chunk_state() {
+  const Chunks& c = chunks();
+  return {c.file, c.kinds, c.size, c.position, c.left};
+}
+
+}  // namespace ifrecords

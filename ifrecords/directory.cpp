@@ -1,0 +1,234 @@
+// ifrecords/directory.cpp: the data-group directory RDIR73, the predefined-group table PRDG73, the
+// results-file table RFIL73 and the look-ups of a group for the current input (FGRI73) and output (FGRO73)
+// files. A look-up tries the last entry found first, so a run of calls for one group costs one comparison.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+// Slots without a group hold a blank name and code 0.
+const std::array<PredefinedGroup, 200> predefined = {{
+    {"IDENT", 20}, {"CPDATA", 0}, {"DATE", 40}, {"TEXT", 40}, {"GNODE", 31},  // 1-5
+    {"GCOORD", 21}, {"GELMNT1", 31}, {"GELREF1", 21}, {"GELTH", 21}, {"GBEAMG", 20},  // 6-10
+    {"GIORH", 20}, {"GUSYI", 20}, {"GCHAN", 20}, {"GBOX", 20}, {"GPIPE", 20},  // 11-15
+    {"GBARM", 20}, {"GTONP", 20}, {"MISOSEL", 20}, {"MISOPL", 20}, {"MISOHL", 20},  // 16-20
+    {"MISOHNL", 20}, {"MISOEML", 20}, {"MISOAL", 20}, {"MORSMEL", 20}, {"MORSSEL", 20},  // 21-25
+    {"MAXSPR", 20}, {"MAXDMP", 20}, {"MGSPRNG", 20}, {"MGDAMP", 20}, {"ADDATA", 21},  // 26-30
+    {"AMDSTIFF", 3}, {"AMDMASS", 3}, {"AMDDAMP", 3}, {"AMDLOAD", 3}, {"AME", 22},  // 31-35
+    {"BNBCD", 21}, {"BLDEP", 51}, {"BQDP", 21}, {"BNDOF", 21}, {"BNTRCOS", 21},  // 36-40
+    {"BNDISPL", 52}, {"BNLOAD", 52}, {"BEUSLO", 52}, {"", 0}, {"BEUVLO", 52},  // 41-45
+    {"BELLO2", 52}, {"BELOAD1", 52}, {"BNMASS", 51}, {"GELMNT2", 21}, {"GGELDES", 0},  // 46-50
+    {"BSELL", 22}, {"CADATA", 0}, {"GELINT", 21}, {"GCROINT", 21}, {"GECCEN", 21},  // 51-55
+    {"GUNIVEC", 21}, {"", 0}, {"GLMASS", 20}, {"GELSTRP", 21}, {"ASTR", 0},  // 56-60
+    {"BGRAV", 51}, {"BROT", 20}, {"BEISTE", 52}, {"BELFIX", 21}, {"BNTEMP", 52},  // 61-65
+    {"BNINCO", 52}, {"BNACCLO", 52}, {"MORSSOL", 20}, {"MTRSOL", 21}, {"MTRMEL", 21},  // 66-70
+    {"MTRSEL", 21}, {"BNWALO", 22}, {"BEWALO1", 22}, {"BEMASS1", 31}, {"ACFD", 20},  // 71-75
+    {"BELLAX", 52}, {"BNLOAX", 52}, {"GDOBO", 20}, {"GLSEC", 20}, {"GIORHR", 20},  // 76-80
+    {"GCHANR", 20}, {"GLSECR", 20}, {"MSHGLSP", 20}, {"MGLMASS", 20}, {"MGLDAMP", 20},  // 81-85
+    {"MGMASS", 20}, {"MCNT", 20}, {"AMATRIX", 1}, {"", 0}, {"GSETMEMB", 3},  // 86-90
+    {"TDNODE", 41}, {"TDELEM", 41}, {"TDRESREF", 41}, {"TDSERIES", 41}, {"TDSUPNAM", 41},  // 91-95
+    {"TDSETNAM", 41}, {"TDLOAD", 41}, {"TDSECT", 41}, {"TDMATER", 41}, {"TSLAYER", 41},  // 96-100
+    {"HIERARCH", 1}, {"HSUPTRAN", 1}, {"HSUPSTAT", 1}, {"GSLAYER", 21}, {"GSLPLATE", 21},  // 101-105
+    {"GSLSTIFF", 21}, {"GSEPSPEC", 21}, {"GECC", 21}, {"GSLSOLID", 21}, {"UNITS", 0},  // 106-110
+    {"BRIGDI", 21}, {"BRIGVE", 21}, {"BRIGAC", 51}, {"BEDRAG1", 31}, {"BNIEQ", 51},  // 111-115
+    {"GPGDOW", 1}, {"GPGBOX", 1}, {"", 0}, {"", 0}, {"", 0},  // 116-120
+    {"AMDDISP", 3}, {"AMDACCL", 3}, {"AMDVELO", 3}, {"AMDFREQ", 1}, {"", 0},  // 121-125
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},  // 126-130
+    {"TDSCONC", 41}, {"SCONCEPT", 1}, {"SCONMESH", 1}, {"SCONPLIS", 1}, {"SPROSELE", 1},  // 131-135
+    {"SPROSECT", 1}, {"SPROMATR", 1}, {"SPROSEGM", 1}, {"SPROHYDR", 1}, {"SPROCODE", 1},  // 136-140
+    {"SPROORIE", 1}, {"SPROECCE", 1}, {"SPROPILE", 1}, {"SPROSOIL", 1}, {"", 0},  // 141-145
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},  // 146-150
+    {"RSUMLOAD", 1}, {"RSUMREAC", 1}, {"RSUMMASS", 0}, {"", 0}, {"", 0},  // 151-155
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},  // 156-160
+    {"WDRESREF", 1}, {"", 0}, {"", 0}, {"", 0}, {"", 0},  // 161-165
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},  // 166-170
+    {"W1PANPRE", 3}, {"W1PANEL", 2}, {"W1MOTION", 2}, {"W1VELOCI", 2}, {"W1ACCELE", 2},  // 171-175
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"", 0},  // 176-180
+    {"RVFATDAM", 2}, {"TDFATDAM", 41}, {"", 0}, {"", 0}, {"", 0},  // 181-185
+    {"", 0}, {"", 0}, {"", 0}, {"", 0}, {"TSOILPRF", 41},  // 186-190
+    {"RDSOILDI", 2}, {"RVSOILAY", 2}, {"RDSOIPRF", 1}, {"RVSOILPY", 3}, {"RVSOILQZ", 3},  // 191-195
+    {"RVSOILTZ", 3}, {"RVSOILBM", 3}, {"RVSOILDM", 3}, {"RVSOILBS", 3}, {"RDSOIDSP", 1},  // 196-200
+}};
+
+void trace(std::string_view text) {
+  platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text);
+}
+
+std::string eight(std::string_view name) {
+  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  s.resize(8, ' ');
+  return s;
+}
+
+void decode(I8 code, I4& NREF, I4& IREC) {
+  const auto low = static_cast<I4>(code);  // the code's low 32 bits
+  NREF = code_nref(low);
+  IREC = code_group_type(low);
+}
+
+I8 first_word(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
+
+void directory_trace(std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
+  if (rfil73().print_switch < 4) return;
+  namespace ed = platform::edit;
+  trace("     Pointer table, IDGR: " + eight(IDGR) + "  IND:" + ed::fmt_i(IND, 4) + "  NREF:" + ed::fmt_i(NREF, 2) +
+        "  IREC:" + ed::fmt_i(IREC, 2));
+}
+
+void predefined_trace(std::string_view IDGR, I4 NREF, I4 IREC) {
+  if (rfil73().print_switch < 4) return;
+  namespace ed = platform::edit;
+  trace("     Predefined data group, IDGR: " + eight(IDGR) + "  NREF:" + ed::fmt_i(NREF, 2) + "  IREC:" +
+        ed::fmt_i(IREC, 2));
+}
+
+void unknown_trace(std::string_view IDGR) {
+  if (rfil73().print_switch >= 4) trace("     Unknown data group type, IDGR: " + eight(IDGR));
+}
+
+// The first predefined slot whose name is IDGR, or nullptr.
+const PredefinedGroup* predefined_slot(std::string_view IDGR) {
+  for (const PredefinedGroup& g : predefined)
+    if (runenv::same_field(g.name, IDGR)) return &g;
+  return nullptr;
+}
+
+bool same_name(I8 b, std::string_view IDGR) {
+  return runenv::same_field(rdir73().names[static_cast<std::size_t>(b - 1)], IDGR);
+}
+I8 file_of(I8 b) { return rdir73().words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
+
+}  // namespace
+
+const std::array<PredefinedGroup, 200>& PRDG73() { return predefined; }
+
+RDIR73& rdir73() {
+  static RDIR73 d;
+  return d;
+}
+
+RFIL73& rfil73() {
+  static RFIL73 r;
+  return r;
+}
+
+void RDIR73::release(I8 IND) {
+  for (int k = 0; k < WORDS; ++k) at(IND, k) = 0;
+  name_of(IND) = std::string(8, ' ');
+  while (NGROUP > 0) {
+    const I8 last = first_word(NGROUP);
+    bool empty = runenv::trimmed(name_of(last)).empty();
+    for (int k = 0; k < WORDS && empty; ++k) empty = at(last, k) == 0;
+    if (!empty) break;
+    --NGROUP;
+  }
+}
+
+bool RDIR73::consistent() const {
+  if (NGROUP < 0 || NGROUP > MAX_GROUPS) return false;
+  for (I8 b = 1; b <= NGROUP; ++b) {
+    const std::string& name = names[static_cast<std::size_t>(b - 1)];
+    if (name.size() != 8) return false;
+    if (!runenv::trimmed(name).empty()) {
+      // (3) no second entry of the same name for the same file
+      for (I8 c = b + 1; c <= NGROUP; ++c)
+        if (runenv::same_field(names[static_cast<std::size_t>(c - 1)], name) &&
+            words[static_cast<std::size_t>(first_word(c) - 1 + IFTAB)] ==
+                words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)])
+          return false;
+      continue;
+    }
+    for (int k = 0; k < WORDS; ++k)
+      if (words[static_cast<std::size_t>(first_word(b) - 1 + k)] != 0) return false;
+  }
+  return true;
+}
+
+void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
+  IERR = 0;
+  IND = 0;
+  NREF = IREC = 0;
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  auto hit = [&](I8 b) {
+    f.last_input = b;
+    IND = first_word(b);
+    decode(d.at(IND, NRTAB), NREF, IREC);
+    directory_trace(IDGR, IND, NREF, IREC);
+  };
+  const I8 in = f.input_unit(), out = f.output_unit();
+  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_name(b, IDGR)) {
+    if (file_of(b) == in) return hit(b);
+    IND = first_word(b);
+  }
+  for (I8 b = 1; b <= d.NGROUP; ++b)
+    if (same_name(b, IDGR)) {
+      if (file_of(b) == in) return hit(b);
+      IND = first_word(b);
+    }
+  for (I8 b = 1; b <= d.NGROUP; ++b)
+    if (same_name(b, IDGR) && file_of(b) == out) return hit(b);
+  IND = 0;
+  if (const PredefinedGroup* g = predefined_slot(IDGR)) {
+    decode(g->code, NREF, IREC);
+    predefined_trace(IDGR, NREF, IREC);
+    IERR = 7309;
+    return;
+  }
+  unknown_trace(IDGR);
+  IERR = 7331;
+}
+
+void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
+  IERR = 0;
+  IND = 0;
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  auto hit = [&](I8 b) {
+    f.last_output = b;
+    IND = first_word(b);
+    decode(d.at(IND, NRTAB), NREF, IREC);
+    directory_trace(IDGR, IND, NREF, IREC);
+  };
+  const I8 out = f.output_unit();
+  I8 noted = 0;  // the last entry of the same name for another file
+  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_name(b, IDGR)) {
+    if (file_of(b) == out) return hit(b);
+    noted = b;
+  }
+  for (I8 b = 1; b <= d.NGROUP; ++b)
+    if (same_name(b, IDGR)) {
+      if (file_of(b) == out) return hit(b);
+      noted = b;
+    }
+  IND = 0;
+  const bool blank = runenv::trimmed(IDGR).empty();
+  // A blank name finds the first empty predefined slot; it is reported whatever the print switch.
+  if (blank) trace("     Data group name is blank, IDGR: " + eight(IDGR));
+  if (const PredefinedGroup* g = predefined_slot(IDGR)) {
+    decode(g->code, NREF, IREC);
+    predefined_trace(IDGR, NREF, IREC);
+    IERR = 7309;
+    return;
+  }
+  if (noted > 0) {
+    decode(d.at(first_word(noted), NRTAB), NREF, IREC);
+    predefined_trace(IDGR, NREF, IREC);
+    IERR = 7309;
+    return;
+  }
+  NREF = IREC = 0;
+  unknown_trace(IDGR);
+  IERR = 7331;
+}
+
+}  // namespace ifrecords

@@ -1,0 +1,151 @@
+// ifrecords/ifrecords.hpp: the interface file record library: status codes and their texts, the
+// data-group directory with the predefined groups, the results-file table and the look-ups of a group for
+// the current input and output files.
+//
+// Conventions: every routine ending in "73" reports through its last argument: 0 done, 7301 to 7356 a
+// status the caller decides on, -7301 to -7356 an error (already reported on the print unit). Text
+// arguments are fields whose length travels with them. Directory entries are addressed by IND, the first
+// word (1-based) of the entry: IND = 18 (b - 1) + 1 for entry b.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ifrecords {
+
+using I4 = std::int32_t;
+using I8 = std::int64_t;
+
+// ---- status texts --------------------------------------------------------------------------------------
+
+/// STATXT (a field of its own length) := the 60-character text of status ISTAT (either sign), blank-padded
+/// or cut; a text holding "$" (the fallback "ERROR MESSAGE NOT DEFINED, $$$$$$$$$") gets ISTAT as I9 over
+/// columns 28 to 36, as far as the field reaches.
+void EMSG73(I4 ISTAT, std::string& STATXT);
+
+// ---- data-group type codes --------------------------------------------------------------------------------
+
+/// Number of reference values of a type code (its remainder by 10, with the code's sign).
+inline I4 code_nref(I8 code) { return static_cast<I4>(code % 10); }
+/// Group type of a type code (remainder by 100, divided by 10).
+inline I4 code_group_type(I8 code) { return static_cast<I4>((code % 100) / 10); }
+/// Precision of a type code: 1 single, 2 double (codes below 200 count as single).
+inline I4 code_precision(I8 code) { return code / 100 <= 1 ? 1 : static_cast<I4>(code / 100); }
+
+// ---- the predefined groups --------------------------------------------------------------------------------
+
+struct PredefinedGroup {
+  std::string_view name;  // up to 8 characters; blank for an empty slot
+  I8 code;                // type code; 0 for an empty slot
+};
+/// PRDG73: the 200 slots in order (slot s is element s - 1). Never written.
+const std::array<PredefinedGroup, 200>& PRDG73();
+
+// ---- the data-group directory -------------------------------------------------------------------------------
+
+/// Word offsets of a directory entry (word IND + offset).
+enum Entry : int {
+  IATAB = 0,   // CD-array holding the pointer table in core; 0 when it lies on the MD-file
+  IPTAB = 1,   // position of the pointer table in that array or on that file
+  NWTAB = 2,   // used extent of the first reference value (no reference values: record count)
+  NWALL = 3,   // allocated extent of the first reference value; -1 temporary table still collecting
+  IDSEQ = 4,   // first reference value of the last record handled (temporary 2/3-ref: records collected)
+  IFTAB = 5,   // unit (MD-file number) of the group's file
+  NRTAB = 6,   // type code
+  IPSEQ = 7,   // table position of the entry last filled
+  IORDER = 8,  // sequential read order for 2 or 3 reference values
+  IPHED = 9,   // header position on the MD-file; 0 none written
+  IPDIR = 10,  // position of the group's word in the stored PTAB record of its set; 0 none
+  IRSET = 11,  // reference of the result set the entry was read from; 0 created in this run
+  NWTB2 = 12, NWTB3 = 13,  // used extents of reference values 2 and 3
+  NWAL2 = 14, NWAL3 = 15,  // allocated extents of reference values 2 and 3
+  IDSQ2 = 16, IDSQ3 = 17   // reference values 2 and 3 of the last record handled
+};
+
+/// RDIR73: at most 200 groups over all open files. Invariants: (1) 0 <= NGROUP <= 200; (2) a released
+/// entry below NGROUP has 18 zero words and a blank name; (3) a group is identified by name and IFTAB
+/// together; (4) for a table on the MD-file the used extents do not exceed the allocated ones.
+struct RDIR73 {
+  static constexpr int MAX_GROUPS = 200, WORDS = 18;
+  I8 NGROUP = 0;
+  std::array<I8, MAX_GROUPS * WORDS> words{};  // entry b from index 18 (b - 1)
+  std::array<std::string, MAX_GROUPS> names;   // 8 characters each, name b beside entry b
+
+  RDIR73() { names.fill(std::string(8, ' ')); }
+  /// Word IND + K of the directory (IND as the routines pass it, 1-based).
+  I8& at(I8 IND, int k) { return words[static_cast<std::size_t>(IND - 1 + k)]; }
+  const std::string& name_of(I8 IND) const { return names[static_cast<std::size_t>((IND - 1) / WORDS)]; }
+  std::string& name_of(I8 IND) { return names[static_cast<std::size_t>((IND - 1) / WORDS)]; }
+  /// Releases entry IND: zero words, blank name; NGROUP shrinks past released entries at its end.
+  void release(I8 IND);
+  /// Every numbered invariant that does not need the file (1 to 3).
+  bool consistent() const;
+};
+RDIR73& rdir73();
+
+// ---- the results-file table ---------------------------------------------------------------------------------
+
+/// One slot of the results-file table.
+struct FileSlot {
+  I8 unit = 0;                       // unit; the MD-file number of a direct-access file; 0 free
+  std::string type = std::string(11, ' ');  // "TREMAL", "FORMATTED" or "UNFORMATTED", blank-padded
+  I4 width = 0;                      // record field width 16 or 24 (0 at the start counts as 16)
+  I4 record_size = 0;                // values per unformatted record; 1024 once a file is assigned
+  std::string look_ahead = std::string(8, ' ');  // name of the record read ahead; blank when none
+  std::array<float, 4> ahead4{};     // its four values as 4-byte reals
+  std::array<double, 4> ahead8{};    // and as 8-byte reals
+};
+
+/// RFIL73: the results-file table. Invariants: (1) the current slots are 0 or 1..10 and name a slot with
+/// a unit; (2) one file uses one slot, whether input, output or both; (3) a lent scratch array is
+/// negative in the pool and names its group.
+struct RFIL73 {
+  static constexpr int SLOTS = 10;
+  bool started = false;              // set by the first results-file assignment
+  int input = 0, output = 0;         // current input and output slots; 0 none
+  std::array<FileSlot, SLOTS> slot{};
+  I4 print_switch = 0;               // a message is written when the switch exceeds its threshold
+  I4 read_order = 1;                 // default sequential read order of new groups
+  I8 last_input = 0, last_output = 0;  // entry numbers b of the last groups found; 0 none
+  I4 type1_array = 7;                // CD-array of the in-core tables of group type 1
+  int pool_count = 2;                // scratch arrays reserved for temporary tables
+  std::array<I4, 5> pool{8, 9, 0, 0, 0};  // their numbers, negative while lent
+  std::array<I8, 5> pool_group{};    // IND of the group holding each lent array
+
+  /// The unit of the current input (output) slot, 0 when none.
+  I8 input_unit() const { return input > 0 ? slot[static_cast<std::size_t>(input - 1)].unit : 0; }
+  I8 output_unit() const { return output > 0 ? slot[static_cast<std::size_t>(output - 1)].unit : 0; }
+};
+RFIL73& rfil73();
+
+// ---- group look-ups -----------------------------------------------------------------------------------------
+
+/// Looks up group IDGR for the current input file (previous hit first, then the directory for the input
+/// unit, then for the output unit, then the predefined table). IND the entry's first word or 0; NREF, IREC
+/// the reference-value count and group type of the code found. IERR 0 found; 7309 known elsewhere; 7331
+/// unknown. Traces on the print unit from print switch 4.
+void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
+/// The same for the current output file; a group of the same name on another file lends its code (7309).
+void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
+
+// ---- record space and the selection mode ---------------------------------------------------------------------
+
+/// Record space in single-precision units on MD-file IFILE, out of one chunk of 2 NWR units per record
+/// KIND (at most 50 slots; more kinds share them in order). IFILE < 0: nothing; 0: the free whole blocks
+/// of every chunk go back to the file's account and the chunks are forgotten; NWORDS <= 0: only declares
+/// KIND kinds; otherwise IPOS := the start of NWORDS units (even-rounded). IERR 0, -7318, -7319.
+void CHNK73(std::string_view IDGR, I4 KIND, I8 UNUSED, I8 IFILE, I8& IPOS, I8 NWORDS, I4& IERR);
+/// The chunk state, for tests and traces.
+struct ChunkState {
+  I8 file, kinds, size;
+  std::array<I8, 50> position, left;
+};
+ChunkState chunk_state();
+/// OPER "PUT" stores VALUE as the selection mode (false); "GET" answers whether the mode contains every
+/// part named by KEYWORD ("SPLIT", "SPLIT+SUPER", "MATRIX", "SPLIT+MATRIX", "SPLIT+SUPER+MATRIX"), with
+/// VALUE := the mode (0 for another keyword).
+bool RMOD73(std::string_view OPER, std::string_view KEYWORD, I8& VALUE);
+
+}  // namespace ifrecords

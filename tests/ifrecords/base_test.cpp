@@ -1,0 +1,269 @@
+// The record library's base: status texts, the predefined groups, the group look-ups for input and output
+// files, record-space chunks on an MD-file (and closing them with the account consistent), the selection
+// mode.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using Lines = std::vector<std::string>;
+
+std::string text(I4 code, std::size_t len = 80) {
+  std::string s(len, '#');
+  EMSG73(code, s);
+  return s;
+}
+std::string padded(const std::string& t, std::size_t len = 80) { return t + std::string(len - t.size(), ' '); }
+
+TEST(StatusTexts, TheTable) {
+  const std::string fb = "ERROR MESSAGE NOT DEFINED, ";
+  struct Case {
+    I4 code;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {7304, padded("Data group longer than buffer.")},
+      {-7304, padded("Data group longer than buffer.")},
+      {7301, padded("End of result file.")},
+      {7333, padded("Attempt to reduce pointer table size is ignored.")},
+      {7347, padded("Result data with same reference already exists.")},
+      {7356, padded("Record is empty or destroyed.")},
+      {7320, padded(fb + "     7320")},
+      {-7399, padded(fb + "    -7399")},
+      {0, padded(fb + "        0")},
+      {7300, padded(fb + "     7300")},
+      {7357, padded(fb + "     7357")},
+      {-2147483647 - 1, padded(fb + "*********")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(c.code), c.want) << c.code;
+  EXPECT_EQ(text(7309, 20), "Pointer table is not");
+  EXPECT_EQ(text(7320, 30), fb + "   ");  // only the columns that exist receive the code
+  EXPECT_EQ(text(7320, 60), fb + "     7320" + std::string(24, ' '));
+}
+
+TEST(PredefinedGroups, TheTable) {
+  const auto& t = PRDG73();
+  int empty = 0;
+  std::vector<std::string> type41;
+  for (const PredefinedGroup& g : t) {
+    if (g.name.empty()) {
+      ++empty;
+      EXPECT_EQ(g.code, 0);
+    }
+    EXPECT_LT(g.code, 100);
+    EXPECT_NE(code_group_type(g.code), 1);
+    if (g.code == 41) type41.emplace_back(g.name);
+  }
+  EXPECT_EQ(empty, 46);
+  EXPECT_EQ(t[43].name, "");
+  EXPECT_EQ(t[199].name, "RDSOIDSP");
+  EXPECT_EQ(type41, (std::vector<std::string>{"TDNODE", "TDELEM", "TDRESREF", "TDSERIES", "TDSUPNAM", "TDSETNAM",
+                                              "TDLOAD", "TDSECT", "TDMATER", "TSLAYER", "TDSCONC", "TDFATDAM",
+                                              "TSOILPRF"}));
+  EXPECT_EQ(code_precision(152), 1);
+  EXPECT_EQ(code_precision(252), 2);
+  EXPECT_EQ(code_nref(-31), -1);
+}
+
+// A directory with groups on units 3 (input) and 4 (output) and 9 (a third file).
+void set_up_directory() {
+  RDIR73& d = rdir73();
+  d = RDIR73{};
+  RFIL73& f = rfil73();
+  f = RFIL73{};
+  f.slot[0].unit = 3;
+  f.slot[1].unit = 4;
+  f.input = 1;
+  f.output = 2;
+  auto add = [&](const char* name, I8 unit, I8 code) {
+    ++d.NGROUP;
+    const I8 ind = 18 * (d.NGROUP - 1) + 1;
+    d.name_of(ind) = std::string(name) + std::string(8 - std::string(name).size(), ' ');
+    d.at(ind, IFTAB) = unit;
+    d.at(ind, NRTAB) = code;
+  };
+  add("OUTONLY", 4, 32);   // entry 1
+  add("INONLY", 3, 253);   // entry 2
+  add("BOTH", 4, 11);      // entry 3
+  add("BOTH", 3, 12);      // entry 4
+  add("THIRD", 9, 43);     // entry 5
+  add("GNODE", 9, 99);     // entry 6
+}
+
+struct Found {
+  I8 ind;
+  I4 nref, irec, ierr;
+  bool operator==(const Found&) const = default;
+};
+
+Found in(const std::string& name) {
+  Found r{-1, -1, -1, -1};
+  FGRI73(name, r.ind, r.nref, r.irec, r.ierr);
+  return r;
+}
+Found out(const std::string& name) {
+  Found r{-1, -1, -1, -1};
+  FGRO73(name, r.ind, r.nref, r.irec, r.ierr);
+  return r;
+}
+
+TEST(GroupLookUp, InputAndOutput) {
+  dhs_test::Listing listing;
+  set_up_directory();
+  const std::vector<std::pair<std::string, Found>> input = {
+      {"INONLY", {19, 3, 5, 0}},
+      {"BOTH", {55, 2, 1, 0}},        // the entry of the input file, not the first of the name
+      {"OUTONLY", {1, 2, 3, 0}},      // second pass on the output file
+      {"THIRD", {0, 0, 0, 7331}},     // a third file's entry never lends its code to the input
+      {"GNODE", {0, 1, 3, 7309}},     // predefined, not the third file's 99
+      {"BNDISPL", {0, 2, 5, 7309}},
+      {"HIERARCH", {0, 1, 0, 7309}},
+      {"", {0, 0, 0, 7309}},          // the first empty predefined slot
+      {"NOSUCH", {0, 0, 0, 7331}},
+  };
+  for (const auto& [name, want] : input) EXPECT_EQ(in(name), want) << name;
+  EXPECT_EQ(rfil73().last_input, 1);  // the output entry found last by the input look-up
+  const std::vector<std::pair<std::string, Found>> output = {
+      {"OUTONLY", {1, 2, 3, 0}},
+      {"BOTH", {37, 1, 1, 0}},
+      {"INONLY", {0, 3, 5, 7309}},    // lent by the input file's entry
+      {"THIRD", {0, 3, 4, 7309}},     // and by any other file's
+      {"NOSUCH", {0, 0, 0, 7331}},
+  };
+  for (const auto& [name, want] : output) EXPECT_EQ(out(name), want) << name;
+  EXPECT_EQ(rfil73().last_output, 3);
+  // The previous hit is tried first: found again without a change.
+  EXPECT_EQ(out("BOTH"), (Found{37, 1, 1, 0}));
+  EXPECT_TRUE(listing.lines().empty());  // print switch 0: silent
+
+  rfil73().print_switch = 4;
+  in("INONLY");
+  in("GNODE");
+  in("NOSUCH");
+  Found blank = out("  ");
+  EXPECT_EQ(blank, (Found{0, 0, 0, 7309}));
+  EXPECT_EQ(listing.lines(), (Lines{"     Pointer table, IDGR: INONLY    IND:  19  NREF: 3  IREC: 5",
+                                    "     Predefined data group, IDGR: GNODE     NREF: 1  IREC: 3",
+                                    "     Unknown data group type, IDGR: NOSUCH  ",
+                                    "     Data group name is blank, IDGR:         ",
+                                    "     Predefined data group, IDGR:           NREF: 0  IREC: 0"}));
+  rfil73().print_switch = -1;
+  out(" ");
+  EXPECT_EQ(listing.lines(), (Lines{"     Data group name is blank, IDGR:         "}));
+}
+
+TEST(GroupLookUp, ReleasedEntries) {
+  set_up_directory();
+  RDIR73& d = rdir73();
+  EXPECT_TRUE(d.consistent());
+  d.release(19);
+  EXPECT_EQ(d.NGROUP, 6);
+  EXPECT_EQ(in("INONLY").ierr, 7331);
+  d.release(91);
+  d.release(73);
+  EXPECT_EQ(d.NGROUP, 4);  // shrinks past released entries at its end only
+  EXPECT_TRUE(d.consistent());
+  d.at(19, IFTAB) = 5;  // a released entry with a word left is not consistent
+  EXPECT_FALSE(d.consistent());
+}
+
+// The data handling system started as the toolkit does, with MD-file 3 opened NEW with block size NWS.
+void start_dhs(std::int64_t nws) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
+  std::int64_t nsf = 0, nwr = 0;
+  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
+  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+  ASSERT_EQ(d.IERR, 0);
+  std::int64_t n = nws;
+  std::string name = "f3.vin", status = "NEW     ";
+  dhs::MAOP02(3, n, 7, name, status);
+  ASSERT_EQ(d.IERR, 0);
+}
+
+TEST(RecordSpace, ChunksPerKindAndClosing) {
+  dhs_test::Listing listing;
+  start_dhs(64);
+  I8 pos = 0;
+  I4 ierr = 0;
+  CHNK73("BNDISPL", 10, 0, 3, pos, 0, ierr);  // a pointer table of first size 10 opens slots 1 to 10
+  ASSERT_EQ(ierr, 0);
+  ChunkState c = chunk_state();
+  EXPECT_EQ(c.file, 3);
+  EXPECT_EQ(c.kinds, 10);
+  EXPECT_EQ(c.size, 2048);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_GT(c.position[k], 0);
+    // every chunk ends on a chunk boundary
+    EXPECT_EQ((c.position[k] + c.left[k] - 1) % 2048, 0) << k;
+  }
+  const I8 slot7 = c.position[6];
+  CHNK73("BNDISPL", 7, 0, 3, pos, 101, ierr);
+  EXPECT_EQ(pos, slot7);
+  EXPECT_EQ(chunk_state().position[6], slot7 + 102);  // even-rounded
+  CHNK73("BNDISPL", 1, 0, 3, pos, 500, ierr);
+  const I8 big_before = chunk_state().left[0];
+  CHNK73("BNDISPL", 1, 0, 3, pos, 2048, ierr);  // a chunk's size or more is reserved directly
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(chunk_state().left[0], big_before);
+  // Another file is served directly and does not disturb the chunks.
+  CHNK73("BNDISPL", 1, 0, 1, pos, 10, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(chunk_state().file, 3);
+
+  // Closing gives the whole free blocks back: the account stays consistent and the file closes.
+  CHNK73("", 0, 0, 0, pos, 0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(chunk_state().file, 0);
+  dhs::MACL02(3);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
+TEST(RecordSpace, ManyKindsSpreadOverTheSlots) {
+  dhs_test::Listing listing;
+  start_dhs(64);
+  I8 pos = 0;
+  I4 ierr = 0;
+  CHNK73("GNODE", 1000, 0, 3, pos, 0, ierr);
+  ASSERT_EQ(ierr, 0);
+  const ChunkState c = chunk_state();
+  for (const auto& [kind, slot] : {std::pair{1, 1}, std::pair{21, 2}, std::pair{1000, 50}}) {
+    const I8 at = chunk_state().position[static_cast<std::size_t>(slot - 1)];
+    CHNK73("GNODE", kind, 0, 3, pos, 4, ierr);
+    EXPECT_EQ(pos, at) << kind;
+  }
+  EXPECT_EQ(c.kinds, 1000);
+  CHNK73("", 0, 0, 0, pos, 0, ierr);
+  EXPECT_EQ(ierr, 0);
+}
+
+TEST(SelectionMode, PutAndGet) {
+  I8 v = 0;
+  EXPECT_FALSE(RMOD73("GET", "SPLIT", v));
+  EXPECT_EQ(v, 0);
+  v = 4;
+  EXPECT_FALSE(RMOD73("PUT", "ANY", v));
+  EXPECT_TRUE(RMOD73("GET", "MATRIX  ", v));
+  EXPECT_EQ(v, 4);
+  EXPECT_TRUE(RMOD73("GET", "SPLIT+MATRIX", v));
+  EXPECT_FALSE(RMOD73("GET", "SPLIT+SUPER", v));
+  EXPECT_EQ(v, 4);
+  EXPECT_FALSE(RMOD73("GET", "ALL", v));
+  EXPECT_EQ(v, 0);
+  v = 9;
+  EXPECT_FALSE(RMOD73("DROP", "SPLIT", v));
+  EXPECT_EQ(v, 9);
+  v = 0;
+  RMOD73("PUT", "", v);
+}
+
+}  // namespace
