@@ -130,6 +130,23 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
 /// The same for the current output file; a group of the same name on another file lends its code (7309).
 void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
 
+// ---- pointer-table headers ------------------------------------------------------------------------------------
+
+/// The header form of a table: L 5 compatible (extents packed), 7 or 9 expanded.
+struct HeaderForm {
+  int L;
+  bool compatible;
+};
+/// The form for NREF reference values and the allocated extents: 2 references compatible up to
+/// (21473, 99999), 3 up to (2147, 999, 999); 0 and 1 always compatible.
+HeaderForm header_form(I4 nref, I8 nwall, I8 nwal2, I8 nwal3);
+/// Words of a pointer table (word 0 included): NWALL + 1, NWALL NWAL2 + 1 or NWALL NWAL2 NWAL3 + 1.
+I8 table_words(I4 nref, I8 nwall, I8 nwal2, I8 nwal3);
+/// Writes the header of directory entry IND on its MD-file (reserving header and table together, setting
+/// IPHED and IPTAB), or rewrites the used extents of the header already there after checking its name.
+/// IERR 0, -7308 (output not direct access), -7337, -7399, -7324, -7313, -7314, -7319.
+void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR);
+
 // ---- record space and the selection mode ---------------------------------------------------------------------
 
 /// Record space in single-precision units on MD-file IFILE, out of one chunk of 2 NWR units per record
