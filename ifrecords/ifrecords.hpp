@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -146,6 +147,19 @@ I8 table_words(I4 nref, I8 nwall, I8 nwal2, I8 nwal3);
 /// IPHED and IPTAB), or rewrites the used extents of the header already there after checking its name.
 /// IERR 0, -7308 (output not direct access), -7337, -7399, -7324, -7313, -7314, -7319.
 void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR);
+
+// ---- pointer tables -------------------------------------------------------------------------------------------
+
+/// Creates the pointer table of group IDGR on the current direct-access output file, or re-creates it with
+/// the sizes ITAB (3; a size below 1: not given, then the records are collected in a temporary table),
+/// carrying the entries over. NTAB: the type code when neither the directory nor the predefined table has
+/// one. IERR 0, 7310 (existed), 7333 (reduction ignored), -7311, -7312, -7313, -7314, -7319, -7322,
+/// -7334, -7335, or PHED73's status. Sequential outputs: nothing here.
+void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR);
+/// Completes the temporary table of IDGR on the current direct-access output file: sized to the
+/// reference values met, written with its header, the scratch array given back. IERR 0, 7307 (a second
+/// record with one identification, not entered), or negative.
+void PTCL73(std::string_view IDGR, I4& IERR);
 
 // ---- record space and the selection mode ---------------------------------------------------------------------
 

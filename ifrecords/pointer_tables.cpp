@@ -1,0 +1,538 @@
+// ifrecords/pointer_tables.cpp: pointer tables of the data groups on a direct-access results file. PTAB73
+// creates a group's table or re-creates it with other sizes, carrying the entries over; a group whose
+// sizes are not given collects its records in a temporary table in a scratch CD-array, which PTCL73
+// completes onto the MD-file once the reference values actually met are known.
+//
+// A table is read and written either in its scratch array (IATAB > 0, positions are words) or on the
+// MD-file IFTAB (positions are the file's integer units), always in pieces of at most 300 words.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+namespace ed = platform::edit;
+
+constexpr I8 piece = 300;
+constexpr I8 max_table = 2147300000;
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+std::string eight(std::string_view name) {
+  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  s.resize(8, ' ');
+  return s;
+}
+
+bool dhs_failed() { return dhs::dhscom().IERR < 0; }
+
+// Where a table lies: a scratch CD-array or an MD-file.
+struct Place {
+  I8 array = 0;  // IATAB
+  I8 file = 0;   // IFTAB
+};
+
+bool read_words(const Place& at, I8 pos, I8 n, std::span<std::int64_t> out) {
+  I8 p = pos;
+  if (at.array > 0) dhs::NCDR01(at.array, p, n, out.first(static_cast<std::size_t>(n)));
+  else dhs::MARI02(at.file, p, n, out.first(static_cast<std::size_t>(n)));
+  return !dhs_failed();
+}
+
+bool write_words(const Place& at, I8 pos, I8 n, std::span<const std::int64_t> in) {
+  I8 p = pos;
+  if (at.array > 0) dhs::NCDW01(at.array, p, n, in.first(static_cast<std::size_t>(n)));
+  else dhs::MAWI02(at.file, p, n, in.first(static_cast<std::size_t>(n)));
+  return !dhs_failed();
+}
+
+bool fill_zero(const Place& at, I8 pos, I8 n) {
+  I8 p = pos;
+  if (at.array > 0) dhs::CDAC01(at.array, p, n, 0);
+  else dhs::MDCI02(at.file, p, n, 0);
+  return !dhs_failed();
+}
+
+// Copies N words from FROM at position A to TO at position B, in pieces.
+bool copy_words(const Place& from, I8 a, const Place& to, I8 b, I8 n) {
+  std::array<std::int64_t, piece> buf{};
+  for (I8 done = 0; done < n; done += piece) {
+    const I8 m = std::min(piece, n - done);
+    if (!read_words(from, a + done, m, buf) || !write_words(to, b + done, m, buf)) return false;
+  }
+  return true;
+}
+
+// The status of a failed transfer: -7319 for a file that is not writable (the DHS error word reset).
+I4 write_status(I4 fallback) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  if (d.IERR == -219 || d.IERR == -319) {
+    d.IERR = 0;
+    print("     Writing is not allowed on this file.");
+    return -7319;
+  }
+  return fallback;
+}
+
+// The entry offset of reference values R in a table of the allocated extents W.
+I8 offset(I4 nref, const std::array<I8, 3>& r, const std::array<I8, 3>& w) {
+  if (nref <= 1) return r[0];
+  if (nref == 2) return (r[0] - 1) * w[1] + r[1];
+  return (r[0] - 1) * w[1] * w[2] + (r[1] - 1) * w[2] + r[2];
+}
+
+I8 nearest(double v) { return static_cast<I8>(std::llround(v)); }
+
+// The first N values of the record at POS (the group's record units) as reals, and its link word.
+struct RecordIo {
+  I8 file;
+  int precision;
+  I8 int_type;  // the file's integer type: 4-byte (1) or 8-byte (2) integers
+
+  bool values(I8 pos, I8 n, std::vector<double>& out) const {
+    out.assign(static_cast<std::size_t>(n), 0.0);
+    I8 p = pos;
+    if (precision == 2) {
+      std::vector<std::int64_t> w(static_cast<std::size_t>(n));
+      dhs::MARD02(file, p, n, w);
+      for (std::size_t k = 0; k < w.size(); ++k) out[k] = std::bit_cast<double>(w[k]);
+    } else {
+      std::vector<std::int32_t> w(static_cast<std::size_t>(n));
+      dhs::MARS02(file, p, n, w);
+      for (std::size_t k = 0; k < w.size(); ++k) out[k] = std::bit_cast<float>(w[k]);
+    }
+    return !dhs_failed();
+  }
+  // The link just before the record at POS.
+  bool link(I8 pos, I8& value) const {
+    if (precision == 2) {
+      std::array<std::int64_t, 1> w{};
+      I8 p = pos - 1;
+      dhs::MARD02(file, p, 1, w);
+      value = w[0];
+    } else {
+      std::array<std::int32_t, 2> w{};
+      I8 p = pos - int_type;
+      dhs::MARS02(file, p, int_type, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(int_type)));
+      if (int_type == 2) {
+        std::int64_t v = 0;
+        std::memcpy(&v, w.data(), 8);
+        value = v;
+      } else {
+        value = w[0];
+      }
+    }
+    return !dhs_failed();
+  }
+  bool set_link(I8 pos, I8 value) const {
+    if (precision == 2) {
+      const std::array<std::int64_t, 1> w{value};
+      I8 p = pos - 1;
+      dhs::MAWT02(file, p, 1, w);
+    } else {
+      std::array<std::int32_t, 2> w{};
+      if (int_type == 2) std::memcpy(w.data(), &value, 8);
+      else w[0] = static_cast<std::int32_t>(value);
+      I8 p = pos - int_type;
+      dhs::MAWS02(file, p, int_type, std::span<const std::int32_t>(w.data(), static_cast<std::size_t>(int_type)));
+    }
+    return !dhs_failed();
+  }
+};
+
+// Gives a temporary table's scratch array back: to the pool when it is a pool entry, else to the toolkit.
+I4 give_back_array(I8 IND) {
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  const I8 array = d.at(IND, IATAB);
+  for (int k = 0; k < f.pool_count; ++k)
+    if (f.pool[static_cast<std::size_t>(k)] == -array) {
+      f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(array);
+      f.pool_group[static_cast<std::size_t>(k)] = 0;
+      d.at(IND, IATAB) = 0;
+      return 0;
+    }
+  std::int32_t status = 0;
+  iftoolkit::UNTREL(static_cast<std::int32_t>(array), status);
+  d.at(IND, IATAB) = 0;
+  return status < 0 ? -7311 : 0;
+}
+
+// Rewrites the group's word in the stored PTAB record with its header position.
+void rewrite_set_directory(std::string_view IDGR, I8 IND) {
+  RDIR73& d = rdir73();
+  if (runenv::same_field(IDGR, "PTAB") || d.at(IND, IPDIR) <= 0) return;
+  const std::array<std::int64_t, 1> v{d.at(IND, IATAB) >= 1 ? 0 : d.at(IND, IPHED)};
+  write_words({0, d.at(IND, IFTAB)}, d.at(IND, IPDIR), 1, v);
+}
+
+std::string sizes(std::span<const I4> ITAB) {
+  std::string s;
+  for (I4 v : ITAB) s += ed::fmt_i(v, 10);
+  return s;
+}
+
+}  // namespace
+
+void PTCL73(std::string_view IDGR, I4& IERR) {
+  RFIL73& f = rfil73();
+  if (f.output < 1 || !runenv::same_field(f.slot[static_cast<std::size_t>(f.output - 1)].type, "TREMAL")) return;
+  I8 IND = 0;
+  I4 NREF = 0, IREC = 0;
+  FGRO73(IDGR, IND, NREF, IREC, IERR);
+  RDIR73& d = rdir73();
+  if (IND <= 0 || d.at(IND, NWALL) >= 0) return;
+  const Place scratch{d.at(IND, IATAB), 0};
+  const I8 old_ptab = d.at(IND, IPTAB);
+  auto fail = [&](I4 status, const std::string& text) {
+    IERR = status;
+    print(" *** ERROR FROM PTCL73, ERROR FLAG=" + ed::fmt_i(status, 6));
+    print(text);
+  };
+  d.at(IND, IPHED) = d.at(IND, IPTAB) = 0;
+  d.at(IND, IFTAB) = f.output_unit();
+  const Place file{0, d.at(IND, IFTAB)};
+  I4 status = 0;
+  if (NREF <= 1) {
+    d.at(IND, NWALL) = d.at(IND, NWTAB);
+    d.at(IND, IATAB) = 0;
+    PHED73(IDGR, IND, NREF, status);
+    d.at(IND, IATAB) = scratch.array;
+    if (status != 0) {
+      IERR = status;
+      return;
+    }
+    if (!copy_words(scratch, old_ptab, file, d.at(IND, IPTAB), d.at(IND, NWTAB) + 1))
+      return fail(write_status(-7314), "     Error writing to pointer table.");
+  } else {
+    const std::array<I8, 3> w{d.at(IND, NWTAB), d.at(IND, NWTB2), NREF == 3 ? d.at(IND, NWTB3) : 1};
+    if (w[0] < 1 || w[1] < 1 || w[2] < 1 || w[0] > max_table / w[1] / w[2])
+      return fail(-7335, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
+    d.at(IND, NWALL) = w[0];
+    d.at(IND, NWAL2) = w[1];
+    if (NREF == 3) d.at(IND, NWAL3) = w[2];
+    const I8 keep_array = d.at(IND, IATAB);
+    d.at(IND, IATAB) = 0;
+    PHED73(IDGR, IND, NREF, status);
+    d.at(IND, IATAB) = keep_array;
+    if (status != 0) {
+      IERR = status;
+      return;
+    }
+    const I8 ptab = d.at(IND, IPTAB);
+    if (!fill_zero(file, ptab, table_words(NREF, w[0], w[1], w[2])))
+      return fail(write_status(-7313), "     Error in allocation of pointer table.");
+    const I8 code = d.at(IND, NRTAB);
+    const RecordIo io{file.file, code_group_type(code) == 4 ? 1 : code_precision(code), dhs::MDIP02(file.file)};
+    const I4 gtype = code_group_type(code);
+    const I8 count = d.at(IND, IDSEQ);
+    std::array<std::int64_t, piece> list{};
+    std::vector<double> rec;
+    for (I8 done = 0; done < count; done += piece) {
+      const I8 m = std::min(piece, count - done);
+      if (!read_words(scratch, old_ptab + 1 + done, m, list))
+        return fail(-7324, "     Error reading from pointer table.");
+      for (I8 k = 0; k < m; ++k) {
+        const I8 pos = list[static_cast<std::size_t>(k)];
+        if (pos == 0) continue;
+        if (!io.values(pos, std::max<I8>(NREF, gtype) + 1, rec))
+          return fail(-7324, "     Error reading from pointer table.");
+        std::array<I8, 3> r{nearest(rec[1]), 0, 0};
+        r[1] = gtype == 5 && rec.size() > 5 ? nearest(rec[5]) : nearest(rec[2]);
+        if (NREF == 3) r[2] = nearest(rec[3]);
+        bool inside = true;
+        for (int q = 0; q < NREF; ++q) inside = inside && r[static_cast<std::size_t>(q)] >= 1 && r[static_cast<std::size_t>(q)] <= w[static_cast<std::size_t>(q)];
+        if (!inside) continue;  // a record outside the extents it set cannot be: nothing to enter
+        const I8 at = ptab + offset(NREF, r, w);
+        std::array<std::int64_t, 1> entry{};
+        if (!read_words(file, at, 1, entry)) return fail(-7324, "     Error reading from pointer table.");
+        if (entry[0] == 0) {
+          entry[0] = pos;
+          if (!write_words(file, at, 1, entry)) return fail(write_status(-7314), "     Error writing to pointer table.");
+          if (NREF == 2) d.at(IND, IPSEQ) = at;
+        } else if (gtype == 5 && NREF == 2) {
+          // Behind the last record of the chain; a chain is bounded by the records on the list.
+          I8 last = entry[0], next = 0;
+          for (I8 steps = 0;; ++steps) {
+            if (!io.link(last, next) || steps > count) {
+              return fail(-7399, "     Error in chaining of records. IDGR:" + eight(IDGR) + ed::fmt_i(last, 12) +
+                                     ed::fmt_i(pos, 12) + ed::fmt_i(gtype, 3) + ed::fmt_i(NREF, 3) +
+                                     ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8));
+            }
+            if (next == 0) break;
+            last = next;
+          }
+          if (!io.set_link(last, pos) || !io.set_link(pos, 0))
+            return fail(write_status(-7314), "     Error writing to pointer table.");
+          d.at(IND, IPSEQ) = last;
+        } else {
+          IERR = 7307;
+          if (f.print_switch >= 1)
+            print("     Record is already established. IDGR:" + eight(IDGR) + ed::fmt_i(NREF, 3) +
+                  ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8) + ed::fmt_i(r[2], 8) + ed::fmt_i(IND, 6) +
+                  ed::fmt_i(d.at(IND, IATAB), 4) + ed::fmt_i(d.at(IND, IFTAB), 4) + ed::fmt_i(at, 12) +
+                  ed::fmt_i(entry[0], 12));
+        }
+      }
+    }
+  }
+  d.at(IND, IDSEQ) = 0;
+  if (give_back_array(IND) < 0) {
+    IERR = -7311;
+    print(" *** ERROR PTCL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
+    return;
+  }
+  rewrite_set_directory(IDGR, IND);
+  if (f.print_switch >= 2) print("     Pointer table completed. IDGR: " + eight(IDGR) + ed::fmt_i(d.at(IND, NWTAB), 10));
+}
+
+void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
+  RFIL73& f = rfil73();
+  if (f.output < 1) return;
+  const std::string& type = f.slot[static_cast<std::size_t>(f.output - 1)].type;
+  if (!runenv::same_field(type, "TREMAL")) return;  // definition records of sequential files: elsewhere
+  std::array<I4, 3> size{};
+  for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
+  RDIR73& d = rdir73();
+  I8 IND = 0;
+  I4 NREF = 0, IREC = 0;
+  FGRO73(IDGR, IND, NREF, IREC, IERR);
+  int p = 1;
+  struct Old {
+    bool had = false;
+    I8 iatab = 0, iptab = 0, iftab = 0, iphed = 0, idseq = 0, idsq2 = 0, idsq3 = 0, iorder = 0;
+    std::array<I8, 3> used{}, alloc{};
+  } old;
+  const auto fail = [&](I4 status, const std::string& first, const std::string& second) {
+    IERR = status;
+    print(first);
+    if (!second.empty()) print(second);
+  };
+  if (IND > 0) {
+    const I8 code = d.at(IND, NRTAB);
+    p = code_group_type(code) == 4 ? 1 : code_precision(code);
+    if (d.at(IND, NWALL) < 0) {
+      PTCL73(IDGR, IERR);
+      if (IERR < 0) return;
+    }
+    old.had = true;
+    old.iatab = d.at(IND, IATAB);
+    old.iptab = d.at(IND, IPTAB);
+    old.iftab = d.at(IND, IFTAB);
+    old.iphed = d.at(IND, IPHED);
+    old.idseq = d.at(IND, IDSEQ);
+    old.idsq2 = d.at(IND, IDSQ2);
+    old.idsq3 = d.at(IND, IDSQ3);
+    old.iorder = d.at(IND, IORDER);
+    old.used = {d.at(IND, NWTAB), d.at(IND, NWTB2), d.at(IND, NWTB3)};
+    old.alloc = {d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3)};
+    IERR = 7310;
+    if (f.print_switch >= 1) print(" Pointer table already exists. IDGR: " + eight(IDGR));
+    const int positions = std::max<I4>(NREF, 1);
+    for (int k = 0; k < positions && k < 3; ++k)
+      if (size[static_cast<std::size_t>(k)] > 0 && size[static_cast<std::size_t>(k)] < old.used[static_cast<std::size_t>(k)]) {
+        if (f.print_switch >= 0) {
+          print("     WARNING PTAB73, IDGR: " + eight(IDGR));
+          print("     Attempt to reduce pointer table size is ignored.");
+        }
+        IERR = 7333;
+        return;
+      }
+    bool same = true;
+    for (int k = 0; k < positions && k < 3; ++k)
+      same = same && size[static_cast<std::size_t>(k)] == old.alloc[static_cast<std::size_t>(k)];
+    if (same) {
+      if (f.print_switch >= 1) print("     Pointer table already has requested size. IDGR: " + eight(IDGR));
+      return;
+    }
+  } else {
+    if (IERR == 7309) {
+      p = code_precision(NTAB);
+    } else {
+      NREF = code_nref(NTAB);
+      IREC = code_group_type(NTAB);
+      p = code_precision(NTAB);
+    }
+    if (d.NGROUP >= RDIR73::MAX_GROUPS)
+      return fail(-7334, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7334, 6) + " NGROUP:" + ed::fmt_i(201, 4),
+                  "     Too many pointer tables. IDGR: " + eight(IDGR));
+    ++d.NGROUP;
+    IND = RDIR73::WORDS * (d.NGROUP - 1) + 1;
+    d.name_of(IND) = eight(IDGR);
+    d.at(IND, IPDIR) = d.at(IND, IRSET) = 0;
+    IERR = 0;
+    if (f.print_switch >= 3) {
+      print("     Pointer table to be created. IDGR: " + eight(IDGR) + " IND:" + ed::fmt_i(IND, 6));
+      print("     NTAB:" + ed::fmt_i(NTAB, 6) + " NREF:" + ed::fmt_i(NREF, 3) + " IREC:" + ed::fmt_i(IREC, 3) +
+            " ITAB:" + sizes(size));
+    }
+  }
+  if (NREF < 0 || NREF > 3)
+    return fail(-7312, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7312, 6) + " Failure to create pointer table. IDGR: " +
+                           eight(IDGR) + ed::fmt_i(NTAB, 6) + sizes(size), "");
+  const I4 status_so_far = IERR;
+  const I8 code = static_cast<I8>(p) * 100 + IREC * 10 + NREF;
+  const I8 unit = f.output_unit();
+  // Clear the description the new table replaces.
+  for (int k : {IATAB, IPTAB, NWTAB, NWALL, IDSEQ, IPSEQ, IPHED, NWTB2, NWTB3, NWAL2, NWAL3, IDSQ2, IDSQ3})
+    d.at(IND, k) = 0;
+  d.at(IND, IFTAB) = unit;
+  d.at(IND, NRTAB) = code;
+  d.at(IND, IORDER) = f.read_order;
+  const int n = std::max<I4>(NREF, 1);
+  bool given = true;
+  for (int k = 0; k < n; ++k) given = given && size[static_cast<std::size_t>(k)] >= 1;
+  if (NREF >= 2 && given) {
+    I8 product = 1;
+    for (int k = 0; k < NREF; ++k) {
+      product *= size[static_cast<std::size_t>(k)];
+      if (product > max_table) break;
+    }
+    if (product > max_table)
+      return fail(-7335, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7335, 6),
+                  "     Maximum reference value exceeded. IDGR: " + eight(IDGR) + " NTAB:" + ed::fmt_i(NTAB, 6) +
+                      " ITAB:" + sizes(size));
+  }
+  I4 status = 0;
+  if (!given) {
+    // A temporary table in a scratch array: a pool entry first, then the toolkit's table.
+    I8 array = 0;
+    for (int k = 0; k < f.pool_count && array == 0; ++k)
+      if (f.pool[static_cast<std::size_t>(k)] > 0) {
+        array = f.pool[static_cast<std::size_t>(k)];
+        f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(-array);
+        f.pool_group[static_cast<std::size_t>(k)] = IND;
+      }
+    if (array == 0) {
+      std::string name = "POINTER TABLE " + eight(IDGR);
+      name.resize(50, ' ');
+      std::int32_t number = 0, st = 0;
+      iftoolkit::UNTGET("PTAB73", name, number, st);
+      // One pass over the arrays that other groups' temporary tables hold: complete one and try again.
+      for (int tries = 0; st != 0 && tries < iftoolkit::ScratchArrayTable::kEntries; ++tries) {
+        std::string found = "POINTER TABLE";
+        std::int32_t holder = 0, fs = 0;
+        iftoolkit::UNTFND("PTAB73", found, holder, fs);
+        if (fs != 0) break;
+        I4 cs = 0;
+        PTCL73(found.substr(14, 8), cs);
+        if (cs < 0) break;
+        iftoolkit::UNTGET("PTAB73", name, number, st);
+      }
+      if (st != 0) {
+        IERR = -7311;
+        print(" *** ERROR PTAB73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
+        return;
+      }
+      array = number;
+    }
+    d.at(IND, IATAB) = array;
+    d.at(IND, IPTAB) = dhs::IACD03(array, 0);
+    d.at(IND, NWALL) = -1;
+    if (NREF <= 1) {
+      const std::array<std::int64_t, 1> zero{0};
+      I8 pos = d.at(IND, IPTAB);
+      dhs::NCDW01(array, pos, 1, zero);
+    }
+    if (dhs_failed()) return fail(-7313, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
+                                             ed::fmt_i(dhs::dhscom().IERR, 6),
+                                  "     Error in allocation of pointer table.");
+  } else {
+    d.at(IND, NWALL) = size[0];
+    if (NREF >= 2) {
+      d.at(IND, NWAL2) = size[1];
+      if (NREF == 3) d.at(IND, NWAL3) = size[2];
+      if (NREF == 2) d.at(IND, IDSEQ) = 1;
+    }
+    PHED73(IDGR, IND, NREF, status);
+    if (status != 0) {
+      IERR = status;
+      return;
+    }
+    const I8 words = table_words(NREF, d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3));
+    if (!fill_zero({0, unit}, d.at(IND, IPTAB), words))
+      return fail(write_status(-7313), " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
+                                           ed::fmt_i(dhs::dhscom().IERR, 6),
+                  "     Error in allocation of pointer table.");
+    if (NREF == 2 && IREC == 0 && p == 1) {
+      I8 ipos = 0;
+      CHNK73(IDGR, size[0], 0, unit, ipos, 0, status);
+      if (status < 0) {
+        IERR = status;
+        return;
+      }
+    }
+  }
+  if (f.print_switch >= 2) {
+    print("     Pointer table created. IDGR: " + eight(IDGR) + " IND:" + ed::fmt_i(IND, 6));
+    print("     NREF:" + ed::fmt_i(NREF, 3) + "ITAB:" + sizes(size));
+  }
+  // Carry the old entries over.
+  if (old.had && old.iptab >= 1) {
+    const Place from{old.iatab, old.iftab}, to{d.at(IND, IATAB), d.at(IND, IFTAB)};
+    const I8 ptab = d.at(IND, IPTAB);
+    bool ok = true;
+    if (NREF <= 1) {
+      ok = copy_words(from, old.iptab, to, ptab, old.used[0] + 1);
+    } else if (given) {
+      const std::array<I8, 3> w_old{old.alloc[0], old.alloc[1], NREF == 3 ? old.alloc[2] : 1},
+          w_new{d.at(IND, NWALL), d.at(IND, NWAL2), NREF == 3 ? d.at(IND, NWAL3) : 1};
+      for (I8 r1 = 1; ok && r1 <= old.used[0]; ++r1) {
+        if (NREF == 2) {
+          ok = copy_words(from, old.iptab + offset(2, {r1, 1, 0}, w_old), to, ptab + offset(2, {r1, 1, 0}, w_new),
+                          old.used[1]);
+        } else {
+          for (I8 r2 = 1; ok && r2 <= old.used[1]; ++r2)
+            ok = copy_words(from, old.iptab + offset(3, {r1, r2, 1}, w_old), to, ptab + offset(3, {r1, r2, 1}, w_new),
+                            old.used[2]);
+        }
+      }
+    } else {
+      // Into a new temporary list: the old table's entries in table order, zeros included.
+      const I8 count = table_words(NREF, old.alloc[0], old.alloc[1], old.alloc[2]) - 1;
+      const I8 start = dhs::IACD03(to.array, count);
+      ok = !dhs_failed() && copy_words(from, old.iptab + 1, to, start, count);
+      d.at(IND, IDSEQ) = count;
+    }
+    if (!ok)
+      return fail(write_status(-7314), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7314, 6),
+                  "     Error writing to pointer table.");
+    d.at(IND, NWTAB) = old.used[0];
+    d.at(IND, NWTB2) = old.used[1];
+    d.at(IND, NWTB3) = old.used[2];
+    d.at(IND, IDSQ2) = old.idsq2;
+    d.at(IND, IDSQ3) = old.idsq3;
+    d.at(IND, IORDER) = old.iorder;
+    if (given || NREF <= 1) d.at(IND, IDSEQ) = old.idseq;
+  }
+  // The old header and table area go back.
+  if (old.had && old.alloc[0] >= 1) {
+    const I8 words = table_words(std::max<I4>(NREF, 0), old.alloc[0], old.alloc[1], old.alloc[2]);
+    if (old.iatab > 0) {
+      dhs::RECD03(old.iatab, old.iptab, words);
+    } else if (old.iphed > 0) {
+      dhs::REMI03(old.iftab, old.iphed, old.iptab - old.iphed + words);
+    }
+    if (dhs_failed())
+      return fail(write_status(-7322), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7322, 6),
+                  "     Error releasing pointer table.");
+  }
+  rewrite_set_directory(IDGR, IND);
+  if (IERR == 0 || IERR == 7310) IERR = status_so_far;
+}
+
+}  // namespace ifrecords
