@@ -110,9 +110,10 @@ struct RFIL73 {
   I4 print_switch = 0;               // a message is written when the switch exceeds its threshold
   I4 read_order = 1;                 // default sequential read order of new groups
   I8 last_input = 0, last_output = 0;  // entry numbers b of the last groups found; 0 none
-  I4 type1_array = 7;                // CD-array of the in-core tables of group type 1
-  int pool_count = 2;                // scratch arrays reserved for temporary tables
-  std::array<I4, 5> pool{8, 9, 0, 0, 0};  // their numbers, negative while lent
+  I4 type1_array = 0;                // CD-array of the in-core tables of group type 1 (7 or 45)
+  int pool_count = 0;                // scratch arrays reserved for temporary tables (0 until the first
+                                     // direct-access assignment, then 2 or 5)
+  std::array<I4, 5> pool{};          // their numbers (8, 9 or 46..50), negative while lent
   std::array<I8, 5> pool_group{};    // IND of the group holding each lent array
 
   /// The unit of the current input (output) slot, 0 when none.
@@ -120,6 +121,23 @@ struct RFIL73 {
   I8 output_unit() const { return output > 0 ? slot[static_cast<std::size_t>(output - 1)].unit : 0; }
 };
 RFIL73& rfil73();
+
+// ---- assigning, opening and closing files ----------------------------------------------------------------
+
+/// Makes unit or MD-file IN (type INTYPE: "TREMAL", "FORMATTED", "UNFORMATTED"; "DEFAULT" keeps the current
+/// file, "CURRENT" returns its number) the current input and OUT the current output; a negative number
+/// releases that file's slot (a file no slot holds: nothing). IPSW becomes the print switch. IERR 0, 7341
+/// (the first direct-access input has no result set), 7399 (no free slot). Temporary pointer tables are
+/// completed before the current output changes and when the current output becomes the input.
+void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, I4 IPSW, I4& IERR);
+/// Opens direct-access results file IFILE (an MD-file of the toolkit's list) named PREFIX NAME EXT with
+/// STATUS ("OLD", "READ": current input, STATUS "RESULTS"; otherwise current output, STATUS as MAOP02
+/// returns it); "ERROR" when it cannot be opened.
+void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::string_view EXT, std::string& STATUS);
+/// Releases every data group, closes the current direct-access files (a shared one once) and formatted
+/// files, gives the record-space chunks back; a negative IFLAG also ends the run environment under the
+/// toolkit's name. IERR 0, -7311, -7349.
+void CLOS73(I4 IFLAG, I4& IERR);
 
 // ---- group look-ups -----------------------------------------------------------------------------------------
 

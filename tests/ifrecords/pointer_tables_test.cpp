@@ -28,11 +28,11 @@ void start(const std::string& dir) {
   dhs::MAOP02(3, n, 7, name, status);
   ASSERT_EQ(d.IERR, 0);
   rdir73() = RDIR73{};
-  RFIL73& f = rfil73();
-  f = RFIL73{};
-  f.slot[0].unit = 3;
-  f.slot[0].type = "TREMAL     ";
-  f.input = f.output = 1;
+  rfil73() = RFIL73{};
+  I4 in = 3, out = 3, ierr = 0;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  ASSERT_EQ(rfil73().input, 1);
+  ASSERT_EQ(rfil73().output, 1);
 }
 
 I8 find(const std::string& name) {

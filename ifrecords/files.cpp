@@ -1,0 +1,348 @@
+// ifrecords/files.cpp: the results-file table: assigning the current input and output files (SRES73),
+// opening a direct-access results file (OPEN73) and closing the current files (CLOS73).
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/files.hpp"
+#include "runenv/program.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+namespace ed = platform::edit;
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+std::string word11(std::string_view type) {
+  std::string s(runenv::trimmed(type.substr(0, std::min<std::size_t>(type.size(), 11))));
+  s.resize(11, ' ');
+  return s;
+}
+
+bool is(std::string_view type, std::string_view word) { return runenv::same_field(type, word); }
+
+FileSlot& slot(int k) { return rfil73().slot[static_cast<std::size_t>(k - 1)]; }
+
+void free_slot(int k) {
+  FileSlot& s = slot(k);
+  s.unit = 0;
+  s.type = std::string(11, ' ');
+  s.look_ahead = std::string(8, ' ');
+}
+
+bool slot_is_free(int k) { return slot(k).unit == 0 && runenv::trimmed(slot(k).type).empty(); }
+
+// The first TREMAL assignment of the run: an empty directory and the scratch arrays for temporary tables.
+void set_up_pointer_arrays() {
+  RFIL73& f = rfil73();
+  rdir73() = RDIR73{};
+  f.last_input = f.last_output = 0;
+  f.read_order = 1;
+  f.pool_group.fill(0);
+  if (dhs::dhscom().NCDA >= 50) {
+    f.pool_count = 5;
+    f.pool = {46, 47, 48, 49, 50};
+    f.type1_array = 45;
+  } else {
+    f.pool_count = 2;
+    f.pool = {8, 9, 0, 0, 0};
+    f.type1_array = 7;
+  }
+}
+
+// Walks the key table of MD-file F to its result-set entry. Returns 7341 (input side) when there is none.
+I4 scan_key_table(I8 F, bool input_side) {
+  RFIL73& f = rfil73();
+  dhs::DHSCOM& d = dhs::dhscom();
+  auto empty = [&] {
+    if (f.print_switch > 0) print("     MD-file:" + ed::fmt_i(F, 5) + " is empty.");
+    return input_side ? I4{7341} : I4{0};
+  };
+  I8 pos = 1, itype = 1;
+  for (int guard = 0; guard < 100000; ++guard) {
+    std::vector<std::int32_t> head(6, 0);
+    I8 ip = pos;
+    dhs::MARS02(F, ip, 6, head);
+    if (d.IERR < 0) {
+      d.IERR = 0;
+      return empty();
+    }
+    std::vector<std::int32_t> key_words(head.begin(), head.begin() + 3);
+    dhs::SWPK00(F, std::span<std::int32_t>(key_words));
+    std::string key(8, ' ');
+    I8 nchar = 0, nwords = 0;
+    dhs::PKTX00(key, nchar, key_words, nwords, 2);
+    const I8 n = head[3];
+    if (n < 1 || n > 100) {
+      d.IERR = 0;
+      return empty();
+    }
+    std::vector<std::int32_t> h(static_cast<std::size_t>(n), 0);
+    ip = pos + 3;
+    dhs::MARS02(F, ip, n, h);
+    if (d.IERR < 0) {
+      d.IERR = 0;
+      return empty();
+    }
+    if (key == "TREMAL  ") {
+      itype = n > 3 ? h[3] : 1;
+    } else if (key == "SCRATCH " || key == "ALLOCATE" || key == "FILENAME" || key == "EXTEND  ") {
+    } else if (key == "IEXT    ") {
+      const I8 next = itype == 2 && n > 3 ? (static_cast<I8>(static_cast<std::uint32_t>(h[2])) |
+                                            (static_cast<I8>(h[3]) << 32))
+                                          : (n > 2 ? h[2] : 0);
+      if (next <= pos) return empty();  // a continuation must lie further on
+      pos = next;
+      continue;
+    } else if (key == "RESULTS ") {
+      if (f.print_switch > 0) print("     MD-file:" + ed::fmt_i(F, 5) + " is direct access Results file.");
+      return 0;
+    } else {
+      return empty();
+    }
+    pos += 3 + n;
+  }
+  return empty();
+}
+
+// Completes the temporary tables of the groups of file UNIT (and those held in pool arrays when POOL).
+void complete_temporary_tables(std::initializer_list<I8> units, bool pool) {
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  I4 status = 0;
+  if (pool)
+    for (int k = 0; k < f.pool_count; ++k)
+      if (f.pool[static_cast<std::size_t>(k)] <= 0 && f.pool_group[static_cast<std::size_t>(k)] > 0)
+        PTCL73(d.name_of(f.pool_group[static_cast<std::size_t>(k)]), status);
+  for (I8 b = 1; b <= d.NGROUP; ++b) {
+    const I8 ind = RDIR73::WORDS * (b - 1) + 1;
+    if (d.at(ind, NWALL) >= 0) continue;
+    if (std::find(units.begin(), units.end(), d.at(ind, IFTAB)) == units.end()) continue;
+    PTCL73(d.name_of(ind), status);
+  }
+}
+
+struct Side {
+  bool input;
+  int& current() const { return input ? rfil73().input : rfil73().output; }
+  const char* label() const { return input ? "Input " : "Output"; }
+};
+
+// One side of SRES73. Returns false when the call ends here (IERR set).
+bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool& stop) {
+  RFIL73& f = rfil73();
+  const std::string type = word11(TYPE);
+  int& cur = side.current();
+  if (cur > 0 && slot(cur).type == type && slot(cur).unit == NUMBER) {
+    if (!side.input) stop = true;
+    return true;
+  }
+  int found = 0, free_at = 0;
+  for (int k = 1; k <= RFIL73::SLOTS; ++k) {
+    if (found == 0 && slot(k).type == type && slot(k).unit == std::abs(static_cast<I8>(NUMBER)) && slot(k).unit != 0)
+      found = k;
+    if (free_at == 0 && slot_is_free(k)) free_at = k;
+  }
+  if (found > 0) {
+    if (NUMBER < 0) {
+      if (!side.input) complete_temporary_tables({f.output_unit()}, false);
+      free_slot(found);
+      if (cur == found) cur = 0;
+      if (!side.input) stop = true;
+      return true;
+    }
+    if (!side.input && cur != found) complete_temporary_tables({f.output_unit()}, false);
+    cur = found;
+    if (side.input && f.output > 0 && slot(f.output).type == type && slot(f.output).unit == NUMBER)
+      complete_temporary_tables({static_cast<I8>(NUMBER)}, true);
+    return true;
+  }
+  const bool file_type = is(type, "FORMATTED") || is(type, "UNFORMATTED") || is(type, "TREMAL");
+  // A release of a file that no slot holds leaves the table as it is.
+  if (NUMBER < 0 && file_type) {
+    if (!side.input) stop = true;
+    return true;
+  }
+  if (free_at == 0) {
+    if (f.print_switch > 0) print("     MD-file:" + ed::fmt_i(NUMBER, 5) + " is empty.");
+    IERR = 7399;
+    return false;
+  }
+  if (is(type, "DEFAULT")) return true;
+  if (is(type, "CURRENT")) {
+    NUMBER = cur > 0 ? static_cast<I4>(slot(cur).unit) : 0;
+    return true;
+  }
+  if (!file_type) {
+    if (cur > 0) {
+      slot(cur).unit = 0;
+      slot(cur).type = std::string(11, ' ');
+    }
+    return true;
+  }
+  if (!side.input) complete_temporary_tables({f.output_unit()}, false);
+  cur = free_at;
+  FileSlot& s = slot(cur);
+  s.unit = NUMBER;
+  s.type = type;
+  if (side.input) s.look_ahead = std::string(8, ' ');
+  if (is(type, "UNFORMATTED")) s.record_size = 1024;
+  if (is(type, "TREMAL")) {
+    const bool first = !f.started;
+    if (first) {
+      f.started = true;
+      set_up_pointer_arrays();
+      const I4 scan = scan_key_table(NUMBER, side.input);
+      if (scan != 0) IERR = scan;
+    }
+    if (f.print_switch > 0)
+      print(std::string("     ") + side.label() + " result file is " + type + " MD-file" + ed::fmt_i(NUMBER, 4));
+  } else if (f.print_switch > 0) {
+    print(std::string("     ") + side.label() + " interface file is " + type + " unit" + ed::fmt_i(NUMBER, 4));
+  }
+  return true;
+}
+
+}  // namespace
+
+void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, I4 IPSW, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  f.print_switch = IPSW;
+  if (IPSW > 2) {
+    print("     SRES73, print unit:" + ed::fmt_i(dhs::dhscom().IW, 5) + " print switch:" + ed::fmt_i(IPSW, 5));
+    print("     SRES73, input : " + word11(INTYPE) + ed::fmt_i(IN, 8));
+    print("     SRES73, output: " + word11(OUTTYPE) + ed::fmt_i(OUT, 8));
+  }
+  bool stop = false;
+  if (!assign({true}, IN, INTYPE, IERR, stop)) return;
+  const I4 input_status = IERR;
+  if (!assign({false}, OUT, OUTTYPE, IERR, stop)) return;
+  if (IERR == 0) IERR = input_status;
+}
+
+void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::string_view EXT, std::string& STATUS) {
+  std::string full(512, ' ');
+  runenv::FILNAM(PREFIX, NAME, EXT, full);
+  const std::string shown(runenv::trimmed(full));
+  dhs::DHSCOM& d = dhs::dhscom();
+  auto could_not = [&] {
+    print(" Error from OPEN73: Could not open file.");
+    print(" File name: " + shown);
+  };
+  if (IFILE < 1 || IFILE > iftoolkit::md_files().count) {
+    could_not();
+    print(" Illegal MD-file number=" + ed::fmt_i(IFILE, 5));
+    STATUS = runenv::fit("ERROR", STATUS.size());
+    return;
+  }
+  dhs::MACL02(IFILE);
+  if (d.IERR > 0) d.IERR = 0;
+  const std::string kept = runenv::fit(STATUS.substr(0, std::min<std::size_t>(STATUS.size(), 7)), 7);
+  std::string status = STATUS;
+  I8 nws = 1;
+  std::string name = full;
+  dhs::MAOP02(IFILE, nws, iftoolkit::md_files().unit[static_cast<std::size_t>(IFILE - 1)], name, status);
+  if (d.IERR < 0) {
+    STATUS = runenv::fit("ERROR", STATUS.size());
+    could_not();
+    d.IERR = 0;
+    return;
+  }
+  STATUS = status;
+  const bool reading = is(kept, "OLD") || is(kept, "READ");
+  if (reading && is(status, "EMPTY")) {
+    print(" Warning from OPEN73: Old file is empty.");
+    print(" File name: " + shown);
+  }
+  I4 in = IFILE, out = IFILE, ierr = 0;
+  if (reading) {
+    out = 0;
+    SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+    STATUS = runenv::fit("RESULTS", STATUS.size());
+  } else {
+    in = 0;
+    SRES73(in, "DEFAULT", out, "TREMAL", 0, ierr);
+  }
+}
+
+void CLOS73(I4 IFLAG, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  const bool out_tremal = f.output > 0 && is(slot(f.output).type, "TREMAL");
+  const bool in_tremal = f.input > 0 && is(slot(f.input).type, "TREMAL");
+  if (out_tremal || in_tremal) {
+    I8 pos = 0;
+    CHNK73("", 0, 0, 0, pos, 0, IERR);
+    for (I8 b = d.NGROUP; b >= 1; --b) {
+      const I8 ind = RDIR73::WORDS * (b - 1) + 1;
+      if (f.print_switch > 2)
+        print("     CLOS73, Release of data group, IDGR: " + d.name_of(ind) + ed::fmt_i(code_nref(d.at(ind, NRTAB)), 8) +
+              ed::fmt_i(ind, 8) + ed::fmt_i(d.at(ind, NWALL), 8));
+      if (d.at(ind, NWALL) < 0 && d.at(ind, IATAB) > 0) {
+        bool pooled = false;
+        for (int k = 0; k < f.pool_count; ++k)
+          if (f.pool[static_cast<std::size_t>(k)] == -d.at(ind, IATAB)) {
+            f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(ind, IATAB));
+            f.pool_group[static_cast<std::size_t>(k)] = 0;
+            pooled = true;
+          }
+        if (!pooled) {
+          std::int32_t st = 0;
+          iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(ind, IATAB)), st);
+          if (st < 0) {
+            IERR = -7311;
+            print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
+            return;
+          }
+        }
+      }
+      for (int k = 0; k < RDIR73::WORDS; ++k)
+        if (k != IPDIR && k != IRSET) d.at(ind, k) = 0;
+      d.name_of(ind) = std::string(8, ' ');
+      --d.NGROUP;
+      f.last_input = f.last_output = 0;
+    }
+    if (out_tremal && in_tremal && slot(f.output).unit == slot(f.input).unit) {
+      dhs::MACL02(slot(f.output).unit);
+      free_slot(f.output);
+      if (f.input != f.output) free_slot(f.input);
+    } else {
+      if (out_tremal) {
+        dhs::MACL02(slot(f.output).unit);
+        free_slot(f.output);
+      }
+      if (in_tremal) {
+        dhs::MACL02(slot(f.input).unit);
+        free_slot(f.input);
+      }
+    }
+    if (IERR < 0) {
+      IERR = -7349;
+      print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Error closing result file.");
+      return;
+    }
+  }
+  for (int k : {f.output, f.input})
+    if (k > 0 && is(slot(k).type, "FORMATTED")) {
+      platform::recio::close(static_cast<int>(slot(k).unit));
+      free_slot(k);
+    }
+  if (IFLAG < 0) {
+    std::string ident(7, ' '), title(100, ' '), version(10, ' '), update(10, ' '), notes(100, ' '), date(11, ' ');
+    iftoolkit::VIFVER(ident, title, version, update, notes, date);
+    runenv::PGMEND(ident.substr(0, 7));
+  }
+}
+
+}  // namespace ifrecords

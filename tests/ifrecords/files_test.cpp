@@ -1,0 +1,194 @@
+// The results-file table: slots and their limit, one slot for a file both read and written, releases,
+// opening a direct-access results file old and new, and closing (a shared MD-file once, chunks given
+// back, formatted files closed, unformatted ones left open).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/recio.hpp"
+
+namespace {
+
+using namespace ifrecords;
+
+// The data handling system started with three MD-file slots; the toolkit's list gives MD-file 3 unit 7.
+void start() {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
+  std::int64_t nsf = 0, nwr = 0;
+  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
+  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+  ASSERT_EQ(d.IERR, 0);
+  iftoolkit::md_files().count = 3;
+  iftoolkit::md_files().unit = {12, 13, 7};
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+}
+
+I4 sres(I4 in, const char* intype, I4 out, const char* outtype) {
+  I4 ierr = -1;
+  SRES73(in, intype, out, outtype, 0, ierr);
+  return ierr;
+}
+
+int used_slots() {
+  int n = 0;
+  for (const FileSlot& s : rfil73().slot) n += s.unit != 0;
+  return n;
+}
+
+TEST(ResultsFiles, SlotsAndTheirLimit) {
+  dhs_test::Listing listing;
+  start();
+  for (I4 u = 31; u <= 39; ++u) EXPECT_EQ(sres(u, "FORMATTED", 0, "DEFAULT"), 0);
+  // The tenth slot is taken by the input; the output side then finds no free slot, even for "DEFAULT".
+  EXPECT_EQ(sres(40, "FORMATTED", 0, "DEFAULT"), 7399);
+  EXPECT_EQ(used_slots(), 10);
+  EXPECT_EQ(rfil73().input, 10);
+  EXPECT_EQ(sres(41, "FORMATTED", 0, "DEFAULT"), 7399);
+  EXPECT_EQ(used_slots(), 10);
+  EXPECT_EQ(rfil73().input, 10);
+  // A release frees the slot; a release of a file no slot holds changes nothing.
+  EXPECT_EQ(sres(-35, "FORMATTED", 0, "DEFAULT"), 0);
+  EXPECT_EQ(used_slots(), 9);
+  EXPECT_EQ(rfil73().input, 10);
+  const RFIL73 before = rfil73();
+  EXPECT_EQ(sres(-77, "FORMATTED", -78, "UNFORMATTED"), 0);
+  EXPECT_EQ(used_slots(), 9);
+  EXPECT_EQ(rfil73().output, before.output);
+  for (std::size_t k = 0; k < 10; ++k) EXPECT_EQ(rfil73().slot[k].unit, before.slot[k].unit);
+  // A found file becomes current; "CURRENT" reports the current file's number.
+  EXPECT_EQ(sres(-31, "FORMATTED", 50, "UNFORMATTED"), 0);
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().output - 1)].record_size, 1024);
+  EXPECT_EQ(sres(36, "FORMATTED", 0, "DEFAULT"), 0);
+  EXPECT_EQ(rfil73().input_unit(), 36);
+  EXPECT_EQ(sres(-32, "FORMATTED", 0, "DEFAULT"), 0);
+  I4 in = 0, out = 0, ierr = 0;
+  SRES73(in, "CURRENT", out, "CURRENT", 0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(in, 36);
+  EXPECT_EQ(out, 50);
+  // One file both read and written takes one slot.
+  const int n = used_slots();
+  EXPECT_EQ(sres(60, "UNFORMATTED", 60, "UNFORMATTED"), 0);
+  EXPECT_EQ(used_slots(), n + 1);
+  EXPECT_EQ(rfil73().input, rfil73().output);
+}
+
+TEST(ResultsFiles, OpenOldAndNewAndCloseOnce) {
+  dhs_test::Listing listing;
+  start();
+  const std::string dir = listing.path() + "/";
+  std::string status = "NEW     ";
+  OPEN73(3, dir, "model", ".vin", status);
+  EXPECT_EQ(status.substr(0, 5), "EMPTY");
+  EXPECT_EQ(rfil73().output_unit(), 3);
+  EXPECT_EQ(rfil73().pool_count, 2);  // the first direct-access assignment laid the pool out
+  // Read back as the current input: the same slot.
+  EXPECT_EQ(sres(3, "TREMAL", 0, "DEFAULT"), 0);
+  EXPECT_EQ(rfil73().input, rfil73().output);
+  I4 ierr = -1;
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);  // closed once: no warning of a second close
+  EXPECT_EQ(used_slots(), 0);
+
+  // An old file without a result set still becomes the current input.
+  status = "OLD     ";
+  OPEN73(3, dir, "model", ".vin", status);
+  EXPECT_EQ(status.substr(0, 7), "RESULTS");
+  EXPECT_EQ(rfil73().input_unit(), 3);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+
+  // A number beyond the toolkit's list, and a file that cannot be opened.
+  listing.lines();
+  status = "OLD     ";
+  OPEN73(4, dir, "model", ".vin", status);
+  EXPECT_EQ(status.substr(0, 5), "ERROR");
+  const auto l = listing.lines();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0], " Error from OPEN73: Could not open file.");
+  EXPECT_EQ(l[2], " Illegal MD-file number=    4");
+  status = "OLD     ";
+  OPEN73(3, dir + "no/such/", "model", ".vin", status);
+  EXPECT_EQ(status.substr(0, 5), "ERROR");
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+}
+
+TEST(ResultsFiles, ClosingAfterChunkedRecordsAndTemporaryTables) {
+  dhs_test::Listing listing;
+  start();
+  std::string status = "NEW     ";
+  OPEN73(3, listing.path() + "/", "chunks", ".vin", status);
+  ASSERT_EQ(rfil73().output_unit(), 3);
+  I4 ierr = 0;
+  // A full table of a single-precision group of type 0 with two reference values opens the chunks.
+  const std::array<I4, 3> sizes{5, 4, 0};
+  PTAB73("MYGROUP", sizes, 2, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(chunk_state().kinds, 5);
+  I8 pos = 0;
+  for (I4 kind = 1; kind <= 5; ++kind) {
+    CHNK73("MYGROUP", kind, 0, 3, pos, 37, ierr);
+    ASSERT_EQ(ierr, 0);
+  }
+  // And a temporary table, which closing gives its array back from.
+  const std::array<I4, 3> unknown{-1, -1, 0};
+  PTAB73("OTHER", unknown, 2, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(rfil73().pool[0], -8);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(rdir73().NGROUP, 0);
+  EXPECT_EQ(rfil73().pool[0], 8);
+  EXPECT_EQ(chunk_state().file, 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
+TEST(ResultsFiles, FormattedClosedUnformattedLeftOpen) {
+  dhs_test::Listing listing;
+  start();
+  const std::string out = listing.connect_unit(31, "out.vif");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(sres(32, "UNFORMATTED", 31, "FORMATTED"), 0);
+  I4 ierr = 0;
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().output - 1)].unit, 0);  // freed
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().input - 1)].unit, 32);  // left
+  EXPECT_FALSE(platform::recio::is_open(31));
+}
+
+TEST(ResultsFiles, InputOfTheCurrentOutputCompletesItsTemporaryTables) {
+  dhs_test::Listing listing;
+  start();
+  std::string status = "NEW     ";
+  OPEN73(3, listing.path() + "/", "temp", ".vin", status);
+  I4 ierr = 0;
+  const std::array<I4, 3> unknown{-1, 0, 0};
+  PTAB73("GCOORD", unknown, 21, ierr);
+  ASSERT_EQ(ierr, 0);
+  I8 ind = 0;
+  I4 nref = 0, irec = 0;
+  FGRO73("GCOORD", ind, nref, irec, ierr);
+  rdir73().at(ind, NWTAB) = 0;
+  EXPECT_EQ(rdir73().at(ind, NWALL), -1);
+  EXPECT_EQ(sres(3, "TREMAL", 0, "DEFAULT"), 0);
+  EXPECT_EQ(rdir73().at(ind, NWALL), 0);  // completed: on the file now
+  EXPECT_GT(rdir73().at(ind, IPHED), 0);
+  EXPECT_EQ(rdir73().at(ind, IATAB), 0);
+  // The same assignment again does nothing.
+  const RDIR73 before = rdir73();
+  EXPECT_EQ(sres(3, "TREMAL", 0, "DEFAULT"), 0);
+  EXPECT_EQ(rdir73().words, before.words);
+}
+
+}  // namespace
