@@ -117,6 +117,8 @@ void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
     I8 nchar = 0, nwords = 0;
     dhs::PKTX00(name, nchar, std::span<std::int32_t>(units.data(), 3), nwords, 2);
     if (runenv::trimmed(name).empty() || !runenv::same_field(name, IDGR)) return fail(-7337);
+    // L comes from the file: only the forms of this many reference values are taken.
+    if ((NREF == 2 && L != 5 && L != 7) || (NREF == 3 && L != 5 && L != 9)) return fail(-7337);
   } else if (runenv::trimmed(IDGR).empty()) {
     return fail(-7337);
   }

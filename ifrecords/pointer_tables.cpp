@@ -186,6 +186,94 @@ std::string sizes(std::span<const I4> ITAB) {
   return s;
 }
 
+// Writes a counted record on a sequential slot: words 1 to 4 on the first line (record), the rest after
+// it: formatted as continuation lines of four, unformatted as one record.
+bool write_definition(FileSlot& slot, std::string_view IDGR, const std::vector<double>& w) {
+  const int unit = static_cast<int>(slot.unit);
+  const bool wide = slot.width == 24;
+  const std::string name = eight(IDGR);
+  if (runenv::same_field(slot.type, "FORMATTED")) {
+    const int fw = wide ? 24 : 16, fd = wide ? 16 : 8;
+    std::string line = name;
+    for (std::size_t k = 0; k < 4 && k < w.size(); ++k) line += ed::fmt_e(w[k], fw, fd, 1);
+    if (platform::recio::write_line(unit, line) != 0) return false;
+    for (std::size_t k = 4; k < w.size(); k += 4) {
+      line = std::string(8, ' ');
+      for (std::size_t j = k; j < k + 4 && j < w.size(); ++j) line += ed::fmt_e(w[j], fw, fd, 1);
+      if (platform::recio::write_line(unit, line) != 0) return false;
+    }
+    return true;
+  }
+  auto values = [&](std::size_t from, std::size_t to) {
+    std::vector<std::byte> b;
+    for (std::size_t k = from; k < to; ++k) {
+      if (wide) {
+        const double v = w[k];
+        const auto* p = reinterpret_cast<const std::byte*>(&v);
+        b.insert(b.end(), p, p + 8);
+      } else {
+        const float v = static_cast<float>(w[k]);
+        const auto* p = reinterpret_cast<const std::byte*>(&v);
+        b.insert(b.end(), p, p + 4);
+      }
+    }
+    return b;
+  };
+  std::vector<std::byte> first(8);
+  std::memcpy(first.data(), name.data(), 8);
+  const std::vector<std::byte> head = values(0, std::min<std::size_t>(4, w.size()));
+  first.insert(first.end(), head.begin(), head.end());
+  if (platform::recio::write_record(unit, first) != 0) return false;
+  if (w.size() > 4 && platform::recio::write_record(unit, values(4, w.size())) != 0) return false;
+  return true;
+}
+
+// The FORMAT24 record after a double-precision definition: 2.0 and 24.16.
+bool write_format24(FileSlot& slot) {
+  const int unit = static_cast<int>(slot.unit);
+  if (runenv::same_field(slot.type, "FORMATTED"))
+    return platform::recio::write_line(unit, "FORMAT24" + std::string(8, ' ') + ed::fmt_f(2.0, 8, 2) +
+                                                 std::string(8, ' ') + ed::fmt_f(24.16, 8, 2)) == 0;
+  std::vector<double> v{2.0, slot.width == 24 ? static_cast<double>(24.16f) : 24.16, 0, 0};
+  FileSlot copy = slot;
+  return write_definition(copy, "FORMAT24", v);
+}
+
+// PTAB73 on a formatted or unformatted output: the pointer-table definition record.
+void sequential_definition(FileSlot& slot, std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB) {
+  const bool formatted = runenv::same_field(slot.type, "FORMATTED");
+  const int p = NTAB / 100 <= 1 ? 1 : NTAB / 100;
+  const I4 nref = NTAB % 10;
+  auto size = [&](int k) { return k < static_cast<int>(ITAB.size()) ? ITAB[static_cast<std::size_t>(k)] : 0; };
+  bool written = false;
+  bool predefined = false;
+  for (const PredefinedGroup& g : PRDG73()) predefined = predefined || (!g.name.empty() && runenv::same_field(g.name, IDGR));
+  if (!(formatted && p == 1 && predefined)) {
+    std::vector<double> w;
+    if (NTAB < 0) {
+      w = {static_cast<double>(-1 - nref), static_cast<double>(size(0)), 0, 0};
+    } else {
+      const int n = std::clamp<I4>(nref, 0, 3);
+      const std::size_t L = static_cast<std::size_t>(std::max(n + (p == 2 ? 3 : 2), 4));
+      w.assign(L, 0.0);
+      w[0] = -static_cast<double>(L);
+      w[1] = p == 2 ? NTAB : NTAB % 100;
+      for (int k = 0; k < std::max(n, 1); ++k) w[static_cast<std::size_t>(2 + k)] = size(k);
+      if (p == 2) w[static_cast<std::size_t>(2 + n)] = 24.16;
+    }
+    written = write_definition(slot, IDGR, w);
+    if (written && p == 2 && NTAB >= 0) {
+      if (slot.width <= 16 || slot.width == 24) write_format24(slot);
+      slot.width = 24;
+    }
+  }
+  if (rfil73().print_switch >= 2) {
+    std::string l = "     Pointer table information stored. IDGR: " + eight(IDGR) + ed::fmt_i(NTAB, 6);
+    for (int k = 0; k < 3; ++k) l += ed::fmt_i(size(k), 10);
+    print(l);
+  }
+}
+
 }  // namespace
 
 void PTCL73(std::string_view IDGR, I4& IERR) {
@@ -303,8 +391,10 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
 void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
   RFIL73& f = rfil73();
   if (f.output < 1) return;
-  const std::string& type = f.slot[static_cast<std::size_t>(f.output - 1)].type;
-  if (!runenv::same_field(type, "TREMAL")) return;  // definition records of sequential files: elsewhere
+  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
+  if (runenv::same_field(out.type, "FORMATTED") || runenv::same_field(out.type, "UNFORMATTED"))
+    return sequential_definition(out, IDGR, ITAB, NTAB);
+  if (!runenv::same_field(out.type, "TREMAL")) return;
   std::array<I4, 3> size{};
   for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
   RDIR73& d = rdir73();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,64 @@ TEST(ResultsFiles, InputOfTheCurrentOutputCompletesItsTemporaryTables) {
   const RDIR73 before = rdir73();
   EXPECT_EQ(sres(3, "TREMAL", 0, "DEFAULT"), 0);
   EXPECT_EQ(rdir73().words, before.words);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ResultsFiles, DefinitionRecordsOnSequentialFiles) {
+  dhs_test::Listing listing;
+  start();
+  const std::string vif = listing.connect_unit(31, "out.vif");
+  ASSERT_EQ(sres(0, "DEFAULT", 31, "FORMATTED"), 0);
+  I4 ierr = 55;
+  const std::array<I4, 3> dims{100, 0, 0};
+  PTAB73("GNODE", dims, 31, ierr);   // predefined, single precision: nothing on a formatted file
+  PTAB73("MYDATA", dims, 2, ierr);   // not predefined: -4, 2, 100, 0
+  PTAB73("GNODE", dims, 231, ierr);  // double precision: -4, 231, 100, 24.16 and FORMAT24
+  const std::array<I4, 3> three{7, 8, 9};
+  PTAB73("MYDATA3", three, 203, ierr);  // width 24 now: -6, 203, 7, 8, 9, 24.16 over two lines
+  EXPECT_EQ(ierr, 55);  // left as the caller set it
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().output - 1)].width, 24);
+  platform::recio::close(31);
+  EXPECT_EQ(keldar_test::read_lines(vif),
+            (std::vector<std::string>{
+                "MYDATA   -4.00000000E+00  2.00000000E+00  1.00000000E+02  0.00000000E+00",
+                "GNODE    -4.00000000E+00  2.31000000E+02  1.00000000E+02  2.41600000E+01",
+                "FORMAT24            2.00           24.16",
+                "MYDATA3  -6.0000000000000000E+00  2.0300000000000000E+02  7.0000000000000000E+00  "
+                "8.0000000000000000E+00",
+                "          9.0000000000000000E+00  2.4160000000000000E+01",
+                "FORMAT24            2.00           24.16"}));  // also at width 24
+
+  // Unformatted: the name and four 4-byte reals, then FORMAT24 with 2.0 and 24.16.
+  const std::string viu = listing.connect_unit(32, "out.viu");
+  platform::recio::close(32);
+  platform::recio::OpenSpec spec;
+  spec.file = viu;
+  spec.form = platform::recio::Form::Unformatted;
+  spec.status = platform::recio::Status::Replace;
+  ASSERT_EQ(platform::recio::open(32, spec), 0);
+  ASSERT_EQ(sres(0, "DEFAULT", 32, "UNFORMATTED"), 0);
+  PTAB73("GNODE", dims, 231, ierr);
+  platform::recio::close(32);
+  const std::string bytes = keldar_test::read_file(viu);
+  auto record = [&](std::size_t at, std::size_t n) { return bytes.substr(at + 4, n); };
+  auto float_at = [&](std::size_t at) {
+    float v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+  };
+  ASSERT_EQ(bytes.size(), 2u * (4 + 24 + 4));
+  EXPECT_EQ(record(0, 8), "GNODE   ");
+  EXPECT_EQ(float_at(12), -4.0f);
+  EXPECT_EQ(float_at(16), 231.0f);
+  EXPECT_EQ(float_at(20), 100.0f);
+  EXPECT_EQ(float_at(24), 24.16f);
+  EXPECT_EQ(record(32, 8), "FORMAT24");
+  EXPECT_EQ(float_at(44), 2.0f);
+  EXPECT_EQ(float_at(48), 24.16f);
 }
 
 }  // namespace
