@@ -498,7 +498,28 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
                       " ITAB:" + sizes(size));
   }
   I4 status = 0;
-  if (!given) {
+  if (!given && IREC == 1 && NREF >= 2) {
+    // Group type 1 without all sizes: a table in the fixed core array, filled with 0.
+    I8 product = 1;
+    for (int k = 0; k < NREF; ++k) product *= std::max<I4>(size[static_cast<std::size_t>(k)], 0);
+    const I8 array = f.type1_array > 0 ? f.type1_array : 7;
+    const I8 words = product + 1;
+    I8 at = dhs::IACD03(array, words);
+    d.at(IND, IATAB) = array;
+    d.at(IND, IPTAB) = at;
+    dhs::CDAC01(array, at, words, 0);
+    if (NREF == 2) {
+      d.at(IND, NWALL) = static_cast<I8>(size[0]) * 100000 + size[1];
+      d.at(IND, IDSEQ) = 100000;
+    } else {
+      d.at(IND, NWALL) = size[0];
+      d.at(IND, NWAL2) = size[1];
+      d.at(IND, NWAL3) = size[2];
+    }
+    if (dhs_failed()) return fail(-7313, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
+                                             ed::fmt_i(dhs::dhscom().IERR, 6),
+                                  "     Error in allocation of pointer table.");
+  } else if (!given) {
     // A temporary table in a scratch array: a pool entry first, then the toolkit's table.
     I8 array = 0;
     for (int k = 0; k < f.pool_count && array == 0; ++k)

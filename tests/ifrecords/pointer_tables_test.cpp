@@ -193,3 +193,21 @@ TEST(PointerTables, TemporaryTablesCompleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PointerTables, GroupTypeOneWithoutAllSizesLivesInTheCoreArray) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> partial{4, 0, 0};
+  PTAB73("MYCORE", partial, 12, ierr);
+  ASSERT_EQ(ierr, 0);
+  const I8 ind = find("MYCORE");
+  EXPECT_EQ(rdir73().at(ind, IATAB), 7);  // the core array of the pool's layout with 30 CD-arrays
+  EXPECT_EQ(rdir73().at(ind, NWALL), 400000);
+  EXPECT_EQ(rdir73().at(ind, IDSEQ), 100000);
+  EXPECT_EQ(dhs::ICDR00(7, rdir73().at(ind, IPTAB)), 0);
+}
+
+}  // namespace
