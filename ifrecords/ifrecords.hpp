@@ -179,6 +179,18 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR);
 /// record with one identification, not entered), or negative.
 void PTCL73(std::string_view IDGR, I4& IERR);
 
+// ---- putting records ------------------------------------------------------------------------------------------
+
+/// Puts the record RDATA (word 1 its length NW, reference values as its group type places them) of group
+/// NAME on the current output file; NWR words given, MAXW of them available (fewer: only MAXW written,
+/// 7304). Direct access: the place from the group's pointer table (a temporary one made, or the table
+/// widened: 7305, the record written all the same), 7307 when taken (nothing written), group type 5
+/// chained. IERR also -7308, -7312, -7314, -7315, -7318, -7319, -7324, -7335, -7336, -7337, -7339 or a
+/// status of PTAB73, PHED73, CHNK73. The formatted and unformatted kinds are not built yet (-7308).
+void PRES73(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR);
+void PRES73_R(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR);
+void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& MAXW, I4& IERR);
+
 // ---- record space and the selection mode ---------------------------------------------------------------------
 
 /// Record space in single-precision units on MD-file IFILE, out of one chunk of 2 NWR units per record
