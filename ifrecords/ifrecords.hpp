@@ -191,6 +191,20 @@ void PRES73(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAX
 void PRES73_R(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR);
 void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& MAXW, I4& IERR);
 
+// ---- getting records -------------------------------------------------------------------------------------------
+
+/// The next record of group NAME on the current direct-access input file, walking its pointer table in
+/// the group's read order (records of a type-5 chain one by one: 7351 more follow, 7352 the last). NWR
+/// the words delivered into RDATA (at most MAXW: 7304). IERR also 7303 end of the group (the next call
+/// starts again; a read order the walk does not know ends it too), 7309 no table, 7321 temporary table,
+/// -7324, -7325, -7356. The formatted and unformatted kinds are not built yet (-7308).
+void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
+void GREC73_R(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
+void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR);
+/// Resets the walk of group IDGR on the current direct-access input file; IORDER not 0 becomes its read
+/// order and the default. IERR 0, 7303 (no records), 7309 (no table). Sequential inputs: nothing.
+void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);
+
 // ---- record space and the selection mode ---------------------------------------------------------------------
 
 /// Record space in single-precision units on MD-file IFILE, out of one chunk of 2 NWR units per record

@@ -1,0 +1,181 @@
+// Getting records from a direct-access results file by walking a group's table: the visiting orders for
+// two and three reference values, empty entries skipped, the end and the restart, type-5 chains, double
+// precision through the conversion buffer, cut and destroyed records, an unknown order ending the walk.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+
+void start(const std::string& dir) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
+  std::int64_t nsf = 0, nwr = 0;
+  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
+  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+  ASSERT_EQ(d.IERR, 0);
+  iftoolkit::md_files().count = 3;
+  iftoolkit::md_files().unit = {12, 13, 7};
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  std::string status = "NEW     ";
+  OPEN73(3, dir + "/", "get", ".vin", status);
+  ASSERT_EQ(rfil73().output_unit(), 3);
+  I4 in = 3, out = 3, ierr = 0;  // read back what is written
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+}
+
+void put(const std::string& name, const F& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_GE(ierr, 0);
+}
+
+// The records a walk delivers: their words 2 and 3 (the references) until 7303.
+std::vector<std::pair<int, int>> walk(const std::string& name, I4 order) {
+  I4 ierr = 0;
+  SFIR73(name, order, ierr);
+  EXPECT_EQ(ierr, 0);
+  std::vector<std::pair<int, int>> seen;
+  for (int n = 0; n < 100; ++n) {
+    F rec(10, 0.0f);
+    I4 nwr = 0, maxw = 10;
+    GREC73(name, nwr, rec, maxw, ierr);
+    if (ierr == 7303) break;
+    EXPECT_EQ(ierr, 0);
+    seen.emplace_back(static_cast<int>(rec[1]), static_cast<int>(rec[2]));
+  }
+  return seen;
+}
+
+TEST(GetRecords, WalkingOrdersOfTwoReferences) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{3, 2, 0};
+  PTAB73("MYGROUP", dims, 2, ierr);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 2}, {3, 1}, {3, 2}})
+    put("MYGROUP", F{4, float(i), float(j), 0});
+  using V = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(walk("MYGROUP", 1), (V{{1, 1}, {1, 2}, {2, 2}, {3, 1}, {3, 2}}));   // (2, 1) empty: skipped
+  EXPECT_EQ(walk("MYGROUP", 2), (V{{1, 1}, {3, 1}, {1, 2}, {2, 2}, {3, 2}}));
+  // After the end (7303, taken by the walk above) the next call starts again at the first position.
+  F rec(10);
+  I4 nwr = 0, maxw = 10;
+  GREC73("MYGROUP", nwr, rec, maxw, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(rec[1], 1.0f);
+  EXPECT_EQ(rec[2], 1.0f);
+  // An order the walk does not know ends it at once instead of reading one place for ever.
+  SFIR73("MYGROUP", 7, ierr);
+  GREC73("MYGROUP", nwr, rec, maxw, ierr);
+  EXPECT_EQ(ierr, 7303);
+  // Unknown group: 7309.
+  GREC73("NOSUCH", nwr, rec, maxw, ierr);
+  EXPECT_EQ(ierr, 7309);
+}
+
+TEST(GetRecords, ThreeReferencesInEachOrder) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{2, 2, 2};
+  PTAB73("MYTHREE", dims, 3, ierr);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 2; ++j)
+      for (int k = 1; k <= 2; ++k) put("MYTHREE", F{5, float(i), float(j), float(k), float(100 * i + 10 * j + k)});
+  auto codes = [&](I4 order) {
+    SFIR73("MYTHREE", order, ierr);
+    std::vector<int> v;
+    for (;;) {
+      F rec(5);
+      I4 nwr = 0, maxw = 5;
+      GREC73("MYTHREE", nwr, rec, maxw, ierr);
+      if (ierr != 0) break;
+      v.push_back(static_cast<int>(rec[4]));
+    }
+    EXPECT_EQ(ierr, 7303);
+    return v;
+  };
+  EXPECT_EQ(codes(1), (std::vector<int>{111, 112, 121, 122, 211, 212, 221, 222}));
+  EXPECT_EQ(codes(2), (std::vector<int>{111, 112, 211, 212, 121, 122, 221, 222}));
+  EXPECT_EQ(codes(3), (std::vector<int>{111, 211, 121, 221, 112, 212, 122, 222}));
+}
+
+TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{2, 1, 0};
+  PTAB73("BNDISPL", dims, 52, ierr);
+  for (int n = 1; n <= 3; ++n) put("BNDISPL", F{7, 1, float(n), 0, 0, 1, 0});
+  put("BNDISPL", F{7, 2, 9, 0, 0, 1, 0});
+  SFIR73("BNDISPL", 1, ierr);
+  std::vector<std::pair<I4, int>> got;
+  for (;;) {
+    F rec(7);
+    I4 nwr = 0, maxw = 7;
+    GREC73("BNDISPL", nwr, rec, maxw, ierr);
+    if (ierr == 7303) break;
+    got.emplace_back(ierr, static_cast<int>(rec[2]));
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<I4, int>>{{7351, 1}, {7351, 2}, {7352, 3}, {7352, 9}}));
+
+  // A double-precision record of 3000 words through the conversion buffer, whole and cut.
+  const std::array<I4, 3> one{1, 0, 0};
+  PTAB73("MYDBL", one, 201, ierr);
+  std::vector<double> big(3000);
+  for (std::size_t k = 0; k < big.size(); ++k) big[k] = 1.0 + static_cast<double>(k) / 8;
+  big[0] = 3000;
+  big[1] = 1;
+  I4 maxw = 3000;
+  PRES73_D("MYDBL", 3000, big, maxw, ierr);
+  ASSERT_EQ(ierr, 0);
+  SFIR73("MYDBL", 0, ierr);
+  F rec(5000);
+  I4 nwr = 0;
+  maxw = 5000;
+  GREC73("MYDBL", nwr, rec, maxw, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nwr, 3000);
+  for (std::size_t k = 0; k < 3000; ++k) ASSERT_EQ(rec[k], static_cast<float>(big[k])) << k;
+  SFIR73("MYDBL", 0, ierr);
+  std::vector<double> back(2000);
+  maxw = 2000;
+  GREC73_D("MYDBL", nwr, back, maxw, ierr);
+  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(nwr, 2000);
+  EXPECT_EQ(back[1999], big[1999]);
+
+  // A destroyed length word: -7356.
+  const I8 ind = [] {
+    I8 i = 0;
+    I4 a = 0, b = 0, e = 0;
+    FGRI73("MYDBL", i, a, b, e);
+    return i;
+  }();
+  std::array<std::int64_t, 1> entry{};
+  I8 p = rdir73().at(ind, IPTAB) + 1;
+  dhs::MARI02(3, p, 1, entry);
+  const std::array<std::int64_t, 1> zero{0};
+  p = entry[0];
+  dhs::MAWT02(3, p, 1, zero);
+  SFIR73("MYDBL", 0, ierr);
+  GREC73("MYDBL", nwr, rec, maxw, ierr);
+  EXPECT_EQ(ierr, -7356);
+  EXPECT_EQ(nwr, 0);
+}
+
+}  // namespace
