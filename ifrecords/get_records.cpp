@@ -92,6 +92,72 @@ bool step(I4 nref, I8 order, const std::array<I8, 3>& D, std::array<I8, 3>& x) {
   return false;
 }
 
+// The chain link in front of the record at POINTER (precision 2: one 8-byte word; else one file integer).
+I8 read_link(I8 file, int precision, I8 pointer) {
+  if (precision == 2) {
+    std::array<std::int64_t, 1> w{};
+    I8 p = pointer - 1;
+    dhs::MARD02(file, p, 1, w);
+    return w[0];
+  }
+  const I8 L = dhs::MDIP02(file);
+  std::array<std::int32_t, 2> w{};
+  I8 p = pointer - L;
+  dhs::MARS02(file, p, L, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(L)));
+  I8 link = 0;
+  if (L == 2) std::memcpy(&link, w.data(), 8);
+  else link = w[0];
+  return link;
+}
+
+// Word 1 of the record at POINTER as a real.
+double read_length(I8 file, int precision, I8 pointer) {
+  I8 p = pointer;
+  if (precision == 2) {
+    std::array<std::int64_t, 1> w{};
+    dhs::MARD02(file, p, 1, w);
+    return std::bit_cast<double>(w[0]);
+  }
+  std::array<std::int32_t, 1> w{};
+  dhs::MARS02(file, p, 1, w);
+  return std::bit_cast<float>(w[0]);
+}
+
+I8 nint_length(double v) { return std::fabs(v) < 2.0e9 ? static_cast<I8>(std::llround(v)) : 0; }
+
+// N words of the record at POINTER into OUT, converted from the file's precision in pieces of the buffer.
+template <class Real>
+bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out) {
+  I8 p = pointer;
+  for (I8 done = 0; done < n; done += conversion_buffer) {
+    const I8 m = std::min(conversion_buffer, n - done);
+    if (precision == 2) {
+      std::array<std::int64_t, conversion_buffer> w{};
+      dhs::MARD02(file, p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
+      for (I8 k = 0; k < m; ++k)
+        out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<double>(w[static_cast<std::size_t>(k)]));
+    } else {
+      std::array<std::int32_t, conversion_buffer> w{};
+      dhs::MARS02(file, p, m, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(m)));
+      for (I8 k = 0; k < m; ++k)
+        out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+    }
+    if (dhs_failed()) return false;
+  }
+  return true;
+}
+
+// The table entry at P of group IND: from its CD-array, else its MD-file. False on a failed read.
+bool read_entry(I8 IND, I8 P, I8& value) {
+  RDIR73& d = rdir73();
+  std::array<std::int64_t, 1> w{};
+  I8 p = P;
+  if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
+  else if (d.at(IND, IFTAB) > 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
+  value = w[0];
+  return !dhs_failed();
+}
+
 template <class Real>
 struct Get {
   std::string_view NAME;
@@ -153,35 +219,19 @@ struct Get {
           if (!more) return end_of_group(0, x);
           P = B + (NREF == 2 ? (x[0] - 1) * D[1] + x[1] : ((x[0] - 1) * D[1] + (x[1] - 1)) * D[2] + x[2]);
         }
-        std::array<std::int64_t, 1> w{};
-        I8 p = P;
-        if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
-        else if (file > 0) dhs::MARI02(file, p, 1, w);
-        if (dhs_failed()) {
+        I8 value = 0;
+        if (!read_entry(IND, P, value)) {
           print("     Error reading pointer table.");
           return error_line(-7324);
         }
-        if (w[0] > 0) {
-          pointer = w[0];
+        if (value > 0) {
+          pointer = value;
           break;
         }
       }
     }
     if (GT == 5) {
-      I8 link = 0;
-      if (precision == 2) {
-        std::array<std::int64_t, 1> w{};
-        I8 p = pointer - 1;
-        dhs::MARD02(file, p, 1, w);
-        link = w[0];
-      } else {
-        const I8 L = dhs::MDIP02(file);
-        std::array<std::int32_t, 2> w{};
-        I8 p = pointer - L;
-        dhs::MARS02(file, p, L, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(L)));
-        if (L == 2) std::memcpy(&link, w.data(), 8);
-        else link = w[0];
-      }
+      const I8 link = read_link(file, precision, pointer);
       d.at(IND, IPSEQ) = link;
       IERR = link > 0 ? 7351 : 7352;
     }
@@ -194,19 +244,9 @@ struct Get {
   }
 
   void read_record(int precision, I8 file, I8 pointer) {
-    double first = 0;
-    I8 p = pointer;
-    if (precision == 2) {
-      std::array<std::int64_t, 1> w{};
-      dhs::MARD02(file, p, 1, w);
-      first = std::bit_cast<double>(w[0]);
-    } else {
-      std::array<std::int32_t, 1> w{};
-      dhs::MARS02(file, p, 1, w);
-      first = std::bit_cast<float>(w[0]);
-    }
+    const double first = read_length(file, precision, pointer);
     if (dhs_failed()) return read_failure();
-    const I8 NW = std::fabs(first) < 2.0e9 ? static_cast<I8>(std::llround(first)) : 0;
+    const I8 NW = nint_length(first);
     if (NW < 1) {
       NWR = static_cast<I4>(NW);
       const std::array<I8, 3> x = indices();
@@ -222,22 +262,7 @@ struct Get {
       n = std::max<I8>(room, 0);
     }
     NWR = static_cast<I4>(n);
-    p = pointer;
-    for (I8 done = 0; done < n; done += conversion_buffer) {
-      const I8 m = std::min(conversion_buffer, n - done);
-      if (precision == 2) {
-        std::array<std::int64_t, conversion_buffer> w{};
-        dhs::MARD02(file, p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
-        for (I8 k = 0; k < m; ++k)
-          RDATA[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<double>(w[static_cast<std::size_t>(k)]));
-      } else {
-        std::array<std::int32_t, conversion_buffer> w{};
-        dhs::MARS02(file, p, m, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(m)));
-        for (I8 k = 0; k < m; ++k)
-          RDATA[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
-      }
-      if (dhs_failed()) return read_failure();
-    }
+    if (!read_words(file, precision, pointer, n, RDATA)) return read_failure();
     if constexpr (std::is_same_v<Real, float>) dhs::SWTX00(eight(NAME), file, RDATA, n);
     if (f.print_switch > 3) {
       std::string l = std::string(static_cast<std::size_t>(trace_blanks), ' ') + eight(NAME);
@@ -275,6 +300,230 @@ void GREC73_R(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, 
 }
 void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
   get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19);
+}
+
+void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
+            I4& IERR) {
+  IERR = 0;
+  NWR = 0;
+  RFIL73& f = rfil73();
+  auto error_line = [&](I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM GRES73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  };
+  if (!direct_input()) {
+    const std::string type = f.input > 0 ? f.slot[static_cast<std::size_t>(f.input - 1)].type : std::string(11, ' ');
+    print("     Impossible file type for operation." + type);
+    return error_line(-7308);
+  }
+  std::array<I8, 3> r{};
+  for (std::size_t k = 0; k < 3 && k < IREF.size(); ++k) r[k] = IREF[k];
+  auto refs = [&](I4 n) {
+    std::string t;
+    for (int k = 0; k < std::max<I4>(n, 1) && k < 3; ++k) t += ed::fmt_i(r[static_cast<std::size_t>(k)], 8);
+    return t;
+  };
+  if (f.print_switch > 3) print("     GRES73, IDGR: " + eight(IDGR) + refs(NIREF));
+  I8 IND = 0;
+  I4 NREF = 0, GT = 0, s = 0;
+  FGRI73(IDGR, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = 7309;
+    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(IDGR));
+    return;
+  }
+  if (NIREF != NREF && NREF > 0)
+    print("     Wrong number of Reference values. IDGR:" + eight(IDGR) + " NIREF:" + ed::fmt_i(NIREF, 4) + " NREF:" +
+          ed::fmt_i(NREF, 4));
+  RDIR73& d = rdir73();
+  if (NREF > 3) {  // the tables hold at most three reference values
+    IERR = 7305;
+    return;
+  }
+  const I8 B = d.at(IND, IPTAB), D1 = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
+  bool inside = true;
+  I8 P = 0;
+  if (NREF <= 1) {
+    inside = d.at(IND, NWTAB) != 0 && r[0] >= 1 && r[0] <= d.at(IND, NWTAB);
+    P = B + r[0];
+  } else if (NREF == 2) {
+    inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2;
+    P = B + D2 * (r[0] - 1) + r[1];
+  } else {
+    inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2 && r[2] >= 1 && r[2] <= D3;
+    P = B + D3 * (D2 * (r[0] - 1) + r[1] - 1) + r[2];
+  }
+  if (!inside) {
+    IERR = 7305;
+    if (f.print_switch > 0)
+      print("     Reference outside pointer table. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" +
+            refs(NREF));
+    return;
+  }
+  d.at(IND, IDSEQ) = r[0];
+  if (NREF >= 2) d.at(IND, IDSQ2) = r[1];
+  if (NREF >= 3) d.at(IND, IDSQ3) = r[2];
+  I8 pointer = 0;
+  if (!read_entry(IND, P, pointer)) {
+    print("     Error reading from pointer table.");
+    return error_line(-7324);
+  }
+  if (pointer < 1) {
+    IERR = 7306;
+    if (f.print_switch > 0)
+      print("     Record does not exist. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + refs(NREF));
+    return;
+  }
+  const int precision = code_precision(d.at(IND, NRTAB));
+  const I8 file = d.at(IND, IFTAB);
+  if (GT == 5) {
+    const I8 link = read_link(file, precision, pointer);
+    d.at(IND, IPSEQ) = link;
+    IERR = link > 0 ? 7351 : 7352;
+  }
+  const double first = read_length(file, precision, pointer);
+  const I8 L = nint_length(first);
+  auto destroyed = [&](I8 n) {
+    print("     Record is empty or destroyed. IDGR:" + eight(IDGR));
+    print("     POINTER:" + ed::fmt_i(pointer, 12) + " NWG:" + ed::fmt_i(L, 8));
+    print("     NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + refs(NREF));
+    std::string line = "     RECORD:";
+    for (I8 k = 0; k < std::min<I8>(n, 6); ++k) {
+      if (k == 5) {
+        print(line);
+        line = "            ";
+      }
+      line += ed::fmt_e(RDATA[static_cast<std::size_t>(k)], 12, 4, 1);
+    }
+    print(line);
+    error_line(-7356);
+  };
+  if (dhs_failed()) {
+    print("     Error reading from results file.");
+    return error_line(-7325);
+  }
+  const I8 room = std::min<I8>(MAXW, static_cast<I8>(RDATA.size()));
+  if (L < 1 || room < 1) return destroyed(0);
+  I8 n = L;
+  if (room < L) {
+    n = room;
+    IERR = 7304;
+  }
+  if (!read_words(file, precision, pointer, n, RDATA)) {
+    print("     Error reading from results file.");
+    return error_line(-7325);
+  }
+  // The references the record carries, read from the file when the caller's array did not take them.
+  const bool third = GT == 3 && NREF == 1;
+  const std::array<I8, 3> at{third ? 3 : 2, GT == 5 && NREF == 2 ? 6 : 3, 4};
+  for (int k = 0; k < NREF; ++k) {
+    const I8 w = at[static_cast<std::size_t>(k)];
+    if (w > L) return destroyed(n);  // too short to hold its references
+    float v = 0;
+    if (w <= n) {
+      v = RDATA[static_cast<std::size_t>(w - 1)];
+    } else {
+      std::array<float, 1> one{};
+      if (!read_words(file, precision, pointer + (w - 1) * 1, 1, std::span<float>(one))) {
+        print("     Error reading from results file.");
+        return error_line(-7325);
+      }
+      v = one[0];
+    }
+    if (std::llround(static_cast<double>(v)) != r[static_cast<std::size_t>(k)]) return destroyed(n);
+  }
+  dhs::SWTX00(eight(IDGR), file, RDATA, n);
+  if (f.print_switch > 2) {
+    std::string line = std::string(19, ' ') + eight(IDGR);
+    for (I8 k = 0; k < 4 && k < n; ++k) line += ed::fmt_e(RDATA[static_cast<std::size_t>(k)], 16, 8, 1);
+    print(line);
+  }
+  NWR = static_cast<I4>(n);
+}
+
+void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR) {
+  IERR = 0;
+  NREC = 0;
+  RFIL73& f = rfil73();
+  auto range = [&](std::size_t k, I8 v) {
+    if (k < RANGES.size()) RANGES[k] = static_cast<I4>(v);
+  };
+  if (!direct_input()) {
+    IERR = -7308;
+    print(" *** ERROR GNRC73, FLAG=" + ed::fmt_i(IERR, 6) + " Impossible file type for operation.");
+    return;
+  }
+  I8 IND = 0;
+  I4 GT = 0, s = 0;
+  FGRI73(IDGR, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = s;
+    if (s == 7309) {
+      if (f.print_switch > 0) print(" No records of type " + eight(IDGR));
+      for (std::size_t k = 0; k < static_cast<std::size_t>(std::clamp<I4>(NREF, 1, 3)); ++k) range(k, 0);
+    } else if (s == 7331) {
+      if (f.print_switch > 0) print(" Unknown data group type " + eight(IDGR));
+      range(0, 0);
+    }
+    return;
+  }
+  RDIR73& d = rdir73();
+  const I8 used[3] = {d.at(IND, NWTAB), d.at(IND, NWTB2), d.at(IND, NWTB3)};
+  const I8 B = d.at(IND, IPTAB);
+  const int precision = code_precision(d.at(IND, NRTAB));
+  // Counts the positive entries of N consecutive slots from P (in runs of 300), following type-5 chains.
+  auto count = [&](I8 P, I8 n) {
+    std::array<std::int64_t, 300> w{};
+    for (I8 done = 0; done < n; done += 300) {
+      const I8 m = std::min<I8>(300, n - done);
+      I8 p = P + done;
+      if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
+      else dhs::MARI02(d.at(IND, IFTAB), p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
+      if (dhs_failed()) return false;
+      for (I8 k = 0; k < m; ++k) {
+        I8 pos = w[static_cast<std::size_t>(k)];
+        if (pos <= 0) continue;
+        ++NREC;
+        if (GT == 5 && NREF == 2)
+          for (I8 guard = 0; guard < 100000000; ++guard) {
+            pos = read_link(d.at(IND, IFTAB), precision, pos);
+            if (dhs_failed()) return false;
+            if (pos <= 0) break;
+            ++NREC;
+          }
+      }
+    }
+    return true;
+  };
+  bool ok = true;
+  if (NREF == 0) {
+    range(0, used[0]);
+    NREC = static_cast<I4>(used[0]);
+  } else if (NREF == 1) {
+    range(0, used[0]);
+    ok = count(B + 1, used[0]);
+  } else if (NREF == 2) {
+    range(0, used[0]);
+    range(1, used[1]);
+    if (used[0] && used[1] && d.at(IND, NWALL) && d.at(IND, NWAL2))
+      for (I8 i = 1; ok && i <= used[0]; ++i) ok = count(B + d.at(IND, NWAL2) * (i - 1) + 1, used[1]);
+  } else if (NREF == 3) {
+    for (std::size_t k = 0; k < 3; ++k) range(k, used[k]);
+    const I8 D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
+    if (used[0] && used[1] && used[2] && d.at(IND, NWALL) && D2 && D3)
+      for (I8 i = 1; ok && i <= used[0]; ++i)
+        for (I8 j = 1; ok && j <= used[1]; ++j) ok = count(B + D3 * (D2 * (i - 1) + j - 1) + 1, used[2]);
+  }
+  if (!ok) {
+    IERR = -7324;
+    print(" *** ERROR GNRC73, FLAG=" + ed::fmt_i(IERR, 6) + "     Error reading pointer table.");
+    return;
+  }
+  if (f.print_switch > 3) {
+    std::string l = "     GNRC73, IDGR: " + eight(IDGR) + " NREC:" + ed::fmt_i(NREC, 8) + " IREF:";
+    for (int k = 0; k < std::clamp<I4>(NREF, 1, 3); ++k) l += ed::fmt_i(used[k], 8);
+    print(l);
+  }
 }
 
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR) {

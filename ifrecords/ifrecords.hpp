@@ -201,6 +201,16 @@ void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& 
 void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
 void GREC73_R(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
 void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR);
+/// The record of group IDGR with the reference values IREF (NIREF given; the group's own count is used)
+/// on the current direct-access input file, into RDATA (at most MAXW words: 7304); NWR words read. The
+/// record's own reference words must equal those asked for (-7356 otherwise, or when it is too short to
+/// hold them). IERR also 7305 outside the table, 7306 no record, 7309 no table, 7351/7352 on a type-5
+/// chain, -7308, -7324, -7325.
+void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
+            I4& IERR);
+/// NREC records of group IDGR on the current direct-access input (type-5 chains counted whole), the used
+/// range of each of its NREF reference values in RANGES. IERR 0, 7309, 7331, -7308, -7324.
+void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR);
 /// Resets the walk of group IDGR on the current direct-access input file; IORDER not 0 becomes its read
 /// order and the default. IERR 0, 7303 (no records), 7309 (no table). Sequential inputs: nothing.
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);

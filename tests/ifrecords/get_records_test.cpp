@@ -179,3 +179,86 @@ TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GetRecords, ByReferenceAndCounts) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{4, 3, 0};
+  PTAB73("MYGROUP", dims, 2, ierr);
+  const std::vector<std::pair<int, int>> at = {{1, 1}, {2, 3}, {3, 2}, {4, 1}, {4, 3}};
+  for (const auto& [i, j] : at) {
+    F rec(25, 0.5f);
+    rec[0] = 25;
+    rec[1] = float(i);
+    rec[2] = float(j);
+    put("MYGROUP", rec);
+  }
+  struct Case {
+    std::array<I4, 3> ref;
+    I4 n, maxw, ierr, nwr;
+  };
+  const std::vector<Case> cases = {
+      {{2, 3, 0}, 2, 30, 0, 25},    {{2, 3, 0}, 2, 10, 7304, 10}, {{2, 2, 0}, 2, 30, 7306, 0},
+      {{0, 1, 0}, 2, 30, 7305, 0},  {{5, 1, 0}, 2, 30, 7305, 0},  {{4, 3, 0}, 2, 1, 7304, 1},
+  };
+  for (const Case& c : cases) {
+    F rec(30, -1.0f);
+    I4 nwr = -5;
+    GRES73("MYGROUP", nwr, c.ref, c.n, std::span<float>(rec).first(static_cast<std::size_t>(c.maxw)), c.maxw, ierr);
+    EXPECT_EQ(ierr, c.ierr) << c.ref[0] << "," << c.ref[1] << " maxw " << c.maxw;
+    EXPECT_EQ(nwr, c.nwr);
+  }
+  // A record that carries other references than its slot: -7356 (read from the file when the caller's
+  // array is too short to take them).
+  const I8 ind = [] {
+    I8 i = 0;
+    I4 a = 0, b = 0, e = 0;
+    FGRI73("MYGROUP", i, a, b, e);
+    return i;
+  }();
+  std::array<std::int64_t, 1> entry{};
+  I8 p = rdir73().at(ind, IPTAB) + 3 * 1 + 3;  // (2, 3)
+  dhs::MARI02(3, p, 1, entry);
+  const std::array<std::int32_t, 1> eight{std::bit_cast<std::int32_t>(8.0f)};
+  p = entry[0] + 2;
+  dhs::MAWS02(3, p, 1, eight);
+  for (const I4 maxw : {30, 2}) {
+    F rec(30);
+    I4 nwr = 0;
+    const std::array<I4, 3> ref{2, 3, 0};
+    GRES73("MYGROUP", nwr, ref, 2, std::span<float>(rec).first(static_cast<std::size_t>(maxw)), maxw, ierr);
+    EXPECT_EQ(ierr, -7356) << maxw;
+  }
+
+  I4 nrec = 0, nref = 0;
+  std::array<I4, 3> ranges{};
+  GNRC73("MYGROUP", nrec, ranges, nref, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nrec, 5);
+  EXPECT_EQ(nref, 2);
+  EXPECT_EQ(ranges[0], 4);
+  EXPECT_EQ(ranges[1], 3);
+  GNRC73("GNODE", nrec, ranges, nref, ierr);
+  EXPECT_EQ(ierr, 7309);
+  EXPECT_EQ(nrec, 0);
+  EXPECT_EQ(ranges[0], 0);
+  GNRC73("NOSUCH", nrec, ranges, nref, ierr);
+  EXPECT_EQ(ierr, 7331);
+
+  // A type-5 chain: 7351 until the last, 7352; counted whole.
+  const std::array<I4, 3> one{1, 1, 0};
+  PTAB73("BNDISPL", one, 52, ierr);
+  for (int n = 0; n < 3; ++n) put("BNDISPL", F{7, 1, float(n), 0, 0, 1, 0});
+  F rec(7);
+  I4 nwr = 0;
+  const std::array<I4, 3> ref{1, 1, 0};
+  GRES73("BNDISPL", nwr, ref, 2, rec, 7, ierr);
+  EXPECT_EQ(ierr, 7351);
+  GNRC73("BNDISPL", nrec, ranges, nref, ierr);
+  EXPECT_EQ(nrec, 3);
+}
+
+}  // namespace
