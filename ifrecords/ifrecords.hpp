@@ -215,6 +215,21 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
 /// order and the default. IERR 0, 7303 (no records), 7309 (no table). Sequential inputs: nothing.
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);
 
+// ---- result sets ----------------------------------------------------------------------------------------------
+
+/// Closes the result set written on the current direct-access output under reference IREF: temporary
+/// tables completed, every group's header written, the set's directory ("PTAB") written and entered in
+/// the file key table (a set of the same reference replaced: 7342; a full key-table area extended through
+/// "IEXT"). IERR also -7314, -7315, -7318, -7324, -7325, -7344.
+void PSEL73(I4 IREF, I4& IERR);
+/// Selects the result set IREF (0: the first, returned in IREF) on the current direct-access input: the
+/// input's groups are forgotten (the hierarchy groups stay) and the set's groups restored from their
+/// headers. IERR 0, 7337 (a group skipped), 7345 (no such set), -7324, -7325, -7334, -7337 (a damaged
+/// directory or header; the other groups stay usable), -7346.
+void CSEL73(I4& IREF, I4& IERR);
+/// Releases the groups of the current files from the directory (HIERARCH and HSUPTRAN stay). IERR 0, -7311.
+void RSEL73(I4& IERR);
+
 // ---- record space and the selection mode ---------------------------------------------------------------------
 
 /// Record space in single-precision units on MD-file IFILE, out of one chunk of 2 NWR units per record

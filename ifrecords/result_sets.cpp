@@ -1,0 +1,529 @@
+// ifrecords/result_sets.cpp: result sets on a direct-access results file. A set is found by its reference
+// through a "RESULTS " entry of the file key table, which points to the header of the set's directory
+// group "PTAB    "; that group's table lists the header positions of the set's groups. PSEL73 closes the
+// set being written, CSEL73 selects a set on the input and restores its groups into the directory,
+// RSEL73 releases the groups of the current files.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+namespace ed = platform::edit;
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+bool dhs_failed() { return dhs::dhscom().IERR < 0; }
+
+std::string eight(std::string_view name) {
+  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  s.resize(8, ' ');
+  return s;
+}
+
+I8 join(std::int32_t lo, std::int32_t hi) {
+  return static_cast<I8>(static_cast<std::uint32_t>(lo)) | (static_cast<I8>(hi) << 32);
+}
+
+std::string unpack(I8 F, std::vector<std::int32_t> words) {
+  dhs::SWPK00(F, std::span<std::int32_t>(words).first(3));
+  std::string k(8, ' ');
+  I8 nchar = 0, nwords = 0;
+  dhs::PKTX00(k, nchar, std::span<std::int32_t>(words).first(3), nwords, 2);
+  return k;
+}
+
+std::array<std::int32_t, 3> pack(const std::string& key) {
+  std::array<std::int32_t, 3> w{};
+  std::string k = eight(key);
+  I8 nchar = 8, nwords = 0;
+  dhs::PKTX00(k, nchar, std::span<std::int32_t>(w), nwords, 1);
+  return w;
+}
+
+// One entry of the file key table at half-word POS: its key and its n half-words from POS + 3 (h[0] = n).
+struct KeyEntry {
+  std::string key;
+  std::vector<std::int32_t> h;
+  I8 n() const { return h.empty() ? 0 : h[0]; }
+  std::int32_t data(int k) const { return k < static_cast<int>(h.size()) ? h[static_cast<std::size_t>(k)] : 0; }
+};
+
+bool read_key(I8 F, I8 pos, KeyEntry& e) {
+  std::vector<std::int32_t> head(6, 0);
+  I8 p = pos;
+  dhs::MARS02(F, p, 6, head);
+  if (dhs_failed()) return false;
+  e.key = unpack(F, head);
+  const I8 n = head[3];
+  if (n < 1 || n > 100) {
+    e.h.assign(1, static_cast<std::int32_t>(n));
+    return true;
+  }
+  e.h.assign(static_cast<std::size_t>(n), 0);
+  p = pos + 3;
+  dhs::MARS02(F, p, n, e.h);
+  return !dhs_failed();
+}
+
+void write_key(I8 F, I8 pos, const std::string& key, const std::array<std::int32_t, 4>& d) {
+  const std::array<std::int32_t, 3> k = pack(key);
+  const std::array<std::int32_t, 8> w{k[0], k[1], k[2], 5, d[0], d[1], d[2], d[3]};
+  I8 p = pos;
+  dhs::MAWS02(F, p, 8, w);
+}
+
+// N integer positions from H of MD-file F.
+bool read_units(I8 F, I8 h, I8 n, std::vector<std::int64_t>& out) {
+  out.assign(static_cast<std::size_t>(std::max<I8>(n, 0)), 0);
+  if (n <= 0) return true;
+  I8 p = h;
+  for (I8 done = 0; done < n; done += 1024) {
+    const I8 m = std::min<I8>(1024, n - done);
+    dhs::MARI02(F, p, m, std::span<std::int64_t>(out).subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(m)));
+    if (dhs_failed()) return false;
+  }
+  return true;
+}
+
+// The packed group name of a header from its first three units.
+std::string header_name(I8 F, const std::vector<std::int64_t>& u, bool wide) {
+  std::vector<std::int32_t> w(3, 0);
+  if (wide) {
+    std::memcpy(w.data(), u.data(), 12);
+  } else {
+    for (std::size_t k = 0; k < 3; ++k) w[k] = static_cast<std::int32_t>(u[k]);
+  }
+  return unpack(F, w);
+}
+
+I8 ind_of(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
+
+}  // namespace
+
+void PSEL73(I4 IREF, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
+  auto error_line = [&](I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM PSEL73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  };
+  if (IREF == 0) {
+    print("  ** Superelement reference" + ed::fmt_i(IREF, 4) + " should not be used.");
+    print("     it may not be uniquely restored.");
+  }
+  const I8 F = f.output_unit();
+  const I8 before = d.NGROUP;
+  const std::array<I4, 3> size{static_cast<I4>(std::max<I8>(before, 1)), 0, 0};
+  I4 s = 0;
+  PTAB73("PTAB", size, 1, s);
+  if (s < 0) return error_line(s);
+  I8 pind = 0;
+  I4 nref = 0, irec = 0;
+  FGRI73("PTAB", pind, nref, irec, s);
+  f.last_input = 0;
+  if (pind <= 0) return error_line(-7314);
+  if (d.at(pind, NWALL) == -1) {
+    PTCL73("PTAB", s);
+    if (s < 0) return error_line(s);
+  }
+  const bool wide = dhs::MDIP02(F) == 2;
+  const I8 ptab = d.at(pind, IPTAB);
+  auto write_unit = [&](I8 pos, std::int64_t v) {
+    const std::array<std::int64_t, 1> w{v};
+    I8 p = pos;
+    dhs::MAWI02(F, p, 1, w);
+    return !dhs_failed();
+  };
+  auto write_failed = [&](const std::string& name, I8 file, I8 pointer, I8 n) {
+    print("     Error writing to pointer table.IDGR: " + eight(name));
+    print(std::string(5, ' ') + " FILE:" + ed::fmt_i(file, 4) + " POINTER:" + ed::fmt_i(pointer, 12) + " SIZE:" +
+          ed::fmt_i(n, 12));
+  };
+  if (d.at(pind, IFTAB) > 0 && ptab > 2) {
+    if (!write_unit(ptab, IREF) || !write_unit(ptab - 2, wide ? before + (I8{1} << 32) : before)) {
+      write_failed("PTAB", F, ptab, before);
+      return error_line(-7314);
+    }
+  }
+  for (I8 t = d.NGROUP; t >= 1; --t) {
+    const I8 ind = ind_of(t);
+    const std::string& name = d.name_of(ind);
+    I8 slot = 0;
+    bool write_slot = true;
+    if (runenv::same_field(name, "PTAB")) {
+      d.name_of(ind) = std::string(8, ' ');
+      if (t == d.NGROUP) --d.NGROUP;
+      write_slot = t <= before;
+    } else if (runenv::trimmed(name).empty()) {
+      write_slot = t <= before;
+    } else {
+      if (d.at(ind, IRSET) == 0 && d.at(ind, IFTAB) == F) d.at(ind, IRSET) = IREF;
+      if (d.at(ind, IFTAB) == F && d.at(ind, IRSET) == IREF) {
+        const I4 gref = code_nref(d.at(ind, NRTAB));
+        if (d.at(ind, NWALL) == -1) {
+          PTCL73(name, s);
+          if (s < 0) return error_line(s);
+        }
+        if (d.at(ind, IFTAB) > 0 && d.at(ind, IPTAB) > 2) {
+          PHED73(name, ind, gref, s);
+          if (s < 0) return error_line(-7314);
+        } else {
+          write_failed(name, d.at(ind, IFTAB), d.at(ind, IPTAB), d.at(ind, NWTAB));
+        }
+        slot = d.at(ind, IFTAB) > 0 ? d.at(ind, IPHED) : 0;
+        d.at(ind, IPDIR) = ptab + t;
+        if (f.print_switch > 2)
+          print("     PSEL73, Data group header saved, IDGR: " + eight(name) + " NREF:" + ed::fmt_i(gref, 4) + " IND:" +
+                ed::fmt_i(ind, 4) + " NWALL:" + ed::fmt_i(d.at(ind, NWALL), 10));
+      }
+    }
+    if (write_slot && t <= before && ptab > 2 && !write_unit(ptab + t, slot)) {
+      write_failed(name, F, ptab + t, slot);
+      return error_line(-7314);
+    }
+  }
+  const I8 directory = d.at(pind, IPHED);
+  // The key table: replace the entry of this reference, or add one where "IEND" stands.
+  I8 pos = 1, limit = 512, extension = 512, itype = 1;
+  for (int other = 0;; ) {
+    KeyEntry e;
+    if (!read_key(F, pos, e)) return error_line(-7325);
+    if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
+      itype = e.n() > 3 ? e.data(3) : 1;
+    } else if (e.key == "ALLOCATE") {
+      // The file's first block gives the size of a new key-table area.
+      const I8 v = itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
+      if (v > 0) extension = v;
+    } else if (e.key == "RESULTS ") {
+      if (e.data(1) == IREF) {
+        const I8 old = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+        write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
+                                       itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
+        IERR = 7342;
+        dhs::FLSH02(F);
+        if (dhs_failed()) {
+          print("     Error writing to addressable results file.CTEXT: RESULTS  FILE:" + ed::fmt_i(F, 4));
+          return error_line(-7315);
+        }
+        // The old directory's header and table go back to the account.
+        std::vector<std::int64_t> u;
+        if (old > 0 && read_units(F, old, 7, u)) {
+          if (header_name(F, u, wide) == "PTAB    " && u[3] >= 5 && u[3] <= 9) {
+            const I8 count = (u[6] & ((I8{1} << 30) - 1));
+            dhs::REMI03(F, old, 3 + u[3] + count + 1);
+            if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
+          }
+        } else if (dhs_failed()) {
+          print("     Error reading pointer table.");
+          return error_line(-7324);
+        }
+        if (f.print_switch > 1)
+          print("     Superelement reference already exists, IDGR: PTAB     IREF:" + ed::fmt_i(IREF, 8) + ed::fmt_i(IREF, 8));
+        break;
+      }
+    } else if (e.key == "IEXT    ") {
+      const I8 next = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+      const I8 sz = itype == 2 ? e.data(4) : e.data(3);
+      if (next <= pos) return error_line(-7344);
+      pos = next;
+      limit = next + sz - 1;
+      continue;
+    } else if (e.key == "IEND    ") {
+      if (pos + 16 >= limit) {
+        I8 file = F;
+        const I8 area = dhs::IAMS03(file, extension);
+        if (dhs_failed() || area <= 0) {
+          print("     Error in allocation of result file record.");
+          return error_line(-7318);
+        }
+        if (area > 2147483640) print("     Large extension pointer" + ed::fmt_i(area, 15));
+        if (itype == 2)
+          write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area & 0xffffffff), static_cast<std::int32_t>(area >> 32),
+                                          static_cast<std::int32_t>(extension)});
+        else
+          write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area), static_cast<std::int32_t>(extension), 0});
+        pos = area;
+        limit = area + extension - 1;
+      }
+      write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
+                                     itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
+      write_key(F, pos + 8, "IEND    ", {0, 0, 0, 0});
+      dhs::FLSH02(F);
+      if (dhs_failed()) {
+        print("     Error writing to addressable results file.CTEXT: IEND     FILE:" + ed::fmt_i(F, 4));
+        return error_line(-7315);
+      }
+      break;
+    } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
+      print("     Impossible to update file key table.");
+      return error_line(-7344);
+    }
+    pos += 3 + e.n();
+  }
+  d.at(pind, IFTAB) = 0;
+  d.at(pind, IPTAB) = 0;
+}
+
+void CSEL73(I4& IREF, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  auto error_line = [&](I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM CSEL73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  };
+  if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
+    if (dhs_failed()) error_line(-7325);
+    return;
+  }
+  const I8 F = f.input_unit();
+  // Forget the input file's groups (the hierarchy groups with records stay).
+  for (I8 b = d.NGROUP; b >= 1; --b) {
+    const I8 ind = ind_of(b);
+    const std::string name = d.name_of(ind);
+    bool clear = false;
+    if (runenv::trimmed(name).empty()) {
+    } else if (d.at(ind, IFTAB) != F) {
+    } else if (d.at(ind, NWTAB) == 0) {
+      clear = true;
+    } else if (runenv::same_field(name, "HIERARCH") || runenv::same_field(name, "HSUPTRAN") ||
+               runenv::same_field(name, "HSUPSTAT")) {
+    } else {
+      const I4 nref = code_nref(d.at(ind, NRTAB));
+      I8 size = d.at(ind, NWALL);
+      if (nref == 2) size *= d.at(ind, NWAL2);
+      if (nref == 3) size *= d.at(ind, NWAL2) * d.at(ind, NWAL3);
+      if (d.at(ind, IATAB) > 0 && d.at(ind, NWALL) != -1 && size >= 0) dhs::RECD03(d.at(ind, IATAB), d.at(ind, IPTAB), size + 1);
+      clear = true;
+    }
+    const bool last = b == d.NGROUP;
+    if (clear) {
+      for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
+      d.name_of(ind) = std::string(8, ' ');
+    }
+    if (last && (clear || runenv::trimmed(name).empty())) --d.NGROUP;
+  }
+  f.last_input = 0;
+  const bool wide = dhs::MDIP02(F) == 2;
+  I8 pos = 1, itype = 1, directory = 0;
+  for (int other = 0;;) {
+    KeyEntry e;
+    if (!read_key(F, pos, e)) {
+      print("     Error reading addressable result file.");
+      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(pos, 12));
+      return error_line(-7325);
+    }
+    if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
+    if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
+      itype = e.n() > 3 ? e.data(3) : 1;
+    } else if (e.key == "ALLOCATE") {
+    } else if (e.key == "RESULTS ") {
+      if (IREF == 0 || e.data(1) == IREF) {
+        IREF = e.data(1);
+        directory = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+        break;
+      }
+    } else if (e.key == "IEXT    ") {
+      const I8 next = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+      if (next <= pos) return error_line(-7346);
+      pos = next;
+      continue;
+    } else if (e.key == "IEND    ") {
+      IERR = 7345;
+      dhs::dhscom().IERR = 0;
+      if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
+      return;
+    } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
+      dhs::dhscom().IERR = 0;
+      if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
+      return error_line(-7346);
+    }
+    pos += 3 + e.n();
+  }
+  auto destroyed = [&](I8 at, const std::string& name, const std::vector<std::int64_t>& u) {
+    print(" *** Pointer table header is empty or destroyed.");
+    print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(at, 12) + " Text:" + name);
+    std::string l = "     Header:";
+    for (std::size_t k = 0; k < 6 && k < u.size(); ++k) l += ed::fmt_i(u[k], 10);
+    print(l);
+  };
+  std::vector<std::int64_t> u;
+  if (directory <= 0 || !read_units(F, directory, 6, u)) {
+    print("     Error reading pointer table.");
+    print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(directory, 12));
+    return error_line(-7324);
+  }
+  const std::string key = header_name(F, u, wide);
+  const I8 J = u[3];
+  if (key != "PTAB    " || J != 5) {
+    destroyed(directory, key, u);
+    return error_line(-7337);
+  }
+  std::vector<std::int64_t> head;
+  if (!read_units(F, directory + 3, J + 1, head)) return error_line(-7324);
+  const I8 NG = head[3] % 8192;
+  const I8 ptab = head[2];
+  std::vector<std::int64_t> slots;
+  // The directory's table must hold its groups, and lie after its header.
+  if (NG < 0 || NG > RDIR73::MAX_GROUPS || ptab != directory + 8 || !read_units(F, ptab, NG + 1, slots)) {
+    if (dhs_failed()) {
+      print("     Error reading pointer table.");
+      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(ptab, 12));
+      return error_line(-7324);
+    }
+    destroyed(directory, key, u);
+    return error_line(-7337);
+  }
+  I8 last_used = 0;
+  I4 damaged = 0;
+  for (I8 i = 1; i <= NG; ++i) {
+    const I8 h = slots[static_cast<std::size_t>(i)];
+    if (h <= 0) continue;
+    std::vector<std::int64_t> g;
+    if (!read_units(F, h, 6, g)) return error_line(-7324);
+    if (g[0] == 0) {
+      destroyed(h, "", g);
+      IERR = 7337;
+      continue;
+    }
+    const std::string name = header_name(F, g, wide);
+    if (runenv::trimmed(name).empty()) {
+      destroyed(h, name, g);
+      return error_line(-7337);
+    }
+    const I8 n = g[3];
+    std::vector<std::int64_t> w;
+    if (n != 5 && n != 7 && n != 9) {  // counts from a damaged file are not used as sizes
+      destroyed(h, name, g);
+      damaged = -7337;
+      continue;
+    }
+    if (!read_units(F, h + 3, n, w)) return error_line(-7324);
+    // Look for the group's entry: the input's own, else the next free one.
+    I8 IND = 0;
+    I4 nref = 0, irec = 0, s = 0;
+    FGRI73(name, IND, nref, irec, s);
+    I8 b = 0;
+    if (IND > 0 && d.at(IND, IFTAB) == F) {
+      b = (IND + 17) / 18;
+    } else {
+      for (I8 c = last_used + 1; c <= RDIR73::MAX_GROUPS && b == 0; ++c) {
+        const I8 ci = ind_of(c);
+        if ((runenv::same_field(d.name_of(ci), name) && d.at(ci, IFTAB) == F) ||
+            (runenv::trimmed(d.name_of(ci)).empty() && d.at(ci, IFTAB) == 0))
+          b = c;
+      }
+      if (b == 0) {
+        print("     Maximum number of Pointer tables exceeded.");
+        return error_line(-7334);
+      }
+    }
+    last_used = b;
+    const I8 ind = ind_of(b);
+    d.NGROUP = std::max(d.NGROUP, b);
+    d.name_of(ind) = name;
+    const I8 code = w[1], used = w[3], alloc = w[4];
+    const I4 gref = code_nref(code);
+    I8 e[4] = {0, 0, 0, 0};  // +12, +14, +13, +15
+    I8 nwtab = used, nwall = alloc;
+    if (n > 5) {
+      e[0] = w[5], e[1] = w[6];
+      if (n > 7) e[2] = w[7], e[3] = w[8];
+      if (f.print_switch > 2) print("     Expanded pointer table header " + name + " read from file.");
+    } else if (gref == 2) {
+      e[0] = used % 100000, nwtab = used / 100000, e[1] = alloc % 100000, nwall = alloc / 100000;
+      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
+    } else if (gref == 3) {
+      e[2] = used % 1000, e[0] = (used % 1000000) / 1000, nwtab = used / 1000000;
+      e[3] = alloc % 1000, e[1] = (alloc % 1000000) / 1000, nwall = alloc / 1000000;
+      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
+    }
+    // Extents from the file must be sizes of a table that fits: used within allocated, nothing negative.
+    const bool sane = nwall >= 0 && nwtab >= 0 && nwtab <= nwall && e[0] >= 0 && e[1] >= 0 && e[2] >= 0 &&
+                      e[3] >= 0 && (gref < 2 || e[0] <= e[1]) && (gref < 3 || e[2] <= e[3]) && w[2] > h &&
+                      nwall <= 2147300000 && (gref < 2 || e[1] == 0 || nwall <= 2147300000 / std::max<I8>(e[1], 1));
+    if (!sane) {
+      destroyed(h, name, g);
+      for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
+      d.name_of(ind) = std::string(8, ' ');
+      damaged = -7337;
+      continue;
+    }
+    d.at(ind, IPHED) = h;
+    d.at(ind, NRTAB) = code;
+    d.at(ind, NWTAB) = nwtab;
+    d.at(ind, IFTAB) = F;
+    d.at(ind, IPTAB) = w[2];
+    d.at(ind, NWALL) = nwall;
+    d.at(ind, NWTB2) = e[0];
+    d.at(ind, NWAL2) = e[1];
+    d.at(ind, NWTB3) = e[2];
+    d.at(ind, NWAL3) = e[3];
+    d.at(ind, IDSQ2) = d.at(ind, IDSQ3) = 0;
+    d.at(ind, IATAB) = d.at(ind, IDSEQ) = d.at(ind, IPSEQ) = 0;
+    d.at(ind, Entry::IORDER) = f.read_order;
+    d.at(ind, IPDIR) = ptab + i;
+    d.at(ind, IRSET) = IREF;
+    if (f.print_switch > 2)
+      print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(code, 8) + ed::fmt_i(nwtab, 8));
+  }
+  if (damaged < 0) return error_line(damaged);
+}
+
+void RSEL73(I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
+  I8 mode = 0;
+  const bool split = RMOD73("GET", "SPLIT", mode);
+  for (I8 b = d.NGROUP; b >= 1; --b) {
+    const I8 ind = ind_of(b);
+    const std::string name = d.name_of(ind);
+    if (runenv::trimmed(name).empty()) continue;
+    if (d.at(ind, IFTAB) != f.input_unit() && d.at(ind, IFTAB) != f.output_unit()) continue;
+    if ((runenv::same_field(name, "HIERARCH") || runenv::same_field(name, "HSUPTRAN")) && !split) continue;
+    if (f.print_switch > 2)
+      print("     RSEL73, Release of data group, IDGR: " + name + ed::fmt_i(code_nref(d.at(ind, NRTAB)), 8) +
+            ed::fmt_i(ind, 8) + ed::fmt_i(d.at(ind, NWALL), 8));
+    if (d.at(ind, NWALL) < 0 && d.at(ind, IATAB) > 0) {
+      bool pooled = false;
+      for (int k = 0; k < f.pool_count; ++k)
+        if (f.pool[static_cast<std::size_t>(k)] == -d.at(ind, IATAB)) {
+          f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(ind, IATAB));
+          f.pool_group[static_cast<std::size_t>(k)] = 0;
+          pooled = true;
+        }
+      if (!pooled) {
+        std::int32_t st = 0;
+        iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(ind, IATAB)), st);
+        if (st < 0) {
+          IERR = -7311;
+          print(" *** ERROR RSEL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
+          return;
+        }
+      }
+    }
+    for (int k = 0; k <= IRSET; ++k) d.at(ind, k) = 0;
+    d.name_of(ind) = std::string(8, ' ');
+    if (b == d.NGROUP) --d.NGROUP;
+    f.last_input = 0;
+  }
+}
+
+}  // namespace ifrecords

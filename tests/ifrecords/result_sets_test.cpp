@@ -1,0 +1,189 @@
+// Result sets on a direct-access results file: written, closed, the file reopened and every set selected
+// and read back record for record; a set closed twice; the key table extended through "IEXT" by many sets;
+// a damaged header refused while the other groups stay usable.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+
+void start() {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
+  std::int64_t nsf = 0, nwr = 0;
+  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
+  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+  ASSERT_EQ(d.IERR, 0);
+  iftoolkit::md_files().count = 3;
+  iftoolkit::md_files().unit = {12, 13, 7};
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+}
+
+void open(const std::string& dir, const char* status_word) {
+  std::string status = status_word;
+  status.resize(8, ' ');
+  OPEN73(3, dir + "/", "sets", ".vin", status);
+  ASSERT_NE(status.substr(0, 5), "ERROR");
+}
+
+void put(const std::string& name, const F& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_GE(ierr, 0) << name;
+}
+
+// The records of set S: GCOORD by node, MYGROUP by (i, j), a BNDISPL chain.
+void write_set(int s) {
+  for (int node = 1; node <= 4; ++node) put("GCOORD", F{5, float(node), float(s), float(node * s), 0.5f});
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{2, 3, 0};
+  PTAB73("MYGROUP", dims, 2, ierr);
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j) put("MYGROUP", F{4, float(i), float(j), float(100 * s + 10 * i + j)});
+  for (int n = 0; n < 2; ++n) put("BNDISPL", F{7, 1, float(s), float(n), 0, 1, 0});
+}
+
+void check_set(int s) {
+  SCOPED_TRACE(s);
+  I4 ierr = 0, nwr = 0;
+  F rec(10);
+  for (int node = 1; node <= 4; ++node) {
+    const std::array<I4, 3> ref{node, 0, 0};
+    GRES73("GCOORD", nwr, ref, 1, rec, 10, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(rec[3], float(node * s));
+  }
+  for (int i = 1; i <= 2; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      const std::array<I4, 3> ref{i, j, 0};
+      GRES73("MYGROUP", nwr, ref, 2, rec, 10, ierr);
+      ASSERT_EQ(ierr, 0);
+      EXPECT_EQ(rec[3], float(100 * s + 10 * i + j));
+    }
+  SFIR73("BNDISPL", 1, ierr);
+  std::vector<I4> statuses;
+  for (;;) {
+    I4 maxw = 10;
+    GREC73("BNDISPL", nwr, rec, maxw, ierr);
+    if (ierr == 7303) break;
+    statuses.push_back(ierr);
+    EXPECT_EQ(rec[2], float(s));
+  }
+  EXPECT_EQ(statuses, (std::vector<I4>{7351, 7352}));
+}
+
+TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
+  dhs_test::Listing listing;
+  start();
+  open(listing.path(), "NEW");
+  I4 ierr = 0;
+  for (const int s : {5, 3}) {
+    write_set(s);
+    PSEL73(s, ierr);
+    ASSERT_EQ(ierr, 0) << s;
+    RSEL73(ierr);
+    ASSERT_EQ(ierr, 0);
+  }
+  // The same reference again replaces the set in place.
+  write_set(7);
+  PSEL73(3, ierr);
+  EXPECT_EQ(ierr, 7342);
+  RSEL73(ierr);
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+
+  open(listing.path(), "OLD");
+  I4 ref = 0;
+  CSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(ref, 5);  // the first set closed
+  check_set(5);
+  ref = 3;
+  CSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+  check_set(7);  // the records of the set that replaced it
+  ref = 9;
+  CSEL73(ref, ierr);
+  EXPECT_EQ(ierr, 7345);
+  I8 ind = 0;
+  I4 nref = 0, irec = 0;
+  FGRI73("GCOORD", ind, nref, irec, ierr);
+  EXPECT_EQ(ind, 0);  // the input's groups are forgotten
+  CLOS73(0, ierr);
+}
+
+TEST(ResultSets, ManySetsExtendTheKeyTable) {
+  dhs_test::Listing listing;
+  start();
+  open(listing.path(), "NEW");
+  I4 ierr = 0;
+  for (int s = 1; s <= 80; ++s) {
+    put("GCOORD", F{5, 1, float(s), 0, 0});
+    PSEL73(s, ierr);
+    ASSERT_EQ(ierr, 0) << s;
+    RSEL73(ierr);
+  }
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+  open(listing.path(), "OLD");
+  for (int s : {1, 40, 80}) {
+    I4 ref = s;
+    CSEL73(ref, ierr);
+    ASSERT_EQ(ierr, 0) << s;
+    F rec(5);
+    I4 nwr = 0;
+    const std::array<I4, 3> one{1, 0, 0};
+    GRES73("GCOORD", nwr, one, 1, rec, 5, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(rec[2], float(s));
+  }
+  CLOS73(0, ierr);
+}
+
+TEST(ResultSets, ADamagedHeaderLeavesTheOtherGroupsUsable) {
+  dhs_test::Listing listing;
+  start();
+  open(listing.path(), "NEW");
+  I4 ierr = 0;
+  write_set(2);
+  I8 ind = 0;
+  I4 nref = 0, irec = 0;
+  FGRO73("MYGROUP", ind, nref, irec, ierr);
+  PSEL73(2, ierr);
+  ASSERT_EQ(ierr, 0);
+  // The header count of MYGROUP destroyed on the file.
+  const std::array<std::int64_t, 1> bad{1000};
+  I8 p = rdir73().at(ind, IPHED) + 3;
+  dhs::MAWI02(3, p, 1, bad);
+  RSEL73(ierr);
+  CLOS73(0, ierr);
+  open(listing.path(), "OLD");
+  I4 ref = 2;
+  CSEL73(ref, ierr);
+  EXPECT_EQ(ierr, -7337);
+  I4 nwr = 0;
+  F rec(10);
+  const std::array<I4, 3> node{3, 0, 0};
+  GRES73("GCOORD", nwr, node, 1, rec, 10, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(rec[3], 6.0f);
+  const std::array<I4, 3> ij{1, 1, 0};
+  GRES73("MYGROUP", nwr, ij, 2, rec, 10, ierr);
+  EXPECT_EQ(ierr, 7309);  // not restored
+  CLOS73(0, ierr);
+}
+
+}  // namespace
