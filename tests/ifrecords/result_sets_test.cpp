@@ -187,3 +187,37 @@ TEST(ResultSets, ADamagedHeaderLeavesTheOtherGroupsUsable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResultSets, ReleaseKeepsTheHierarchyGroups) {
+  dhs_test::Listing listing;
+  start();
+  open(listing.path(), "NEW");
+  I4 ierr = 0;
+  put("HIERARCH", F{4, 1, 2, 3});
+  put("GCOORD", F{5, 1, 0, 0, 0});
+  RSEL73(ierr);
+  EXPECT_EQ(ierr, 0);
+  I8 ind = 0;
+  I4 nref = 0, irec = 0;
+  FGRO73("HIERARCH", ind, nref, irec, ierr);
+  EXPECT_GT(ind, 0);
+  FGRO73("GCOORD", ind, nref, irec, ierr);
+  EXPECT_EQ(ind, 0);
+  EXPECT_TRUE(rdir73().consistent());
+  // A second close of the same set: one "RESULTS " entry, pointing to the new directory.
+  PSEL73(4, ierr);
+  EXPECT_EQ(ierr, 0);
+  PSEL73(4, ierr);
+  EXPECT_EQ(ierr, 7342);
+  CLOS73(0, ierr);
+  open(listing.path(), "OLD");
+  I4 ref = 0;
+  CSEL73(ref, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(ref, 4);
+  CLOS73(0, ierr);
+}
+
+}  // namespace
