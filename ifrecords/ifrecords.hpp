@@ -115,6 +115,8 @@ struct RFIL73 {
                                      // direct-access assignment, then 2 or 5)
   std::array<I4, 5> pool{};          // their numbers (8, 9 or 46..50), negative while lent
   std::array<I8, 5> pool_group{};    // IND of the group holding each lent array
+  std::array<float, 2> text_resume{};  // next line and line count of a cut text record when no input is
+                                       // current (otherwise look-ahead values 3 and 4 of the input slot)
 
   /// The unit of the current input (output) slot, 0 when none.
   I8 input_unit() const { return input > 0 ? slot[static_cast<std::size_t>(input - 1)].unit : 0; }
@@ -186,7 +188,9 @@ void PTCL73(std::string_view IDGR, I4& IERR);
 /// 7304). Direct access: the place from the group's pointer table (a temporary one made, or the table
 /// widened: 7305, the record written all the same), 7307 when taken (nothing written), group type 5
 /// chained. IERR also -7308, -7312, -7314, -7315, -7318, -7319, -7324, -7335, -7336, -7337, -7339 or a
-/// status of PTAB73, PHED73, CHNK73. The formatted and unformatted kinds are not built yet (-7308).
+/// status of PTAB73, PHED73, CHNK73. Formatted and unformatted files: the record's lines or records in
+/// file order (cut at MAXW with 7304, MAXW then the words written; -7304 when an unformatted record
+/// cannot be cut there; -7316, -7317 write errors).
 void PRES73(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR);
 void PRES73_R(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR);
 void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& MAXW, I4& IERR);

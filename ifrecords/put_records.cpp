@@ -371,14 +371,260 @@ struct Put {
   }
 };
 
+// How the special records (IEND, FORMAT...) of at most four words are written on a formatted file.
+enum class Special { F8_2, F16_2, F16_8 };
+
+// The sequential kinds: the record's lines (formatted) or unformatted records, in file order.
 template <class Real>
-void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I4& IERR, int field) {
+struct SequentialPut {
+  std::string_view NAME;
+  I4 NWR;
+  std::span<const Real> RDATA;
+  I4& MAXW;
+  I4& IERR;
+  Special special;
+  bool iend_special;  // the unformatted kind takes IEND as a special name
+  FileSlot& slot;
+  RFIL73& f = rfil73();
+
+  bool formatted() const { return runenv::same_field(slot.type, "FORMATTED"); }
+  int width() const { return slot.width <= 16 ? 16 : slot.width; }
+  double word(I8 k) const {
+    return k >= 1 && k <= static_cast<I8>(RDATA.size()) ? static_cast<double>(RDATA[static_cast<std::size_t>(k - 1)]) : 0.0;
+  }
+  bool fail(I4 status, int ios) {
+    IERR = status;
+    print(status == -7316 ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
+    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
+    print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(status, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+    return false;
+  }
+  bool line(const std::string& text) {
+    const int ios = platform::recio::write_line(static_cast<int>(slot.unit), text);
+    return ios == 0 || fail(-7316, ios);
+  }
+  bool record(const std::vector<std::byte>& bytes) {
+    const int ios = platform::recio::write_record(static_cast<int>(slot.unit), bytes);
+    return ios == 0 || fail(-7317, ios);
+  }
+  // Formatted: values A..B (words) after a first field FIRST (the name or 8 blanks), four to a line.
+  bool lines(std::string first, I8 a, I8 b, int w) {
+    if (w != 16 && w != 24) return true;  // other widths write nothing
+    const int d = w == 24 ? 16 : 8;
+    std::string l = std::move(first);
+    int on_line = 0;
+    for (I8 k = a; k <= b; ++k) {
+      if (on_line == 4) {
+        if (!line(l)) return false;
+        l = std::string(8, ' ');
+        on_line = 0;
+      }
+      l += ed::fmt_e(word(k), w, d, 1);
+      ++on_line;
+    }
+    return line(l);
+  }
+  // Unformatted: values as 4-byte reals at width 16 or below, 8-byte reals at 24.
+  void append_values(std::vector<std::byte>& b, std::span<const double> v, bool wide) const {
+    for (double x : v) {
+      if (wide) {
+        const auto* p = reinterpret_cast<const std::byte*>(&x);
+        b.insert(b.end(), p, p + 8);
+      } else {
+        const float y = static_cast<float>(x);
+        const auto* p = reinterpret_cast<const std::byte*>(&y);
+        b.insert(b.end(), p, p + 4);
+      }
+    }
+  }
+  bool head_record(std::string_view name, std::array<double, 4> v, bool wide) {
+    std::vector<std::byte> b(8);
+    const std::string n = eight(name);
+    std::memcpy(b.data(), n.data(), 8);
+    append_values(b, v, wide);
+    return record(b);
+  }
+  std::array<double, 4> four(I8 from) const { return {word(from), word(from + 1), word(from + 2), word(from + 3)}; }
+
+  // The packed text line at word T (1-based): its characters and its packed length in words, or false
+  // when the line would end beyond the words available.
+  bool text_line(I8 t, I8 available, std::string& text, I8& words) const {
+    if (t > available) return false;
+    const std::int32_t header = std::bit_cast<std::int32_t>(static_cast<float>(word(t)));
+    words = header % 256;
+    if (words < 1 || t + words - 1 > available) return false;
+    std::vector<std::int32_t> packed(static_cast<std::size_t>(words));
+    for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(word(t + k)));
+    I8 nchar = 0, nw = 0;
+    dhs::PKTX00(text, nchar, packed, nw, 2);
+    return true;
+  }
+  // Where a cut text record resumes: look-ahead values 3 and 4 of the input slot, or the library's cell.
+  void resume_at(I8 next_line, I8 count) {
+    if (f.input > 0) {
+      FileSlot& in = f.slot[static_cast<std::size_t>(f.input - 1)];
+      in.ahead4[2] = static_cast<float>(next_line);
+      in.ahead4[3] = static_cast<float>(count);
+    } else {
+      f.text_resume = {static_cast<float>(next_line), static_cast<float>(count)};
+    }
+  }
+  // COUNT text lines from word T on: lines of 72 characters, or (BLOCK) lines of CHARS characters behind
+  // 8 blanks. Every line is checked against the words the caller gave; false when cut or failed.
+  bool text_lines(I8& t, I8 count, bool block, I8 chars) {
+    const I8 available = std::min<I8>(std::min<I8>(MAXW, NWR), static_cast<I8>(RDATA.size()));
+    const I8 len = block ? std::max<I8>(chars, 0) : 0;
+    for (I8 i = 1; i <= count; ++i) {
+      std::string text(block ? 64 : 72, ' ');
+      I8 words = 0;
+      if (!text_line(t, available, text, words)) {
+        // The line does not fit what the caller gave: the rest goes to the partial put.
+        IERR = 7304;
+        MAXW = static_cast<I4>(t - 1);
+        resume_at(i, count);
+        return false;
+      }
+      const std::string chars_out = block ? text.substr(0, static_cast<std::size_t>(std::min<I8>(len, 64))) : text;
+      const std::string out = block ? std::string(8, ' ') + chars_out : chars_out;
+      const auto* b = reinterpret_cast<const std::byte*>(chars_out.data());
+      if (formatted() ? !line(out) : !record(std::vector<std::byte>(b, b + chars_out.size()))) return false;
+      if (f.print_switch > 2) print(std::string(8, ' ') + chars_out);
+      t += words;
+    }
+    return true;
+  }
+
+  void run() {
+    const std::string name = eight(NAME);
+    slot.look_ahead = name;
+    const bool is_iend = runenv::same_field(name, "IEND"), is_format = name.substr(0, 6) == "FORMAT";
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0, s = 0;
+    I8 NW = word_int(word(1));
+    if (!formatted() && runenv::same_field(name, "IRECSIZE")) {
+      slot.record_size = static_cast<I4>(word_int(word(2)));
+    } else if (!formatted() && ((is_iend && iend_special) || is_format)) {
+      NW = 4;
+    } else {
+      FGRI73(NAME, IND, NREF, GT, s);
+    }
+    const int w = width();
+    bool ok = true;
+    if (GT == 0 || GT == 1) {
+      ok = formatted() ? counted_formatted(NW, is_iend || is_format, w) : counted_unformatted(NW, w);
+    } else if (GT == 4 && NREF <= 1) {
+      I8 t = NREF == 0 ? 6 : 5;
+      if (NREF == 0) {
+        ok = formatted() ? lines(name, 2, 5, 16) : head_record(name, four(2), false);
+        ok = ok && text_lines(t, word_int(word(4)), false, 0);
+      } else {
+        // The first value is written as 4; the caller's array is left as it is.
+        std::array<double, 4> v = four(1);
+        v[0] = formatted() ? 4.0 : v[0];
+        if (formatted()) {
+          std::string l = name;
+          for (double x : v) l += ed::fmt_e(x, 16, 8, 1);
+          ok = line(l);
+        } else {
+          ok = head_record(name, v, false);
+        }
+        const I8 c1 = word_int(word(3)), c2 = word_int(word(4));
+        ok = ok && text_lines(t, c1 / 100, true, c1 % 100) && text_lines(t, c2 / 100, true, c2 % 100);
+      }
+    } else if (GT == 4 && formatted()) {
+      // A text group with two or three references has no formatted layout: nothing is written.
+    } else {
+      ok = line_group(NW, w);
+    }
+    if (!ok) return;
+    if (is_format) slot.width = static_cast<I4>(std::trunc(word(2)));
+    if (is_iend) slot.look_ahead = std::string(8, ' ');
+  }
+
+  bool counted_formatted(I8 NW, bool special_name, int w) {
+    I8 n = std::min<I8>(NWR, MAXW);
+    if (MAXW < NW) {
+      n = 4 * (n / 4);
+      MAXW = static_cast<I4>(n);
+      IERR = 7304;
+    }
+    n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
+    const std::string name = eight(NAME);
+    if (n < 5 && special_name) {
+      std::string l = name;
+      for (I8 k = 1; k <= n; ++k)
+        l += special == Special::F8_2 ? std::string(8, ' ') + ed::fmt_f(word(k), 8, 2)
+                                      : ed::fmt_f(word(k), 16, special == Special::F16_8 ? 8 : 2);
+      return line(l);
+    }
+    return lines(name, 1, n, w);
+  }
+
+  bool counted_unformatted(I8 NW, int w) {
+    const bool wide = w > 16;
+    if (!head_record(NAME, four(1), wide)) return false;
+    const I8 limit = std::min<I8>(std::min<I8>(NW, MAXW), static_cast<I8>(RDATA.size()));
+    const I8 size = slot.record_size >= 1 ? slot.record_size : std::max<I8>(limit - 4, 1);
+    if (MAXW < NWR && limit - 4 < size && limit < NW) {
+      // The cut falls inside the first continuation record, which cannot be written in pieces.
+      IERR = -7304;
+      print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+      return false;
+    }
+    for (I8 k = 5; k <= limit;) {
+      const I8 c = std::min<I8>(limit - k + 1, size);
+      std::vector<std::byte> b;
+      std::vector<double> v;
+      for (I8 j = k; j < k + c; ++j) v.push_back(word(j));
+      if (w == 16 || w == 24) append_values(b, v, wide);
+      if (!b.empty() && !record(b)) return false;
+      if (f.print_switch > 2)
+        print("     PRES73, IDGR: " + eight(NAME) + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
+      k += c;
+      if (limit - k + 1 < size && MAXW < NWR && k <= NW) {
+        MAXW = static_cast<I4>(k - 1);
+        IERR = 7304;
+        return true;
+      }
+    }
+    return true;
+  }
+
+  bool line_group(I8 NW, int w) {
+    I8 n = std::min<I8>(NWR, MAXW);
+    if (MAXW < NW) {
+      n = n >= 1 ? 4 * ((n - 1) / 4) + 1 : 0;  // the last word 4k + 1 not beyond what the caller gave
+      MAXW = static_cast<I4>(n);
+      IERR = 7304;
+    }
+    n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
+    if (formatted()) return lines(eight(NAME), 2, n, w);
+    const bool wide = w > 16;
+    if (!head_record(NAME, four(2), wide)) return false;
+    slot.look_ahead = std::string(8, ' ');
+    for (I8 k = 6; k <= n; k += 4) {
+      // The last group is filled up with zeros on the file; the caller's array is not touched.
+      std::array<double, 4> v{};
+      for (I8 j = 0; j < 4; ++j) v[static_cast<std::size_t>(j)] = k + j <= n ? word(k + j) : 0.0;
+      if (!head_record("", v, wide)) return false;
+    }
+    return true;
+  }
+};
+
+template <class Real>
+void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I4& IERR, int field, Special special,
+         bool iend_special) {
   IERR = 0;
   RFIL73& f = rfil73();
   const std::string type = f.output > 0 ? f.slot[static_cast<std::size_t>(f.output - 1)].type : std::string();
   Put<Real> p{NAME, NWR, RDATA, MAXW, IERR, field};
   if (type.substr(0, 6) == "TREMAL") return p.direct();
-  // The formatted and unformatted kinds are not built yet: refused as an impossible file type.
+  if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {
+    SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special,
+                          f.slot[static_cast<std::size_t>(f.output - 1)]};
+    return q.run();
+  }
   print("     Impossible file type.");
   p.fail(-7308);
 }
@@ -386,13 +632,13 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
 }  // namespace
 
 void PRES73(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR) {
-  put<float>(NAME, NWR, RDATA, MAXW, IERR, 16);
+  put<float>(NAME, NWR, RDATA, MAXW, IERR, 16, Special::F16_2, true);
 }
 void PRES73_R(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR) {
-  put<float>(NAME, NWR, RDATA, MAXW, IERR, 16);
+  put<float>(NAME, NWR, RDATA, MAXW, IERR, 16, Special::F8_2, true);
 }
 void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& MAXW, I4& IERR) {
-  put<double>(NAME, NWR, RDATA, MAXW, IERR, 10);
+  put<double>(NAME, NWR, RDATA, MAXW, IERR, 10, Special::F16_8, false);
 }
 
 }  // namespace ifrecords

@@ -1,0 +1,183 @@
+// Putting records on formatted and unformatted interface files: the lines and records checked against the
+// layouts (read here from the files' bytes, not by the library's get routines), cuts at MAXW with the
+// caller's array never changed, control records, text records and their resume point.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "platform/recio.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+using Lines = std::vector<std::string>;
+
+// Unit 31 connected to FILE as the current output of the given kind.
+std::string connect(dhs_test::Listing& listing, const char* kind, const std::string& file) {
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  platform::recio::OpenSpec spec;
+  spec.file = listing.path() + "/" + file;
+  spec.status = platform::recio::Status::Replace;
+  if (std::string(kind) == "UNFORMATTED") spec.form = platform::recio::Form::Unformatted;
+  EXPECT_EQ(platform::recio::open(31, spec), 0);
+  I4 in = 0, out = 31, ierr = 0;
+  SRES73(in, "DEFAULT", out, kind, 0, ierr);
+  return spec.file;
+}
+
+I4 put(const std::string& name, const F& rec, I4& maxw) {
+  I4 ierr = 0;
+  PRES73(name, static_cast<I4>(rec.size()), rec, maxw, ierr);
+  return ierr;
+}
+
+// The unformatted records of FILE: each record's bytes.
+std::vector<std::string> records(const std::string& file) {
+  const std::string b = keldar_test::read_file(file);
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at + 8 <= b.size();) {
+    std::int32_t n = 0;
+    std::memcpy(&n, b.data() + at, 4);
+    out.push_back(b.substr(at + 4, static_cast<std::size_t>(n)));
+    at += 8 + static_cast<std::size_t>(n);
+  }
+  return out;
+}
+float float_at(const std::string& r, std::size_t k) {
+  float v = 0;
+  std::memcpy(&v, r.data() + 4 * k, 4);
+  return v;
+}
+
+F counting(int n) {
+  F r(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) r[static_cast<std::size_t>(k)] = float(k + 1);
+  r[0] = float(n);
+  return r;
+}
+
+TEST(SequentialPut, FormattedLayoutsAndCuts) {
+  dhs_test::Listing listing;
+  const std::string file = connect(listing, "FORMATTED", "out.vif");
+  I4 maxw = 10;
+  F rec = counting(20);
+  const F before = rec;
+  EXPECT_EQ(put("MYDATA", rec, maxw), 7304);  // counted: cut to a multiple of four
+  EXPECT_EQ(maxw, 8);
+  maxw = 10;
+  EXPECT_EQ(put("BNBCD", rec, maxw), 7304);  // line group (type 2): the last word 4k + 1
+  EXPECT_EQ(maxw, 9);
+  maxw = 8;
+  EXPECT_EQ(put("BNBCD", rec, maxw), 7304);  // never beyond what the caller gave
+  EXPECT_EQ(maxw, 5);
+  EXPECT_EQ(rec, before);
+  maxw = 4;
+  EXPECT_EQ(put("IEND", F{1, 0, 0, 0}, maxw), 0);
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().output - 1)].look_ahead, "        ");
+  maxw = 2;
+  EXPECT_EQ(put("FORMAT24", F{2, 24.16f}, maxw), 0);
+  maxw = 3;
+  EXPECT_EQ(put("MYDATA", F{3, 0.5f, -2}, maxw), 0);  // 24-column fields now
+  platform::recio::close(31);
+  EXPECT_EQ(keldar_test::read_lines(file),
+            (Lines{"MYDATA    2.00000000E+01  2.00000000E+00  3.00000000E+00  4.00000000E+00",
+                   "          5.00000000E+00  6.00000000E+00  7.00000000E+00  8.00000000E+00",
+                   "BNBCD     2.00000000E+00  3.00000000E+00  4.00000000E+00  5.00000000E+00",
+                   "          6.00000000E+00  7.00000000E+00  8.00000000E+00  9.00000000E+00",
+                   "BNBCD     2.00000000E+00  3.00000000E+00  4.00000000E+00  5.00000000E+00",
+                   "IEND                1.00            0.00            0.00            0.00",
+                   "FORMAT24            2.00           24.16",
+                   "MYDATA    3.0000000000000000E+00  5.0000000000000000E-01 -2.0000000000000000E+00"}));
+}
+
+TEST(SequentialPut, UnformattedRecordsAndControlRecords) {
+  dhs_test::Listing listing;
+  const std::string file = connect(listing, "UNFORMATTED", "out.viu");
+  I4 maxw = 4;
+  EXPECT_EQ(put("IRECSIZE", F{2, 100, 0, 0}, maxw), 0);
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().output - 1)].record_size, 100);
+  F big = counting(246);
+  maxw = 246;
+  EXPECT_EQ(put("MYDATA", big, maxw), 0);
+  F seven = counting(7);
+  const F before = seven;
+  maxw = 7;
+  EXPECT_EQ(put("BNBCD", seven, maxw), 0);  // line group: the last four filled with zeros on the file
+  EXPECT_EQ(seven, before);
+  platform::recio::close(31);
+  const std::vector<std::string> r = records(file);
+  ASSERT_EQ(r.size(), 1u + 4u + 2u);
+  EXPECT_EQ(r[0].substr(0, 8), "IRECSIZE");
+  EXPECT_EQ(r[1].size(), 8u + 16u);  // name and words 1..4
+  EXPECT_EQ(r[2].size(), 400u);      // words 5..104
+  EXPECT_EQ(r[3].size(), 400u);      // 105..204
+  EXPECT_EQ(r[4].size(), 168u);      // 205..246
+  EXPECT_EQ(float_at(r[4], 41), 246.0f);
+  EXPECT_EQ(r[5].substr(0, 8), "BNBCD   ");
+  EXPECT_EQ(float_at(r[5].substr(8), 0), 2.0f);
+  EXPECT_EQ(r[6].substr(0, 8), "        ");
+  EXPECT_EQ(float_at(r[6].substr(8), 0), 6.0f);
+  EXPECT_EQ(float_at(r[6].substr(8), 1), 7.0f);
+  EXPECT_EQ(float_at(r[6].substr(8), 2), 0.0f);
+
+  // A cut inside the first continuation record cannot be written in pieces.
+  connect(listing, "UNFORMATTED", "cut.viu");
+  maxw = 50;
+  EXPECT_EQ(put("MYDATA", counting(200), maxw), -7304);
+  // A cut after whole records leaves the rest to the partial put.
+  maxw = 4;
+  put("IRECSIZE", F{2, 1024, 0, 0}, maxw);
+  maxw = 2000;
+  EXPECT_EQ(put("MYDATA", counting(3000), maxw), 7304);
+  EXPECT_EQ(maxw, 1028);
+  platform::recio::close(31);
+}
+
+// Packs LINE into words that stand in a float record.
+void pack_into(F& rec, std::size_t at, const std::string& line) {
+  std::string t = line;
+  std::vector<std::int32_t> w(21, 0);
+  std::int64_t nchar = static_cast<std::int64_t>(line.size()), nwords = 0;
+  dhs::PKTX00(t, nchar, w, nwords, 1);
+  for (std::int64_t k = 0; k < nwords; ++k) rec[at + static_cast<std::size_t>(k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
+}
+
+TEST(SequentialPut, TextRecordsAndTheirResumePoint) {
+  dhs_test::Listing listing;
+  const std::string file = connect(listing, "FORMATTED", "text.vif");
+  const std::string l1(72, 'a'), l2 = "second line" + std::string(61, ' '), l3(72, 'c');
+  F rec(5 + 3 * 19, 0.0f);
+  rec[0] = float(rec.size());
+  rec[3] = 3;
+  rec[4] = 72;
+  pack_into(rec, 5, l1);
+  pack_into(rec, 24, l2);
+  pack_into(rec, 43, l3);
+  I4 maxw = static_cast<I4>(rec.size());
+  EXPECT_EQ(put("TEXT", rec, maxw), 0);
+  // Cut inside the second line: the first line only, the resume point at line 2.
+  maxw = 30;
+  EXPECT_EQ(put("TEXT", rec, maxw), 7304);
+  EXPECT_EQ(maxw, 24);
+  EXPECT_EQ(rfil73().text_resume, (std::array<float, 2>{2, 3}));
+  platform::recio::close(31);
+  const Lines l = keldar_test::read_lines(file);
+  ASSERT_EQ(l.size(), 6u);
+  EXPECT_EQ(l[0], "TEXT      0.00000000E+00  0.00000000E+00  3.00000000E+00  7.20000000E+01");
+  EXPECT_EQ(l[1], l1);
+  EXPECT_EQ(l[2], l2);
+  EXPECT_EQ(l[3], l3);
+  EXPECT_EQ(l[5], l1);
+}
+
+}  // namespace
