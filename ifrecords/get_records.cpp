@@ -278,28 +278,430 @@ struct Get {
   }
 };
 
+// The sequential kinds: the next record of the file, whatever its name, with the control records handled.
 template <class Real>
-void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IERR, const char* routine, int blanks) {
+struct SequentialGet {
+  std::string* NAME;  // receives the record's name (may be null)
+  I4& NWR;
+  std::span<Real> RDATA;
+  I4& MAXW;
+  I4& IERR;
+  std::string routine;
+  bool double_array;
+  FileSlot& slot;
+  RFIL73& f = rfil73();
+
+  bool formatted() const { return runenv::same_field(slot.type, "FORMATTED"); }
+  int width() const { return slot.width == 24 ? 24 : 16; }
+  int unit() const { return static_cast<int>(slot.unit); }
+  I8 room() const { return std::min<I8>(MAXW, static_cast<I8>(RDATA.size())); }
+  void set(I8 k, double v) {  // word K (1-based), never beyond the caller's array
+    if (k >= 1 && k <= static_cast<I8>(RDATA.size())) RDATA[static_cast<std::size_t>(k - 1)] = static_cast<Real>(v);
+  }
+  double word(I8 k) const {
+    return k >= 1 && k <= static_cast<I8>(RDATA.size()) ? static_cast<double>(RDATA[static_cast<std::size_t>(k - 1)]) : 0.0;
+  }
+  void error_line(I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM " + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
+  }
+  void read_failure(int ios) {
+    IERR = formatted() ? -7326 : -7327;
+    print(formatted() ? "     Error reading from formatted results file." : "     Error reading from unformatted results file.");
+    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
+  }
+
+  // One head-form line: a name field and four values. Returns the I/O status (IOS_EOF at the end).
+  int head_line(std::string& name, std::array<double, 4>& v) {
+    v = {};
+    if (formatted()) {
+      std::string l;
+      const int ios = platform::recio::read_line(unit(), l);
+      if (ios != 0) return ios;
+      name = l.substr(0, std::min<std::size_t>(l.size(), 8));
+      name.resize(8, ' ');
+      ed::parse_fields(l, 8, width(), std::span<double>(v));  // a bad field reads as 0
+      return 0;
+    }
+    std::vector<std::byte> b;
+    const int ios = platform::recio::read_record(unit(), b);
+    if (ios != 0) return ios;
+    name.assign(8, ' ');
+    std::memcpy(name.data(), b.data(), std::min<std::size_t>(b.size(), 8));
+    const std::size_t size = width() == 24 ? 8 : 4;
+    for (std::size_t k = 0; k < 4 && 8 + size * (k + 1) <= b.size(); ++k) {
+      if (size == 8) {
+        double x = 0;
+        std::memcpy(&x, b.data() + 8 + 8 * k, 8);
+        v[k] = x;
+      } else {
+        float x = 0;
+        std::memcpy(&x, b.data() + 8 + 4 * k, 4);
+        v[k] = x;
+      }
+    }
+    return 0;
+  }
+  // Counted continuation values: formatted lines of four behind 8 blanks, or one unformatted record.
+  int values(I8 from, I8 n, bool one_record) {
+    if (n <= 0) return 0;
+    if (formatted()) {
+      for (I8 k = from; k < from + n; k += 4) {
+        std::string l;
+        const int ios = platform::recio::read_line(unit(), l);
+        if (ios != 0) return ios;
+        std::array<double, 4> v{};
+        ed::parse_fields(l, 8, width(), std::span<double>(v));
+        for (I8 j = 0; j < 4 && k + j < from + n; ++j) set(k + j, v[static_cast<std::size_t>(j)]);
+      }
+      return 0;
+    }
+    (void)one_record;
+    std::vector<std::byte> b;
+    const int ios = platform::recio::read_record(unit(), b);
+    if (ios != 0) return ios;
+    const std::size_t size = width() == 24 ? 8 : 4;
+    for (I8 j = 0; j < n && static_cast<std::size_t>(j + 1) * size <= b.size(); ++j) {
+      if (size == 8) {
+        double x = 0;
+        std::memcpy(&x, b.data() + 8 * j, 8);
+        set(from + j, x);
+      } else {
+        float x = 0;
+        std::memcpy(&x, b.data() + 4 * j, 4);
+        set(from + j, x);
+      }
+    }
+    return 0;
+  }
+  // A text line: (A72) or (8X,A) of CHARS characters; unformatted a record of its characters.
+  int text(std::string& line, bool block, I8 chars) {
+    std::string l;
+    int ios = 0;
+    if (formatted()) {
+      ios = platform::recio::read_line(unit(), l);
+      if (block) l = l.size() > 8 ? l.substr(8) : std::string();
+    } else {
+      std::vector<std::byte> b;
+      ios = platform::recio::read_record(unit(), b);
+      l.assign(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    const std::size_t n = static_cast<std::size_t>(block ? std::clamp<I8>(chars, 0, 64) : 72);
+    line = l.substr(0, std::min(l.size(), n));
+    line.resize(n, ' ');
+    return ios;
+  }
+  // Packs LINE into the words from T on; false (nothing written) when they would end beyond the room.
+  bool pack(const std::string& line, I8& t) {
+    std::vector<std::int32_t> w(21, 0);
+    std::string copy = line;
+    I8 nchar = static_cast<I8>(line.size()), nwords = 0;
+    dhs::PKTX00(copy, nchar, w, nwords, 1);
+    if (t + nwords - 1 > room()) return false;
+    for (I8 k = 0; k < nwords; ++k) {
+      if constexpr (std::is_same_v<Real, float>) {
+        RDATA[static_cast<std::size_t>(t - 1 + k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
+      } else {
+        RDATA[static_cast<std::size_t>(t - 1 + k)] = static_cast<double>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+      }
+    }
+    t += nwords;
+    return true;
+  }
+  void resume_at(I8 next_line, I8 count) {
+    slot.ahead4[2] = static_cast<float>(next_line);
+    slot.ahead4[3] = static_cast<float>(count);
+  }
+
+  void run() {
+    for (int guard = 0; guard < 1000000; ++guard) {
+      std::string name;
+      std::array<double, 4> v{};
+      if (!runenv::trimmed(slot.look_ahead).empty()) {
+        name = slot.look_ahead;
+        slot.look_ahead = std::string(8, ' ');
+        for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
+      } else {
+        const int ios = head_line(name, v);
+        if (ios == platform::recio::IOS_EOF) {
+          IERR = -7301;
+          print("     End of result file data.");
+          return;
+        }
+        if (ios != 0) return read_failure(ios);
+      }
+      if (NAME) *NAME = name;
+      if (room() < 1) {
+        IERR = 7304;
+        NWR = 0;
+        return;
+      }
+      for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 1, v[k]);
+      if (f.print_switch > 1) print("     GREC73, IDGR: " + name);
+      NWR = static_cast<I4>(std::llround(std::clamp(v[0], -2.0e9, 2.0e9)));
+      if (v[0] < 0) {
+        if (!definition(name, v)) return;
+        continue;
+      }
+      if (name == "IEND    ") {
+        const I8 mark = std::llround(std::clamp(v[0], -2.0e9, 2.0e9));
+        if (mark == 0 || mark == 2 || mark == 4) {
+          IERR = 7301;
+          if (f.print_switch > 0) print("     End of result file data.");
+        } else if (mark == 1) {
+          IERR = 7302;
+          if (f.print_switch > 0) print("     End of superelement results.");
+        }
+        return;
+      }
+      if (name == "ENDFILE ") {
+        IERR = -7301;
+        print("     End of result file data.");
+        return;
+      }
+      if (name == "IRECSIZE") {
+        slot.record_size = static_cast<I4>(std::llround(std::clamp(v[1], -2.0e9, 2.0e9)));
+        continue;
+      }
+      if (name.substr(0, 6) == "FORMAT") {
+        const I8 wv = static_cast<I8>(std::trunc(std::clamp(v[1], -2.0e9, 2.0e9)));
+        if (wv <= 16 || wv == 24) {
+          const int now = wv == 24 ? 24 : static_cast<int>(wv);
+          slot.width = now;
+          // The routine of the other array width is told; its own width goes on.
+          if ((now == 24) != double_array) {
+            IERR = 7354;
+            NWR = 0;
+            return;
+          }
+          continue;
+        }
+      }
+      if (runenv::trimmed(name).empty()) {
+        print("     Unsupported data type ignored." + name);
+        continue;
+      }
+      if (name == "TEXT    " || name == "DATE    ") return text_record(name, v);
+      return data_record(name, v);
+    }
+  }
+
+  bool definition(const std::string& name, const std::array<double, 4>& v) {
+    const I8 w1 = std::llround(std::clamp(v[0], -1.0e6, 0.0));
+    std::array<I4, 3> dims{};
+    I4 code = 0;
+    if (w1 >= -3) {
+      code = static_cast<I4>(-1 - w1);
+      dims = {static_cast<I4>(std::llround(std::clamp(v[1], -2.0e9, 2.0e9))),
+              static_cast<I4>(std::llround(std::clamp(v[2], -2.0e9, 2.0e9))), 0};
+    } else {
+      code = static_cast<I4>(std::llround(std::clamp(v[1], -2.0e9, 2.0e9)));
+      dims = {static_cast<I4>(std::llround(std::clamp(v[2], -2.0e9, 2.0e9))),
+              static_cast<I4>(std::llround(std::clamp(v[3], -2.0e9, 2.0e9))), 0};
+      if (w1 < -4) {
+        const I8 more = std::min<I8>(-w1 - 4, 1000);
+        std::vector<Real> rest(static_cast<std::size_t>(more));
+        std::span<Real> keep = RDATA;
+        RDATA = rest;
+        const int ios = values(1, more, true);
+        RDATA = keep;
+        if (ios != 0) {
+          read_failure(ios);
+          return false;
+        }
+        dims[2] = static_cast<I4>(std::llround(static_cast<double>(rest[0])));
+      }
+    }
+    // The output keeps the input's width: a dimension never becomes a width.
+    if (f.output > 0) f.slot[static_cast<std::size_t>(f.output - 1)].width = slot.width;
+    I4 s = 0;
+    PTAB73(name, dims, code, s);
+    if (s < 0) {
+      error_line(s);
+      return false;
+    }
+    return true;
+  }
+
+  void text_record(const std::string& name, const std::array<double, 4>& v) {
+    if (f.print_switch > 0) print(std::string(19, ' ') + name);
+    for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
+    I8 t = 6;
+    NWR = 5;
+    const I8 L = std::llround(std::clamp(v[2], -2.0e9, 2.0e9));
+    for (I8 i = 1; i <= L; ++i) {
+      std::string line;
+      const int ios = text(line, false, 72);
+      if (ios == platform::recio::IOS_EOF) break;
+      if (ios != 0) return read_failure(ios);
+      if (f.print_switch > 0) print("     " + line);
+      if (!pack(line, t)) {  // the line does not fit: the rest for the partial get
+        IERR = 7304;
+        MAXW = static_cast<I4>(t - 1);
+        NWR = MAXW;
+        set(1, static_cast<double>(NWR));
+        resume_at(i, L);
+        return;
+      }
+      NWR = static_cast<I4>(t - 1);
+    }
+    set(1, static_cast<double>(NWR));
+  }
+
+  void data_record(const std::string& name, const std::array<double, 4>& v) {
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0;
+    FGRI73(name, IND, NREF, GT, IERR);
+    if (IERR != 7309 && IERR != 7331) IERR = 0;
+    if (GT == 4) {
+      const I8 c1 = std::llround(std::clamp(v[2], -2.0e9, 2.0e9)), c2 = std::llround(std::clamp(v[3], -2.0e9, 2.0e9));
+      I8 t = 5;
+      for (int blockno = 0; blockno < 2; ++blockno) {
+        const I8 c = blockno == 0 ? c1 : c2;
+        for (I8 i = 1; i <= c / 100; ++i) {
+          std::string line;
+          const int ios = text(line, true, c % 100);
+          if (ios != 0) return read_failure(ios);
+          if (f.print_switch > 2) print(std::string(8, ' ') + line);
+          if (!pack(line, t)) {
+            IERR = 7304;
+            MAXW = NWR = static_cast<I4>(t - 1);
+            set(1, static_cast<double>(NWR));
+            resume_at(i, c / 100);
+            return;
+          }
+        }
+      }
+      NWR = static_cast<I4>(t - 1);
+      set(1, static_cast<double>(NWR));
+      return;
+    }
+    if (GT == 2 || GT == 3 || GT == 5) {
+      for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
+      set(1, 5);
+      NWR = 5;
+      for (;;) {
+        if (NWR + 4 > room()) {
+          IERR = 7304;
+          MAXW = NWR;
+          return;
+        }
+        std::string next;
+        std::array<double, 4> w{};
+        const int ios = head_line(next, w);
+        if (ios == platform::recio::IOS_EOF) {
+          slot.look_ahead = "ENDFILE ";
+          slot.ahead4 = {};
+          slot.ahead8 = {};
+          return;
+        }
+        if (ios != 0) return read_failure(ios);
+        if (!runenv::trimmed(next).empty()) {
+          slot.look_ahead = next;
+          for (std::size_t k = 0; k < 4; ++k) {
+            slot.ahead4[k] = static_cast<float>(w[k]);
+            slot.ahead8[k] = w[k];
+          }
+          return;
+        }
+        for (std::size_t k = 0; k < 4; ++k) set(NWR + 1 + static_cast<I8>(k), w[k]);
+        NWR += 4;
+        set(1, NWR);
+      }
+    }
+    // A counted record.
+    const I8 NW = NWR;
+    if (NW < 1) return;
+    if (formatted() || slot.record_size < 1) {
+      I8 n = NW;
+      if (NW > room()) {
+        n = 4 * (room() / 4);
+        IERR = 7304;
+        slot.ahead4[0] = static_cast<float>(NW - n);
+      } else {
+        slot.ahead4[0] = 0;
+      }
+      NWR = static_cast<I4>(n);
+      if (formatted()) {
+        const int ios = values(5, n - 4, false);
+        if (ios != 0) return read_failure(ios);
+        return;
+      }
+      for (I8 k = 5; k <= n; k += 4) {
+        std::string next;
+        std::array<double, 4> w{};
+        const int ios = head_line(next, w);
+        if (ios == platform::recio::IOS_EOF) {
+          slot.look_ahead = "ENDFILE ";
+          NWR = static_cast<I4>(k - 1);
+          return;
+        }
+        if (ios != 0) return read_failure(ios);
+        if (!runenv::trimmed(next).empty()) {
+          slot.look_ahead = next;
+          for (std::size_t j = 0; j < 4; ++j) slot.ahead4[j] = static_cast<float>(w[j]), slot.ahead8[j] = w[j];
+          NWR = static_cast<I4>(k - 1);
+          return;
+        }
+        for (I8 j = 0; j < 4 && k + j <= n; ++j) set(k + j, w[static_cast<std::size_t>(j)]);
+      }
+      return;
+    }
+    I8 k = 5;
+    while (k <= NW) {
+      const I8 c = std::min<I8>(NW - k + 1, slot.record_size);
+      if (k + c - 1 > room()) {
+        NWR = static_cast<I4>(k - 1);
+        slot.ahead4[0] = static_cast<float>(NW - (k - 1));
+        IERR = 7304;
+        return;
+      }
+      const int ios = values(k, c, true);
+      if (ios != 0) return read_failure(ios);
+      if (f.print_switch > 2)
+        print("     GREC73, IDGR: " + name + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
+      k += c;
+    }
+    slot.ahead4[0] = 0;
+    NWR = static_cast<I4>(NW);
+  }
+};
+
+template <class Real>
+void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IERR, const char* routine, int blanks,
+         std::string* name_out) {
   IERR = 0;
   RFIL73& f = rfil73();
   Get<Real> g{NAME, NWR, RDATA, MAXW, IERR, routine, blanks};
   if (direct_input()) return g.direct();
-  // The formatted and unformatted kinds are not built yet: refused as an impossible file type.
   const std::string type = f.input > 0 ? f.slot[static_cast<std::size_t>(f.input - 1)].type : std::string(11, ' ');
+  if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {
+    SequentialGet<Real> q{name_out, NWR, RDATA, MAXW, IERR, routine, std::is_same_v<Real, double>,
+                          f.slot[static_cast<std::size_t>(f.input - 1)]};
+    return q.run();
+  }
   print("     Impossible file type for operation. " + type);
   g.error_line(-7308);
 }
 
 }  // namespace
 
-void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR) {
-  get<float>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19);
+void GREC73(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR) {
+  get<float>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, &NAME);
 }
-void GREC73_R(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR) {
-  get<float>(NAME, NWR, RDATA, MAXW, IERR, "GREC73_R", 21);
+void GREC73_R(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR) {
+  get<float>(NAME, NWR, RDATA, MAXW, IERR, "GREC73_R", 21, &NAME);
+}
+void GREC73_D(std::string& NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
+  get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, &NAME);
+}
+void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR) {
+  std::string name(NAME);
+  GREC73(name, NWR, RDATA, MAXW, IERR);
 }
 void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
-  get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19);
+  std::string name(NAME);
+  GREC73_D(name, NWR, RDATA, MAXW, IERR);
 }
 
 void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,

@@ -201,9 +201,14 @@ void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& 
 /// the group's read order (records of a type-5 chain one by one: 7351 more follow, 7352 the last). NWR
 /// the words delivered into RDATA (at most MAXW: 7304). IERR also 7303 end of the group (the next call
 /// starts again; a read order the walk does not know ends it too), 7309 no table, 7321 temporary table,
-/// -7324, -7325, -7356. The formatted and unformatted kinds are not built yet (-7308).
+/// -7324, -7325, -7356. Formatted and unformatted files: the next record of the file into RDATA, its
+/// name into NAME, with the control records handled (7301, 7302, -7301 at the end; 7354 when the width
+/// switches away from the array's; definition records establish tables on the current output).
+void GREC73(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
+void GREC73_R(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
+void GREC73_D(std::string& NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR);
+/// The same for a caller that names the group and does not take the name read back.
 void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
-void GREC73_R(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
 void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR);
 /// The record of group IDGR with the reference values IREF (NIREF given; the group's own count is used)
 /// on the current direct-access input file, into RDATA (at most MAXW words: 7304); NWR words read. The

@@ -1,0 +1,151 @@
+// Formatted and unformatted interface files written by the put routines and read back by the get
+// routines: counted records, line groups (padded to 4k + 1 words), text and name-and-text records, the end
+// marks of IEND, a missing end, the width switch of FORMAT24, and a definition record that establishes a
+// table on the current output.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "platform/recio.hpp"
+#include "common/test_support.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+
+void open_unit(dhs_test::Listing& listing, int unit, const std::string& file, bool unformatted, bool replace) {
+  platform::recio::OpenSpec spec;
+  spec.file = listing.path() + "/" + file;
+  spec.status = replace ? platform::recio::Status::Replace : platform::recio::Status::Old;
+  if (unformatted) spec.form = platform::recio::Form::Unformatted;
+  ASSERT_EQ(platform::recio::open(unit, spec), 0);
+}
+
+void put(const std::string& name, const F& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_EQ(ierr, 0) << name;
+}
+
+F packed_text(const std::vector<std::string>& lines) {
+  F rec{0, 0, 0, float(lines.size()), 72};
+  for (const std::string& l : lines) {
+    std::string t = l;
+    std::vector<std::int32_t> w(21, 0);
+    std::int64_t nchar = 72, nwords = 0;
+    dhs::PKTX00(t, nchar, w, nwords, 1);
+    for (std::int64_t k = 0; k < nwords; ++k) rec.push_back(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+  }
+  rec[0] = float(rec.size());
+  return rec;
+}
+
+struct Got {
+  std::string name;
+  I4 ierr;
+  F rec;
+};
+
+Got next(std::size_t room = 200) {
+  Got g{std::string(8, ' '), 0, F(room, -1.0f)};
+  I4 nwr = 0, maxw = static_cast<I4>(room);
+  GREC73(g.name, nwr, g.rec, maxw, g.ierr);
+  g.rec.resize(static_cast<std::size_t>(std::max(nwr, 0)));
+  return g;
+}
+
+TEST(SequentialRoundTrip, BothKindsReadBackWhatWasWritten) {
+  for (const bool unformatted : {false, true}) {
+    SCOPED_TRACE(unformatted ? "VIU" : "VIF");
+    dhs_test::Listing listing;
+    rdir73() = RDIR73{};
+    rfil73() = RFIL73{};
+    const char* kind = unformatted ? "UNFORMATTED" : "FORMATTED";
+    const std::string file = unformatted ? "model.viu" : "model.vif";
+    open_unit(listing, 31, file, unformatted, true);
+    I4 in = 0, out = 31, ierr = 0;
+    SRES73(in, "DEFAULT", out, kind, 0, ierr);
+    const F counted{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}, group{7, 3, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
+    const F text = packed_text({std::string(72, 'x'), "line two" + std::string(64, ' ')});
+    put("MYDATA", counted);
+    put("BNBCD", group);  // type 2: word 1 is not written
+    put("TEXT", text);
+    put("IEND", F{1, 0, 0, 0});
+    put("MYDATA", F{3, 7, 8});
+    put("FORMAT24", F{2, 24.16f, 0, 0});
+    put("MYDATA", F{5, 0.1f, 1e-30f, -3, 1e30f});
+    put("IEND", F{0, 0, 0, 0});
+    platform::recio::close(31);
+
+    open_unit(listing, 32, file, unformatted, false);
+    in = 32;
+    out = 0;
+    SRES73(in, kind, out, "DEFAULT", 0, ierr);
+    Got g = next();
+    EXPECT_EQ(g.name, "MYDATA  ");
+    EXPECT_EQ(g.rec, counted);
+    g = next();
+    EXPECT_EQ(g.name, "BNBCD   ");
+    EXPECT_EQ(g.rec, (F{9, 3, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 0, 0}));  // padded to 4k + 1 words
+    g = next();
+    EXPECT_EQ(g.name, "TEXT    ");
+    EXPECT_EQ(g.rec.size(), text.size());
+    EXPECT_EQ(std::vector<float>(g.rec.begin() + 1, g.rec.end()), std::vector<float>(text.begin() + 1, text.end()));
+    g = next();
+    EXPECT_EQ(g.ierr, 7302);  // end of the superelement
+    g = next();
+    EXPECT_EQ(g.rec, (F{3, 7, 8}));
+    g = next();
+    EXPECT_EQ(g.ierr, 7354);  // the width switches to 24: the 8-byte routine goes on
+    std::string name(8, ' ');
+    std::vector<double> wide(10);
+    I4 nwr = 0, maxw = 10;
+    GREC73_D(name, nwr, wide, maxw, ierr);
+    EXPECT_EQ(ierr, 7331);  // delivered; the look-up's answer for a group known nowhere stays
+    EXPECT_EQ(nwr, 5);
+    EXPECT_EQ(wide[2], static_cast<double>(1e-30f));
+    EXPECT_EQ(wide[4], static_cast<double>(1e30f));
+    GREC73_D(name, nwr, wide, maxw, ierr);
+    EXPECT_EQ(ierr, 7301);
+    GREC73_D(name, nwr, wide, maxw, ierr);
+    EXPECT_EQ(ierr, -7301);  // the physical end of the file
+    platform::recio::close(32);
+  }
+}
+
+TEST(SequentialRoundTrip, ADefinitionRecordEstablishesATable) {
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  open_unit(listing, 31, "def.vif", false, true);
+  I4 in = 0, out = 31, ierr = 0;
+  SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
+  const std::array<I4, 3> dims{100, 0, 0};
+  PTAB73("MYDATA", dims, 2, ierr);
+  put("MYDATA", F{4, 1, 2, 3});
+  platform::recio::close(31);
+  // Read back with another formatted file as the output: the definition is written there again.
+  open_unit(listing, 32, "def.vif", false, false);
+  open_unit(listing, 33, "copy.vif", false, true);
+  in = 32;
+  out = 33;
+  SRES73(in, "FORMATTED", out, "FORMATTED", 0, ierr);
+  const Got g = next();
+  EXPECT_EQ(g.name, "MYDATA  ");
+  EXPECT_EQ(g.rec, (F{4, 1, 2, 3}));
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().output - 1)].width, 0);  // never a dimension
+  platform::recio::close(32);
+  platform::recio::close(33);
+  const auto copy = keldar_test::read_lines(listing.path() + "/copy.vif");
+  ASSERT_EQ(copy.size(), 1u);
+  EXPECT_EQ(copy[0].substr(0, 8), "MYDATA  ");
+}
+
+}  // namespace
