@@ -482,6 +482,7 @@ struct SequentialGet {
         continue;
       }
       if (name == "TEXT    " || name == "DATE    ") return text_record(name, v);
+      if (name == "BNWALO  " || name == "BEWALO1 ") return legacy(name, v);
       return data_record(name, v);
     }
   }
@@ -521,6 +522,27 @@ struct SequentialGet {
       return false;
     }
     return true;
+  }
+
+  // The read-only legacy records: their length from the first line's third and fourth values, the rest
+  // always in 16-column fields or 4-byte reals.
+  void legacy(const std::string& name, const std::array<double, 4>& v) {
+    for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
+    const I8 a = std::llround(std::clamp(v[2], -1.0e6, 1.0e6)), b = std::llround(std::clamp(v[3], -1.0e6, 1.0e6));
+    const I8 NW = name == "BNWALO  " ? b * (a + 1) + 5 : b * (3 * a + 4) + 6;
+    set(1, static_cast<double>(NW));
+    I8 n = NW;
+    if (NW > room()) {
+      n = room();
+      IERR = 7304;
+    }
+    NWR = static_cast<I4>(n);
+    if (n < 6) return;
+    const int keep = slot.width;
+    slot.width = 16;
+    const int ios = values(6, n - 5, true);
+    slot.width = keep;
+    if (ios != 0) read_failure(ios);
   }
 
   void text_record(const std::string& name, const std::array<double, 4>& v) {

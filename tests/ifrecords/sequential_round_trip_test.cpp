@@ -149,3 +149,32 @@ TEST(SequentialRoundTrip, ADefinitionRecordEstablishesATable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SequentialRoundTrip, LegacyWallLoadRecordsAndFieldForms) {
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  // Written by hand as other programs write them: BNWALO with a = 1, b = 2 has 2 * (1 + 1) + 5 = 9 words;
+  // a field without a decimal point, a three-digit exponent and a short line.
+  keldar_test::write_file(listing.path() + "/legacy.vif",
+                          "BNWALO    1.00000000E+00  2.00000000E+00  1.00000000E+00  2.00000000E+00\n"
+                          "                     150  1.00000000-100             3.0\n");
+  open_unit(listing, 32, "legacy.vif", false, false);
+  I4 in = 32, out = 0, ierr = 0;
+  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  const Got g = next();
+  EXPECT_EQ(g.name, "BNWALO  ");
+  ASSERT_EQ(g.rec.size(), 9u);
+  EXPECT_EQ(g.rec[0], 9.0f);
+  EXPECT_EQ(g.rec[1], 1.0f);
+  EXPECT_FLOAT_EQ(g.rec[5], 150e-8f);  // no decimal point: scaled by 10^-8
+  EXPECT_EQ(g.rec[6], 0.0f);           // 1e-100 is below the 4-byte range
+  EXPECT_EQ(g.rec[7], 3.0f);
+  EXPECT_EQ(g.rec[8], 0.0f);           // a short line: the missing field reads as 0
+  EXPECT_EQ(next().ierr, -7301);  // no IEND: the end of the file ends the data
+  platform::recio::close(32);
+}
+
+}  // namespace
