@@ -13,6 +13,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -20,77 +21,14 @@
 namespace ifrecords {
 
 namespace {
-
 namespace ed = platform::edit;
+}  // namespace
 
-constexpr I8 conversion_buffer = 1028;
-
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
-
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
+namespace detail {
 
 bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 
-bool direct_input() {
-  const RFIL73& f = rfil73();
-  return f.input > 0 && f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) == "TREMAL";
-}
-
-// One step of a walk over a table of extents D (1-based indices X, 0 before the start); false at the end.
-// Order 1: the last index fastest; 2: for two references the first fastest, for three the third, then
-// the first, then the second; 3: first, then second, then third. Any other order ends the walk.
-bool step(I4 nref, I8 order, const std::array<I8, 3>& D, std::array<I8, 3>& x) {
-  I8 &i = x[0], &j = x[1], &k = x[2];
-  if (nref == 2) {
-    if (order == 1) {
-      if (i == 0) i = j = 1;
-      else if (j < D[1]) ++j;
-      else if (i < D[0]) ++i, j = 1;
-      else return i = 1, j = 0, false;
-      return true;
-    }
-    if (order == 2) {
-      if (j == 0) i = j = 1;
-      else if (i < D[0]) ++i;
-      else if (j < D[1]) ++j, i = 1;
-      else return i = 0, j = 1, false;
-      return true;
-    }
-    return i = j = 0, false;
-  }
-  const bool start = order == 1 ? i == 0 : j == 0;
-  if (start && (order >= 1 && order <= 3)) {
-    i = j = k = 1;
-    return true;
-  }
-  switch (order) {
-    case 1:
-      if (k < D[2]) ++k;
-      else if (j < D[1]) ++j, k = 1;
-      else if (i < D[0]) ++i, j = k = 1;
-      else break;
-      return true;
-    case 2:
-      if (k < D[2]) ++k;
-      else if (i < D[0]) ++i, k = 1;
-      else if (j < D[1]) ++j, i = k = 1;
-      else break;
-      return true;
-    case 3:
-      if (i < D[0]) ++i;
-      else if (j < D[1]) ++j, i = 1;
-      else if (k < D[2]) ++k, i = j = 1;
-      else break;
-      return true;
-    default: break;
-  }
-  i = j = k = 0;
-  return false;
-}
+constexpr I8 conversion_buffer = 1028;  // words converted per transfer
 
 // The chain link in front of the record at POINTER (precision 2: one 8-byte word; else one file integer).
 I8 read_link(I8 file, int precision, I8 pointer) {
@@ -156,6 +94,81 @@ bool read_entry(I8 IND, I8 P, I8& value) {
   else if (d.at(IND, IFTAB) > 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
+}
+
+template bool read_words<float>(I8, int, I8, I8, std::span<float>);
+template bool read_words<double>(I8, int, I8, I8, std::span<double>);
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+std::string eight(std::string_view name) {
+  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  s.resize(8, ' ');
+  return s;
+}
+
+bool direct_input() {
+  const RFIL73& f = rfil73();
+  return f.input > 0 && f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) == "TREMAL";
+}
+
+// One step of a walk over a table of extents D (1-based indices X, 0 before the start); false at the end.
+// Order 1: the last index fastest; 2: for two references the first fastest, for three the third, then
+// the first, then the second; 3: first, then second, then third. Any other order ends the walk.
+bool step(I4 nref, I8 order, const std::array<I8, 3>& D, std::array<I8, 3>& x) {
+  I8 &i = x[0], &j = x[1], &k = x[2];
+  if (nref == 2) {
+    if (order == 1) {
+      if (i == 0) i = j = 1;
+      else if (j < D[1]) ++j;
+      else if (i < D[0]) ++i, j = 1;
+      else return i = 1, j = 0, false;
+      return true;
+    }
+    if (order == 2) {
+      if (j == 0) i = j = 1;
+      else if (i < D[0]) ++i;
+      else if (j < D[1]) ++j, i = 1;
+      else return i = 0, j = 1, false;
+      return true;
+    }
+    return i = j = 0, false;
+  }
+  const bool start = order == 1 ? i == 0 : j == 0;
+  if (start && (order >= 1 && order <= 3)) {
+    i = j = k = 1;
+    return true;
+  }
+  switch (order) {
+    case 1:
+      if (k < D[2]) ++k;
+      else if (j < D[1]) ++j, k = 1;
+      else if (i < D[0]) ++i, j = k = 1;
+      else break;
+      return true;
+    case 2:
+      if (k < D[2]) ++k;
+      else if (i < D[0]) ++i, k = 1;
+      else if (j < D[1]) ++j, i = k = 1;
+      else break;
+      return true;
+    case 3:
+      if (i < D[0]) ++i;
+      else if (j < D[1]) ++j, i = 1;
+      else if (k < D[2]) ++k, i = j = 1;
+      else break;
+      return true;
+    default: break;
+  }
+  i = j = k = 0;
+  return false;
 }
 
 template <class Real>

@@ -224,6 +224,20 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
 /// order and the default. IERR 0, 7303 (no records), 7309 (no table). Sequential inputs: nothing.
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);
 
+// ---- records in pieces ------------------------------------------------------------------------------------------
+
+/// Puts a piece of a record. Direct access: RDATA (NW words) from word IPREC of the record that the NIREF
+/// reference values IREF select, the record made NWR words long first when it is shorter (its old words
+/// kept; -7353 for group type 5); 7304 when the record goes on beyond the piece, 7305, 7306, 7309, 7332.
+/// Sequential files: the next NWR words of the record PRES73 started (NW lowered to the words taken with
+/// 7304), or the next text lines; the caller's array is never changed.
+void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
+            I4& NW, I4& IERR);
+/// Gets a piece of a record: direct access NWR words from word IPREC (7304 more follow, 7332 IPREC beyond
+/// the record with NWR its length); sequential files the next words of the record GREC73 left with 7304.
+void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA, I4& NW,
+            I4& IERR);
+
 // ---- result sets ----------------------------------------------------------------------------------------------
 
 /// Closes the result set written on the current direct-access output under reference IREF: temporary

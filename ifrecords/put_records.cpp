@@ -562,15 +562,21 @@ struct SequentialPut {
 
   bool counted_unformatted(I8 NW, int w) {
     const bool wide = w > 16;
-    if (!head_record(NAME, four(1), wide)) return false;
-    const I8 limit = std::min<I8>(std::min<I8>(NW, MAXW), static_cast<I8>(RDATA.size()));
-    const I8 size = slot.record_size >= 1 ? slot.record_size : std::max<I8>(limit - 4, 1);
-    if (MAXW < NWR && limit - 4 < size && limit < NW) {
-      // The cut falls inside the first continuation record, which cannot be written in pieces.
-      IERR = -7304;
-      print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
-      return false;
+    const I8 size = slot.record_size >= 1 ? slot.record_size : std::max<I8>(NW - 4, 1);
+    I8 limit = std::min<I8>(NW, static_cast<I8>(RDATA.size()));
+    bool cut = false;
+    if (MAXW < NWR && MAXW < NW) {
+      // A reader takes the words after the first four in records of the record size: a cut must fall
+      // on such a record's end. A rest that is one record can only be written whole.
+      if (NW - 4 <= size || MAXW < 4) {
+        IERR = -7304;
+        print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+        return false;
+      }
+      limit = std::min<I8>(limit, 4 + (MAXW - 4) / size * size);
+      cut = true;
     }
+    if (!head_record(NAME, four(1), wide)) return false;
     for (I8 k = 5; k <= limit;) {
       const I8 c = std::min<I8>(limit - k + 1, size);
       std::vector<std::byte> b;
@@ -581,11 +587,10 @@ struct SequentialPut {
       if (f.print_switch > 2)
         print("     PRES73, IDGR: " + eight(NAME) + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
       k += c;
-      if (limit - k + 1 < size && MAXW < NWR && k <= NW) {
-        MAXW = static_cast<I4>(k - 1);
-        IERR = 7304;
-        return true;
-      }
+    }
+    if (cut) {
+      MAXW = static_cast<I4>(limit);
+      IERR = 7304;
     }
     return true;
   }

@@ -130,10 +130,15 @@ TEST(SequentialPut, UnformattedRecordsAndControlRecords) {
   EXPECT_EQ(float_at(r[6].substr(8), 1), 7.0f);
   EXPECT_EQ(float_at(r[6].substr(8), 2), 0.0f);
 
-  // A cut inside the first continuation record cannot be written in pieces.
+  // Cuts fall on the end of a continuation record; a rest that is one record cannot be cut at all.
   connect(listing, "UNFORMATTED", "cut.viu");
+  maxw = 4;
+  put("IRECSIZE", F{2, 100, 0, 0}, maxw);
   maxw = 50;
-  EXPECT_EQ(put("MYDATA", counting(200), maxw), -7304);
+  EXPECT_EQ(put("MYDATA", counting(200), maxw), 7304);
+  EXPECT_EQ(maxw, 4);
+  maxw = 20;
+  EXPECT_EQ(put("MYDATA", counting(50), maxw), -7304);
   // A cut after whole records leaves the rest to the partial put.
   maxw = 4;
   put("IRECSIZE", F{2, 1024, 0, 0}, maxw);

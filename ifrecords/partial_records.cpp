@@ -1,0 +1,564 @@
+// ifrecords/partial_records.cpp: records moved in pieces. PREM73 puts a piece of a record, GREM73 gets
+// one. On a direct-access results file a piece is NW words from word IPREC of the record the reference
+// values select (PREM73 also creates the record or makes it longer, moving the old words in pieces of
+// 300); on the sequential files a piece continues the record that PRES73 or GREC73 left with 7304.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+namespace ed = platform::edit;
+using detail::dhs_failed;
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+std::string eight(std::string_view name) {
+  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  s.resize(8, ' ');
+  return s;
+}
+
+I4 status_of_write(I4 fallback) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  if (d.IERR == -219 || d.IERR == -319) {
+    d.IERR = 0;
+    print("     Writing is not allowed on this file.");
+    return -7319;
+  }
+  return fallback;
+}
+
+struct Piece {
+  std::string_view NAME;
+  I4& NWR;
+  std::span<const I4> IREF;
+  I4 NIREF;
+  I4 IPREC;
+  I4& NW;
+  I4& IERR;
+  const char* routine;
+  RDIR73& d = rdir73();
+  RFIL73& f = rfil73();
+  I8 IND = 0;
+
+  I8 r(int k) const { return k < static_cast<int>(IREF.size()) ? IREF[static_cast<std::size_t>(k)] : 0; }
+  std::string refs() const {
+    std::string s;
+    for (int k = 0; k < std::max<I4>(NIREF, 1) && k < 3; ++k) s += ed::fmt_i(r(k), 8);
+    return s;
+  }
+  void error_line(I4 status) {
+    IERR = status;
+    print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
+  }
+  void outside() {
+    IERR = 7305;
+    if (f.print_switch > 0)
+      print("     Reference outside pointer table. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + " IREF:" + refs());
+  }
+  // The table slot of the piece (0 with the status set when there is none).
+  I8 slot(bool putting) {
+    const I8 B = d.at(IND, IPTAB), nwall = d.at(IND, NWALL), nwtab = d.at(IND, NWTAB);
+    if (nwall == 0 || NIREF < 0 || NIREF > 3 || nwall < -1) return outside(), 0;
+    if (NIREF <= 1) {
+      if (putting && NIREF == 0) {
+        if (nwall == -1 || r(0) == 0) return B + d.at(IND, IDSEQ);  // the record addressed last
+        if (r(0) < 0) return fail_reference(), 0;
+      }
+      if (nwtab == 0 || r(0) > nwtab) return outside(), 0;
+      if (r(0) < 1) {
+        if (putting && nwall > 0) return fail_reference(), 0;
+        return outside(), 0;
+      }
+      d.at(IND, IDSEQ) = r(0);
+      return B + r(0);
+    }
+    if (nwall == -1) {
+      if (putting) return d.at(IND, IPSEQ);
+      if (NIREF == 2) {
+        IERR = 7321;
+        if (f.print_switch > 0) print("     Pointer table is temporary and not completed." + eight(NAME));
+        return 0;
+      }
+      return outside(), 0;
+    }
+    if (putting && (r(0) < 1 || r(1) < 1 || (NIREF == 3 && r(2) < 1))) return fail_reference(), 0;
+    if (NIREF == 2) {
+      if (putting && (r(0) > nwall || r(1) > d.at(IND, NWAL2))) {
+        const std::array<I4, 3> sizes{static_cast<I4>(std::max<I8>(r(0), nwall)),
+                                      static_cast<I4>(std::max<I8>(r(1), d.at(IND, NWAL2))), 0};
+        I4 s = 0;
+        PTAB73(NAME, sizes, NIREF, s);
+        if (s < 0 || dhs_failed()) return error_line(s < 0 ? s : -7313), 0;
+        IERR = 7305;
+        if (f.print_switch > 0) print("     Reference outside pointer table.");
+      }
+      if (putting && (d.at(IND, NWTAB) < r(0) || d.at(IND, NWTB2) < r(1))) {
+        d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), r(0));
+        d.at(IND, NWTB2) = std::max(d.at(IND, NWTB2), r(1));
+        I4 s = 0;
+        PHED73(NAME, IND, 2, s);
+        if (s < 0) return error_line(s), 0;
+      }
+      if (r(0) < 1 || r(1) < 1 || r(0) > d.at(IND, NWALL) || r(1) > d.at(IND, NWAL2)) return outside(), 0;
+      d.at(IND, IDSEQ) = r(0);
+      d.at(IND, IDSQ2) = r(1);
+      return d.at(IND, IPTAB) + d.at(IND, NWAL2) * (r(0) - 1) + r(1);
+    }
+    if (r(0) < 1 || r(1) < 1 || r(2) < 1 || r(0) > nwall || r(1) > d.at(IND, NWAL2) || r(2) > d.at(IND, NWAL3))
+      return outside(), 0;
+    d.at(IND, IDSEQ) = r(0);
+    d.at(IND, IDSQ2) = r(1);
+    d.at(IND, IDSQ3) = r(2);
+    return B + d.at(IND, NWAL3) * (d.at(IND, NWAL2) * (r(0) - 1) + r(1) - 1) + r(2);
+  }
+  void fail_reference() {
+    print("     Reference is zero or negative. IDGR:" + eight(NAME) + "  NREF:" + ed::fmt_i(NIREF, 8) + "  IREF:" + refs());
+    error_line(-7336);
+  }
+};
+
+// Writes N words of DATA at record position AT in the group's precision.
+bool write_words(I8 file, int precision, I8 at, std::span<const float> data) {
+  I8 p = at;
+  const I8 n = static_cast<I8>(data.size());
+  for (I8 done = 0; done < n; done += 1028) {
+    const I8 m = std::min<I8>(1028, n - done);
+    if (precision == 2) {
+      std::array<std::int64_t, 1028> w{};
+      for (I8 k = 0; k < m; ++k) w[static_cast<std::size_t>(k)] = std::bit_cast<std::int64_t>(static_cast<double>(data[static_cast<std::size_t>(done + k)]));
+      dhs::MAWT02(file, p, m, std::span<const std::int64_t>(w.data(), static_cast<std::size_t>(m)));
+    } else {
+      std::array<std::int32_t, 1028> w{};
+      for (I8 k = 0; k < m; ++k) w[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(data[static_cast<std::size_t>(done + k)]);
+      dhs::MAWS02(file, p, m, std::span<const std::int32_t>(w.data(), static_cast<std::size_t>(m)));
+    }
+    if (dhs_failed()) return false;
+  }
+  return true;
+}
+
+bool slot_io(I8 IND, I8 P, I8 value) {
+  RDIR73& d = rdir73();
+  const std::array<std::int64_t, 1> w{value};
+  I8 p = P;
+  if (d.at(IND, IATAB) > 0) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
+  else dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
+  return !dhs_failed();
+}
+
+bool type_is(const FileSlot* s, std::string_view word) { return s && runenv::same_field(s->type, word); }
+
+}  // namespace
+
+void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
+            I4& NW, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
+  I4 nwr = NWR;
+  Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, "PREM73"};
+  const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
+  if (out && out->type.substr(0, 6) == "TREMAL") {
+    I4 nref = 0, gt = 0, s = 0;
+    FGRO73(NAME, pc.IND, nref, gt, s);
+    if (pc.IND <= 0) {
+      IERR = 7309;
+      print("     Pointer table does not exist, IDGR:" + eight(NAME));
+      return;
+    }
+    const I8 P = pc.slot(true);
+    if (P <= 0 || IERR < 0 || (IERR == 7305 && P <= 0)) return;
+    RDIR73& d = rdir73();
+    const I8 IND = pc.IND, file = d.at(IND, IFTAB);
+    const int precision = code_precision(d.at(IND, NRTAB));
+    I8 ip = 0;
+    if (!detail::read_entry(IND, P, ip)) {
+      print("     Error reading from pointer table.");
+      return pc.error_line(-7324);
+    }
+    if (ip < 0) {
+      IERR = 7306;
+      if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + pc.refs());
+      return;
+    }
+    I8 R = 0;
+    if (ip > 0) {
+      R = detail::nint_length(detail::read_length(file, precision, ip));
+      if (dhs_failed()) {
+        print("     Error reading from results file.");
+        return pc.error_line(-7325);
+      }
+    }
+    if (NWR > R) {
+      if (code_group_type(d.at(IND, NRTAB)) == 5) {
+        print("     Data group type 5. IDGR: " + eight(NAME) + " cannot be extended by PREM73");
+        print(std::string(24, ' ') + "NWR: " + ed::fmt_i(R, 8) + " NWG: " + ed::fmt_i(NWR, 8));
+        return pc.error_line(-7353);
+      }
+      I8 where = file;
+      const I8 at = precision == 2 ? dhs::IAMD03(where, NWR) : dhs::IAMS03(where, NWR);
+      if (dhs_failed()) {
+        print("     Error in allocation of result file record.");
+        return pc.error_line(status_of_write(-7318));
+      }
+      if (!slot_io(IND, P, at)) {
+        print("     Error writing to pointer table.");
+        return pc.error_line(status_of_write(-7314));
+      }
+      const std::array<float, 1> length{static_cast<float>(NWR)};
+      if (!write_words(file, precision, at, length)) {
+        print("     Error writing to addressable results file.");
+        return pc.error_line(status_of_write(-7315));
+      }
+      if (ip > 0 && R > 1) {
+        std::array<float, 300> buf{};
+        for (I8 k = 2; k <= R; k += 300) {
+          const I8 m = std::min<I8>(300, R - k + 1);
+          if (!detail::read_words(file, precision, ip + k - 1, m, std::span<float>(buf.data(), static_cast<std::size_t>(m)))) {
+            print("     Error reading from results file.");
+            return pc.error_line(-7325);
+          }
+          if (!write_words(file, precision, at + k - 1, std::span<const float>(buf.data(), static_cast<std::size_t>(m)))) {
+            print("     Error writing to addressable results file.");
+            return pc.error_line(status_of_write(-7315));
+          }
+        }
+      }
+      if (ip > 0 && R > 0) {
+        if (precision == 2) dhs::REMD03(file, ip, R);
+        else dhs::REMS03(file, ip, R);
+        if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
+      }
+      ip = at;
+      R = NWR;
+    }
+    if (IPREC > R || IPREC < 1) {
+      IERR = 7332;
+      if (f.print_switch > 0) {
+        print("     Pointer is outside record size. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + " IREF:" + pc.refs());
+        print(std::string(36, ' ') + " IPREC:" + ed::fmt_i(IPREC, 8) + " NREC:" + ed::fmt_i(NW, 8) + " NWR: " + ed::fmt_i(R, 8));
+      }
+      return;
+    }
+    I8 n = R - IPREC + 1;
+    if (n > capacity) {
+      IERR = 7304;
+      n = std::max<I8>(capacity, 0);
+    }
+    if (!write_words(file, precision, ip + IPREC - 1, RDATA.first(static_cast<std::size_t>(n)))) {
+      print("     Error writing to addressable results file.");
+      return pc.error_line(status_of_write(-7315));
+    }
+    return;
+  }
+  if (!type_is(out, "FORMATTED") && !type_is(out, "UNFORMATTED")) {
+    print("     Impossible file type for operation." + (out ? out->type : std::string(11, ' ')));
+    return pc.error_line(-7308);
+  }
+  // The sequential kinds: the next words of the record being written.
+  const bool formatted = type_is(out, "FORMATTED");
+  if (!formatted && runenv::same_field(NAME, "IRECSIZE")) {
+    print("     Impossible data group type. IDGR: " + eight(NAME));
+    return pc.error_line(-7339);
+  }
+  I8 ind = 0;
+  I4 nref = 0, gt = 0, s = 0;
+  FGRI73(NAME, ind, nref, gt, s);
+  const int width = out->width <= 16 ? 16 : out->width;
+  const bool wide = width == 24;
+  auto write_fail = [&](int ios) {
+    IERR = formatted ? -7316 : -7317;
+    print(formatted ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
+    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
+    pc.error_line(IERR);
+  };
+  auto value_bytes = [&](std::vector<std::byte>& b, double v) {
+    if (wide) {
+      const auto* q = reinterpret_cast<const std::byte*>(&v);
+      b.insert(b.end(), q, q + 8);
+    } else {
+      const float x = static_cast<float>(v);
+      const auto* q = reinterpret_cast<const std::byte*>(&x);
+      b.insert(b.end(), q, q + 4);
+    }
+  };
+  if (gt == 4) {
+    // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
+    FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
+    std::array<float, 2>& cell = f.text_resume;
+    const I8 first = static_cast<I8>(in ? in->ahead4[2] : cell[0]), last = static_cast<I8>(in ? in->ahead4[3] : cell[1]);
+    I8 p = 1;
+    for (I8 i = first; i <= last; ++i) {
+      std::int32_t header = p <= capacity ? std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1)]) : 0;
+      const I8 words = header % 256;
+      if (words < 1 || p + words - 1 > capacity) {
+        IERR = 7304;
+        NW = static_cast<I4>(p - 1);
+        if (in) in->ahead4[2] = static_cast<float>(i), in->ahead4[3] = static_cast<float>(last);
+        else cell = {static_cast<float>(i), static_cast<float>(last)};
+        return;
+      }
+      std::vector<std::int32_t> packed(static_cast<std::size_t>(words));
+      for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1 + k)]);
+      std::string line(72, ' ');
+      I8 nchar = 0, nw = 0;
+      dhs::PKTX00(line, nchar, packed, nw, 2);
+      const int ios = formatted ? platform::recio::write_line(static_cast<int>(out->unit), line)
+                                : platform::recio::write_record(static_cast<int>(out->unit),
+                                                                std::span<const std::byte>(reinterpret_cast<const std::byte*>(line.data()), 72));
+      if (ios != 0) return write_fail(ios);
+      p += words;
+    }
+    return;
+  }
+  I8 N = NWR;
+  const I8 size = !formatted && (gt == 0 || gt == 1) ? std::max<I4>(out->record_size, 1) : 4;
+  if (NWR > capacity) {
+    IERR = 7304;
+    N = capacity / size * size;
+    NW = static_cast<I4>(N);
+  }
+  N = std::min<I8>(N, static_cast<I8>(RDATA.size()));
+  if (formatted) {
+    if (width != 16 && width != 24) return;
+    for (I8 k = 1; k <= N; k += 4) {
+      std::string line(8, ' ');
+      for (I8 j = k; j < k + 4 && j <= N; ++j) line += ed::fmt_e(RDATA[static_cast<std::size_t>(j - 1)], width, wide ? 16 : 8, 1);
+      if (const int ios = platform::recio::write_line(static_cast<int>(out->unit), line); ios != 0) return write_fail(ios);
+    }
+    return;
+  }
+  out->look_ahead = std::string(8, ' ');
+  const bool groups_of_four = !(gt == 0 || gt == 1);
+  for (I8 k = 1; k <= N; k += size) {
+    std::vector<std::byte> b;
+    if (groups_of_four) b.assign(8, std::byte{' '});
+    const I8 m = groups_of_four ? 4 : std::min<I8>(size, N - k + 1);
+    // The last group of four is filled up with zeros on the file; the caller's array is not touched.
+    for (I8 j = k; j < k + m; ++j) value_bytes(b, j <= N ? RDATA[static_cast<std::size_t>(j - 1)] : 0.0);
+    if (const int ios = platform::recio::write_record(static_cast<int>(out->unit), b); ios != 0) return write_fail(ios);
+    if (f.print_switch > 2)
+      print("     PREM73, IDGR: " + out->look_ahead + ed::fmt_i(k, 8) + ed::fmt_i(k + m - 1, 8) + ed::fmt_i(m, 8));
+  }
+}
+
+void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA, I4& NW,
+            I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
+  Piece pc{NAME, NWR, IREF, NIREF, IPREC, NW, IERR, "GREM73"};
+  I4 nref = 0, gt = 0, s = 0;
+  FGRI73(NAME, pc.IND, nref, gt, s);
+  const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
+  if (in && in->type.substr(0, 6) == "TREMAL") {
+    if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
+    if (pc.IND <= 0) {
+      IERR = 7309;
+      if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
+      return;
+    }
+    const I8 P = pc.slot(false);
+    if (P <= 0) return;
+    RDIR73& d = rdir73();
+    const I8 IND = pc.IND, file = d.at(IND, IFTAB);
+    const int precision = code_precision(d.at(IND, NRTAB));
+    I8 ip = 0;
+    if (!detail::read_entry(IND, P, ip)) {
+      print("     Error reading from pointer table. IDGR: " + eight(NAME));
+      return pc.error_line(-7324);
+    }
+    if (ip <= 0) {
+      IERR = 7306;
+      if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NREF:" + ed::fmt_i(NIREF, 4) + pc.refs());
+      return;
+    }
+    const I8 NWG = detail::nint_length(detail::read_length(file, precision, ip));
+    if (NWG <= 0) {
+      NWR = static_cast<I4>(NWG);
+      print("     Record is empty or destroyed. IDGR:" + eight(NAME));
+      print("     POINTER:" + ed::fmt_i(ip, 12) + " NWG:" + ed::fmt_i(NWG, 8));
+      print("     NREF:" + ed::fmt_i(NIREF, 4) + " IREF:" + pc.refs());
+      return pc.error_line(-7356);
+    }
+    if (IPREC > NWG || IPREC < 1) {
+      NWR = static_cast<I4>(NWG);
+      IERR = 7332;
+      if (f.print_switch > 0) print("     Pointer is outside record size. " + eight(NAME) + ed::fmt_i(pc.r(0), 8) + ed::fmt_i(IPREC, 8));
+      return;
+    }
+    I8 n = NWG - IPREC + 1;
+    if (n > capacity) {
+      n = std::max<I4>(capacity, 0);
+      IERR = 7304;
+    }
+    NWR = static_cast<I4>(n);
+    if (!detail::read_words(file, precision, ip + IPREC - 1, n, RDATA)) {
+      print("     Error reading from results file. IDGR: " + eight(NAME) + ed::fmt_i(IPREC, 8) + ed::fmt_i(NW, 8));
+      return pc.error_line(-7325);
+    }
+    return;
+  }
+  if (!type_is(in, "FORMATTED") && !type_is(in, "UNFORMATTED")) {
+    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+    return pc.error_line(-7308);
+  }
+  if (s == 7309 || s == 7331) IERR = s;
+  const bool formatted = type_is(in, "FORMATTED");
+  const int width = in->width == 24 ? 24 : 16;
+  const int unit = static_cast<int>(in->unit);
+  auto read_fail = [&](int ios) {
+    IERR = formatted ? -7326 : -7327;
+    print(formatted ? "     Error reading formatted results file." : "     Error reading unformatted results file.");
+    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
+  };
+  auto parse_record = [&](const std::vector<std::byte>& b, std::size_t skip, std::span<float> into) {
+    const std::size_t sz = width == 24 ? 8 : 4;
+    for (std::size_t k = 0; k < into.size() && skip + (k + 1) * sz <= b.size(); ++k) {
+      if (sz == 8) {
+        double x = 0;
+        std::memcpy(&x, b.data() + skip + 8 * k, 8);
+        into[k] = static_cast<float>(x);
+      } else {
+        std::memcpy(&into[k], b.data() + skip + 4 * k, 4);
+      }
+    }
+  };
+  if (gt == 4) {
+    const I8 first = std::llround(in->ahead4[2]), last = std::llround(in->ahead4[3]);
+    I8 p = 1;
+    NWR = 0;
+    for (I8 i = first; i <= last; ++i) {
+      std::string line;
+      std::vector<std::byte> b;
+      const int ios = formatted ? platform::recio::read_line(unit, line) : platform::recio::read_record(unit, b);
+      if (ios > 0) return read_fail(ios);
+      if (ios != 0) return;
+      if (!formatted) line.assign(reinterpret_cast<const char*>(b.data()), b.size());
+      line.resize(72, ' ');
+      if (f.print_switch > 0) print("     " + line);
+      std::vector<std::int32_t> w(21, 0);
+      I8 nchar = 72, words = 0;
+      dhs::PKTX00(line, nchar, w, words, 1);
+      if (p + words - 1 > capacity) {
+        IERR = 7304;
+        NW = static_cast<I4>(p - 1);
+        in->ahead4[2] = static_cast<float>(i);
+        in->ahead4[3] = static_cast<float>(last);
+        return;
+      }
+      for (I8 k = 0; k < words; ++k) RDATA[static_cast<std::size_t>(p - 1 + k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
+      p += words;
+      NWR = static_cast<I4>(p - 1);
+    }
+    return;
+  }
+  if (gt == 2 || gt == 3 || gt == 5) {
+    I8 p = 1;
+    for (;;) {
+      if (p + 3 > capacity) {
+        IERR = 7304;
+        NW = static_cast<I4>(p - 1);
+        return;
+      }
+      std::string name(8, ' ');
+      std::array<float, 4> v{};
+      if (formatted) {
+        std::string line;
+        const int ios = platform::recio::read_line(unit, line);
+        if (ios > 0) return read_fail(ios);
+        if (ios != 0) return;
+        name = line.substr(0, std::min<std::size_t>(line.size(), 8));
+        name.resize(8, ' ');
+        ed::parse_fields(line, 8, width, std::span<float>(v));
+      } else {
+        std::vector<std::byte> b;
+        const int ios = platform::recio::read_record(unit, b);
+        if (ios > 0) return read_fail(ios);
+        if (ios != 0) return;
+        std::memcpy(name.data(), b.data(), std::min<std::size_t>(8, b.size()));
+        parse_record(b, 8, v);
+      }
+      if (!runenv::trimmed(name).empty()) {
+        // The first line of the next record: it waits in the look-ahead.
+        in->look_ahead = name;
+        for (std::size_t k = 0; k < 4; ++k) in->ahead4[k] = v[k], in->ahead8[k] = v[k];
+        if (p == 1) IERR = 7332;
+        return;
+      }
+      for (std::size_t k = 0; k < 4; ++k) RDATA[static_cast<std::size_t>(p - 1) + k] = v[k];
+      NWR = static_cast<I4>(IPREC + p + 2);
+      p += 4;
+    }
+  }
+  // A counted record: the words left of it.
+  const I8 left = std::llround(in->ahead4[0]);
+  if (formatted) {
+    I8 n = left;
+    if (left > capacity) {
+      if (capacity < 4) {
+        print("     Record is too long to fit in record array.");
+        return pc.error_line(-7304);
+      }
+      n = capacity / 4 * 4;
+      IERR = 7304;
+      in->ahead4[0] = static_cast<float>(left - n);
+    } else {
+      in->ahead4[0] = 0;
+    }
+    NWR = static_cast<I4>(n);
+    for (I8 k = 1; k <= n; k += 4) {
+      std::string line;
+      const int ios = platform::recio::read_line(unit, line);
+      if (ios > 0) return read_fail(ios);
+      if (ios != 0) return;
+      std::array<float, 4> v{};
+      ed::parse_fields(line, 8, width, std::span<float>(v));
+      for (I8 j = 0; j < 4 && k + j <= n; ++j) RDATA[static_cast<std::size_t>(k - 1 + j)] = v[static_cast<std::size_t>(j)];
+    }
+    return;
+  }
+  const I8 size = std::max<I4>(in->record_size, 1);
+  if (left > capacity && capacity < size) {
+    print("     Record is too long to fit in record array.");
+    print("     IDGR: " + eight(NAME) + " NWR: " + ed::fmt_i(left, 8) + " NREC:" + ed::fmt_i(NW, 8) + " LENREC:" + ed::fmt_i(size, 8));
+    return pc.error_line(-7304);
+  }
+  I8 p = 1, rest = left;
+  while (rest > 0) {
+    const I8 c = std::min(size, rest);
+    if (p + c - 1 > capacity) {
+      NWR = static_cast<I4>(p - 1);
+      in->ahead4[0] = static_cast<float>(rest);
+      IERR = 7304;
+      return;
+    }
+    std::vector<std::byte> b;
+    const int ios = platform::recio::read_record(unit, b);
+    if (ios > 0) return read_fail(ios);
+    if (ios != 0) break;
+    parse_record(b, 0, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
+    p += c;
+    rest -= c;
+  }
+  in->ahead4[0] = 0;
+  NWR = static_cast<I4>(p - 1);
+}
+
+}  // namespace ifrecords
