@@ -237,6 +237,17 @@ void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I
 /// the record with NWR its length); sequential files the next words of the record GREC73 left with 7304.
 void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA, I4& NW,
             I4& IERR);
+/// The copies of the whole-file copy: as PREM73 and GREM73, but a two-reference record outside the table
+/// gives 7305 with nothing changed, and the 8-byte copies refuse text groups on the sequential kinds
+/// (-7339).
+void PREM73_R(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
+              I4& NW, I4& IERR);
+void PREM73_D(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const double> RDATA,
+              I4& NW, I4& IERR);
+void GREM73_R(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA,
+              I4& NW, I4& IERR);
+void GREM73_D(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<double> RDATA,
+              I4& NW, I4& IERR);
 
 // ---- result sets ----------------------------------------------------------------------------------------------
 

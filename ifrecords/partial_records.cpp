@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "dhs/dhs.hpp"
@@ -52,6 +53,7 @@ struct Piece {
   I4& NW;
   I4& IERR;
   const char* routine;
+  bool extend = false;  // widen a two-reference table (PREM73) instead of answering 7305
   RDIR73& d = rdir73();
   RFIL73& f = rfil73();
   I8 IND = 0;
@@ -99,7 +101,7 @@ struct Piece {
     }
     if (putting && (r(0) < 1 || r(1) < 1 || (NIREF == 3 && r(2) < 1))) return fail_reference(), 0;
     if (NIREF == 2) {
-      if (putting && (r(0) > nwall || r(1) > d.at(IND, NWAL2))) {
+      if (putting && extend && (r(0) > nwall || r(1) > d.at(IND, NWAL2))) {
         const std::array<I4, 3> sizes{static_cast<I4>(std::max<I8>(r(0), nwall)),
                                       static_cast<I4>(std::max<I8>(r(1), d.at(IND, NWAL2))), 0};
         I4 s = 0;
@@ -108,7 +110,8 @@ struct Piece {
         IERR = 7305;
         if (f.print_switch > 0) print("     Reference outside pointer table.");
       }
-      if (putting && (d.at(IND, NWTAB) < r(0) || d.at(IND, NWTB2) < r(1))) {
+      if (putting && r(0) <= d.at(IND, NWALL) && r(1) <= d.at(IND, NWAL2) &&
+          (d.at(IND, NWTAB) < r(0) || d.at(IND, NWTB2) < r(1))) {
         d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), r(0));
         d.at(IND, NWTB2) = std::max(d.at(IND, NWTB2), r(1));
         I4 s = 0;
@@ -133,8 +136,9 @@ struct Piece {
   }
 };
 
-// Writes N words of DATA at record position AT in the group's precision.
-bool write_words(I8 file, int precision, I8 at, std::span<const float> data) {
+// Writes the words of DATA at record position AT in the group's precision.
+template <class Real>
+bool write_words(I8 file, int precision, I8 at, std::span<const Real> data) {
   I8 p = at;
   const I8 n = static_cast<I8>(data.size());
   for (I8 done = 0; done < n; done += 1028) {
@@ -145,7 +149,8 @@ bool write_words(I8 file, int precision, I8 at, std::span<const float> data) {
       dhs::MAWT02(file, p, m, std::span<const std::int64_t>(w.data(), static_cast<std::size_t>(m)));
     } else {
       std::array<std::int32_t, 1028> w{};
-      for (I8 k = 0; k < m; ++k) w[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(data[static_cast<std::size_t>(done + k)]);
+      for (I8 k = 0; k < m; ++k)
+        w[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(data[static_cast<std::size_t>(done + k)]));
       dhs::MAWS02(file, p, m, std::span<const std::int32_t>(w.data(), static_cast<std::size_t>(m)));
     }
     if (dhs_failed()) return false;
@@ -166,13 +171,22 @@ bool type_is(const FileSlot* s, std::string_view word) { return s && runenv::sam
 
 }  // namespace
 
-void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
-            I4& NW, I4& IERR) {
+// What the three variants of each partial routine do differently.
+struct Variant {
+  const char* name;  // in the error-return line
+  bool text;         // text groups on the sequential kinds (the 8-byte variants refuse them: -7339)
+  bool extend;       // PREM73 widens a two-reference table instead of answering 7305
+};
+
+template <class Real>
+void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const Real> RDATA,
+               I4& NW, I4& IERR, const Variant& var) {
   IERR = 0;
   RFIL73& f = rfil73();
   FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
   I4 nwr = NWR;
-  Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, "PREM73"};
+  Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, var.name};
+  pc.extend = var.extend;
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
   if (out && out->type.substr(0, 6) == "TREMAL") {
     I4 nref = 0, gt = 0, s = 0;
@@ -221,20 +235,20 @@ void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I
         print("     Error writing to pointer table.");
         return pc.error_line(status_of_write(-7314));
       }
-      const std::array<float, 1> length{static_cast<float>(NWR)};
-      if (!write_words(file, precision, at, length)) {
+      const std::array<Real, 1> length{static_cast<Real>(NWR)};
+      if (!write_words<Real>(file, precision, at, length)) {
         print("     Error writing to addressable results file.");
         return pc.error_line(status_of_write(-7315));
       }
       if (ip > 0 && R > 1) {
-        std::array<float, 300> buf{};
+        std::array<Real, 300> buf{};
         for (I8 k = 2; k <= R; k += 300) {
           const I8 m = std::min<I8>(300, R - k + 1);
-          if (!detail::read_words(file, precision, ip + k - 1, m, std::span<float>(buf.data(), static_cast<std::size_t>(m)))) {
+          if (!detail::read_words(file, precision, ip + k - 1, m, std::span<Real>(buf.data(), static_cast<std::size_t>(m)))) {
             print("     Error reading from results file.");
             return pc.error_line(-7325);
           }
-          if (!write_words(file, precision, at + k - 1, std::span<const float>(buf.data(), static_cast<std::size_t>(m)))) {
+          if (!write_words<Real>(file, precision, at + k - 1, std::span<const Real>(buf.data(), static_cast<std::size_t>(m)))) {
             print("     Error writing to addressable results file.");
             return pc.error_line(status_of_write(-7315));
           }
@@ -261,7 +275,7 @@ void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I
       IERR = 7304;
       n = std::max<I8>(capacity, 0);
     }
-    if (!write_words(file, precision, ip + IPREC - 1, RDATA.first(static_cast<std::size_t>(n)))) {
+    if (!write_words<Real>(file, precision, ip + IPREC - 1, RDATA.first(static_cast<std::size_t>(n)))) {
       print("     Error writing to addressable results file.");
       return pc.error_line(status_of_write(-7315));
     }
@@ -298,7 +312,11 @@ void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I
       b.insert(b.end(), q, q + 4);
     }
   };
-  if (gt == 4) {
+  if (gt == 4 && !var.text) {
+    print("     Impossible data group type. IDGR: " + eight(NAME));
+    return pc.error_line(-7339);
+  }
+  if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
     // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
     FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
     std::array<float, 2>& cell = f.text_resume;
@@ -358,12 +376,13 @@ void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I
   }
 }
 
-void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA, I4& NW,
-            I4& IERR) {
+template <class Real>
+void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<Real> RDATA, I4& NW,
+               I4& IERR, const Variant& var) {
   IERR = 0;
   RFIL73& f = rfil73();
   FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
-  Piece pc{NAME, NWR, IREF, NIREF, IPREC, NW, IERR, "GREM73"};
+  Piece pc{NAME, NWR, IREF, NIREF, IPREC, NW, IERR, var.name};
   I4 nref = 0, gt = 0, s = 0;
   FGRI73(NAME, pc.IND, nref, gt, s);
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
@@ -428,19 +447,25 @@ void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     print(formatted ? "     Error reading formatted results file." : "     Error reading unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
   };
-  auto parse_record = [&](const std::vector<std::byte>& b, std::size_t skip, std::span<float> into) {
+  auto parse_record = [&](const std::vector<std::byte>& b, std::size_t skip, auto into) {
     const std::size_t sz = width == 24 ? 8 : 4;
     for (std::size_t k = 0; k < into.size() && skip + (k + 1) * sz <= b.size(); ++k) {
       if (sz == 8) {
         double x = 0;
         std::memcpy(&x, b.data() + skip + 8 * k, 8);
-        into[k] = static_cast<float>(x);
+        into[k] = static_cast<Real>(x);
       } else {
-        std::memcpy(&into[k], b.data() + skip + 4 * k, 4);
+        float x = 0;
+        std::memcpy(&x, b.data() + skip + 4 * k, 4);
+        into[k] = static_cast<Real>(x);
       }
     }
   };
-  if (gt == 4) {
+  if (gt == 4 && !var.text) {
+    print("     Impossible data group type. IDGR: " + eight(NAME));
+    return pc.error_line(-7339);
+  }
+  if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
     const I8 first = std::llround(in->ahead4[2]), last = std::llround(in->ahead4[3]);
     I8 p = 1;
     NWR = 0;
@@ -478,7 +503,7 @@ void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
         return;
       }
       std::string name(8, ' ');
-      std::array<float, 4> v{};
+      std::array<Real, 4> v{};
       if (formatted) {
         std::string line;
         const int ios = platform::recio::read_line(unit, line);
@@ -486,19 +511,19 @@ void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
         if (ios != 0) return;
         name = line.substr(0, std::min<std::size_t>(line.size(), 8));
         name.resize(8, ' ');
-        ed::parse_fields(line, 8, width, std::span<float>(v));
+        ed::parse_fields(line, 8, width, std::span<Real>(v));
       } else {
         std::vector<std::byte> b;
         const int ios = platform::recio::read_record(unit, b);
         if (ios > 0) return read_fail(ios);
         if (ios != 0) return;
         std::memcpy(name.data(), b.data(), std::min<std::size_t>(8, b.size()));
-        parse_record(b, 8, v);
+        parse_record(b, 8, std::span<Real>(v));
       }
       if (!runenv::trimmed(name).empty()) {
         // The first line of the next record: it waits in the look-ahead.
         in->look_ahead = name;
-        for (std::size_t k = 0; k < 4; ++k) in->ahead4[k] = v[k], in->ahead8[k] = v[k];
+        for (std::size_t k = 0; k < 4; ++k) in->ahead4[k] = static_cast<float>(v[k]), in->ahead8[k] = static_cast<double>(v[k]);
         if (p == 1) IERR = 7332;
         return;
       }
@@ -528,8 +553,8 @@ void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
       const int ios = platform::recio::read_line(unit, line);
       if (ios > 0) return read_fail(ios);
       if (ios != 0) return;
-      std::array<float, 4> v{};
-      ed::parse_fields(line, 8, width, std::span<float>(v));
+      std::array<Real, 4> v{};
+      ed::parse_fields(line, 8, width, std::span<Real>(v));
       for (I8 j = 0; j < 4 && k + j <= n; ++j) RDATA[static_cast<std::size_t>(k - 1 + j)] = v[static_cast<std::size_t>(j)];
     }
     return;
@@ -559,6 +584,31 @@ void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   }
   in->ahead4[0] = 0;
   NWR = static_cast<I4>(p - 1);
+}
+
+void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
+            I4& NW, I4& IERR) {
+  put_piece<float>(NAME, NWR, IREF, NIREF, IPREC, RDATA, NW, IERR, {"PREM73", true, true});
+}
+void PREM73_R(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
+              I4& NW, I4& IERR) {
+  put_piece<float>(NAME, NWR, IREF, NIREF, IPREC, RDATA, NW, IERR, {"PREM73_R", true, false});
+}
+void PREM73_D(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const double> RDATA,
+              I4& NW, I4& IERR) {
+  put_piece<double>(NAME, NWR, IREF, NIREF, IPREC, RDATA, NW, IERR, {"PREM73_D", false, false});
+}
+void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA, I4& NW,
+            I4& IERR) {
+  get_piece<float>(NAME, NWR, IREF, NIREF, IPREC, RDATA, NW, IERR, {"GREM73", true, false});
+}
+void GREM73_R(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA, I4& NW,
+              I4& IERR) {
+  get_piece<float>(NAME, NWR, IREF, NIREF, IPREC, RDATA, NW, IERR, {"GREM73_R", true, false});
+}
+void GREM73_D(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<double> RDATA, I4& NW,
+              I4& IERR) {
+  get_piece<double>(NAME, NWR, IREF, NIREF, IPREC, RDATA, NW, IERR, {"GREM73_D", false, false});
 }
 
 }  // namespace ifrecords

@@ -222,3 +222,51 @@ TEST(PartialRecords, LongRecordOnTheDirectAccessFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PartialRecords, TheCopiesVariants) {
+  dhs_test::Listing listing;
+  start_vin(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{2, 2, 0};
+  PTAB73("MYGROUP", dims, 202, ierr);  // double precision
+  ASSERT_EQ(put("MYGROUP", F{4, 1, 1, 0}), 0);
+  const std::array<I4, 3> r11{1, 1, 0}, r33{3, 3, 0};
+  // The 8-byte copies move 8-byte words without loss.
+  I4 nw = 2;
+  const std::vector<double> piece{0.1, 1e300};
+  PREM73_D("MYGROUP", 4, r11, 2, 3, piece, nw, ierr);
+  EXPECT_EQ(ierr, 0);
+  std::vector<double> back(4);
+  I4 nwr = 0;
+  nw = 4;
+  GREM73_D("MYGROUP", nwr, r11, 2, 1, back, nw, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(back, (std::vector<double>{4, 1, 0.1, 1e300}));
+  // Outside the table the copies change nothing (PREM73 itself would widen it).
+  nw = 1;
+  PREM73_R("MYGROUP", 4, r33, 2, 2, F{3}, nw, ierr);
+  EXPECT_EQ(ierr, 7305);
+  I8 ind = 0;
+  I4 nref = 0, irec = 0, s = 0;
+  FGRO73("MYGROUP", ind, nref, irec, s);
+  EXPECT_EQ(rdir73().at(ind, NWALL), 2);
+  PREM73("MYGROUP", 4, r33, 2, 2, F{3, 0, 0}, nw = 3, ierr);
+  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(rdir73().at(ind, NWALL), 3);
+
+  // Text groups on a sequential file: the 8-byte copies refuse them.
+  platform::recio::OpenSpec spec;
+  spec.file = listing.path() + "/t.vif";
+  spec.status = platform::recio::Status::Replace;
+  ASSERT_EQ(platform::recio::open(31, spec), 0);
+  I4 in = 0, out = 31;
+  SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
+  nw = 1;
+  PREM73_D("TEXT", 1, r11, 0, 1, piece, nw, ierr);
+  EXPECT_EQ(ierr, -7339);
+  platform::recio::close(31);
+}
+
+}  // namespace
