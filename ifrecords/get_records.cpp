@@ -452,7 +452,7 @@ struct SequentialGet {
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 1, v[k]);
       if (f.print_switch > 1) print("     GREC73, IDGR: " + name);
       NWR = static_cast<I4>(std::llround(std::clamp(v[0], -2.0e9, 2.0e9)));
-      if (v[0] < 0) {
+      if (v[0] < 0 && !ordinary_despite_sign(name)) {
         if (!definition(name, v)) return;
         continue;
       }
@@ -498,6 +498,16 @@ struct SequentialGet {
       if (name == "BNWALO  " || name == "BEWALO1 ") return legacy(name, v);
       return data_record(name, v);
     }
+  }
+
+  // GREC73_R alone takes a negative first value on a formatted file as an ordinary record when the group
+  // already has a table there, or is of group type 2, 3 or 4.
+  bool ordinary_despite_sign(const std::string& name) const {
+    if (routine != "GREC73_R" || !formatted()) return false;
+    I8 ind = 0;
+    I4 nref = 0, gt = 0, s = 0;
+    FGRI73(name, ind, nref, gt, s);
+    return (ind != 0 && s == 0) || gt == 2 || gt == 3 || gt == 4;
   }
 
   bool definition(const std::string& name, const std::array<double, 4>& v) {

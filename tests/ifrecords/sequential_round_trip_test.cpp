@@ -74,9 +74,21 @@ TEST(SequentialRoundTrip, BothKindsReadBackWhatWasWritten) {
     SRES73(in, "DEFAULT", out, kind, 0, ierr);
     const F counted{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}, group{7, 3, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
     const F text = packed_text({std::string(72, 'x'), "line two" + std::string(64, ' ')});
+    // A name-and-text record: node 7, one name line of 8 characters, two text lines of 20.
+    F named{0, 7, 108, 220};
+    for (const std::string& l : {std::string("NODE0007"), std::string("first text line ....") ,
+                                 std::string("second text line ...")}) {
+      std::string t = l;
+      std::vector<std::int32_t> w(21, 0);
+      std::int64_t nchar = static_cast<std::int64_t>(l.size()), nwords = 0;
+      dhs::PKTX00(t, nchar, w, nwords, 1);
+      for (std::int64_t k = 0; k < nwords; ++k) named.push_back(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+    }
+    named[0] = float(named.size());
     put("MYDATA", counted);
     put("BNBCD", group);  // type 2: word 1 is not written
     put("TEXT", text);
+    put("TDNODE", named);
     put("IEND", F{1, 0, 0, 0});
     put("MYDATA", F{3, 7, 8});
     put("FORMAT24", F{2, 24.16f, 0, 0});
@@ -98,6 +110,10 @@ TEST(SequentialRoundTrip, BothKindsReadBackWhatWasWritten) {
     EXPECT_EQ(g.name, "TEXT    ");
     EXPECT_EQ(g.rec.size(), text.size());
     EXPECT_EQ(std::vector<float>(g.rec.begin() + 1, g.rec.end()), std::vector<float>(text.begin() + 1, text.end()));
+    g = next();
+    EXPECT_EQ(g.name, "TDNODE  ");
+    EXPECT_EQ(g.rec.size(), named.size());
+    EXPECT_EQ(std::vector<float>(g.rec.begin() + 1, g.rec.end()), std::vector<float>(named.begin() + 1, named.end()));
     g = next();
     EXPECT_EQ(g.ierr, 7302);  // end of the superelement
     g = next();
@@ -174,6 +190,105 @@ TEST(SequentialRoundTrip, LegacyWallLoadRecordsAndFieldForms) {
   EXPECT_EQ(g.rec[7], 3.0f);
   EXPECT_EQ(g.rec[8], 0.0f);           // a short line: the missing field reads as 0
   EXPECT_EQ(next().ierr, -7301);  // no IEND: the end of the file ends the data
+  platform::recio::close(32);
+}
+
+}  // namespace
+
+namespace {
+
+// An unformatted interface file written by a Fortran program built at test time with the Fortran
+// compiler's own run time, read back by the get routines.
+TEST(SequentialRoundTrip, AnUnformattedFileWrittenByAFortranProgram) {
+  const std::string fc = KELDAR_GFORTRAN;
+  if (fc.empty()) GTEST_SKIP() << "no Fortran compiler found";
+  dhs_test::Listing listing;
+  keldar_test::write_file(listing.path() + "/w.f90", R"(program w
+  implicit none
+  integer :: i
+  open(12, file='model.viu', form='unformatted', access='sequential', status='replace')
+  write(12) 'IRECSIZE', 2.0, 3.0, 0.0, 0.0
+  write(12) 'MYDATA  ', 10.0, 1.0, 2.0, 3.0
+  write(12) 4.0, 5.0, 6.0
+  write(12) 7.0, 8.0, 9.0
+  write(12) 'BNBCD   ', 3.0, 1.5, 2.5, 3.5
+  write(12) '        ', 4.5, 0.0, 0.0, 0.0
+  write(12) 'IEND    ', 0.0, 0.0, 0.0, 0.0
+  close(12)
+end program w
+)");
+  const auto built = keldar_test::run_command("cd " + listing.path() + " && " + fc + " -o w w.f90 && ./w");
+  ASSERT_EQ(built.exit_code, 0) << built.err;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  open_unit(listing, 32, "model.viu", true, false);
+  I4 in = 32, out = 0, ierr = 0;
+  SRES73(in, "UNFORMATTED", out, "DEFAULT", 0, ierr);
+  Got g = next();
+  EXPECT_EQ(g.name, "MYDATA  ");
+  EXPECT_EQ(g.rec, (F{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}));  // the rest in records of the size IRECSIZE set
+  g = next();
+  EXPECT_EQ(g.name, "BNBCD   ");
+  EXPECT_EQ(g.rec, (F{9, 3, 1.5f, 2.5f, 3.5f, 4.5f, 0, 0, 0}));
+  EXPECT_EQ(next().ierr, 7301);
+  platform::recio::close(32);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SequentialRoundTrip, ANegativeFirstValueInTheCopyOfFourByteReals) {
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  // A line group (BNBCD, group type 2) whose first value is negative: GREC73_R delivers it as a record,
+  // GREC73 takes it as a pointer-table definition.
+  keldar_test::write_file(listing.path() + "/neg.vif",
+                          "BNBCD    -2.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+                          "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n");
+  open_unit(listing, 32, "neg.vif", false, false);
+  I4 in = 32, out = 0, ierr = 0;
+  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  std::string name(8, ' ');
+  F rec(20);
+  I4 nwr = 0, maxw = 20;
+  GREC73_R(name, nwr, rec, maxw, ierr);
+  EXPECT_EQ(name, "BNBCD   ");
+  EXPECT_EQ(ierr, 7309);  // delivered: a predefined group without a table
+  EXPECT_EQ(rec[1], -2.0f);
+  platform::recio::close(32);
+  open_unit(listing, 32, "neg.vif", false, false);
+  rfil73().slot[static_cast<std::size_t>(rfil73().input - 1)].look_ahead = std::string(8, ' ');
+  GREC73(name, nwr, rec, maxw, ierr);
+  EXPECT_EQ(name, "IEND    ");  // the definition was taken and the next record delivered
+  EXPECT_EQ(ierr, 7301);
+  platform::recio::close(32);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SequentialRoundTrip, EndMarks) {
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  keldar_test::write_file(listing.path() + "/ends.vif",
+                          "IEND                2.00            0.00            0.00            0.00\r\n"
+                          "IEND                4.00\r\n"
+                          "IEND                3.00\r\n"
+                          "                some line without a name\r\n"
+                          "ENDFILE \r\n");
+  open_unit(listing, 32, "ends.vif", false, false);
+  I4 in = 32, out = 0, ierr = 0;
+  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  EXPECT_EQ(next().ierr, 7301);
+  EXPECT_EQ(next().ierr, 7301);
+  const Got ordinary = next();  // IEND with another value is an ordinary record
+  EXPECT_EQ(ordinary.name, "IEND    ");
+  EXPECT_EQ(ordinary.rec.size(), 3u);
+  EXPECT_EQ(next().ierr, -7301);  // the blank line is skipped, then ENDFILE
   platform::recio::close(32);
 }
 
