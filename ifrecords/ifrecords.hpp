@@ -249,6 +249,21 @@ void GREM73_R(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF
 void GREM73_D(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<double> RDATA,
               I4& NW, I4& IERR);
 
+// ---- text records -----------------------------------------------------------------------------------------------
+
+/// Writes a text record of group NAME (type 4) from NLINE lines (their declared length the first line's):
+/// without reference value IREF(1), IREF(2) (0 when ISW is 1) and the lines; with one the reference, the
+/// name TNAME NT times and the lines (at most 64 characters). A results-file record holds at most 1024
+/// words (-7304 beyond, before anything is packed). IERR 0, PRES73's status, 7309/7331 on sequential
+/// files, -7301 (not a text group), -7339 (two or three references), -7308, -7316, -7317.
+void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string_view TNAME, I4 NT,
+            std::span<const std::string> LINES, I4 NLINE, I4& IERR);
+/// Reads the text record of group NAME with the reference values IREF from the current results file into
+/// TNAME (NT 0 or 1) and at most MAXL LINES (NLINE), each kept at its own length. IERR 0, 7305, 7306,
+/// 7309, -7301, -7308, -7325, -7335 (a damaged record).
+void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::string& TNAME, I4& NT, I4 MAXL,
+            std::span<std::string> LINES, I4& NLINE, I4& IERR);
+
 // ---- result sets ----------------------------------------------------------------------------------------------
 
 /// Closes the result set written on the current direct-access output under reference IREF: temporary

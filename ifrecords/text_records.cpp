@@ -1,0 +1,299 @@
+// ifrecords/text_records.cpp: text records (groups of type 4: DATE, TEXT, the TD* name texts) written
+// from character lines (PTXT73) and read back into lines (GTXT73). On a results file the lines are packed
+// four characters a word into an ordinary record of at most 1024 words; on the sequential files they are
+// written as character lines or records.
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+namespace ed = platform::edit;
+
+constexpr std::size_t max_words = 1024;
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+std::string eight(std::string_view name) {
+  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  s.resize(8, ' ');
+  return s;
+}
+
+// The packed words of TEXT cut or blank-filled to N characters (at most 80).
+std::vector<float> packed(std::string_view text, std::size_t n) {
+  std::string t(text.substr(0, std::min(text.size(), n)));
+  t.resize(std::min<std::size_t>(n, 80), ' ');
+  std::vector<std::int32_t> w(21, 0);
+  std::int64_t nchar = static_cast<std::int64_t>(t.size()), nwords = 0;
+  dhs::PKTX00(t, nchar, w, nwords, 1);
+  std::vector<float> out;
+  for (std::int64_t k = 0; k < nwords; ++k) out.push_back(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+  return out;
+}
+
+std::size_t packed_words(std::size_t n) { return n == 0 ? 2 : 2 + (std::min<std::size_t>(n, 80) - 1) / 4; }
+
+}  // namespace
+
+void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string_view TNAME, I4 NT,
+            std::span<const std::string> LINES, I4 NLINE, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
+  auto error_line = [&](I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM PTXT73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  };
+  auto ref = [&](std::size_t k) { return k < IREF.size() ? IREF[k] : 0; };
+  const std::size_t count = static_cast<std::size_t>(std::clamp<I4>(NLINE, 0, static_cast<I4>(LINES.size())));
+  const std::size_t declared = LINES.empty() ? 0 : LINES[0].size();
+  auto line = [&](std::size_t k) { return std::string_view(LINES[k]); };
+  const bool direct = out && out->type.substr(0, 6) == "TREMAL";
+  const bool formatted = out && runenv::same_field(out->type, "FORMATTED");
+  const bool unformatted = out && runenv::same_field(out->type, "UNFORMATTED");
+  if (!direct && !formatted && !unformatted) {
+    print("     Impossible file type.");
+    return error_line(-7308);
+  }
+  I8 IND = 0;
+  I4 NREF = 0, GT = 0, s = 0;
+  if (direct) {
+    FGRO73(NAME, IND, NREF, GT, s);
+    const std::array<I4, 3> temporary{-1, 0, 0};
+    if (s == 7331) {
+      PTAB73(NAME, temporary, 41, s);
+      FGRO73(NAME, IND, NREF, GT, s);
+    } else if (s == 7309 && GT == 4) {
+      PTAB73(NAME, temporary, 40 + NREF, s);
+      FGRO73(NAME, IND, NREF, GT, s);
+    }
+  } else {
+    FGRI73(NAME, IND, NREF, GT, s);
+    if (s == 7331) {
+      NREF = 1;
+      GT = 4;
+      IERR = 7331;
+    } else if (s == 7309) {
+      IERR = 7309;
+    }
+  }
+  if (GT != 4) {
+    print("     Impossible data group type.");
+    return error_line(-7301);
+  }
+  if (NREF > 1) {  // text groups have no layout with two or three references
+    print("     Impossible data group type. IDGR: " + eight(NAME));
+    return error_line(-7339);
+  }
+  const std::size_t LL = std::min<std::size_t>(declared, 64);
+  std::size_t LN = std::min<std::size_t>(TNAME.size(), 64);
+  if (direct) LN = std::min({std::max<std::size_t>(runenv::trimmed(TNAME).size(), 8), std::size_t{64}, TNAME.size()});
+  const std::size_t nt = static_cast<std::size_t>(std::max<I4>(NT, 0));
+  // The packed record (results files, and unformatted files for one reference).
+  auto build = [&](std::vector<float>& rec) -> bool {
+    std::size_t need = NREF == 0 ? 5 + count * packed_words(declared) : 4 + nt * packed_words(LN) + count * packed_words(LL);
+    if (need > max_words) return false;
+    rec.assign(5, 0.0f);
+    if (NREF == 0) {
+      rec[1] = static_cast<float>(ref(0));
+      rec[2] = ISW == 1 ? 0.0f : static_cast<float>(ref(1));
+      rec[3] = static_cast<float>(count);
+      rec[4] = static_cast<float>(declared);
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto w = packed(line(k), declared);
+        rec.insert(rec.end(), w.begin(), w.end());
+      }
+    } else {
+      rec.resize(4);
+      rec[1] = static_cast<float>(ref(0));
+      rec[2] = nt > 0 ? static_cast<float>(nt * 100 + LN) : 0.0f;
+      rec[3] = count > 0 ? static_cast<float>(count * 100 + LL) : 0.0f;
+      for (std::size_t k = 0; k < nt; ++k) {
+        const auto w = packed(TNAME, LN);
+        rec.insert(rec.end(), w.begin(), w.end());
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        const auto w = packed(line(k), LL);
+        rec.insert(rec.end(), w.begin(), w.end());
+      }
+    }
+    rec[0] = static_cast<float>(rec.size());
+    return true;
+  };
+  if (direct || (unformatted && NREF == 1)) {
+    std::vector<float> rec;
+    if (!build(rec)) {  // more than one record of 1024 words: refused before anything is packed
+      print("     Data group longer than buffer. IDGR: " + eight(NAME));
+      return error_line(-7304);
+    }
+    I4 maxw = static_cast<I4>(max_words), st = 0;
+    PRES73(NAME, static_cast<I4>(rec.size()), rec, maxw, st);
+    if (st != 0) IERR = st;
+    if (f.print_switch > 2)
+      for (std::size_t k = 0; k < count; ++k) print((NREF == 0 ? "" : std::string(8, ' ')) + std::string(line(k)));
+    return;
+  }
+  const int unit = static_cast<int>(out->unit);
+  auto fail = [&](int ios) {
+    IERR = formatted ? -7316 : -7317;
+    print(formatted ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
+    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
+    error_line(IERR);
+  };
+  double head[4];
+  if (NREF == 0) {
+    head[0] = ref(0), head[1] = ISW == 1 ? 0 : ref(1), head[2] = static_cast<double>(count), head[3] = static_cast<double>(declared);
+  } else {
+    const std::size_t ln = std::min<std::size_t>(TNAME.size(), 64);
+    head[0] = 4.0, head[1] = ref(0), head[2] = nt > 0 ? static_cast<double>(nt * 100 + ln) : 0.0;
+    head[3] = count > 0 ? static_cast<double>(count * 100 + LL) : 0.0;
+  }
+  if (formatted) {
+    std::string first = eight(NAME);
+    for (double v : head) first += ed::fmt_e(v, 16, 8, 1);
+    if (const int ios = platform::recio::write_line(unit, first); ios != 0) return fail(ios);
+    std::vector<std::string> body;
+    if (NREF == 0) {
+      for (std::size_t k = 0; k < count; ++k) {
+        std::string l(line(k).substr(0, std::min<std::size_t>(line(k).size(), 72)));
+        l.resize(72, ' ');
+        body.push_back(l);
+      }
+    } else {
+      for (std::size_t k = 0; k < nt; ++k) body.push_back(std::string(8, ' ') + std::string(TNAME));
+      for (std::size_t k = 0; k < count; ++k) body.push_back(std::string(8, ' ') + std::string(line(k)));
+    }
+    for (const std::string& l : body) {
+      if (const int ios = platform::recio::write_line(unit, l); ios != 0) return fail(ios);
+      if (f.print_switch > 2 && NREF == 1) print(l);
+    }
+    return;
+  }
+  // Unformatted without reference: the first record, then each line as a record of its own length.
+  std::vector<std::byte> first(8);
+  const std::string n8 = eight(NAME);
+  std::memcpy(first.data(), n8.data(), 8);
+  for (double v : head) {
+    const float x = static_cast<float>(v);
+    const auto* q = reinterpret_cast<const std::byte*>(&x);
+    first.insert(first.end(), q, q + 4);
+  }
+  if (const int ios = platform::recio::write_record(unit, first); ios != 0) return fail(ios);
+  if (f.print_switch > 2) print("     PTXT73, IDGR: " + n8);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view l = line(k);
+    if (const int ios = platform::recio::write_record(unit, std::span<const std::byte>(reinterpret_cast<const std::byte*>(l.data()), l.size()));
+        ios != 0)
+      return fail(ios);
+    if (f.print_switch > 2) print(std::string(8, ' ') + std::string(l));
+  }
+}
+
+void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::string& TNAME, I4& NT, I4 MAXL,
+            std::span<std::string> LINES, I4& NLINE, I4& IERR) {
+  IERR = 0;
+  NT = 0;
+  NLINE = 0;
+  RFIL73& f = rfil73();
+  auto error_line = [&](I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM GTXT73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  };
+  const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
+  if (!in || in->type.substr(0, 6) != "TREMAL") {
+    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+    return error_line(-7308);
+  }
+  std::vector<float> rec(max_words);
+  I4 nwr = 0, s = 0;
+  GRES73(NAME, nwr, IREF, NIREF, rec, static_cast<I4>(max_words), s);
+  if (s < 0) return error_line(s);
+  if (s == 7305 || s == 7306 || s == 7309) {
+    IERR = s;
+    return;
+  }
+  I8 IND = 0;
+  I4 NREF = 0, GT = 0;
+  FGRI73(NAME, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = 7309;
+    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
+    return;
+  }
+  if (GT != 4) {
+    print("     Impossible data group type.");
+    return error_line(-7301);
+  }
+  const I8 NW = std::min<I8>(std::llround(static_cast<double>(rec[0])), nwr);
+  const std::size_t lines_room = static_cast<std::size_t>(std::clamp<I4>(MAXL, 0, static_cast<I4>(LINES.size())));
+  I8 p = 0;  // 0-based position of the next word
+  // Unpacks the text at the current position into TARGET (kept at its length), or fails with -7335.
+  auto unpack = [&](std::string& target, I8 counter) -> bool {
+    const std::int32_t header = p < NW ? std::bit_cast<std::int32_t>(rec[static_cast<std::size_t>(p)]) : 0;
+    const I8 w = header % 256;
+    const std::size_t len = target.size();
+    target.assign(len, ' ');
+    if (w >= 2 && p + w <= NW) {
+      std::vector<std::int32_t> words(static_cast<std::size_t>(w));
+      for (I8 k = 0; k < w; ++k) words[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(rec[static_cast<std::size_t>(p + k)]);
+      std::string text(len, ' ');
+      I8 nchar = 0, nwords = 0;
+      dhs::PKTX00(text, nchar, words, nwords, 2);
+      target = text;
+    }
+    p += std::max<I8>(w, 1);
+    if (f.print_switch > 2) print(target);
+    if (p > NW + 1 || w < 2) {
+      IERR = -7335;
+      print("     Error decoding Text record, IDGR:" + eight(NAME));
+      print("     IPB" + ed::fmt_i(p + 1, 12) + " NWR" + ed::fmt_i(NW, 12) + " TNAME" + TNAME);
+      print("     ILINE" + ed::fmt_i(counter, 12) + target);
+      error_line(-7335);
+      return false;
+    }
+    return true;
+  };
+  if (NREF == 0) {
+    const I8 NL = std::llround(static_cast<double>(rec[3])), LL = std::llround(static_cast<double>(rec[4]));
+    if ((!LINES.empty() && LL > static_cast<I8>(LINES[0].size())) || NL > MAXL)
+      if (f.print_switch > 2) print("     Data group longer than buffer.");
+    NLINE = static_cast<I4>(std::clamp<I8>(NL, 0, static_cast<I8>(lines_room)));
+    p = 5;
+    for (I4 k = 0; k < NLINE; ++k)
+      if (!unpack(LINES[static_cast<std::size_t>(k)], k + 1)) return;
+  } else if (NREF == 1) {
+    const I8 cn = std::llround(static_cast<double>(rec[2])), cl = std::llround(static_cast<double>(rec[3]));
+    const I8 NTN = cn / 100, NTL = cl / 100;
+    if (f.print_switch > 2 && (cn % 100 > static_cast<I8>(TNAME.size()) || NTN > 1 || NTL > MAXL))
+      print("     Data group longer than buffer.");
+    NT = NTN >= 1 ? 1 : static_cast<I4>(std::max<I8>(NTN, 0));
+    NLINE = static_cast<I4>(std::clamp<I8>(NTL, 0, static_cast<I8>(lines_room)));
+    if (MAXL > 0 && NLINE == 0 && !LINES.empty()) LINES[0].assign(LINES[0].size(), ' ');
+    p = 4;
+    for (I4 k = 0; k < NT; ++k)
+      if (!unpack(TNAME, k + 1)) return;
+    for (I8 k = NT; k < NTN; ++k) p += std::max<I8>(std::bit_cast<std::int32_t>(p < NW ? rec[static_cast<std::size_t>(p)] : 0.0f) % 256, 1);
+    for (I4 k = 0; k < NLINE; ++k)
+      if (!unpack(LINES[static_cast<std::size_t>(k)], k + 1)) return;
+  }
+  if (dhs::dhscom().IERR < 0) {
+    print("     Error reading from results file.");
+    error_line(-7325);
+  }
+}
+
+}  // namespace ifrecords
