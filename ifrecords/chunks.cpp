@@ -13,6 +13,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -20,6 +21,8 @@
 namespace ifrecords {
 
 namespace {
+
+using detail::give_back_whole_blocks;
 
 struct Chunks {
   std::string owner = std::string(8, ' ');  // group whose request started them; blank when none
@@ -37,16 +40,6 @@ Chunks& chunks() {
 I8 mode = 0;  // the result-selection mode
 
 void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
-
-// Gives back the whole blocks of units [P, P + N) of FILE: from the first block start at or after P.
-void give_back_whole_blocks(I8 file, I8 p, I8 n) {
-  const I8 block = std::abs(dhs::NWSI02(file));  // words
-  if (block < 1 || n < 1) return;
-  const I8 words_before = (p / 2 + block - 1) / block * block;
-  const I8 start = 2 * words_before + 1;
-  const I8 whole = (p + n - start) / (2 * block) * (2 * block);
-  if (whole > 0) dhs::REMS03(file, start, whole);
-}
 
 // The data handling system's error after a reservation or release, turned into the status.
 I4 dhs_failure(std::string_view IDGR, I8 file, I8 units) {

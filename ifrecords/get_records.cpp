@@ -99,6 +99,15 @@ bool read_entry(I8 IND, I8 P, I8& value) {
 template bool read_words<float>(I8, int, I8, I8, std::span<float>);
 template bool read_words<double>(I8, int, I8, I8, std::span<double>);
 
+void give_back_whole_blocks(I8 file, I8 p, I8 n) {
+  const I8 block = std::abs(dhs::NWSI02(file));  // words
+  if (block < 1 || n < 1) return;
+  const I8 words_before = (p / 2 + block - 1) / block * block;
+  const I8 start = 2 * words_before + 1;
+  const I8 whole = (p + n - start) / (2 * block) * (2 * block);
+  if (whole > 0) dhs::REMS03(file, start, whole);
+}
+
 }  // namespace detail
 
 using namespace detail;

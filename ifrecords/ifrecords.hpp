@@ -264,6 +264,17 @@ void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string
 void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::string& TNAME, I4& NT, I4 MAXL,
             std::span<std::string> LINES, I4& NLINE, I4& IERR);
 
+// ---- deleting records and groups -----------------------------------------------------------------------------
+
+/// Deletes the record of group NAME with the reference values IREF on the current direct-access input:
+/// the table entry cleared, the record's (or its whole type-5 chain's) whole blocks given back; NWR the
+/// words of the (last) record released. IERR 0, 7305, 7306, 7309, -7308, -7324, -7325, -7328.
+void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4& IERR);
+/// Deletes group NAME on the current direct-access file: its records, its table (a temporary table's
+/// scratch array freed) and its directory entry; HIERARCH and HSUPTRAN are kept. IERR 0, 7306 (empty
+/// cells), 7309, -7308, -7322, -7324, -7328.
+void DTAB73(std::string_view NAME, I4& IERR);
+
 // ---- result sets ----------------------------------------------------------------------------------------------
 
 /// Closes the result set written on the current direct-access output under reference IREF: temporary

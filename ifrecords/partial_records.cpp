@@ -255,8 +255,9 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
         }
       }
       if (ip > 0 && R > 0) {
-        if (precision == 2) dhs::REMD03(file, ip, R);
-        else dhs::REMS03(file, ip, R);
+        // The old record's whole blocks go back (8-byte units count two single units each).
+        if (precision == 2) detail::give_back_whole_blocks(file, 2 * (ip - 1) + 1, 2 * R);
+        else detail::give_back_whole_blocks(file, ip, R);
         if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
       }
       ip = at;

@@ -22,4 +22,8 @@ bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out);
 /// The entry at P of the table of group IND (its CD-array, else its MD-file); false on a failed read.
 bool read_entry(I8 IND, I8 P, I8& value);
 
+/// Gives back to FILE's account the whole blocks of the single-precision units [P, P + N), from the first
+/// block start at or after P: the allocator takes only whole blocks, the rest of a block stays reserved.
+void give_back_whole_blocks(I8 file, I8 p, I8 n);
+
 }  // namespace ifrecords::detail

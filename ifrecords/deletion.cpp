@@ -1,0 +1,261 @@
+// ifrecords/deletion.cpp: deleting one record (DREC73) or a whole data group (DTAB73) on a direct-access
+// results file, with their space given back to the file's allocation account. Records do not start on
+// block starts, so only the whole blocks inside a record's area go back; the rest stays reserved.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+namespace ed = platform::edit;
+using detail::dhs_failed;
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+std::string eight(std::string_view name) {
+  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
+  s.resize(8, ' ');
+  return s;
+}
+
+bool table_io(I8 IND, I8 P, I8& value, bool write) {
+  RDIR73& d = rdir73();
+  std::array<std::int64_t, 1> w{value};
+  I8 p = P;
+  if (d.at(IND, IATAB) > 0) {
+    if (write) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
+    else dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
+  } else {
+    if (write) dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
+    else dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
+  }
+  value = w[0];
+  return !dhs_failed();
+}
+
+// Gives back N record units from position P (8-byte units when PRECISION is 2).
+void give_back(I8 file, int precision, I8 p, I8 n) {
+  if (precision == 2) detail::give_back_whole_blocks(file, 2 * (p - 1) + 1, 2 * n);
+  else detail::give_back_whole_blocks(file, p, n);
+}
+
+// Releases the record at IP (with its chain for group type 5): false on a failure (status set, reported).
+bool release_record(I8 IND, I8 IP, I4 GT, I8& NWR, I4& IERR, const char* routine) {
+  RDIR73& d = rdir73();
+  const I8 file = d.at(IND, IFTAB);
+  const int precision = code_precision(d.at(IND, NRTAB));
+  const I8 u = precision == 2 ? 1 : dhs::MDIP02(file);
+  auto fail = [&](I4 status, const char* text) {
+    IERR = status;
+    print(text);
+    if (status == -7328) dhs::dhscom().IERR = 0;
+    print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
+    return false;
+  };
+  for (I8 at = IP, guard = 0; at > 0 && guard < 100000000; ++guard) {
+    const I8 NW = detail::nint_length(detail::read_length(file, precision, at));
+    if (dhs_failed()) return fail(-7325, "     Error reading from results file.");
+    I8 link = 0;
+    if (GT == 5) {
+      link = detail::read_link(file, precision, at);
+      if (dhs_failed()) return fail(-7325, "     Error reading from results file.");
+      NWR = NW + u;
+      give_back(file, precision, at - u, NW + u);
+    } else {
+      NWR = NW;
+      if (NW > 0) give_back(file, precision, at, NW);
+    }
+    if (dhs_failed()) return fail(-7328, "     Failure to release record.");
+    if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;
+    at = link;
+  }
+  return true;
+}
+
+bool direct(const FileSlot* s) { return s && s->type.substr(0, 6) == "TREMAL"; }
+
+}  // namespace
+
+void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
+  auto error_line = [&](I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM DREC73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  };
+  if (!direct(in)) {
+    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+    return error_line(-7308);
+  }
+  I8 IND = 0;
+  I4 NREF = 0, GT = 0, s = 0;
+  FGRI73(NAME, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = 7309;
+    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
+    return;
+  }
+  if (NIREF != NREF && NREF > 0)
+    print("     Wrong number of Reference values. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 4) + " NREF:" +
+          ed::fmt_i(NREF, 4));
+  RDIR73& d = rdir73();
+  auto r = [&](std::size_t k) -> I8 { return k < IREF.size() ? IREF[k] : 0; };
+  std::string refs;
+  for (int k = 0; k < std::max<I4>(NREF, 1) && k < 3; ++k) refs += ed::fmt_i(r(static_cast<std::size_t>(k)), 8);
+  auto outside = [&] {
+    IERR = 7305;
+    if (f.print_switch > 0) print("     Reference outside pointer table. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 4) + refs);
+  };
+  const I8 B = d.at(IND, IPTAB), nwall = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
+  I8 P = 0;
+  if (NREF <= 1) {
+    const I8 nwtab = d.at(IND, NWTAB);
+    if (nwtab == 0 || r(0) < 1 || r(0) > nwtab) return outside();
+    P = B + r(0);
+    d.at(IND, IDSEQ) = r(0) - 1;
+    if (r(0) == nwtab) d.at(IND, NWTAB) = r(0) - 1;  // only the last entry shrinks the used extent
+  } else if (NREF == 2) {
+    if (!(nwall > 0 && r(0) >= 1 && r(0) <= nwall && r(1) >= 1 && r(1) <= D2)) return outside();
+    P = B + D2 * (r(0) - 1) + r(1);
+    d.at(IND, IDSEQ) = r(0);
+    d.at(IND, IDSQ2) = r(1);
+  } else {
+    if (!(nwall > 0 && r(0) >= 1 && r(0) <= nwall && r(1) >= 1 && r(1) <= D2 && r(2) >= 1 && r(2) <= D3)) return outside();
+    P = B + D3 * (D2 * (r(0) - 1) + r(1) - 1) + r(2);
+    d.at(IND, IDSEQ) = r(0);
+    d.at(IND, IDSQ2) = r(1);
+    d.at(IND, IDSQ3) = r(2);
+  }
+  I8 IP = 0, zero = 0;
+  if (!table_io(IND, P, IP, false) || !table_io(IND, P, zero, true)) {
+    print("     Error reading from pointer table.");
+    return error_line(-7324);
+  }
+  if (IP <= 0) {
+    IERR = 7306;
+    if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " IREF:" + ed::fmt_i(NREF, 4) + refs);
+    return;
+  }
+  if (GT == 5 && !(nwall > 0 || NREF == 1)) return;  // a temporary list: the entry cleared, nothing released
+  I8 nwr = 0;
+  release_record(IND, IP, GT, nwr, IERR, "DREC73");
+  NWR = static_cast<I4>(nwr);
+}
+
+void DTAB73(std::string_view NAME, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  const FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
+  const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
+  auto error_line = [&](I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM DTAB73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  };
+  if (!direct(out)) {
+    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+    return error_line(-7308);
+  }
+  I8 IND = 0;
+  I4 NREF = 0, GT = 0, s = 0;
+  FGRI73(NAME, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = 7309;
+    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
+    return;
+  }
+  if (runenv::same_field(NAME, "HIERARCH") || runenv::same_field(NAME, "HSUPTRAN")) return;
+  RDIR73& d = rdir73();
+  if (f.print_switch > 2)
+    print("     DTAB73, Release of data group, IDGR: " + eight(NAME) + ed::fmt_i(NREF, 8) + ed::fmt_i(IND, 8) +
+          ed::fmt_i(d.at(IND, NWALL), 8));
+  if (d.at(IND, NWTAB) == 0) {
+    IERR = 7309;
+    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
+    return;
+  }
+  const I8 nwall = d.at(IND, NWALL);
+  const I8 cells = NREF <= 1 ? d.at(IND, NWTAB)
+                   : NREF == 2 ? std::max<I8>(nwall, 0) * d.at(IND, NWAL2)
+                               : std::max<I8>(nwall, 0) * d.at(IND, NWAL2) * d.at(IND, NWAL3);
+  const I8 B = d.at(IND, IPTAB);
+  for (I8 c = 1; c <= cells; ++c) {
+    I8 IP = 0;
+    if (!table_io(IND, B + c, IP, false)) {
+      print("     Error reading pointer table.");
+      return error_line(-7324);
+    }
+    if (IP <= 0) {
+      IERR = 7306;
+      if (f.print_switch > 1) print("     Record does not exist, IDGR: " + eight(NAME) + " IREF:" + ed::fmt_i(c, 8));
+      continue;
+    }
+    const I8 file = d.at(IND, IFTAB);
+    const I8 NW = detail::nint_length(detail::read_length(file, code_precision(d.at(IND, NRTAB)), IP));
+    if (NW <= 0) {
+      IERR = 7306;
+      if (f.print_switch > 0) print("     Record does not exist, IDGR: " + eight(NAME) + " IREF:" + ed::fmt_i(c, 8));
+      continue;
+    }
+    if (f.print_switch > 2)
+      print("     DTAB73, Release of data group, IDGR: " + eight(NAME) + ed::fmt_i(IND, 8) + ed::fmt_i(file, 8) +
+            ed::fmt_i(IP, 12) + ed::fmt_i(NW, 8));
+    I8 nwr = 0;
+    I4 st = 0;
+    if (!release_record(IND, IP, GT, nwr, st, "DTAB73")) {
+      IERR = st;
+      return;
+    }
+  }
+  if (NREF >= 2 && f.print_switch > 0) print("     End of data group type. IDGR: " + eight(NAME));
+  // The table itself: its scratch array (a temporary table's array is freed as the release does), or its
+  // header and table on the file.
+  const I8 ntot = NREF <= 1 ? nwall : cells;
+  if (d.at(IND, IATAB) > 0) {
+    if (nwall >= 0 || NREF >= 2) dhs::RECD03(d.at(IND, IATAB), B, std::max<I8>(ntot, 0) + 1);
+    if (nwall < 0) {
+      bool pooled = false;
+      for (int k = 0; k < f.pool_count; ++k)
+        if (f.pool[static_cast<std::size_t>(k)] == -d.at(IND, IATAB)) {
+          f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(IND, IATAB));
+          f.pool_group[static_cast<std::size_t>(k)] = 0;
+          pooled = true;
+        }
+      if (!pooled) {
+        std::int32_t st = 0;
+        iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(IND, IATAB)), st);
+      }
+    }
+  } else if (d.at(IND, IFTAB) > 0 && d.at(IND, IPHED) > 0 && ntot >= 0) {
+    dhs::REMI03(d.at(IND, IFTAB), d.at(IND, IPHED), B + ntot - d.at(IND, IPHED) + 1);
+  }
+  if (dhs_failed()) {
+    dhs::dhscom().IERR = 0;
+    print("     Failure to release pointer table. IDGR: " + eight(NAME));
+    return error_line(-7322);
+  }
+  if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;
+  if (!runenv::same_field(NAME, "PTAB") && d.at(IND, IPDIR) > 0) {
+    const std::array<std::int64_t, 1> z{0};
+    I8 p = d.at(IND, IPDIR);
+    dhs::MAWI02(d.at(IND, IFTAB), p, 1, z);
+  }
+  const bool last = (IND + 17) / 18 == d.NGROUP;
+  for (int k = 0; k < RDIR73::WORDS; ++k) d.at(IND, k) = 0;
+  d.name_of(IND) = std::string(8, ' ');
+  if (last) --d.NGROUP;
+  f.last_input = 0;
+}
+
+}  // namespace ifrecords

@@ -1,0 +1,133 @@
+// Deleting records and data groups on a results file: the last entry lowers the used extent, a second
+// delete answers 7305, a type-5 chain goes whole, a temporary table's scratch array is freed, the hierarchy
+// groups are kept, the set's directory slot is cleared, and the allocation account stays whole.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+
+void start_vin(const std::string& dir) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
+  std::int64_t nsf = 0, nwr = 0;
+  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
+  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+  ASSERT_EQ(d.IERR, 0);
+  iftoolkit::md_files().count = 3;
+  iftoolkit::md_files().unit = {12, 13, 7};
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  std::string status = "NEW     ";
+  OPEN73(3, dir + "/", "del", ".vin", status);
+  I4 in = 3, out = 3, ierr = 0;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+}
+
+void put(const std::string& name, const F& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_GE(ierr, 0);
+}
+
+I8 ind_of(const std::string& name) {
+  I8 ind = 0;
+  I4 nref = 0, irec = 0, ierr = 0;
+  FGRI73(name, ind, nref, irec, ierr);
+  return ind;
+}
+
+TEST(Deletion, RecordsAndTheirSpace) {
+  dhs_test::Listing listing;
+  start_vin(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> ten{10, 0, 0};
+  PTAB73("GCOORD", ten, 21, ierr);
+  for (int n = 1; n <= 3; ++n) put("GCOORD", F{float(2000), float(n)} /* long records */);
+  // A long record (2000 words) holds whole blocks that go back to the account.
+  const std::array<I4, 3> three{3, 0, 0};
+  I4 nwr = 0;
+  DREC73("GCOORD", nwr, three, 1, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nwr, 2000);
+  EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 2);  // the last entry lowers the used extent
+  DREC73("GCOORD", nwr, three, 1, ierr);
+  EXPECT_EQ(ierr, 7305);
+  const std::array<I4, 3> one{1, 0, 0};
+  DREC73("GCOORD", nwr, one, 1, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 2);  // not the last: the extent stays
+  DREC73("GCOORD", nwr, one, 1, ierr);
+  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+
+  // A type-5 chain goes whole.
+  const std::array<I4, 3> dims{2, 2, 0};
+  PTAB73("BNDISPL", dims, 52, ierr);
+  for (int n = 0; n < 3; ++n) put("BNDISPL", F{7, 1, float(n), 0, 0, 1, 0});
+  const std::array<I4, 3> r11{1, 1, 0};
+  DREC73("BNDISPL", nwr, r11, 2, ierr);
+  EXPECT_EQ(ierr, 0);
+  F rec(10);
+  GRES73("BNDISPL", nwr, r11, 2, rec, 10, ierr);
+  EXPECT_EQ(ierr, 7306);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);  // the account was consistent enough to close
+}
+
+TEST(Deletion, WholeGroups) {
+  dhs_test::Listing listing;
+  start_vin(listing.path());
+  I4 ierr = 0;
+  put("HIERARCH", F{4, 1, 2, 3});
+  for (int n = 1; n <= 3; ++n) put("GCOORD", F{5, float(n), 0, 0, 0});  // a temporary table
+  EXPECT_EQ(rfil73().pool[0], -8);  // its scratch array is lent
+  const std::array<I4, 3> dims{2, 2, 0};
+  PTAB73("MYGROUP", dims, 2, ierr);
+  put("MYGROUP", F{4, 1, 2, 0});
+  PSEL73(1, ierr);
+  ASSERT_EQ(ierr, 0);
+  const I8 ipdir = rdir73().at(ind_of("MYGROUP"), IPDIR);
+  ASSERT_GT(ipdir, 0);
+
+  DTAB73("HIERARCH", ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_GT(ind_of("HIERARCH"), 0);  // kept
+  DTAB73("MYGROUP", ierr);
+  EXPECT_EQ(ierr, 7306);  // empty cells met
+  EXPECT_EQ(ind_of("MYGROUP"), 0);
+  std::array<std::int64_t, 1> slot{-1};
+  I8 p = ipdir;
+  dhs::MARI02(3, p, 1, slot);
+  EXPECT_EQ(slot[0], 0);  // the set's directory no longer lists it
+  EXPECT_TRUE(rdir73().consistent());
+  DTAB73("NOSUCH", ierr);
+  EXPECT_EQ(ierr, 7309);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+}
+
+TEST(Deletion, ATemporaryTableGivesItsArrayBack) {
+  dhs_test::Listing listing;
+  start_vin(listing.path());
+  I4 ierr = 0;
+  for (int n = 1; n <= 3; ++n) put("GCOORD", F{5, float(n), 0, 0, 0});
+  EXPECT_EQ(rfil73().pool[0], -8);
+  DTAB73("GCOORD", ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(rfil73().pool[0], 8);  // freed, not forgotten
+  EXPECT_EQ(ind_of("GCOORD"), 0);
+}
+
+}  // namespace
