@@ -275,6 +275,16 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
 /// cells), 7309, -7308, -7322, -7324, -7328.
 void DTAB73(std::string_view NAME, I4& IERR);
 
+// ---- whole-file copy ---------------------------------------------------------------------------------------------
+
+/// Copies the current input file to the current output file (each of any kind): from a results file the
+/// selected set group by group (IOPT mod 10: 1 all but HIERARCH and HSUPTRAN, 2 only those, else all; IOPT
+/// below 10 with a results-file output releases the current groups first), from an interface file every
+/// record to its end mark. An unformatted output starts with IRECSIZE (2, 1024, 0, 0); a sequential output
+/// ends with IEND. Records that the output refuses as a second record of one identification are counted
+/// and reported. IERR 0, 7305, 7307, 7301, 7302, 7308 (the same file), or a called routine's failure.
+void MRES73(I4 IOPT, I4& IERR);
+
 // ---- result sets ----------------------------------------------------------------------------------------------
 
 /// Closes the result set written on the current direct-access output under reference IREF: temporary

@@ -1,0 +1,238 @@
+// ifrecords/copy.cpp: the whole-file copy MRES73, from the current input to the current output file, each
+// of any of the three kinds: a direct-access input group by group (walking each table), a sequential
+// input record by record to its end mark; long records in pieces; the 4-byte or the 8-byte set of record
+// routines by the data's precision and the output's width.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "dhs/dhs.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+namespace ed = platform::edit;
+
+void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+
+bool sequential(const FileSlot& s) {
+  return runenv::same_field(s.type, "FORMATTED") || runenv::same_field(s.type, "UNFORMATTED");
+}
+bool direct(const FileSlot& s) { return s.type.substr(0, 6) == "TREMAL"; }
+
+I8 nint(double v) { return std::llround(std::clamp(v, -2.0e9, 2.0e9)); }
+
+struct Copy {
+  I4 IOPT;
+  I4& IERR;
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  FileSlot& in = f.slot[static_cast<std::size_t>(f.input - 1)];
+  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
+  std::array<float, 1028> a4{};
+  std::array<double, 1028> a8{};
+  bool wide = false;  // the 8-byte set
+  std::map<std::string, I8> dropped;  // records refused with 7307, per group
+
+  void error_exit(I4 status) {
+    IERR = status;
+    print(" *** ERROR RETURN FROM MRES73, ERROR FLAG =" + ed::fmt_i(status, 6));
+  }
+  // A control record through the 4-byte put.
+  bool control(const char* name, std::array<float, 4> v, I4 nwr) {
+    I4 maxw = 1028, s = 0;
+    PRES73_R(name, nwr, v, maxw, s);
+    if (s < 0) {
+      error_exit(s);
+      return false;
+    }
+    IERR = s;
+    return true;
+  }
+  bool format16() {
+    if (sequential(out) && out.width > 16 && !control("FORMAT16", {2, 16.8f, 0, 0}, 2)) return false;
+    out.width = 16;
+    return true;
+  }
+  // Reports the records a copy could not place (a second record under one identification).
+  void report_dropped() {
+    for (const auto& [name, n] : dropped)
+      if (n > 0) print("     WARNING MRES73: " + ed::fmt_i(n, 8) + " records of " + name + " not copied (same identification).");
+    dropped.clear();
+  }
+
+  // Copies the records until the end of the group (true) or the end of the data / a failure (false).
+  bool records(std::string group, I4 GT) {
+    for (int guard = 0; guard < 100000000; ++guard) {
+      std::string name = group;
+      I4 nwr = 0, maxw = GT >= 2 && GT <= 5 ? 1025 : 1028, get = 0;
+      if (wide) GREC73_D(name, nwr, a8, maxw, get);
+      else GREC73_R(name, nwr, a4, maxw, get);
+      if (get == 7303) return format16();
+      if (get == 7354) {
+        wide = !wide;
+        continue;
+      }
+      if (get == 7301 || get == 7302) {
+        IERR = get;
+        return false;
+      }
+      if (!(get == 0 || get == 7304 || get == 7309 || get == 7331 || get == 7351 || get == 7352)) {
+        error_exit(get);
+        return false;
+      }
+      I4 put = 0, pmaxw = maxw;
+      if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
+      else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
+      if (put == 7307) ++dropped[name];
+      if (get != 7304) {
+        if (put == 0 || put == 7305 || put == 7307) {
+          IERR = put;
+          continue;
+        }
+        error_exit(put);
+        return false;
+      }
+      if (put < 0) {
+        error_exit(put);
+        return false;
+      }
+      if (!rest(name, nwr, pmaxw)) return false;
+    }
+    return true;
+  }
+
+  // The rest of a record the get cut: partial gets and puts of 1024 words.
+  bool rest(const std::string& name, I4 nwr, I4 maxw) {
+    I4 IPREC = std::min(nwr, maxw) + 1;
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0, s = 0;
+    FGRI73(name, IND, NREF, GT, s);
+    if (s < 0) return error_exit(s), false;
+    std::array<I4, 3> ref{};
+    auto word = [&](int k) { return wide ? a8[static_cast<std::size_t>(k - 1)] : static_cast<double>(a4[static_cast<std::size_t>(k - 1)]); };
+    if (s == 7331) {
+      NREF = 1;
+      ref[0] = static_cast<I4>(nint(word(2)));
+    } else if (NREF == 0) {
+      ref[0] = IND > 0 ? static_cast<I4>(d.at(IND, IDSEQ)) : 0;
+    } else {
+      for (int k = 0; k < std::min<I4>(NREF, 3); ++k) ref[static_cast<std::size_t>(k)] = static_cast<I4>(nint(word(k + 2)));
+    }
+    if (GT == 3) ref[0] = static_cast<I4>(nint(word(3)));
+    if (GT == 5 && NREF == 2) ref[1] = static_cast<I4>(nint(word(6)));
+    for (int guard = 0; guard < 10000000; ++guard) {
+      I4 NW = 1024, got = 0, pn = 0, put = 0;
+      if (wide) GREM73_D(name, pn, ref, NREF, IPREC, a8, NW, got);
+      else GREM73_R(name, pn, ref, NREF, IPREC, a4, NW, got);
+      if (got == 7332) return true;
+      if (got != 0 && got != 7304 && got != 7309 && got != 7331) return error_exit(got), false;
+      I4 nw = std::min(pn, NW);
+      if (wide) PREM73_D(name, pn, ref, NREF, IPREC, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nw, 0))), nw, put);
+      else PREM73_R(name, pn, ref, NREF, IPREC, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nw, 0))), nw, put);
+      if (put < 0) return error_exit(put), false;
+      if (put != 7304 && got != 7304) {
+        if (put != 0) return error_exit(put), false;
+        return true;
+      }
+      if (pn <= 0) return true;
+      IPREC += std::min(pn, NW);
+    }
+    return true;
+  }
+
+  void run() {
+    if (f.print_switch >= 3)
+      print("     MRES73 opt" + ed::fmt_i(IOPT, 4) + " from " + in.type + ed::fmt_i(in.unit, 4) + " to " + out.type +
+            ed::fmt_i(out.unit, 4));
+    if (runenv::same_field(out.type, "UNFORMATTED")) {
+      out.record_size = 1024;
+      if (!control("IRECSIZE", {2, 1024, 0, 0}, 4)) return;
+      IERR = 0;
+    }
+    if (direct(out) && IOPT < 10) {
+      I4 s = 0;
+      RSEL73(s);
+      if (s < 0) return error_exit(s);
+    }
+    if (((direct(in) && direct(out)) || (sequential(in) && sequential(out))) && in.unit == out.unit) {
+      print(" *** Impossible file type for operation.");
+      print("     Input  file:" + in.type + " Unit" + ed::fmt_i(in.unit, 4));
+      print("     Output file:" + out.type + " Unit" + ed::fmt_i(out.unit, 4));
+      return error_exit(7308);
+    }
+    const int option = IOPT % 10;
+    if (direct(in)) {
+      for (I8 b = 1; b <= d.NGROUP; ++b) {
+        const I8 IND = RDIR73::WORDS * (b - 1) + 1;
+        const std::string name = d.name_of(IND);
+        if (runenv::trimmed(name).empty()) continue;
+        I8 code = d.at(IND, NRTAB);
+        const int precision = code_precision(code);
+        const I4 GT = code_group_type(code), NREF = code_nref(code);
+        if (runenv::same_field(name, "RVNODDIS")) {
+          code = static_cast<I8>(precision) * 100 + GT * 10 + NREF;
+        } else if (!format16()) {
+          return;
+        }
+        const bool hierarchy = runenv::same_field(name, "HIERARCH") || runenv::same_field(name, "HSUPTRAN");
+        if (d.at(IND, IFTAB) != in.unit || (option == 1 && hierarchy) || (option == 2 && !hierarchy) ||
+            d.at(IND, NWTAB) == 0)
+          continue;
+        if (d.at(IND, NWALL) < 0) {
+          I4 s = 0;
+          PTCL73(name, s);
+          if (s < 0) return error_exit(s);
+        }
+        const std::array<I4, 3> dims{static_cast<I4>(d.at(IND, NWTAB)), NREF >= 2 ? static_cast<I4>(d.at(IND, NWTB2)) : 0,
+                                     NREF >= 3 ? static_cast<I4>(d.at(IND, NWTB3)) : 0};
+        d.at(IND, IDSEQ) = d.at(IND, IPSEQ) = 0;
+        if (NREF >= 2) d.at(IND, IDSQ2) = 0;
+        if (NREF >= 3) d.at(IND, IDSQ3) = 0;
+        if (direct(out) || NREF != 1 || GT == 4 || precision == 2) {
+          I4 s = 0;
+          PTAB73(name, dims, static_cast<I4>(code), s);
+          if (s < 0) return error_exit(s);
+        }
+        wide = out.width > 20 || precision == 2;
+        if (!records(name, GT)) return report_dropped();
+        report_dropped();
+      }
+    } else {
+      wide = out.width > 20;
+      records(std::string(8, ' '), 0);
+      report_dropped();
+      if (IERR < 0 || (IERR != 7301 && IERR != 7302)) return;
+    }
+    if (sequential(out)) {
+      const I4 end = IERR;
+      if (!control("IEND", {1, 0, 0, 0}, 4)) return;
+      if (direct(in) || end < 0) return;
+    }
+  }
+};
+
+}  // namespace
+
+void MRES73(I4 IOPT, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  if (f.input < 1 || f.output < 1) {
+    print(" *** Impossible file type for operation.");
+    IERR = 7308;
+    print(" *** ERROR RETURN FROM MRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6));
+    return;
+  }
+  Copy c{IOPT, IERR};
+  c.run();
+}
+
+}  // namespace ifrecords

@@ -1,0 +1,215 @@
+// The whole-file copy: one model (hierarchy, nodes, a text record and a 3000-word record) copied from a
+// results file to a formatted file, from there to an unformatted one and back into a new results file,
+// every record equal to the source's; the options; a copy onto itself.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/recio.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+using Model = std::map<std::string, std::vector<F>>;  // records per group, in walk order
+
+void start() {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
+  std::int64_t nsf = 0, nwr = 0;
+  const std::int64_t mnws[] = {1, 1, 1, 1}, mmdfu[] = {12, 13, 0, 0}, mcdfu[] = {10, 21};
+  dhs::OPEN00(30, 4, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+  ASSERT_EQ(d.IERR, 0);
+  iftoolkit::md_files().count = 4;
+  iftoolkit::md_files().unit = {12, 13, 7, 8};
+  for (int n = 11; n <= 30; ++n) {  // the scratch arrays the toolkit's start lays out
+    auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(n - 1)];
+    e.status = 0;
+    e.owner = "<NONE>";
+    e.name = "FREE" + std::string(46, ' ');
+  }
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+}
+
+void put(const std::string& name, const F& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_GE(ierr, 0) << name;
+}
+
+F long_record() {
+  F r(3000);
+  for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<float>(k % 991) / 4;
+  r[0] = 3000;
+  r[1] = 1;
+  return r;
+}
+
+// Every record of a sequential input to its end mark (long records taken in pieces of 1024).
+Model read_sequential() {
+  Model m;
+  for (int guard = 0; guard < 1000; ++guard) {
+    std::string name(8, ' ');
+    F rec(1025);
+    I4 nwr = 0, maxw = 1025, ierr = 0;
+    GREC73(name, nwr, rec, maxw, ierr);
+    if (ierr == 7301 || ierr == 7302 || ierr < 0) break;
+    rec.resize(static_cast<std::size_t>(nwr));
+    const std::array<I4, 3> ref{1, 0, 0};
+    while (ierr == 7304) {
+      F piece(1024);
+      I4 pn = 0, nw = 1024;
+      GREM73(name, pn, ref, 1, static_cast<I4>(rec.size()) + 1, piece, nw, ierr);
+      if (pn <= 0) break;
+      rec.insert(rec.end(), piece.begin(), piece.begin() + pn);
+    }
+    m[name].push_back(rec);
+  }
+  return m;
+}
+
+Model read_vin(const std::vector<std::string>& groups) {
+  Model m;
+  for (const std::string& g : groups) {
+    I4 ierr = 0;
+    SFIR73(g, 1, ierr);
+    for (int guard = 0; guard < 100 && ierr == 0; ++guard) {
+      F rec(4000);
+      I4 nwr = 0, maxw = 4000;
+      GREC73(g, nwr, rec, maxw, ierr);
+      if (ierr == 7303) break;
+      rec.resize(static_cast<std::size_t>(nwr));
+      m[std::string(g) + std::string(8 - g.size(), ' ')].push_back(rec);
+      ierr = 0;
+    }
+  }
+  return m;
+}
+
+void open_unit(dhs_test::Listing& listing, int unit, const std::string& file, bool unformatted, bool replace) {
+  platform::recio::OpenSpec spec;
+  spec.file = listing.path() + "/" + file;
+  spec.status = replace ? platform::recio::Status::Replace : platform::recio::Status::Old;
+  if (unformatted) spec.form = platform::recio::Form::Unformatted;
+  ASSERT_EQ(platform::recio::open(unit, spec), 0);
+}
+
+TEST(WholeFileCopy, AcrossTheThreeKinds) {
+  dhs_test::Listing listing;
+  start();
+  std::string status = "NEW     ";
+  OPEN73(3, listing.path() + "/", "source", ".vin", status);
+  Model source;
+  auto keep = [&](const std::string& name, const F& rec) {
+    put(name, rec);
+    source[name + std::string(8 - name.size(), ' ')].push_back(rec);
+  };
+  keep("HIERARCH", F{4, 1, 0, 0});
+  for (int n = 1; n <= 3; ++n) keep("GNODE", F{5, float(10 * n), float(n), 0, 6});
+  std::vector<std::string> lines(2, std::string(72, 't'));
+  I4 ierr = 0;
+  const std::array<I4, 3> none{0, 0, 0};
+  PTXT73("TEXT", none, 1, "", 0, lines, 2, ierr);
+  ASSERT_EQ(ierr, 0);
+  keep("MYDATA", long_record());
+  PSEL73(1, ierr);
+  ASSERT_EQ(ierr, 0);
+  I4 set = 1;
+  I4 in = 3, out = 0;
+  SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+  CSEL73(set, ierr);
+  ASSERT_EQ(ierr, 0);
+  const Model vin = read_vin({"HIERARCH", "GNODE", "TEXT", "MYDATA"});
+  EXPECT_EQ(vin.at("GNODE   "), source.at("GNODE   "));
+  EXPECT_EQ(vin.at("MYDATA  "), source.at("MYDATA  "));
+
+  // Results file -> formatted.
+  open_unit(listing, 31, "copy.vif", false, true);
+  out = 31;
+  in = 3;
+  SRES73(in, "TREMAL", out, "FORMATTED", 0, ierr);
+  CSEL73(set, ierr);
+  MRES73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  platform::recio::close(31);
+  // Option 2 copies only the hierarchy groups, option 1 all others.
+  for (const int option : {1, 2}) {
+    open_unit(listing, 34, "option.vif", false, true);
+    in = 3;
+    out = 34;
+    SRES73(in, "TREMAL", out, "FORMATTED", 0, ierr);
+    MRES73(option, ierr);
+    EXPECT_EQ(ierr, 0);
+    platform::recio::close(34);
+    open_unit(listing, 34, "option.vif", false, false);
+    in = 34;
+    out = 0;
+    SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+    const Model m = read_sequential();
+    platform::recio::close(34);
+    EXPECT_EQ(m.count("HIERARCH"), option == 2 ? 1u : 0u) << option;
+    EXPECT_EQ(m.count("GNODE   "), option == 1 ? 1u : 0u) << option;
+  }
+  // The copy onto itself is refused.
+  in = 3;
+  out = 3;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  MRES73(0, ierr);
+  EXPECT_EQ(ierr, 7308);
+
+  // Formatted -> unformatted.
+  open_unit(listing, 32, "copy.vif", false, false);
+  open_unit(listing, 33, "copy.viu", true, true);
+  in = 32;
+  out = 33;
+  SRES73(in, "FORMATTED", out, "UNFORMATTED", 0, ierr);
+  MRES73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  platform::recio::close(32);
+  platform::recio::close(33);
+  open_unit(listing, 32, "copy.vif", false, false);
+  in = 32;
+  out = 0;
+  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  const Model vif = read_sequential();
+  platform::recio::close(32);
+  EXPECT_EQ(vif.at("GNODE   "), vin.at("GNODE   "));
+  EXPECT_EQ(vif.at("MYDATA  "), vin.at("MYDATA  "));
+  EXPECT_EQ(vif.at("TEXT    "), vin.at("TEXT    "));
+
+  // Unformatted -> a new results file, read back record for record.
+  open_unit(listing, 33, "copy.viu", true, false);
+  in = 33;
+  out = 0;
+  SRES73(in, "UNFORMATTED", out, "DEFAULT", 0, ierr);
+  status = "NEW     ";
+  OPEN73(4, listing.path() + "/", "target", ".vin", status);
+  in = 33;
+  out = 4;
+  SRES73(in, "UNFORMATTED", out, "TREMAL", 0, ierr);
+  MRES73(0, ierr);
+  EXPECT_EQ(ierr, 7302);  // the end mark the copy wrote: IEND 1
+  platform::recio::close(33);
+  in = 4;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  I4 c = 0;
+  for (const std::string g : {"GNODE", "TEXT", "MYDATA"}) PTCL73(g, c);
+  const Model back = read_vin({"GNODE", "TEXT", "MYDATA"});
+  EXPECT_EQ(back.at("GNODE   "), vin.at("GNODE   "));
+  EXPECT_EQ(back.at("TEXT    "), vin.at("TEXT    "));
+  ASSERT_EQ(back.at("MYDATA  ").size(), 1u);
+  const F& b = back.at("MYDATA  ")[0];
+  const F& v = vin.at("MYDATA  ")[0];
+  ASSERT_EQ(b.size(), v.size());
+  for (std::size_t k = 0; k < v.size(); ++k) ASSERT_EQ(b[k], v[k]) << k;
+}
+
+}  // namespace
