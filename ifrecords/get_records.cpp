@@ -333,6 +333,24 @@ struct SequentialGet {
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
   }
 
+  std::string last_line;             // the last head line read (formatted)
+  std::vector<std::byte> last_bytes;  // the last head record read (unformatted)
+
+  // The head values of the last head line again in the 16-column (4-byte) form, the form every text
+  // record's first line has whatever the width.
+  void narrow_head(std::array<double, 4>& v) const {
+    v = {};
+    if (formatted()) {
+      ed::parse_fields(last_line, 8, 16, std::span<double>(v));
+      return;
+    }
+    for (std::size_t k = 0; k < 4 && 8 + 4 * (k + 1) <= last_bytes.size(); ++k) {
+      float x = 0;
+      std::memcpy(&x, last_bytes.data() + 8 + 4 * k, 4);
+      v[k] = x;
+    }
+  }
+
   // One head-form line: a name field and four values. Returns the I/O status (IOS_EOF at the end).
   int head_line(std::string& name, std::array<double, 4>& v) {
     v = {};
@@ -340,6 +358,7 @@ struct SequentialGet {
       std::string l;
       const int ios = platform::recio::read_line(unit(), l);
       if (ios != 0) return ios;
+      last_line = l;
       name = l.substr(0, std::min<std::size_t>(l.size(), 8));
       name.resize(8, ' ');
       ed::parse_fields(l, 8, width(), std::span<double>(v));  // a bad field reads as 0
@@ -348,6 +367,7 @@ struct SequentialGet {
     std::vector<std::byte> b;
     const int ios = platform::recio::read_record(unit(), b);
     if (ios != 0) return ios;
+    last_bytes = b;
     name.assign(8, ' ');
     std::memcpy(name.data(), b.data(), std::min<std::size_t>(b.size(), 8));
     const std::size_t size = width() == 24 ? 8 : 4;
@@ -452,6 +472,7 @@ struct SequentialGet {
         }
         if (ios != 0) return read_failure(ios);
       }
+      if (width() == 24 && runenv::trimmed(slot.look_ahead).empty() && is_text(name)) narrow_head(v);
       if (NAME) *NAME = name;
       if (room() < 1) {
         IERR = 7304;
@@ -517,6 +538,14 @@ struct SequentialGet {
     I4 nref = 0, gt = 0, s = 0;
     FGRI73(name, ind, nref, gt, s);
     return (ind != 0 && s == 0) || gt == 2 || gt == 3 || gt == 4;
+  }
+
+  static bool is_text(const std::string& name) {
+    if (name == "TEXT    " || name == "DATE    ") return true;
+    I8 ind = 0;
+    I4 nref = 0, gt = 0, s = 0;
+    FGRI73(name, ind, nref, gt, s);
+    return gt == 4;
   }
 
   bool definition(const std::string& name, const std::array<double, 4>& v) {

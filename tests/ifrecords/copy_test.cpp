@@ -213,3 +213,52 @@ TEST(WholeFileCopy, AcrossTheThreeKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text records on a width-24 file go through the 8-byte set of the copy: their packed words must arrive
+// unchanged on every kind of output.
+TEST(WholeFileCopy, TextsThroughTheEightByteSet) {
+  dhs_test::Listing listing;
+  start();
+  open_unit(listing, 31, "wide.vif", false, true);
+  I4 in = 0, out = 31, ierr = 0;
+  SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
+  put("FORMAT24", F{2, 24.16f, 0, 0});
+  const std::vector<std::string> lines = {std::string(72, 'a'), "second" + std::string(66, ' ')};
+  const std::array<I4, 3> none{0, 0, 0};
+  PTXT73("TEXT", none, 1, "", 0, lines, 2, ierr);
+  const std::array<I4, 3> seven{7, 0, 0};
+  PTXT73("TDNODE", seven, 0, "NODE0007", 1, std::vector<std::string>{std::string(20, 'n')}, 1, ierr);
+  put("IEND", F{0, 0, 0, 0});
+  platform::recio::close(31);
+
+  for (const bool unformatted : {false, true}) {
+    SCOPED_TRACE(unformatted ? "to VIU" : "to VIF");
+    open_unit(listing, 32, "wide.vif", false, false);
+    open_unit(listing, 33, unformatted ? "wide.viu" : "copy.vif", unformatted, true);
+    rfil73() = RFIL73{};
+    in = 32;
+    out = 33;
+    SRES73(in, "FORMATTED", out, unformatted ? "UNFORMATTED" : "FORMATTED", 0, ierr);
+    MRES73(0, ierr);
+    EXPECT_GE(ierr, 0);
+    platform::recio::close(32);
+    platform::recio::close(33);
+    open_unit(listing, 33, unformatted ? "wide.viu" : "copy.vif", unformatted, false);
+    in = 33;
+    out = 0;
+    SRES73(in, unformatted ? "UNFORMATTED" : "FORMATTED", out, "DEFAULT", 0, ierr);
+    open_unit(listing, 32, "wide.vif", false, false);
+    const Model copy = read_sequential();
+    platform::recio::close(33);
+    in = 32;
+    SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+    const Model source = read_sequential();
+    platform::recio::close(32);
+    EXPECT_EQ(copy.at("TEXT    "), source.at("TEXT    "));
+    EXPECT_EQ(copy.at("TDNODE  "), source.at("TDNODE  "));
+  }
+}
+
+}  // namespace
