@@ -574,8 +574,10 @@ struct SequentialGet {
         dims[2] = static_cast<I4>(std::llround(static_cast<double>(rest[0])));
       }
     }
+    // The table goes to the current output, never into the file being read (one slot for both).
+    if (f.output < 1 || f.output == f.input) return true;
     // The output keeps the input's width: a dimension never becomes a width.
-    if (f.output > 0) f.slot[static_cast<std::size_t>(f.output - 1)].width = slot.width;
+    f.slot[static_cast<std::size_t>(f.output - 1)].width = slot.width;
     I4 s = 0;
     PTAB73(name, dims, code, s);
     if (s < 0) {

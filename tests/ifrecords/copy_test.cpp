@@ -3,6 +3,7 @@
 // every record equal to the source's; the options; a copy onto itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -259,6 +260,129 @@ TEST(WholeFileCopy, TextsThroughTheEightByteSet) {
     EXPECT_EQ(copy.at("TEXT    "), source.at("TEXT    "));
     EXPECT_EQ(copy.at("TDNODE  "), source.at("TDNODE  "));
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, std::vector<F>> sorted(Model m) {
+  for (auto& [name, recs] : m) std::sort(recs.begin(), recs.end());
+  return m;
+}
+
+TEST(WholeFileCopy, EveryPairOfKinds) {
+  dhs_test::Listing listing;
+  start();
+  // The base model on a formatted file.
+  open_unit(listing, 31, "base.vif", false, true);
+  I4 in = 0, out = 31, ierr = 0;
+  SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
+  put("HIERARCH", F{4, 1, 0, 0});
+  put("HSUPTRAN", F{5, 1, 2, 3, 4});
+  for (int n = 1; n <= 3; ++n) put("GNODE", F{5, float(10 * n), float(n), 0, 6});
+  const std::array<I4, 3> none{0, 0, 0};
+  PTXT73("TEXT", none, 1, "", 0, std::vector<std::string>(2, std::string(72, 't')), 2, ierr);
+  const F big = long_record();
+  I4 maxw = 1024;
+  PRES73("MYDATA", 3000, big, maxw, ierr);
+  const std::array<I4, 3> one{1, 0, 0};
+  for (I4 done = 1024; done < 3000; done += 1024) {
+    I4 nw = std::min<I4>(1024, 3000 - done);
+    PREM73("MYDATA", 3000 - done, one, 1, done + 1, std::span<const float>(big).subspan(static_cast<std::size_t>(done)), nw, ierr);
+  }
+  put("IEND", F{0, 0, 0, 0});
+  platform::recio::close(31);
+  const std::vector<std::string> groups = {"HIERARCH", "HSUPTRAN", "GNODE", "TEXT", "MYDATA"};
+  auto read_base = [&] {
+    open_unit(listing, 31, "base.vif", false, false);
+    I4 i = 31, o = 0, e = 0;
+    SRES73(i, "FORMATTED", o, "DEFAULT", 0, e);
+    Model m = read_sequential();
+    platform::recio::close(31);
+    return sorted(m);
+  };
+  const auto base = read_base();
+
+  enum Kind { VIF, VIU, VIN };
+  const char* words[] = {"FORMATTED", "UNFORMATTED", "TREMAL"};
+  // Makes file "<tag>" of KIND the current output (MD-file MDF for a results file; sequential on UNIT).
+  auto open_output = [&](Kind k, const std::string& tag, I4 mdf, int unit) -> I4 {
+    if (k == VIN) {
+      std::string status = "NEW     ";
+      OPEN73(mdf, listing.path() + "/", tag, ".vin", status);
+      return mdf;
+    }
+    open_unit(listing, unit, tag, k == VIU, true);
+    return unit;
+  };
+  auto open_input = [&](Kind k, const std::string& tag, I4 number) {
+    I4 i = number, o = 0, e = 0;
+    if (k == VIN) {
+      SRES73(i, "TREMAL", o, "DEFAULT", 0, e);
+      I4 set = 1;
+      CSEL73(set, e);
+      EXPECT_EQ(e, 0);
+      return;
+    }
+    open_unit(listing, number, tag, k == VIU, false);
+    SRES73(i, words[k], o, "DEFAULT", 0, e);
+  };
+  auto finish_output = [&](Kind k, I4 number) {
+    I4 e = 0;
+    if (k == VIN) {
+      PSEL73(1, e);
+      EXPECT_GE(e, 0);
+    } else {
+      platform::recio::close(number);
+    }
+  };
+  for (const Kind s : {VIF, VIU, VIN})
+    for (const Kind t : {VIF, VIU, VIN}) {
+      SCOPED_TRACE(std::string(words[s]) + " -> " + words[t]);
+      rdir73() = RDIR73{};
+      rfil73() = RFIL73{};
+      // The source from the base file.
+      open_unit(listing, 31, "base.vif", false, false);
+      const I4 src = open_output(s, "source" + std::to_string(s), 3, 33);
+      in = 31;
+      out = src;
+      SRES73(in, "FORMATTED", out, words[s], 0, ierr);
+      MRES73(0, ierr);
+      EXPECT_GE(ierr, 0);
+      platform::recio::close(31);
+      finish_output(s, src);
+      // The copy.
+      open_input(s, "source" + std::to_string(s), src);
+      const I4 dst = open_output(t, "target" + std::to_string(t), 4, 34);
+      in = src;
+      out = dst;
+      SRES73(in, words[s], out, words[t], 0, ierr);
+      MRES73(10, ierr);
+      EXPECT_GE(ierr, 0);
+      if (s != VIN) platform::recio::close(src);
+      finish_output(t, dst);
+      // Read the target back.
+      Model got;
+      if (t == VIN) {
+        rdir73() = RDIR73{};
+        I4 i = dst, o = 0;
+        SRES73(i, "TREMAL", o, "DEFAULT", 0, ierr);
+        I4 set = 1;
+        CSEL73(set, ierr);
+        got = read_vin(groups);
+      } else {
+        open_input(t, "target" + std::to_string(t), dst);
+        got = read_sequential();
+        platform::recio::close(dst);
+      }
+      for (const std::string g : {"GNODE   ", "TEXT    ", "MYDATA  ", "HIERARCH", "HSUPTRAN"}) {
+        ASSERT_TRUE(got.count(g)) << g;
+        EXPECT_EQ(sorted(got).at(g), base.at(g)) << g;
+      }
+      I4 e = 0;
+      CLOS73(0, e);
+    }
 }
 
 }  // namespace
