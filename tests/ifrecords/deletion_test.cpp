@@ -3,7 +3,9 @@
 // groups are kept, the set's directory slot is cleared, and the allocation account stays whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,54 @@ TEST(Deletion, ATemporaryTableGivesItsArrayBack) {
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(rfil73().pool[0], 8);  // freed, not forgotten
   EXPECT_EQ(ind_of("GCOORD"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The free words the allocation account of MD-file F holds: its first slot, its free-area records and
+// its end region.
+std::int64_t free_words(std::int64_t f) {
+  auto account = [&](int k) { return dhs::ICDR00(10, 10 * f + k); };
+  constexpr int IPSL1 = 3, IPSL2 = 4, IPL1 = 5, IPL2 = 6, IPRFI = 8;
+  std::int64_t free = std::max<std::int64_t>(0, account(IPSL2) - account(IPSL1));
+  for (std::int64_t pos = account(IPRFI); pos > 0;) {
+    const std::int64_t c = dhs::ICDR00(10, pos + 1);
+    for (std::int64_t s = 0; s < c; ++s) {
+      const std::int64_t a = dhs::ICDR00(10, pos + 2 + 2 * s), e = dhs::ICDR00(10, pos + 3 + 2 * s);
+      if (a > 0) free += e - a;
+    }
+    pos = dhs::ICDR00(10, pos);
+  }
+  return free + account(IPL2) - account(IPL1);
+}
+
+TEST(Deletion, TheAccountTakesBackWholeBlocks) {
+  dhs_test::Listing listing;
+  start_vin(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> ten{10, 0, 0};
+  PTAB73("GCOORD", ten, 21, ierr);
+  put("GCOORD", F{float(20000), 1});  // 20000 single words: 10000 words, several whole blocks
+  put("GCOORD", F{5, 2, 0, 0, 0});
+  const std::int64_t block = std::abs(dhs::NWSI02(3)), before = free_words(3);
+  I4 nwr = 0;
+  const std::array<I4, 3> one{1, 0, 0};
+  DREC73("GCOORD", nwr, one, 1, ierr);
+  ASSERT_EQ(ierr, 0);
+  const std::int64_t after = free_words(3);
+  EXPECT_GT(after - before, 0);
+  EXPECT_EQ((after - before) % block, 0);
+  EXPECT_LE(after - before, 10000);  // never more than the record held
+  // The space is taken again by the next allocation of that size.
+  I8 file = 3;
+  const I8 again = dhs::IAMS03(file, 2 * (after - before));
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_GT(again, 0);
+  EXPECT_EQ(free_words(3), before);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
 }
 
 }  // namespace
