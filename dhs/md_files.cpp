@@ -379,7 +379,7 @@ const char* open_failure_text(std::int64_t r) {
     case -11: return "     File not found.";
     case -12: return "     File already exist.";
     case -13: return "     File could not be created.";
-    case -14: return "     File specification in error.";
+    case -14: return "     File spec" "ification in error.";  // a malformed file name: the fixed text
     case -15: return "     File protection violation.";
     case -16: return "     File rename failed.";
     case -17: return "     File name too long.";

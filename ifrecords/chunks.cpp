@@ -22,6 +22,10 @@ namespace ifrecords {
 
 namespace {
 
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
+
 using detail::give_back_whole_blocks;
 
 struct Chunks {
@@ -39,7 +43,6 @@ Chunks& chunks() {
 
 I8 mode = 0;  // the result-selection mode
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
 // The data handling system's error after a reservation or release, turned into the status.
 I4 dhs_failure(std::string_view IDGR, I8 file, I8 units) {
@@ -51,9 +54,7 @@ I4 dhs_failure(std::string_view IDGR, I8 file, I8 units) {
     return -7319;
   }
   print(" *** ERROR CHNK73, FLAG=" + ed::fmt_i(-7318, 6) + " DHS ERROR FLAG=" + ed::fmt_i(d.IERR, 6));
-  std::string name(IDGR.substr(0, std::min<std::size_t>(IDGR.size(), 8)));
-  name.resize(8, ' ');
-  print("     Error in allocation of result file record. " + name + ed::fmt_i(file, 6) + ed::fmt_i(units, 10));
+  print("     Error in allocation of result file record. " + eight(IDGR) + ed::fmt_i(file, 6) + ed::fmt_i(units, 10));
   return -7318;
 }
 
@@ -97,8 +98,7 @@ void CHNK73(std::string_view IDGR, I4 KIND, I8 /*unused*/, I8 IFILE, I8& IPOS, I
     return;
   }
   if (runenv::trimmed(c.owner).empty() && c.file == 0) {
-    c.owner = std::string(IDGR.substr(0, std::min<std::size_t>(IDGR.size(), 8)));
-    c.owner.resize(8, ' ');
+    c.owner = eight(IDGR);
     c.file = IFILE;
     I8 nwr = 0;
     dhs::IDHS00("NWR", nwr, 2);

@@ -18,16 +18,13 @@ namespace ifrecords {
 
 namespace {
 
-namespace ed = platform::edit;
 using detail::dhs_failed;
+using detail::eight;
+using detail::print;
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+namespace ed = platform::edit;
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
+
 
 bool table_io(I8 IND, I8 P, I8& value, bool write) {
   RDIR73& d = rdir73();

@@ -7,6 +7,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -14,6 +15,10 @@
 namespace ifrecords {
 
 namespace {
+
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
 
 // Slots without a group hold a blank name and code 0.
 const std::array<PredefinedGroup, 200> predefined = {{
@@ -59,15 +64,6 @@ const std::array<PredefinedGroup, 200> predefined = {{
     {"RVSOILTZ", 3}, {"RVSOILBM", 3}, {"RVSOILDM", 3}, {"RVSOILBS", 3}, {"RDSOIDSP", 1},  // 196-200
 }};
 
-void trace(std::string_view text) {
-  platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text);
-}
-
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
 
 void decode(I8 code, I4& NREF, I4& IREC) {
   const auto low = static_cast<I4>(code);  // the code's low 32 bits
@@ -80,19 +76,19 @@ I8 first_word(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
 void directory_trace(std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
   if (rfil73().print_switch < 4) return;
   namespace ed = platform::edit;
-  trace("     Pointer table, IDGR: " + eight(IDGR) + "  IND:" + ed::fmt_i(IND, 4) + "  NREF:" + ed::fmt_i(NREF, 2) +
+  print("     Pointer table, IDGR: " + eight(IDGR) + "  IND:" + ed::fmt_i(IND, 4) + "  NREF:" + ed::fmt_i(NREF, 2) +
         "  IREC:" + ed::fmt_i(IREC, 2));
 }
 
 void predefined_trace(std::string_view IDGR, I4 NREF, I4 IREC) {
   if (rfil73().print_switch < 4) return;
   namespace ed = platform::edit;
-  trace("     Predefined data group, IDGR: " + eight(IDGR) + "  NREF:" + ed::fmt_i(NREF, 2) + "  IREC:" +
+  print("     Predefined data group, IDGR: " + eight(IDGR) + "  NREF:" + ed::fmt_i(NREF, 2) + "  IREC:" +
         ed::fmt_i(IREC, 2));
 }
 
 void unknown_trace(std::string_view IDGR) {
-  if (rfil73().print_switch >= 4) trace("     Unknown data group type, IDGR: " + eight(IDGR));
+  if (rfil73().print_switch >= 4) print("     Unknown data group type, IDGR: " + eight(IDGR));
 }
 
 // The first predefined slot whose name is IDGR, or nullptr.
@@ -213,7 +209,7 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   IND = 0;
   const bool blank = runenv::trimmed(IDGR).empty();
   // A blank name finds the first empty predefined slot; it is reported whatever the print switch.
-  if (blank) trace("     Data group name is blank, IDGR: " + eight(IDGR));
+  if (blank) print("     Data group name is blank, IDGR: " + eight(IDGR));
   if (const PredefinedGroup* g = predefined_slot(IDGR)) {
     decode(g->code, NREF, IREC);
     predefined_trace(IDGR, NREF, IREC);

@@ -7,6 +7,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
@@ -18,9 +19,12 @@ namespace ifrecords {
 
 namespace {
 
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
+
 namespace ed = platform::edit;
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
 std::string word11(std::string_view type) {
   std::string s(runenv::trimmed(type.substr(0, std::min<std::size_t>(type.size(), 11))));

@@ -21,12 +21,14 @@
 namespace ifrecords {
 
 namespace {
+
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
 namespace ed = platform::edit;
 }  // namespace
 
 namespace detail {
-
-bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 
 constexpr I8 conversion_buffer = 1028;  // words converted per transfer
 
@@ -115,13 +117,7 @@ using namespace detail;
 namespace {
 
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
 
 bool direct_input() {
   const RFIL73& f = rfil73();
@@ -359,8 +355,7 @@ struct SequentialGet {
       const int ios = platform::recio::read_line(unit(), l);
       if (ios != 0) return ios;
       last_line = l;
-      name = l.substr(0, std::min<std::size_t>(l.size(), 8));
-      name.resize(8, ' ');
+      name = eight(l);
       ed::parse_fields(l, 8, width(), std::span<double>(v));  // a bad field reads as 0
       return 0;
     }

@@ -12,6 +12,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -20,15 +21,13 @@ namespace ifrecords {
 
 namespace {
 
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
+
 namespace ed = platform::edit;
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
 
 struct Failure {
   I4& IERR;
@@ -62,14 +61,7 @@ struct Failure {
 
 // The status of a failed transfer: a file that is not writable (DHS -219 or -319) is -7319 with the
 // DHS error word reset; any other failure is FALLBACK.
-I4 transfer_status(I4 fallback) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  if (d.IERR == -219 || d.IERR == -319) {
-    d.IERR = 0;
-    return -7319;
-  }
-  return fallback;
-}
+I4 transfer_status(I4 fallback) { return detail::read_only_status(fallback); }
 
 }  // namespace
 

@@ -23,25 +23,18 @@ namespace ifrecords {
 
 namespace {
 
-namespace ed = platform::edit;
 using detail::dhs_failed;
+using detail::eight;
+using detail::print;
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
+namespace ed = platform::edit;
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
+
 
 I4 status_of_write(I4 fallback) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  if (d.IERR == -219 || d.IERR == -319) {
-    d.IERR = 0;
-    print("     Writing is not allowed on this file.");
-    return -7319;
-  }
-  return fallback;
+  const I4 s = detail::read_only_status(fallback);
+  if (s == -7319) print("     Writing is not allowed on this file.");
+  return s;
 }
 
 struct Piece {
@@ -510,8 +503,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
         const int ios = platform::recio::read_line(unit, line);
         if (ios > 0) return read_fail(ios);
         if (ios != 0) return;
-        name = line.substr(0, std::min<std::size_t>(line.size(), 8));
-        name.resize(8, ' ');
+        name = eight(line);
         ed::parse_fields(line, 8, width, std::span<Real>(v));
       } else {
         std::vector<std::byte> b;

@@ -16,6 +16,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
@@ -25,20 +26,17 @@ namespace ifrecords {
 
 namespace {
 
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
+
 namespace ed = platform::edit;
 
 constexpr I8 piece = 300;
 constexpr I8 max_table = 2147300000;
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
 
-bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 
 // Where a table lies: a scratch CD-array or an MD-file.
 struct Place {
@@ -79,13 +77,9 @@ bool copy_words(const Place& from, I8 a, const Place& to, I8 b, I8 n) {
 
 // The status of a failed transfer: -7319 for a file that is not writable (the DHS error word reset).
 I4 write_status(I4 fallback) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  if (d.IERR == -219 || d.IERR == -319) {
-    d.IERR = 0;
-    print("     Writing is not allowed on this file.");
-    return -7319;
-  }
-  return fallback;
+  const I4 s = detail::read_only_status(fallback);
+  if (s == -7319) print("     Writing is not allowed on this file.");
+  return s;
 }
 
 // The entry offset of reference values R in a table of the allocated extents W.

@@ -14,6 +14,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -22,19 +23,16 @@ namespace ifrecords {
 
 namespace {
 
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
+
 namespace ed = platform::edit;
 
 constexpr I8 conversion_buffer = 1028;  // words converted per transfer
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
 
-bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 
 // Integer value of a record word: rounded to the nearest, halves away from zero (saturating).
 template <class Real>
@@ -46,14 +44,7 @@ I8 word_int(Real v) {
 
 // The status of a failed data-handling step: the file is read only (-219 write, -319 allocation) gives
 // -7319 with the error word reset; otherwise FALLBACK.
-I4 dhs_status(I4 fallback) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  if (d.IERR == -219 || d.IERR == -319) {
-    d.IERR = 0;
-    return -7319;
-  }
-  return fallback;
-}
+I4 dhs_status(I4 fallback) { return detail::read_only_status(fallback); }
 
 const char* status_line(I4 status) {
   switch (status) {

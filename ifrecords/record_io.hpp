@@ -1,15 +1,38 @@
-// ifrecords/record_io.hpp: record words on a direct-access results file, shared by the record routines
-// (internal): the chain link in front of a record, its length word, its words in the file's precision
-// converted in pieces of 1028, and a pointer-table entry.
+// ifrecords/record_io.hpp: what the record routines share (internal): their message line, the 8-character
+// name field, the data handling system's failure tests, and record words on a direct-access results file
+// (the chain link in front of a record, its length word, its words in the file's precision converted in
+// pieces of 1028, a pointer-table entry, whole blocks given back).
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 
+#include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
 
 namespace ifrecords::detail {
 
-bool dhs_failed();
+/// One line on the data handling system's print unit, where the library writes its messages.
+inline void print(std::string_view text) {
+  platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text);
+}
+/// NAME cut or blank-padded to the 8 characters of a record name.
+inline std::string eight(std::string_view name) { return runenv::fit(name, 8); }
+inline bool dhs_failed() { return dhs::dhscom().IERR < 0; }
+/// The status of a failed transfer or reservation: a file the data handling system reports as read only
+/// (its error -219 on a write, -319 on a reservation) gives -7319 with its error word reset; any other
+/// failure gives FALLBACK.
+inline I4 read_only_status(I4 fallback) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  if (d.IERR == -219 || d.IERR == -319) {
+    d.IERR = 0;
+    return -7319;
+  }
+  return fallback;
+}
 /// The chain link in front of the record at POINTER (precision 2: one 8-byte word; else one file integer).
 I8 read_link(I8 file, int precision, I8 pointer);
 /// Word 1 of the record at POINTER, as a real.

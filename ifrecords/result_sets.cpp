@@ -12,6 +12,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
@@ -21,17 +22,14 @@ namespace ifrecords {
 
 namespace {
 
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
+
 namespace ed = platform::edit;
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
-bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
 
 I8 join(std::int32_t lo, std::int32_t hi) {
   return static_cast<I8>(static_cast<std::uint32_t>(lo)) | (static_cast<I8>(hi) << 32);

@@ -13,6 +13,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -21,17 +22,15 @@ namespace ifrecords {
 
 namespace {
 
+using detail::dhs_failed;
+using detail::eight;
+using detail::print;
+
 namespace ed = platform::edit;
 
 constexpr std::size_t max_words = 1024;
 
-void print(std::string_view text) { platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text); }
 
-std::string eight(std::string_view name) {
-  std::string s(name.substr(0, std::min<std::size_t>(name.size(), 8)));
-  s.resize(8, ' ');
-  return s;
-}
 
 // The packed words of TEXT cut or blank-filled to N characters (at most 80).
 std::vector<float> packed(std::string_view text, std::size_t n) {
