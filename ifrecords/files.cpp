@@ -73,37 +73,18 @@ I4 scan_key_table(I8 F, bool input_side) {
   };
   I8 pos = 1, itype = 1;
   for (int guard = 0; guard < 100000; ++guard) {
-    std::vector<std::int32_t> head(6, 0);
-    I8 ip = pos;
-    dhs::MARS02(F, ip, 6, head);
-    if (d.IERR < 0) {
+    detail::KeyEntry e;
+    if (!detail::read_key(F, pos, e) || e.n() < 1 || e.n() > 100) {
       d.IERR = 0;
       return empty();
     }
-    std::vector<std::int32_t> key_words(head.begin(), head.begin() + 3);
-    dhs::SWPK00(F, std::span<std::int32_t>(key_words));
-    std::string key(8, ' ');
-    I8 nchar = 0, nwords = 0;
-    dhs::PKTX00(key, nchar, key_words, nwords, 2);
-    const I8 n = head[3];
-    if (n < 1 || n > 100) {
-      d.IERR = 0;
-      return empty();
-    }
-    std::vector<std::int32_t> h(static_cast<std::size_t>(n), 0);
-    ip = pos + 3;
-    dhs::MARS02(F, ip, n, h);
-    if (d.IERR < 0) {
-      d.IERR = 0;
-      return empty();
-    }
+    const std::string& key = e.key;
+    const I8 n = e.n();
     if (key == "TREMAL  ") {
-      itype = n > 3 ? h[3] : 1;
+      itype = n > 3 ? e.data(3) : 1;
     } else if (key == "SCRATCH " || key == "ALLOCATE" || key == "FILENAME" || key == "EXTEND  ") {
     } else if (key == "IEXT    ") {
-      const I8 next = itype == 2 && n > 3 ? (static_cast<I8>(static_cast<std::uint32_t>(h[2])) |
-                                            (static_cast<I8>(h[3]) << 32))
-                                          : (n > 2 ? h[2] : 0);
+      const I8 next = e.position(itype);
       if (next <= pos) return empty();  // a continuation must lie further on
       pos = next;
       continue;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
@@ -33,6 +34,23 @@ inline I4 read_only_status(I4 fallback) {
   }
   return fallback;
 }
+/// One entry of an MD-file's key table at half-word POS: its key and its n half-words from POS + 3 (h[0]
+/// is n, the data words follow). A count outside 1..100 is kept alone, nothing more is read.
+struct KeyEntry {
+  std::string key;
+  std::vector<std::int32_t> h;
+  I8 n() const { return h.empty() ? 0 : h[0]; }
+  std::int32_t data(int k) const { return k >= 0 && k < static_cast<int>(h.size()) ? h[static_cast<std::size_t>(k)] : 0; }
+  /// Data words 2 and 3 as one position (8-byte on a file of integer type 2, else word 2 alone).
+  I8 position(I8 itype) const {
+    return itype == 2 ? (static_cast<I8>(static_cast<std::uint32_t>(data(2))) | (static_cast<I8>(data(3)) << 32))
+                      : data(2);
+  }
+};
+/// Reads the key-table entry at POS of MD-file F (the key turned for a byte-swapped file); false on a
+/// failed transfer.
+bool read_key(I8 F, I8 pos, KeyEntry& e);
+
 /// The chain link in front of the record at POINTER (precision 2: one 8-byte word; else one file integer).
 I8 read_link(I8 file, int precision, I8 pointer);
 /// Word 1 of the record at POINTER, as a real.

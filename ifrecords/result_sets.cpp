@@ -25,15 +25,13 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::KeyEntry;
+using detail::read_key;
 
 namespace ed = platform::edit;
 
 
 
-
-I8 join(std::int32_t lo, std::int32_t hi) {
-  return static_cast<I8>(static_cast<std::uint32_t>(lo)) | (static_cast<I8>(hi) << 32);
-}
 
 std::string unpack(I8 F, std::vector<std::int32_t> words) {
   dhs::SWPK00(F, std::span<std::int32_t>(words).first(3));
@@ -49,31 +47,6 @@ std::array<std::int32_t, 3> pack(const std::string& key) {
   I8 nchar = 8, nwords = 0;
   dhs::PKTX00(k, nchar, std::span<std::int32_t>(w), nwords, 1);
   return w;
-}
-
-// One entry of the file key table at half-word POS: its key and its n half-words from POS + 3 (h[0] = n).
-struct KeyEntry {
-  std::string key;
-  std::vector<std::int32_t> h;
-  I8 n() const { return h.empty() ? 0 : h[0]; }
-  std::int32_t data(int k) const { return k < static_cast<int>(h.size()) ? h[static_cast<std::size_t>(k)] : 0; }
-};
-
-bool read_key(I8 F, I8 pos, KeyEntry& e) {
-  std::vector<std::int32_t> head(6, 0);
-  I8 p = pos;
-  dhs::MARS02(F, p, 6, head);
-  if (dhs_failed()) return false;
-  e.key = unpack(F, head);
-  const I8 n = head[3];
-  if (n < 1 || n > 100) {
-    e.h.assign(1, static_cast<std::int32_t>(n));
-    return true;
-  }
-  e.h.assign(static_cast<std::size_t>(n), 0);
-  p = pos + 3;
-  dhs::MARS02(F, p, n, e.h);
-  return !dhs_failed();
 }
 
 void write_key(I8 F, I8 pos, const std::string& key, const std::array<std::int32_t, 4>& d) {
@@ -110,6 +83,23 @@ std::string header_name(I8 F, const std::vector<std::int64_t>& u, bool wide) {
 I8 ind_of(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
 
 }  // namespace
+
+bool detail::read_key(I8 F, I8 pos, KeyEntry& e) {
+  std::vector<std::int32_t> head(6, 0);
+  I8 p = pos;
+  dhs::MARS02(F, p, 6, head);
+  if (dhs_failed()) return false;
+  e.key = unpack(F, head);
+  const I8 n = head[3];
+  if (n < 1 || n > 100) {
+    e.h.assign(1, static_cast<std::int32_t>(n));
+    return true;
+  }
+  e.h.assign(static_cast<std::size_t>(n), 0);
+  p = pos + 3;
+  dhs::MARS02(F, p, n, e.h);
+  return !dhs_failed();
+}
 
 void PSEL73(I4 IREF, I4& IERR) {
   IERR = 0;
@@ -209,7 +199,7 @@ void PSEL73(I4 IREF, I4& IERR) {
       if (v > 0) extension = v;
     } else if (e.key == "RESULTS ") {
       if (e.data(1) == IREF) {
-        const I8 old = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+        const I8 old = e.position(itype);
         write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
                                        itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
         IERR = 7342;
@@ -235,7 +225,7 @@ void PSEL73(I4 IREF, I4& IERR) {
         break;
       }
     } else if (e.key == "IEXT    ") {
-      const I8 next = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+      const I8 next = e.position(itype);
       const I8 sz = itype == 2 ? e.data(4) : e.data(3);
       if (next <= pos) return error_line(-7344);
       pos = next;
@@ -333,11 +323,11 @@ void CSEL73(I4& IREF, I4& IERR) {
     } else if (e.key == "RESULTS ") {
       if (IREF == 0 || e.data(1) == IREF) {
         IREF = e.data(1);
-        directory = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+        directory = e.position(itype);
         break;
       }
     } else if (e.key == "IEXT    ") {
-      const I8 next = itype == 2 ? join(e.data(2), e.data(3)) : e.data(2);
+      const I8 next = e.position(itype);
       if (next <= pos) return error_line(-7346);
       pos = next;
       continue;
