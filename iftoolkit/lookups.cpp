@@ -1,0 +1,309 @@
+// iftoolkit/lookups.cpp: element reference data (VIFGF1), records by leading key values (VIFGIF),
+// combined result cases (GRESCB) and result component codes (GCOMPS), on the current input file.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/lookups.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message.hpp"
+#include "runenv/text.hpp"
+#include "setup/element_types.hpp"
+
+namespace iftoolkit {
+
+using I4 = std::int32_t;
+using detail::nint_word;
+using detail::record_int;
+
+namespace {
+
+/// A span's size as a 4-byte count.
+template <class T>
+I4 size_of(std::span<T> s) {
+  return static_cast<I4>(std::min<std::size_t>(s.size(), INT_MAX));
+}
+
+// VIFGF1's memory between calls: the last GELREF1 record read and its element's node count.
+struct ElementReference {
+  static constexpr int kWords = 420;
+  std::array<float, kWords> record{};
+  I4 words = 0;          // words of the record held (its length word, at most kWords)
+  I4 element = 0;        // element number of the record
+  I4 nodes = 0;          // its node count, 0 until asked for
+  bool attempted = false;  // a record read has been tried
+  bool held = false;       // the last read succeeded
+};
+ElementReference kept;
+
+constexpr std::array<std::string_view, 11> kOptions = {"MATNO   ", "ADDNO   ", "INTNO   ", "MINTNO  ",
+                                                       "STRANO  ", "STRENO  ", "STREPONO", "GEONO   ",
+                                                       "FIXNO   ", "ECCNO   ", "TRANSNO "};
+
+I4 read_one_ref(std::string_view name, I4 ref, std::span<float> out, I4 maxw, I4& nwr) {
+  const std::array<I4, 3> iref{ref, 0, 0};
+  I4 ierr = 0;
+  ifrecords::GRES73(name, nwr, iref, 1, out, std::min(maxw, size_of(out)), ierr);
+  return ierr;
+}
+
+void mxval_message(I4 MXVAL) {
+  runenv::MSGPUT("VIFGF1 called with illegal value of MXVAL: $$$$$$$");
+  runenv::MSGINT(MXVAL);
+  runenv::MSGTXT(0, ". The value must be positive.");
+  runenv::MSGUSE(5);
+}
+
+}  // namespace
+
+void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4> IVAL, I4& IERR) {
+  IERR = 0;
+  auto fail = [&](I4 status) {
+    IERR = status;
+    NVAL = 0;
+  };
+  if (IELNO != 0) {
+    kept.attempted = true;
+    kept.held = false;
+    I4 nwr = 0;
+    if (read_one_ref("GELREF1", IELNO, kept.record, ElementReference::kWords, nwr) != 0) return fail(-1);
+    I4 length = 0;
+    if (!record_int(kept.record, 1, length)) return fail(-1);
+    kept.words = std::clamp(std::min(length, nwr), 0, ElementReference::kWords);
+    kept.element = IELNO;
+    kept.nodes = 0;
+    kept.held = true;
+  } else if (!kept.attempted) {
+    runenv::MSGPUT("VIFGF1 called with IELNO = 0, but no data has");
+    runenv::MSGTXT(1, "been read. Call VIFGF1 with a positive element");
+    runenv::MSGTXT(1, "number first.");
+    runenv::MSGUSE(5);
+    return fail(-3);
+  } else if (!kept.held) {
+    return fail(-1);  // the last read failed: there is no record to work on
+  }
+  const I4 k = runenv::TXSALT(OPTION, kOptions, 11);
+  if (k < 1) {
+    runenv::MSGPUT("VIFGF1 called with illegal OPTION:");
+    runenv::MSGTXT(1, OPTION);
+    runenv::MSGUSE(5);
+    return fail(-2);
+  }
+  const std::span<const float> rec(kept.record.data(), static_cast<std::size_t>(kept.words));
+  I4 v = 0;
+  if (!record_int(rec, k + 2, v)) return fail(-1);
+  const I4 capacity = std::min(MXVAL, size_of(IVAL));
+  if (k >= 8 && v == 0) {
+    NVAL = 0;
+    return;
+  }
+  if (k < 8 || v > 0) {
+    if (MXVAL < 1 || capacity < 1) {
+      mxval_message(MXVAL);
+      return fail(-6);
+    }
+    NVAL = 1;
+    IVAL[0] = v;
+    return;
+  }
+  // One number per element node: the lists of the negative options 8..k-1 come first.
+  if (kept.nodes == 0) {
+    std::array<float, 1> type_word{};
+    const std::array<I4, 3> iref{kept.element, 0, 0};
+    I4 nwr = 0, nw = 1, s = 0, type = 0;
+    ifrecords::GREM73("GELMNT1", nwr, iref, 1, 4, type_word, nw, s);
+    if ((s != 0 && s != 7304) || !nint_word(type_word[0], type)) return fail(-4);
+    I4 nodes = 0;
+    setup::ELBNNE(type, nodes, s);
+    if (s != 0 || nodes < 1) return fail(-5);
+    kept.nodes = nodes;
+  }
+  const I4 nnod = kept.nodes;
+  std::int64_t start = 14;
+  for (I4 j = 8; j < k; ++j) {
+    I4 w = 0;
+    if (!record_int(rec, j + 2, w)) return fail(-1);
+    if (w < 0) start += nnod;
+  }
+  if (start + nnod - 1 > kept.words) return fail(-1);  // the list would run past the record
+  if (MXVAL < 1 || capacity < 1) {
+    mxval_message(MXVAL);
+    return fail(-6);
+  }
+  const I4 n = std::min(capacity, nnod);
+  for (I4 i = 0; i < n; ++i)
+    if (!record_int(rec, start + i, IVAL[static_cast<std::size_t>(i)])) return fail(-1);
+  NVAL = n;
+  if (n != nnod) IERR = 1;
+}
+
+void VIFGIF(std::string_view NAME, I4& NWR, std::span<const I4> IKEY, I4 NKEY, std::span<float> RDATA, I4 MAXW,
+            I4& IRECNO, I4& IERR) {
+  IRECNO = 0;
+  I4 nrec = 0, nref = 0;
+  std::array<I4, 3> ranges{};
+  ifrecords::GNRC73(NAME, nrec, ranges, nref, IERR);
+  if (IERR != 0) return;
+  const I4 nkey = std::min(NKEY, size_of(IKEY));
+  for (I4 i = 1; i <= nrec; ++i) {
+    if ((IERR = read_one_ref(NAME, i, RDATA, MAXW, NWR)) != 0) return;
+    const std::span<const float> rec(RDATA.data(), static_cast<std::size_t>(std::clamp(NWR, 0, size_of(RDATA))));
+    bool same = true;
+    for (I4 j = 1; j <= nkey && same; ++j) {
+      I4 v = 0;
+      same = record_int(rec, j + 1, v) && v == IKEY[static_cast<std::size_t>(j - 1)];
+    }
+    if (same) {
+      IRECNO = i;
+      IERR = 0;
+      return;
+    }
+  }
+  IERR = 7306;
+}
+
+void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
+            std::span<float> RDATA, I4 MAXW, I4& IERR) {
+  IERR = 0;
+  std::span<float> buf(hierbf().words);
+  const I4 capacity = std::min(MAXW, size_of(RDATA));
+  const I4 ncomb = std::min<I4>(NCOMB, size_of(COMB) / 3);
+  auto case_lines = [](std::string_view last, I4 value) {
+    runenv::MSGPUT("ERROR IN \"GRESCB\"");
+    runenv::MSGPUT("UNABLE TO READ RESULTCASE DESCRIPTION FOR");
+    runenv::MSGPUT(last);
+    runenv::MSGINT(value);
+    runenv::MSGUSE(2);
+  };
+  auto combination_lines = [&](std::string_view line3, std::string_view line4) {
+    runenv::MSGPUT("ERROR IN \"GRESCB\"");
+    runenv::MSGPUT("UNABLE TO CALCULATE COMBINED RESULTS.");
+    runenv::MSGPUT(line3);
+    runenv::MSGSTR(NAME);
+    if (!line4.empty()) runenv::MSGPUT(line4);
+    runenv::MSGUSE(2);
+  };
+  if (ICPLX != 0 && ICPLX != 1) {
+    combination_lines("OUTPUT FORM OF $$$$$$$$ IS NEITHER REAL NOR COMPLEX.", "");
+    IERR = -3;
+    return;
+  }
+  I4 head4 = 0, head5 = 0, ncomp = 0, filled = 0;
+  for (I4 k = 1; k <= ncomb; ++k) {
+    const std::size_t at = static_cast<std::size_t>(3 * (k - 1));
+    I4 IB = 0, nwr = 0;
+    if (!nint_word(COMB[at], IB)) {
+      case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ ", 0);
+      IERR = -3;
+      return;
+    }
+    if (I4 s = read_one_ref("RDRESREF", IB, buf, 1000, nwr); s != 0) {
+      case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ ", IB);
+      IERR = s;
+      return;
+    }
+    // The form of the case's records: 0 real, 1 complex; anything else cannot be combined.
+    I4 Q = -1;
+    if (nwr < 6 || !record_int(buf, 6, Q) || (Q != 0 && Q != 1)) {
+      case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ (FORM NOT 0 OR 1)", IB);
+      IERR = -3;
+      return;
+    }
+    const std::array<I4, 3> refs{IB, INODE, 0};
+    ifrecords::GRES73(NAME, nwr, refs, 2, buf, 1000, IERR);
+    if (IERR != 0) return;
+    ncomp = std::max(0, (nwr - 5) / (Q + 1));
+    I4 w4 = INT_MIN, w5 = INT_MIN;
+    record_int(buf, 4, w4);
+    record_int(buf, 5, w5);
+    if (k == 1) {
+      head4 = w4;
+      head5 = w5;
+    } else if (w4 != head4 || w5 != head5) {
+      const bool fourth = w4 != head4;
+      combination_lines(fourth ? "VALUE NUMBER 4 ON CARD $$$$$$$$ IS NOT" : "VALUE NUMBER 5 ON CARD $$$$$$$$ IS NOT",
+                        "CONSTANT FOR ALL BASIC RESULTS IN COMBINATION.");
+      IERR = fourth ? -1 : -2;
+      return;
+    }
+    if (5 + static_cast<std::int64_t>(ICPLX + 1) * ncomp > capacity) {
+      combination_lines("COMBINED RECORD OF $$$$$$$$ DOES NOT FIT THE BUFFER.", "");
+      IERR = -4;
+      return;
+    }
+    if (k == 1) std::copy_n(buf.begin(), 5, RDATA.begin());
+    const float f = COMB[at + 1], phase = COMB[at + 2];
+    const float c = std::cos(phase), s = std::sin(phase);
+    for (I4 i = 0; i < ncomp; ++i) {
+      float a = 0.0f, b = 0.0f;
+      if (Q == 0) {
+        const float x = buf[static_cast<std::size_t>(5 + i)];
+        a = f * c * x;
+        b = f * s * x;
+      } else {
+        const float x = buf[static_cast<std::size_t>(5 + 2 * i)], y = buf[static_cast<std::size_t>(6 + 2 * i)];
+        a = f * (c * x - s * y);
+        b = f * (s * x + c * y);
+      }
+      // A component that no earlier case had starts from zero.
+      const bool add = i < filled;
+      if (ICPLX == 0) {
+        float& out = RDATA[static_cast<std::size_t>(5 + i)];
+        out = add ? out + a : a;
+      } else {
+        float& re = RDATA[static_cast<std::size_t>(5 + 2 * i)];
+        float& im = RDATA[static_cast<std::size_t>(6 + 2 * i)];
+        re = add ? re + a : a;
+        im = add ? im + b : b;
+      }
+    }
+    filled = std::max(filled, ncomp);
+  }
+  if (ncomb < 1) return;
+  // Components of earlier cases beyond the last case's count are not part of the record.
+  NWR = (ICPLX + 1) * ncomp + 5;
+  RDATA[0] = static_cast<float>(NWR);
+}
+
+void GCOMPS(std::string_view NAME, I4& IREF, I4 MAXC, std::span<I4> KCOMP, I4& NCOMP, I4& IERR) {
+  IERR = 0;
+  if (!runenv::same_field(NAME, "RDNODRES") && !runenv::same_field(NAME, "RDSTRESS") &&
+      !runenv::same_field(NAME, "RDSTRAIN") && !runenv::same_field(NAME, "RDFORCES")) {
+    IERR = -1;
+    return;
+  }
+  std::span<float> buf(hierbf().words);
+  I4 nwr = 0;
+  if (IREF > 0) {
+    IERR = read_one_ref(NAME, IREF, buf, 1000, nwr);
+  } else {
+    ifrecords::SFIR73(NAME, 0, IERR);
+    I4 maxw = 1000;
+    if (IERR == 0) ifrecords::GREC73(NAME, nwr, buf, maxw, IERR);
+    if (IERR == 0 && !record_int(buf, 2, IREF)) IERR = -3;
+  }
+  if (IERR != 0) return;
+  const std::span<const float> rec(buf.data(), static_cast<std::size_t>(std::clamp(nwr, 0, 1000)));
+  I4 n = 0;
+  if (!record_int(rec, 3, n)) {
+    IERR = -3;
+    return;
+  }
+  if (n > std::min(MAXC, size_of(KCOMP))) {
+    IERR = -2;
+    return;
+  }
+  for (I4 i = 1; i <= n; ++i)
+    if (!record_int(rec, 3 + i, KCOMP[static_cast<std::size_t>(i - 1)])) {
+      IERR = -3;
+      return;
+    }
+  NCOMP = std::max(n, 0);
+}
+
+}  // namespace iftoolkit

@@ -1,0 +1,40 @@
+// iftoolkit/lookups.hpp: look-ups on the current input of the record library (a result set selected
+// beforehand): an element's reference data (VIFGF1), the first record of a data type with given leading
+// values (VIFGIF), the result record of a combined result case (GRESCB) and the component codes of a
+// result kind (GCOMPS). Whole numbers stored in records are rounded halves away from zero.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace iftoolkit {
+
+/// The values of OPTION ("MATNO", "ADDNO", "INTNO", "MINTNO", "STRANO", "STRENO", "STREPONO", "GEONO",
+/// "FIXNO", "ECCNO", "TRANSNO"; abbreviations as the keyword matcher allows) of element IELNO (0: the
+/// element of the last call with a nonzero number) from its GELREF1 record: none (NVAL 0), one, or one per
+/// element node. At most MXVAL (and IVAL's size) values. IERR 0; 1 cut to MXVAL; -1 GELREF1 record not
+/// obtained (or its words are no whole numbers, or a node list runs past the record); -2 unknown option;
+/// -3 IELNO 0 before any read; -4 GELMNT1 record not obtained; -5 element type unknown; -6 MXVAL below 1.
+void VIFGF1(std::string_view OPTION, std::int32_t IELNO, std::int32_t MXVAL, std::int32_t& NVAL,
+            std::span<std::int32_t> IVAL, std::int32_t& IERR);
+/// The first record (running numbers 1, 2, ...) of data type NAME whose rounded words 2..NKEY+1 equal
+/// IKEY, read into RDATA (at most MAXW words; NWR read) with its number IRECNO (0 when none). IERR 0, 7306
+/// (none matches) or the record library's nonzero status.
+void VIFGIF(std::string_view NAME, std::int32_t& NWR, std::span<const std::int32_t> IKEY, std::int32_t NKEY,
+            std::span<float> RDATA, std::int32_t MAXW, std::int32_t& IRECNO, std::int32_t& IERR);
+/// The record NAME of node INODE for the combination COMB (per basic case: reference, factor, phase in
+/// radians) of NCOMB basic cases, real (ICPLX 0) or complex (1), into RDATA (at most MAXW words; NWR its
+/// length). IERR 0; -1 word 4 differs between cases; -2 word 5 differs; -3 a result form or ICPLX other
+/// than 0 and 1, or a reference that is no whole number; -4 the record does not fit MAXW; otherwise the
+/// failing read's status.
+void GRESCB(std::string_view NAME, std::int32_t& NWR, std::int32_t INODE, std::span<const float> COMB,
+            std::int32_t NCOMB, std::int32_t ICPLX, std::span<float> RDATA, std::int32_t MAXW, std::int32_t& IERR);
+/// The component codes KCOMP (NCOMP of them) of descriptor record NAME ("RDNODRES", "RDSTRESS",
+/// "RDSTRAIN", "RDFORCES") with reference IREF (0 or less: the group's first record, IREF then set to its
+/// reference). IERR 0; -1 another name; -2 more components than MAXC (and KCOMP's size); -3 a record too
+/// short or whose words are no whole numbers; otherwise the read's status.
+void GCOMPS(std::string_view NAME, std::int32_t& IREF, std::int32_t MAXC, std::span<std::int32_t> KCOMP,
+            std::int32_t& NCOMP, std::int32_t& IERR);
+
+}  // namespace iftoolkit

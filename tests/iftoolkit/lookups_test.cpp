@@ -1,0 +1,250 @@
+// Look-ups on a selected result set: element reference data, records by key, combined result cases and
+// result component codes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "iftoolkit/lookups.hpp"
+#include "results_database.hpp"
+
+namespace {
+
+using namespace iftoolkit;
+using iftoolkit_test::F;
+using iftoolkit_test::I4;
+using iftoolkit_test::ResultsDatabase;
+using V = std::vector<I4>;
+
+bool mentions(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Element 1: 4 nodes (type 24), GEONO and ECCNO node by node, TRANSNO 5 for the element, no FIXNO.
+// Element 2: 8 nodes (type 28), GEONO node by node. Element 3: of a type without a node count.
+// Element 4: GEONO node by node, but the record ends before its list. Element 5 has no GELMNT1 record.
+// Element 6: a MATNO that is no number and a TRANSNO beyond the integers.
+void element_model() {
+  ResultsDatabase::put("IDENT", F{5, 1, 1, 0, 0});
+  ResultsDatabase::put("GELMNT1", F{9, 1, 1, 24, 0, 1, 2, 3, 4});
+  ResultsDatabase::put("GELMNT1", F{13, 2, 2, 28, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+  ResultsDatabase::put("GELMNT1", F{6, 3, 3, 4, 0, 1});
+  ResultsDatabase::put("GELMNT1", F{9, 4, 4, 24, 0, 1, 2, 3, 4});
+  ResultsDatabase::put("GELREF1", F{21, 1, 3, 0, 0, 0, 0, 0, 0, -1, 0, -1, 5, 11, 12, 13, 14, 2.5f, -2.5f, 7, 8});
+  ResultsDatabase::put("GELREF1", F{21, 2, 4, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+  ResultsDatabase::put("GELREF1", F{17, 3, 4, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 2, 3, 4});
+  ResultsDatabase::put("GELREF1", F{15, 4, 4, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 2});
+  ResultsDatabase::put("GELREF1", F{13, 5, 4, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0});
+  ResultsDatabase::put("GELREF1", F{13, 6, NAN, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e30f});
+  ResultsDatabase::close_set(1);
+  ASSERT_EQ(ResultsDatabase::select(0), 0);
+}
+
+struct Got { V values; I4 status; };
+Got ask(const char* option, I4 element, I4 mxval = 8) {
+  std::vector<I4> ival(8, -99);
+  I4 nval = -1, ierr = -99;
+  VIFGF1(option, element, mxval, nval, ival, ierr);
+  ival.resize(static_cast<std::size_t>(std::max(nval, 0)));
+  return {ival, ierr};
+}
+
+TEST(ElementReference, OptionWordsAndNodeLists) {
+  ResultsDatabase db;
+  element_model();
+  // Before any element was read, element 0 has nothing to refer to.
+  Got g = ask("GEONO", 0);
+  EXPECT_EQ(g.status, -3);
+  EXPECT_TRUE(mentions(db.listing.take(), "VIFGF1 called with IELNO = 0, but no data has been read. Call VIFGF1"));
+
+  struct Case { const char* option; I4 element; I4 mxval; V values; I4 status; };
+  const Case cases[] = {
+      {"GEONO", 1, 8, {11, 12, 13, 14}, 0},
+      {"ECCNO", 0, 8, {3, -3, 7, 8}, 0},  // after the GEONO list; halves away from zero
+      {"FIXNO", 0, 8, {}, 0},
+      {"TRANSNO", 0, 8, {5}, 0},
+      {"MATNO", 0, 8, {3}, 0},
+      {"matno", 0, 8, {3}, 0},
+      {"GEONO", 2, 4, {1, 2, 3, 4}, 1},  // 8 nodes cut to 4
+      {"GEONO", 3, 8, {}, -5},           // element type without a node count
+      {"GEONO", 4, 8, {}, -1},           // the list would run past the record
+      {"GEONO", 5, 8, {}, -4},           // no GELMNT1 record
+      {"MATNO", 6, 8, {}, -1},
+      {"TRANSNO", 6, 8, {}, -1},
+      {"GEONO", 9, 8, {}, -1},           // no GELREF1 record
+      {"MATNO", 0, 8, {}, -1},           // the failed read leaves nothing to refer to
+  };
+  for (const Case& c : cases) {
+    g = ask(c.option, c.element, c.mxval);
+    EXPECT_EQ(g.values, c.values) << c.option << " " << c.element;
+    EXPECT_EQ(g.status, c.status) << c.option << " " << c.element;
+  }
+}
+
+TEST(ElementReference, Messages) {
+  ResultsDatabase db;
+  element_model();
+  db.listing.take();
+  EXPECT_EQ(ask("MATNO", 1, 0).status, -6);
+  EXPECT_TRUE(mentions(db.listing.take(), "VIFGF1 called with illegal value of MXVAL:       0. The value must be"));
+  EXPECT_EQ(ask("GEONO", 0, -3).status, -6);
+  EXPECT_EQ(ask("XYZ", 0).status, -2);
+  EXPECT_TRUE(mentions(db.listing.take(), "VIFGF1 called with illegal OPTION: XYZ"));
+}
+
+TEST(ElementReference, NodeCountReadOncePerElement) {
+  ResultsDatabase db;
+  element_model();
+  EXPECT_EQ(ask("GEONO", 1).status, 0);
+  // With the GELMNT1 record gone, the node count already found still serves element 1 ...
+  I4 nwr = 0, ierr = 0;
+  const std::array<I4, 3> ref{1, 0, 0};
+  ifrecords::DREC73("GELMNT1", nwr, ref, 1, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(ask("ECCNO", 0).values, (V{3, -3, 7, 8}));
+  // ... but reading the element again asks for it anew.
+  EXPECT_EQ(ask("ECCNO", 1).status, -4);
+}
+
+TEST(RecordByKey, FirstMatchAndMisses) {
+  ResultsDatabase db;
+  ResultsDatabase::put("IDENT", F{5, 1, 1, 0, 0});
+  for (int k : {4, 7, 7, 9}) ResultsDatabase::put("GBEAMG", F{6, float(k), 0, float(10 * k), 1, 1});
+  ResultsDatabase::close_set(1);
+  ASSERT_EQ(ResultsDatabase::select(0), 0);
+  std::vector<float> rec(20);
+  I4 nwr = 0, irecno = -1, ierr = -1;
+  const std::array<I4, 1> seven{7}, eight{8};
+  VIFGIF("GBEAMG", nwr, seven, 1, rec, 20, irecno, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(irecno, 2);
+  EXPECT_EQ(nwr, 6);
+  EXPECT_EQ(rec[3], 70.0f);
+  VIFGIF("GBEAMG", nwr, eight, 1, rec, 20, irecno, ierr);
+  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(irecno, 0);
+  VIFGIF("MISOSEL", nwr, seven, 1, rec, 20, irecno, ierr);
+  EXPECT_EQ(ierr, 7309);
+  EXPECT_EQ(irecno, 0);
+}
+
+// Result cases: 1 and 3 real, 2 complex, 4 of form 2, 5 of form -1. Node 6 has results of every case; case
+// 3 has another descriptor (word 4), case 6 another word 5.
+void result_model() {
+  ResultsDatabase::put("IDENT", F{5, 1, 1, 0, 0});
+  for (int c = 1; c <= 7; ++c) {
+    const float form = c == 2 ? 1 : c == 4 ? 2 : c == 5 ? -1 : 0;
+    ResultsDatabase::put("RDRESREF", F{6, float(c), 0, 0, 0, form});
+  }
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{7, 6, 0};
+  ifrecords::PTAB73("RVNODDIS", dims, 2, ierr);
+  ASSERT_GE(ierr, 0);
+  ResultsDatabase::put("RVNODDIS", F{8, 1, 6, 1, 0, 1.0f, -2.0f, 100000.5f});
+  ResultsDatabase::put("RVNODDIS", F{11, 2, 6, 1, 0, 1.0f, 0.5f, 3.0f, -1.0f, 0.0f, 2.0f});
+  ResultsDatabase::put("RVNODDIS", F{8, 3, 6, 2, 0, 1, 1, 1});
+  ResultsDatabase::put("RVNODDIS", F{8, 4, 6, 1, 0, 1, 1, 1});
+  ResultsDatabase::put("RVNODDIS", F{8, 5, 6, 1, 0, 1, 1, 1});
+  ResultsDatabase::put("RVNODDIS", F{8, 6, 6, 1, 3, 1, 1, 1});
+  ResultsDatabase::close_set(1);
+  ASSERT_EQ(ResultsDatabase::select(0), 0);
+  ResultsDatabase::put("RDNODRES", F{9, 4, 6, 1, 2, 3, 4, 5, 6});
+  ResultsDatabase::put("RDNODRES", F{6, 8, 3, 1, 2, 3});
+  ResultsDatabase::close_set(1);
+  ASSERT_EQ(ResultsDatabase::select(0), 0);
+}
+
+struct Combined { F record; I4 nwr, status; };
+Combined combine(const F& comb, I4 icplx, I4 maxw = 100) {
+  F out(100, -7.0f);
+  I4 nwr = -1, ierr = -99;
+  GRESCB("RVNODDIS", nwr, 6, comb, static_cast<I4>(comb.size() / 3), icplx, out, maxw, ierr);
+  if (ierr == 0) out.resize(static_cast<std::size_t>(nwr));
+  return {out, nwr, ierr};
+}
+
+TEST(CombinedResults, FactorsAndPhases) {
+  ResultsDatabase db;
+  result_model();
+  Combined c = combine({1, 2, 0}, 0);
+  ASSERT_EQ(c.status, 0);
+  EXPECT_EQ(c.record, (F{8, 1, 6, 1, 0, 2.0f, -4.0f, 200001.0f}));
+
+  c = combine({1, 2, float(M_PI / 2)}, 1);
+  ASSERT_EQ(c.status, 0);
+  ASSERT_EQ(c.nwr, 11);
+  const float want[] = {1.0f, -2.0f, 100000.5f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(c.record[static_cast<std::size_t>(5 + 2 * i)], 0.0f, 1e-7 * 2 * std::fabs(want[i]) + 1e-6);
+    EXPECT_FLOAT_EQ(c.record[static_cast<std::size_t>(6 + 2 * i)], 2 * want[i]);
+  }
+
+  // A real and a complex case: f1 x + f2 (x2 + i y2) e^(i phi), from the definition in double precision.
+  const double phi = 0.6, f2 = 0.5;
+  c = combine({1, 1, 0, 2, float(f2), float(phi)}, 1);
+  ASSERT_EQ(c.status, 0);
+  const double x1[] = {1, -2, 100000.5}, x2[] = {1, 3, 0}, y2[] = {0.5, -1, 2};
+  for (int i = 0; i < 3; ++i) {
+    const double re = x1[i] + f2 * (std::cos(phi) * x2[i] - std::sin(phi) * y2[i]);
+    const double im = f2 * (std::sin(phi) * x2[i] + std::cos(phi) * y2[i]);
+    EXPECT_NEAR(c.record[static_cast<std::size_t>(5 + 2 * i)], re, 1e-6 * (1 + std::fabs(re))) << i;
+    EXPECT_NEAR(c.record[static_cast<std::size_t>(6 + 2 * i)], im, 1e-6 * (1 + std::fabs(im))) << i;
+  }
+}
+
+TEST(CombinedResults, Refusals) {
+  ResultsDatabase db;
+  result_model();
+  db.listing.take();
+  struct Case { F comb; I4 icplx, maxw, status; const char* says; };
+  const Case cases[] = {
+      {{1, 1, 0, 3, 1, 0}, 0, 100, -1, "VALUE NUMBER 4 ON CARD RVNODDIS IS NOT"},
+      {{1, 1, 0, 6, 1, 0}, 0, 100, -2, "VALUE NUMBER 5 ON CARD RVNODDIS IS NOT"},
+      {{4, 1, 0}, 0, 100, -3, "UNABLE TO READ RESULTCASE DESCRIPTION FOR"},  // form 2
+      {{5, 1, 0}, 0, 100, -3, "BASIC RESULTCASE WITH REFERENCE =       5"},  // form -1
+      {{1, 1, 0}, 2, 100, -3, "UNABLE TO CALCULATE COMBINED RESULTS."},
+      {{1, 1, 0}, 1, 10, -4, "DOES NOT FIT"},  // 5 + 2 x 3 words
+      {{9, 1, 0}, 0, 100, 7305, "BASIC RESULTCASE WITH REFERENCE =       9"},  // beyond the table
+      {{7, 1, 0}, 0, 100, 7306, ""},  // no record at the node: no message
+  };
+  for (const Case& k : cases) {
+    const Combined c = combine(k.comb, k.icplx, k.maxw);
+    EXPECT_EQ(c.status, k.status) << k.says;
+    const std::vector<std::string> lines = db.listing.take();
+    if (*k.says) EXPECT_TRUE(mentions(lines, k.says)) << k.says;
+    else EXPECT_TRUE(lines.empty());
+  }
+}
+
+TEST(ResultComponents, CodesOfADescriptor) {
+  ResultsDatabase db;
+  result_model();
+  std::array<I4, 6> codes{};
+  I4 iref = 8, ncomp = 0, ierr = 0;
+  GCOMPS("RDNODRES", iref, 6, codes, ncomp, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(ncomp, 3);
+  EXPECT_EQ(V(codes.begin(), codes.begin() + 3), (V{1, 2, 3}));
+  for (I4 first : {0, -2}) {
+    iref = first;
+    GCOMPS("RDNODRES", iref, 6, codes, ncomp, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(iref, 4);
+    EXPECT_EQ(ncomp, 6);
+    EXPECT_EQ(V(codes.begin(), codes.end()), (V{1, 2, 3, 4, 5, 6}));
+  }
+  iref = 4;
+  GCOMPS("RDNODRES", iref, 3, codes, ncomp, ierr);
+  EXPECT_EQ(ierr, -2);  // six codes do not fit three
+  GCOMPS("RVNODDIS", iref, 6, codes, ncomp, ierr);
+  EXPECT_EQ(ierr, -1);
+  iref = 5;
+  GCOMPS("RDNODRES", iref, 6, codes, ncomp, ierr);
+  EXPECT_EQ(ierr, 7306);
+}
+
+}  // namespace
