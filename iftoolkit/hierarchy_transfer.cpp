@@ -1,0 +1,252 @@
+// iftoolkit/hierarchy_transfer.cpp: a superelement model brought into the data base from its FEM files.
+// VIFHIR reads the top-level file and follows the GELMNT2 records down the tree breadth first, numbering
+// the superelements and creating their hierarchy records; VIFVIN reads the files of listed superelements
+// of a model whose top-level file brought its own HIERARCH records.
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/model_files.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message.hpp"
+
+namespace iftoolkit {
+
+using I4 = std::int32_t;
+
+namespace {
+
+void say_with(std::string_view text, I4 value) {
+  runenv::MSGPUT(text);
+  runenv::MSGAIN(1, value);
+  runenv::MSGUSE(-1);
+}
+
+I4 select_set(I4 ref) {
+  I4 ierr = 0;
+  ifrecords::CSEL73(ref, ierr);
+  return ierr;
+}
+
+/// The number of HIERARCH records; the status of the count.
+I4 count_hierarchy(I4& nrec) {
+  std::array<I4, 3> ranges{};
+  I4 nref = 0, ierr = 0;
+  nrec = 0;
+  ifrecords::GNRC73("HIERARCH", nrec, ranges, nref, ierr);
+  return ierr;
+}
+
+// One sub-superelement waiting to be read: its parent, its index and its type.
+struct Pending {
+  I4 parent, index, type;
+};
+
+}  // namespace
+
+void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string_view UPDOPT, std::string_view PREFIX,
+            std::string_view NAME, I4 NUMBER, std::string_view LFORM, I4 IDBU, I4 IUNIT, I4 IPRINT, I4& IERR) {
+  IERR = 0;
+  std::deque<Pending> pending;
+  I4 next = 2, s = 0;
+  auto transfer_failed = [&] {
+    say_with("ERROR FROM TRANSFERRING SUPERELEMENT", NUMBER);
+    IERR = -1;
+  };
+  VIFREH(PREFIX, NAME, NUMBER, "FEM", LFORM, IDBU, IUNIT, IPRINT, s);
+  if (s != 0) return transfer_failed();
+  I4 nrec = 0;
+  select_set(1);
+  if (count_hierarchy(nrec) == 0 && nrec >= 1) {
+    IERR = 1;
+    return;
+  }
+  std::vector<float> buf(1024);
+  I4 n = 0;
+  CREHIR(1, 1, next, n, 1024, buf, s);
+  if (s == 1) return;
+  if (s != 0) {
+    detail::say("ERROR CREATING TOP LEVEL HIERARCH CARD", 0, -1);
+    IERR = -1;
+    return;
+  }
+  select_set(1);
+  for (I4 i = 1; i <= n; ++i) {
+    std::array<float, 18> g{};
+    const std::array<I4, 3> ref{i, 0, 0};
+    I4 nwr = 0, nw = 18;
+    ifrecords::GREM73("GELMNT2", nwr, ref, 1, 1, g, nw, s);
+    if (s != 0 && s != 7304) {
+      say_with("ERROR FROM GREM73, IERR =", s);
+      IERR = -1;
+      return;
+    }
+    I4 type = 0;
+    detail::record_int(g, 4, type);
+    pending.push_back({1, next + i - 1, type});
+  }
+  next += n;
+  // The superelements that got a HIERARCH record, the top first.
+  std::vector<I4> created{1};
+  I4 last_parent = 0, position = 0;
+  while (!pending.empty()) {
+    const Pending e = pending.front();
+    pending.pop_front();
+    position = e.parent == last_parent ? position + 1 : 1;
+    last_parent = e.parent;
+    if (e.type <= 0) {
+      // Not read and not recorded: its place in the parent's list of children becomes 0.
+      const std::array<I4, 3> ref{e.parent, 0, 0};
+      const std::array<float, 1> zero{0.0f};
+      I4 nw = 1;
+      ifrecords::PREM73("HIERARCH", 8 + position, ref, 1, 8 + position, zero, nw, s);
+      if (s < 0) return transfer_failed();
+      continue;
+    }
+    VIFRET(PREFIX, e.index, e.type, "FEM", IDBU, IUNIT, IPRINT, s);
+    if (s != 0) {
+      say_with("ERROR FROM READING SUPERELEMENT", e.type);
+      IERR = -1;
+      return;
+    }
+    CREHIR(e.parent, e.index, next, n, 1024, buf, s);
+    if (s != 0) return transfer_failed();
+    CREHSU(e.parent, e.index, e.type, position, s);
+    if (s != 0) return transfer_failed();
+    created.push_back(e.index);
+    if (n > 0) {
+      ifrecords::SFIR73("GELMNT2", 0, s);
+      for (I4 i = 1; i <= n; ++i) {
+        std::array<float, 4> g{};
+        for (I4 at = 0; at != i;) {
+          I4 nwr = 0, maxw = 4;
+          ifrecords::GREC73(std::string_view("GELMNT2"), nwr, g, maxw, s);
+          if (s != 0 && s != 7304) return transfer_failed();
+          if (!detail::record_int(g, 2, at)) return transfer_failed();
+        }
+        I4 type = 0;
+        detail::record_int(g, 4, type);
+        pending.push_back({e.index, next + i - 1, type});
+      }
+      next += n;
+    }
+  }
+  select_set(1);
+  if (count_hierarchy(nrec) != 0 || nrec == 0) return;
+  for (const I4 index : created) {
+    if (index == 1) continue;
+    CRERSU(index, "ALWAYS", s);
+    if (s != 0) return transfer_failed();
+  }
+  if (!runenv::same_field(UPDOPT, "UPDATE")) return;
+  select_set(1);
+  std::vector<I4> list(static_cast<std::size_t>(std::max<I4>(1024, nrec)));
+  I4 nlist = 0;
+  VIFGLS(1, "ALL", static_cast<I4>(list.size()), list, nlist, s);
+  if (s != 0) {
+    say_with("ERROR FROM UPDATING SUPERELEMENT INDICES, I =", 1);
+    IERR = -1;
+    return;
+  }
+  for (I4 i = 0; i < nlist; ++i) {
+    I4 x = 0;
+    UPDHIR(list[static_cast<std::size_t>(i)], x, s);
+    if (s != 0) {
+      say_with("ERROR FROM UPDATING SUPERELEMENT INDICES, I =", i + 1);
+      IERR = -1;
+      return;
+    }
+  }
+}
+
+void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string_view RSUMOD, std::string_view UPDOPT,
+            std::string_view PREFIX, std::string_view FILTYP, std::string_view LFORM, I4 IDBU, I4 IUNIT, I4 IPRINT,
+            I4& IERR) {
+  IERR = 0;
+  const I4 n = std::min<I4>(N, static_cast<I4>(std::min<std::size_t>(LIST.size(), 0x7fffffff)));
+  if (n < 1) return;
+  constexpr std::size_t kMostTypes = 1000;
+  std::set<I4> types;
+  const bool one = runenv::same_field(SELECT, "ONE");
+  std::array<float, 1000>& rec = hierbf().words;
+  auto hierarchy_record = [&](I4 index, I4 maxw) {
+    const std::array<I4, 3> ref{index, 0, 0};
+    I4 nwr = 0, s = 0;
+    ifrecords::GRES73("HIERARCH", nwr, ref, 1, rec, maxw, s);
+    return s;
+  };
+  I4 s = 0;
+  if (one) {
+    if ((s = select_set(0)) != 0) {
+      IERR = s;
+      return;
+    }
+    for (I4 i = 0; i < n; ++i) {
+      if ((s = hierarchy_record(LIST[static_cast<std::size_t>(i)], 4)) < 0) {
+        IERR = s;
+        return;
+      }
+      I4 t = 0, own = 0;
+      detail::record_int(rec, 3, t);
+      detail::record_int(rec, 2, own);
+      if (types.count(t) != 0) continue;
+      // A type whose data already stand in the data base is not read again.
+      select_set(own);
+      std::array<float, 1> w{};
+      I4 nwr = 0, maxw = 1;
+      ifrecords::SFIR73("GNODE", 0, s);
+      if (s == 0) ifrecords::GREC73(std::string_view("GNODE"), nwr, w, maxw, s);
+      if ((s == 0 || s == 7304) && types.size() < kMostTypes) types.insert(t);
+      if ((s = select_set(0)) != 0) {
+        IERR = s;
+        return;
+      }
+    }
+  }
+  const std::string mode = runenv::same_field(RSUMOD, "ALL") ? "ALWAYS" : std::string(runenv::trimmed(RSUMOD));
+  for (I4 i = 0; i < n; ++i) {
+    const I4 index = LIST[static_cast<std::size_t>(i)];
+    bool read = true;
+    I4 t = 0;
+    if (one) {
+      select_set(0);
+      hierarchy_record(index, 1000);
+      detail::record_int(rec, 3, t);
+      if (types.count(t) != 0) read = false;
+      else if (types.size() < kMostTypes) types.insert(t);
+    }
+    if (read) {
+      VIFRET(PREFIX, index, one ? t : 0, FILTYP, IDBU, IUNIT, IPRINT, s);
+      if (s != 0) continue;
+      const std::string kind = runenv::fit(FILTYP.substr(0, std::min<std::size_t>(3, FILTYP.size())), 3);
+      if (!runenv::same_field(LFORM, "NONE") && kind == "FEM") {
+        VIFRDL(PREFIX, index, LFORM, IDBU, IUNIT, -IPRINT, s);
+        if (s < 0) continue;
+      }
+    }
+    if (!runenv::same_field(RSUMOD, "NONE")) {
+      CRERSU(index, mode, s);
+      if (s != 0) {
+        IERR = -3;
+        return;
+      }
+    }
+  }
+  if (!runenv::same_field(UPDOPT, "UPDATE")) return;
+  for (I4 i = 0; i < n; ++i) {
+    I4 x = 0;
+    UPDHIR(LIST[static_cast<std::size_t>(i)], x, s);
+    if (s != 0) {
+      IERR = -2;
+      return;
+    }
+  }
+}
+
+}  // namespace iftoolkit

@@ -1,0 +1,169 @@
+// iftoolkit/interface_writer.cpp: VIFMOV, a result set of the data base written out as an interface
+// file, data type by data type in the record-type dictionary's order, closed by IEND. Records longer than
+// one transfer move in pieces through the partial-record routines.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/model_files.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message.hpp"
+
+namespace iftoolkit {
+
+using I4 = std::int32_t;
+using I8 = std::int64_t;
+
+namespace {
+
+struct Writer {
+  std::span<const std::string> classes;
+  I4 ISTART;
+  I4& IERR;
+  std::array<float, 1152> buf{};
+  std::string tag;
+
+  bool fail(const char* routine, I4 status) {
+    tag = routine;
+    IERR = status;
+    return false;
+  }
+
+  bool wanted(const std::string& cls) const {
+    if (classes.empty() || runenv::same_field(cls, "GENE")) return true;
+    for (const std::string& c : classes)
+      if (runenv::fit(c, 4) == runenv::fit(cls, 4)) return true;
+    return false;
+  }
+
+  /// The rest of a record that one transfer could not hold, from word IPREC on.
+  bool rest(const std::string& name, I4 nwr, I4 limit, I4 instance) {
+    I4 IPREC = std::min(nwr, limit) + 1;
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0, s = 0;
+    ifrecords::FGRI73(name, IND, NREF, GT, s);
+    if (s == 7331) NREF = 1;
+    std::array<I4, 3> ref{};
+    auto word = [&](int k) {
+      I4 v = 0;
+      detail::record_int(buf, k, v);
+      return v;
+    };
+    if (NREF == 0) ref[0] = instance;
+    for (int k = 0; k < std::min<I4>(NREF, 3); ++k) ref[static_cast<std::size_t>(k)] = word(k + 2);
+    if (GT == 3) ref[0] = word(3);
+    if (GT == 5 && NREF == 2) ref[1] = word(6);
+    for (;;) {
+      I4 got = 0, put = 0, pn = 0, NW = 1024;
+      ifrecords::GREM73(name, pn, ref, NREF, IPREC, buf, NW, got);
+      if (got == 7332) return true;
+      if (got != 0 && got != 7304) return fail("GREM73", got);
+      I4 nw = std::clamp(pn, 0, NW);
+      ifrecords::PREM73(name, nw, ref, NREF, IPREC, std::span<const float>(buf).first(static_cast<std::size_t>(nw)), nw,
+                        put);
+      if (got != 7304 && put != 7304) return put == 0 ? true : fail("PREM73", put);
+      if (pn <= 0) return fail("GREM73", got);  // no progress: a damaged record
+      IPREC += std::min(limit, pn);
+    }
+  }
+
+  /// Writes the records of one data type. False when the writing ends (END set at the end of the data).
+  bool data_type(const std::string& name, const std::string& cls, bool& end) {
+    if (!wanted(cls)) return true;
+    I4 nrec = 0, nref = 0, s = 0;
+    std::array<I4, 3> ranges{};
+    ifrecords::GNRC73(name, nrec, ranges, nref, s);
+    if (s > 0) return true;
+    if (s < 0) return fail("GNRC73", s);
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0;
+    ifrecords::FGRI73(name, IND, NREF, GT, s);
+    if ((nref == 2 || nref == 3) && GT == 0) {
+      ifrecords::PTAB73(name, ranges, nref, s);
+      if (s < 0) return fail("PTAB73", s);
+    }
+    if (nrec == 0) return true;
+    I4 instances = 0;
+    ifrecords::SFIR73(name, ISTART, s);
+    if (s != 0) return fail("SFIR73", s);
+    const I4 limit = GT >= 2 && GT <= 5 ? 1025 : 1024;
+    for (;;) {
+      I4 nwr = 0, maxw = limit, got = 0;
+      ifrecords::GREC73(std::string_view(name), nwr, buf, maxw, got);
+      if (got == 7301 || got == 7302) {
+        end = true;
+        return false;
+      }
+      if (got == 7303) {
+        runenv::MSGPUT("Data type $$$$$$$$ has $$$$$$$$ instances");
+        runenv::MSGSTR(name);
+        runenv::MSGINT(instances);
+        runenv::MSGUSE(0);
+        return true;
+      }
+      if (got != 0 && got != 7304 && got != 7309 && got != 7331 && got != 7351 && got != 7352)
+        return fail("GREC73", got);
+      ++instances;
+      I4 put = 0, pmaxw = limit;
+      const I4 n = std::clamp(nwr, 0, limit);
+      ifrecords::PRES73(name, nwr, std::span<const float>(buf).first(static_cast<std::size_t>(n)), pmaxw, put);
+      if (got != 7304) {
+        if (put != 0 && put != 7305 && put != 7307) return fail("PRES73", put);
+        continue;
+      }
+      if (put != 0 && put != 7304 && put != 7305 && put != 7307) return fail("PRES73", put);
+      if (!rest(name, nwr, limit, instances)) return false;
+    }
+  }
+};
+
+void three_lines(std::string_view middle) {
+  runenv::MSGPUT(" ");
+  runenv::MSGPUT(middle);
+  runenv::MSGPUT(" ");
+  runenv::MSGUSE(0);
+}
+
+}  // namespace
+
+void VIFMOV(I4 /*IOPT*/, std::span<const std::string> CLASSES, I4 NCLASS, std::string_view /*BLANK*/, I4 /*IFIVE*/,
+            I4 /*ISIX*/, I4 ISTART, I4& IERR) {
+  IERR = 0;
+  three_lines("Begin writing the VELDO interface file ");
+  const std::size_t nclass = NCLASS <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(NCLASS), CLASSES.size());
+  Writer w{CLASSES.first(nclass), ISTART, IERR, {}, {}};
+  std::string name(8, ' '), cls(4, ' '), descr(50, ' ');
+  I4 A = 0, T = 0, B = 0, K = 0, R = 0, F = 0, s = 0;
+  std::array<std::string, 10> kcls, rcls;
+  std::array<I4, 10> kpos{}, kknd{}, rpos{}, rknd{};
+  for (I4 mode = 1;; mode = 2) {
+    VIFTYP(mode, name, cls, descr, A, T, B, K, R, F, kcls, kpos, kknd, rcls, rpos, rknd, s);
+    if (s == 1) break;
+    if (s != 0) {
+      w.fail("VIFTYP", s);
+      break;
+    }
+    if (runenv::trimmed(name).empty()) continue;
+    bool end = false;
+    if (!w.data_type(name, cls, end)) {
+      if (end) IERR = 0, w.tag.clear();
+      break;
+    }
+  }
+  if (w.tag.empty()) {
+    const std::array<float, 4> zeros{};
+    I4 maxw = 1028;
+    ifrecords::PRES73("IEND", 4, zeros, maxw, s);
+    if (s == 0) return three_lines("End writing the VELDO interface file ");
+    w.fail("PRES73", s);
+  }
+  runenv::MSGPUT("ERROR RETURN FROM $$$$$$ WITH STATUS $$$$");
+  runenv::MSGSTR(w.tag);
+  runenv::MSGINT(IERR);
+  runenv::MSGUSE(5);
+}
+
+}  // namespace iftoolkit

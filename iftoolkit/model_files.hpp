@@ -1,0 +1,73 @@
+// iftoolkit/model_files.hpp: model files in and out of a results database ("the data base": the run's
+// direct-access results file on MD-file IDBU). FEM files (formatted or unformatted, one per superelement
+// type, "T<type>"), VIF and VIU files are named, opened and copied into the result set of a superelement;
+// a superelement hierarchy is read from its FEM files; a result set is written out as an interface file.
+//
+// Print switch IPRINT of the readers: the record library's print switch becomes IPRINT - 2 (0 below 1).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace iftoolkit {
+
+// ---- names and opening ---------------------------------------------------------------------------------------
+
+/// The extension of file type FILTYP ("FEM", "VIF", "VIU", "VIN" by their first three characters) into
+/// EXT (cut or blank-padded); "SET-FEM" ... "SET-VIN" store EXT's first 20 characters as that extension.
+/// Another type: a message and a blank EXT.
+void VIFEXT(std::string_view FILTYP, std::string& EXT);
+/// The VIF/VIU file stem of superelement INDEX of type NUMBER into NAME (its length is the field): "R12"
+/// for index 1, else "R3H7", else "H7" when that alone fits. IERR 0, -1 (too short), -2 (INDEX < 1), -3
+/// (NUMBER < 1).
+void VIFFNM(std::int32_t INDEX, std::int32_t NUMBER, std::string& NAME, std::int32_t& IERR);
+/// Opens FEM file PREFIX NAME[NUMBER] on IUNIT, reading its first record in FORM and, when that fails, in
+/// the other form (announced when MSGSW > 0). FORM returns the form that worked (11 characters); FULL the
+/// full name (512). IERR 0, the open status, or the read status (-1 an empty file; the file is then
+/// closed when neither form could be read).
+void VIFOPF(std::string_view PREFIX, std::string_view NAME, std::int32_t NUMBER, std::string& FORM,
+            std::int32_t IUNIT, std::int32_t MSGSW, std::string& FULL, std::int32_t& IERR);
+
+// ---- reading into the data base ----------------------------------------------------------------------------
+
+/// Reads the top-level file (FILTYP "FEM", "VIF", "VIU"; PREFIX NAME when NUMBER < 1, else "T"/"R" and
+/// NUMBER) into result set 1, and its "L" file when LFORM is not "NONE". IERR 0 or -1.
+void VIFREH(std::string_view PREFIX, std::string_view NAME, std::int32_t NUMBER, std::string_view FILTYP,
+            std::string_view LFORM, std::int32_t IDBU, std::int32_t IUNIT, std::int32_t IPRINT, std::int32_t& IERR);
+/// Reads the file of superelement INDEX of type ITYPE (below 1: looked up in HIERARCH, or IDENT for the
+/// top) into its result set. IERR 0 or -1.
+void VIFRET(std::string_view PREFIX, std::int32_t INDEX, std::int32_t ITYPE, std::string_view FILTYP,
+            std::int32_t IDBU, std::int32_t IUNIT, std::int32_t IPRINT, std::int32_t& IERR);
+/// Adds the records of superelement INDEX's "L<type>" file (form LFORM) to its result set. IERR 0, 1 (the
+/// file could not be opened or read) or -1.
+void VIFRDL(std::string_view PREFIX, std::int32_t INDEX, std::string_view LFORM, std::int32_t IDBU,
+            std::int32_t IUNIT, std::int32_t IPRINT, std::int32_t& IERR);
+
+// ---- hierarchy transfer ------------------------------------------------------------------------------------
+
+/// Reads the top-level FEM file PREFIX NAME (NUMBER < 1) or "T"NUMBER into result set 1 and, when it holds
+/// no HIERARCH records, every superelement's FEM file down the tree (breadth first), creating the
+/// HIERARCH, HSUPTRAN and RSUPTRAN records; UPDOPT "UPDATE" numbers the superelements by type. The first
+/// two texts are not used. IERR 0, 1 (the top file held HIERARCH records; nothing else done) or -1.
+void VIFHIR(std::string_view FIRST, std::string_view SECOND, std::string_view UPDOPT, std::string_view PREFIX,
+            std::string_view NAME, std::int32_t NUMBER, std::string_view LFORM, std::int32_t IDBU,
+            std::int32_t IUNIT, std::int32_t IPRINT, std::int32_t& IERR);
+/// Reads the model files of the N listed superelements (SELECT "ONE": one per type) and creates their
+/// RSUPTRAN records (RSUMOD "NONE": none; "ALL" as "ALWAYS"). IERR 0, -2 (numbering failed), -3 (CRERSU
+/// failed) or a selection status.
+void VIFVIN(std::span<const std::int32_t> LIST, std::int32_t N, std::string_view SELECT, std::string_view RSUMOD,
+            std::string_view UPDOPT, std::string_view PREFIX, std::string_view FILTYP, std::string_view LFORM,
+            std::int32_t IDBU, std::int32_t IUNIT, std::int32_t IPRINT, std::int32_t& IERR);
+
+// ---- writing an interface file -----------------------------------------------------------------------------
+
+/// Writes the selected result set of the current input to the current output, data type by data type in
+/// the record-type dictionary's order, only the NCLASS classes in CLASSES (none: all; IDENT, TEXT, DATE,
+/// UNITS always), then IEND. ISTART is the read order given to each type. IOPT, BLANK, IFIVE and ISIX are
+/// not used. IERR 0 or the failing call's status (the file is then left without IEND).
+void VIFMOV(std::int32_t IOPT, std::span<const std::string> CLASSES, std::int32_t NCLASS, std::string_view BLANK,
+            std::int32_t IFIVE, std::int32_t ISIX, std::int32_t ISTART, std::int32_t& IERR);
+
+}  // namespace iftoolkit
