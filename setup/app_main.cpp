@@ -2,6 +2,18 @@
 // routine AppMain.
 #include "setup/app_main.hpp"
 
+#include <array>
+#include <string>
+
+#include "ds/ds.hpp"
+#include "elemgeom/elemgeom.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "runenv/install.hpp"
+#include "setup/app_tables.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
 #include "platform/recio.hpp"
@@ -70,6 +82,68 @@ void print_closing_box() {
 
 }  // namespace
 
+void KDINIT(std::int32_t& IDSUNIT, std::int32_t& IDIR, std::int32_t& IGLOB, std::int32_t& ISUB, std::int32_t& IFEM,
+            std::int32_t& IINP, std::int32_t& IERR) {
+  std::string callee(6, ' ');
+  std::int32_t inunit = 0, prunit = 0, status = 0;
+  runenv::IOUNIT(2, inunit, prunit);
+  IFEM = 7;
+  IINP = 22;
+  IGLOB = 1;
+  ISUB = 2;
+  std::int32_t nstars = 5, mstaru = 2;
+  runenv::MESSAG(prunit, nstars, mstaru);
+  std::string install(80, ' '), cpu(80, ' '), os(80, ' ');
+  std::int32_t host = 0, lcase = 0;
+  runenv::SYSINF(install, cpu, os, host, lcase);
+  auto steps = [&]() {
+    runenv::assign_field(callee, "VIFTOL");
+    status = host;  // the run environment is started already
+    std::int64_t ncda = 10;
+    const std::array<std::int64_t, 2> mcdfu{10, 21}, mmdfu{12, 13};
+    iftoolkit::VIFTOL(prunit, -1, ncda, mcdfu, 2, mmdfu, status);
+    if (status != 0) return;
+    std::int32_t vers = 0, nbi = 0, nbr = 0, nbd = 0, nch = 0, npg = 0, lpg = 0;
+    runenv::DSMACH(vers, nbi, nbr, nbd, nch, npg, lpg);
+    ds::DSINIT(1, nbi, nbr, nbd, 3, prunit, prunit, 8388608);
+    const std::string name = runenv::fit("KELDAR.MOD", 80);
+    IDSUNIT = 9;
+    runenv::assign_field(callee, "DSDBFO");
+    std::int32_t mxdir = 1;
+    ds::DSDBFO(IDSUNIT, 53, name, mxdir, status);
+    if (status != 0) {
+      IDSUNIT = 0;
+      return;
+    }
+    IDIR = 1;
+    std::string text = name;
+    std::int32_t mxtab = 96, mxfld = 288, msdir = 268435456;
+    runenv::assign_field(callee, "DSDIRO");
+    ds::DSDIRO(IDSUNIT, IDIR, 55, 0, 51, text, mxtab, mxfld, msdir, status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "DEDIDT");
+    ds::DEDIDT(status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "DEDYDT");
+    ds::DEDYDT(status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "DEDADM");
+    ds::DEDADM(status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "KDDTAB");
+    KDDTAB(status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "DSDIRU");
+    ds::DSDIRU(IDSUNIT, IDIR, 0, " ", status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "DEDCID");
+    ds::DEDCID(status);
+    elemgeom::CNST30();  // whatever DEDCID returned
+  };
+  steps();
+  KDSTAT(status, callee, "KDINIT", "initialisation", IERR);
+}
+
 void AppMain() {
   MainData& m = main_data();
   m.IERR = 0;
@@ -82,14 +156,16 @@ void AppMain() {
     runenv::EXITRC(1);
   }
 
-  // The task comes here, each step only while m.IERR is 0:
-  //   KDINIT  (m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR): message module, host facts,
-  //           toolkit and data handling system, work database, element-library constants;
-  //   KDGUIF  (m.COORD_TOL, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IINP, m.IERR, m.TASK, m.PRUNIT);
-  //   m.TASK "DISPLAS": KELDAR, "FORCES": KELDBF, any other word: no driver.
-  // Until KDINIT is here, the message module is started here for the closing box, as KDINIT starts it.
-  std::int32_t nstars = 5, mstaru = 2;
-  runenv::MESSAG(m.PRUNIT, nstars, mstaru);
+  KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
+  if (m.IERR == 0) KDGUIF(m.COORD_TOL, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IINP, m.IERR, m.TASK, m.PRUNIT);
+  if (m.IERR == 0) {
+    if (m.TASK == "DISPLAS ") {
+      KELDAR(m.COORD_TOL, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IERR);
+    } else if (m.TASK == "FORCES  ") {
+      KELDBF(m.FILE_PREFIX[2], m.FILE_NAME[2], m.FILE_EXT[2], m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IGLOB, m.ISUB,
+             m.IFEM, m.IERR);
+    }
+  }
 
   runenv::TIMUSE(m.TCLOCK, m.TCPU, m.TCHAN, 1);
   print_time_report(m);

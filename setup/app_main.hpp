@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "setup/run_parameters.hpp"
+
 namespace setup {
 
 /// Registers KDVERS as the identification routine (VERSION_0) and AppMain under "AppMain".
@@ -21,6 +23,13 @@ void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string
 /// The release date DD-MMM-YYYY of a build date "Mmm dd yyyy": characters 5-6, "-", 1-3 upper-cased, "-",
 /// 8-11, each taken as it stands ("Jun  3 2021" gives " 3-JUN-2021"; a shorter text reads as blanks).
 std::string release_date(std::string_view build_date);
+
+/// Start-up: message module, host facts, the toolkit and the data handling system, the work database
+/// KELDAR.MOD (unit 9, directory 1, the standard and the application's tables), the element-library
+/// constants. Sets the unit and slot numbers; IERR 0 or -1 (reported by KDSTAT); IDSUNIT 0 when the
+/// database file could not be created.
+void KDINIT(std::int32_t& IDSUNIT, std::int32_t& IDIR, std::int32_t& IGLOB, std::int32_t& ISUB, std::int32_t& IFEM,
+            std::int32_t& IINP, std::int32_t& IERR);
 
 /// The main routine: units, time account, identification, start of the run environment with the listing
 /// and the banner, the task, then the time report and the closing box. A failed start ends the run with
@@ -42,9 +51,9 @@ struct MainData {
   float COORD_TOL = 0;                       // coordinate matching tolerance (KDGUIF)
   // File-name triples (KDGUIF): 1 the sub-model FEM file, 2 the global results file, 3 the sub-model
   // results file.
-  std::array<std::string, 3> FILE_PREFIX{std::string(512, ' '), std::string(512, ' '), std::string(512, ' ')};
-  std::array<std::string, 3> FILE_NAME{std::string(512, ' '), std::string(512, ' '), std::string(512, ' ')};
-  std::array<std::string, 3> FILE_EXT{std::string(512, ' '), std::string(512, ' '), std::string(512, ' ')};
+  FileNames FILE_PREFIX{std::string(512, ' '), std::string(512, ' '), std::string(512, ' ')};
+  FileNames FILE_NAME{std::string(512, ' '), std::string(512, ' '), std::string(512, ' ')};
+  FileNames FILE_EXT{std::string(512, ' '), std::string(512, ' '), std::string(512, ' ')};
   std::string TASK = std::string(8, ' ');    // "DISPLAS" or "FORCES" (KDGUIF)
   std::int32_t IDSUNIT = 0;                  // unit of the work database, 9 (0 when creating it failed)
   std::int32_t IDIR = 0;                     // directory number of the work database, 1

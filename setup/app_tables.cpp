@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ds/ds.hpp"
+#include "setup/status_report.hpp"
 
 namespace setup {
 
@@ -78,6 +79,20 @@ void PWDRES(std::int32_t& IERR) {
   dynamic("RES.CFC", ds::JRARD, "Combination: Basic resultcase factors");
   dynamic("RES.CPH", ds::JRARD, "Combination: Basic resultcase phase angles");
   IERR = 0;
+}
+
+void KDDTAB(std::int32_t& IERR) {
+  IERR = 0;
+  std::string callee = "      ";
+  KDDLGC();
+  KDDSUP();
+  callee = "PWDELE";
+  PWDELE(IERR);
+  if (IERR == 0) {
+    callee = "PWDRES";
+    PWDRES(IERR);
+  }
+  KDSTAT(IERR, callee, "KDDTAB", "table definition", IERR);
 }
 
 }  // namespace setup

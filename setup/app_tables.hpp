@@ -6,6 +6,8 @@
 
 namespace setup {
 
+/// Defines the five tables (LGC, LGW, SUP, ELE, RES in this order); IERR 0 or -1 (reported by KDSTAT).
+void KDDTAB(std::int32_t& IERR);
 void KDDLGC();
 void KDDSUP();
 void PWDELE(std::int32_t& IERR);

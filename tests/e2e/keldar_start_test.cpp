@@ -41,9 +41,10 @@ std::string release_date() {
 
 bool matches(const std::string& line, const std::string& pattern) { return std::regex_match(line, std::regex(pattern)); }
 
-// Checks the listing of a run without input: SHORT banner, time report, closing box, nothing else.
+// Checks the listing of a run without input: SHORT banner, the report that KELDAR.INP cannot be opened,
+// time report, closing box, nothing else.
 void expect_listing(const std::vector<std::string>& lines) {
-  ASSERT_EQ(lines.size(), 32u + 4u + 5u);
+  ASSERT_EQ(lines.size(), 32u + 6u + 4u + 5u);
   for (int l : {1, 2, 3, 14, 15, 23, 29, 30, 31, 32}) EXPECT_EQ(lines[l - 1], " ") << "line " << l;
   for (int l = 4; l <= 13; ++l) {  // the family picture from column 7
     EXPECT_TRUE(matches(lines[l - 1], R"( {6,}\*[ *]*)")) << "line " << l;
@@ -75,16 +76,25 @@ void expect_listing(const std::vector<std::string>& lines) {
   EXPECT_EQ(lines[27], std::string(42, ' ') + expected_install);
   for (const std::string& l : lines) EXPECT_LE(l.size(), 79u);
 
-  EXPECT_EQ(lines[32], "");
-  EXPECT_EQ(lines[33], "       TOTAL TIME CONSUMED IN KELDAR:");
-  EXPECT_TRUE(matches(lines[34], R"(       CPU TIME:[ 0-9]{7}\.\d\d  CLOCK TIME:[ 0-9]{7}\.\d\d  CHANNEL TIME:      0\.00)"))
-      << lines[34];
-  EXPECT_EQ(lines[35], "");
-  EXPECT_EQ(lines[36], " ");
-  EXPECT_EQ(lines[37], "       +-----------------------------------------------+");
-  EXPECT_EQ(lines[38], "       | Finished KELDAR - Sub-Process                 |");
-  EXPECT_EQ(lines[39], "       +-----------------------------------------------+");
-  EXPECT_EQ(lines[40], " ");
+  const std::vector<std::string> report = {
+      "    ** KDGUIF was not able to open User Input Transfer File from Veldo Manager",
+      "       or GAVREN to KELDAR",
+      "           29:FILE NOT FOUND",
+      "       File name: KELDAR.INP",
+      "    ** Error occured during user input               :",
+      "    ** Routine KDGUIF        , call to OPENSQ        , IERR =      29",
+  };
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 32, lines.begin() + 38), report);
+  EXPECT_EQ(lines[38], "");
+  EXPECT_EQ(lines[39], "       TOTAL TIME CONSUMED IN KELDAR:");
+  EXPECT_TRUE(matches(lines[40], R"(       CPU TIME:[ 0-9]{7}\.\d\d  CLOCK TIME:[ 0-9]{7}\.\d\d  CHANNEL TIME:      0\.00)"))
+      << lines[40];
+  EXPECT_EQ(lines[41], "");
+  EXPECT_EQ(lines[42], " ");
+  EXPECT_EQ(lines[43], "       +-----------------------------------------------+");
+  EXPECT_EQ(lines[44], "       | Finished KELDAR - Sub-Process                 |");
+  EXPECT_EQ(lines[45], "       +-----------------------------------------------+");
+  EXPECT_EQ(lines[46], " ");
 }
 
 }  // namespace

@@ -1,0 +1,445 @@
+// setup/input_file.cpp: KDGUIF, the reader of the input file KELDAR.INP: keyword records in any order,
+// their items, the list records KDSSCOPE, KDSETSCP and KDNEWBCS, and the defaults applied at the end of
+// the file. Any error stops reading with its own code, reported through KDSTAT.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "iftoolkit/model_files.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/files.hpp"
+#include "runenv/message.hpp"
+#include "runenv/text.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+
+namespace setup {
+
+using I4 = std::int32_t;
+
+namespace {
+
+KDPARM parameters;
+
+constexpr std::array<std::string_view, 19> kKeywords = {
+    "KDTASKSW ", "KDCOOTOL ", "KDMATELN ", "KDMIXDOF ", "KDGLOPRF ", "KDGLONAM ", "KDSUBPRF ",
+    "KDSUBNAM ", "KDSSCOPE ", "KDSETSCP ", "KDSREPRF ", "KDSRENAM ", "KDNEWBCS ", "KDSOMEDF ",
+    "KDNTSRCH ", "KDSKBNBX ", "KDCONTSR ", "KDBINSRC ", "KDENDFIL "};
+enum Keyword {
+  KDTASKSW = 1, KDCOOTOL, KDMATELN, KDMIXDOF, KDGLOPRF, KDGLONAM, KDSUBPRF, KDSUBNAM, KDSSCOPE, KDSETSCP,
+  KDSREPRF, KDSRENAM, KDNEWBCS, KDSOMEDF, KDNTSRCH, KDSKBNBX, KDCONTSR, KDBINSRC, KDENDFIL
+};
+
+constexpr int kMostSupWithSets = 100;  // MAXSUP_W_SETS
+constexpr int kMostSets = 100;         // MAXSETS_TOT
+// Codes of our own where the line-count formula gives 0 or leaves the 4-byte integers, and for new
+// boundary-condition nodes beyond the table.
+constexpr I4 kScopeCountCode = -2899, kNewBcCountCode = -3299, kNewBcTableFull = -3204;
+
+/// A line-count code 10000 - 10000c - n (or 100000 - ...) computed in 64 bits; never 0.
+I4 count_code(std::int64_t unit, std::int64_t c, std::int64_t n, I4 fallback) {
+  const std::int64_t v = unit - unit * c - n;
+  return v == 0 || v < INT32_MIN || v > INT32_MAX ? fallback : static_cast<I4>(v);
+}
+
+struct Reader {
+  Reader(I4 unit, float& t, FileNames& pr, FileNames& nm, std::string& tk)
+      : IUNIT(unit), tol(t), prefix(pr), name(nm), task(tk) {}
+  I4 IUNIT;
+  float& tol;
+  FileNames& prefix;
+  FileNames& name;
+  std::string& task;
+  KDPARM& p = parameters;
+  I4 code = 0;                  // the code that stopped reading
+  std::string callee = "      ";  // the scanner last called
+  std::string line;
+  I4 last_task = 0, last_match = 0, last_mix = 0, last_skip = 0;
+  std::string contsr = "TRUE", binsrc = "TRUE";  // the remembered switch words
+  int sets_total = 0;
+
+  bool stop(I4 c, const char* tag) {
+    code = c;
+    callee = tag;
+    return false;
+  }
+  /// The next line, cut or blank-padded to 132 characters; false at the end of the file.
+  bool next() {
+    std::string l;
+    const int ios = platform::recio::read_line(IUNIT, l);
+    if (ios != 0) {
+      if (ios > 0) stop(ios, "KDGUIF");  // a read error, not the end
+      return false;
+    }
+    line = runenv::fit(l, 132);
+    return true;
+  }
+  bool word(I4 n, std::string& w) {
+    w.assign(132, ' ');
+    I4 s = 0;
+    callee = "TXGWRD";
+    runenv::TXGWRD(line, n, " ", w, s);
+    w = std::string(runenv::trimmed(w));
+    return s == 0;
+  }
+  bool is_comment() {
+    std::string w;
+    return word(1, w) && w == "%";
+  }
+  bool integer(I4 n, I4 missing, I4& v) {
+    std::string w;
+    if (!word(n, w)) return stop(missing, "TXGWRD");
+    I4 s = 0;
+    callee = "TXGINT";
+    v = runenv::TXGINT(w, s);
+    return s == 0 || stop(s, "TXGINT");
+  }
+  bool real(I4 n, I4 missing, float& v) {
+    std::string w;
+    if (!word(n, w)) return stop(missing, "TXGWRD");
+    I4 s = 0;
+    callee = "TXGREA";
+    v = runenv::TXGREA(w, s);
+    return s == 0 || stop(s, "TXGREA");
+  }
+  /// A file field from word 3 on into FIELD; false (with MISSING) when there is none and MISSING is not 0.
+  bool file_field(std::string& field, I4 missing) {
+    I4 s = 0;
+    callee = "KD_TXGFLN";
+    KD_TXGFLN(line, 2, " ", field, s);
+    return s == 0 || missing == 0 || stop(missing, "KD_TXGFLN");
+  }
+  /// A switch word: the item's first 5 characters; false, true, or unchanged for another word.
+  std::string switch_word(I4 n, bool& flag) {
+    std::string w;
+    if (!word(n, w)) w.clear();
+    w = w.substr(0, 5);
+    if (w.empty() || w == "FALSE" || w == "false") flag = false;
+    else if (w == "TRUE" || w == "true") flag = true;
+    return w;
+  }
+
+  bool scope(I4 c) {
+    p.SCOPE_SUPTYP.fill(0);  // no pair of an earlier list survives an interrupted one
+    p.SCOPE_SUPIDX.fill(0);
+    I4 type = 0, n = 0;
+    if (!integer(3, -2801, type) || !integer(4, -2802, n)) return false;
+    if (type == 0) runenv::assign_field(p.SCOPE_MODE, "ALL");
+    if (type == 1) runenv::assign_field(p.SCOPE_MODE, "INCLUDE");
+    if (type == 2) runenv::assign_field(p.SCOPE_MODE, "EXCLUDE");
+    p.NSCOPE = n;
+    if (static_cast<std::int64_t>(c) != static_cast<std::int64_t>(n) + 1)
+      return stop(count_code(10000, c, n, kScopeCountCode), "      ");
+    for (I4 L = 2, i = 0; i < n;) {
+      if (!next()) return code == 0;
+      if (is_comment()) continue;
+      I4 t = 0, x = 0;
+      if (!integer(1, -2 * L - 97, t) || !integer(2, -2 * L - 98, x)) return false;
+      // Pairs beyond the table are read and passed over; the scope builder refuses such a scope.
+      if (i < KDPARM::kMostPairs) {
+        p.SCOPE_SUPTYP[static_cast<std::size_t>(i)] = t;
+        p.SCOPE_SUPIDX[static_cast<std::size_t>(i)] = x;
+      }
+      ++i;
+      ++L;
+    }
+    return true;
+  }
+
+  bool sets(I4 c) {
+    I4 m = 0;
+    if (!integer(3, -29101, m)) return false;
+    if (m > kMostSupWithSets) {
+      const std::vector<std::string> label{"MAXIMUM NUMBER OF SUPERELEMENTS (MAXSUP_W_SETS):"};
+      const std::vector<I4> value{kMostSupWithSets};
+      KDERRI(" ", "KDGUIF", "Maximum number of Superelements with SETs to searh",
+             "among is exceeded in the input file KELDAR.INP", label, value, 1, -2910);
+      return stop(-2910, "      ");
+    }
+    I4 L = 1;
+    for (I4 k = 1; k <= m; ++k) {
+      if (L >= c) return true;  // the line count ends the record here
+      if (!next()) return code == 0;
+      if (is_comment()) {
+        --k;
+        continue;
+      }
+      ++L;
+      I4 type = 0, index = 0, nsets = 0;
+      if (!integer(1, -29200 - L, type) || !integer(2, -29300 - L, index) || !integer(3, -29400 - L, nsets))
+        return false;
+      for (I4 s = 1; s <= nsets; ++s) {
+        if (L >= c) return true;
+        if (!next()) return code == 0;
+        std::string w1, w2;
+        word(1, w1);
+        word(2, w2);
+        if (w1 == "%" || w2 == "%") {
+          --s;
+          continue;
+        }
+        if (++sets_total > kMostSets) {
+          const std::vector<std::string> label{"MAXIMUM NUMBER OF SETS (MAXSETS_TOT):"};
+          const std::vector<I4> value{kMostSets};
+          KDERRI(" ", "KDGUIF", "Maximum total number of SETs to search among exceeded", "in the input file KELDAR.INP",
+                 label, value, 1, -2920);
+          return stop(-2920, "      ");
+        }
+        ++L;
+        if (!word(1, w1)) return stop(-29500 - L, "TXGWRD");
+        if (!word(2, w2)) return stop(-29600 - L, "TXGWRD");
+      }
+    }
+    if (c > L) {
+      code = -29900 - L;  // the tag stays that of the scanner last called
+      return false;
+    }
+    return true;
+  }
+
+  bool new_bcs(I4 c) {
+    I4 n = 0, ndof = 0;
+    if (!integer(3, -3201, n)) return false;
+    if (static_cast<std::int64_t>(c) != static_cast<std::int64_t>(n) + 1)
+      return stop(count_code(100000, c, n, kNewBcCountCode), "      ");
+    if (!integer(4, -3202, ndof)) return false;
+    if (ndof < 3 || ndof > 6) return stop(-3203, "      ");
+    if (static_cast<std::int64_t>(p.NNEWBC) + n > KDPARM::kMostNewBc) {
+      const std::vector<std::string> label{"MAXIMUM NUMBER OF NEW BOUNDARY CONDITION NODES:"};
+      const std::vector<I4> value{KDPARM::kMostNewBc};
+      KDERRI(" ", "KDGUIF", "Maximum number of new boundary condition nodes (1000)",
+             "exceeded in the input file KELDAR.INP", label, value, 1, kNewBcTableFull);
+      return stop(kNewBcTableFull, "      ");
+    }
+    for (I4 L = 2, i = 0; i < n;) {
+      if (!next()) return code == 0;
+      if (is_comment()) continue;
+      const auto at = static_cast<std::size_t>(p.NNEWBC);
+      std::array<float, 3>& xyz = p.NEWBC_XYZ[at];
+      if (!real(1, -4 * L - 193, xyz[0]) || !real(2, -4 * L - 194, xyz[1]) || !real(3, -4 * L - 195, xyz[2]) ||
+          !integer(4, -4 * L - 196, p.NEWBC_CODE[at]))
+        return false;
+      p.NEWBC_NDOF[at] = ndof;
+      ++p.NNEWBC;  // a node counts once its line is read
+      ++i;
+      ++L;
+    }
+    return true;
+  }
+
+  void some_dofs_warning() {
+    runenv::MSGPUT(" ");
+    runenv::MSGPUT("** WARNING ** Option for only some");
+    runenv::MSGTXT(1, "Prescribed/");
+    runenv::MSGPUT("Driven DOFs in coupling nodes is used.");
+    runenv::MSGTXT(1, "Results");
+    runenv::MSGPUT("may deviate from results of Global model");
+    runenv::MSGPUT("depending on selection of prescribed Degrees");
+    runenv::MSGTXT(1, "Of");
+    runenv::MSGPUT("Freedom in 'coupling' nodes.");
+    runenv::MSGPUT(" ");
+    runenv::MSGUSE(0);
+  }
+
+  /// One record whose keyword line is the current line; false when reading stops with an error.
+  bool record(I4 k, I4 c, bool& list) {
+    list = k == KDSSCOPE || k == KDSETSCP || k == KDNEWBCS;
+    I4 v = 0;
+    switch (k) {
+      case KDTASKSW:
+        if (!integer(3, -2001, v)) return false;
+        last_task = v;
+        runenv::assign_field(task, v == 1 ? "DISPLAS" : v == 2 ? "FORCES" : "");
+        return true;
+      case KDCOOTOL:
+        return real(3, -2101, tol);
+      case KDMATELN:
+        if (!integer(3, -2201, v)) return false;
+        last_match = v;
+        runenv::assign_field(p.MATCH_MODE, v == 1 ? "ELEMENT" : v == 2 ? "NODE" : "");
+        return true;
+      case KDMIXDOF:
+        if (!integer(3, -2301, v)) return false;
+        last_mix = v;
+        if (v == 1 || v == 2) p.MIX_DOFS = v == 2;
+        return true;
+      case KDGLOPRF: return file_field(prefix[1], 0);
+      case KDGLONAM: return file_field(name[1], -2501);
+      case KDSUBPRF: return file_field(prefix[0], 0);
+      case KDSUBNAM: return file_field(name[0], -2701);
+      case KDSREPRF: return file_field(prefix[2], 0);
+      case KDSRENAM: return file_field(name[2], -3101);
+      case KDSSCOPE: return scope(c);
+      case KDSETSCP: return sets(c);
+      case KDNEWBCS: return new_bcs(c);
+      case KDSOMEDF: {
+        const bool was = p.SOME_DOFS;
+        switch_word(3, p.SOME_DOFS);
+        if (p.SOME_DOFS && !was) some_dofs_warning();
+        return true;
+      }
+      case KDNTSRCH: {
+        if (!integer(3, -3401, v)) return false;
+        const I4 a = v / 1000, b = (v - 1000 * a) / 100, cc = (v - 1000 * a - 100 * b) / 10,
+                 d = v - 1000 * a - 100 * b - 10 * cc;
+        if (a == 1) p.SEARCH_BEAMS = false;
+        if (cc == 1) p.SEARCH_SHELLS = false;
+        if (d == 1) p.SEARCH_SOLIDS = false;
+        return true;
+      }
+      case KDSKBNBX:
+        if (!integer(3, -3501, v)) return false;
+        last_skip = v;
+        if (v == 0 || v == 1) p.SKIP_BNDBOX = v == 1;
+        return true;
+      case KDCONTSR:
+        contsr = switch_word(3, p.CONT_SEARCH);
+        return true;
+      case KDBINSRC: {
+        binsrc = switch_word(3, p.BINSRCH_ON);
+        std::string w;
+        p.NBIN_SUBDIV = 5;
+        p.MAX_BIN_CELLS = 2000;
+        if (word(4, w) && !integer(4, 0, p.NBIN_SUBDIV)) return false;
+        if (word(5, w) && !integer(5, 0, p.MAX_BIN_CELLS)) return false;
+        return true;
+      }
+      default:
+        return true;  // KDENDFIL
+    }
+  }
+
+  /// Reads the file; false when an error stopped reading.
+  bool read() {
+    for (;;) {
+      if (!next()) return code == 0;
+      std::string w1;
+      if (!word(1, w1) || w1 == "%") continue;
+      callee = "TXSALT";
+      const I4 k = runenv::TXSALT(w1, kKeywords, 19);
+      if (k == 0) return stop(-1002, "TXSALT");
+      if (k < 0) return stop(-1000 - k, "TXSALT");
+      I4 c = 0;
+      std::string w2;
+      if (!word(2, w2)) return stop(-1003, "TXGWRD");
+      if (!integer(2, -1003, c)) return false;
+      if (c < 1) return stop(-1004, "TXGINT");
+      bool list = false;
+      if (!record(k, c, list)) return false;
+      if (!list)
+        for (I4 skip = 1; skip < c; ++skip)
+          if (!next()) return code == 0;
+    }
+  }
+
+  void end_of_file(I4 IPRINT) {
+    if (last_task != 1 && last_task != 2) runenv::assign_field(task, "DISPLAS");
+    auto blank_to = [](std::string& field, const char* value) {
+      if (runenv::trimmed(field).empty()) runenv::assign_field(field, value);
+    };
+    auto unset_word = [](const std::string& w) {
+      return !(w == "TRUE" || w == "true" || w == "FALSE" || w == "false" || w.empty());
+    };
+    if (runenv::same_field(task, "DISPLAS")) {
+      if (tol <= 0.0f) tol = 0.001f;
+      if (last_match != 1 && last_match != 2) runenv::assign_field(p.MATCH_MODE, "ELEMENT");
+      if (last_mix != 1 && last_mix != 2) p.MIX_DOFS = false;
+      if (last_skip != 0 && last_skip != 1) p.SKIP_BNDBOX = false;
+      if (unset_word(contsr)) p.CONT_SEARCH = true;
+      if (unset_word(binsrc)) p.BINSRCH_ON = true;
+      blank_to(name[1], "R1");
+      blank_to(name[0], "T1");
+      if (runenv::trimmed(p.SCOPE_MODE).empty()) runenv::assign_field(p.SCOPE_MODE, p.NSCOPE < 1 ? "ALL" : "INCLUDE");
+    } else if (runenv::same_field(task, "FORCES")) {
+      blank_to(name[2], "R1");
+      blank_to(name[0], "T1");
+      if (p.NNEWBC == 0) {
+        for (int k = 0; k < 3; ++k) platform::recio::write_line(IPRINT, "");
+        const char* box[] = {"+-------- Warning: KELDAR - Task Boundary Forces --------+",
+                             "| No new boundary conditions are specified, and existing |",
+                             "| boundary conditions for coupling-nodes will be removed.|",
+                             "+--------- Stiffness matrix may become singular! --------+"};
+        for (const char* l : box) platform::recio::write_line(IPRINT, std::string(7, ' ') + l);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+KDPARM& kdparm() { return parameters; }
+
+void KD_TXGFLN(std::string_view LINE, I4 N, std::string_view SEP, std::string& FIELD, I4& ISTAT) {
+  const char sep = SEP.empty() ? ' ' : SEP[0];
+  const std::size_t end = static_cast<std::size_t>(std::max(runenv::LENTRM(LINE), 0));
+  std::size_t pos = 0;
+  auto skip_separators = [&] {
+    while (pos < end && LINE[pos] == sep) ++pos;
+  };
+  for (I4 i = 0; i < N; ++i) {
+    skip_separators();
+    while (pos < end && LINE[pos] != sep) ++pos;
+  }
+  skip_separators();
+  if (pos >= end) {
+    FIELD.assign(FIELD.size(), ' ');
+    ISTAT = -1;
+    return;
+  }
+  runenv::assign_field(FIELD, LINE.substr(pos, end - pos));
+  ISTAT = 0;
+}
+
+void KDGUIF(float& COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4 IUNIT, I4& IERR,
+            std::string& TASK, I4 IPRINT) {
+  parameters = KDPARM{};
+  runenv::assign_field(TASK, "");
+  COORD_TOL = 0.0f;
+  for (FileNames* f : {&FILE_PREFIX, &FILE_NAME, &FILE_EXT})
+    for (std::string& s : *f) s.assign(512, ' ');
+  I4 ios = 0;
+  runenv::OPENSQ(IUNIT, "", "KELDAR", ".INP", "READ", "FORMATTED", ios);
+  if (ios != 0) {
+    std::string full(80, ' '), text(60, ' ');
+    runenv::FILNAM("", "KELDAR", ".INP", full);
+    runenv::IOSTXT(ios, text);
+    runenv::MSGPUT("KDGUIF was not able to open User Input");
+    runenv::MSGTXT(1, "Transfer File from Veldo Manager or GAVREN");
+    runenv::MSGTXT(1, "to KELDAR");
+    runenv::MSGPUT(text);
+    runenv::MSGPUT("File name: " + std::string(runenv::trimmed(full)));
+    runenv::MSGUSE(2);
+    KDSTAT(ios, "OPENSQ", "KDGUIF", "user input", IERR);
+    return;
+  }
+  Reader r(IUNIT, COORD_TOL, FILE_PREFIX, FILE_NAME, TASK);
+  const bool read = r.read();
+  I4 close_status = 0;
+  runenv::CLOSFM(IUNIT, close_status);
+  if (!read) {
+    KDSTAT(r.code, r.callee, "KDGUIF", "user input", IERR);
+    return;
+  }
+  r.end_of_file(IPRINT);
+  if (runenv::same_field(TASK, "DISPLAS")) {
+    iftoolkit::VIFEXT("VIN", FILE_EXT[1]);
+    iftoolkit::VIFEXT("FEM", FILE_EXT[0]);
+  } else if (runenv::same_field(TASK, "FORCES")) {
+    iftoolkit::VIFEXT("VIN", FILE_EXT[2]);
+    iftoolkit::VIFEXT("FEM", FILE_EXT[0]);
+  }
+  I4 code = 0;
+  r.callee = "      ";
+  const KDPARM& p = parameters;
+  if (runenv::same_field(p.MATCH_MODE, "ELEMENT") && !p.SEARCH_BEAMS && !p.SEARCH_SHELLS && !p.SEARCH_SOLIDS) {
+    code = -4001;
+    KDERRI(" ", "KDGUIF", "Search in Elements specified, but also specified to skip ",
+           "search in all element classes (Beam / Shell / Solid)", {}, {}, 0, code);
+  }
+  KDSTAT(code, r.callee, "KDGUIF", "user input", IERR);
+}
+
+}  // namespace setup

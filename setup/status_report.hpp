@@ -1,0 +1,50 @@
+// setup/status_report.hpp: how the application reports failures. Every application routine ends through
+// KDSTAT with its own tag, the tag of the routine it called last and a task text, so that a failure leaves
+// a walk back from the failing call to the driver in the listing. The error boxes say more about a failure
+// (integer values, real values, an interface-file status with the top-level file name); KDPRTL prints a
+// long text as margin-indented lines; the KDAL* routines report a failed allocation of a work array.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace setup {
+
+/// TOPFIL: the sub-model FEM file's full name (1536 characters), filled by the DISPLAS driver and printed
+/// by the interface-file box.
+std::string& topfil();
+
+/// IERRO := 0 when IERR is 0; otherwise -1 after two messages: the task text (a field of 25; a longer
+/// text is cut to it), then the own tag, the callee tag and IERR.
+void KDSTAT(std::int32_t IERR, std::string_view CALLEE, std::string_view OWN, std::string_view TASK,
+            std::int32_t& IERRO);
+/// Error box with at most 6 labelled integer values (nothing when IERR is 0; the WARNING forms for IERR
+/// above 0; the "ERROR IN ROUTINE" form naming CALLER when CALLEE is blank).
+void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
+            std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
+            std::int32_t IERR);
+/// The same box with real values.
+void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
+            std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR);
+/// Interface-file box for every IERR (0 too): TAGS holds the own tag (1-6) and the callee tag (7-12); the
+/// top-level file name from TOPFIL; the record library's text for statuses of 7300 and beyond.
+void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT2, std::span<const std::string> LABELS,
+            std::span<const std::int32_t> VALUES, std::int32_t COUNT, std::int32_t IERR);
+/// TEXT as one message of lines of NPR_LNG columns: the first after LFT_MARG blanks, the others after
+/// LFT_MARG + NADD_MARG. Parameters out of range end the run (exit code 1) after one line on unit 6.
+void KDPRTL(std::string_view TEXT, std::int32_t LFT_MARG, std::int32_t NADD_MARG, std::int32_t NPR_LNG);
+
+/// Allocation-failure reports: a blank line, and with a nonzero IERR the four lines naming the array, its
+/// dimensions, ROUTINE and IERR; IERR then becomes minus its absolute value.
+void KDALI1(std::string_view ROUTINE, std::string_view ARRAY, std::int32_t D1, std::int32_t& IERR);
+void KDALI2(std::string_view ROUTINE, std::string_view ARRAY, std::int32_t D1, std::int32_t D2, std::int32_t& IERR);
+void KDALI3(std::string_view ROUTINE, std::string_view ARRAY, std::int32_t D1, std::int32_t D2, std::int32_t D3,
+            std::int32_t& IERR);
+void KDALI4(std::string_view ROUTINE, std::string_view ARRAY, std::int32_t D1, std::int32_t D2, std::int32_t D3,
+            std::int32_t D4, std::int32_t& IERR);
+void KDALR1(std::string_view ROUTINE, std::string_view ARRAY, std::int32_t D1, std::int32_t& IERR);
+void KDALR2(std::string_view ROUTINE, std::string_view ARRAY, std::int32_t D1, std::int32_t D2, std::int32_t& IERR);
+
+}  // namespace setup

@@ -1,0 +1,93 @@
+// Runs of the built keldar that reach the start-up of the work database and the task drivers: a database
+// that cannot be created, a DISPLAS run and a FORCES run from small input files. Steps that this version
+// does not carry fail and are reported, never passed over as done.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+
+using keldar_test::read_lines;
+using keldar_test::run_command;
+using keldar_test::TempDir;
+using keldar_test::write_file;
+
+namespace {
+
+const std::string kExe = KELDAR_EXE;
+
+/// The listing lines after the banner (which ends at line 32).
+std::vector<std::string> after_banner() {
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  return lines.size() > 32 ? std::vector<std::string>(lines.begin() + 32, lines.end()) : std::vector<std::string>{};
+}
+
+std::size_t find(const std::vector<std::string>& lines, const std::string& line, std::size_t from = 0) {
+  const auto it = std::find(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end(), line);
+  return static_cast<std::size_t>(it - lines.begin());
+}
+
+void expect_end(const std::vector<std::string>& lines) {
+  ASSERT_GE(lines.size(), 9u);
+  const std::vector<std::string> tail(lines.end() - 9, lines.end());
+  EXPECT_EQ(tail[1], "       TOTAL TIME CONSUMED IN KELDAR:");
+  EXPECT_EQ(tail[6], "       | Finished KELDAR - Sub-Process                 |");
+}
+
+}  // namespace
+
+TEST(KeldarTasks, DatabaseThatCannotBeCreated) {
+  TempDir dir;
+  std::filesystem::create_directory("KELDAR.MOD");  // not a file: it is neither moved aside nor opened
+  write_file("KELDAR.INP", "");
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = after_banner();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[3], "    ** Error occured during initialisation           :");
+  EXPECT_EQ(lines[4].substr(0, 58), "    ** Routine KDINIT        , call to DSDBFO        , IERR");
+  EXPECT_EQ(lines[5], "");  // the time report follows at once: no input read, no driver
+  expect_end(lines);
+  EXPECT_TRUE(std::filesystem::is_directory("KELDAR.MOD"));
+}
+
+TEST(KeldarTasks, DisplasRunStopsAtTheFirstStepNotCarried) {
+  TempDir dir;
+  write_file("KELDAR.INP", "% a DISPLAS run\nKDTASKSW 1 1\nKDSUBNAM 1 my model\nKDCOOTOL 1 0.25\n");
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = after_banner();
+  const std::size_t box = find(lines, "       | Sub-Modelling Limitat. & Analysis Control Data|");
+  ASSERT_LT(box, lines.size());
+  EXPECT_LT(find(lines, "       - Local Top Superelement.: my model.FEM", box), lines.size());
+  EXPECT_LT(find(lines, "       - Coordinate matching tolerance            : 2.50000E-01", box), lines.size());
+  const std::size_t reading = find(lines, "       | Reading Submodel Data                         |", box);
+  ASSERT_LT(reading, lines.size());
+  EXPECT_EQ(lines[reading + 3], "    ** Step KDINP is not part of this version of KELDAR.");
+  EXPECT_EQ(lines[reading + 4], "    ** Error occured during submodelling             :");
+  EXPECT_EQ(lines[reading + 5], "    ** Routine KELDAR        , call to KDINP         , IERR =      -1");
+  expect_end(lines);
+  EXPECT_TRUE(std::filesystem::exists("KELDAR.MOD"));  // a failed run keeps the work database
+}
+
+TEST(KeldarTasks, ForcesRunWarnsOfMissingBoundaryConditions) {
+  TempDir dir;
+  write_file("KELDAR.INP", "KDTASKSW 1 2\n");
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = after_banner();
+  const std::size_t warning = find(lines, "       +-------- Warning: KELDAR - Task Boundary Forces --------+");
+  ASSERT_LT(warning, lines.size());
+  ASSERT_GE(warning, 3u);
+  EXPECT_EQ(lines[warning - 1], "");
+  EXPECT_EQ(lines[warning + 3], "       +--------- Stiffness matrix may become singular! --------+");
+  const std::size_t box = find(lines, "       | Creating Scratch-version of Existing VIN-file |", warning);
+  ASSERT_LT(box, lines.size());
+  EXPECT_EQ(lines[box + 3], "    ** Step KDCSIN is not part of this version of KELDAR.");
+  EXPECT_EQ(lines[box + 4], "    ** Error occured during BF-submodelling          :");
+  EXPECT_EQ(lines[box + 5], "    ** Routine KELDBF        , call to KDCSIN        , IERR =      -1");
+  expect_end(lines);
+}
