@@ -48,7 +48,7 @@ TEST(KeldarTasks, DatabaseThatCannotBeCreated) {
   const std::vector<std::string> lines = after_banner();
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[3], "    ** Error occured during initialisation           :");
-  EXPECT_EQ(lines[4].substr(0, 58), "    ** Routine KDINIT        , call to DSDBFO        , IERR");
+  EXPECT_EQ(lines[4].rfind("    ** Routine KDINIT        , call to DSDBFO        , IERR =", 0), 0u) << lines[4];
   EXPECT_EQ(lines[5], "");  // the time report follows at once: no input read, no driver
   expect_end(lines);
   EXPECT_TRUE(std::filesystem::is_directory("KELDAR.MOD"));
