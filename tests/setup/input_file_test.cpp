@@ -1,0 +1,224 @@
+// The input file KELDAR.INP: small files mapped to the reported code and tag and to the settings they
+// give, the defaults at the end of the file, the list records and their limits.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message_listing.hpp"
+#include "setup/run_parameters.hpp"
+
+namespace {
+
+using setup::FileNames;
+using setup::KDPARM;
+
+struct InputRun {
+  std::int32_t ierr = 0;
+  std::int32_t code = 0;       // the code KDSTAT reported (0 when none)
+  std::string callee;          // the "call to" tag of that report
+  float tol = 0;
+  FileNames prefix, name, ext;
+  std::string task = std::string(8, ' ');
+  std::vector<std::string> lines;  // the listing
+};
+
+/// Runs KDGUIF on a KELDAR.INP holding CONTENT (no file at all when CONTENT is null).
+InputRun read_input(const char* content) {
+  keldar_test::MessageListing listing;
+  if (content) keldar_test::write_file("KELDAR.INP", content);
+  InputRun r;
+  setup::KDGUIF(r.tol, r.prefix, r.name, r.ext, 22, r.ierr, r.task, 6);
+  r.lines = listing.take();
+  const std::regex report(R"( +\*\* Routine KDGUIF +, call to (.{14}), IERR = +(-?\d+))");
+  for (const std::string& l : r.lines) {
+    std::smatch m;
+    if (std::regex_match(l, m, report)) {
+      r.callee = std::string(runenv::trimmed(m[1].str()));
+      r.code = std::stoi(m[2].str());
+    }
+  }
+  return r;
+}
+
+bool mentions(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+std::string trim(const std::string& s) { return std::string(runenv::trimmed(s)); }
+
+TEST(InputFile, ErrorCodesAndTags) {
+  struct Case { const char* label; const char* content; std::int32_t code; const char* callee; };
+  const Case cases[] = {
+      {"no file", nullptr, 29, "OPENSQ"},
+      {"unknown keyword", "KDNOTHING 1\n", -1002, "TXSALT"},
+      {"abbreviates eight", "KDS 1\n", -992, "TXSALT"},
+      {"no line count", "KDTASKSW\n", -1003, "TXGWRD"},
+      {"line count not whole", "KDTASKSW 1.5 1\n", -2, "TXGINT"},
+      {"line count below 1", "KDTASKSW 0 1\n", -1004, "TXGINT"},
+      {"no task", "KDTASKSW 1\n", -2001, "TXGWRD"},
+      {"no tolerance", "KDCOOTOL 1\n", -2101, "TXGWRD"},
+      {"bad tolerance", "KDCOOTOL 1 x\n", -3, "TXGREA"},
+      {"no global name", "KDGLONAM 1\n", -2501, "KD_TXGFLN"},
+      {"no results name", "KDSRENAM 1\n", -3101, "KD_TXGFLN"},
+      {"scope without n", "KDSSCOPE 1 1\n", -2802, "TXGWRD"},
+      {"scope count", "KDSSCOPE 2 1 2\n1 5\n2 7\n", -10002, ""},
+      {"scope count giving 0", "KDSSCOPE 2 1 -10000\n", -2899, ""},
+      {"scope count beyond 32 bits", "KDSSCOPE 2147483647 1 2\n", -2899, ""},
+      {"scope pair without index", "KDSSCOPE 3 1 2\n1 5\n2\n", -104, "TXGWRD"},
+      {"scope blank pair line", "KDSSCOPE 2 1 1\n\n", -101, "TXGWRD"},
+      {"sets beyond 100", "KDSETSCP 1 101\n", -2910, ""},
+      {"set line without name", "KDSETSCP 3 1\n1 1 1\nGROUP\n", -29603, "TXGWRD"},
+      {"sets count too large", "KDSETSCP 5 1\n1 1 1\nGROUP name\n", -29903, "TXGWRD"},
+      {"new BCs count", "KDNEWBCS 3 1 6\n1 2 3 4\n", -200001, ""},
+      {"new BCs ndof", "KDNEWBCS 2 1 7\n1 2 3 4\n", -3203, ""},
+      {"new BC line without code", "KDNEWBCS 2 1 6\n1 2 3\n", -204, "TXGWRD"},
+      {"new BCs beyond 1000", "KDNEWBCS 1002 1001 6\n", -3204, ""},
+      {"all classes skipped", "KDNTSRCH 1 1011\n", -4001, ""},
+  };
+  for (const Case& c : cases) {
+    const InputRun r = read_input(c.content);
+    EXPECT_EQ(r.ierr, -1) << c.label;
+    EXPECT_EQ(r.code, c.code) << c.label;
+    EXPECT_EQ(r.callee, c.callee) << c.label;
+  }
+}
+
+TEST(InputFile, EmptyFileGivesTheDisplasDefaults) {
+  const InputRun r = read_input("");
+  ASSERT_EQ(r.ierr, 0);
+  EXPECT_TRUE(r.lines.empty());
+  const KDPARM& p = setup::kdparm();
+  EXPECT_EQ(r.task, "DISPLAS ");
+  EXPECT_FLOAT_EQ(r.tol, 0.001f);
+  EXPECT_EQ(trim(p.MATCH_MODE), "ELEMENT");
+  EXPECT_EQ(trim(p.SCOPE_MODE), "ALL");
+  EXPECT_EQ(trim(r.name[0]), "T1");
+  EXPECT_EQ(trim(r.name[1]), "R1");
+  EXPECT_EQ(trim(r.prefix[0]) + trim(r.prefix[1]), "");
+  EXPECT_EQ(trim(r.ext[0]), ".FEM");
+  EXPECT_EQ(trim(r.ext[1]), ".VIN");
+  EXPECT_EQ(trim(r.ext[2]), "");
+  EXPECT_TRUE(p.BINSRCH_ON && p.SEARCH_BEAMS && p.SEARCH_SHELLS && p.SEARCH_SOLIDS && p.CONT_SEARCH);
+  EXPECT_EQ(p.NBIN_SUBDIV, 5);
+  EXPECT_EQ(p.MAX_BIN_CELLS, 2000);
+  EXPECT_FALSE(p.SKIP_BNDBOX || p.MIX_DOFS || p.SOME_DOFS);
+}
+
+TEST(InputFile, RecordsAndTheirItems) {
+  using Check = std::function<void(const InputRun&, const KDPARM&)>;
+  struct Case { const char* label; const char* content; Check check; };
+  const Case cases[] = {
+      {"forces", "KDTASKSW 1 2\n",
+       [](const InputRun& r, const KDPARM&) {
+         EXPECT_EQ(r.task, "FORCES  ");
+         EXPECT_EQ(trim(r.name[0]), "T1");
+         EXPECT_EQ(trim(r.name[2]), "R1");
+         EXPECT_EQ(trim(r.ext[2]), ".VIN");
+         EXPECT_FLOAT_EQ(r.tol, 0.0f);  // the DISPLAS defaults do not apply
+         EXPECT_TRUE(mentions(r.lines, "       | No new boundary conditions are specified, and existing |"));
+       }},
+      {"case-blind abbreviation and skipped lines", "kdtask 1 2\n% comment\nKDCOOTOL 3 0.5\nKDNOTHING\nKDS\n",
+       [](const InputRun& r, const KDPARM&) {
+         EXPECT_EQ(r.task, "FORCES  ");
+         EXPECT_FLOAT_EQ(r.tol, 0.5f);
+       }},
+      {"file names with blanks", "KDSUBNAM 1 my model  \nKDSUBPRF 1 /data/a b/\nKDGLOPRF 1\n",
+       [](const InputRun& r, const KDPARM&) {
+         EXPECT_EQ(trim(r.name[0]), "my model");
+         EXPECT_EQ(trim(r.prefix[0]), "/data/a b/");
+         EXPECT_EQ(trim(r.prefix[1]), "");
+       }},
+      {"scope", "KDSSCOPE 3 1 2\n1 5\n% inside\n2 7\n",
+       [](const InputRun&, const KDPARM& p) {
+         EXPECT_EQ(trim(p.SCOPE_MODE), "INCLUDE");
+         EXPECT_EQ(p.NSCOPE, 2);
+         EXPECT_EQ(p.SCOPE_SUPTYP[1], 2);
+         EXPECT_EQ(p.SCOPE_SUPIDX[1], 7);
+       }},
+      {"scope cut by the end of the file, after an earlier list", "KDSSCOPE 3 2 2\n4 4\n5 5\nKDSSCOPE 3 1 2\n1 5\n",
+       [](const InputRun&, const KDPARM& p) {
+         EXPECT_EQ(trim(p.SCOPE_MODE), "INCLUDE");
+         EXPECT_EQ(p.NSCOPE, 2);
+         EXPECT_EQ(p.SCOPE_SUPTYP[0], 1);
+         EXPECT_EQ(p.SCOPE_SUPTYP[1], 0);  // not the earlier list's 5
+       }},
+      {"search switches", "KDNTSRCH 1 100\nKDCONTSR 1 false\nKDBINSRC 1 TRUE 6\nKDSKBNBX 1 1\nKDMATELN 1 2\n",
+       [](const InputRun&, const KDPARM& p) {
+         EXPECT_TRUE(p.SEARCH_BEAMS && p.SEARCH_SHELLS && p.SEARCH_SOLIDS);
+         EXPECT_FALSE(p.CONT_SEARCH);
+         EXPECT_EQ(p.NBIN_SUBDIV, 6);
+         EXPECT_EQ(p.MAX_BIN_CELLS, 2000);
+         EXPECT_TRUE(p.SKIP_BNDBOX);
+         EXPECT_EQ(trim(p.MATCH_MODE), "NODE");
+       }},
+      {"switch words", "KDCONTSR 1\nKDBINSRC 1 YES\nKDNTSRCH 1 1010\n",
+       [](const InputRun&, const KDPARM& p) {
+         EXPECT_FALSE(p.CONT_SEARCH);  // a missing word is false
+         EXPECT_TRUE(p.BINSRCH_ON);    // another word leaves it, and the end of the file sets it
+         EXPECT_FALSE(p.SEARCH_BEAMS || p.SEARCH_SHELLS);
+         EXPECT_TRUE(p.SEARCH_SOLIDS);
+       }},
+      {"new boundary conditions add up", "KDTASKSW 1 2\nKDNEWBCS 3 2 3\n1 2 3 111\n4 5 6 222\n"
+                                         "KDNEWBCS 4 3 6\n7 8 9 1\n% c\n1e5 0 0 2\n0 0 1 3\n",
+       [](const InputRun& r, const KDPARM& p) {
+         EXPECT_EQ(p.NNEWBC, 5);
+         EXPECT_EQ(p.NEWBC_NDOF[1], 3);
+         EXPECT_EQ(p.NEWBC_NDOF[2], 6);
+         EXPECT_FLOAT_EQ(p.NEWBC_XYZ[3][0], 1e5f);
+         EXPECT_EQ(p.NEWBC_CODE[4], 3);
+         EXPECT_FALSE(mentions(r.lines, "No new boundary conditions"));
+       }},
+      {"sets are read and passed over", "KDSETSCP 4 1\n1 2 2\nGROUP one\n% x\nGROUP two\nKDCOOTOL 1 2\n",
+       [](const InputRun& r, const KDPARM&) { EXPECT_FLOAT_EQ(r.tol, 2.0f); }},
+      {"some DOFs warning", "KDSOMEDF 1 TRUE\n",
+       [](const InputRun& r, const KDPARM& p) {
+         EXPECT_TRUE(p.SOME_DOFS);
+         EXPECT_TRUE(mentions(r.lines, "** WARNING ** Option for only some Prescribed/"));
+         EXPECT_TRUE(mentions(r.lines, "Freedom in 'coupling' nodes."));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const InputRun r = read_input(c.content);
+    ASSERT_EQ(r.ierr, 0) << r.code << " " << r.callee;
+    c.check(r, setup::kdparm());
+  }
+}
+
+TEST(InputFile, LongScopeListIsConsumedButNotStoredBeyondTheTable) {
+  std::string content = "KDSSCOPE 1201 1 1200\n";
+  for (int k = 1; k <= 1200; ++k) content += std::to_string(k) + " 1\n";
+  content += "KDCOOTOL 1 3\n";
+  const InputRun r = read_input(content.c_str());
+  ASSERT_EQ(r.ierr, 0);
+  EXPECT_EQ(setup::kdparm().NSCOPE, 1200);
+  EXPECT_EQ(setup::kdparm().SCOPE_SUPTYP[999], 1000);
+  EXPECT_FLOAT_EQ(r.tol, 3.0f);  // the record after the list is read
+}
+
+TEST(InputFile, FileFieldReader) {
+  struct Case { const char* line; std::int32_t n; const char* field; std::int32_t status; };
+  const Case cases[] = {
+      {"KDSUBNAM 1 my model  ", 2, "my model", 0},
+      {"  KDSUBNAM   1    x", 2, "x", 0},
+      {"KDSUBNAM 1", 2, "", -1},
+      {"KDSUBNAM 1    ", 2, "", -1},
+  };
+  for (const Case& c : cases) {
+    std::string field(20, '#');
+    std::int32_t status = 9;
+    setup::KD_TXGFLN(c.line, c.n, " ", field, status);
+    EXPECT_EQ(status, c.status) << c.line;
+    EXPECT_EQ(trim(field), c.field) << c.line;
+    EXPECT_EQ(field.size(), 20u);
+  }
+}
+
+}  // namespace
