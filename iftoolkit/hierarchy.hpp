@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace iftoolkit {
@@ -77,5 +78,14 @@ void VIFRTR(std::int32_t INDEX, std::int32_t IPAR, std::int32_t MODE, std::span<
 /// Prints the superelement table of the N superelements in LIST on IUNIT (1 or more), or as messages
 /// (a negative unit). Leaves the first result set selected; a record that cannot be read ends the run.
 void VIFLST(std::int32_t IUNIT, std::span<const std::int32_t> LIST, std::int32_t N);
+
+/// The four header lines of the superelement table.
+std::array<std::string, 4> superelement_table_header();
+/// The 80-character table row I of superelement INDEX (type T, type index X, parent PARENT): its route
+/// from the top (VIFRTR, mode 0) marked "+" when its result set can be selected and "-" when not, or the
+/// retrack error. The first result set is selected again afterwards; a failure there issues "LABEL =" with
+/// the status and ends the run under ROUTINE. A type below 1 marks columns 12 and 20 with "?".
+std::string superelement_row(std::int32_t I, std::int32_t T, std::int32_t X, std::int32_t INDEX, std::int32_t PARENT,
+                             std::string_view ROUTINE, std::string_view LABEL);
 
 }  // namespace iftoolkit

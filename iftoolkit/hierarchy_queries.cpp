@@ -93,6 +93,15 @@ I4 count_hierarchy(I4& nrec) {
   return ierr;
 }
 
+/// The 80-character table row: I, type T, type index X, INDEX and TEXT; T below 1 marks columns 12, 20.
+std::string table_row(I4 i, I4 t, I4 x, I4 index, const std::string& text) {
+  std::string r = " " + ed::fmt_i(i, 4) + " !" + ed::fmt_i(t, 5) + " ! " + ed::fmt_i(x, 5) + " !" +
+                  ed::fmt_i(index, 5) + " ! " + text;
+  r.resize(80, ' ');
+  if (t < 1) r[11] = r[19] = '?';
+  return r;
+}
+
 void stack_error(std::string_view text, I4 flag, std::string_view routine) {
   detail::say(text, flag, 2);
   runenv::MSGSYS(routine);
@@ -217,10 +226,39 @@ void VIFRTR(I4 INDEX, I4 IPAR, I4 MODE, std::span<I4> ROUTE, I4& N, I4& IERR) {
   std::reverse(ROUTE.begin(), ROUTE.begin() + N);
 }
 
-void VIFLST(I4 IUNIT, std::span<const I4> LIST, I4 N) {
+std::array<std::string, 4> superelement_table_header() {
   const std::string separator = " " + std::string(75, '-');
-  const std::array<std::string, 4> header = {separator, "    SUPERELEMENT     ! FILE ! RETRACKING ROUTE OR",
-                                             "  KEY ! TYPE ! INDEX ! REF. ! DESCRIPTIVE TEXT    ", separator};
+  return {separator, "    SUPERELEMENT     ! FILE ! RETRACKING ROUTE OR", "  KEY ! TYPE ! INDEX ! REF. ! DESCRIPTIVE TEXT    ",
+          separator};
+}
+
+std::string superelement_row(I4 I, I4 T, I4 X, I4 INDEX, I4 PARENT, std::string_view ROUTINE, std::string_view LABEL) {
+  std::array<I4, kMostLevels> route{};
+  I4 nroute = 0, s = 0;
+  VIFRTR(INDEX, PARENT, 0, route, nroute, s);
+  std::string text;
+  if (s == 0) {
+    // At most 16 levels fit the 50-character field; a deeper route shows its first 16.
+    for (I4 k = 0; k < std::min<I4>(nroute, 16); ++k) text += ed::fmt_i(route[static_cast<std::size_t>(k)], 3);
+    text.resize(50, ' ');
+    I4 own = INDEX, st = 0;
+    ifrecords::CSEL73(own, st);
+    text[0] = st == 0 ? '+' : '-';
+    I4 first = 0;
+    ifrecords::CSEL73(first, st);
+    if (st != 0) {
+      detail::say(std::string(LABEL) + " = $$$$$$ ", st, 0);
+      runenv::MSGSYS(ROUTINE);
+    }
+  } else {
+    text = " RETRACK ERROR = " + ed::fmt_i(s, 5);
+  }
+  return table_row(I, T, X, INDEX, text);
+}
+
+void VIFLST(I4 IUNIT, std::span<const I4> LIST, I4 N) {
+  const std::array<std::string, 4> header = superelement_table_header();
+  const std::string& separator = header[0];
   // Unit 0 is no file: the whole table then goes into messages, as for a negative unit.
   const bool to_unit = IUNIT >= 1;
   auto line = [&](const std::string& text) { platform::recio::write_line(IUNIT, text); };
@@ -237,37 +275,13 @@ void VIFLST(I4 IUNIT, std::span<const I4> LIST, I4 N) {
     runenv::MSGUSE(0);
   }
   const I4 rows = std::min<I4>(N, static_cast<I4>(std::min<std::size_t>(LIST.size(), 0x7fffffff)));
-  auto row = [](I4 i, I4 t, I4 x, I4 index, const std::string& text) {
-    std::string r = " " + ed::fmt_i(i, 4) + " !" + ed::fmt_i(t, 5) + " ! " + ed::fmt_i(x, 5) + " !" +
-                    ed::fmt_i(index, 5) + " ! " + text;
-    r.resize(80, ' ');
-    if (t < 1) r[11] = r[19] = '?';
-    return r;
-  };
   for (I4 i = 1; i <= rows; ++i) {
     const I4 index = LIST[static_cast<std::size_t>(i - 1)];
     I4 n = 0;
     if (I4 s = read_node(index, n); s != 0 && s != kDamagedRecord) fatal("GRES73 : ISTAT = $$$$$$ ", s);
     const I4 t = word_of_buffer(3), x = word_of_buffer(4), parent = word_of_buffer(7);
-    std::array<I4, kMostLevels> route{};
-    I4 nroute = 0, s = 0;
-    VIFRTR(index, parent, 0, route, nroute, s);
-    std::string text;
-    if (s == 0) {
-      // At most 16 levels fit the 50-character field; a deeper route shows its first 16.
-      for (I4 k = 0; k < std::min<I4>(nroute, 16); ++k) text += ed::fmt_i(route[static_cast<std::size_t>(k)], 3);
-      text.resize(50, ' ');
-      I4 own = index, st = 0;
-      ifrecords::CSEL73(own, st);
-      text[0] = st == 0 ? '+' : '-';
-      I4 first = 0;
-      ifrecords::CSEL73(first, st);
-      if (st != 0) fatal("CSEL73 : ISTAT = $$$$$$ ", st);
-    } else {
-      text = " RETRACK ERROR = " + ed::fmt_i(s, 5);
-    }
+    const std::string r = superelement_row(i, t, x, index, parent, "VIFLST", "CSEL73 : ISTAT");
     if (to_unit && i % 22 == 0) line(separator);
-    const std::string r = row(i, t, x, index, text);
     if (to_unit) {
       line(r);
     } else {
@@ -284,7 +298,7 @@ void VIFLST(I4 IUNIT, std::span<const I4> LIST, I4 N) {
     if (s != 0 && s != 7304) fatal("GRES73 : ISTAT = $$$$$$ ", s);
     I4 t = 0;
     detail::nint_word(ident[2], t);
-    only = row(1, t, 0, 0, "INPUT FILE OR DIRECT ANALYSIS");
+    only = table_row(1, t, 0, 0, "INPUT FILE OR DIRECT ANALYSIS");
     only[19] = '?';
     only[26] = '-';
     if (to_unit) line(only);

@@ -18,14 +18,6 @@ void not_built(const char* routine, std::int32_t& IERR) {
 
 }  // namespace
 
-void KDINP(std::int32_t, std::int32_t, FileNames&, FileNames&, FileNames&, std::int32_t& NCOUPL, std::int32_t& IERR) {
-  NCOUPL = 0;
-  not_built("KDINP", IERR);
-}
-void KDCSET(std::int32_t, const std::string&, const std::string&, const std::string&, std::int32_t& IERR) {
-  not_built("KDCSET", IERR);
-}
-void KDLST(std::int32_t, std::int32_t& IERR) { not_built("KDLST", IERR); }
 void KDBNBX(float, std::int32_t& IERR) { not_built("KDBNBX", IERR); }
 void KDINI_BINSRCH(float, std::int32_t& IERR) { not_built("KDINI_BINSRCH", IERR); }
 void KDMTCH(float, std::int32_t& NMATCH, std::int32_t& NNOMATCH, std::int32_t& IERR) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "setup/run_parameters.hpp"
 
@@ -13,6 +15,20 @@ namespace setup {
 /// KDSUPL: superelement reference numbers shared by the set-up, the search and the transfer.
 using SuperelementList = std::array<std::int32_t, 10000>;
 SuperelementList& kdsupl();
+/// KDRBUF: the application's record buffer (word 1 the record's length); KDHBUF: the buffer of the
+/// HIERARCH and GELMNT1 reads of the global set-up.
+std::array<float, 10000>& kdrbuf();
+std::array<float, 1000>& kdhbuf();
+/// ONE_GLOBAL_SUP: the global model has exactly one first-level superelement.
+bool& one_global_sup();
+
+/// The sub-model hierarchy arrays, entry i describing first-level superelement KDSUPL(i): its reference,
+/// type, index, the reference of the first-level superelement of its type with index 1 (its own when
+/// there is none), and the largest index of its type.
+struct SubmodelHierarchy {
+  std::vector<std::int32_t> IHREF_L, ISUPTYP_L, ISUPIND_L, IHREFP_L, ISUPTYP_LARGEST_INDX_L;
+};
+SubmodelHierarchy& sub_hierarchy();
 
 // ---- drivers -------------------------------------------------------------------------------------------
 
@@ -49,6 +65,33 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
             std::int32_t ISUB, std::int32_t& IERR);
 void KDBCBF(std::int32_t& NCOUPL, std::int32_t& IERR);
 void KDNEBC(std::int32_t& IERR);
+/// The first-level superelements' hierarchy arrays (IERR 0 or -1).
+void KDC_SUB_SUPH(std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t& IERR);
+/// One LGC record per coupling node of the N listed superelements; NCOUP their number. IERR 0 or -1.
+void KDCLGC(std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t& NCOUP, std::int32_t& IERR);
+/// ALIAS := the first listed superelement of type ITYPE with index 1 (-1 and IERR -1 when none).
+void KDFOCC(std::int32_t ITYPE, std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t& ALIAS,
+            std::int32_t& IERR);
+/// The SUP records of the N listed global superelements (IERR 0, -1 a HIERARCH read failed, -2 a record
+/// could not be made); nothing when SUP holds records already.
+void KDCSUP(std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t& IERR);
+/// Reduces the list to the global superelement scope and tags those in scope. IERR 0 or -1.
+void KDSCOP(std::int32_t& N, std::span<std::int32_t> KDSUPL, std::int32_t& IERR);
+/// One ELE record per element of the superelements in the access list (IERR 0, -1, -2).
+void PWCELE(std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t& IERR);
+/// The next ELE record after CURSOR (0 or -1: the first) whose tag is TAG (-1 any): its superelement
+/// reference, external and internal element number; CURSOR -1 and zeros when none is left. IERR 0.
+void GNXELX(std::int32_t& CURSOR, std::int32_t TAG, std::int32_t& IREF, std::int32_t& IEXT, std::int32_t& IINT,
+            std::int32_t& IERR);
+/// One RES record per result case of the global results file. IERR 0.
+void PWCRES(std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t LBUF, std::span<float> RBUF,
+            std::int32_t& IERR);
+/// The design code word "API".
+void PWGCOD(std::int32_t, std::string& CODE, std::int32_t& IERR);
+/// Name and descriptive text of result case IRES of run IRUN with analysis type ITYP. IERR 0, -1 (type
+/// outside 0..9), -2 (number too big) or a text read's status.
+void RESNAM(std::int32_t IRUN, std::int32_t IRES, std::int32_t ITYP, std::string& NAME, std::string& TEXT,
+            std::int32_t& IERR);
 void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXTLIST, std::int32_t IUNIT,
             std::int32_t IFIL2, std::int32_t& IERR);
 

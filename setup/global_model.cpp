@@ -1,0 +1,332 @@
+// setup/global_model.cpp: the global model's results file opened and its first-level superelements
+// described (KDCSET): the SUP table with missing indices numbered (KDCSUP), the superelement scope of the
+// input file (KDSCOP) and the printed table of the superelements in scope (KDLST).
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ds/ds.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message.hpp"
+#include "runenv/text.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+
+namespace setup {
+
+using I4 = std::int32_t;
+
+namespace {
+
+constexpr int kMostGlobal = 5000;  // first-level superelements of the global model listed
+
+I4 select_set(I4 ref) {
+  I4 s = 0;
+  ifrecords::CSEL73(ref, s);
+  return s;
+}
+
+I4 word(std::span<const float> rec, int k) {
+  I4 v = 0;
+  iftoolkit::detail::record_int(rec, k, v);
+  return v;
+}
+
+/// Type, index and parent of global superelement REF from its HIERARCH record into KDHBUF; a file without
+/// hierarchy is one superelement, its type from IDENT. The read status.
+I4 hierarchy_of(I4 ref, I4& type, I4& index, I4& parent) {
+  std::span<float> buf(kdhbuf());
+  const std::array<I4, 3> iref{ref, 0, 0};
+  I4 nwr = 0, s = 0;
+  ifrecords::GRES73("HIERARCH", nwr, iref, 1, buf, 1000, s);
+  if (s == 7309) {
+    const std::array<I4, 3> one{1, 0, 0};
+    ifrecords::GRES73("IDENT", nwr, one, 1, buf, 1000, s);
+    if (s != 0 && s != 7304) return s;
+    type = word(buf, 3);
+    index = 1;
+    parent = 1;
+    return 0;
+  }
+  if (s != 0 && s != 7304) return s;
+  type = word(buf, 3);
+  index = word(buf, 4);
+  parent = word(buf, 7);
+  return 0;
+}
+
+I4 count_of(std::string_view group) {
+  I4 n = 0, nref = 0, s = 0;
+  std::array<I4, 3> ranges{};
+  ifrecords::GNRC73(group, n, ranges, nref, s);
+  return s == 0 ? n : 0;
+}
+
+struct SupFields {
+  I4 table = 0, idx = 0, hie = 0, tag = 0, text = 0;
+  I4 look_up(bool with_text) {
+    I4 s = 0, kind = 0;
+    ds::DEGID("SUP.IDX", table, idx, kind, s);
+    if (s == 0) ds::DEGID("SUP.HIE", table, hie, kind, s);
+    if (s == 0) ds::DEGID("SUP.TAG", table, tag, kind, s);
+    if (s == 0 && with_text) ds::DEGID("SUP.TEXT", table, text, kind, s);
+    return s;
+  }
+  std::array<I4, 2> type_index(I4 rec) const {
+    std::array<I4, 2> v{};
+    I4 n = 2;
+    ds::DSXIA1(ds::JGET, table, rec, idx, v, 2, n);
+    return v;
+  }
+  void set_type_index(I4 rec, std::array<I4, 2> v) const {
+    I4 n = 2;
+    ds::DSXIA1(ds::JPUT, table, rec, idx, v, 2, n);
+  }
+  I4 by_reference(I4 ref) const {
+    I4 pos = 0, rec = -1;
+    ds::DSKIV1(table, hie, ref, pos, rec);
+    return rec;
+  }
+};
+
+/// The scope's warning box for a pair that names no superelement of the global model.
+void pair_not_found(const char* verb, I4 type, I4 index) {
+  const std::vector<std::string> labels{"Type no. of Global Super-element......:", "Index no. of Global Super-element.....:"};
+  const std::vector<I4> values{type, index};
+  KDERRI(" ", "KDSCOP", "The specified super-elem. Type and Index of global model to",
+         std::string("be ") + verb + ", was not found in result file of Global Model.", labels, values, 2, 1);
+}
+
+}  // namespace
+
+void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4& IERR) {
+  std::string callee(6, ' ');
+  I4 status = 0, n = 0;
+  SuperelementList& list = kdsupl();
+  auto run = [&]() {
+    runenv::assign_field(callee, "RSEL73");
+    ifrecords::RSEL73(status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "OPEN73");
+    std::string word = "OLD     ";
+    ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
+    if (word.substr(0, 7) != "RESULTS") {
+      status = -1;
+      return;
+    }
+    runenv::assign_field(callee, "SRES73");
+    I4 in = IGLOB, out = IGLOB;
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "CSEL73");
+    I4 first = 0;
+    ifrecords::CSEL73(first, status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "VIFGLS");
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", kMostGlobal, list, n, status);
+    if (status == 1) status = 0;
+    if (status != 0) return;
+    if (n == 0) {
+      // A results file without hierarchy is one top-level superelement: its first result set.
+      n = 1;
+      list[0] = first;
+    }
+    one_global_sup() = n == 1;
+    const std::span<I4> listed(list.data(), list.size());
+    runenv::assign_field(callee, "KDCSUP");
+    KDCSUP(n, listed.first(static_cast<std::size_t>(n)), status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "KDSCOP");
+    KDSCOP(n, listed, status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "PWCELE");
+    PWCELE(n, listed.first(static_cast<std::size_t>(n)), status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "PWCRES");
+    PWCRES(n, listed.first(static_cast<std::size_t>(n)), 10000, kdrbuf(), status);
+  };
+  run();
+  KDSTAT(status, callee, "KDCSET", "element elasticity", IERR);
+}
+
+void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
+  IERR = 0;
+  SupFields f;
+  if (f.look_up(true) != 0) {
+    IERR = -2;
+    return;
+  }
+  I4 existing = 0;
+  ds::DSNREC(f.table, existing);
+  if (existing > 0) return;
+  runenv::MSGPUT("Reading superelement hierarchy");
+  runenv::MSGUSE(0);
+  select_set(0);
+  const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
+  for (I4 i = 0; i < n; ++i) {
+    const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
+    I4 type = 0, index = 0, parent = 0;
+    if (hierarchy_of(ref, type, index, parent) != 0) {
+      IERR = -1;
+      return;
+    }
+    if (type < 1) {
+      runenv::MSGPUT("WARNING: Illegal superelement type $$$$$$, index $$ is ignored.");
+      runenv::MSGINT(type);
+      runenv::MSGINT(index);
+      runenv::MSGUSE(1);
+      continue;
+    }
+    std::string text;
+    if (select_set(ref) == 0) {
+      namespace ed = platform::edit;
+      text = "Elements: " + ed::fmt_i(count_of("GELMNT1"), 4) + ",    Nodes: " + ed::fmt_i(count_of("GNODE"), 4);
+    } else {
+      select_set(0);
+      text = "* Superelement is not retracked";
+    }
+    I4 rec = -1, s = 0;
+    ds::DSRECN(f.table, rec, s);
+    if (s != 0) {
+      IERR = -2;
+      return;
+    }
+    I4 hie = ref, tag = 0;
+    ds::DSXIV1(ds::JPUT, f.table, rec, f.hie, hie);
+    f.set_type_index(rec, {type, index});
+    ds::DSXIV1(ds::JPUT, f.table, rec, f.tag, tag);
+    I4 len = runenv::LENTRM(text);
+    ds::DSXCV1(ds::JPUT, f.table, rec, f.text, text, len);
+  }
+  select_set(0);
+  // Superelements without an index get 1, and the later ones of their type the following indices.
+  for (I4 i = 0; i < n; ++i) {
+    const I4 first = f.by_reference(KDSUPL[static_cast<std::size_t>(i)]);
+    if (first == -1) continue;
+    const std::array<I4, 2> ti = f.type_index(first);
+    if (ti[1] != 0) continue;
+    const I4 t = ti[0];
+    I4 last = 1;
+    f.set_type_index(first, {t, 1});
+    for (I4 rec = first;;) {
+      ds::DSADAD(f.table, 11, rec);
+      if (rec == -1) break;
+      const std::array<I4, 2> other = f.type_index(rec);
+      if (other[0] == t) f.set_type_index(rec, {t, ++last});
+    }
+    if (last == 1) {
+      runenv::MSGPUT("NOTE:  $ new superelement index   was  imposed for s.el. type: $$$$$$");
+      runenv::MSGINT(1);
+    } else {
+      runenv::MSGPUT("NOTE: $$ new superelement indices were imposed for s.el. type: $$$$$$");
+      runenv::MSGINT(last);
+    }
+    runenv::MSGINT(t);
+    runenv::MSGUSE(1);
+  }
+}
+
+void KDSCOP(I4& N, std::span<I4> KDSUPL, I4& IERR) {
+  std::string callee(6, ' ');
+  I4 status = 0;
+  const KDPARM& p = kdparm();
+  auto run = [&]() {
+    if (p.NSCOPE > KDPARM::kMostPairs) {
+      const std::vector<std::string> labels{"No. of input pairs in DEFINE SCOPE SUP...........:",
+                                            "Max. No. of input pairs in DEFINE SCOPE SUP......:"};
+      const std::vector<I4> values{p.NSCOPE, KDPARM::kMostPairs};
+      KDERRI(" ", "KDSCOP", "Maximum limits exceeded:", " ", labels, values, 2, -1);
+      status = -1;
+      return;
+    }
+    SupFields f;
+    runenv::assign_field(callee, "DEGID");
+    if ((status = f.look_up(false)) != 0) return;
+    const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
+    const bool include = runenv::same_field(p.SCOPE_MODE, "INCLUDE");
+    const bool exclude = runenv::same_field(p.SCOPE_MODE, "EXCLUDE");
+    std::vector<I4> access;
+    if (include || exclude) {
+      access.assign(KDSUPL.begin(), KDSUPL.begin() + n);
+      std::vector<I4> included;
+      for (I4 i = 0; i < std::max(p.NSCOPE, 0); ++i) {
+        const I4 type = p.SCOPE_SUPTYP[static_cast<std::size_t>(i)], index = p.SCOPE_SUPIDX[static_cast<std::size_t>(i)];
+        const std::array<I4, 2> key{type, index};
+        I4 pos = 0, rec = -1;
+        ds::DSKIA1(f.table, f.idx, -2, key, 2, pos, rec);
+        if (rec < 0) {
+          pair_not_found(include ? "INCLUDED" : "EXCLUDED", type, index);
+          continue;
+        }
+        I4 hie = 0;
+        ds::DSXIV1(ds::JGET, f.table, rec, f.hie, hie);
+        for (I4& a : access)
+          if (a == hie) {
+            if (include) included.push_back(hie);
+            else a = 0;
+          }
+      }
+      if (include) access = included;
+      else access.erase(std::remove(access.begin(), access.end(), 0), access.end());
+      // A pair named twice puts its superelement twice into the list, which may so grow beyond N.
+      const std::size_t length = std::min(access.size(), KDSUPL.size());
+      for (std::size_t i = 0; i < std::max(length, static_cast<std::size_t>(n)); ++i) KDSUPL[i] = i < length ? access[i] : 0;
+      N = static_cast<I4>(length);
+    }
+    for (I4 i = 0; i < N; ++i) {
+      const I4 rec = f.by_reference(KDSUPL[static_cast<std::size_t>(i)]);
+      if (rec == -1) continue;  // a superelement of an illegal type stays out of the scope
+      I4 one = 1;
+      ds::DSXIV1(ds::JPUT, f.table, rec, f.tag, one);
+    }
+  };
+  run();
+  KDSTAT(status, callee, "KDSCOP", "super-elem. access list", IERR);
+}
+
+void KDLST(I4 IPRINT, I4& IERR) {
+  const std::array<std::string, 4> header = iftoolkit::superelement_table_header();
+  auto write = [&](const std::string& line) { platform::recio::write_line(IPRINT, line); };
+  for (const std::string& h : header) write(h);
+  SupFields f;
+  I4 status = f.look_up(false);
+  struct Listed { I4 ref, type, index; };
+  std::vector<Listed> listed;
+  if (status == 0) {
+    for (I4 rec = -1;;) {
+      ds::DSADAD(f.table, 11, rec);
+      if (rec == -1) break;
+      I4 tag = 0, hie = 0;
+      ds::DSXIV1(ds::JGET, f.table, rec, f.tag, tag);
+      if (tag != 1) continue;
+      ds::DSXIV1(ds::JGET, f.table, rec, f.hie, hie);
+      const std::array<I4, 2> ti = f.type_index(rec);
+      listed.push_back({hie, ti[0], ti[1]});
+    }
+  }
+  for (std::size_t j = 1; j <= listed.size(); ++j) {
+    const Listed& s = listed[j - 1];
+    I4 type = 0, index = 0, parent = 0;
+    if (const I4 st = hierarchy_of(s.ref, type, index, parent); st != 0) {
+      runenv::MSGPUT("GRES73 : IERR = $$$$$$ ");
+      runenv::MSGINT(st);
+      runenv::MSGUSE(0);
+      runenv::MSGSYS("KDLST");
+    }
+    if (index == 0) index = s.index;
+    if (j % 22 == 0)
+      for (const std::string& h : header) write(h);
+    write(iftoolkit::superelement_row(static_cast<I4>(j), type, index, s.ref, parent, "KDLST", "CSEL73 : IERR"));
+  }
+  write(header[0]);
+  KDSTAT(status, "DEGID", "KDLST", "printing mod. sup. table", IERR);
+}
+
+}  // namespace setup

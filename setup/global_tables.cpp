@@ -1,0 +1,334 @@
+// setup/global_tables.cpp: the ELE table of the global elements in scope (PWCELE) with its iterator
+// (GNXELX), and the RES table of the global result cases (PWCRES) with their names and texts (RESNAM).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ds/ds.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message.hpp"
+#include "runenv/text.hpp"
+#include "setup/steps.hpp"
+
+namespace setup {
+
+using I4 = std::int32_t;
+
+namespace {
+
+I4 select_set(I4 ref) {
+  I4 s = 0;
+  ifrecords::CSEL73(ref, s);
+  return s;
+}
+
+I4 word(std::span<const float> rec, int k) {
+  I4 v = 0;
+  iftoolkit::detail::record_int(rec, k, v);
+  return v;
+}
+
+I4 field_id(const char* name, I4& table) {
+  I4 f = 0, kind = 0, s = 0;
+  ds::DEGID(name, table, f, kind, s);
+  return s == 0 ? f : 0;
+}
+
+std::string digits(I4 v) {
+  std::string t(12, ' ');
+  I4 n = 0;
+  runenv::TXPINT(v, "Left", t, 12, n);
+  return std::string(runenv::trimmed(t));
+}
+
+const std::array<const char*, 10> kAnalysis = {
+    "LINEAR ANALYSIS",  "FREE HARMONIC",       "FORCED HARMONIC",      "LINEAR ARBITRARY", "NON-LINEAR ANALYSIS",
+    "NON-LINEAR ARBITRARY", "QUASI-STATIC LINEAR", "LINEAR FREQUENCY-DOM", "AXISYMMETRY",      "LINEAR BUCKLING"};
+
+/// Puts the two lines of a result case left out of RES into the message buffer; they are printed with the
+/// count at the end.
+void case_ignored(I4 load_case, I4 run, const char* why) {
+  runenv::MSGPUT("Resultcase $$$$$$, run $$$ ignored");
+  runenv::MSGINT(load_case);
+  runenv::MSGINT(run);
+  runenv::MSGPUT(why);
+}
+
+/// Name and text lines of text record NAME(IRES): the status, the name (blank when none), the first line.
+I4 text_record(const char* name, I4 IRES, std::string& tname, std::string& text) {
+  const std::array<I4, 3> ref{IRES, 0, 0};
+  std::vector<std::string> lines(4, std::string(64, ' '));
+  I4 nt = 0, nline = 0, s = 0;
+  tname.assign(64, ' ');
+  ifrecords::GTXT73(name, ref, 1, tname, nt, 4, lines, nline, s);
+  if (nt < 1) tname.assign(64, ' ');
+  text = nline >= 1 ? lines[0] : std::string(64, ' ');
+  return s;
+}
+
+}  // namespace
+
+void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
+  IERR = 0;
+  I4 ele = 0;
+  const I4 fext = field_id("ELE.EXT", ele), fint = field_id("ELE.INT", ele), ftag = field_id("ELE.TAG", ele);
+  I4 existing = 0;
+  ds::DSNREC(ele, existing);
+  if (existing > 0) return;
+  runenv::MSGPUT("Reading element definitions");
+  runenv::MSGUSE(0);
+  if (select_set(0) != 0) {
+    IERR = -2;
+    return;
+  }
+  std::span<float> buf(kdhbuf());
+  const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
+  for (I4 i = 0; i < n; ++i) {
+    const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
+    const I4 s = select_set(ref);
+    if (s < 0) {
+      IERR = -2;
+      return;
+    }
+    if (s > 0) continue;
+    I4 nrec = 0, nref = 0, st = 0;
+    std::array<I4, 3> ranges{};
+    ifrecords::GNRC73("GELMNT1", nrec, ranges, nref, st);
+    if (st != 0) continue;
+    for (I4 c = 1; c <= ranges[0]; ++c) {
+      const std::array<I4, 3> iref{c, 0, 0};
+      I4 nwr = 0;
+      ifrecords::GRES73("GELMNT1", nwr, iref, 1, buf, 1000, st);
+      if (st == 7306) continue;
+      if (st != 0 && st != 7304) {
+        // Not read: the element is left out, and the listing says so.
+        runenv::MSGPUT("Element $$$$$$ of superelement $$$$$$ ignored");
+        runenv::MSGINT(c);
+        runenv::MSGINT(ref);
+        runenv::MSGPUT("Element data not readable");
+        runenv::MSGUSE(1);
+        continue;
+      }
+      I4 rec = -1;
+      ds::DSRECN(ele, rec, st);
+      if (st != 0) {
+        IERR = -1;
+        return;
+      }
+      I4 tag = 0, len = 2;
+      std::array<I4, 2> ext{ref, word(buf, 2)}, in{ref, word(buf, 3)};
+      ds::DSXIV1(ds::JPUT, ele, rec, ftag, tag);
+      ds::DSXIA1(ds::JPUT, ele, rec, fext, ext, 2, len);
+      len = 2;
+      ds::DSXIA1(ds::JPUT, ele, rec, fint, in, 2, len);
+    }
+  }
+  IERR = select_set(0) == 0 ? 0 : -2;
+}
+
+void GNXELX(I4& CURSOR, I4 TAG, I4& IREF, I4& IEXT, I4& IINT, I4& IERR) {
+  static I4 ele = 0, fext = 0, fint = 0, ftag = 0;
+  if (ele == 0) {
+    fext = field_id("ELE.EXT", ele);
+    fint = field_id("ELE.INT", ele);
+    ftag = field_id("ELE.TAG", ele);
+  }
+  IERR = 0;
+  I4 rec = CURSOR <= 0 ? -1 : CURSOR;
+  for (;;) {
+    ds::DSADAD(ele, 11, rec);
+    if (rec == -1) {
+      CURSOR = -1;
+      IREF = IEXT = IINT = 0;
+      return;
+    }
+    I4 tag = 0, unused = 0, len = 2;
+    std::array<I4, 2> in{};
+    ds::DSXM49(ds::JGET, ele, rec, ftag, tag, -2, unused, -2, unused, fint, in, 2, len);
+    if (TAG != -1 && tag != TAG) continue;
+    std::array<I4, 2> ext{};
+    len = 2;
+    ds::DSXIA1(ds::JGET, ele, rec, fext, ext, 2, len);
+    CURSOR = rec;
+    IREF = in[0];
+    IINT = in[1];
+    IEXT = ext[1];
+    return;
+  }
+}
+
+void PWGCOD(I4, std::string& CODE, I4& IERR) {
+  runenv::assign_field(CODE, "API");
+  IERR = 0;
+}
+
+void RESNAM(I4 IRUN, I4 IRES, I4 ITYP, std::string& NAME, std::string& TEXT, I4& IERR) {
+  NAME.assign(64, ' ');
+  TEXT.assign(64, ' ');
+  IERR = 0;
+  if (ITYP < 0 || ITYP > 9) {
+    runenv::MSGPUT(" ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.");
+    runenv::MSGPUT(" INTERNAL RESULT CASE: $$$$$$ ");
+    runenv::MSGINT(IRES);
+    runenv::MSGPUT(" LOAD STEP           : $$$$$$ ");
+    runenv::MSGINT(0);
+    runenv::MSGPUT(" RUN NUMBER          : $$$$$$ ");
+    runenv::MSGINT(IRUN);
+    runenv::MSGPUT(" ANALYSIS TYPE       : $$$$$$ ");
+    runenv::MSGINT(ITYP);
+    runenv::MSGUSE(2);
+    IERR = -1;
+    return;
+  }
+  runenv::assign_field(TEXT, kAnalysis[static_cast<std::size_t>(ITYP)]);
+  if ((IRUN == 1 && IRES > 999999) || (IRUN > 1 && IRES > 99999)) {
+    runenv::MSGPUT("ERROR IN S/R RESNAM: TOO BIG RESULT CASE NUMBER");
+    runenv::MSGPUT("RESULT CASE      : $$$$$$$$$$$$ ");
+    runenv::MSGINT(IRES);
+    runenv::MSGPUT("RUN NUMBER       : $$$$$$$$$$$$ ");
+    runenv::MSGINT(IRUN);
+    runenv::MSGUSE(2);
+    IERR = -2;
+    return;
+  }
+  std::string tname, line;
+  I4 s = text_record("TDRESREF", IRES, tname, line);
+  const bool named = s == 0 && !runenv::trimmed(tname).empty();
+  if (named) {
+    runenv::assign_field(NAME, runenv::trimmed(tname));
+  } else if (s == 0 || s == 7305 || s == 7306 || s == 7309) {
+    if (one_global_sup()) {
+      s = text_record("TDLOAD", IRES, tname, line);
+      if (s == 0) {
+        if (!runenv::trimmed(tname).empty()) runenv::assign_field(NAME, runenv::trimmed(tname));
+        if (!runenv::trimmed(line).empty()) runenv::assign_field(TEXT, line);
+      } else if (s != 7305 && s != 7306 && s != 7309) {
+        IERR = s;
+        return;
+      }
+    }
+  } else {
+    IERR = s;
+    return;
+  }
+  if (runenv::trimmed(NAME).empty()) runenv::assign_field(NAME, "LC" + digits(IRES));
+  if (IRUN > 1) runenv::assign_field(NAME, "Run-" + digits(IRUN) + "--" + std::string(runenv::trimmed(NAME)));
+}
+
+void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4& IERR) {
+  IERR = 0;
+  std::string code(3, ' ');
+  I4 s = 0;
+  PWGCOD(0, code, s);
+  std::string limit = "STORM ";
+  I4 res = 0;
+  const I4 fname = field_id("RES.NAME", res), ftext = field_id("RES.TEXT", res), fires = field_id("RES.IRES", res),
+           fcalc = field_id("RES.CALC", res), fcplx = field_id("RES.CPLX", res), ftag = field_id("RES.TAG", res),
+           flim = field_id("RES.LIM", res), fcnb = field_id("RES.CNB", res), fcnm = field_id("RES.CNM", res),
+           fcfc = field_id("RES.CFC", res), fcph = field_id("RES.CPH", res);
+  const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
+  for (I4 i = 0; i < n; ++i)
+    if (select_set(KDSUPL[static_cast<std::size_t>(i)]) == 0) break;
+  I4 nres = 0, nref = 0;
+  std::array<I4, 3> ranges{};
+  ifrecords::GNRC73("RDRESREF", nres, ranges, nref, s);
+  if (s != 0) nres = 0;
+  const I4 lbuf = std::min<I4>(LBUF, static_cast<I4>(RBUF.size()));
+  I4 count = 0;
+  for (I4 IRES = 1; IRES <= nres; ++IRES) {
+    const std::array<I4, 3> ref{IRES, 0, 0};
+    I4 nwr = 0;
+    ifrecords::GRES73("RDRESREF", nwr, ref, 1, RBUF, lbuf, s);
+    if (s != 0 && s != 7304) runenv::MSGSYS("PWCRES");
+    const I4 run = word(RBUF, 3), load_case = word(RBUF, 4), cplx = word(RBUF, 6);
+    I4 type = word(RBUF, 5), nbasic = 0;
+    struct Basic { std::string name; float factor, phase; };
+    std::vector<Basic> basics;
+    if (type >= 100) {
+      type -= 100;
+      ifrecords::GRES73("RDRESCMB", nwr, ref, 1, RBUF, lbuf, s);
+      if (s != 0 && s != 7304) {
+        case_ignored(load_case, run, "Combination data not found");
+        continue;
+      }
+      nbasic = std::clamp<I4>(word(RBUF, 4), 0, std::max<I4>((std::min(nwr, lbuf) - 4) / 3, 0));
+      bool complete = true;
+      for (I4 c = 0; c < nbasic && complete; ++c) {
+        const I4 basic = word(RBUF, 5 + 3 * c);
+        I4 pos = 0, rec = -1;
+        ds::DSKIV1(res, fires, basic, pos, rec);
+        complete = rec >= 0;
+        if (!complete) break;
+        std::string bname(64, ' ');
+        I4 len = 64;
+        ds::DSXCV1(ds::JGET, res, rec, fname, bname, len);
+        basics.push_back({bname, RBUF[static_cast<std::size_t>(5 + 3 * c)], RBUF[static_cast<std::size_t>(6 + 3 * c)]});
+      }
+      if (!complete) {
+        // A basic case that is not in the table (it comes later, or was itself left out).
+        case_ignored(load_case, run, "Basic resultcase not found");
+        continue;
+      }
+    }
+    std::string name, text;
+    RESNAM(run, IRES, type, name, text, s);
+    if (s != 0) {
+      case_ignored(load_case, run, "Resultcase name not made");
+      continue;
+    }
+    text = runenv::fit(std::string(runenv::trimmed(text)) + " (FE-resultcase)", 64);
+    // A name kept by another result case gets ".2", ".3", ...; one this case already has means it is in.
+    const std::string base(runenv::trimmed(name));
+    bool present = false;
+    for (I4 k = 1;; ++k) {
+      std::string candidate = base;
+      if (k > 1) {
+        const std::string suffix = "." + digits(k);
+        candidate = base.substr(0, std::min<std::size_t>(base.size(), 64 - suffix.size())) + suffix;
+      }
+      name = runenv::fit(candidate, 64);
+      I4 pos = 0, rec = -1;
+      ds::DSKCV1(res, fname, name, pos, rec);
+      if (rec < 0) break;
+      I4 other = 0;
+      ds::DSXIV1(ds::JGET, res, rec, fires, other);
+      if (other == IRES) {
+        present = true;
+        break;
+      }
+    }
+    if (present) continue;
+    I4 rec = -1;
+    ds::DEDYRN(res, rec, s);
+    if (s != 0) break;
+    ++count;
+    I4 ln = 64, lt = 64, ll = 6;
+    ds::DSXCV3(ds::JPUT, res, rec, fname, name, ln, ftext, text, lt, flim, limit, ll);
+    I4 ires = IRES, calc = type, tag = 1, cnb = nbasic, complex_flag = cplx;
+    ds::DSXIV5(ds::JPUT, res, rec, fires, ires, fcalc, calc, fcplx, complex_flag, ftag, tag, fcnb, cnb);
+    for (const Basic& b : basics) {
+      std::vector<std::string> one{b.name};
+      std::vector<float> factor{b.factor}, phase{b.phase * 360.0f / 6.2831855f};
+      I4 m = 1;
+      ds::DEDYAC(6, res, rec, fcnm, 0, m, one);
+      m = 1;
+      ds::DEDYAR(6, res, rec, fcfc, 0, m, factor);
+      m = 1;
+      ds::DEDYAR(6, res, rec, fcph, 0, m, phase);
+    }
+  }
+  select_set(0);
+  if (count == 0) {
+    runenv::MSGPUT("No resultcases transferred");
+  } else {
+    runenv::MSGPUT("Transferred $$$$ resultcase(s)");
+    runenv::MSGINT(count);
+  }
+  runenv::MSGUSE(0);
+}
+
+}  // namespace setup

@@ -1,0 +1,324 @@
+// setup/submodel.cpp: the sub-model loaded into the scratch results file (KDINP), its hierarchy arrays
+// (KDC_SUB_SUPH) and its coupling nodes: one LGC record per node whose BNBCD record prescribes its degrees
+// of freedom (KDCLGC), with the alias of its superelement type (KDFOCC).
+#include <algorithm>
+#include <array>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "ds/ds.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/matrix.hpp"
+#include "iftoolkit/model_files.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+
+namespace setup {
+
+using I4 = std::int32_t;
+
+namespace {
+
+std::array<float, 10000> record_buffer{};
+std::array<float, 1000> hierarchy_buffer{};
+bool one_global = false;
+SubmodelHierarchy hierarchy;
+
+I4 word(std::span<const float> rec, int k) {
+  I4 v = 0;
+  iftoolkit::detail::record_int(rec, k, v);
+  return v;
+}
+
+/// Reads the one-reference record NAME(REF) into KDRBUF; the read status.
+I4 read_record(std::string_view name, I4 ref) {
+  const std::array<I4, 3> iref{ref, 0, 0};
+  I4 nwr = 0, s = 0;
+  ifrecords::GRES73(name, nwr, iref, 1, record_buffer, 10000, s);
+  return s;
+}
+
+I4 select_set(I4 ref) {
+  I4 s = 0;
+  ifrecords::CSEL73(ref, s);
+  return s;
+}
+
+/// Type and index of superelement REF: from its HIERARCH record, or from IDENT with index 1 when the file
+/// has no hierarchy. The read status (0 when found).
+I4 type_and_index(I4 ref, I4& type, I4& index) {
+  I4 s = read_record("HIERARCH", ref);
+  if (s == 7309) {
+    s = read_record("IDENT", 1);
+    if (s != 0 && s != 7304) return s;
+    type = word(record_buffer, 3);
+    index = 1;
+    return 0;
+  }
+  if (s != 0 && s != 7304) return s;
+  type = word(record_buffer, 3);
+  index = word(record_buffer, 4);
+  return 0;
+}
+
+/// A result set that cannot be selected: the superelement is passed over, wherever it stands in the list.
+void passed_over(I4 ref, I4 status) {
+  runenv::MSGPUT("WARNING: Result set of superelement $$$$$$ not selected (status $$$$$$); it is passed over.");
+  runenv::MSGINT(ref);
+  runenv::MSGINT(status);
+  runenv::MSGUSE(1);
+}
+
+}  // namespace
+
+std::array<float, 10000>& kdrbuf() { return record_buffer; }
+std::array<float, 1000>& kdhbuf() { return hierarchy_buffer; }
+bool& one_global_sup() { return one_global; }
+SubmodelHierarchy& sub_hierarchy() { return hierarchy; }
+
+void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4& NCOUPL,
+           I4& IERR) {
+  std::string callee(12, ' ');
+  I4 status = 0, n = 0;
+  NCOUPL = 0;
+  SuperelementList& list = kdsupl();
+  auto run = [&]() {
+    runenv::assign_field(callee, "OPEN73");
+    std::string word = "SCRATCH ";
+    ifrecords::OPEN73(ISUB, "", std::string(runenv::trimmed(FILE_NAME[0])) + "TMP", "", word);
+    if (word.substr(0, 5) == "ERROR") {
+      status = -1;
+      return;
+    }
+    runenv::assign_field(callee, "VIFHIR");
+    iftoolkit::VIFHIR("ALL", "ALL", "UPDATE", FILE_PREFIX[0], FILE_NAME[0], 0, "NONE", ISUB, IFEM, 0, status);
+    const bool assembly = status == 1;
+    if (status == 1) status = 0;
+    if (status != 0) return;
+    runenv::assign_field(callee, "VIFGLS");
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, status);
+    if (status == 1) status = 0;  // a full list is a list
+    if (status != 0) return;
+    if (n == 0) {
+      n = 1;
+      list[0] = 0;
+    } else if (assembly) {
+      runenv::assign_field(callee, "VIFVIN");
+      const std::string ext = FILE_EXT[0].size() > 1 ? FILE_EXT[0].substr(1) : "";
+      iftoolkit::VIFVIN(list, n, "ALL", "ALL", "UPDATE", FILE_PREFIX[0], ext, "NONE", ISUB, IFEM, 0, status);
+      if (status != 0) return;
+    }
+    runenv::assign_field(callee, "KDC_SUB_SUPH");
+    KDC_SUB_SUPH(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), status);
+    if (status != 0) return;
+    runenv::assign_field(callee, "KDCLGC");
+    KDCLGC(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), NCOUPL, status);
+  };
+  run();
+  KDSTAT(status, callee, "KDINP", "submodel file reading", IERR);
+}
+
+void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
+  std::string callee(6, ' ');
+  I4 status = 0;
+  const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
+  SubmodelHierarchy& h = hierarchy;
+  try {
+    for (std::vector<I4>* a : {&h.IHREF_L, &h.ISUPTYP_L, &h.ISUPIND_L, &h.IHREFP_L, &h.ISUPTYP_LARGEST_INDX_L})
+      a->assign(static_cast<std::size_t>(n), 0);
+  } catch (const std::bad_alloc&) {
+    status = 1;
+    runenv::assign_field(callee, "KDALI1");
+    KDALI1("KDC_SUB_SUPH", "IHREF_L", N, status);
+    KDSTAT(status, callee, "KDC_SUB_SUPH", "sub-model hierarchy creat.", IERR);
+    return;
+  }
+  for (I4 i = 0; i < n && status == 0; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    h.IHREF_L[k] = h.IHREFP_L[k] = KDSUPL[k];
+    runenv::assign_field(callee, "CSEL73");
+    if (const I4 s = select_set(KDSUPL[k]); s != 0) {
+      passed_over(KDSUPL[k], s);
+      continue;
+    }
+    runenv::assign_field(callee, "GRES73");
+    I4 type = 0, index = 0;
+    status = type_and_index(KDSUPL[k], type, index);
+    h.ISUPTYP_L[k] = type;
+    h.ISUPIND_L[k] = h.ISUPTYP_LARGEST_INDX_L[k] = index;
+  }
+  if (status == 0) {
+    for (I4 i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (h.ISUPIND_L[k] > 1)
+        for (I4 j = 0; j < n; ++j)
+          if (h.ISUPIND_L[static_cast<std::size_t>(j)] == 1 && h.ISUPTYP_L[static_cast<std::size_t>(j)] == h.ISUPTYP_L[k])
+            h.IHREFP_L[k] = h.IHREF_L[static_cast<std::size_t>(j)];
+    }
+    for (I4 i = 0; i < n; ++i)
+      for (I4 j = 0; j < n; ++j)
+        if (h.ISUPTYP_L[static_cast<std::size_t>(j)] == h.ISUPTYP_L[static_cast<std::size_t>(i)])
+          h.ISUPTYP_LARGEST_INDX_L[static_cast<std::size_t>(i)] =
+              std::max(h.ISUPTYP_LARGEST_INDX_L[static_cast<std::size_t>(i)], h.ISUPIND_L[static_cast<std::size_t>(j)]);
+  }
+  KDSTAT(status, callee, "KDC_SUB_SUPH", "sub-model hierarchy creat.", IERR);
+}
+
+void KDFOCC(I4 ITYPE, I4 N, std::span<const I4> KDSUPL, I4& ALIAS, I4& IERR) {
+  std::string callee = "GRES73";
+  I4 status = 0;
+  ALIAS = -1;
+  const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
+  for (I4 i = 0; i < n && ALIAS == -1 && status == 0; ++i) {
+    const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
+    I4 type = 0, index = 0;
+    status = type_and_index(ref, type, index);
+    if (status == 0 && type == ITYPE && index == 1) ALIAS = ref;
+  }
+  if (status == 0 && ALIAS == -1) {
+    runenv::MSGPUT("ERROR: Could not find first occurence of superelement type");
+    runenv::MSGAIN(1, ITYPE);
+    runenv::MSGUSE(2);
+    status = -1;
+    callee = "      ";
+  }
+  KDSTAT(status, callee, "KDFOCC", "searching for alias", IERR);
+}
+
+void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
+  std::string callee(6, ' ');
+  I4 status = 0;
+  NCOUP = 0;
+  const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.SUP", "LGC.XYZ", "LGC.NTD", "LGC.DOF", "LGC.GEL", "LGC.TRN"};
+  std::array<I4, 8> f{};
+  I4 lgc = 0;
+  auto run = [&]() {
+    runenv::assign_field(callee, "DEGID");
+    for (std::size_t k = 0; k < 8; ++k) {
+      I4 kind = 0;
+      ds::DEGID(names[k], lgc, f[k], kind, status);
+      if (status != 0) return;
+    }
+    const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
+    const bool some = kdparm().SOME_DOFS;
+    for (I4 i = 0; i < n; ++i) {
+      const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
+      runenv::assign_field(callee, "CSEL73");
+      if (const I4 s = select_set(ref); s != 0) {
+        passed_over(ref, s);
+        continue;
+      }
+      runenv::assign_field(callee, "GRES73");
+      I4 type = 0, index = 0, alias = ref;
+      if ((status = type_and_index(ref, type, index)) != 0) return;
+      if (index != 1) {
+        runenv::assign_field(callee, "KDFOCC");
+        KDFOCC(type, n, KDSUPL, alias, status);
+        if (status != 0) return;
+      }
+      runenv::assign_field(callee, "SFIR73");
+      I4 s = 0;
+      ifrecords::SFIR73("BNBCD", 0, s);
+      if (s == 7309 || s == 7303) continue;  // no boundary conditions here
+      if (s != 0) {
+        status = s;
+        return;
+      }
+      bool transformed = false;
+      std::array<float, 16> T{}, Tinv{};
+      for (;;) {
+        runenv::assign_field(callee, "GREC73");
+        I4 nwr = 0, maxw = 10000;
+        ifrecords::GREC73(std::string_view("BNBCD"), nwr, record_buffer, maxw, s);
+        if (s < 0) {
+          status = s;
+          return;
+        }
+        if (s != 0) break;
+        const std::span<const float> rec(record_buffer.data(), static_cast<std::size_t>(std::clamp(nwr, 0, 10000)));
+        const I4 internal = word(rec, 2), ndof = word(rec, 3);
+        if (ndof < 1) continue;
+        I4 k = 0;
+        std::int64_t mask = 0;
+        for (I4 j = 1; j <= ndof && 3 + j <= nwr; ++j) {
+          const bool prescribed = word(rec, 3 + j) == 2;
+          k += prescribed ? 1 : 0;
+          if (j <= 6) mask = 10 * mask + (prescribed ? 1 : 0);
+        }
+        if (k < 1 || (k != ndof && !some)) continue;
+        if (ndof > 6) {
+          // The transfer holds at most six degrees of freedom per node.
+          runenv::MSGPUT("ERROR: Coupling node $$$$$$$$ has $$$$$$ degrees of freedom; at most 6 are possible.");
+          runenv::MSGINT(internal);
+          runenv::MSGINT(ndof);
+          runenv::MSGUSE(2);
+          runenv::assign_field(callee, "      ");
+          status = -1;
+          return;
+        }
+        runenv::assign_field(callee, "GRES73");
+        if ((status = read_record("GNODE", internal)) != 0 && status != 7304) return;
+        status = 0;
+        const I4 external = word(record_buffer, 2);
+        if (!transformed) {
+          transformed = true;
+          s = read_record("RSUPTRAN", 1);
+          iftoolkit::MTXIDN(T, 4, 4);
+          iftoolkit::MTXIDN(Tinv, 4, 4);
+          if (s == 0 || s == 7304) {
+            std::copy_n(record_buffer.begin() + 2, 16, T.begin());
+            std::array<float, 24> w{};
+            std::array<I4, 4> ipvt{};
+            runenv::assign_field(callee, "MTXINV");
+            iftoolkit::MTXINV(T, 4, Tinv, w, ipvt, status);
+            if (status != 0) return;
+          } else if (s != 7305 && s != 7306 && s != 7309) {
+            status = s;
+            return;
+          }
+        }
+        runenv::assign_field(callee, "DSRECN");
+        I4 rec_address = -1;
+        ds::DSRECN(lgc, rec_address, status);
+        if (status != 0) return;
+        runenv::assign_field(callee, "DSXRA1");
+        I4 len = 16;
+        ds::DSXRA1(ds::JPUT, lgc, rec_address, f[7], T, 16, len);
+        std::array<I4, 3> lno{ref, internal, 0}, nod{type, index, external}, sup{type, index, alias};
+        len = 2;
+        ds::DSXIA1(ds::JPUT, lgc, rec_address, f[0], lno, 2, len);
+        len = 3;
+        ds::DSXIA1(ds::JPUT, lgc, rec_address, f[1], nod, 3, len);
+        len = 3;
+        ds::DSXIA1(ds::JPUT, lgc, rec_address, f[2], sup, 3, len);
+        runenv::assign_field(callee, "GRES73");
+        if ((status = read_record("GCOORD", internal)) != 0 && status != 7304) return;
+        status = 0;
+        const std::array<float, 4> x{record_buffer[2], record_buffer[3], record_buffer[4], 1.0f};
+        std::array<float, 4> top{};
+        iftoolkit::MTXMUL(Tinv, x, top, 4, 4, 1);
+        len = 3;
+        ds::DSXRA1(ds::JPUT, lgc, rec_address, f[3], top, 3, len);
+        std::array<I4, 2> dof{ndof, static_cast<I4>(mask)};
+        len = 2;
+        ds::DSXIA1(ds::JPUT, lgc, rec_address, f[5], dof, 2, len);
+        float zero = 0.0f;
+        ds::DSXRV1(ds::JPUT, lgc, rec_address, f[4], zero);
+        std::array<I4, 4> gel{-1, 0, 0, 0};
+        len = 4;
+        ds::DSXIA1(ds::JPUT, lgc, rec_address, f[6], gel, 4, len);
+        ++NCOUP;
+      }
+    }
+  };
+  run();
+  KDSTAT(status, callee, "KDCLGC", "coupling table creation", IERR);
+}
+
+}  // namespace setup

@@ -1,0 +1,70 @@
+// tools/vif2vin.cpp: turns a model's interface file (formatted VIF, or unformatted VIU with -u) into a
+// results file (VIN) through the record library's whole-file copy: every record of the file goes into
+// result set REFERENCE (1 unless given). The analysis program writes a user's VIN; this makes one for the
+// tests and the example.
+//
+//   vif2vin [-u] INPUT OUTPUT [REFERENCE]
+//
+// Exit code 0 when the file was copied, 1 with a line on standard error otherwise. The record library's
+// own messages go to standard output.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/files.hpp"
+#include "runenv/install.hpp"
+#include "runenv/message.hpp"
+
+namespace {
+
+int fail(const std::string& text) {
+  std::fprintf(stderr, "vif2vin: %s\n", text.c_str());
+  platform::recio::flush_all();
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int a = 1;
+  const bool unformatted = argc > 1 && std::string(argv[1]) == "-u";
+  if (unformatted) ++a;
+  if (argc - a < 2 || argc - a > 3) return fail("usage: vif2vin [-u] INPUT OUTPUT [REFERENCE]");
+  const std::string input = argv[a], output = argv[a + 1];
+  const std::int32_t reference = argc - a == 3 ? std::atoi(argv[a + 2]) : 1;
+  if (reference < 1) return fail("the reference must be a whole number of at least 1");
+
+  std::int32_t nstars = 5, mstaru = 2;
+  runenv::MESSAG(6, nstars, mstaru);
+  std::string install(80, ' '), cpu(80, ' '), os(80, ' ');
+  std::int32_t host = 0, lcase = 0, status = 0;
+  runenv::SYSINF(install, cpu, os, host, lcase);
+  status = host;  // the run environment is this program's own
+  std::int64_t ncda = 10;
+  const std::array<std::int64_t, 2> mcdfu{10, 21}, mmdfu{12, 13};
+  iftoolkit::VIFTOL(6, -1, ncda, mcdfu, 2, mmdfu, status);
+  if (status != 0) return fail("the data handling system could not be started");
+
+  const char* form = unformatted ? "UNFORMATTED" : "FORMATTED";
+  std::int32_t ios = 0;
+  runenv::OPENRD(8, "", input, "", "OLD", form, ios);
+  if (ios != 0) return fail("cannot read " + input);
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", output, "", word);
+  if (word.substr(0, 5) == "ERROR") return fail("cannot write " + output);
+  std::int32_t in = 8, out = 1, ierr = 0;
+  ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
+  ifrecords::MRES73(0, ierr);
+  if (ierr < 0) return fail("the copy of " + input + " failed with status " + std::to_string(ierr));
+  ifrecords::PSEL73(reference, ierr);
+  if (ierr < 0) return fail("the result set could not be closed, status " + std::to_string(ierr));
+  runenv::CLOSRD(8, ios);
+  ifrecords::CLOS73(0, ierr);
+  if (ierr != 0) return fail("closing " + output + " gave status " + std::to_string(ierr));
+  platform::recio::flush_all();
+  return 0;
+}
