@@ -1,6 +1,6 @@
 // Runs of the built keldar that reach the start-up of the work database and the task drivers: a database
-// that cannot be created, a DISPLAS run and a FORCES run from small input files. Steps that this version
-// does not carry fail and are reported, never passed over as done.
+// that cannot be created, a DISPLAS run whose sub-model file is missing and a FORCES run, from small input
+// files. Steps that this version does not carry fail and are reported, never passed over as done.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +54,7 @@ TEST(KeldarTasks, DatabaseThatCannotBeCreated) {
   EXPECT_TRUE(std::filesystem::is_directory("KELDAR.MOD"));
 }
 
-TEST(KeldarTasks, DisplasRunStopsAtTheFirstStepNotCarried) {
+TEST(KeldarTasks, DisplasRunWithoutItsSubModelFile) {
   TempDir dir;
   write_file("KELDAR.INP", "% a DISPLAS run\nKDTASKSW 1 1\nKDSUBNAM 1 my model\nKDCOOTOL 1 0.25\n");
   const auto r = run_command(kExe);
@@ -66,9 +66,19 @@ TEST(KeldarTasks, DisplasRunStopsAtTheFirstStepNotCarried) {
   EXPECT_LT(find(lines, "       - Coordinate matching tolerance            : 2.50000E-01", box), lines.size());
   const std::size_t reading = find(lines, "       | Reading Submodel Data                         |", box);
   ASSERT_LT(reading, lines.size());
-  EXPECT_EQ(lines[reading + 3], "    ** Step KDINP is not part of this version of KELDAR.");
-  EXPECT_EQ(lines[reading + 4], "    ** Error occured during submodelling             :");
-  EXPECT_EQ(lines[reading + 5], "    ** Routine KELDAR        , call to KDINP         , IERR =      -1");
+  const std::vector<std::string> walk_back = {
+      "    **     29:FILE NOT FOUND",
+      "       Cannot read my model.FEM",
+      "       ERROR FROM TRANSFERRING SUPERELEMENT 0",
+      "    ** Error occured during submodel file reading    :",
+      "    ** Routine KDINP         , call to VIFHIR        , IERR =      -1",
+      "    ** Error occured during submodelling             :",
+      "    ** Routine KELDAR        , call to KDINP         , IERR =      -1",
+  };
+  ASSERT_GE(lines.size(), reading + 3 + walk_back.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(reading + 3),
+                                     lines.begin() + static_cast<std::ptrdiff_t>(reading + 3 + walk_back.size())),
+            walk_back);
   expect_end(lines);
   EXPECT_TRUE(std::filesystem::exists("KELDAR.MOD"));  // a failed run keeps the work database
 }

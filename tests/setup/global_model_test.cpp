@@ -1,0 +1,307 @@
+// The global model's set-up from its results file: SUP records with the index numbering notes and the
+// illegal type, the scope, the printed table of the superelements in scope, the ELE walk, result case
+// names and combinations, and a file without hierarchy.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app_fixture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "setup/steps.hpp"
+
+namespace {
+
+using setup_test::AppRun;
+using setup_test::I4;
+using F = std::vector<float>;
+
+void put(const char* name, const F& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  ifrecords::PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_GE(ierr, 0) << name;
+}
+
+void close_set(I4 ref) {
+  I4 ierr = 0;
+  ifrecords::PSEL73(ref, ierr);
+  ASSERT_GE(ierr, 0);
+  ifrecords::RSEL73(ierr);
+}
+
+void text(const char* name, I4 ref, const char* title, const char* line) {
+  const std::array<I4, 3> iref{ref, 0, 0};
+  const std::vector<std::string> lines{line};
+  I4 ierr = 0;
+  ifrecords::PTXT73(name, iref, 0, title, 1, lines, 1, ierr);
+  ASSERT_EQ(ierr, 0) << name;
+}
+
+F hierarch(int index, int type, int type_index, int parent, const std::vector<int>& children) {
+  F r{float(8 + children.size()), float(index), float(type), float(type_index), children.empty() ? 1.0f : 2.0f,
+      float(index), float(parent), float(children.size())};
+  for (int c : children) r.push_back(float(c));
+  return r;
+}
+
+void elements(int count, int first_external) {
+  for (int e = 1; e <= count; ++e) put("GELMNT1", F{13, float(first_external + e), float(e), 21, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+  for (int n = 1; n <= 8; ++n) put("GNODE", F{5, float(n), float(n), 6, 123456});
+}
+
+struct Child { int type, index; bool has_set; };
+
+// Result cases 1..19 of the first superelement's set: LC1..LC12, one of run 3, three named WAVE, a
+// combination, a combination without its data and one with a basic case that is not there.
+void result_cases() {
+  for (int c = 1; c <= 13; ++c) put("RDRESREF", F{6, float(c), c == 13 ? 3.0f : 1.0f, float(c), 0, 0});
+  for (int c = 14; c <= 16; ++c) {
+    put("RDRESREF", F{6, float(c), 1, float(c), 2, 1});
+    text("TDRESREF", c, "WAVE", "a wave");
+  }
+  put("RDRESREF", F{6, 17, 1, 17, 100, 0});
+  put("RDRESCMB", F{10, 17, 0, 2, 1, 1.0f, 0, 14, 0.5f, 3.1415927f});
+  put("RDRESREF", F{6, 18, 1, 18, 100, 0});  // no combination data
+  put("RDRESREF", F{6, 19, 1, 19, 101, 0});
+  put("RDRESCMB", F{7, 19, 0, 1, 99, 1.0f, 0});  // a basic case that is not there
+}
+
+/// R1.VIN: a top superelement of type 9 over the children (references 2, 3, ...).
+void global_file(const std::vector<Child>& children, bool results = false) {
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  ASSERT_NE(word.substr(0, 5), "ERROR");
+  std::vector<int> refs;
+  for (std::size_t k = 0; k < children.size(); ++k) refs.push_back(int(k) + 2);
+  put("IDENT", F{5, 2, 9, 0, 0});
+  put("HIERARCH", hierarch(1, 9, 1, 1, refs));
+  for (std::size_t k = 0; k < children.size(); ++k)
+    put("HIERARCH", hierarch(int(k) + 2, children[k].type, children[k].index, 1, {}));
+  close_set(1);
+  for (std::size_t k = 0; k < children.size(); ++k) {
+    if (!children[k].has_set) continue;
+    put("IDENT", F{5, 1, float(children[k].type), 0, 0});
+    elements(int(k) + 1, 100 * (int(k) + 2));
+    if (results && k == 0) result_cases();
+    close_set(I4(k) + 2);
+  }
+  I4 ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+}
+
+I4 set_up() {
+  I4 ierr = 9;
+  setup::KDCSET(1, runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), ierr);
+  return ierr;
+}
+
+struct Sup { I4 hie, type, index, tag; std::string text; };
+std::vector<Sup> sup_rows() {
+  I4 t = 0;
+  const I4 idx = setup_test::field("SUP.IDX", t), hie = setup_test::field("SUP.HIE", t),
+           tag = setup_test::field("SUP.TAG", t), txt = setup_test::field("SUP.TEXT", t);
+  std::vector<Sup> out;
+  for (I4 rec : setup_test::records("SUP")) {
+    Sup s{};
+    ds::DSXIV1(ds::JGET, t, rec, hie, s.hie);
+    ds::DSXIV1(ds::JGET, t, rec, tag, s.tag);
+    const auto ti = setup_test::ints<2>(t, rec, idx);
+    s.type = ti[0];
+    s.index = ti[1];
+    std::string value(64, ' ');
+    I4 len = 64;
+    ds::DSXCV1(ds::JGET, t, rec, txt, value, len);
+    s.text = std::string(runenv::trimmed(value));
+    out.push_back(s);
+  }
+  return out;
+}
+
+bool any_line(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(GlobalModel, SuperelementsNumberedTaggedAndListed) {
+  AppRun app;
+  global_file({{3, 0, true}, {4, 1, true}, {3, 0, false}, {0, 0, true}, {7, 0, true}});
+  ASSERT_EQ(set_up(), 0);
+  const std::vector<std::string> said = app.lines();
+  EXPECT_TRUE(any_line(said, "WARNING: Illegal superelement type      0, index  0 is ignored."));
+  EXPECT_TRUE(any_line(said, "NOTE:  2 new superelement indices were imposed for s.el. type:      3"));
+  EXPECT_TRUE(any_line(said, "NOTE:  1 new superelement index   was  imposed for s.el. type:      7"));
+  const std::vector<Sup> rows = sup_rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0].hie, 2);
+  EXPECT_EQ(rows[0].index, 1);
+  EXPECT_EQ(rows[0].text, "Elements:    1,    Nodes:    8");
+  EXPECT_EQ(rows[2].hie, 4);
+  EXPECT_EQ(rows[2].index, 2);
+  EXPECT_EQ(rows[2].text, "* Superelement is not retracked");
+  EXPECT_EQ(rows[3].index, 1);
+  for (const Sup& s : rows) EXPECT_EQ(s.tag, 1) << s.hie;  // scope ALL
+  EXPECT_FALSE(setup::one_global_sup());
+
+  I4 ierr = 9;
+  setup::KDLST(6, ierr);
+  EXPECT_EQ(ierr, 0);
+  const std::vector<std::string> table = app.lines();
+  ASSERT_EQ(table.size(), 4u + 4u + 1u);
+  EXPECT_EQ(table[4].substr(0, 30), "    1 !    3 !     1 !    2 ! ");
+  EXPECT_EQ(table[4][30], '+');
+  EXPECT_EQ(table[6].substr(0, 31), "    3 !    3 !     2 !    4 ! -");  // no result set of its own
+
+  // The elements of the superelements in scope, in creation order; none tagged yet.
+  std::vector<std::array<I4, 3>> walked;
+  I4 cursor = 0, iref = 0, iext = 0, iint = 0;
+  for (;;) {
+    setup::GNXELX(cursor, -1, iref, iext, iint, ierr);
+    if (cursor == -1) break;
+    walked.push_back({iref, iext, iint});
+  }
+  EXPECT_EQ(walked.size(), 1u + 2u + 4u + 5u);  // the superelement of the illegal type is in the list
+  EXPECT_EQ(walked[1], (std::array<I4, 3>{3, 301, 1}));
+  cursor = 0;
+  setup::GNXELX(cursor, 1, iref, iext, iint, ierr);
+  EXPECT_EQ(cursor, -1);
+  EXPECT_EQ(iref + iext + iint, 0);
+}
+
+TEST(GlobalModel, IncludeScopeInPairOrder) {
+  AppRun app;
+  runenv::assign_field(setup::kdparm().SCOPE_MODE, "INCLUDE");
+  setup::kdparm().NSCOPE = 3;
+  setup::kdparm().SCOPE_SUPTYP = {3, 4, 9};
+  setup::kdparm().SCOPE_SUPIDX = {2, 1, 9};
+  global_file({{3, 1, true}, {4, 1, true}, {3, 2, true}});
+  ASSERT_EQ(set_up(), 0);
+  EXPECT_TRUE(any_line(app.lines(), "be INCLUDED, was not found in result file of Global Model."));
+  EXPECT_EQ(setup::kdsupl()[0], 4);
+  EXPECT_EQ(setup::kdsupl()[1], 3);
+  EXPECT_EQ(setup::kdsupl()[2], 0);
+  const std::vector<Sup> rows = sup_rows();
+  EXPECT_EQ(rows[0].tag, 0);
+  EXPECT_EQ(rows[1].tag, 1);
+  EXPECT_EQ(rows[2].tag, 1);
+}
+
+TEST(GlobalModel, ExcludeScopeKeepsTheOthersInOrder) {
+  AppRun app;
+  runenv::assign_field(setup::kdparm().SCOPE_MODE, "EXCLUDE");
+  setup::kdparm().NSCOPE = 1;
+  setup::kdparm().SCOPE_SUPTYP[0] = 4;
+  setup::kdparm().SCOPE_SUPIDX[0] = 1;
+  global_file({{3, 1, true}, {4, 1, true}, {3, 2, true}});
+  ASSERT_EQ(set_up(), 0);
+  EXPECT_EQ((std::array<I4, 3>{setup::kdsupl()[0], setup::kdsupl()[1], setup::kdsupl()[2]}), (std::array<I4, 3>{2, 4, 0}));
+  const std::vector<Sup> rows = sup_rows();
+  EXPECT_EQ(rows[1].tag, 0);
+}
+
+TEST(GlobalModel, TooManyScopePairsStopTheSetUp) {
+  AppRun app;
+  runenv::assign_field(setup::kdparm().SCOPE_MODE, "INCLUDE");
+  setup::kdparm().NSCOPE = 1001;
+  global_file({{3, 1, true}});
+  EXPECT_EQ(set_up(), -1);
+  const std::vector<std::string> said = app.lines();
+  EXPECT_TRUE(any_line(said, "*** ERROR *** Maximum limits exceeded:"));
+  EXPECT_TRUE(any_line(said, "Routine KDSCOP        , call to"));
+}
+
+TEST(GlobalModel, LongTablesRepeatTheirHeader) {
+  AppRun app;
+  std::vector<Child> children;
+  for (int k = 1; k <= 25; ++k) children.push_back({2, k, false});
+  global_file(children);
+  ASSERT_EQ(set_up(), 0);
+  app.lines();
+  I4 ierr = 0;
+  setup::KDLST(6, ierr);
+  const std::vector<std::string> table = app.lines();
+  ASSERT_EQ(table.size(), 4u + 25u + 4u + 1u);
+  EXPECT_EQ(table[4 + 21], " " + std::string(75, '-'));   // the header again before line 22
+  EXPECT_EQ(table[4 + 21 + 4].substr(0, 6), "   22 ");
+}
+
+TEST(GlobalModel, ResultCaseNamesAndCombinations) {
+  AppRun app;
+  global_file({{3, 1, true}}, true);
+  ASSERT_EQ(set_up(), 0);
+  EXPECT_TRUE(setup::one_global_sup());
+  const std::vector<std::string> said = app.lines();
+  EXPECT_TRUE(any_line(said, "Resultcase     18, run   1 ignored"));
+  EXPECT_TRUE(any_line(said, "Combination data not found"));
+  EXPECT_TRUE(any_line(said, "Resultcase     19, run   1 ignored"));
+  EXPECT_TRUE(any_line(said, "Transferred   17 resultcase(s)"));
+  I4 t = 0;
+  const I4 fname = setup_test::field("RES.NAME", t), ftext = setup_test::field("RES.TEXT", t),
+           fcalc = setup_test::field("RES.CALC", t), fcnb = setup_test::field("RES.CNB", t),
+           fcph = setup_test::field("RES.CPH", t), flim = setup_test::field("RES.LIM", t);
+  std::vector<std::string> names;
+  std::vector<I4> recs = setup_test::records("RES");
+  for (I4 rec : recs) {
+    std::string name(64, ' ');
+    I4 len = 64;
+    ds::DSXCV1(ds::JGET, t, rec, fname, name, len);
+    names.push_back(std::string(runenv::trimmed(name)));
+  }
+  ASSERT_EQ(names.size(), 17u);
+  EXPECT_EQ(names[11], "LC12");
+  EXPECT_EQ(names[12], "Run-3--LC13");
+  EXPECT_EQ(names[13], "WAVE");
+  EXPECT_EQ(names[14], "WAVE.2");
+  EXPECT_EQ(names[15], "WAVE.3");
+  std::string value(64, ' '), limit(6, ' ');
+  I4 len = 64;
+  ds::DSXCV1(ds::JGET, t, recs[11], ftext, value, len);
+  EXPECT_EQ(std::string(runenv::trimmed(value)), "LINEAR ANALYSIS (FE-resultcase)");
+  len = 6;
+  ds::DSXCV1(ds::JGET, t, recs[11], flim, limit, len);
+  EXPECT_EQ(limit.substr(0, 5), "STORM");
+  I4 calc = -1, cnb = -1;
+  ds::DSXIV1(ds::JGET, t, recs[16], fcalc, calc);
+  ds::DSXIV1(ds::JGET, t, recs[16], fcnb, cnb);
+  EXPECT_EQ(calc, 0);
+  EXPECT_EQ(cnb, 2);
+  std::vector<float> phases(2);
+  I4 n = 2;
+  ds::DEDYAR(2, t, recs[16], fcph, 0, n, phases);
+  EXPECT_NEAR(phases[0], 0.0f, 1e-6);
+  EXPECT_NEAR(phases[1], 180.0f, 1e-3);
+
+  std::string name(64, ' '), text(64, ' ');
+  I4 ierr = 0;
+  setup::RESNAM(2, 100000, 0, name, text, ierr);
+  EXPECT_EQ(ierr, -2);
+  EXPECT_TRUE(any_line(app.lines(), "ERROR IN S/R RESNAM: TOO BIG RESULT CASE NUMBER"));
+  setup::RESNAM(1, 999999, 0, name, text, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(std::string(runenv::trimmed(name)), "LC999999");
+  setup::RESNAM(1, 5, 10, name, text, ierr);
+  EXPECT_EQ(ierr, -1);
+}
+
+TEST(GlobalModel, FileWithoutHierarchyIsOneSuperelement) {
+  AppRun app;
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  put("IDENT", F{5, 1, 6, 0, 0});
+  elements(2, 10);
+  put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+  close_set(1);
+  I4 ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  ASSERT_EQ(set_up(), 0);
+  const std::vector<Sup> rows = sup_rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].type, 6);
+  EXPECT_EQ(rows[0].index, 1);
+  EXPECT_EQ(rows[0].tag, 1);
+  EXPECT_EQ(setup_test::records("ELE").size(), 2u);
+  EXPECT_EQ(setup_test::records("RES").size(), 1u);
+}
+
+}  // namespace
