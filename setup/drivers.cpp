@@ -16,6 +16,7 @@
 #include "setup/app_main.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
+#include "transfer/transfer.hpp"
 
 namespace setup {
 
@@ -100,12 +101,12 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     if (!p.SKIP_BNDBOX) {
       step_box({"Find Selection of Elements in Global Model"});
       runenv::assign_field(callee, "KDBNBX");
-      KDBNBX(COORD_TOL, status);
+      transfer::KDBNBX(COORD_TOL, status);
       if (status != 0) return false;
       if (p.BINSRCH_ON) {
         step_box({"Initiate Binary Search of Global Elements"});
         runenv::assign_field(callee, "KDINI_BINSRCH");
-        KDINI_BINSRCH(COORD_TOL, status);
+        transfer::KDINI_BINSRCH(COORD_TOL, status);
         if (status != 0) return false;
       }
     }
@@ -113,7 +114,7 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     else if (runenv::same_field(p.MATCH_MODE, "ELEMENT")) step_box({"Matching Nodes to Elements"});
     else step_box({});
     runenv::assign_field(callee, "KDMTCH");
-    KDMTCH(COORD_TOL, nmatch, nnomatch, status);
+    transfer::KDMTCH(COORD_TOL, nmatch, nnomatch, status);
     if (status != 0) return false;
     runenv::MSGPUT(" ");
     runenv::MSGPUT(" ");

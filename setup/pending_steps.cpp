@@ -18,12 +18,6 @@ void not_built(const char* routine, std::int32_t& IERR) {
 
 }  // namespace
 
-void KDBNBX(float, std::int32_t& IERR) { not_built("KDBNBX", IERR); }
-void KDINI_BINSRCH(float, std::int32_t& IERR) { not_built("KDINI_BINSRCH", IERR); }
-void KDMTCH(float, std::int32_t& NMATCH, std::int32_t& NNOMATCH, std::int32_t& IERR) {
-  NMATCH = NNOMATCH = 0;
-  not_built("KDMTCH", IERR);
-}
 void KDFTCH(std::int32_t, std::int32_t, std::int32_t, std::int32_t& NRES, std::int32_t& NCOMB, std::int32_t& IERR) {
   NRES = NCOMB = 0;
   not_built("KDFTCH", IERR);

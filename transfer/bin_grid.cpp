@@ -1,0 +1,241 @@
+// transfer/bin_grid.cpp: the bin grid over the tagged global elements. The coupling nodes' box is cut into
+// 2^n sections per axis; each tagged element of a searched class is entered, in ELE order, into every bin
+// its grown element box meets. The grid is kept compressed: one entry per (bin, element), sorted by bin
+// with the entry order kept, so memory grows with the entries and not with 2^3n x m. Membership, order per
+// bin, the largest count and the overflow decision are those of a dense grid of m cells per bin.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runenv/message.hpp"
+#include "setup/element_types.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+#include "transfer/element_data.hpp"
+#include "transfer/transfer.hpp"
+
+namespace transfer {
+
+namespace {
+
+struct Entry {
+  std::uint64_t bin;
+  I4 element, superelement;
+};
+
+struct Grid {
+  bool built = false;
+  I4 n = 0;
+  std::int64_t nb = 0;
+  std::array<std::vector<double>, 3> sections;  // X_BIN_SECT, Y_BIN_SECT, Z_BIN_SECT
+  std::vector<Entry> entries;                   // sorted by bin once built
+};
+Grid grid;
+BinCell cell;
+
+std::uint64_t bin_of(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t nb) {
+  return static_cast<std::uint64_t>(((k - 1) * nb + (j - 1)) * nb + (i - 1));
+}
+
+void overflow_message(I4 m, I4 n, float TOL, std::int64_t nb) {
+  runenv::MSGPUT(" ");
+  runenv::MSGUSE(0);
+  const char* lines[] = {"ERROR: Number of cells in each binary subdivision in the",
+                         "       Binary Search in the Global Model are to few. The ",
+                         "       coordinate tolerance may also be too large.",
+                         "       Increase number of cells, decrease coordinate",
+                         "       tolerance or turn OFF the Binary Search. If the",
+                         "       size of the Binary Search arrays becomes too large,",
+                         "       decrease number of binary subdivisions. A reduction",
+                         "       of one (1) will give a decrease in the size of the",
+                         "       Binary Search arrays with a factor of eight (8)"};
+  for (const char* l : lines) runenv::MSGPUT(l);
+  runenv::MSGPUT("       Number of cells used................:    $$$$$$$$");
+  runenv::MSGINT(m);
+  runenv::MSGPUT("       Number of Binary Subdivisions used..:    $$$$$$$$");
+  runenv::MSGINT(n);
+  runenv::MSGPUT("       Coordinate matching tolerance.......: $$$$$E$$$$$");
+  runenv::MSGREA(TOL);
+  runenv::MSGPUT("       Size of in core Binary Search arrays: $$$$$$$$ MB");
+  const double mb = double(nb) * double(nb) * double(nb) * double(m) * 8.0 / 1048576.0;
+  runenv::MSGINT(static_cast<I4>(std::min(std::floor(mb), 2147483647.0)));
+  runenv::MSGUSE(2);
+  runenv::MSGPUT(" ");
+  runenv::MSGUSE(0);
+}
+
+}  // namespace
+
+BinCell& bin_cell() { return cell; }
+
+I4 halving_search(double C, std::span<const double> S, I4 N) {
+  if (N < 1 || S.empty()) return 1;
+  std::int64_t k = std::int64_t{1} << (N - 1), section = 1;
+  for (I4 step = 1; step <= N; ++step) {
+    const std::int64_t size = step < N ? std::int64_t{1} << (N - 1 - step) : 0;
+    const std::int64_t at = std::clamp<std::int64_t>(k, 1, static_cast<std::int64_t>(S.size()));
+    if (S[static_cast<std::size_t>(at - 1)] > C) {
+      section = k;
+      k -= size;
+    } else {
+      section = k + 1;
+      k += size;
+    }
+  }
+  return static_cast<I4>(section);
+}
+
+void KDINI_BINSRCH(float TOL, I4& IERR) {
+  const setup::KDPARM& p = setup::kdparm();
+  const I4 n = p.NBIN_SUBDIV, m = p.MAX_BIN_CELLS;
+  const char* callee = "      ";
+  I4 status = 0, largest = 0;
+  bool walked = false;
+  auto run = [&]() {
+    // The input reader stores the parameters as read: the grid needs at least one subdivision, no
+    // negative cell count, and bin numbers that fit 64 bits.
+    if (n < 1 || n > 20 || m < 0) {
+      const std::vector<std::string> labels{"Number of Binary subdivisions (1 to 20):", "Max number of cells (0 or more):"};
+      const std::vector<I4> values{n, m};
+      setup::KDERRI(" ", "KDINI_BINSRCH", "Binary Search parameters of the input file KELDAR.INP", "are out of range.",
+                    labels, values, 2, -1);
+      status = -1;
+      return;
+    }
+    grid = Grid{};
+    grid.n = n;
+    grid.nb = std::int64_t{1} << n;
+    const std::array<double, 6>& box = kdbbox();
+    for (int a = 0; a < 3; ++a) {
+      std::vector<double>& s = grid.sections[static_cast<std::size_t>(a)];
+      s.assign(static_cast<std::size_t>(grid.nb - 1), 0.0);
+      const float w = float((box[static_cast<std::size_t>(a)] - box[static_cast<std::size_t>(a + 3)]) / double(grid.nb));
+      for (std::size_t i = 0; i < s.size(); ++i) s[i] = (i == 0 ? box[static_cast<std::size_t>(a + 3)] : s[i - 1]) + double(w);
+    }
+    std::unordered_map<std::uint64_t, I4> counts;
+    detail::Placement place;
+    detail::AreaMemo memo;
+    I4 cursor = -1;
+    for (;;) {
+      detail::ElementData D;
+      callee = "GNXELX";
+      setup::GNXELX(cursor, 1, D.IHREF, D.IELX, D.IEL, status);
+      if (cursor == -1 || status != 0) {
+        walked = true;
+        return;
+      }
+      if ((status = place.select(D.IHREF, callee)) != 0) return;
+      callee = "GRES73";
+      if (detail::read_element(D.IEL, D.IELTYP) != 0) {
+        detail::say_lines({"ERROR: Could not find element definition", "  Global Superelement ref: $$$$$$, Ext.Element: $$$$$$",
+                           "  Internal Element no.: $$$$$$"},
+                          {D.IHREF, D.IELX, D.IEL}, 2);
+        status = -1;
+        return;
+      }
+      I4 s = 0;
+      setup::ELBCLS(D.IELTYP, D.cls, s);
+      if (s < 0) {
+        const std::vector<std::string> labels{"External Element no.:", "Internal Element no.:", "Element type:",
+                                              "Superelem. File Ref.:"};
+        const std::vector<I4> values{D.IELX, D.IEL, D.IELTYP, D.IHREF};
+        setup::KDERRI("ELBCLS", "KDINI_BINSRCH", "Element class not found for element in global model", " ", labels,
+                      values, 4, s);
+        status = s;
+        return;
+      }
+      setup::ELBNNE(D.IELTYP, D.NN, s);
+      if (D.NN > 27) {
+        detail::too_many_nodes("RWENOD", 27, D.NN);
+        status = -1;
+        return;
+      }
+      D.NN = std::max(D.NN, 0);
+      if ((status = detail::read_nodes(D, place)) != 0) return;
+      float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+      auto widen = [&](int a, float h) {
+        const auto k = static_cast<std::size_t>(a);
+        const double x[3] = {D.xt[k], D.yt[k], D.zt[k]};
+        for (int c = 0; c < 3; ++c) {
+          lo[c] = std::min(lo[c], float(x[c]) - h);
+          hi[c] = std::max(hi[c], float(x[c]) + h);
+        }
+      };
+      const bool solid = D.cls == detail::kSolid && p.SEARCH_SOLIDS;
+      const bool shell = (D.cls == detail::kShell || D.cls == detail::kShell3 || D.cls == detail::kLayered) && p.SEARCH_SHELLS;
+      const bool beam = D.cls == detail::kBeam && p.SEARCH_BEAMS;
+      if (beam || shell) {
+        callee = "VIFGF1";
+        if ((status = detail::prepare_class_data(D, place, "KDINI_BINSRCH", memo)) != 0) return;
+      }
+      for (int a = 0; a < D.NN && (solid || shell || beam); ++a)
+        widen(a, solid ? 0.0f : beam ? D.radius4[a] / 2 : D.radius4[a] / 2);
+      std::array<I4, 3> first{}, last{};
+      for (int c = 0; c < 3; ++c) {
+        const float e = hi[c] - lo[c];
+        hi[c] = hi[c] + 0.05f * e + TOL;
+        lo[c] = lo[c] - 0.05f * e - TOL;
+        first[static_cast<std::size_t>(c)] = halving_search(lo[c], grid.sections[static_cast<std::size_t>(c)], n);
+        last[static_cast<std::size_t>(c)] = halving_search(hi[c], grid.sections[static_cast<std::size_t>(c)], n);
+      }
+      for (I4 k = first[2]; k <= last[2]; ++k)
+        for (I4 j = first[1]; j <= last[1]; ++j)
+          for (I4 i = first[0]; i <= last[0]; ++i) {
+            const std::uint64_t bin = bin_of(i, j, k, grid.nb);
+            const I4 c = ++counts[bin];
+            if (c > m) {
+              overflow_message(m, n, TOL, grid.nb);
+              status = -1;
+              return;
+            }
+            grid.entries.push_back({bin, D.IEL, D.IHREF});
+            largest = std::max(largest, c);
+          }
+    }
+  };
+  try {
+    run();
+  } catch (const std::bad_alloc&) {
+    I4 s = 1;
+    setup::KDALI4("KDINI_BINSRCH", "IELM_BOX", static_cast<I4>(grid.nb), static_cast<I4>(grid.nb), static_cast<I4>(grid.nb),
+                  m + 1, s);
+    status = s;
+  }
+  std::stable_sort(grid.entries.begin(), grid.entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
+  grid.built = status == 0;
+  if (walked) {
+    runenv::MSGPUT(" ");
+    runenv::MSGUSE(0);
+    runenv::MSGPUT("Max number of cells used to store global element");
+    runenv::MSGPUT("numbers in a binary subdivision:........... $$$$$$");
+    runenv::MSGINT(largest);
+    runenv::MSGUSE(0);
+    runenv::MSGPUT(" ");
+    runenv::MSGUSE(0);
+  }
+  setup::KDSTAT(status, callee, "KDINI_BINSRCH", "Initiating Binary Search", IERR);
+}
+
+void KDFBOX_BINSRCH(std::span<const float> P) {
+  cell.IELM_CELL.assign(1, 0);
+  cell.IHIER_CELL.assign(1, 0);
+  if (!grid.built || P.size() < 3) return;
+  I4 s[3];
+  for (int c = 0; c < 3; ++c) s[c] = halving_search(P[static_cast<std::size_t>(c)], grid.sections[static_cast<std::size_t>(c)], grid.n);
+  const std::uint64_t bin = bin_of(s[0], s[1], s[2], grid.nb);
+  const auto range = std::equal_range(grid.entries.begin(), grid.entries.end(), Entry{bin, 0, 0},
+                                      [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
+  for (auto it = range.first; it != range.second; ++it) {
+    cell.IELM_CELL.push_back(it->element);
+    cell.IHIER_CELL.push_back(it->superelement);
+  }
+  cell.IELM_CELL[0] = static_cast<I4>(cell.IELM_CELL.size() - 1);
+}
+
+}  // namespace transfer

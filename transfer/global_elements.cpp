@@ -1,0 +1,104 @@
+// transfer/global_elements.cpp: the global model's superelement placements, element records and node
+// coordinates as the coupling searches read them, and their shared messages.
+#include "transfer/global_elements.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/matrix.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "runenv/message.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+
+namespace transfer::detail {
+
+namespace {
+
+I4 read_one(std::string_view name, I4 ref) {
+  const std::array<I4, 3> iref{ref, 0, 0};
+  I4 nwr = 0, s = 0;
+  ifrecords::GRES73(name, nwr, iref, 1, setup::kdrbuf(), 10000, s);
+  return s;
+}
+
+}  // namespace
+
+I4 Placement::select(I4 reference, const char*& callee) {
+  if (reference == ref) return 0;
+  callee = "CSEL73";
+  I4 r = reference, s = 0;
+  ifrecords::CSEL73(r, s);
+  if (s != 0) return s;
+  iftoolkit::MTXIDN(R, 4, 4);
+  iftoolkit::MTXIDN(Rinv, 4, 4);
+  callee = "GRES73";
+  s = read_one("RSUPTRAN", 1);
+  if (s == 0 || s == 7304) {
+    std::copy_n(setup::kdrbuf().begin() + 2, 16, R.begin());
+    std::array<float, 24> w{};
+    std::array<I4, 4> ipvt{};
+    callee = "MTXINV";
+    iftoolkit::MTXINV(R, 4, Rinv, w, ipvt, s);
+    if (s != 0) return s;
+  }
+  ref = reference;
+  return 0;
+}
+
+I4 read_element(I4 IEL, I4& IELTYP) {
+  const I4 s = read_one("GELMNT1", IEL);
+  IELTYP = 0;
+  if (s == 0 || s == 7304) iftoolkit::detail::record_int(setup::kdrbuf(), 4, IELTYP);
+  return s == 7304 ? 0 : s;
+}
+
+I4 element_node(int L) {
+  I4 v = 0;
+  iftoolkit::detail::record_int(setup::kdrbuf(), 5 + L, v);
+  return v;
+}
+
+I4 element_external() {
+  I4 v = 0;
+  iftoolkit::detail::record_int(setup::kdrbuf(), 2, v);
+  return v;
+}
+
+I4 node_coordinates(I4 NODE, const std::array<float, 16>& Rinv, std::array<float, 3>& local,
+                    std::array<float, 3>& top) {
+  const I4 s = read_one("GCOORD", NODE);
+  if (s != 0 && s != 7304) return s;
+  const std::array<float, 10000>& b = setup::kdrbuf();
+  const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
+  std::array<float, 4> p{};
+  iftoolkit::MTXMUL(Rinv, x, p, 4, 4, 1);
+  local = {b[2], b[3], b[4]};
+  top = {p[0], p[1], p[2]};
+  return 0;
+}
+
+void say_lines(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values, I4 severity) {
+  for (std::string_view l : lines) runenv::MSGPUT(l);
+  for (I4 v : values) runenv::MSGINT(v);
+  runenv::MSGUSE(severity);
+}
+
+void too_many_nodes(std::string_view name, I4 capacity, I4 nn) {
+  runenv::MSGPUT(std::string(name) + " to small: $$$$$, required size $$$$$");
+  runenv::MSGINT(capacity);
+  runenv::MSGINT(nn);
+  runenv::MSGUSE(2);
+}
+
+void element_box(std::string_view text1, std::string_view text2, I4 IELX, I4 IEL, I4 IELTYP, I4 IHREF, I4 status,
+                 std::string_view routine) {
+  const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
+                                        "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:"};
+  const std::vector<I4> values{IELX, IEL, IELTYP, IHREF};
+  setup::KDERRI(" ", routine, text1, text2, labels, values, 4, status);
+}
+
+}  // namespace transfer::detail

@@ -1,0 +1,127 @@
+// transfer/search_box.cpp: KDBNBX, the box of the coupling nodes grown by 5 % of each extent and the
+// tolerance, and the tagging of every global element with a node inside it.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "ds/ds.hpp"
+#include "iftoolkit/matrix.hpp"
+#include "runenv/message.hpp"
+#include "setup/element_types.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+#include "transfer/global_elements.hpp"
+#include "transfer/transfer.hpp"
+
+namespace transfer {
+
+namespace {
+
+std::array<double, 6> box{};
+
+void say(const std::string& text, I4 value, bool with_value) {
+  runenv::MSGPUT(text);
+  if (with_value) runenv::MSGINT(value);
+  runenv::MSGUSE(0);
+}
+
+}  // namespace
+
+std::array<double, 6>& kdbbox() { return box; }
+
+void KDBNBX(float TOL, I4& IERR) {
+  const char* callee = "DEGID";
+  I4 status = 0, visited = 0, tagged = 0;
+  bool walked = false;  // the walk of the elements came to its end (or GNXELX failed)
+  auto run = [&]() {
+    I4 lgc = 0, fxyz = 0, ele = 0, ftag = 0, kind = 0;
+    ds::DEGID("LGC.XYZ", lgc, fxyz, kind, status);
+    if (status != 0) return;
+    ds::DEGID("ELE.TAG", ele, ftag, kind, status);
+    if (status != 0) return;
+    double up[3] = {-1e30, -1e30, -1e30}, lo[3] = {1e30, 1e30, 1e30};
+    for (I4 rec = -1;;) {
+      ds::DSADAD(lgc, 11, rec);
+      if (rec == -1) break;
+      std::array<float, 3> xyz{};
+      I4 n = 3;
+      ds::DSXRA1(ds::JGET, lgc, rec, fxyz, xyz, 3, n);
+      for (int i = 0; i < 3; ++i) {
+        up[i] = std::max(up[i], double(xyz[static_cast<std::size_t>(i)]));
+        lo[i] = std::min(lo[i], double(xyz[static_cast<std::size_t>(i)]));
+      }
+    }
+    float e[3];
+    for (int i = 0; i < 3; ++i) e[i] = float(up[i] - lo[i]);
+    const float d = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    const float smallest = iftoolkit::RMACON(4) * d;
+    for (float& x : e)
+      if (x < smallest) x = 0.1f * d;
+    for (int i = 0; i < 3; ++i) {
+      const float grow = 0.05f * e[i];
+      box[static_cast<std::size_t>(i)] = up[i] + double(grow) + double(TOL);
+      box[static_cast<std::size_t>(i + 3)] = lo[i] - double(grow) - double(TOL);
+    }
+    detail::Placement place;
+    I4 cursor = -1, iref = 0, iext = 0, iint = 0;
+    for (;;) {
+      callee = "GNXELX";
+      setup::GNXELX(cursor, -1, iref, iext, iint, status);
+      if (cursor == -1 || status != 0) {
+        walked = true;
+        return;
+      }
+      ++visited;
+      if ((status = place.select(iref, callee)) != 0) return;
+      I4 type = 0;
+      callee = "GRES73";
+      if (detail::read_element(iint, type) != 0) {
+        detail::say_lines({"ERROR: Could not find element definition", "       Superelement: $$$$$$, Ext.Element: $$$$$$",
+                           "    Internal Element no.: $$$$$$"},
+                          {iref, iext, iint}, 2);
+        status = -1;
+        return;
+      }
+      I4 n = 0, s = 0;
+      setup::ELBNNE(type, n, s);
+      if (n > 27) {
+        detail::too_many_nodes("RWENOD", 27, n);
+        status = -1;
+        return;
+      }
+      if (s != 0 || n < 1) continue;
+      std::array<I4, 27> nodes{};
+      for (int l = 1; l <= n; ++l) nodes[static_cast<std::size_t>(l - 1)] = detail::element_node(l);
+      for (int l = 0; l < n; ++l) {
+        std::array<float, 3> local{}, p{};
+        if ((status = detail::node_coordinates(nodes[static_cast<std::size_t>(l)], place.Rinv, local, p)) != 0) return;
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+          inside = inside && box[static_cast<std::size_t>(i + 3)] <= double(p[static_cast<std::size_t>(i)]) &&
+                   double(p[static_cast<std::size_t>(i)]) <= box[static_cast<std::size_t>(i)];
+        if (inside) {
+          I4 one = 1;
+          ds::DSXIV1(ds::JPUT, ele, cursor, ftag, one);
+          ++tagged;
+          break;
+        }
+      }
+    }
+  };
+  run();
+  if (walked) {
+    say(" ", 0, false);
+    runenv::MSGPUT("Number of elements in global model found inside");
+    runenv::MSGPUT("bounding box defined by submodel's 'coupling");
+    runenv::MSGPUT("nodes' and the user specified tolerance...:$$$$$$$");
+    runenv::MSGINT(tagged);
+    runenv::MSGUSE(0);
+    say(" ", 0, false);
+    say("Number of elements in global model........:$$$$$$$", visited, true);
+    say(" ", 0, false);
+  }
+  setup::KDSTAT(status, callee, "KDBNBX", "TAG'ing Global Elements", IERR);
+}
+
+}  // namespace transfer

@@ -1,0 +1,64 @@
+// transfer/transfer.hpp: the coupling search of a DISPLAS run: the bounding box of the coupling nodes and
+// the tagging of the global elements near them (KDBNBX), the bin grid over the tagged elements
+// (KDINI_BINSRCH, KDFBOX_BINSRCH), the matching driver (KDMTCH) with node-to-node (KDFNEL) and node-in-
+// element matching (KDFELM, KDFELM_BINSRCH, KDBEST), the layered-shell stack (THILAY) and the elasticity
+// matrix of the 8-node solid (KDDMAT).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace transfer {
+
+using I4 = std::int32_t;
+
+/// KDBBOX: the grown box of the coupling nodes: upper corner x, y, z, then lower corner x, y, z.
+std::array<double, 6>& kdbbox();
+
+/// Tags (ELE.TAG 1) every global element with a node inside the grown box of the coupling nodes.
+void KDBNBX(float TOL, I4& IERR);
+
+/// The bin grid over the tagged elements of the searched classes. IERR 0 or -1.
+void KDINI_BINSRCH(float TOL, I4& IERR);
+/// The candidate list of P's bin: IELM_CELL (count at 0, internal element numbers from 1) and
+/// IHIER_CELL (superelement references from 1).
+void KDFBOX_BINSRCH(std::span<const float> P);
+struct BinCell {
+  std::vector<I4> IELM_CELL{0};  // [0] the count
+  std::vector<I4> IHIER_CELL{0};  // [0] unused
+};
+BinCell& bin_cell();
+/// Section (1..nb) of coordinate C among the boundaries S(1..nb-1) of one axis, N halving steps.
+I4 halving_search(double C, std::span<const double> S, I4 N);
+
+/// The match result of one coupling node.
+struct Match {
+  I4 IHREF = 0, IELX = 0, IEL = 0, IELTYP = 0, NN = 0;
+  std::array<float, 27> RN{};
+  std::array<float, 972> RNMAT{};
+  I4 NWDOF = 1;
+  std::array<I4, 27> IENOD{};
+  std::array<float, 16> TRAN{};
+  float DIST = 0;
+};
+
+/// Every coupling node matched to a global node or element; NMATCH and NNOMAT the counts. IERR 0 or -1.
+void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR);
+/// Node-to-node: the first element node (table order, then node order) within TOL of XYZ.
+void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX, I4& IEL, I4& IELTYP, I4& NN,
+            std::span<float> RWENOD, std::span<I4> IENOD, std::span<float> TRAN, I4& IERR);
+/// Node-in-element over the candidates of the ELE walk (KDFELM) or of the node's bin (KDFELM_BINSRCH).
+void KDFELM(float TOL, I4 NODEX, std::span<float> XYZ, Match& M, I4& IERR);
+void KDFELM_BINSRCH(float TOL, I4 NODEX, std::span<float> XYZ, Match& M, I4& IERR);
+
+/// The stack of a layered shell at its nodes: total thickness THK, middle offset ECZ and that offset along
+/// the nodal normal ECC (3 per node); IECC NN when any layer has an eccentricity. XYZ holds three lists of
+/// 27 coordinates. IERR 0 or -1.
+void THILAY(I4 IEXTNO, I4 IINTNO, I4 IELTYP, I4 IGEONO, I4 ISUPREF, I4 NN, std::span<const double> XYZ, I4& IECC,
+            std::span<double> THK, std::span<double> ECZ, std::span<double> ECC, I4& IERR);
+/// The 6 x 6 elasticity matrix D (by columns) of the 8-node solid IEL. IERR 0 or -1.
+void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR);
+
+}  // namespace transfer
