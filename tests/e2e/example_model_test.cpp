@@ -1,5 +1,6 @@
 // The example's models run through the built programs: the global interface file made a results file by
-// vif2vin, then keldar loading the sub-model and the global model and listing them.
+// vif2vin, then keldar loading the sub-model and the global model, listing them and matching the coupling
+// nodes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,7 +27,7 @@ std::size_t find(const std::vector<std::string>& lines, const std::string& line,
 
 }  // namespace
 
-TEST(ExampleModel, LoadsAndListsBothModels) {
+TEST(ExampleModel, LoadsListsAndMatchesBothModels) {
   TempDir dir;
   for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
   const auto converted = run_command(kConverter + " R1.VIF R1.VIN");
@@ -50,6 +51,9 @@ TEST(ExampleModel, LoadsAndListsBothModels) {
   const std::size_t modified = find(lines, "       | Print of Modif. Global Model Superelem. Table |", global);
   ASSERT_LT(modified, lines.size());
   EXPECT_EQ(lines[modified + 7], row);
+  // Every coupling node lies in the global block: on its nodes, faces or inside its elements.
+  EXPECT_LT(find(lines, "       Number of matching coupling-nodes ........:     26", modified), lines.size());
+  EXPECT_LT(find(lines, "       Number of non-matching coupling-nodes ....:      0", modified), lines.size());
 }
 
 TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {

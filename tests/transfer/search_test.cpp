@@ -1,0 +1,291 @@
+// The coupling search on small global models far from the origin: the grown box of the coupling nodes and
+// the tags, the halving search against a direct count, the bin grid's entries and overflow, node-to-node
+// and node-in-element matching in every mode on one model, and the solid's elasticity matrix.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search_fixture.hpp"
+#include "setup/run_parameters.hpp"
+#include "transfer/transfer.hpp"
+
+namespace {
+
+using namespace transfer_test;
+using setup_test::AppRun;
+
+constexpr double X0 = 100000.0, Y0 = 50000.0;
+
+std::vector<I4> tagged() {
+  std::vector<I4> out;
+  I4 cursor = 0, iref = 0, iext = 0, iint = 0, ierr = 0;
+  for (;;) {
+    setup::GNXELX(cursor, 1, iref, iext, iint, ierr);
+    if (cursor == -1) return out;
+    out.push_back(iint);
+  }
+}
+
+TEST(SearchBox, OnePointTagsAnElementTouchingItsFace) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0 + 5.5, Y0 + 5, 5, 10),        // a node on the grown box's face
+                                hexahedron(nodes, X0 - 100, Y0 - 100, -100, 300)};  // around the box, nodes outside
+  global_model(nodes, elements);
+  coupling_node({float(X0 + 5), float(Y0 + 5), 5}, 1);
+  coupling_node({float(X0 + 5), float(Y0 + 5), 5}, 2);
+  I4 ierr = 9;
+  transfer::KDBNBX(0.5f, ierr);
+  ASSERT_EQ(ierr, 0);
+  const std::array<double, 6> want{X0 + 5.5, Y0 + 5.5, 5.5, X0 + 4.5, Y0 + 4.5, 4.5};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(transfer::kdbbox()[k], want[k]) << k;
+  EXPECT_EQ(tagged(), std::vector<I4>{1});
+  EXPECT_TRUE(app.says("nodes' and the user specified tolerance...:      1"));
+}
+
+TEST(SearchBox, NodesOnALine) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  global_model(nodes, {hexahedron(nodes, X0, Y0, 0, 10)});
+  coupling_node({float(X0), float(Y0 + 5), 5}, 1);
+  coupling_node({float(X0 + 100), float(Y0 + 5), 5}, 2);
+  I4 ierr = 9;
+  transfer::KDBNBX(0.25f, ierr);
+  ASSERT_EQ(ierr, 0);
+  // e_y and e_z are 0 and become 0.1 L: the box reaches 0.005 L + TOL beside the line, 0.05 L + TOL beyond.
+  const std::array<double, 6> want{X0 + 105.25, Y0 + 5.75, 5.75, X0 - 5.25, Y0 + 4.25, 4.25};
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(transfer::kdbbox()[k], want[k], 1e-9) << k;
+}
+
+TEST(BinGrid, HalvingSearchAgainstACount) {
+  std::mt19937 random(7);
+  for (I4 n = 1; n <= 6; ++n) {
+    const std::size_t nb = std::size_t{1} << n;
+    std::vector<double> S(nb - 1);
+    for (std::size_t i = 0; i < S.size(); ++i) S[i] = X0 + 3.5 * double(i + 1);
+    std::vector<double> points{X0 - 1e6, X0 + 1e6};
+    for (double s : S) points.insert(points.end(), {s, std::nextafter(s, -1e30), std::nextafter(s, 1e30)});
+    std::uniform_real_distribution<double> uniform(X0 - 10, X0 + 3.5 * double(nb) + 10);
+    for (int k = 0; k < 200; ++k) points.push_back(uniform(random));
+    for (double c : points) {
+      const I4 count = static_cast<I4>(std::count_if(S.begin(), S.end(), [&](double s) { return c >= s; }));
+      EXPECT_EQ(transfer::halving_search(c, S, n), count + 1) << n << " " << c;
+    }
+  }
+}
+
+/// Two coupling nodes spanning [X0, X0 + 20] in x; one subdivision: the boundary near X0 + 10.
+void two_bin_model(std::vector<Element> elements, std::vector<std::array<double, 3>> nodes) {
+  global_model(nodes, elements);
+  coupling_node({float(X0), float(Y0), 0}, 1);
+  coupling_node({float(X0 + 20), float(Y0 + 20), 20}, 2);
+  I4 ierr = 0;
+  transfer::KDBNBX(0.0f, ierr);
+  ASSERT_EQ(ierr, 0);
+}
+
+TEST(BinGrid, AnElementAcrossABoundaryIsInBothBinsOnce) {
+  AppRun app;
+  setup::kdparm().NBIN_SUBDIV = 1;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0 + 8, Y0 + 1, 1, 4), hexahedron(nodes, X0 + 1, Y0 + 1, 1, 2)};
+  two_bin_model(elements, nodes);
+  I4 ierr = 9;
+  transfer::KDINI_BINSRCH(0.0f, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_TRUE(app.says("numbers in a binary subdivision:...........      2"));
+  transfer::KDFBOX_BINSRCH(std::array<float, 3>{float(X0 + 2), float(Y0 + 2), 2});
+  EXPECT_EQ(transfer::bin_cell().IELM_CELL, (std::vector<I4>{2, 1, 2}));  // in ELE order
+  transfer::KDFBOX_BINSRCH(std::array<float, 3>{float(X0 + 19), float(Y0 + 2), 2});
+  EXPECT_EQ(transfer::bin_cell().IELM_CELL, (std::vector<I4>{1, 1}));
+  transfer::KDFBOX_BINSRCH(std::array<float, 3>{float(X0 - 500), float(Y0 + 900), 2});  // outside: an outer bin
+  EXPECT_EQ(transfer::bin_cell().IELM_CELL, (std::vector<I4>{0}));
+}
+
+TEST(BinGrid, OverflowAtTheEntryBeyondTheCells) {
+  AppRun app;
+  setup::kdparm().NBIN_SUBDIV = 1;
+  setup::kdparm().MAX_BIN_CELLS = 1;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0 + 1, Y0 + 1, 1, 2), hexahedron(nodes, X0 + 2, Y0 + 2, 2, 2)};
+  two_bin_model(elements, nodes);
+  I4 ierr = 9;
+  transfer::KDINI_BINSRCH(0.0f, ierr);
+  EXPECT_EQ(ierr, -1);
+  const std::vector<std::string> lines = app.lines();
+  bool cells = false;
+  for (const std::string& l : lines) cells = cells || l.find("Number of cells used................:           1") != std::string::npos;
+  EXPECT_TRUE(cells);
+  setup::kdparm().NBIN_SUBDIV = 0;  // no subdivision: refused before anything is built
+  transfer::KDINI_BINSRCH(0.0f, ierr);
+  EXPECT_EQ(ierr, -1);
+}
+
+struct Matched {
+  I4 element, ima, weights;
+  float dist;
+  std::vector<float> w;
+};
+
+std::vector<Matched> matches() {
+  I4 t = 0, tw = 0;
+  const I4 gel = setup_test::field("LGC.GEL", t), ima = setup_test::field("LGC.IMA", t),
+           nwa = setup_test::field("LGC.NWA", t), ntd = setup_test::field("LGC.NTD", t),
+           nwe = setup_test::field("LGW.NWE", tw);
+  std::vector<Matched> out;
+  for (I4 rec : setup_test::records("LGC")) {
+    Matched m{};
+    const std::array<I4, 4> g = setup_test::ints<4>(t, rec, gel);
+    m.element = g[0] == -1 ? -1 : g[2];
+    ds::DSXIV1(ds::JGET, t, rec, ima, m.ima);
+    I4 address = -1;
+    ds::DSXIV1(ds::JGET, t, rec, nwa, address);
+    ds::DSXRV1(ds::JGET, t, rec, ntd, m.dist);
+    if (m.element > 0 && address > 0) {
+      m.w.assign(972, 0.0f);
+      I4 n = 972;
+      ds::DSXRA1(ds::JGET, tw, address, nwe, m.w, 972, n);
+      m.w.resize(static_cast<std::size_t>(n));
+      m.weights = n;
+    }
+    out.push_back(m);
+  }
+  return out;
+}
+
+void reset_matches() {
+  I4 t = 0;
+  const I4 gel = setup_test::field("LGC.GEL", t);
+  for (I4 rec : setup_test::records("LGC")) {
+    std::array<I4, 4> none{-1, 0, 0, 0};
+    I4 n = 4;
+    ds::DSXIA1(ds::JPUT, t, rec, gel, none, 4, n);
+  }
+}
+
+TEST(Matching, EveryModeOnOneModel) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10), hexahedron(nodes, X0 + 10, Y0, 0, 10)};
+  global_model(nodes, elements);
+  // Offsets are whole multiples of the 4-byte spacing at 1e5 (2^-7), so the distances are exact.
+  const float tol = 0.0625f;
+  coupling_node({float(X0 + 3), float(Y0 + 4), 5}, 1);            // inside element 1
+  coupling_node({float(X0 + 10), float(Y0 + 5), 5}, 2);           // on the shared face: the first element
+  coupling_node({float(X0 + 20.0234375), float(Y0 + 5), 5}, 3);   // just outside element 2, within the tolerance
+  coupling_node({float(X0 + 50), float(Y0 + 5), 5}, 4);           // far away
+  coupling_node({float(X0 + 10), float(Y0 + 10.0625), 10}, 5);    // a global node at exactly the tolerance
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  transfer::KDBNBX(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+  transfer::KDINI_BINSRCH(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+  struct Mode { const char* label; bool skip, bins; const char* match; };
+  std::vector<std::vector<Matched>> results;
+  for (const Mode& mode : {Mode{"bins", false, true, "ELEMENT"}, Mode{"no bins", false, false, "ELEMENT"},
+                           Mode{"no box", true, false, "ELEMENT"}}) {
+    SCOPED_TRACE(mode.label);
+    setup::kdparm().SKIP_BNDBOX = mode.skip;
+    setup::kdparm().BINSRCH_ON = mode.bins;
+    reset_matches();
+    transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(nmatch, 3);
+    EXPECT_EQ(nnomat, 2);  // the far node, and node 5 outside by more than the tolerance normalised to the element
+    results.push_back(matches());
+  }
+  const std::vector<Matched>& r = results[0];
+  EXPECT_EQ(r[0].element, 1);
+  EXPECT_EQ(r[1].element, 1);
+  EXPECT_EQ(r[2].element, 2);
+  EXPECT_EQ(r[3].element, -1);
+  EXPECT_NEAR(r[2].dist, 0.0234375, 1e-4);  // the continued search measures how far outside
+  EXPECT_EQ(r[0].ima, 3);
+  ASSERT_EQ(r[0].weights, 72);
+  // The translation blocks sum to the identity: a rigid motion is carried exactly.
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 3; ++k) {
+      double sum = 0;
+      for (int l = 0; l < 8; ++l) sum += r[0].w[static_cast<std::size_t>(9 * l + 3 * k + j)];
+      EXPECT_NEAR(sum, j == k ? 1.0 : 0.0, 1e-5) << j << k;
+    }
+  for (std::size_t m = 1; m < results.size(); ++m)
+    for (std::size_t k = 0; k < r.size(); ++k) {
+      EXPECT_EQ(results[m][k].element, r[k].element) << m << " " << k;
+      EXPECT_EQ(results[m][k].w, r[k].w) << m << " " << k;
+    }
+
+  // Node to node: the global node at distance exactly TOL matches with its one weight of 1.0.
+  runenv::assign_field(setup::kdparm().MATCH_MODE, "NODE");
+  setup::kdparm().SKIP_BNDBOX = true;
+  reset_matches();
+  transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+  ASSERT_EQ(ierr, 0);
+  const std::vector<Matched> nodal = matches();
+  EXPECT_EQ(nmatch, 1);  // node 5
+  EXPECT_EQ(nodal[4].element, 1);
+  EXPECT_EQ(nodal[4].ima, 1);
+  ASSERT_EQ(nodal[4].weights, 8);
+  EXPECT_EQ(std::count(nodal[4].w.begin(), nodal[4].w.end(), 1.0f), 1);
+
+  // Solids not searched: nothing is matched in element mode, and that is no error.
+  runenv::assign_field(setup::kdparm().MATCH_MODE, "ELEMENT");
+  setup::kdparm().SEARCH_SOLIDS = false;
+  reset_matches();
+  transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nmatch, 0);
+}
+
+TEST(SolidMaterial, ElasticityFromTheTextbook) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10), hexahedron(nodes, X0 + 10, Y0, 0, 10)};
+  global_model(nodes, elements, [] {
+    put("MISOSEL", F{5, 2, 13, 0.3f, 0});
+    put("MISOSEL", F{5, 3, 13, 0.0f, 0});
+    // An orthotropic material: D11 = 4, D22 = 2, D33 = 1, D12 = 0.5, shear 0.4, 0.3, 0.2; its system turns
+    // it by 90 degrees about z.
+    F aniso{31, 4, 0, 4, 0.5f, 2, 0, 0, 1, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, 0, 0, 7};
+    put("MORSSOL", aniso);
+    put("BNTRCOS", F{11, 7, 0, 1, 0, -1, 0, 0, 0, 0, 1});
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+  auto material = [&](I4 element, I4 matno, I4 want = 0) {
+    const std::array<I4, 3> ref{element, 0, 0};
+    F rec{13, float(element), float(matno), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    I4 nw = 13;
+    ifrecords::PREM73("GELREF1", 13, ref, 1, 1, rec, nw, ierr);
+    std::array<double, 36> D{};
+    transfer::KDDMAT(D, 1, 1000 + element, element, 21, ierr);
+    EXPECT_EQ(ierr, want) << matno;
+    return D;
+  };
+  std::array<double, 36> D = material(1, 2);
+  EXPECT_NEAR(D[0], 17.5, 1e-5);
+  EXPECT_NEAR(D[6], 7.5, 1e-5);   // D(1, 2)
+  EXPECT_NEAR(D[21], 5.0, 1e-6);  // D(4, 4)
+  D = material(1, 3);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j)
+      EXPECT_NEAR(D[static_cast<std::size_t>(6 * j + i)], i != j ? 0.0 : i < 3 ? 13.0 : 6.5, 1e-6) << i << j;
+  D = material(2, 4);
+  // Turned by 90 degrees about z: the x and y directions, and the shear planes yz and zx, change places.
+  EXPECT_NEAR(D[0], 2.0, 1e-6);
+  EXPECT_NEAR(D[7], 4.0, 1e-6);
+  EXPECT_NEAR(D[14], 1.0, 1e-6);
+  EXPECT_NEAR(D[6], 0.5, 1e-6);
+  EXPECT_NEAR(D[21], 0.4, 1e-6);
+  EXPECT_NEAR(D[28], 0.2, 1e-6);
+  EXPECT_NEAR(D[35], 0.3, 1e-6);
+  // A material in neither group: the material box.
+  material(2, 9, -1);
+  EXPECT_TRUE(app.says("Could not find material matrix for 8-noded solid element in"));
+}
+
+}  // namespace
