@@ -128,15 +128,15 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     step_box({"Fetching Results"});
     runenv::FILNAM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], topfil());
     runenv::assign_field(callee, "KDFTCH");
-    KDFTCH(IGLOB, ISUB, ncoupl, nres, ncomb, status);
+    transfer::KDFTCH(IGLOB, ISUB, ncoupl, nres, ncomb, status);
     if (status != 0) return false;
     step_box({"Writing Submodel Data"});
     runenv::assign_field(callee, "KDOUT");
-    KDOUT(ISUB, IFEM, FILE_PREFIX, FILE_NAME, FILE_EXT, status);
+    transfer::KDOUT(ISUB, IFEM, FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], status);
     if (status != 0) return false;
     step_box({"Writing Reports"});
     runenv::assign_field(callee, "KDREP");
-    KDREP(prunit, status);
+    transfer::KDREP(prunit, status);
     if (status != 0) return false;
     KDCLUP(IDSUNIT);
     return true;

@@ -18,14 +18,6 @@ void not_built(const char* routine, std::int32_t& IERR) {
 
 }  // namespace
 
-void KDFTCH(std::int32_t, std::int32_t, std::int32_t, std::int32_t& NRES, std::int32_t& NCOMB, std::int32_t& IERR) {
-  NRES = NCOMB = 0;
-  not_built("KDFTCH", IERR);
-}
-void KDOUT(std::int32_t, std::int32_t, FileNames&, FileNames&, FileNames&, std::int32_t& IERR) {
-  not_built("KDOUT", IERR);
-}
-void KDREP(std::int32_t, std::int32_t& IERR) { not_built("KDREP", IERR); }
 void KDCSIN(const std::string&, const std::string&, const std::string&, std::int32_t, std::int32_t, std::int32_t& IERR) {
   not_built("KDCSIN", IERR);
 }

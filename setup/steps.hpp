@@ -53,11 +53,6 @@ void KDINP(std::int32_t ISUB, std::int32_t IFEM, FileNames& FILE_PREFIX, FileNam
 void KDCSET(std::int32_t IGLOB, const std::string& PREFIX, const std::string& NAME, const std::string& EXT,
             std::int32_t& IERR);
 void KDLST(std::int32_t IPRINT, std::int32_t& IERR);
-void KDFTCH(std::int32_t IGLOB, std::int32_t ISUB, std::int32_t NCOUPL, std::int32_t& NRES, std::int32_t& NCOMB,
-            std::int32_t& IERR);
-void KDOUT(std::int32_t ISUB, std::int32_t IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT,
-           std::int32_t& IERR);
-void KDREP(std::int32_t IPRINT, std::int32_t& IERR);
 void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::string& EXT, std::int32_t IGLOB,
             std::int32_t ISUB, std::int32_t& IERR);
 void KDBCBF(std::int32_t& NCOUPL, std::int32_t& IERR);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace transfer {
@@ -52,6 +53,18 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
 /// Node-in-element over the candidates of the ELE walk (KDFELM) or of the node's bin (KDFELM_BINSRCH).
 void KDFELM(float TOL, I4 NODEX, std::span<float> XYZ, Match& M, I4& IERR);
 void KDFELM_BINSRCH(float TOL, I4 NODEX, std::span<float> XYZ, Match& M, I4& IERR);
+
+/// Every global result case written onto the sub-model's data sets of results file IFIL2: TDLOAD texts and
+/// BNDISPL records; NRCASE and NCCASE the cases and combined cases done. IERR 0 or -1.
+void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR);
+void KDPTAB(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4 NRES, I4& IERR);
+void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, const std::string& NAME, I4& NLNAME,
+            const std::string& TEXT, I4& NLTEXT, I4& IERR);
+void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float> RECORD, I4& IERR);
+/// One new FEM file T<type> (PREFIX, EXTLIST) per local superelement type with coupling nodes. IERR 0 or -1.
+void KDOUT(I4 IFIL2, I4 IUNIT, const std::string& PREFIX, std::string& NAME, const std::string& EXTLIST, I4& IERR);
+/// The matched and non-matched coupling nodes on IUNIT. IERR 0 or -1.
+void KDREP(I4 IUNIT, I4& IERR);
 
 /// The stack of a layered shell at its nodes: total thickness THK, middle offset ECZ and that offset along
 /// the nodal normal ECC (3 per node); IECC NN when any layer has an eccentricity. XYZ holds three lists of

@@ -1,0 +1,317 @@
+// transfer/displacements.cpp: the displacement of one coupled coupling node for one result case: the
+// weighted sum of the matched element's nodal displacements (KDCDIS, with TRNDIS for nodes whose results
+// are stored in their own system) rotated into the node's local superelement axes (KDGDIS).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ds/ds.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/lookups.hpp"
+#include "iftoolkit/matrix.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "runenv/message.hpp"
+#include "runenv/text.hpp"
+#include "setup/element_types.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+#include "transfer/displacements.hpp"
+#include "transfer/global_elements.hpp"
+#include "transfer/transfer.hpp"
+
+namespace transfer {
+
+namespace {
+
+I4 word(int k) {
+  I4 v = 0;
+  iftoolkit::detail::record_int(setup::kdrbuf(), k, v);
+  return v;
+}
+
+// The nodal displacements read in the current result case (each node once per case and superelement).
+struct NodeValues {
+  I4 ndofg = 0;
+  std::array<float, 12> U{};
+};
+struct CaseCache {
+  I4 superelement = INT32_MIN, ires = 0;
+  const void* combination = nullptr;
+  std::map<I4, NodeValues> nodes;
+};
+CaseCache cache;
+
+}  // namespace
+
+void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
+  std::array<float, 100> own{};
+  const std::array<I4, 3> ref{NODE, 0, 0};
+  I4 nwr = 0, s = 0;
+  ifrecords::GRES73("BNDOF", nwr, ref, 1, own, 100, s);
+  if (s != 0 && s != 7304) runenv::MSGSYS("TRNDIS");
+  I4 t = 0;
+  iftoolkit::detail::record_int(own, 3, t);
+  const std::array<I4, 3> tref{t, 0, 0};
+  ifrecords::GRES73("BNTRCOS", nwr, tref, 1, own, 100, s);
+  if (s != 0 && s != 7304) runenv::MSGSYS("TRNDIS");
+  std::array<float, 9> Q{};  // by columns: rows (c1 c2 c3), (c4 c5 c6), (c7 c8 c9)
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) Q[static_cast<std::size_t>(3 * c + r)] = own[static_cast<std::size_t>(2 + 3 * r + c)];
+  const int parts = ICPLX == 1 ? 2 : 1;
+  const I4 n = std::clamp<I4>(NCOMP, 0, static_cast<I4>(std::min<std::size_t>(CODES.size(), COMPS.size() / parts)));
+  for (int part = 0; part < parts; ++part) {
+    std::array<float, 3> t3{}, r3{}, qt{}, qr{};
+    for (I4 e = 0; e < n; ++e) {
+      const I4 code = CODES[static_cast<std::size_t>(e)];
+      const float v = COMPS[static_cast<std::size_t>(parts * e + part)];
+      if (code >= 1 && code <= 3) t3[static_cast<std::size_t>(code - 1)] = v;
+      if (code >= 4 && code <= 6) r3[static_cast<std::size_t>(code - 4)] = v;
+    }
+    iftoolkit::MTXMUL(Q, t3, qt, 3, 3, 1);
+    iftoolkit::MTXMUL(Q, r3, qr, 3, 3, 1);
+    for (I4 e = 0; e < n; ++e) {
+      const I4 code = CODES[static_cast<std::size_t>(e)];
+      float& v = COMPS[static_cast<std::size_t>(parts * e + part)];
+      if (code >= 1 && code <= 3) v = qt[static_cast<std::size_t>(code - 1)];
+      if (code >= 4 && code <= 6) v = qr[static_cast<std::size_t>(code - 4)];
+    }
+  }
+}
+
+void start_case(I4 superelement, I4 ires, const void* combination) {
+  if (cache.superelement != superelement || cache.ires != ires || cache.combination != combination) {
+    cache = CaseCache{};
+    cache.superelement = superelement;
+    cache.ires = ires;
+    cache.combination = combination;
+  }
+}
+
+void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::span<const float> WM, I4 IMA, I4 IRES,
+            std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDOF, I4 NDIM, std::span<float> VALUES, I4& NDOFG,
+            I4& IERR) {
+  const float eps = iftoolkit::RMACON(4);
+  const char* callee = "      ";
+  I4 status = 0;
+  start_case(cache.superelement, IRES, NCOMB < 1 ? nullptr : COMB.data());
+  const std::size_t parts = ICPLX == 1 ? 2 : 1;
+  std::fill_n(VALUES.begin(), std::min<std::size_t>(VALUES.size(), std::min<std::size_t>(6 * parts, std::size_t(std::max(NDIM, 0)))), 0.0f);
+  // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading.
+  const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
+  auto run = [&]() {
+    I4 last_description = INT32_MIN;
+    std::array<I4, 6> codes{};
+    NDOFG = 0;
+    for (I4 l = 0; l < NN && l < static_cast<I4>(NODES.size()); ++l) {
+      const auto li = static_cast<std::size_t>(l);
+      if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
+      const I4 node = NODES[li];
+      NodeValues values;
+      const auto hit = cache.nodes.find(node);
+      if (hit != cache.nodes.end()) {
+        values = hit->second;
+      } else {
+        I4 nw = 0, s = 0;
+        if (NCOMB < 1) {
+          callee = "GRES73";
+          const std::array<I4, 3> ref{IRES, node, 0};
+          ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
+        } else {
+          callee = "GRESCB";
+          iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
+        }
+        if (s == 7306) {
+          if (NCOMB < 1) {
+            detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$"},
+                              {node, IRES}, 2);
+          } else {
+            detail::say_lines({"ERROR: Could not find comb. nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$",
+                               "Comb. from No. of Basic Resultcases: $$$$$$"},
+                              {node, IRES, NCOMB}, 2);
+          }
+          status = -1;
+          return;
+        }
+        if (s != 0 && s != 7304 && s != 7352) {
+          status = s;
+          return;
+        }
+        const I4 irno = word(4), itrans = word(5);
+        I4 ndofg = NDOFG;
+        if (irno != last_description) {
+          callee = "GCOMPS";
+          I4 ref = irno;
+          iftoolkit::GCOMPS("RDNODRES", ref, 6, codes, ndofg, s);
+          if (s != 0) {
+            status = s;
+            return;
+          }
+          last_description = irno;
+        }
+        values.ndofg = ndofg;
+        std::span<float> comps(setup::kdrbuf().data() + 5, 10000 - 5);
+        if (itrans == 1) TRNDIS(node, ICPLX, codes, ndofg, comps);
+        callee = "MAPRES";
+        runenv::MAPRES(comps, ndofg, ndofg, codes, ICPLX, std::max(ndofg, 1), values.U, s);
+        if (s != 0) {
+          status = s;
+          return;
+        }
+        cache.nodes.emplace(node, values);
+      }
+      NDOFG = values.ndofg;
+      const I4 nend = std::min(NDOFG, ndof);
+      auto re = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1)]; };
+      auto im = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1) + 1]; };
+      if (IMA == 3 || IMA == 6) {
+        // Each weight block has IMA x IMA entries: components beyond IMA have no weights.
+        const std::size_t block = static_cast<std::size_t>(IMA * IMA) * li;
+        for (I4 k = 1; k <= std::min(NDOFG, IMA); ++k)
+          for (I4 j = 1; j <= std::min(nend, IMA); ++j) {
+            const float w = WM[block + static_cast<std::size_t>((k - 1) * IMA + (j - 1))];
+            VALUES[static_cast<std::size_t>(j - 1)] += w * re(k);
+            if (parts == 2) VALUES[static_cast<std::size_t>(ndof + j - 1)] += w * im(k);
+          }
+      } else {
+        for (I4 j = 1; j <= nend; ++j) {
+          VALUES[static_cast<std::size_t>(j - 1)] += WS[li] * re(j);
+          if (parts == 2) VALUES[static_cast<std::size_t>(ndof + j - 1)] += WS[li] * im(j);
+        }
+      }
+    }
+  };
+  run();
+  setup::KDSTAT(status, callee, "KDCDIS", "displacement calculation", IERR);
+}
+
+void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
+            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR) {
+  static I4 lgc = 0, lgw = 0, fgel = 0, flno = 0, fnod = 0, fdof = 0, fima = 0, fnwa = 0, feno = 0, ftrn = 0, fnwe = 0;
+  const char* callee = "DEGID";
+  I4 status = 0;
+  const float eps = iftoolkit::RMACON(4);
+  auto run = [&]() {
+    if (lgc == 0) {
+      const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.DOF", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN"};
+      I4* ids[] = {&flno, &fnod, &fdof, &fgel, &fima, &fnwa, &feno, &ftrn};
+      I4 kind = 0;
+      for (int k = 0; k < 8; ++k) {
+        ds::DEGID(names[k], lgc, *ids[k], kind, status);
+        if (status != 0) return;
+      }
+      ds::DEGID("LGW.NWE", lgw, fnwe, kind, status);
+      if (status != 0) return;
+    }
+    std::array<I4, 4> gel{};
+    std::array<I4, 2> lno{}, dof{};
+    std::array<I4, 3> nod{};
+    I4 n = 4;
+    ds::DSXIA1(ds::JGET, lgc, IADDR, fgel, gel, 4, n);
+    n = 2;
+    ds::DSXIA1(ds::JGET, lgc, IADDR, flno, lno, 2, n);
+    n = 3;
+    ds::DSXIA1(ds::JGET, lgc, IADDR, fnod, nod, 3, n);
+    if (gel[0] == -1) {
+      detail::say_lines({"ERROR: Internal error.", "       Fetching from uncoupled coupling-node"}, {}, 2);
+      status = -1;
+      return;
+    }
+    I4 NN = 0;
+    callee = "ELBNNE";
+    setup::ELBNNE(gel[3], NN, status);
+    if (status != 0) return;
+    NN = std::clamp<I4>(NN, 0, 27);
+    I4 ima = 1, nwa = -1;
+    ds::DSXIV1(ds::JGET, lgc, IADDR, fima, ima);
+    ds::DSXIV1(ds::JGET, lgc, IADDR, fnwa, nwa);
+    std::array<float, 32> ws{};
+    std::array<float, 36 * 32> wm{};
+    if (ima == 3 || ima == 6) {
+      n = ima * ima * NN;
+      ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, wm, ima * ima * NN, n);
+    } else {
+      n = NN;
+      ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, ws, NN, n);
+    }
+    std::array<I4, 27> eno{};
+    n = NN;
+    ds::DSXIA1(ds::JGET, lgc, IADDR, feno, eno, 27, n);
+    n = 2;
+    ds::DSXIA1(ds::JGET, lgc, IADDR, fdof, dof, 2, n);
+    NDOF = dof[0];
+    MASK = dof[1];
+    callee = "KDCDIS";
+    KDCDIS(NN, eno, ws, wm, ima, IRES, COMB, NCOMB, ICPLX, NDOF, NDIM, VALUES, NDOFG, status);
+    if (status != 0) return;
+    const setup::KDPARM& p = setup::kdparm();
+    if (NDOFG != NDOF && !p.MIX_DOFS) {
+      callee = "      ";
+      detail::say_lines({"ERROR: Number of DOFs in coupl. node is different from no. of DOFs",
+                         "       in matching element/node in global model.",
+                         "       Number of DOFs in local coupling-node:.. $$$$$$$$",
+                         "       Number of DOFs in global element:....... $$$$$$$$",
+                         "       External node no. in local model:....... $$$$$$$$",
+                         "       Element no. in global superelement:..... $$$$$$$$",
+                         "       Element type in global superelement:.... $$$$$$$$",
+                         "       File reference of local superelement:... $$$$$$$$",
+                         "       File reference of global superelement:.. $$$$$$$$"},
+                        {NDOF, NDOFG, nod[2], gel[1], gel[3], lno[0], gel[0]}, 2);
+      status = -1;
+      return;
+    }
+    std::array<float, 16> T{}, R{};
+    n = 16;
+    ds::DSXRA1(ds::JGET, lgc, IADDR, ftrn, T, 16, n);
+    std::array<float, 9> block{}, work{};
+    std::array<I4, 3> ipvt{};
+    I4 s = 0;
+    iftoolkit::MTXEXT(T, block, 4, 4, 3, 3, 1, 1, s);
+    float det = 0;
+    iftoolkit::MTXDET(block, 3, work, ipvt, det);
+    iftoolkit::MTXCOP(T, R, 4, 4);
+    if (det < 0)
+      for (float& v : R) v = -v;  // rotations are axial vectors
+    bool identity = true;
+    for (int i = 0; i < 3 && identity; ++i) identity = std::fabs(T[static_cast<std::size_t>(5 * i)] - 1.0f) <= eps;
+    if (p.SOME_DOFS && !identity) {
+      const bool pass = (NDOF == 3 && MASK == 111) || (NDOF == 6 && (MASK == 111000 || MASK == 111 || MASK == 111111));
+      if (!pass) {
+        callee = "      ";
+        detail::say_lines({"ERROR: DOFs in coupl. node are not all translations, all rotations or both",
+                           "       Therefore not possible to transform displ. from Global to Sub-Model",
+                           "       Number of DOFs in local coupling-node:... $$$$$$$$",
+                           "       Degree of freedom mask for coupling-node: $$$$$$$$",
+                           "       External node no. in local model:........ $$$$$$$$",
+                           "       Element no. in global superelement:...... $$$$$$$$",
+                           "       Element type in global superelement:..... $$$$$$$$",
+                           "       File reference of local superelement:.... $$$$$$$$",
+                           "       File reference of global superelement:... $$$$$$$$"},
+                          {NDOF, MASK, nod[2], gel[1], gel[3], lno[0], gel[0]}, 2);
+        status = -2;
+        return;
+      }
+    }
+    const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
+    auto turn = [&](const std::array<float, 16>& M, std::size_t at) {
+      if (at + 3 > VALUES.size()) return;
+      const std::array<float, 4> v{VALUES[at], VALUES[at + 1], VALUES[at + 2], 0.0f};
+      std::array<float, 4> out{};
+      iftoolkit::MTXMUL(M, v, out, 4, 4, 1);
+      std::copy_n(out.begin(), 3, VALUES.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    if (ndof >= 3) turn(T, 0);
+    if (ndof == 6) turn(R, 3);
+    if (ICPLX == 1) {
+      if (ndof >= 3) turn(T, static_cast<std::size_t>(ndof));
+      if (ndof == 6) turn(R, 9);
+    }
+  };
+  run();
+  setup::KDSTAT(status, callee, "KDGDIS", "displacement fetching", IERR);
+}
+
+}  // namespace transfer

@@ -1,0 +1,28 @@
+// transfer/displacements.hpp (internal to the transfer): the displacement of a coupled coupling node.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace transfer {
+
+using I4 = std::int32_t;
+
+/// VALUES (NDIM 12: NDOF real parts, then NDOF imaginary parts) := the matched element's nodal
+/// displacements of case IRES (or of the combination COMB of NCOMB basic cases) summed with the weights,
+/// rotated into the node's local superelement axes. NDOFG the global components, NDOF and MASK the node's.
+/// IERR 0 or -1.
+void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
+            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR);
+/// The weighted sum over the NN element NODES, in the global axes (scalar weights WS for IMA 1, blocks of
+/// IMA x IMA in WM otherwise). IERR 0 or -1.
+void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::span<const float> WM, I4 IMA, I4 IRES,
+            std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDOF, I4 NDIM, std::span<float> VALUES, I4& NDOFG,
+            I4& IERR);
+/// The components COMPS of NODE, stored in the node's own system, turned into the global axes.
+void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS);
+/// Starts reading the displacements of case IRES (combination COMB) of global superelement SUPERELEMENT:
+/// every node's record is read once while these stay the same.
+void start_case(I4 superelement, I4 ires, const void* combination);
+
+}  // namespace transfer

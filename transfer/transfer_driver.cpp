@@ -1,0 +1,373 @@
+// transfer/transfer_driver.cpp: the transfer of every global result case onto the sub-model (KDFTCH): the
+// pointer tables of TDLOAD and BNDISPL prepared in the sub-model's data sets (KDPTAB), one TDLOAD text per
+// local superelement (KDWRNM) and one BNDISPL record per coupled coupling node (KDWBND).
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "ds/ds.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/message.hpp"
+#include "runenv/text.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+#include "transfer/displacements.hpp"
+#include "transfer/global_elements.hpp"
+#include "transfer/transfer.hpp"
+
+namespace transfer {
+
+namespace {
+
+void current(I4 file) {
+  I4 in = file, out = file, s = 0;
+  ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, s);
+}
+
+/// Closes data set ICUR of results file 2 when IREF is another one; 7342 (replaced) is success.
+I4 switch_set(I4 IREF, I4 ICUR) {
+  I4 s = 0;
+  if (IREF != ICUR && ICUR >= 0) {
+    ifrecords::PSEL73(ICUR, s);
+    if (s == 7342) s = 0;
+    if (s != 0) return s;
+  }
+  if (IREF >= 0 && IREF != ICUR) {
+    I4 r = IREF;
+    ifrecords::CSEL73(r, s);
+  }
+  return s;
+}
+
+std::string digits(I4 v) {
+  std::string t(12, ' ');
+  I4 n = 0;
+  runenv::TXPINT(v, "Left", t, 12, n);
+  return std::string(runenv::trimmed(t));
+}
+
+/// A pointer table of the sub-model's data set: established, or deleted and established anew when the
+/// group is there already. The status (after the box of a table that cannot be established).
+I4 table(const char* group, std::array<I4, 3> dims, I4 code, I4 ref, I4 nres, I4 nnod) {
+  const bool text = std::string(group) == "TDLOAD";
+  const std::string tags = std::string("KDPTAB") + (text ? "PTAB73" : "PTAB73");
+  const std::vector<std::string> ref_label{"FILE REFERENCE OF LOCAL SUPERELEMENT:"};
+  I4 s = 0;
+  ifrecords::PTAB73(group, dims, code, s);
+  if (s == 7310 || s == 7333) {
+    const bool exists = s == 7310;
+    std::vector<std::string> labels;
+    std::vector<I4> values;
+    if (!exists && !text) labels.push_back("NUMBER OF 'NODES' TO BE WRITTEN:"), values.push_back(nnod);
+    if (!exists) labels.push_back("NUMBER OF LOADCASES TO BE WRITTEN:"), values.push_back(nres);
+    labels.push_back(ref_label[0]);
+    values.push_back(ref);
+    if (text)
+      setup::KDERRF(tags, exists ? "'TDLOAD' RECORDS EXIST ALREADY ON SUB-MODEL" : "'TDLOAD' REC.S EXIST ALREADY ON SUB-MODEL INTERF.",
+                    exists ? "INTERF.FILE. DELETED BEFORE NEW ARE WRITTEN." : "FILE WITH MORE LOADCASES. DELETED BEFORE NEW WRITTEN.",
+                    labels, values, static_cast<I4>(values.size()), s);
+    else
+      setup::KDERRF(tags, exists ? "PRESCR.DISPL. RECORDS EXIST ALREADY ON SUB-MODEL" : "PRESCR. DISPL. REC.S EXIST ALREADY ON SUB-MODEL INTERF.",
+                    exists ? "INTERF.FILE. DELETED BEFORE NEW ARE WRITTEN." : "FILE WITH MORE NODES OR LOADC. DELETED BEFORE NEW WRITTEN.",
+                    labels, values, static_cast<I4>(values.size()), s);
+    I4 d = 0;
+    ifrecords::DTAB73(group, d);
+    if (d != 0 && d != 7306) {
+      const I4 fail = text ? (exists ? -7100 : -7200) : (exists ? -9100 : -9200);
+      setup::KDERRF("KDPTABDTAB73", text ? "NOT POSSIBLE TO DELETE EXISTING 'TDLOAD' RECORDS"
+                                         : "NOT POSSIBLE TO DELETE EXISTING PRESCR. DISPL. ('BNDISPL')",
+                    "WHEN UPDATING SUB-MODEL INTERFACE FILE. ", {}, {}, 0, fail);
+      return fail;
+    }
+    ifrecords::PTAB73(group, dims, code, s);
+  }
+  if (s != 0) {
+    std::vector<std::string> labels;
+    std::vector<I4> values;
+    if (!text) labels.push_back("NUMBER OF 'NODES':"), values.push_back(nnod);
+    labels.push_back("NUMBER OF LOADCASES:");
+    values.push_back(nres);
+    labels.push_back(ref_label[0]);
+    values.push_back(ref);
+    setup::KDERRF(tags, "NOT POSSIBLE TO ESTABLISH POINTER TABLE FOR DATA",
+                  text ? "GROUP TYPE 'TDLOAD' ON SUB-MODEL INTERFACE FILE." : "GROUP TYPE 'BNDISPL' ON SUB-MODEL INTERFACE FILE.",
+                  labels, values, static_cast<I4>(values.size()), s);
+  }
+  return s;
+}
+
+}  // namespace
+
+void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
+  const char* callee = "VIFGLS";
+  I4 status = 0;
+  const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
+  const bool some = setup::kdparm().SOME_DOFS;
+  auto run = [&]() {
+    current(IFIL2);
+    setup::SuperelementList& list = setup::kdsupl();
+    I4 n = 0;
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, status);
+    if (status == 1) status = 0;
+    if (status != 0) return;
+    if (n == 0) {
+      n = 1;
+      list[0] = 0;
+    }
+    for (I4 i = 0; i < n && i < static_cast<I4>(h.ISUPIND_L.size()); ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      if (h.ISUPIND_L[k] >= 2) continue;
+      I4 ref = list[k], s = 0;
+      ifrecords::CSEL73(ref, s);
+      if (s != 0) continue;
+      const I4 cases = NRES * std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);
+      callee = "PTAB73";
+      if ((status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
+      I4 nnod = 0, maxnod = 0, count = 0, nref = 0;
+      std::array<I4, 3> ranges{};
+      ifrecords::GNRC73("GNODE", count, ranges, nref, s);
+      ifrecords::GNRC73("BNBCD", count, ranges, nref, s);
+      ifrecords::SFIR73("BNBCD", 0, s);
+      for (;;) {
+        I4 nwr = 0, maxw = 10000;
+        ifrecords::GREC73(std::string_view("BNBCD"), nwr, setup::kdrbuf(), maxw, s);
+        if (s != 0) break;
+        I4 node = 0, ndof = 0, k2 = 0;
+        iftoolkit::detail::record_int(setup::kdrbuf(), 2, node);
+        iftoolkit::detail::record_int(setup::kdrbuf(), 3, ndof);
+        for (I4 j = 1; j <= ndof && 3 + j <= nwr; ++j) {
+          I4 code = 0;
+          iftoolkit::detail::record_int(setup::kdrbuf(), 3 + j, code);
+          if (code == 2) ++k2;
+        }
+        if (k2 > 0 && (k2 == ndof || some)) {
+          ++nnod;
+          maxnod = std::max(maxnod, node);
+        }
+      }
+      if ((status = table("BNDISPL", {cases, maxnod, 0}, 2, list[k], NRES, nnod)) != 0) return;
+      callee = "PSEL73";
+      ifrecords::PSEL73(list[k], status);
+      if (status == 7342) status = 0;
+      if (status != 0) return;
+    }
+    current(IFIL1);
+  };
+  run();
+  setup::KDSTAT(status, callee, "KDPTAB", "expanding pointer tables", IERR);
+}
+
+void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, const std::string& NAME, I4& NLNAME,
+            const std::string& TEXT, I4& NLTEXT, I4& IERR) {
+  const char* callee = "PSEL73";
+  I4 status = 0;
+  auto run = [&]() {
+    current(IFIL2);
+    if ((status = switch_set(IREF, ICUR)) != 0) return;
+    if (IREF < 0) {
+      current(IFIL1);
+      return;
+    }
+    const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
+    const I4 k = JSUP >= 1 && JSUP <= static_cast<I4>(h.ISUPIND_L.size()) ? h.ISUPIND_L[static_cast<std::size_t>(JSUP - 1)] : 1;
+    std::string name(runenv::trimmed(NAME));
+    if (k > 1) {
+      const std::string prefix = "INDX-" + digits(k) + "--";
+      name = prefix + name.substr(0, std::min(name.size(), 64 - prefix.size()));
+    }
+    const std::string text = runenv::fit(runenv::trimmed(TEXT), 64);
+    NLNAME = NLTEXT = 1;
+    const std::array<I4, 3> ref{(std::max(k, 1) - 1) * NRES + IRES, 0, 0};
+    const std::vector<std::string> lines{text};
+    callee = "PTXT73";
+    // The name's field: its trimmed length, at least 8 characters.
+    ifrecords::PTXT73("TDLOAD", ref, 1, runenv::fit(name, std::max<std::size_t>(8, name.size())), 1, lines, 1, status);
+    if (status == 7305) status = 0;
+    if (status == 0) current(IFIL1);
+  };
+  run();
+  setup::KDSTAT(status, callee, "KDWRNM", "writing of TDLOAD", IERR);
+}
+
+void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float> RECORD, I4& IERR) {
+  const char* callee = "PSEL73";
+  I4 status = 0;
+  auto run = [&]() {
+    current(IFIL2);
+    if ((status = switch_set(IREF, ICUR)) != 0) return;
+    if (IREF < 0) {
+      current(IFIL1);
+      return;
+    }
+    I4 nw = 0;
+    iftoolkit::detail::record_int(RECORD, 1, nw);
+    I4 maxw = MAXW;
+    callee = "PRES73";
+    ifrecords::PRES73("BNDISPL", nw, RECORD.first(static_cast<std::size_t>(std::clamp<I4>(nw, 0, static_cast<I4>(RECORD.size())))),
+                      maxw, status);
+    if (status == 7305) status = 0;
+    if (status == 0) current(IFIL1);
+  };
+  run();
+  setup::KDSTAT(status, callee, "KDWBND", "writing of BNDISPL", IERR);
+}
+
+void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
+  const char* callee = "DEGID";
+  I4 status = 0;
+  NRCASE = NCCASE = 0;
+  auto run = [&]() {
+    I4 lgc = 0, res = 0, kind = 0;
+    const char* lnames[] = {"LGC.LNO", "LGC.SUP", "LGC.GEL"};
+    const char* rnames[] = {"RES.IRES", "RES.CALC", "RES.CPLX", "RES.CNB", "RES.CNM", "RES.CFC", "RES.CPH", "RES.NAME", "RES.TEXT"};
+    std::array<I4, 3> lf{};
+    std::array<I4, 9> rf{};
+    for (std::size_t k = 0; k < 3; ++k)
+      if (ds::DEGID(lnames[k], lgc, lf[k], kind, status), status != 0) return;
+    for (std::size_t k = 0; k < 9; ++k)
+      if (ds::DEGID(rnames[k], res, rf[k], kind, status), status != 0) return;
+    I4 nres = 0;
+    ds::DSNREC(res, nres);
+    if (nres == 0) {
+      detail::say_lines({"ERROR: Could not find any resultcases"}, {}, 2);
+      status = -1;
+      return;
+    }
+    callee = "KDPTAB";
+    KDPTAB(IFIL1, IFIL2, NCOUP, nres, status);
+    if (status != 0) return;
+    // The coupling nodes, read once for every case: their record addresses and the words written.
+    struct Node {
+      I4 address;
+      std::array<I4, 2> lno;
+      std::array<I4, 3> sup;
+      std::array<I4, 4> gel;
+    };
+    std::vector<Node> nodes;
+    for (I4 rec = -1;;) {
+      ds::DSADAD(lgc, 11, rec);
+      if (rec == -1) break;
+      Node n{rec, {}, {}, {}};
+      I4 len = 2;
+      ds::DSXIA1(ds::JGET, lgc, rec, lf[0], n.lno, 2, len);
+      len = 3;
+      ds::DSXIA1(ds::JGET, lgc, rec, lf[1], n.sup, 3, len);
+      len = 4;
+      ds::DSXIA1(ds::JGET, lgc, rec, lf[2], n.gel, 4, len);
+      nodes.push_back(n);
+    }
+    const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
+    const I4 nsup = std::max<I4>(static_cast<I4>(h.IHREFP_L.size()), 1);
+    I4 selected = INT32_MIN, ICUR = -1;
+    std::vector<float> comb;
+    for (I4 rec = -1;;) {
+      ds::DSADAD(res, 11, rec);
+      if (rec == -1) break;
+      std::string name(64, ' '), text(64, ' ');
+      I4 ln = 64, lt = 64, ires = 0, cplx = 0, cnb = 0;
+      ds::DSXCV2(ds::JGET, res, rec, rf[7], name, ln, rf[8], text, lt);
+      ds::DSXIV3(ds::JGET, res, rec, rf[0], ires, rf[2], cplx, rf[3], cnb);
+      if (cnb > 1000) {
+        const std::vector<std::string> labels{"RESULT CASE NO.:", "NO. OF BASIC RESULTCASES IN COMB:",
+                                              "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"};
+        const std::vector<float> values{float(ires), float(cnb), 1000.0f};
+        setup::KDERRR(callee, "KDFTCH", "During creation of combined result case, no. of basic",
+                      "result cases was greater than max.", labels, values, 3, -3);
+        status = -3;
+        return;
+      }
+      ++NRCASE;
+      comb.clear();
+      for (I4 j = 1; j <= cnb; ++j) {
+        std::vector<std::string> bname(1, std::string(64, ' '));
+        std::vector<float> factor(1), phase(1);
+        I4 one = 1;
+        ds::DEDYAC(2, res, rec, rf[4], j, one, bname);
+        one = 1;
+        ds::DEDYAR(2, res, rec, rf[5], j, one, factor);
+        one = 1;
+        ds::DEDYAR(2, res, rec, rf[6], j, one, phase);
+        I4 pos = 0, brec = -1, bires = 0;
+        ds::DSKCV1(res, rf[7], runenv::fit(bname[0], 64), pos, brec);
+        if (brec >= 0) ds::DSXIV1(ds::JGET, res, brec, rf[0], bires);
+        if (brec < 0 || bires == 0) {
+          status = brec < 0 ? -1 : -2;
+          const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
+                                                "PHASE ANGLE IN DEGR.:"};
+          const std::vector<float> values{float(ires), float(j), factor[0], phase[0]};
+          setup::KDERRR(callee, "KDFTCH", "During creation of combined result case, the result case", "was not found",
+                        labels, values, 4, status);
+          return;
+        }
+        comb.insert(comb.end(), {float(bires), factor[0], phase[0] * 2.0f * 3.1415927f / 360.0f});
+      }
+      if (cnb > 0) ++NCCASE;
+      ICUR = -1;
+      for (I4 jsup = 1; jsup <= nsup; ++jsup) {
+        const I4 target = jsup <= static_cast<I4>(h.IHREFP_L.size()) ? h.IHREFP_L[static_cast<std::size_t>(jsup - 1)] : 0;
+        I4 nl = 0, nt = 0;
+        callee = "KDWRNM";
+        KDWRNM(IFIL1, IFIL2, jsup, target, ICUR, ires, nres, name, nl, text, nt, status);
+        if (status != 0) return;
+        ICUR = target;
+      }
+      ICUR = -1;
+      for (const Node& n : nodes) {
+        if (n.gel[0] == -1) continue;
+        if (n.gel[0] != selected) {
+          callee = "CSEL73";
+          I4 r = n.gel[0];
+          ifrecords::CSEL73(r, status);
+          if (status != 0) return;
+          selected = n.gel[0];
+        }
+        start_case(selected, ires, cnb > 0 ? static_cast<const void*>(comb.data()) : nullptr);
+        std::array<float, 12> values{};
+        I4 ndofg = 0, ndof = 0, mask = 0;
+        callee = "KDGDIS";
+        KDGDIS(n.address, ires, comb, cnb, cplx, 12, values, ndofg, ndof, mask, status);
+        if (status != 0) return;
+        ndof = std::clamp<I4>(ndof, 0, 6);
+        std::array<float, 10000>& b = setup::kdrbuf();
+        const I4 nv = ndof * (cplx + 1);
+        b[0] = float(7 + nv);
+        b[1] = float(ires + nres * (n.sup[1] - 1));
+        b[2] = 1.0f;
+        b[3] = float(cplx);
+        b[4] = 0.0f;
+        b[5] = float(n.lno[1]);
+        b[6] = float(ndof);
+        std::copy_n(values.begin(), nv, b.begin() + 7);
+        if (setup::kdparm().SOME_DOFS && ndof > 0) {
+          for (I4 i = 1; i <= ndof; ++i) {
+            std::int64_t p10 = 1;
+            for (I4 k = 0; k < ndof - i; ++k) p10 *= 10;
+            if ((mask % (p10 * 10)) / p10 == 0) {
+              b[static_cast<std::size_t>(6 + i)] = 0.0f;
+              if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + i)] = 0.0f;
+            }
+          }
+        }
+        callee = "KDWBND";
+        KDWBND(IFIL1, IFIL2, n.sup[2], ICUR, 10000, b, status);
+        if (status != 0) return;
+        ICUR = n.sup[2];
+      }
+      KDWBND(IFIL1, IFIL2, -1, ICUR, 10000, setup::kdrbuf(), status);
+      if (status != 0) return;
+      ICUR = -1;
+    }
+    I4 nl = 0, nt = 0;
+    callee = "KDWRNM";
+    KDWRNM(IFIL1, IFIL2, 0, -1, ICUR, 0, nres, "", nl, "", nt, status);
+  };
+  run();
+  setup::KDSTAT(status, callee, "KDFTCH", "fetching", IERR);
+}
+
+}  // namespace transfer
