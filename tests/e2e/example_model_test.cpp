@@ -3,7 +3,9 @@
 // nodes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,61 @@ TEST(ExampleModel, LoadsListsAndMatchesBothModels) {
   // Every coupling node lies in the global block: on its nodes, faces or inside its elements.
   EXPECT_LT(find(lines, "       Number of matching coupling-nodes ........:     26", modified), lines.size());
   EXPECT_LT(find(lines, "       Number of non-matching coupling-nodes ....:      0", modified), lines.size());
+}
+
+// The example's displacement fields (examples/make_models.py): u = c + G (x - x0), rotations constant;
+// case 3 is 1.5 x case 1 - 0.5 x case 2.
+std::array<double, 3> field(int c, const std::array<double, 3>& x) {
+  const double d[3] = {x[0] - 100000.0, x[1] - 50000.0, x[2]};
+  if (c == 3) {
+    const auto a = field(1, x), b = field(2, x);
+    return {1.5 * a[0] - 0.5 * b[0], 1.5 * a[1] - 0.5 * b[1], 1.5 * a[2] - 0.5 * b[2]};
+  }
+  if (c == 1) return {1e-3 + 2e-5 * d[0], -5e-4 + 3e-6 * d[0] + 1e-5 * d[1], 2e-4 + 4e-6 * d[2]};
+  return {-2e-3 + 5e-6 * d[1], 1e-3 - 2e-5 * d[2], 1e-5 * d[0]};
+}
+
+/// The records of an interface file as the format describes them: a name in columns 1-8 starts a record,
+/// 16-column fields follow; continuation lines have a blank name.
+std::vector<std::pair<std::string, std::vector<double>>> records(const std::string& path) {
+  std::vector<std::pair<std::string, std::vector<double>>> out;
+  for (const std::string& l : read_lines(path)) {
+    const std::string name = l.substr(0, std::min<std::size_t>(8, l.size()));
+    if (name.find_first_not_of(' ') != std::string::npos) out.push_back({name.substr(0, name.find(' ')), {}});
+    if (out.empty() || out.back().first == "DATE" || out.back().first == "TDLOAD") continue;
+    for (std::size_t p = 8; p + 16 <= l.size(); p += 16) out.back().second.push_back(std::stod(l.substr(p, 16)));
+  }
+  return out;
+}
+
+TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const std::string original = keldar_test::read_file("T1.FEM");
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(std::filesystem::exists("KELDAR.MOD"));
+  EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), original);
+  std::map<int, std::array<double, 3>> coordinates;
+  std::map<std::pair<int, int>, int> seen;
+  int written = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "GCOORD") coordinates[int(w[0])] = {w[1], w[2], w[3]};
+    if (name != "BNDISPL") continue;
+    ++written;
+    ASSERT_EQ(w.size(), 12u);  // words 2 .. 13 (word 1 is not written)
+    const int load_case = int(w[0]), node = int(w[4]);
+    ++seen[{load_case, node}];
+    ASSERT_EQ(int(w[5]), 6);
+    const auto want = field(load_case, coordinates.at(node));
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(w[6 + static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << load_case << " " << node << " " << j;
+    for (int j = 3; j < 6; ++j) EXPECT_EQ(w[6 + static_cast<std::size_t>(j)], 0.0);  // solids carry no rotations
+  }
+  EXPECT_EQ(written, 3 * 26);
+  for (const auto& [key, count] : seen) EXPECT_EQ(count, 1) << key.first << " " << key.second;
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  EXPECT_LT(find(lines, "         - None -"), lines.size());  // no node without a match
 }
 
 TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {
