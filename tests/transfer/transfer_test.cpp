@@ -1,0 +1,219 @@
+// The displacement of a coupled node from the global nodes' records: scalar weights that read one node
+// only, combined real and complex cases with phases, results in a node's own system, the DOF checks and a
+// mirrored superelement; and the report of matched and non-matched nodes, line for line.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "search_fixture.hpp"
+#include "setup/run_parameters.hpp"
+#include "transfer/displacements.hpp"
+#include "transfer/transfer.hpp"
+
+namespace {
+
+using namespace transfer_test;
+using setup_test::AppRun;
+using C = std::complex<double>;
+
+constexpr double X0 = 100000.0, Y0 = 50000.0;
+
+// Node k's displacement of case 1: (k, 10 k, 100 k, 0.1 k, 0.2 k, 0.3 k) / 1000; case 2 is complex:
+// component c of node k is (c + k) + i (c - k), over 1000.
+double real1(int k, int c) { return (c < 3 ? std::pow(10.0, c) : 0.1 * (c - 2)) * k / 1000.0; }
+C complex2(int k, int c) { return C(c + 1 + k, c + 1 - k) / 1000.0; }
+
+/// One hexahedron, RDRESREF 1 (real) and 2 (complex), and its nodes' displacements (node 1 has none of
+/// case 1; node 3's are stored in its own system, turned by 90 degrees about z).
+void model() {
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10)};
+  global_model(nodes, elements, [] {
+    put("RDRESREF", F{6, 2, 1, 2, 0, 1});
+    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+    I4 ierr = 0;
+    const std::array<I4, 3> dims{2, 8, 0};
+    ifrecords::PTAB73("RVNODDIS", dims, 2, ierr);
+    for (int k = 2; k <= 8; ++k) {
+      F rec{11, 1, float(k), 1, k == 3 ? 1.0f : 0.0f};
+      for (int c = 0; c < 6; ++c) rec.push_back(float(real1(k, c)));
+      put("RVNODDIS", rec);
+    }
+    for (int k = 1; k <= 8; ++k) {
+      F rec{17, 2, float(k), 1, 0};
+      for (int c = 0; c < 6; ++c) rec.insert(rec.end(), {float(complex2(k, c).real()), float(complex2(k, c).imag())});
+      put("RVNODDIS", rec);
+    }
+    put("BNDOF", F{4, 3, 9, 0});
+    put("BNTRCOS", F{11, 9, 0, -1, 0, 1, 0, 0, 0, 0, 1});  // rows (0 -1 0), (1 0 0), (0 0 1)
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+}
+
+/// A coupled node with scalar weights W (IMA 1) on the element's nodes 1..8, NDOF and the transformation T.
+I4 coupled(const std::array<float, 8>& w, I4 ndof, const std::array<float, 16>& T) {
+  I4 t = 0, tw = 0;
+  const I4 gel = setup_test::field("LGC.GEL", t), ima = setup_test::field("LGC.IMA", t), nwa = setup_test::field("LGC.NWA", t),
+           eno = setup_test::field("LGC.ENO", t), dof = setup_test::field("LGC.DOF", t), trn = setup_test::field("LGC.TRN", t),
+           nwe = setup_test::field("LGW.NWE", tw);
+  coupling_node({float(X0 + 1), float(Y0 + 1), 1}, 7);
+  const I4 rec = setup_test::records("LGC").back();
+  I4 weights = -1, s = 0, n = 8, one = 1;
+  const std::array<I4, 1> lengths{8}, fields{nwe};
+  ds::DSRECV(tw, 1, lengths, fields, weights, s);
+  std::array<float, 8> wv = w;
+  ds::DSXRA1(ds::JPUT, tw, weights, nwe, wv, 8, n);
+  std::array<I4, 4> g{1, 1001, 1, 21};
+  std::array<I4, 27> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  std::array<I4, 2> d{ndof, ndof == 6 ? 111111 : 111};
+  std::array<float, 16> tm = T;
+  n = 4;
+  ds::DSXIA1(ds::JPUT, t, rec, gel, g, 4, n);
+  ds::DSXIV1(ds::JPUT, t, rec, ima, one);
+  ds::DSXIV1(ds::JPUT, t, rec, nwa, weights);
+  n = 8;
+  ds::DSXIA1(ds::JPUT, t, rec, eno, nodes, 27, n);
+  n = 2;
+  ds::DSXIA1(ds::JPUT, t, rec, dof, d, 2, n);
+  n = 16;
+  ds::DSXRA1(ds::JPUT, t, rec, trn, tm, 16, n);
+  return rec;
+}
+
+const std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+TEST(NodeDisplacements, WeightsCombinationsAndNodeSystems) {
+  AppRun app;
+  model();
+  std::array<float, 12> v{};
+  I4 ndofg = 0, ndof = 0, mask = 0, ierr = 9;
+  // Weight only on node 2: node 1, which has no record of case 1, is not read.
+  I4 rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 6, kIdentity);
+  transfer::start_case(1, 1, nullptr);
+  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(ndofg, 6);
+  for (int c = 0; c < 6; ++c) EXPECT_NEAR(v[static_cast<std::size_t>(c)], real1(2, c), 1e-7) << c;  // 4-byte values
+  // A node in its own system: rows (0 -1 0), (1 0 0), (0 0 1) turn (x, y, z) into (-y, x, z).
+  rec = coupled({0, 0, 1, 0, 0, 0, 0, 0}, 6, kIdentity);
+  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_NEAR(v[0], -real1(3, 1), 1e-7);
+  EXPECT_NEAR(v[1], real1(3, 0), 1e-7);
+  EXPECT_NEAR(v[4], real1(3, 3), 1e-7);
+  // Half and half of nodes 4 and 5 in a combination: 2 x case 1 at phase pi/3 plus case 2 x 0.5 at phase
+  // -pi/4, as complex values computed here.
+  rec = coupled({0, 0, 0, 0.5f, 0.5f, 0, 0, 0}, 6, kIdentity);
+  const double p1 = M_PI / 3, p2 = -M_PI / 4;
+  const std::vector<float> comb{1, 2, float(p1), 2, 0.5f, float(p2)};
+  transfer::KDGDIS(rec, 3, comb, 2, 1, 12, v, ndofg, ndof, mask, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (int c = 0; c < 6; ++c) {
+    C want = 0;
+    for (int k : {4, 5}) want += 0.5 * (2.0 * real1(k, c) * std::polar(1.0, p1) + 0.5 * complex2(k, c) * std::polar(1.0, p2));
+    EXPECT_NEAR(v[static_cast<std::size_t>(c)], want.real(), 2e-7) << c;
+    EXPECT_NEAR(v[static_cast<std::size_t>(6 + c)], want.imag(), 2e-7) << c;
+  }
+}
+
+TEST(NodeDisplacements, DofChecksAndAMirroredSuperelement) {
+  AppRun app;
+  model();
+  std::array<float, 12> v{};
+  I4 ndofg = 0, ndof = 0, mask = 0, ierr = 9;
+  I4 rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 3, kIdentity);
+  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  EXPECT_EQ(ierr, -1);
+  EXPECT_TRUE(app.says("ERROR: Number of DOFs in coupl. node is different from no. of DOFs"));
+  setup::kdparm().MIX_DOFS = true;
+  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NEAR(v[2], real1(2, 2), 1e-7);
+  // Mirrored in z: translations with T, rotations (axial vectors) with -T.
+  const std::array<float, 16> mirror{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 6, mirror);
+  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_NEAR(v[2], -real1(2, 2), 1e-7);
+  EXPECT_NEAR(v[3], -real1(2, 3), 1e-7);
+  EXPECT_NEAR(v[5], real1(2, 5), 1e-7);
+  // Only some DOFs prescribed in a turned superelement: a mask that mixes translations and rotations stops.
+  setup::kdparm().SOME_DOFS = true;
+  I4 t = 0;
+  const I4 fdof = setup_test::field("LGC.DOF", t);
+  std::array<I4, 2> d{6, 110000};
+  I4 n = 2;
+  ds::DSXIA1(ds::JPUT, t, rec, fdof, d, 2, n);
+  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  EXPECT_EQ(ierr, -1);
+  const std::vector<std::string> said = app.lines();
+  bool mask_line = false, status_line = false;
+  for (const std::string& l : said) {
+    mask_line = mask_line || l.find("Degree of freedom mask for coupling-node:   110000") != std::string::npos;
+    status_line = status_line || l.find("Routine KDGDIS        , call to               , IERR =      -2") != std::string::npos;
+  }
+  EXPECT_TRUE(mask_line);
+  EXPECT_TRUE(status_line);
+}
+
+TEST(MatchingReport, TablesLineForLine) {
+  AppRun app;
+  I4 t = 0;
+  const I4 nod = setup_test::field("LGC.NOD", t), dof = setup_test::field("LGC.DOF", t), gel = setup_test::field("LGC.GEL", t);
+  struct Row { std::array<I4, 3> nod; std::array<I4, 2> dof; std::array<I4, 4> gel; };
+  for (const Row& r : {Row{{1, 1, 12}, {6, 111111}, {1, 1001, 1, 21}}, Row{{1, 1, 11}, {3, 11}, {-1, 0, 0, 0}},
+                       Row{{1, 1, 10}, {3, 111}, {2, 7, 7, 24}}}) {
+    I4 rec = -1, s = 0, n = 3;
+    ds::DSRECN(t, rec, s);
+    std::array<I4, 3> a = r.nod;
+    std::array<I4, 2> b = r.dof;
+    std::array<I4, 4> c = r.gel;
+    ds::DSXIA1(ds::JPUT, t, rec, nod, a, 3, n);
+    n = 2;
+    ds::DSXIA1(ds::JPUT, t, rec, dof, b, 2, n);
+    n = 4;
+    ds::DSXIA1(ds::JPUT, t, rec, gel, c, 4, n);
+  }
+  setup::kdparm().CONT_SEARCH = false;
+  app.lines();
+  I4 ierr = 9;
+  transfer::KDREP(6, ierr);
+  ASSERT_EQ(ierr, 0);
+  const std::string b7(7, ' ');
+  const std::vector<std::string> want = {
+      b7 + "+-----------------------------------------------+",
+      b7 + "| Matched coupling-nodes                        |",
+      b7 + "+-----------------------------------------------+",
+      "",
+      "",
+      b7 + "Submodel Superelement Type     1, Index   1:",
+      b7 + "--------------------------------------------",
+      "",
+      b7 + "Ext.Node     ---->   Global    Element  Element  Node to Elem.",
+      b7 + "      NDOF DOF-Mask  File Ref. Number   Type     Approx. Dist.",
+      "",
+      "           10  3     111       2           7    FQUS",
+      "           12  6  111111       1        1001    LHEX",
+      "",
+      b7 + "+-----------------------------------------------+",
+      b7 + "| Non-matched coupling-nodes                    |",
+      b7 + "+-----------------------------------------------+",
+      "",
+      "",
+      b7 + "Submodel Superelement Type     1, Index   1:",
+      b7 + "--------------------------------------------",
+      "",
+      b7 + "External Node Number",
+      b7 + "      NDOF DOF-Mask",
+      "",
+      "           11  3     011",
+  };
+  EXPECT_EQ(app.lines(), want);
+}
+
+}  // namespace
