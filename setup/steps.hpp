@@ -57,6 +57,12 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
             std::int32_t ISUB, std::int32_t& IERR);
 void KDBCBF(std::int32_t& NCOUPL, std::int32_t& IERR);
 void KDNEBC(std::int32_t& IERR);
+/// Turns the BNDISPL records of NODE into zeroed BNLOAD records (the load cases kept for KDELRF) and
+/// deletes them. IERR 0 or -1.
+void KDDDIS(std::int32_t NODE, std::int32_t ISUP, std::int32_t& IERR);
+/// Adds element IEL's nodal forces at NODE (position NPOS among its nodes) to the node's BNLOAD records.
+void KDELRF(std::int32_t IEL, std::int32_t NODE, std::int32_t NPOS, std::int32_t NLC, std::int32_t ITYPE,
+            std::int32_t ISUP, std::int32_t NSUP, std::int32_t& IERR);
 /// The first-level superelements' hierarchy arrays (IERR 0 or -1).
 void KDC_SUB_SUPH(std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t& IERR);
 /// One LGC record per coupling node of the N listed superelements; NCOUP their number. IERR 0 or -1.

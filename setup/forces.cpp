@@ -1,0 +1,590 @@
+// setup/forces.cpp: the FORCES task on a scratch copy of the analysed sub-model's results file (KDCSIN):
+// the coupling nodes' prescribed displacements replaced by their reaction loads from the element nodal
+// forces (KDBCBF, KDDDIS, KDELRF), new boundary conditions at the nodes nearest the listed points (KDNEBC),
+// and one new FEM file per superelement type (KDNFEM).
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/matrix.hpp"
+#include "iftoolkit/model_files.hpp"
+#include "iftoolkit/record_words.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
+#include "runenv/fields.hpp"
+#include "runenv/files.hpp"
+#include "runenv/store.hpp"
+#include "runenv/text.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
+#include "setup/steps.hpp"
+
+namespace setup {
+
+using I4 = std::int32_t;
+
+namespace {
+
+namespace ed = platform::edit;
+
+I4 word(std::span<const float> rec, int k) {
+  I4 v = 0;
+  iftoolkit::detail::record_int(rec, k, v);
+  return v;
+}
+
+/// Selects superelement REF (reference 1 as the first data set). The status.
+I4 select(I4 ref) {
+  I4 r = ref == 1 ? 0 : ref, s = 0;
+  ifrecords::CSEL73(r, s);
+  return s;
+}
+
+I4 read_one(std::string_view name, I4 ref, std::span<float> buf, I4 ref2 = 0, I4 nref = 1) {
+  const std::array<I4, 3> iref{ref, ref2, 0};
+  I4 nwr = 0, s = 0;
+  ifrecords::GRES73(name, nwr, iref, nref, buf, static_cast<I4>(buf.size()), s);
+  return s == 7304 ? 0 : s;
+}
+
+/// Type and index of superelement REF (HIERARCH, or IDENT with index 1); WORD7 the parent word. Status.
+I4 type_index(I4 ref, I4& type, I4& index, I4& word7) {
+  std::array<float, 1000>& b = kdhbuf();
+  I4 s = read_one("HIERARCH", ref, b);
+  word7 = 0;
+  if (s == 7309) {
+    if ((s = read_one("IDENT", 1, b)) != 0) return s;
+    type = word(b, 3);
+    index = 1;
+    return 0;
+  }
+  if (s != 0) return s;
+  type = word(b, 3);
+  index = word(b, 4);
+  word7 = word(b, 7);
+  return 0;
+}
+
+/// The first-level superelements into KDSUPL (one with reference 1 when the file has no hierarchy).
+I4 first_level(const char* option) {
+  I4 first = 0, s = 0, n = 0;
+  ifrecords::CSEL73(first, s);
+  SuperelementList& list = kdsupl();
+  // The upper half of the list holds the FORCES task's work pairs: the superelements use the lower half.
+  iftoolkit::VIFGLS(1, option, 5000, list, n, s);
+  if (n == 0) {
+    n = 1;
+    list[0] = 1;
+  }
+  return n;
+}
+
+void print(I4 unit, const std::string& line) { platform::recio::write_line(unit, line); }
+
+// The load cases of the coupling node in hand, from its BNDISPL records: (load case, complex flag).
+std::vector<std::array<I4, 2>> load_cases;
+
+}  // namespace
+
+void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4 IGLOB, I4 ISUB, I4& IERR) {
+  const char* callee = "OPEN73";
+  I4 status = 0;
+  auto run = [&]() {
+    std::string word = "SCRATCH ";
+    ifrecords::OPEN73(ISUB, "", std::string(runenv::trimmed(NAME)) + "TMP", "", word);
+    if (word.substr(0, 5) == "ERROR") {
+      status = -1;
+      return;
+    }
+    word = "OLD     ";
+    ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
+    if (word.substr(0, 5) == "ERROR") {
+      status = -2;
+      return;
+    }
+    I4 in = IGLOB, out = IGLOB;
+    callee = "SRES73";
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
+    if (status != 0) return;
+    callee = "VIFGLS";
+    I4 first = 0;
+    ifrecords::CSEL73(first, status);
+    SuperelementList& list = kdsupl();
+    I4 n = 0;
+    iftoolkit::VIFGLS(1, "ALL", 10000, list, n, status);
+    if (status == 1) status = 0;
+    if (status != 0) return;
+    if (n == 0) {
+      n = 1;
+      list[0] = 1;
+    }
+    in = IGLOB;
+    out = ISUB;
+    callee = "SRES73";
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
+    if (status != 0) return;
+    for (I4 i = 0; i < n; ++i) {
+      I4 ref = list[static_cast<std::size_t>(i)];
+      callee = "CSEL73";
+      ifrecords::CSEL73(ref, status);
+      if (status != 0) return;
+      callee = "MRES73";
+      ifrecords::MRES73(11, status);
+      if (status == 7307) status = 0;
+      if (status < 0) return;
+      status = 0;
+      callee = "PSEL73";
+      ifrecords::PSEL73(list[static_cast<std::size_t>(i)], status);
+      if (status == 7342) status = 0;
+      if (status != 0) return;
+      callee = "RSEL73";
+      ifrecords::RSEL73(status);
+      if (status != 0) return;
+    }
+    in = IGLOB;
+    out = IGLOB;
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
+    callee = "CLOS73";
+    ifrecords::CLOS73(0, status);
+    if (status != 0) return;
+    in = ISUB;
+    out = ISUB;
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
+  };
+  run();
+  KDSTAT(status, callee, "KDCSIN", "BF-submodelling", IERR);
+}
+
+void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
+  const char* callee = "SFIR73";
+  I4 status = 0;
+  load_cases.clear();
+  auto run = [&]() {
+    ifrecords::SFIR73("BNDISPL", 0, status);
+    if (status == 7309 || status == 7303) {
+      status = 0;
+      return;
+    }
+    if (status != 0) return;
+    std::array<float, 10000>& b = kdrbuf();
+    for (;;) {
+      I4 nwr = 0, maxw = 10000, s = 0;
+      callee = "GREC73";
+      ifrecords::GREC73(std::string_view("BNDISPL"), nwr, b, maxw, s);
+      if (s >= 7301 && s <= 7303) {
+        callee = "PSEL73";
+        ifrecords::PSEL73(ISUP, status);
+        if (status == 7342) status = 0;
+        return;
+      }
+      if (s != 0 && s != 7352 && s != 7351) {
+        status = s;
+        return;
+      }
+      if (word(b, 6) != NODE) continue;
+      const I4 lc = word(b, 2);
+      load_cases.push_back({lc, word(b, 4)});
+      b[2] = 0.0f;
+      for (I4 k = 8; k <= nwr; ++k) b[static_cast<std::size_t>(k - 1)] = 0.0f;
+      I4 pmaxw = nwr;
+      callee = "PRES73";
+      ifrecords::PRES73("BNLOAD", nwr, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, s);
+      if (s < 0) {
+        status = s;
+        return;
+      }
+      const std::array<I4, 3> ref{lc, NODE, 0};
+      I4 gone = 0;
+      callee = "DREC73";
+      ifrecords::DREC73("BNDISPL", gone, ref, 2, s);
+      if (s < 0) {
+        status = s;
+        return;
+      }
+    }
+  };
+  run();
+  KDSTAT(status, callee, "KDDDIS", "BNDISPL-del./BNLOAD-init.", IERR);
+}
+
+void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IERR) {
+  const char* callee = "CSEL73";
+  I4 status = 0;
+  auto run = [&]() {
+    SuperelementList& list = kdsupl();
+    std::vector<float> force(10000), descr(100), trans(10000);
+    std::array<float, 10000>& b = kdrbuf();
+    for (I4 j = 0; j < NSUP; ++j) {
+      const I4 ref = list[static_cast<std::size_t>(j)];
+      if (select(ref) != 0) continue;
+      I4 type = 0, index = 0, w7 = 0;
+      callee = "GRES73";
+      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      if (type != ITYPE) continue;
+      I4 nrc = 0, nref = 0, s = 0;
+      std::array<I4, 3> ranges{};
+      ifrecords::GNRC73("RVELNFOR", nrc, ranges, nref, s);
+      nrc = s == 0 ? ranges[0] : 0;
+      const I4 off = (std::max(index, 1) - 1) * nrc;
+      for (I4 L = 0; L < NLC && L < static_cast<I4>(load_cases.size()); ++L) {
+        const I4 llc = load_cases[static_cast<std::size_t>(L)][0], cplx = load_cases[static_cast<std::size_t>(L)][1];
+        const I4 ires = llc - off;
+        if (ires < 1 || ires > nrc) continue;
+        callee = "GRES73";
+        if ((status = read_one("RVELNFOR", ires, force, IEL, 2)) != 0) return;
+        const I4 itrans = word(force, 4), idescr = word(force, 5);
+        if ((status = read_one("RDELNFOR", idescr, descr)) != 0) return;
+        const I4 ncomp = std::clamp(word(descr, 3), 0, 6);
+        const I4 parts = cplx == 1 ? 2 : 1;
+        std::array<double, 6> re{}, im{};
+        const I4 start = 6 + (NPOS - 1) * parts * ncomp;
+        for (I4 k = 0; k < ncomp; ++k) {
+          const I4 code = word(descr, 4 + k);
+          if (code < 1 || code > 6) continue;
+          const std::size_t at = static_cast<std::size_t>(start - 1 + parts * k);
+          if (at + static_cast<std::size_t>(parts) > force.size()) continue;
+          re[static_cast<std::size_t>(code - 1)] = force[at];
+          if (parts == 2) im[static_cast<std::size_t>(code - 1)] = force[at + 1];
+        }
+        if (itrans != 0) {
+          if ((status = read_one("RDTRANS", itrans, trans)) != 0) return;
+          const I4 m = word(trans, 3), p = std::min(NPOS, m);
+          const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
+          if (p >= 1 && base + 9 <= trans.size()) {
+            auto turn = [&](std::array<double, 6>& v, int first) {
+              double r[3] = {0, 0, 0};
+              for (int i = 0; i < 3; ++i)
+                for (int c = 0; c < 3; ++c) r[i] += double(trans[base + static_cast<std::size_t>(3 * c + i)]) * v[static_cast<std::size_t>(first + c)];
+              for (int i = 0; i < 3; ++i) v[static_cast<std::size_t>(first + i)] = r[i];
+            };
+            turn(re, 0), turn(re, 3), turn(im, 0), turn(im, 3);
+          }
+        }
+        callee = "CSEL73";
+        if ((status = select(ISUP)) != 0) return;
+        callee = "GRES73";
+        std::array<float, 1000>& gn = kdhbuf();
+        if ((status = read_one("GNODE", NODE, gn)) != 0) return;
+        const I4 ndof = std::clamp(word(gn, 4), 0, 6), odof = word(gn, 5);
+        I4 s2 = read_one("BNLOAD", llc, b, NODE, 2);
+        if (s2 != 0 && s2 != 7352) {
+          status = s2;
+          return;
+        }
+        if (word(b, 4) != cplx) {
+          callee = "      ";
+          status = -1000;
+          return;
+        }
+        for (I4 k = 1; k <= ndof; ++k) {
+          std::int64_t p10 = 1;
+          for (I4 q = 0; q < ndof - k; ++q) p10 *= 10;
+          const I4 d = static_cast<I4>((odof / p10) % 10);
+          if (d < 1 || d > 6) continue;
+          b[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
+          if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
+        }
+        I4 nw = word(b, 1);
+        const std::array<I4, 3> lref{llc, NODE, 0};
+        callee = "PREM73";
+        ifrecords::PREM73("BNLOAD", nw, lref, 2, 1, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nw, 0))), nw, s);
+        if (s < 0) {
+          status = s;
+          return;
+        }
+        select(ref);
+      }
+    }
+  };
+  run();
+  select(ISUP);
+  KDSTAT(status, callee, "KDELRF", "element node-force contr.", IERR);
+}
+
+void KDBCBF(I4& NCOUPL, I4& IERR) {
+  const char* callee = "VIFGLS";
+  I4 status = 0, inunit = 0, prunit = 6;
+  NCOUPL = 0;
+  runenv::IOUNIT(2, inunit, prunit);
+  const std::string b7(7, ' ');
+  auto run = [&]() {
+    const I4 n = first_level("FIRST-LEVEL");
+    SuperelementList& list = kdsupl();
+    std::array<float, 10000>& b = kdrbuf();
+    for (I4 j = 0; j < n; ++j) {
+      const I4 ref = list[static_cast<std::size_t>(j)];
+      callee = "CSEL73";
+      if ((status = select(ref)) != 0) continue;
+      I4 type = 0, index = 0, w7 = 0;
+      callee = "GRES73";
+      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      if (index > 1) continue;
+      if (index == 0 && w7 != 0) {
+        const std::vector<std::string> labels{"Superlement type no.:"};
+        const std::vector<I4> values{type};
+        KDERRI(" ", "KDBCBF", "Super-el. index on HIERARCH rec. on Res. File, =0. Set to 1.",
+               "More super-el. of same type in sub-model => wrong results.", labels, values, 1, 1);
+      }
+      I4 nnode = 0, nlc = 0, nref = 0, s = 0;
+      std::array<I4, 3> ranges{};
+      ifrecords::GNRC73("GNODE", nnode, ranges, nref, s);
+      nnode = std::max(nnode, ranges[0]);
+      ifrecords::GNRC73("BNDISPL", nlc, ranges, nref, s);
+      nlc = ranges[0];
+      const std::array<I4, 3> dims{std::max(nlc, 1), std::max(nnode, 1), 0};
+      callee = "PTAB73";
+      ifrecords::PTAB73("BNLOAD", dims, 52, status);
+      if (status == 7310) status = 0;
+      if (status != 0) continue;
+      ifrecords::SFIR73("BNBCD", 0, s);
+      if (s == 7309 || s == 7303) continue;
+      print(prunit, "");
+      print(prunit, "");
+      print(prunit, b7 + "Submodel Superelement Type" + ed::fmt_i(type, 4) + ", Index" + ed::fmt_i(1, 4) + ":");
+      print(prunit, b7 + "------------------------------------------");
+      print(prunit, "");
+      print(prunit, b7 + "Int. Node      Ext. Node      Int. Elem.     Ext. Elem.");
+      print(prunit, "");
+      // The coupling nodes first: the walk of BNBCD must not meet its own deletions.
+      std::vector<I4> nodes;
+      for (;;) {
+        I4 nwr = 0, maxw = 10000;
+        callee = "GREC73";
+        ifrecords::GREC73(std::string_view("BNBCD"), nwr, b, maxw, s);
+        if (s < 0) {
+          status = s;
+          return;
+        }
+        if (s > 0) break;
+        const I4 node = word(b, 2), ndof = word(b, 3);
+        bool all = ndof > 0;
+        for (I4 k = 1; k <= ndof && all; ++k) all = 3 + k <= nwr && word(b, 3 + k) == 2;
+        if (all) nodes.push_back(node);
+      }
+      I4 count = 0, nel = 0;
+      ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
+      const I4 elements = s == 0 ? ranges[0] : 0;
+      for (const I4 node : nodes) {
+        callee = "KDDDIS";
+        KDDDIS(node, ref, status);
+        if (status != 0) return;
+        select(ref);
+        std::array<float, 1000>& gn = kdhbuf();
+        callee = "GRES73";
+        if ((status = read_one("GNODE", node, gn)) != 0) return;
+        const I4 ext = word(gn, 2);
+        for (I4 e = 1; e <= elements; ++e) {
+          std::vector<float> el(1000);
+          I4 nwr = 0;
+          const std::array<I4, 3> eref{e, 0, 0};
+          ifrecords::GRES73("GELMNT1", nwr, eref, 1, el, 1000, s);
+          if (s != 0 && s != 7304) continue;
+          for (I4 w = 6; w <= std::min<I4>(nwr, 1000); ++w) {
+            if (word(el, w) != node) continue;
+            callee = "KDELRF";
+            KDELRF(e, node, w - 5, static_cast<I4>(load_cases.size()), type, ref, n, status);
+            if (status != 0) return;
+            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(word(el, 2), 15));
+            break;
+          }
+        }
+        const std::array<I4, 3> nref3{node, 0, 0};
+        I4 gone = 0;
+        callee = "DREC73";
+        ifrecords::DREC73("BNBCD", gone, nref3, 1, status);
+        if (status < 0) return;
+        status = 0;
+        ++count;
+      }
+      print(prunit, "");
+      print(prunit, b7 + "Number of coupling-nodes:" + ed::fmt_i(count, 6));
+      print(prunit, b7 + "Number of load cases    :" + ed::fmt_i(nlc, 6));
+      callee = "PSEL73";
+      ifrecords::PSEL73(ref, status);
+      if (status == 7342) status = 0;
+      if (status != 0) return;
+      ifrecords::RSEL73(status);
+      NCOUPL += count;
+    }
+    if (status == 7303) status = 0;
+  };
+  run();
+  KDSTAT(status, callee, "KDBCBF", "BC-removal/RF-creation", IERR);
+}
+
+void KDNEBC(I4& IERR) {
+  const char* callee = "VIFGLS";
+  I4 status = 0, inunit = 0, prunit = 6;
+  runenv::IOUNIT(2, inunit, prunit);
+  const KDPARM& p = kdparm();
+  const I4 npts = std::clamp(p.NNEWBC, 0, KDPARM::kMostNewBc);
+  std::vector<float> distance(static_cast<std::size_t>(npts), 1.0e10f);
+  std::vector<std::array<I4, 2>> pair(static_cast<std::size_t>(npts), {0, 0});
+  const std::string b7(7, ' ');
+  auto run = [&]() {
+    if (npts == 0) return;
+    const I4 n = first_level("FIRST-LEVEL");
+    SuperelementList& list = kdsupl();
+    std::array<float, 10000>& b = kdrbuf();
+    for (I4 j = 0; j < n; ++j) {
+      const I4 ref = list[static_cast<std::size_t>(j)];
+      if (select(ref) != 0) continue;
+      I4 type = 0, index = 0, w7 = 0;
+      callee = "GRES73";
+      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      if (index != 1) continue;
+      std::array<float, 16> T{};
+      iftoolkit::MTXIDN(T, 4, 4);
+      if (read_one("RSUPTRAN", 1, b) == 0) std::copy_n(b.begin() + 2, 16, T.begin());
+      callee = "SFIR73";
+      ifrecords::SFIR73("GCOORD", 0, status);
+      if (status != 0) return;
+      for (;;) {
+        I4 nwr = 0, maxw = 10000, s = 0;
+        callee = "GREC73";
+        ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
+        if (s >= 7301 && s <= 7303) break;
+        if (s != 0) {
+          status = s;
+          return;
+        }
+        const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
+        std::array<float, 4> X{};
+        iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
+        const I4 node = word(b, 2);
+        for (I4 i = 0; i < npts; ++i) {
+          const auto k = static_cast<std::size_t>(i);
+          const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
+          const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+          if (d < distance[k]) {
+            distance[k] = d;
+            pair[k] = {node, j + 1};
+          }
+        }
+      }
+    }
+    status = 0;
+    for (I4 i = 0; i < npts; ++i) {
+      const I4 jpos = pair[static_cast<std::size_t>(i)][1];
+      if (jpos == 0) continue;
+      const I4 ref = list[static_cast<std::size_t>(jpos - 1)];
+      callee = "CSEL73";
+      if ((status = select(ref)) != 0) return;
+      I4 type = 0, index = 0, w7 = 0;
+      callee = "GRES73";
+      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      print(prunit, "");
+      print(prunit, "");
+      print(prunit, b7 + "Submodel Superelement Type" + ed::fmt_i(type, 4) + ", Index" + ed::fmt_i(index, 4) + ":");
+      print(prunit, b7 + "------------------------------------------");
+      print(prunit, "");
+      print(prunit, b7 + "Int. Node     Ext. Node       Offset        Ndof       " + "Fix-codes");
+      print(prunit, "");
+      I4 m = 0, nref = 0, s = 0;
+      std::array<I4, 3> ranges{};
+      ifrecords::GNRC73("BNBCD", m, ranges, nref, s);
+      if (s == 7309) m = 0;
+      if (ranges[0] < m + npts) {
+        const std::array<I4, 3> dims{std::max(m + npts, ranges[0]) , 0, 0};
+        callee = "PTAB73";
+        ifrecords::PTAB73("BNBCD", dims, 21, s);
+        if (s != 0 && s != 7310 && s != 7333) {
+          status = s;
+          return;
+        }
+      }
+      for (I4 k = i; k < npts; ++k) {
+        auto& pk = pair[static_cast<std::size_t>(k)];
+        if (pk[1] != jpos) continue;
+        const I4 node = pk[0];
+        std::array<float, 1000>& gn = kdhbuf();
+        callee = "GRES73";
+        if ((status = read_one("GNODE", node, gn)) != 0) return;
+        const I4 ext = word(gn, 2);
+        const I4 ndof = std::clamp(p.NEWBC_NDOF[static_cast<std::size_t>(k)], 0, 6);
+        const I4 code = p.NEWBC_CODE[static_cast<std::size_t>(k)];
+        std::vector<float> rec{float(ndof + 3), float(node), float(ndof)};
+        std::vector<I4> codes;
+        for (I4 q = 1; q <= ndof; ++q) {
+          std::int64_t p10 = 1;
+          for (I4 r = 0; r < ndof - q; ++r) p10 *= 10;
+          codes.push_back(static_cast<I4>((code / p10) % 10));
+          rec.push_back(float(codes.back()));
+        }
+        I4 maxw = static_cast<I4>(rec.size());
+        callee = "PRES73";
+        ifrecords::PRES73("BNBCD", maxw, rec, maxw, status);
+        if (status == 7307 || status == 7305) status = 0;
+        if (status != 0) return;
+        std::string row = ed::fmt_i(node, 14) + ed::fmt_i(ext, 14) + ed::fmt_e(distance[static_cast<std::size_t>(k)], 17, 4) +
+                          ed::fmt_i(ndof, 9);
+        for (std::size_t q = 0; q < codes.size() && q < 6; ++q) row += ed::fmt_i(codes[q], q == 0 ? 9 : 2);
+        print(prunit, row);
+        pk[1] = 0;
+      }
+      callee = "PSEL73";
+      ifrecords::PSEL73(ref, status);
+      if (status == 7342) status = 0;
+      if (status != 0) return;
+      ifrecords::RSEL73(status);
+    }
+  };
+  run();
+  KDSTAT(status, callee, "KDNEBC", "implementation of new BCs", IERR);
+}
+
+void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXTLIST, I4 IUNIT, I4 IFIL2, I4& IERR) {
+  const char* callee = "VIFGLS";
+  I4 status = 0;
+  auto run = [&]() {
+    const I4 n = first_level("FIRST-LEVEL");
+    SuperelementList& list = kdsupl();
+    for (I4 j = 0; j < n; ++j) {
+      const I4 ref = list[static_cast<std::size_t>(j)];
+      if (select(ref) != 0) continue;
+      I4 type = 0, index = 0, w7 = 0;
+      callee = "GRES73";
+      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      if (index != 1) continue;
+      callee = "DATINF";
+      DATINF(status);
+      if (status != 0) return;
+      std::string digits(12, ' ');
+      I4 nd = 0;
+      runenv::TXPINT(type, "Left", digits, 12, nd);
+      NAME.assign(NAME.size(), ' ');
+      runenv::assign_field(NAME, "T" + std::string(runenv::trimmed(digits)));
+      callee = "OPENFM";
+      runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", status);
+      if (status != 0) return;
+      I4 in = IFIL2, out = IUNIT;
+      callee = "SRES73";
+      ifrecords::SRES73(in, "TREMAL", out, "FORMATTED", 0, status);
+      if (status == 0) {
+        const std::vector<std::string> classes{"HIER    ", "MODL    ", "LOAD    "};
+        callee = "VIFMOV";
+        iftoolkit::VIFMOV(1, classes, 3, "        ", 1, 0, 1, status);
+      }
+      I4 gone = -IUNIT, keep = 0, s = 0;
+      ifrecords::SRES73(gone, "FORMATTED", keep, "DEFAULT", 0, s);
+      I4 ios = 0;
+      runenv::CLOSFM(IUNIT, ios);
+      if (status != 0) return;
+      callee = "CLOSFM";
+      if ((status = ios) != 0) return;
+      in = IFIL2;
+      out = IFIL2;
+      callee = "SRES73";
+      ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
+      if (status != 0) return;
+    }
+  };
+  run();
+  KDSTAT(status, callee, "KDNFEM", "FEM-file creation", IERR);
+}
+
+}  // namespace setup

@@ -1,0 +1,91 @@
+// A FORCES run on a small analysed sub-model: the coupling node's prescribed displacements become reaction
+// loads summed from its two elements' nodal forces, its boundary conditions go, a listed point gets the
+// nearest node's new boundary conditions, and the new FEM file holds the result.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "iftoolkit/fem_files.hpp"
+
+using iftoolkit_test::fem;
+using iftoolkit_test::FemRecord;
+using keldar_test::read_lines;
+using keldar_test::run_command;
+using keldar_test::TempDir;
+
+namespace {
+
+const std::string kExe = KELDAR_EXE;
+const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
+
+// Element e's nodal force component c at its node position p in load case L.
+float force(int e, int p, int c, int L) { return float(100 * e + 10 * p + c) * float(L); }
+
+/// Records of an interface file (as the format describes them): name, then the numbers of its lines.
+std::vector<std::pair<std::string, std::vector<double>>> records(const std::string& path) {
+  std::vector<std::pair<std::string, std::vector<double>>> out;
+  for (const std::string& l : read_lines(path)) {
+    const std::string name = l.substr(0, std::min<std::size_t>(8, l.size()));
+    if (name.find_first_not_of(' ') != std::string::npos) out.push_back({name.substr(0, name.find(' ')), {}});
+    if (out.empty() || out.back().first == "DATE") continue;
+    for (std::size_t p = 8; p + 16 <= l.size(); p += 16) out.back().second.push_back(std::stod(l.substr(p, 16)));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
+  TempDir dir;
+  std::vector<FemRecord> r{fem("IDENT", {1, 1, 0, 0})};
+  const double x[4][3] = {{100000, 50000, 0}, {100010, 50000, 0}, {99990, 50000, 0}, {100000, 50010, 0}};
+  for (int n = 1; n <= 4; ++n) r.push_back(fem("GNODE", {float(10 + n), float(n), 6, 123456}));
+  for (int n = 1; n <= 4; ++n) r.push_back(fem("GCOORD", {float(n), float(x[n - 1][0]), float(x[n - 1][1]), 0}));
+  r.push_back(fem("BNBCD", {1, 6, 2, 2, 2, 2, 2, 2}));
+  r.push_back(fem("BNBCD", {4, 6, 1, 1, 1, 1, 1, 1}));
+  r.push_back(fem("GELMNT1", {101, 1, 15, 0, 1, 2, 0}));
+  r.push_back(fem("GELMNT1", {102, 2, 15, 0, 3, 1, 0}));
+  for (int L = 1; L <= 2; ++L) r.push_back(fem("BNDISPL", {float(L), 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6}));
+  r.push_back(fem("RDELNFOR", {1, 6, 1, 2, 3, 4, 5, 6}, true));
+  r.push_back({"RVELNFOR", {-4, 2, 2, 2}, true});
+  for (int L = 1; L <= 2; ++L)
+    for (int e = 1; e <= 2; ++e) {
+      std::vector<float> w{float(L), float(e), 0, 1};
+      for (int p = 1; p <= 2; ++p)
+        for (int c = 1; c <= 6; ++c) w.push_back(force(e, p, c, L));
+      r.push_back(fem("RVELNFOR", w, true));
+    }
+  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 2 1 6\n99990.5 50000 0 111000\n");
+  const auto run = run_command(kExe);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::vector<std::string> listing = read_lines("KELDAR.MLG");
+  bool failed = false;
+  for (const std::string& l : listing) failed = failed || l.find("Error occured") != std::string::npos;
+  EXPECT_FALSE(failed) << keldar_test::read_file("KELDAR.MLG");
+  ASSERT_TRUE(std::filesystem::exists("T1.FEM"));
+  std::map<int, std::vector<double>> loads;
+  std::map<int, std::vector<double>> bcs;
+  int displacements = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "BNLOAD") loads[int(w[0])] = w;
+    if (name == "BNBCD") bcs[int(w[0])] = w;
+    if (name == "BNDISPL") ++displacements;
+  }
+  EXPECT_EQ(displacements, 0);
+  ASSERT_EQ(loads.size(), 2u);
+  for (int L = 1; L <= 2; ++L) {
+    const std::vector<double>& w = loads.at(L);  // words 2 ..: load case, 0, complex, 0, node, NDOF, values
+    EXPECT_EQ(int(w[4]), 1);
+    for (int c = 1; c <= 6; ++c) EXPECT_NEAR(w[5 + static_cast<std::size_t>(c)], force(1, 1, c, L) + force(2, 2, c, L), 1e-3) << L << c;
+  }
+  EXPECT_EQ(bcs.count(1), 0u);  // the coupling node is free now
+  ASSERT_EQ(bcs.count(3), 1u);  // the listed point's nearest node
+  EXPECT_EQ(bcs.at(3), (std::vector<double>{3, 6, 1, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(bcs.at(4), (std::vector<double>{4, 6, 1, 1, 1, 1, 1, 1}));
+}
