@@ -1,6 +1,6 @@
 // Runs of the built keldar that reach the start-up of the work database and the task drivers: a database
-// that cannot be created, a DISPLAS run whose sub-model file is missing and a FORCES run, from small input
-// files. Steps that this version does not carry fail and are reported, never passed over as done.
+// that cannot be created, a DISPLAS run whose sub-model file is missing and a FORCES run without its results
+// file, from small input files: the walk-back lines of each failure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +83,7 @@ TEST(KeldarTasks, DisplasRunWithoutItsSubModelFile) {
   EXPECT_TRUE(std::filesystem::exists("KELDAR.MOD"));  // a failed run keeps the work database
 }
 
-TEST(KeldarTasks, ForcesRunWarnsOfMissingBoundaryConditions) {
+TEST(KeldarTasks, ForcesRunWarnsOfMissingBoundaryConditionsAndItsResultsFile) {
   TempDir dir;
   write_file("KELDAR.INP", "KDTASKSW 1 2\n");
   const auto r = run_command(kExe);
@@ -96,8 +96,10 @@ TEST(KeldarTasks, ForcesRunWarnsOfMissingBoundaryConditions) {
   EXPECT_EQ(lines[warning + 3], "       +--------- Stiffness matrix may become singular! --------+");
   const std::size_t box = find(lines, "       | Creating Scratch-version of Existing VIN-file |", warning);
   ASSERT_LT(box, lines.size());
-  EXPECT_EQ(lines[box + 3], "    ** Step KDCSIN is not part of this version of KELDAR.");
-  EXPECT_EQ(lines[box + 4], "    ** Error occured during BF-submodelling          :");
-  EXPECT_EQ(lines[box + 5], "    ** Routine KELDBF        , call to KDCSIN        , IERR =      -1");
+  // No results file R1.VIN here: the scratch copy is made, the results file cannot be opened.
+  const std::size_t report = find(lines, "    ** Routine KDCSIN        , call to OPEN73        , IERR =      -2", box);
+  ASSERT_LT(report, lines.size());
+  EXPECT_EQ(lines[report + 1], "    ** Error occured during BF-submodelling          :");
+  EXPECT_EQ(lines[report + 2], "    ** Routine KELDBF        , call to KDCSIN        , IERR =      -1");
   expect_end(lines);
 }
