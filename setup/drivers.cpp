@@ -171,14 +171,20 @@ void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::str
       close_results();
       return status == 0;
     }
+    // After a failure of these two steps the scratch copy is closed (and so removed) all the same.
+    auto close_after_failure = [&] {
+      I4 s = 0;
+      ifrecords::CLOS73(0, s);
+      return false;
+    };
     step_box({"Imposing New Boundary Conditions"});
     runenv::assign_field(callee, "KDNEBC");
     KDNEBC(status);
-    if (status != 0) return false;
+    if (status != 0) return close_after_failure();
     step_box({"Updating Submodel Data on New FEM-file"});
     runenv::assign_field(callee, "KDNFEM");
     KDNFEM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], IFEM, ISUB, status);
-    if (status != 0) return false;
+    if (status != 0) return close_after_failure();
     close_results();
     return status == 0;
   };

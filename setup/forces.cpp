@@ -133,6 +133,11 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
       ifrecords::CSEL73(ref, status);
       if (status != 0) return;
       callee = "MRES73";
+      if (i == 0) {
+        // The hierarchy groups come once, with the first data set: the later steps walk the hierarchy.
+        ifrecords::MRES73(12, status);
+        if (status < 0) return;
+      }
       ifrecords::MRES73(11, status);
       if (status == 7307) status = 0;
       if (status < 0) return;
@@ -410,7 +415,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       ifrecords::RSEL73(status);
       NCOUPL += count;
     }
-    if (status == 7303) status = 0;
+    if (status == 7303 || status == 7309) status = 0;
   };
   run();
   KDSTAT(status, callee, "KDBCBF", "BC-removal/RF-creation", IERR);
@@ -436,10 +441,24 @@ void KDNEBC(I4& IERR) {
       I4 type = 0, index = 0, w7 = 0;
       callee = "GRES73";
       if ((status = type_index(ref, type, index, w7)) != 0) return;
+      if (index == 0) index = 1;
       if (index != 1) continue;
+      // RSUPTRAN carries top-level coordinates into the superelement's axes: its inverse brings the nodes up.
       std::array<float, 16> T{};
       iftoolkit::MTXIDN(T, 4, 4);
-      if (read_one("RSUPTRAN", 1, b) == 0) std::copy_n(b.begin() + 2, 16, T.begin());
+      if (read_one("RSUPTRAN", 1, b) == 0) {
+        std::array<float, 16> R{};
+        std::array<float, 24> w{};
+        std::array<I4, 4> ipvt{};
+        std::copy_n(b.begin() + 2, 16, R.begin());
+        I4 s = 0;
+        iftoolkit::MTXINV(R, 4, T, w, ipvt, s);
+        if (s != 0) {
+          callee = "MTXINV";
+          status = s;
+          return;
+        }
+      }
       callee = "SFIR73";
       ifrecords::SFIR73("GCOORD", 0, status);
       if (status != 0) return;
@@ -488,8 +507,12 @@ void KDNEBC(I4& IERR) {
       std::array<I4, 3> ranges{};
       ifrecords::GNRC73("BNBCD", m, ranges, nref, s);
       if (s == 7309) m = 0;
-      if (ranges[0] < m + npts) {
-        const std::array<I4, 3> dims{std::max(m + npts, ranges[0]) , 0, 0};
+      // The table's reference is the node number: it must reach the largest node chosen here.
+      I4 largest = 0;
+      for (I4 k = i; k < npts; ++k)
+        if (pair[static_cast<std::size_t>(k)][1] == jpos) largest = std::max(largest, pair[static_cast<std::size_t>(k)][0]);
+      if (ranges[0] < std::max(m + npts, largest)) {
+        const std::array<I4, 3> dims{std::max({m + npts, ranges[0], largest}), 0, 0};
         callee = "PTAB73";
         ifrecords::PTAB73("BNBCD", dims, 21, s);
         if (s != 0 && s != 7310 && s != 7333) {
@@ -549,6 +572,7 @@ void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXT
       I4 type = 0, index = 0, w7 = 0;
       callee = "GRES73";
       if ((status = type_index(ref, type, index, w7)) != 0) return;
+      if (index == 0) index = 1;
       if (index != 1) continue;
       callee = "DATINF";
       DATINF(status);

@@ -3,6 +3,7 @@
 // nearest node's new boundary conditions, and the new FEM file holds the result.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -42,26 +43,33 @@ std::vector<std::pair<std::string, std::vector<double>>> records(const std::stri
 TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
   TempDir dir;
   std::vector<FemRecord> r{fem("IDENT", {1, 1, 0, 0})};
-  const double x[4][3] = {{100000, 50000, 0}, {100010, 50000, 0}, {99990, 50000, 0}, {100000, 50010, 0}};
-  for (int n = 1; n <= 4; ++n) r.push_back(fem("GNODE", {float(10 + n), float(n), 6, 123456}));
-  for (int n = 1; n <= 4; ++n) r.push_back(fem("GCOORD", {float(n), float(x[n - 1][0]), float(x[n - 1][1]), 0}));
+  // Nodes 1 to 4, and 9 beyond the range of the boundary-condition table.
+  const std::map<int, std::array<double, 2>> x{
+      {1, {100000, 50000}}, {2, {100010, 50000}}, {3, {99990, 50000}}, {4, {100000, 50010}}, {9, {100000, 49990}}};
+  for (const auto& [n, p] : x) r.push_back(fem("GNODE", {float(10 + n), float(n), 6, 123456}));
+  for (const auto& [n, p] : x) r.push_back(fem("GCOORD", {float(n), float(p[0]), float(p[1]), 0}));
   r.push_back(fem("BNBCD", {1, 6, 2, 2, 2, 2, 2, 2}));
   r.push_back(fem("BNBCD", {4, 6, 1, 1, 1, 1, 1, 1}));
   r.push_back(fem("GELMNT1", {101, 1, 15, 0, 1, 2, 0}));
   r.push_back(fem("GELMNT1", {102, 2, 15, 0, 3, 1, 0}));
   for (int L = 1; L <= 2; ++L) r.push_back(fem("BNDISPL", {float(L), 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6}));
   r.push_back(fem("RDELNFOR", {1, 6, 1, 2, 3, 4, 5, 6}, true));
+  // Element 2's forces are given in axes turned by 90 degrees about z at its second node.
+  r.push_back(fem("RDTRANS", {1, 2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 1}, true));
   r.push_back({"RVELNFOR", {-4, 2, 2, 2}, true});
   for (int L = 1; L <= 2; ++L)
     for (int e = 1; e <= 2; ++e) {
-      std::vector<float> w{float(L), float(e), 0, 1};
+      std::vector<float> w{float(L), float(e), e == 2 ? 1.0f : 0.0f, 1};
       for (int p = 1; p <= 2; ++p)
         for (int c = 1; c <= 6; ++c) w.push_back(force(e, p, c, L));
       r.push_back(fem("RVELNFOR", w, true));
     }
   iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
   ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
-  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 2 1 6\n99990.5 50000 0 111000\n");
+  // Three listed points: near node 3, on node 4 (which keeps its own conditions), near node 9.
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 4 3 6\n99990.5 50000 0 111000\n"
+                                        "100000 50010 0 000000\n100000 49990.25 0 111111\n");
+  keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
   const auto run = run_command(kExe);
   EXPECT_EQ(run.exit_code, 0);
   const std::vector<std::string> listing = read_lines("KELDAR.MLG");
@@ -82,10 +90,19 @@ TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
   for (int L = 1; L <= 2; ++L) {
     const std::vector<double>& w = loads.at(L);  // words 2 ..: load case, 0, complex, 0, node, NDOF, values
     EXPECT_EQ(int(w[4]), 1);
-    for (int c = 1; c <= 6; ++c) EXPECT_NEAR(w[5 + static_cast<std::size_t>(c)], force(1, 1, c, L) + force(2, 2, c, L), 1e-3) << L << c;
+    // Element 2 at its second node turned: (x, y, z) -> (-y, x, z) for forces and moments.
+    const int from[6] = {2, 1, 3, 5, 4, 6};
+    const double sign[6] = {-1, 1, 1, -1, 1, 1};
+    for (int c = 1; c <= 6; ++c) {
+      const double want = force(1, 1, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L);
+      EXPECT_NEAR(w[5 + static_cast<std::size_t>(c)], want, 1e-3) << L << c;
+    }
   }
   EXPECT_EQ(bcs.count(1), 0u);  // the coupling node is free now
   ASSERT_EQ(bcs.count(3), 1u);  // the listed point's nearest node
   EXPECT_EQ(bcs.at(3), (std::vector<double>{3, 6, 1, 1, 1, 0, 0, 0}));
   EXPECT_EQ(bcs.at(4), (std::vector<double>{4, 6, 1, 1, 1, 1, 1, 1}));
+  ASSERT_EQ(bcs.count(9), 1u);
+  EXPECT_EQ(bcs.at(9), (std::vector<double>{9, 6, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), "the analysed model's own file\n");
 }
