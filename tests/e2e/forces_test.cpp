@@ -23,8 +23,10 @@ namespace {
 const std::string kExe = KELDAR_EXE;
 const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
 
-// Element e's nodal force component c at its node position p in load case L.
+// Element e's nodal force component c at its node position p in load case L; case 3 is complex, its
+// imaginary parts half the real ones plus 1.
 float force(int e, int p, int c, int L) { return float(100 * e + 10 * p + c) * float(L); }
+float imaginary(int e, int p, int c) { return force(e, p, c, 3) / 2 + 1; }
 
 /// Records of an interface file (as the format describes them): name, then the numbers of its lines.
 std::vector<std::pair<std::string, std::vector<double>>> records(const std::string& path) {
@@ -53,22 +55,27 @@ TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
   r.push_back(fem("GELMNT1", {101, 1, 15, 0, 1, 2, 0}));
   r.push_back(fem("GELMNT1", {102, 2, 15, 0, 3, 1, 0}));
   for (int L = 1; L <= 2; ++L) r.push_back(fem("BNDISPL", {float(L), 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6}));
+  r.push_back(fem("BNDISPL", {3, 1, 1, 0, 1, 6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   r.push_back(fem("RDELNFOR", {1, 6, 1, 2, 3, 4, 5, 6}, true));
   // Element 2's forces are given in axes turned by 90 degrees about z at its second node.
   r.push_back(fem("RDTRANS", {1, 2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 1}, true));
-  r.push_back({"RVELNFOR", {-4, 2, 2, 2}, true});
-  for (int L = 1; L <= 2; ++L)
+  r.push_back({"RVELNFOR", {-4, 2, 3, 2}, true});
+  for (int L = 1; L <= 3; ++L)
     for (int e = 1; e <= 2; ++e) {
       std::vector<float> w{float(L), float(e), e == 2 ? 1.0f : 0.0f, 1};
       for (int p = 1; p <= 2; ++p)
-        for (int c = 1; c <= 6; ++c) w.push_back(force(e, p, c, L));
+        for (int c = 1; c <= 6; ++c) {
+          w.push_back(force(e, p, c, L));
+          if (L == 3) w.push_back(imaginary(e, p, c));
+        }
       r.push_back(fem("RVELNFOR", w, true));
     }
   iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
   ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
-  // Three listed points: near node 3, on node 4 (which keeps its own conditions), near node 9.
-  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 4 3 6\n99990.5 50000 0 111000\n"
-                                        "100000 50010 0 000000\n100000 49990.25 0 111111\n");
+  // Four listed points: near node 3, on node 4 (which keeps its own conditions), near node 9, and midway
+  // between nodes 1 and 2 (the node read first wins).
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 5 4 6\n99990.5 50000 0 111000\n"
+                                        "100000 50010 0 000000\n100000 49990.25 0 111111\n100005 50000 0 110000\n");
   keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
   const auto run = run_command(kExe);
   EXPECT_EQ(run.exit_code, 0);
@@ -86,8 +93,8 @@ TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
     if (name == "BNDISPL") ++displacements;
   }
   EXPECT_EQ(displacements, 0);
-  ASSERT_EQ(loads.size(), 2u);
-  for (int L = 1; L <= 2; ++L) {
+  ASSERT_EQ(loads.size(), 3u);
+  for (int L = 1; L <= 3; ++L) {
     const std::vector<double>& w = loads.at(L);  // words 2 ..: load case, 0, complex, 0, node, NDOF, values
     EXPECT_EQ(int(w[4]), 1);
     // Element 2 at its second node turned: (x, y, z) -> (-y, x, z) for forces and moments.
@@ -96,9 +103,15 @@ TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
     for (int c = 1; c <= 6; ++c) {
       const double want = force(1, 1, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L);
       EXPECT_NEAR(w[5 + static_cast<std::size_t>(c)], want, 1e-3) << L << c;
+      if (L == 3) {
+        const double im = imaginary(1, 1, c) + sign[c - 1] * imaginary(2, 2, from[c - 1]);
+        EXPECT_NEAR(w[11 + static_cast<std::size_t>(c)], im, 1e-3) << c;
+      }
     }
   }
-  EXPECT_EQ(bcs.count(1), 0u);  // the coupling node is free now
+  // The coupling node lost its prescribed displacements; the tie point gave it new conditions.
+  ASSERT_EQ(bcs.count(1), 1u);
+  EXPECT_EQ(bcs.at(1), (std::vector<double>{1, 6, 1, 1, 0, 0, 0, 0}));
   ASSERT_EQ(bcs.count(3), 1u);  // the listed point's nearest node
   EXPECT_EQ(bcs.at(3), (std::vector<double>{3, 6, 1, 1, 1, 0, 0, 0}));
   EXPECT_EQ(bcs.at(4), (std::vector<double>{4, 6, 1, 1, 1, 1, 1, 1}));
