@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ds/ds.hpp"
 #include "elemgeom/elemgeom.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "runenv/fields.hpp"
+#include "runenv/message.hpp"
 #include "runenv/store.hpp"
 #include "setup/element_types.hpp"
 #include "setup/run_parameters.hpp"
@@ -42,12 +44,20 @@ struct ElementSearch {
   bool have_best = false;
   Match best;
 
-  /// Evaluates one candidate; true when the search ends with it (accepted, or a failure in STATUS).
-  bool candidate(I4 IHREF, I4 IELX, I4 IEL) {
-    ++ICAND;
-    I4 LMATCH = 0, INSIDE = 0, SMALLER = 0;
-    if ((status = place.select(IHREF, callee)) != 0) return true;
+  /// The element of a candidate prepared for the node-independent part of the search.
+  struct Prepared {
     detail::ElementData D;
+    bool solid = false, shell = false, beam = false;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};  // the pre-check box, unwidened
+    float size = 0;
+  };
+  enum class Phase { kFailed, kDropped, kReady };
+
+  /// The candidate's element: records, class, nodes, class data and its pre-check box. kFailed with
+  /// STATUS set (the search ends), kDropped when no node can match it.
+  Phase prepare(I4 IHREF, I4 IELX, I4 IEL, Prepared& E) {
+    if ((status = place.select(IHREF, callee)) != 0) return Phase::kFailed;
+    detail::ElementData& D = E.D;
     D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
     callee = "GRES73";
     if (detail::read_element(IEL, D.IELTYP) != 0) {
@@ -60,7 +70,7 @@ struct ElementSearch {
                            "       Ext.Element: $$$$$$, Internal Element no.: $$$$$$"},
                           {IHREF, IELX, IEL}, 2);
       status = -1;
-      return true;
+      return Phase::kFailed;
     }
     if (binned) D.IELX = detail::element_external();
     I4 s = 0;
@@ -71,52 +81,71 @@ struct ElementSearch {
       const std::vector<I4> values{D.IELX, D.IEL, D.IELTYP, IHREF};
       setup::KDERRI("ELBCLS", routine, "Element class not found for element in global model", " ", labels, values, 4, s);
       status = s;
-      return true;
+      return Phase::kFailed;
     }
     setup::ELBNNE(D.IELTYP, D.NN, s);
     if (D.NN > 27) {
       detail::too_many_nodes("RN", 27, D.NN);
       status = -1;
-      return true;
+      return Phase::kFailed;
     }
     D.NN = std::max(D.NN, 0);
-    if ((status = detail::read_nodes(D, place)) != 0) return true;
-    const bool solid = D.cls == detail::kSolid && p.SEARCH_SOLIDS;
-    const bool shell = (D.cls == detail::kShell || D.cls == detail::kShell3 || D.cls == detail::kLayered) && p.SEARCH_SHELLS;
-    const bool beam = D.cls == detail::kBeam && p.SEARCH_BEAMS;
-    if (!solid && !shell && !beam) return false;
-    if (shell || beam) {
+    if ((status = detail::read_nodes(D, place)) != 0) return Phase::kFailed;
+    E.solid = D.cls == detail::kSolid && p.SEARCH_SOLIDS;
+    E.shell = (D.cls == detail::kShell || D.cls == detail::kShell3 || D.cls == detail::kLayered) && p.SEARCH_SHELLS;
+    E.beam = D.cls == detail::kBeam && p.SEARCH_BEAMS;
+    if (!E.solid && !E.shell && !E.beam) return Phase::kDropped;
+    if (E.shell || E.beam) {
       callee = "VIFGF1";
-      if ((status = detail::prepare_class_data(D, place, routine, memo)) != 0) return true;
+      if ((status = detail::prepare_class_data(D, place, routine, memo)) != 0) return Phase::kFailed;
     }
     const auto nn = static_cast<std::size_t>(D.NN);
-    if (beam && D.IELTYP == 15 && D.NN >= 2) {
+    if (E.beam && D.IELTYP == 15 && D.NN >= 2) {
       // The third point: node 1 moved by the beam's length along node 1's unit vector.
       const double L = std::sqrt((D.xt[0] - D.xt[1]) * (D.xt[0] - D.xt[1]) + (D.yt[0] - D.yt[1]) * (D.yt[0] - D.yt[1]) +
                                  (D.zt[0] - D.zt[1]) * (D.zt[0] - D.zt[1]));
       D.xl[nn] = D.xl[0] + L * D.unit_local[0], D.yl[nn] = D.yl[0] + L * D.unit_local[1], D.zl[nn] = D.zl[0] + L * D.unit_local[2];
       D.xt[nn] = D.xt[0] + L * D.unit_top[0], D.yt[nn] = D.yt[0] + L * D.unit_top[1], D.zt[nn] = D.zt[0] + L * D.unit_top[2];
     }
-    // The pre-check box on the top-level nodes, widened by the thickness or radius and by half its extent.
-    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    // The pre-check box on the top-level nodes, widened by the thickness or radius.
     for (std::size_t a = 0; a < nn; ++a) {
-      const float h = solid ? 0.0f : beam ? float(D.radius[a]) : float(D.thick[a]);
+      const float h = E.solid ? 0.0f : E.beam ? float(D.radius[a]) : float(D.thick[a]);
       const float x[3] = {float(D.xt[a]), float(D.yt[a]), float(D.zt[a])};
       for (int c = 0; c < 3; ++c) {
-        lo[c] = std::min(lo[c], x[c] - h);
-        hi[c] = std::max(hi[c], x[c] + h);
+        E.lo[c] = std::min(E.lo[c], x[c] - h);
+        E.hi[c] = std::max(E.hi[c], x[c] + h);
       }
     }
     float size2 = 0;
-    for (int c = 0; c < 3; ++c) size2 += (hi[c] - lo[c]) * (hi[c] - lo[c]);
-    const float size = std::sqrt(size2);
-    bool in_box = nn > 0;
+    for (int c = 0; c < 3; ++c) size2 += (E.hi[c] - E.lo[c]) * (E.hi[c] - E.lo[c]);
+    E.size = std::sqrt(size2);
+    return nn > 0 && E.size > 0.0f ? Phase::kReady : Phase::kDropped;
+  }
+
+  /// Whether P lies in the prepared box grown by half its extent and the tolerance.
+  bool in_box(const Prepared& E, const float* P) const {
     for (int c = 0; c < 3; ++c) {
-      const float e = hi[c] - lo[c];
-      in_box = in_box && lo[c] - 0.5f * e - TOL <= XYZ[static_cast<std::size_t>(c)] &&
-               XYZ[static_cast<std::size_t>(c)] <= hi[c] + 0.5f * e + TOL;
+      const float e = E.hi[c] - E.lo[c];
+      if (!(E.lo[c] - 0.5f * e - TOL <= P[c] && P[c] <= E.hi[c] + 0.5f * e + TOL)) return false;
     }
-    if (!in_box || size <= 0.0f) return false;
+    return true;
+  }
+
+  /// Evaluates one candidate; true when the search ends with it (accepted, or a failure in STATUS).
+  bool candidate(I4 IHREF, I4 IELX, I4 IEL) {
+    ++ICAND;
+    I4 LMATCH = 0, INSIDE = 0, SMALLER = 0;
+    Prepared E;
+    const Phase phase = prepare(IHREF, IELX, IEL, E);
+    if (phase == Phase::kFailed) return true;
+    if (phase == Phase::kDropped) return false;
+    const float point[3] = {XYZ[0], XYZ[1], XYZ[2]};
+    if (!in_box(E, point)) return false;
+    detail::ElementData& D = E.D;
+    const bool solid = E.solid, shell = E.shell, beam = E.beam;
+    const auto nn = static_cast<std::size_t>(D.NN);
+    const float size = E.size;
+    I4 s = 0;
     // Location in natural coordinates.
     std::array<float, 4> top{XYZ[0], XYZ[1], XYZ[2], 1.0f}, local{};
     iftoolkit::MTXMUL(place.R, top, local, 4, 4, 1);
@@ -197,6 +226,128 @@ struct ElementSearch {
   }
 };
 
+bool indexes_on = true;
+
+/// A uniform grid of boxes: each entry goes into every cell its box meets (very large boxes into a list of
+/// their own); a point's entries are those whose box holds it, in entry order.
+struct BoxGrid {
+  struct Box {
+    float lo[3], hi[3];
+  };
+  std::vector<Box> boxes;
+  double cell = 1.0;
+  std::array<double, 3> origin{};
+  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
+  std::vector<I4> large;
+
+  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
+    const auto f = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1FFFFF; };
+    return (f(i) << 42) | (f(j) << 21) | f(k);
+  }
+  std::int64_t at(double v, int c) const {
+    return static_cast<std::int64_t>(std::clamp(std::floor((v - origin[static_cast<std::size_t>(c)]) / cell), -1.0e6, 1.0e6));
+  }
+  void build() {
+    cells.clear();
+    large.clear();
+    if (boxes.empty()) return;
+    double extent = 0;
+    origin = {boxes[0].lo[0], boxes[0].lo[1], boxes[0].lo[2]};
+    for (const Box& b : boxes) {
+      extent += std::max({double(b.hi[0]) - b.lo[0], double(b.hi[1]) - b.lo[1], double(b.hi[2]) - b.lo[2]});
+      for (int c = 0; c < 3; ++c) origin[static_cast<std::size_t>(c)] = std::min(origin[static_cast<std::size_t>(c)], double(b.lo[c]));
+    }
+    cell = std::max(extent / double(boxes.size()), 1e-6);
+    for (std::size_t n = 0; n < boxes.size(); ++n) {
+      const Box& b = boxes[n];
+      std::int64_t lo[3], hi[3], count = 1;
+      for (int c = 0; c < 3; ++c) {
+        lo[c] = at(b.lo[c], c);
+        hi[c] = at(b.hi[c], c);
+        count *= hi[c] - lo[c] + 1;
+      }
+      if (count > 64 || count < 1) {
+        large.push_back(static_cast<I4>(n));
+        continue;
+      }
+      for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
+        for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
+          for (std::int64_t k = lo[2]; k <= hi[2]; ++k) cells[key(i, j, k)].push_back(static_cast<I4>(n));
+    }
+  }
+  /// The entries whose box holds P, in entry order.
+  std::vector<I4> holding(const float* P) const {
+    std::vector<I4> out;
+    auto test = [&](I4 n) {
+      const Box& b = boxes[static_cast<std::size_t>(n)];
+      for (int c = 0; c < 3; ++c)
+        if (!(b.lo[c] <= P[c] && P[c] <= b.hi[c])) return;
+      out.push_back(n);
+    };
+    const auto hit = cells.find(key(at(P[0], 0), at(P[1], 1), at(P[2], 2)));
+    if (hit != cells.end())
+      for (I4 n : hit->second) test(n);
+    for (I4 n : large) test(n);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+};
+
+/// The elements of the ELE walk (tag 1, or every element when the box is skipped) indexed by their
+/// pre-check boxes grown as the search grows them. The walk visits, in ELE order, only the elements whose
+/// box holds the node, and the first element whose preparation fails (which ends the walk) when it gets
+/// there; every other element would be dropped by the box test without a trace.
+struct WalkIndex {
+  bool built = false;
+  I4 tag = 0;
+  float tol = 0;
+  struct Item {
+    I4 IHREF, IELX, IEL;
+  };
+  std::vector<Item> items;
+  BoxGrid grid;
+  bool stops = false;  // an element that ends the walk comes after the indexed ones
+  Item stop{};
+};
+WalkIndex walk_index;
+
+void build_walk_index(I4 tag, float TOL, bool binned) {
+  WalkIndex& w = walk_index;
+  w = WalkIndex{};
+  w.tag = tag;
+  w.tol = TOL;
+  w.built = true;
+  Match scratch;
+  std::array<float, 4> nowhere{};
+  ElementSearch S(TOL, nowhere, scratch, binned ? "KDFELM_BINSRCH" : "KDFELM", binned);
+  // Quiet: an element that fails here is reported when a node's walk gets to it.
+  runenv::MSGLVL("OFF", 10);
+  I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
+  for (;;) {
+    setup::GNXELX(cursor, tag, iref, iext, iint, s);
+    if (cursor == -1 || s != 0) break;
+    ElementSearch::Prepared E;
+    const ElementSearch::Phase phase = S.prepare(iref, iext, iint, E);
+    if (phase == ElementSearch::Phase::kFailed) {
+      w.stops = true;
+      w.stop = {iref, iext, iint};
+      break;
+    }
+    if (phase == ElementSearch::Phase::kDropped) continue;
+    BoxGrid::Box b{};
+    for (int c = 0; c < 3; ++c) {
+      const float e = E.hi[c] - E.lo[c];
+      b.lo[c] = E.lo[c] - 0.5f * e - TOL;
+      b.hi[c] = E.hi[c] + 0.5f * e + TOL;
+    }
+    w.items.push_back({iref, iext, iint});
+    w.grid.boxes.push_back(b);
+  }
+  runenv::MSGLVL("ON", 10);
+  w.grid.build();
+}
+
 void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, bool binned) {
   M = Match{};
   I4 inunit = 0, prunit = 6;
@@ -209,6 +360,16 @@ void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, boo
       const BinCell& c = bin_cell();
       for (I4 i = 1; i <= c.IELM_CELL[0]; ++i)
         if (S.candidate(c.IHIER_CELL[static_cast<std::size_t>(i)], 0, c.IELM_CELL[static_cast<std::size_t>(i)])) break;
+    } else if (indexes_on) {
+      const I4 tag = S.p.SKIP_BNDBOX ? -1 : 1;
+      WalkIndex& w = walk_index;
+      if (!w.built || w.tag != tag || w.tol != TOL) build_walk_index(tag, TOL, binned);
+      bool ended = false;
+      for (I4 n : w.grid.holding(XYZ.data())) {
+        const WalkIndex::Item& it = w.items[static_cast<std::size_t>(n)];
+        if ((ended = S.candidate(it.IHREF, it.IELX, it.IEL))) break;
+      }
+      if (!ended && w.stops) S.candidate(w.stop.IHREF, w.stop.IELX, w.stop.IEL);
     } else {
       I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
       const I4 tag = S.p.SKIP_BNDBOX ? -1 : 1;
@@ -232,12 +393,133 @@ void KDFELM_BINSRCH(float TOL, I4 /*NODEX*/, std::span<float> XYZ, Match& M, I4&
   run_element_search(TOL, XYZ, M, IERR, true);
 }
 
+namespace {
+
+/// The global nodes of the node-to-node walk, hashed by position: each entry an element node in ELE and
+/// node order, with its top-level point as the walk computes it. A node's match is the entry within TOL
+/// that comes first in walk order; an element that ends the walk (a failed read, too many nodes) is met
+/// exactly where the walk would meet it.
+struct NodeIndex {
+  bool built = false;
+  I4 tag = 0, capacity = 0;
+  float tol = 0;
+  struct Element {
+    I4 IHREF, IELX, IEL, IELTYP, NN;
+    std::array<I4, 27> nodes;
+    std::array<float, 16> Rinv;
+  };
+  struct Entry {
+    I4 element, l;
+    float p[3];
+  };
+  std::vector<Element> elements;
+  std::vector<Entry> entries;
+  double cell = 1.0;
+  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
+  bool stops = false;
+
+  std::int64_t at(double v) const { return static_cast<std::int64_t>(std::clamp(std::floor(v / cell), -1.0e12, 1.0e12)); }
+  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
+    std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= static_cast<std::uint64_t>(k) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+NodeIndex node_index;
+
+void build_node_index(I4 tag, float TOL, I4 capacity) {
+  NodeIndex& x = node_index;
+  x = NodeIndex{};
+  x.built = true;
+  x.tag = tag;
+  x.tol = TOL;
+  x.capacity = capacity;
+  x.cell = std::max(double(TOL), 1e-3);
+  detail::Placement place;
+  const char* callee = "      ";
+  I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
+  for (;;) {
+    setup::GNXELX(cursor, tag, iref, iext, iint, s);
+    if (cursor == -1 || s != 0) break;
+    if (place.select(iref, callee) != 0) {
+      x.stops = true;
+      break;
+    }
+    NodeIndex::Element e{iref, iext, iint, 0, 0, {}, place.Rinv};
+    if (detail::read_element(iint, e.IELTYP) != 0) {
+      x.stops = true;
+      break;
+    }
+    setup::ELBNNE(e.IELTYP, e.NN, s);
+    if (e.NN > capacity) {
+      x.stops = true;
+      break;
+    }
+    if (e.NN < 1) continue;
+    for (I4 l = 0; l < e.NN; ++l) e.nodes[static_cast<std::size_t>(l)] = detail::element_node(l + 1);
+    const I4 order = static_cast<I4>(x.elements.size());
+    x.elements.push_back(e);
+    bool failed = false;
+    for (I4 l = 0; l < e.NN && !failed; ++l) {
+      std::array<float, 3> local{}, p{};
+      if (detail::node_coordinates(e.nodes[static_cast<std::size_t>(l)], place.Rinv, local, p) != 0) {
+        failed = true;
+        break;
+      }
+      x.cells[NodeIndex::key(x.at(p[0]), x.at(p[1]), x.at(p[2]))].push_back(static_cast<I4>(x.entries.size()));
+      x.entries.push_back({order, l, {p[0], p[1], p[2]}});
+    }
+    if (failed) {
+      x.stops = true;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX, I4& IEL, I4& IELTYP, I4& NN,
             std::span<float> RWENOD, std::span<I4> IENOD, std::span<float> TRAN, I4& IERR) {
   const char* callee = "GNXELX";
   I4 status = 0;
   IELX = IEL = 0;
   const I4 capacity = std::min<I4>(MAXN, static_cast<I4>(std::min(RWENOD.size(), IENOD.size())));
+  const I4 walk_tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
+  // The index answers whenever a node is found before anything that would end the walk.
+  if (indexes_on && XYZ.size() >= 3) {
+    NodeIndex& x = node_index;
+    if (!x.built || x.tag != walk_tag || x.tol != TOL || x.capacity != capacity) build_node_index(walk_tag, TOL, capacity);
+    const NodeIndex::Entry* best = nullptr;
+    const std::int64_t c[3] = {x.at(XYZ[0]), x.at(XYZ[1]), x.at(XYZ[2])};
+    for (std::int64_t i = c[0] - 1; i <= c[0] + 1; ++i)
+      for (std::int64_t j = c[1] - 1; j <= c[1] + 1; ++j)
+        for (std::int64_t k = c[2] - 1; k <= c[2] + 1; ++k) {
+          const auto hit = x.cells.find(NodeIndex::key(i, j, k));
+          if (hit == x.cells.end()) continue;
+          for (I4 n : hit->second) {
+            const NodeIndex::Entry& e = x.entries[static_cast<std::size_t>(n)];
+            const float dx = XYZ[0] - e.p[0], dy = XYZ[1] - e.p[1], dz = XYZ[2] - e.p[2];
+            if (!(std::sqrt(dx * dx + dy * dy + dz * dz) <= TOL)) continue;
+            if (!best || e.element < best->element || (e.element == best->element && e.l < best->l)) best = &e;
+          }
+        }
+    if (best || !x.stops) {
+      if (best) {
+        const NodeIndex::Element& el = x.elements[static_cast<std::size_t>(best->element)];
+        IHREF = el.IHREF, IELX = el.IELX, IEL = el.IEL, IELTYP = el.IELTYP, NN = el.NN;
+        for (I4 l = 0; l < NN; ++l) {
+          RWENOD[static_cast<std::size_t>(l)] = l == best->l ? 1.0f : 0.0f;
+          IENOD[static_cast<std::size_t>(l)] = el.nodes[static_cast<std::size_t>(l)];
+        }
+        if (TRAN.size() >= 16) iftoolkit::MTXCOP(el.Rinv, TRAN, 4, 4);
+      } else {
+        IHREF = 0;
+      }
+      setup::KDSTAT(0, callee, "KDFNEL", "element node matching", IERR);
+      return;
+    }
+  }
   auto run = [&]() {
     detail::Placement place;
     I4 cursor = -1, iext = 0, iint = 0;
@@ -358,6 +640,12 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   };
   run();
   setup::KDSTAT(status, callee, "KDMTCH", "matching", IERR);
+}
+
+void use_search_indexes(bool on) {
+  indexes_on = on;
+  walk_index = WalkIndex{};
+  node_index = NodeIndex{};
 }
 
 }  // namespace transfer

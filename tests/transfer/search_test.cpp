@@ -186,9 +186,13 @@ TEST(Matching, EveryModeOnOneModel) {
   ASSERT_EQ(ierr, 0);
   struct Mode { const char* label; bool skip, bins; const char* match; };
   std::vector<std::vector<Matched>> results;
-  for (const Mode& mode : {Mode{"bins", false, true, "ELEMENT"}, Mode{"no bins", false, false, "ELEMENT"},
-                           Mode{"no box", true, false, "ELEMENT"}}) {
+  struct Run { Mode mode; bool indexes; };
+  for (const Run& run : {Run{{"bins", false, true, "ELEMENT"}, true}, Run{{"no bins", false, false, "ELEMENT"}, true},
+                         Run{{"no box", true, false, "ELEMENT"}, true}, Run{{"no bins, plain walk", false, false, "ELEMENT"}, false},
+                         Run{{"no box, plain walk", true, false, "ELEMENT"}, false}}) {
+    const Mode& mode = run.mode;
     SCOPED_TRACE(mode.label);
+    transfer::use_search_indexes(run.indexes);
     setup::kdparm().SKIP_BNDBOX = mode.skip;
     setup::kdparm().BINSRCH_ON = mode.bins;
     reset_matches();
@@ -225,7 +229,16 @@ TEST(Matching, EveryModeOnOneModel) {
   reset_matches();
   transfer::KDMTCH(tol, nmatch, nnomat, ierr);
   ASSERT_EQ(ierr, 0);
+  const std::vector<Matched> plain = matches();
+  transfer::use_search_indexes(true);
+  reset_matches();
+  transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+  ASSERT_EQ(ierr, 0);
   const std::vector<Matched> nodal = matches();
+  for (std::size_t k = 0; k < nodal.size(); ++k) {
+    EXPECT_EQ(nodal[k].element, plain[k].element) << k;  // the hashed nodes find what the walk finds
+    EXPECT_EQ(nodal[k].w, plain[k].w) << k;
+  }
   EXPECT_EQ(nmatch, 1);  // node 5
   EXPECT_EQ(nodal[4].element, 1);
   EXPECT_EQ(nodal[4].ima, 1);
