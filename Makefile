@@ -28,7 +28,7 @@ test: setup
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@if [ -x build/release/keldar_bench ]; then build/release/keldar_bench; else echo "no benchmarks yet"; fi
+	@if [ -x build/release/bench/keldar_bench ]; then build/release/bench/keldar_bench; else echo "no benchmarks yet"; fi
 
 clean:
 	rm -rf build

@@ -200,6 +200,9 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
 /// Solids 20, 21, 30, 31, 32, 33.
 void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double XGP, double YGP, double ZGP,
             double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// The location steps taken so far by the three routines (one per iteration, one per direct solve): a count
+/// for benchmarks, never reset by the library.
+std::uint64_t& location_steps();
 
 // ---- interpolation weights ---------------------------------------------------------------------------
 // The weights that carry an element's nodal values to a point inside it: one scalar per node in RN

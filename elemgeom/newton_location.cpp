@@ -157,6 +157,7 @@ void iterate(const Locate& L, Coords x, EvalFn eval, double& XI, double& ET, dou
       return;
     }
     store(x, XI, ET, ZE);
+    ++location_steps();
     const Eval e = eval(x);
     if (e.status != 0) {
       IERR = e.status;
@@ -184,6 +185,7 @@ template <class SolveFn>
 void direct(const Locate& L, const Coords& start, SolveFn solve, double& XI, double& ET, double& ZE, I4& IERR) {
   store(start, XI, ET, ZE);
   Coords x = start;
+  ++location_steps();
   const I4 status = solve(x);
   if (status != 0) {
     IERR = status;
@@ -266,6 +268,11 @@ bool short_coordinates(std::size_t n, Reals XG, Reals YG, Reals ZG) {
 }
 
 }  // namespace
+
+std::uint64_t& location_steps() {
+  static std::uint64_t steps = 0;
+  return steps;
+}
 
 void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals TELM, Reals THY, Reals THZ,
             double XGP, double YGP, double ZGP, double XGLB, double YGLB, double ZGLB, double EPS, I4 IELTYP,

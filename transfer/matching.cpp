@@ -18,6 +18,7 @@
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/element_data.hpp"
+#include "transfer/global_elements.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -25,6 +26,23 @@ namespace transfer {
 namespace {
 
 constexpr double kNewtonEps = 1e-8;
+
+/// What the preparation of a binned element decided: not yet prepared, dropped, or ready with its
+/// pre-check box. Kept per superelement by internal element number while the search indexes stand.
+struct KnownBox {
+  enum State : std::uint8_t { kUnknown, kDropped, kReady };
+  State state = kUnknown;
+  float lo[3] = {}, hi[3] = {};
+};
+std::unordered_map<I4, std::vector<KnownBox>> known_boxes;
+bool indexes_on = true;
+
+KnownBox* known_box(I4 IHREF, I4 IEL) {
+  if (!indexes_on || IEL < 1) return nullptr;
+  std::vector<KnownBox>& v = known_boxes[IHREF];
+  if (v.size() <= static_cast<std::size_t>(IEL)) v.resize(static_cast<std::size_t>(IEL) + 1);
+  return &v[static_cast<std::size_t>(IEL)];
+}
 
 /// One node-in-element search: the candidates come from the ELE walk or the node's bin.
 struct ElementSearch {
@@ -122,11 +140,11 @@ struct ElementSearch {
     return nn > 0 && E.size > 0.0f ? Phase::kReady : Phase::kDropped;
   }
 
-  /// Whether P lies in the prepared box grown by half its extent and the tolerance.
-  bool in_box(const Prepared& E, const float* P) const {
+  /// Whether P lies in the prepared box LO..HI grown by half its extent and the tolerance.
+  bool in_box(const float* lo, const float* hi, const float* P) const {
     for (int c = 0; c < 3; ++c) {
-      const float e = E.hi[c] - E.lo[c];
-      if (!(E.lo[c] - 0.5f * e - TOL <= P[c] && P[c] <= E.hi[c] + 0.5f * e + TOL)) return false;
+      const float e = hi[c] - lo[c];
+      if (!(lo[c] - 0.5f * e - TOL <= P[c] && P[c] <= hi[c] + 0.5f * e + TOL)) return false;
     }
     return true;
   }
@@ -134,13 +152,24 @@ struct ElementSearch {
   /// Evaluates one candidate; true when the search ends with it (accepted, or a failure in STATUS).
   bool candidate(I4 IHREF, I4 IELX, I4 IEL) {
     ++ICAND;
+    ++search_counts().candidates;
     I4 LMATCH = 0, INSIDE = 0, SMALLER = 0;
+    const float point[3] = {XYZ[0], XYZ[1], XYZ[2]};
+    // A bin lists an element for many nodes: what its preparation decided is kept, so that a node
+    // outside its box costs no reading (the preparation gives the same outcome every time).
+    KnownBox* known = binned ? known_box(IHREF, IEL) : nullptr;
+    if (known != nullptr && known->state == KnownBox::kDropped) return false;
+    if (known != nullptr && known->state == KnownBox::kReady && !in_box(known->lo, known->hi, point)) return false;
     Prepared E;
     const Phase phase = prepare(IHREF, IELX, IEL, E);
     if (phase == Phase::kFailed) return true;
+    if (known != nullptr) {
+      known->state = phase == Phase::kDropped ? KnownBox::kDropped : KnownBox::kReady;
+      std::copy_n(E.lo, 3, known->lo);
+      std::copy_n(E.hi, 3, known->hi);
+    }
     if (phase == Phase::kDropped) return false;
-    const float point[3] = {XYZ[0], XYZ[1], XYZ[2]};
-    if (!in_box(E, point)) return false;
+    if (!in_box(E.lo, E.hi, point)) return false;
     detail::ElementData& D = E.D;
     const bool solid = E.solid, shell = E.shell, beam = E.beam;
     const auto nn = static_cast<std::size_t>(D.NN);
@@ -225,8 +254,6 @@ struct ElementSearch {
     if (status == 0 && M.IEL == 0 && have_best) M = best;
   }
 };
-
-bool indexes_on = true;
 
 /// A uniform grid of boxes: each entry goes into every cell its box meets (very large boxes into a list of
 /// their own); a point's entries are those whose box holds it, in entry order.
@@ -349,6 +376,7 @@ void build_walk_index(I4 tag, float TOL, bool binned) {
 }
 
 void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, bool binned) {
+  ++search_counts().nodes;
   M = Match{};
   I4 inunit = 0, prunit = 6;
   runenv::IOUNIT(2, inunit, prunit);
@@ -572,6 +600,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   I4 status = 0;
   NMATCH = NNOMAT = 0;
   const setup::KDPARM& p = setup::kdparm();
+  detail::forget_search_indexes();  // built afresh for this model and these settings
   auto run = [&]() {
     const char* names[] = {"LGC.XYZ", "LGC.NOD", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN", "LGC.NTD", "LGW.NWE"};
     std::array<I4, 9> f{};
@@ -642,10 +671,24 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   setup::KDSTAT(status, callee, "KDMTCH", "matching", IERR);
 }
 
+SearchCounts& search_counts() {
+  static SearchCounts counts;
+  return counts;
+}
+
 void use_search_indexes(bool on) {
   indexes_on = on;
+  detail::forget_search_indexes();
+}
+
+namespace detail {
+
+void forget_search_indexes() {
   walk_index = WalkIndex{};
   node_index = NodeIndex{};
+  known_boxes.clear();
 }
+
+}  // namespace detail
 
 }  // namespace transfer

@@ -31,6 +31,7 @@ void say(const std::string& text, I4 value, bool with_value) {
 std::array<double, 6>& kdbbox() { return box; }
 
 void KDBNBX(float TOL, I4& IERR) {
+  detail::forget_search_indexes();  // the tags change
   const char* callee = "DEGID";
   I4 status = 0, visited = 0, tagged = 0;
   bool walked = false;  // the walk of the elements came to its end (or GNXELX failed)

@@ -50,6 +50,12 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR);
 /// Whether the walks of node-in-element and node-to-node matching go through their indexes (the default)
 /// or visit every element as the plain walk does; both give the same matches and messages.
 void use_search_indexes(bool on);
+/// What the node-in-element searches have done so far: nodes searched and candidates evaluated (for
+/// benchmarks; never reset here).
+struct SearchCounts {
+  std::uint64_t nodes = 0, candidates = 0;
+};
+SearchCounts& search_counts();
 /// Node-to-node: the first element node (table order, then node order) within TOL of XYZ.
 void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX, I4& IEL, I4& IELTYP, I4& NN,
             std::span<float> RWENOD, std::span<I4> IENOD, std::span<float> TRAN, I4& IERR);

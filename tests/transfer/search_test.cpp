@@ -187,7 +187,8 @@ TEST(Matching, EveryModeOnOneModel) {
   struct Mode { const char* label; bool skip, bins; const char* match; };
   std::vector<std::vector<Matched>> results;
   struct Run { Mode mode; bool indexes; };
-  for (const Run& run : {Run{{"bins", false, true, "ELEMENT"}, true}, Run{{"no bins", false, false, "ELEMENT"}, true},
+  for (const Run& run : {Run{{"bins", false, true, "ELEMENT"}, true}, Run{{"bins, every entry read", false, true, "ELEMENT"}, false},
+                         Run{{"no bins", false, false, "ELEMENT"}, true},
                          Run{{"no box", true, false, "ELEMENT"}, true}, Run{{"no bins, plain walk", false, false, "ELEMENT"}, false},
                          Run{{"no box, plain walk", true, false, "ELEMENT"}, false}}) {
     const Mode& mode = run.mode;
@@ -252,6 +253,52 @@ TEST(Matching, EveryModeOnOneModel) {
   transfer::KDMTCH(tol, nmatch, nnomat, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(nmatch, 0);
+}
+
+// Many nodes over a block of separate hexahedra (shared faces, gaps and overlaps of the grown boxes):
+// the bins with what they remember of each element, the walk through its index and the plain walk give
+// the same matches and weights, with and without the continued search.
+TEST(Matching, IndexedAndPlainSearchesAgreeOnRandomNodes) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements;
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i) elements.push_back(hexahedron(nodes, X0 + 10 * i, Y0 + 10 * j, 10 * k, 10));
+  global_model(nodes, elements);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> u(-2.0, 42.0), w(-2.0, 32.0);
+  for (I4 n = 1; n <= 150; ++n) coupling_node({float(X0 + u(random)), float(Y0 + u(random)), float(w(random))}, n);
+  const float tol = 0.5f;
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  transfer::KDBNBX(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+  setup::kdparm().NBIN_SUBDIV = 3;
+  transfer::KDINI_BINSRCH(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (bool cont : {false, true}) {
+    setup::kdparm().CONT_SEARCH = cont;
+    std::vector<std::vector<Matched>> results;
+    for (const auto& [bins, indexes] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true},
+                                        std::pair{false, false}}) {
+      SCOPED_TRACE(std::to_string(cont) + std::to_string(bins) + std::to_string(indexes));
+      transfer::use_search_indexes(indexes);
+      setup::kdparm().BINSRCH_ON = bins;
+      reset_matches();
+      transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+      ASSERT_EQ(ierr, 0);
+      EXPECT_GT(nmatch, 100);
+      EXPECT_GT(nnomat, 0);
+      results.push_back(matches());
+    }
+    for (std::size_t m = 1; m < results.size(); ++m)
+      for (std::size_t k = 0; k < results[0].size(); ++k) {
+        EXPECT_EQ(results[m][k].element, results[0][k].element) << cont << " " << m << " " << k;
+        EXPECT_EQ(results[m][k].w, results[0][k].w) << cont << " " << m << " " << k;
+        EXPECT_EQ(results[m][k].dist, results[0][k].dist) << cont << " " << m << " " << k;
+      }
+  }
+  transfer::use_search_indexes(true);
 }
 
 TEST(SolidMaterial, ElasticityFromTheTextbook) {
