@@ -7,6 +7,8 @@
 //                                    10^5 coupling nodes in every mode, then the whole run with 10 basic
 //                                    and 2 combined cases on the largest model
 //   keldar_bench N NODES MODE CASES  one configuration: MODE bins, walk or node; CASES basic cases
+//
+// KELDAR_BENCH_IO set in the environment adds the read and write calls of every step.
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -216,7 +218,14 @@ int one(int n, int count, const std::string& mode, int cases) {
     std::fprintf(out, " | cand/node %.2f newton/node %.2f", double(c.candidates) / double(c.nodes),
                 double(elemgeom::location_steps()) / double(c.nodes));
   std::fprintf(out, " | peak %.0f MB | T1.FEM %.1f MB", double(peak_kb()) / 1024.0, out_bytes / 1048576.0);
-  if (cases > 1) std::fprintf(out, " | read+write alone %.2fs", baseline(n, cases, out_bytes));
+  if (cases > 1) {
+    double transfer = 0;
+    for (const auto& [name, t] : steps)
+      if (name == "KDFTCH" || name == "KDOUT") transfer += t;
+    const double alone = baseline(n, cases, out_bytes);
+    std::fprintf(out, " | reading every displacement and writing as much alone %.2fs: transfer and output %.2fx, run %.2fx",
+                 alone, transfer / alone, total / alone);
+  }
   std::fprintf(out, "\n");
   std::fflush(out);
   std::filesystem::current_path("/");
