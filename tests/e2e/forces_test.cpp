@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,6 +23,7 @@ namespace {
 
 const std::string kExe = KELDAR_EXE;
 const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
+const std::filesystem::path kInput = std::filesystem::path(KELDAR_TEST_DATA).parent_path().parent_path() / "examples" / "input";
 
 // Element e's nodal force component c at its node position p in load case L; case 3 is complex, its
 // imaginary parts half the real ones plus 1.
@@ -34,16 +36,15 @@ std::vector<std::pair<std::string, std::vector<double>>> records(const std::stri
   for (const std::string& l : read_lines(path)) {
     const std::string name = l.substr(0, std::min<std::size_t>(8, l.size()));
     if (name.find_first_not_of(' ') != std::string::npos) out.push_back({name.substr(0, name.find(' ')), {}});
-    if (out.empty() || out.back().first == "DATE") continue;
+    if (out.empty() || out.back().first == "DATE" || out.back().first == "TDLOAD") continue;
     for (std::size_t p = 8; p + 16 <= l.size(); p += 16) out.back().second.push_back(std::stod(l.substr(p, 16)));
   }
   return out;
 }
 
-}  // namespace
-
-TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
-  TempDir dir;
+/// The analysed sub-model: coupling node 1 with prescribed displacements in load cases 1 to 3 (3 complex),
+/// beams 1 (nodes 1, 2) and 2 (nodes 3, 1) with their nodal forces, element 2's turned at its second node.
+std::vector<FemRecord> analysed_model() {
   std::vector<FemRecord> r{fem("IDENT", {1, 1, 0, 0})};
   // Nodes 1 to 4, and 9 beyond the range of the boundary-condition table.
   const std::map<int, std::array<double, 2>> x{
@@ -70,6 +71,14 @@ TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
         }
       r.push_back(fem("RVELNFOR", w, true));
     }
+  return r;
+}
+
+}  // namespace
+
+TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
+  TempDir dir;
+  const std::vector<FemRecord> r = analysed_model();
   iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
   ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
   // Four listed points: near node 3, on node 4 (which keeps its own conditions), near node 9, and midway
@@ -118,4 +127,80 @@ TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
   ASSERT_EQ(bcs.count(9), 1u);
   EXPECT_EQ(bcs.at(9), (std::vector<double>{9, 6, 1, 1, 1, 1, 1, 1}));
   EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), "the analysed model's own file\n");
+}
+
+// A load already on the coupling node in case 3: the new load record joins it under one identification,
+// the sums cannot go into one record, the task fails and the analysed model's file stays as it was.
+TEST(ForcesTask, ALoadAlreadyOnTheCouplingNodeStopsTheTask) {
+  TempDir dir;
+  std::vector<FemRecord> r = analysed_model();
+  r.push_back(fem("BNLOAD", {3, 0, 0, 0, 1, 6, 0, 0, 0, 0, 0, 0}));
+  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
+  keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
+  const auto run = run_command(kExe);
+  EXPECT_EQ(run.exit_code, 0);  // the manager program reads the outcome from the listing
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find("** Routine KDELRF        , call to GRES73        , IERR =    7351"), std::string::npos) << listing;
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+}
+
+// Both tasks on the example: DISPLAS writes the sub-model's prescribed displacements; the sub-model, given
+// element nodal forces as its analysis would, then goes through FORCES: every coupling node gets in each case
+// the sum of its elements' forces at it, and loses its prescribed displacements and boundary conditions.
+TEST(ForcesTask, OnTheExamplesDisplacementOutput) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string displaced = keldar_test::read_file("T1.FEM");
+  std::map<int, std::vector<int>> elements;  // internal element -> internal nodes
+  std::map<int, std::vector<int>> coupling;  // node -> load cases of its prescribed displacements
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "GELMNT1")
+      for (std::size_t k = 4; k < w.size(); ++k) elements[int(w[1])].push_back(int(w[k]));
+    if (name == "BNDISPL") coupling[int(w[4])].push_back(int(w[0]));
+  }
+  ASSERT_EQ(elements.size(), 8u);
+  ASSERT_EQ(coupling.size(), 26u);
+  // The analysed sub-model: DISPLAS's file with the element nodal forces of the three cases.
+  std::vector<FemRecord> forces{fem("RDELNFOR", {1, 6, 1, 2, 3, 4, 5, 6}, true), {"RVELNFOR", {-4, 2, 3, 8}, true}};
+  for (int L = 1; L <= 3; ++L)
+    for (const auto& [e, nodes] : elements) {
+      std::vector<float> w{float(L), float(e), 0, 1};
+      for (std::size_t p = 1; p <= nodes.size(); ++p)
+        for (int c = 1; c <= 6; ++c) w.push_back(force(e, int(p), c, L));
+      forces.push_back(fem("RVELNFOR", w, true));
+    }
+  const std::string body = displaced.substr(0, displaced.rfind("IEND"));
+  iftoolkit_test::write_text("S1.VIF", body + iftoolkit_test::formatted_fem(forces));
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  std::map<std::pair<int, int>, std::vector<double>> loads;
+  int displacements = 0, conditions = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "BNLOAD") loads[{int(w[4]), int(w[0])}] = w;
+    if (name == "BNDISPL") ++displacements;
+    if (name == "BNBCD") ++conditions;
+  }
+  EXPECT_EQ(displacements, 0);
+  EXPECT_EQ(conditions, 0);
+  ASSERT_EQ(loads.size(), 26u * 3u);
+  for (const auto& [node, cases] : coupling)
+    for (int L : cases) {
+      const std::vector<double>& w = loads.at({node, L});
+      for (int c = 1; c <= 6; ++c) {
+        double want = 0;
+        for (const auto& [e, nodes] : elements)
+          for (std::size_t p = 1; p <= nodes.size(); ++p)
+            if (nodes[p - 1] == node) want += force(e, int(p), c, L);
+        EXPECT_NEAR(w[5 + static_cast<std::size_t>(c)], want, 1e-3 * std::abs(want)) << node << " " << L << " " << c;
+      }
+    }
+  EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), displaced);
 }
