@@ -95,8 +95,55 @@ void global_model(int n, int cases) {
   ifrecords::CLOS73(0, ierr);
 }
 
-/// T1.FEM: COUNT coupling nodes inside the block (on global nodes in node mode).
-void submodel(int n, int count, bool on_nodes) {
+/// The generated displacement field of basic case C at top-level point P (rotations 0).
+std::array<double, 3> field(int c, const std::array<double, 3>& p) {
+  return {1e-3 * c + 2e-5 * (p[0] - X0), -5e-4 + 1e-5 * (p[1] - Y0) * c, 2e-4 + 4e-6 * p[2]};
+}
+
+/// The field of case C of CASES basic ones and the two combinations (1.5 L1 - 0.5 Ln, 0.5 L1 + 2 Ln).
+std::array<double, 3> case_field(int c, int cases, const std::array<double, 3>& p) {
+  if (c <= cases) return field(c, p);
+  const double a = c == cases + 1 ? 1.5 : 0.5, b = c == cases + 1 ? -0.5 : 2.0;
+  const std::array<double, 3> f1 = field(1, p), fn = field(cases, p);
+  return {a * f1[0] + b * fn[0], a * f1[1] + b * fn[1], a * f1[2] + b * fn[2]};
+}
+
+/// The largest difference between a BNDISPL value of the new T1.FEM and the field at its node, and the
+/// number of records, read from the formatted lines (8-character name, values in 16-column fields).
+std::pair<double, long> check_output(const std::vector<std::array<double, 3>>& points, int cases) {
+  std::ifstream f("T1.FEM");
+  std::string line, name;
+  std::vector<double> w;
+  double worst = 0;
+  long records = 0;
+  auto finish = [&] {
+    if (name != "BNDISPL" || w.size() < 9) return;
+    ++records;
+    const int c = int(w[0]), node = int(w[4]);
+    if (node < 1 || node > int(points.size())) {
+      worst = 1e30;
+      return;
+    }
+    const std::array<double, 3> u = case_field(c, cases, points[static_cast<std::size_t>(node - 1)]);
+    for (int k = 0; k < 6 && 6 + k < int(w.size()); ++k)
+      worst = std::max(worst, std::fabs(w[static_cast<std::size_t>(6 + k)] - (k < 3 ? u[static_cast<std::size_t>(k)] : 0.0)));
+  };
+  while (std::getline(f, line)) {
+    const std::string head = line.substr(0, std::min<std::size_t>(8, line.size()));
+    if (head.find_first_not_of(' ') != std::string::npos) {
+      finish();
+      name = head.substr(0, head.find(' '));
+      w.clear();
+    }
+    if (name != "BNDISPL") continue;
+    for (std::size_t p = 8; p + 16 <= line.size(); p += 16) w.push_back(std::atof(line.substr(p, 16).c_str()));
+  }
+  finish();
+  return {worst, records};
+}
+
+/// T1.FEM: COUNT coupling nodes inside the block (on global nodes in node mode); their points.
+std::vector<std::array<double, 3>> submodel(int n, int count, bool on_nodes) {
   std::mt19937 random(12345);
   std::uniform_real_distribution<double> u(0.5, 10.0 * n - 0.5);
   std::uniform_int_distribution<int> g(0, n);
@@ -117,11 +164,19 @@ void submodel(int n, int count, bool on_nodes) {
                               : std::array<double, 3>{X0 + u(random), Y0 + u(random), u(random)});
   for (int k = 1; k <= count; ++k) line("GNODE", {double(k), double(k), 6, 123456});
   for (int k = 1; k <= count; ++k) line("GCOORD", {double(k), points[k - 1][0], points[k - 1][1], points[k - 1][2]});
+  // The run holds the coordinates as written and read into single precision.
+  for (auto& p : points)
+    for (double& c : p) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%16.8E", c);
+      c = double(float(std::atof(b)));
+    }
   for (int k = 1; k <= count; ++k) {
     line("BNBCD", {double(k), 6, 2, 2});
     line("", {2, 2, 2, 2});
   }
   f << "IEND                0.00            0.00            0.00            0.00\n";
+  return points;
 }
 
 long peak_kb() {
@@ -171,6 +226,7 @@ int one(int n, int count, const std::string& mode, int cases) {
   setup::MainData& m = setup::main_data();
   setup::KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
   std::vector<std::pair<std::string, double>> steps;
+  std::vector<std::array<double, 3>> points;
   double total = 0;
   auto io = [] {
     std::ifstream f("/proc/self/io");
@@ -194,7 +250,7 @@ int one(int n, int count, const std::string& mode, int cases) {
   };
   timed("generate", [&] {
     global_model(n, cases);
-    submodel(n, count, mode == "node");
+    points = submodel(n, count, mode == "node");
   });
   std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\n"
                               << (mode == "node" ? "KDMATELN 1 2\n" : "KDMATELN 1 1\n")
@@ -217,7 +273,9 @@ int one(int n, int count, const std::string& mode, int cases) {
   if (c.nodes > 0)
     std::fprintf(out, " | cand/node %.2f newton/node %.2f", double(c.candidates) / double(c.nodes),
                 double(elemgeom::location_steps()) / double(c.nodes));
-  std::fprintf(out, " | peak %.0f MB | T1.FEM %.1f MB", double(peak_kb()) / 1024.0, out_bytes / 1048576.0);
+  const auto [worst, records] = check_output(points, cases);
+  std::fprintf(out, " | peak %.0f MB | T1.FEM %.1f MB, %ld BNDISPL, largest difference from the field %.1e",
+               double(peak_kb()) / 1024.0, out_bytes / 1048576.0, records, worst);
   if (cases > 1) {
     double transfer = 0;
     for (const auto& [name, t] : steps)

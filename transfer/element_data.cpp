@@ -54,7 +54,7 @@ I4 read_nodes(ElementData& D, const Placement& P) {
     const auto k = static_cast<std::size_t>(l);
     D.nodes[k] = element_node(l + 1);
     std::array<float, 3> local{}, top{};
-    if (const I4 s = node_coordinates(D.nodes[k], P.Rinv, local, top); s != 0) return s;
+    if (const I4 s = node_coordinates(D.nodes[k], P, local, top); s != 0) return s;
     D.xl[k] = local[0], D.yl[k] = local[1], D.zl[k] = local[2];
     D.xt[k] = top[0], D.yt[k] = top[1], D.zt[k] = top[2];
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ifrecords/ifrecords.hpp"
@@ -67,15 +68,39 @@ I4 element_external() {
   return v;
 }
 
-I4 node_coordinates(I4 NODE, const std::array<float, 16>& Rinv, std::array<float, 3>& local,
-                    std::array<float, 3>& top) {
-  const I4 s = read_one("GCOORD", NODE);
-  if (s != 0 && s != 7304) return s;
-  const std::array<float, 10000>& b = setup::kdrbuf();
-  const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
+namespace {
+
+/// The GCOORD coordinates read so far, by superelement reference and internal node number: an element's
+/// nodes are shared with its neighbours, and each record would otherwise be read once per element.
+struct KnownNode {
+  float x[3] = {0, 0, 0};
+  bool known = false;
+};
+std::unordered_map<I4, std::vector<KnownNode>> known_nodes;
+
+}  // namespace
+
+void forget_node_coordinates() { known_nodes.clear(); }
+
+I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top) {
+  KnownNode read;
+  KnownNode* known = &read;
+  if (NODE >= 1) {
+    std::vector<KnownNode>& v = known_nodes[P.ref];
+    if (v.size() <= static_cast<std::size_t>(NODE)) v.resize(static_cast<std::size_t>(NODE) + 1);
+    known = &v[static_cast<std::size_t>(NODE)];
+  }
+  if (!known->known) {
+    const I4 s = read_one("GCOORD", NODE);
+    if (s != 0 && s != 7304) return s;
+    const std::array<float, 10000>& b = setup::kdrbuf();
+    known->x[0] = b[2], known->x[1] = b[3], known->x[2] = b[4];
+    known->known = true;
+  }
+  const std::array<float, 4> x{known->x[0], known->x[1], known->x[2], 1.0f};
   std::array<float, 4> p{};
-  iftoolkit::MTXMUL(Rinv, x, p, 4, 4, 1);
-  local = {b[2], b[3], b[4]};
+  iftoolkit::MTXMUL(P.Rinv, x, p, 4, 4, 1);
+  local = {x[0], x[1], x[2]};
   top = {p[0], p[1], p[2]};
   return 0;
 }

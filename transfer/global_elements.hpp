@@ -31,9 +31,12 @@ I4 read_element(I4 IEL, I4& IELTYP);
 I4 element_node(int L);
 /// The external element number (value 1) of the element in KDRBUF.
 I4 element_external();
-/// GCOORD of internal node NODE: its coordinates in the superelement's axes into LOCAL and Rinv times
-/// (x, y, z, 1) into TOP, in single precision. The read status.
-I4 node_coordinates(I4 NODE, const std::array<float, 16>& Rinv, std::array<float, 3>& local, std::array<float, 3>& top);
+/// GCOORD of internal node NODE of P's superelement: its coordinates in the superelement's axes into LOCAL
+/// and Rinv times (x, y, z, 1) into TOP, in single precision. The read status; each record is read once
+/// until the coordinates are forgotten.
+I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top);
+/// Forgets the node coordinates read so far (kept by superelement and node until then).
+void forget_node_coordinates();
 
 /// One message of the LINES, their "$" fields filled with VALUES in order, issued with SEVERITY.
 void say_lines(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values, I4 severity);

@@ -491,7 +491,7 @@ void build_node_index(I4 tag, float TOL, I4 capacity) {
     bool failed = false;
     for (I4 l = 0; l < e.NN && !failed; ++l) {
       std::array<float, 3> local{}, p{};
-      if (detail::node_coordinates(e.nodes[static_cast<std::size_t>(l)], place.Rinv, local, p) != 0) {
+      if (detail::node_coordinates(e.nodes[static_cast<std::size_t>(l)], place, local, p) != 0) {
         failed = true;
         break;
       }
@@ -579,7 +579,7 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
       }
       for (I4 l = 0; l < NN; ++l) {
         std::array<float, 3> local{}, p{};
-        if ((status = detail::node_coordinates(IENOD[static_cast<std::size_t>(l)], place.Rinv, local, p)) != 0) return;
+        if ((status = detail::node_coordinates(IENOD[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
         const float dx = XYZ[0] - p[0], dy = XYZ[1] - p[1], dz = XYZ[2] - p[2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) <= TOL) {
           RWENOD[static_cast<std::size_t>(l)] = 1.0f;
@@ -684,6 +684,7 @@ void use_search_indexes(bool on) {
 namespace detail {
 
 void forget_search_indexes() {
+  forget_node_coordinates();
   walk_index = WalkIndex{};
   node_index = NodeIndex{};
   known_boxes.clear();
