@@ -3,6 +3,8 @@
 // its grown element box meets. The grid is kept compressed: one entry per (bin, element), sorted by bin
 // with the entry order kept, so memory grows with the entries and not with 2^3n x m. Membership, order per
 // bin, the largest count and the overflow decision are those of a dense grid of m cells per bin.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,6 +40,13 @@ struct Grid {
 };
 Grid grid;
 BinCell cell;
+
+/// The most grid entries this machine's memory holds: each costs its entry and its bin's count.
+std::int64_t entry_limit() {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  const double bytes = pages > 0 && size > 0 ? double(pages) * double(size) : 4e9;
+  return static_cast<std::int64_t>(bytes / 2 / double(sizeof(Entry) + 48));
+}
 
 std::uint64_t bin_of(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t nb) {
   return static_cast<std::uint64_t>(((k - 1) * nb + (j - 1)) * nb + (i - 1));
@@ -184,6 +193,11 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
         first[static_cast<std::size_t>(c)] = halving_search(lo[c], grid.sections[static_cast<std::size_t>(c)], n);
         last[static_cast<std::size_t>(c)] = halving_search(hi[c], grid.sections[static_cast<std::size_t>(c)], n);
       }
+      // An element over more bins than memory holds fails as the grid's allocation would (and does not
+      // spin through them first).
+      std::int64_t spanned = 1;
+      for (int c = 0; c < 3; ++c) spanned *= std::max<std::int64_t>(0, std::int64_t{last[static_cast<std::size_t>(c)]} - first[static_cast<std::size_t>(c)] + 1);
+      if (spanned > entry_limit() - static_cast<std::int64_t>(grid.entries.size())) throw std::bad_alloc();
       for (I4 k = first[2]; k <= last[2]; ++k)
         for (I4 j = first[1]; j <= last[1]; ++j)
           for (I4 i = first[0]; i <= last[0]; ++i) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "search_fixture.hpp"
@@ -120,9 +121,17 @@ TEST(BinGrid, OverflowAtTheEntryBeyondTheCells) {
   bool cells = false;
   for (const std::string& l : lines) cells = cells || l.find("Number of cells used................:           1") != std::string::npos;
   EXPECT_TRUE(cells);
-  setup::kdparm().NBIN_SUBDIV = 0;  // no subdivision: refused before anything is built
-  transfer::KDINI_BINSRCH(0.0f, ierr);
-  EXPECT_EQ(ierr, -1);
+  // Subdivisions outside 1..20 and a negative cell count are refused before anything is built; 2^17 bins a
+  // side put each element into more bins than memory holds: the grid's allocation failure.
+  for (const auto& [n, m, box] : {std::tuple{0, 1, "are out of range."}, std::tuple{21, 1, "are out of range."},
+                                  std::tuple{2, -1, "are out of range."}, std::tuple{17, 100, "IELM_BOX"}}) {
+    setup::kdparm().NBIN_SUBDIV = n;
+    setup::kdparm().MAX_BIN_CELLS = m;
+    ierr = 9;
+    transfer::KDINI_BINSRCH(0.0f, ierr);
+    EXPECT_EQ(ierr, -1) << n << " " << m;
+    EXPECT_TRUE(app.says(box)) << n << " " << m;
+  }
 }
 
 struct Matched {
@@ -346,6 +355,69 @@ TEST(SolidMaterial, ElasticityFromTheTextbook) {
   // A material in neither group: the material box.
   material(2, 9, -1);
   EXPECT_TRUE(app.says("Could not find material matrix for 8-noded solid element in"));
+}
+
+// A model with no isotropic group at all: its materials are found in the anisotropic group.
+TEST(SolidMaterial, AnisotropicWhenTheIsotropicGroupIsAbsent) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10)};
+  global_model(nodes, elements, [] {
+    I4 ierr = 0;
+    ifrecords::DTAB73("MISOSEL", ierr);
+    ASSERT_EQ(ierr, 0);
+    F aniso{31, 1, 0, 4, 0.5f, 2, 0, 0, 1, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, 0, 0, 0};
+    put("MORSSOL", aniso);
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+  std::array<double, 36> D{};
+  transfer::KDDMAT(D, 1, 1001, 1, 21, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_NEAR(D[0], 4.0, 1e-6);
+  EXPECT_NEAR(D[7], 2.0, 1e-6);
+  EXPECT_NEAR(D[6], 0.5, 1e-6);
+  EXPECT_NEAR(D[35], 0.2, 1e-6);
+}
+
+// Two plate layers on an 8-node curved shell tilted by 30 degrees about x: 2 thick without eccentricity and
+// 1 thick with its middle 1.5 above the nodal surface. The stack runs from -1 to 2: 3 thick, its middle 0.5
+// above, along the normal (0, -sin 30, cos 30).
+TEST(LayeredShells, StackThicknessAndOffsetAlongTheNormal) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes{{X0, Y0, 0}};
+  global_model(nodes, {}, [] {
+    put("GSLAYER", F{5, 5, 2, 11, 12});
+    put("GSLPLATE", F{8, 11, 0, 0, 1, 0, 1, 31});
+    put("GSLPLATE", F{8, 12, 0, 0, 1, 21, 1, 32});
+    put("GELTH", F{3, 31, 2});
+    put("GELTH", F{3, 32, 1});
+    put("GECC", F{4, 21, 1, 1.5f});
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+  const double xi[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, et[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+  std::vector<double> xyz(81, 0.0);
+  for (int a = 0; a < 8; ++a) {
+    const double y = 5 * (1 + et[a]);
+    xyz[static_cast<std::size_t>(a)] = X0 + 5 * (1 + xi[a]);
+    xyz[static_cast<std::size_t>(27 + a)] = Y0 + y * c;
+    xyz[static_cast<std::size_t>(54 + a)] = y * s;
+  }
+  I4 iecc = 0;
+  std::array<double, 8> thk{}, ecz{};
+  std::array<double, 24> ecc{};
+  transfer::THILAY(1001, 1, 35, 5, 1, 8, xyz, iecc, thk, ecz, ecc, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(iecc, 8);
+  for (std::size_t a = 0; a < 8; ++a) {
+    EXPECT_NEAR(thk[a], 3.0, 1e-12) << a;
+    EXPECT_NEAR(ecz[a], 0.5, 1e-12) << a;
+    EXPECT_NEAR(ecc[3 * a], 0.0, 1e-9) << a;
+    EXPECT_NEAR(ecc[3 * a + 1], -0.5 * s, 1e-9) << a;
+    EXPECT_NEAR(ecc[3 * a + 2], 0.5 * c, 1e-9) << a;
+  }
 }
 
 }  // namespace
