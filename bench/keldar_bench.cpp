@@ -185,9 +185,10 @@ long peak_kb() {
   return r.ru_maxrss;
 }
 
-/// The baseline of a whole run: reading every global displacement record of every case once and writing a
-/// file as large as the new sub-model file.
-double baseline(int n, int cases, double out_bytes) {
+/// The baseline of the transfer: reading every global displacement record of every case once, and writing
+/// the same BNDISPL records into a results file through the record library (the store the new sub-model
+/// file is copied from) and a text file as large as the new sub-model file. Seconds.
+double baseline(int n, int cases, int count, double out_bytes) {
   const auto t0 = Clock::now();
   std::string word = "OLD     ";
   ifrecords::OPEN73(1, "", "R1", ".VIN", word);
@@ -204,6 +205,21 @@ double baseline(int n, int cases, double out_bytes) {
       sum += rec[4];
     }
   ifrecords::CLOS73(0, ierr);
+  word = "NEW     ";
+  ifrecords::OPEN73(2, "", "B1", ".VIN", word);
+  const int all = cases + 2;
+  const std::array<I4, 3> dims{all, count, 0};
+  ifrecords::PTAB73("BNDISPL", dims, 2, ierr);
+  std::vector<float> b{13, 0, 1, 0, 0, 0, 6, 1e-3f, 2e-3f, 3e-3f, 0, 0, 0};
+  for (int c = 1; c <= all; ++c)
+    for (int v = 1; v <= count; ++v) {
+      b[1] = float(c), b[5] = float(v);
+      I4 nw = 13, maxw = 13;
+      ifrecords::PRES73("BNDISPL", nw, b, maxw, ierr);
+    }
+  ifrecords::PSEL73(1, ierr);
+  ifrecords::CLOS73(0, ierr);
+  std::remove("B1.VIN");
   std::FILE* f = std::fopen("BASELINE.OUT", "w");
   std::string line(80, ' ');
   line.back() = '\n';
@@ -280,8 +296,10 @@ int one(int n, int count, const std::string& mode, int cases) {
     double transfer = 0;
     for (const auto& [name, t] : steps)
       if (name == "KDFTCH" || name == "KDOUT") transfer += t;
-    const double alone = baseline(n, cases, out_bytes);
-    std::fprintf(out, " | reading every displacement and writing as much alone %.2fs: transfer and output %.2fx, run %.2fx",
+    const double alone = baseline(n, cases, count, out_bytes);
+    std::fprintf(out,
+                 " | reading every displacement and writing the records and file alone %.2fs: transfer and output"
+                 " %.2fx (target 3x), run %.2fx",
                  alone, transfer / alone, total / alone);
   }
   std::fprintf(out, "\n");
