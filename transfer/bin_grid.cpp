@@ -43,9 +43,12 @@ BinCell cell;
 
 /// The most grid entries this machine's memory holds: each costs its entry and its bin's count.
 std::int64_t entry_limit() {
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-  const double bytes = pages > 0 && size > 0 ? double(pages) * double(size) : 4e9;
-  return static_cast<std::int64_t>(bytes / 2 / double(sizeof(Entry) + 48));
+  static const std::int64_t limit = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    const double bytes = pages > 0 && size > 0 ? double(pages) * double(size) : 4e9;
+    return static_cast<std::int64_t>(bytes / 2 / double(sizeof(Entry) + 48));
+  }();
+  return limit;
 }
 
 std::uint64_t bin_of(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t nb) {

@@ -45,7 +45,62 @@ struct CaseCache {
 };
 CaseCache cache;
 
+/// The result description last looked up (GCOMPS) and its component codes.
+struct Description {
+  I4 number = INT32_MIN;
+  std::array<I4, 6> codes{};
+};
+
+/// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
+/// components; NDOFG comes in as the count of the last description and goes out as this node's. TRNDIS
+/// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
+/// status of the failing read (7306 when the record is missing), GCOMPS or MAPRES; CALLEE names it.
+I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
+               NodeValues& values, const char*& callee) {
+  I4 nw = 0, s = 0;
+  if (NCOMB < 1) {
+    callee = "GRES73";
+    const std::array<I4, 3> ref{IRES, node, 0};
+    ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
+  } else {
+    callee = "GRESCB";
+    iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
+  }
+  if (s == 7306) return s;
+  if (s != 0 && s != 7304 && s != 7352) return s;
+  const I4 irno = word(4), itrans = word(5);
+  if (itrans == 1 && !turn) return 1;
+  if (irno != d.number) {
+    callee = "GCOMPS";
+    I4 ref = irno;
+    iftoolkit::GCOMPS("RDNODRES", ref, 6, d.codes, NDOFG, s);
+    if (s != 0) return s;
+    d.number = irno;
+  }
+  values.ndofg = NDOFG;
+  std::span<float> comps(setup::kdrbuf().data() + 5, 10000 - 5);
+  if (itrans == 1) TRNDIS(node, ICPLX, d.codes, NDOFG, comps);
+  callee = "MAPRES";
+  runenv::MAPRES(comps, NDOFG, NDOFG, d.codes, ICPLX, std::max(NDOFG, 1), values.U, s);
+  return s;
+}
+
 }  // namespace
+
+void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
+  start_case(superelement, IRES, NCOMB < 1 ? nullptr : COMB.data());
+  Description description;
+  I4 ndofg = 0;
+  const char* callee = "";
+  for (I4 node : NODES) {
+    if (cache.nodes.count(node) != 0) continue;
+    NodeValues values;
+    const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee);
+    if (s == 1) continue;  // in the node's own system: read where it is needed
+    if (s != 0) return;    // the failure is met, and reported, where the node is needed
+    cache.nodes.emplace_hint(cache.nodes.end(), node, values);
+  }
+}
 
 void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
   std::array<float, 100> own{};
@@ -103,8 +158,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
   // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading.
   const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
   auto run = [&]() {
-    I4 last_description = INT32_MIN;
-    std::array<I4, 6> codes{};
+    Description description;
     NDOFG = 0;
     for (I4 l = 0; l < NN && l < static_cast<I4>(NODES.size()); ++l) {
       const auto li = static_cast<std::size_t>(l);
@@ -115,15 +169,8 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       if (hit != cache.nodes.end()) {
         values = hit->second;
       } else {
-        I4 nw = 0, s = 0;
-        if (NCOMB < 1) {
-          callee = "GRES73";
-          const std::array<I4, 3> ref{IRES, node, 0};
-          ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
-        } else {
-          callee = "GRESCB";
-          iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
-        }
+        I4 ndofg = NDOFG;
+        const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, callee);
         if (s == 7306) {
           if (NCOMB < 1) {
             detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$"},
@@ -136,27 +183,6 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
           status = -1;
           return;
         }
-        if (s != 0 && s != 7304 && s != 7352) {
-          status = s;
-          return;
-        }
-        const I4 irno = word(4), itrans = word(5);
-        I4 ndofg = NDOFG;
-        if (irno != last_description) {
-          callee = "GCOMPS";
-          I4 ref = irno;
-          iftoolkit::GCOMPS("RDNODRES", ref, 6, codes, ndofg, s);
-          if (s != 0) {
-            status = s;
-            return;
-          }
-          last_description = irno;
-        }
-        values.ndofg = ndofg;
-        std::span<float> comps(setup::kdrbuf().data() + 5, 10000 - 5);
-        if (itrans == 1) TRNDIS(node, ICPLX, codes, ndofg, comps);
-        callee = "MAPRES";
-        runenv::MAPRES(comps, ndofg, ndofg, codes, ICPLX, std::max(ndofg, 1), values.U, s);
         if (s != 0) {
           status = s;
           return;

@@ -24,5 +24,10 @@ void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<fl
 /// Starts reading the displacements of case IRES (combination COMB) of global superelement SUPERELEMENT:
 /// every node's record is read once while these stay the same.
 void start_case(I4 superelement, I4 ires, const void* combination);
+/// Starts case IRES (combination COMB) of SUPERELEMENT, whose result set is selected, and reads the
+/// displacements of NODES (ascending) ahead, quietly: the records are then read in file order. A node
+/// stored in its own system, and every node from the first failing read on, is left to be read where it
+/// is needed, so that each failure is met and reported where the node-by-node reading meets it.
+void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES);
 
 }  // namespace transfer

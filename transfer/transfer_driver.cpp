@@ -3,16 +3,19 @@
 // local superelement (KDWRNM) and one BNDISPL record per coupled coupling node (KDWBND).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/matrix.hpp"
 #include "iftoolkit/record_words.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "runenv/text.hpp"
+#include "setup/element_types.hpp"
 #include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
@@ -222,13 +225,13 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
   I4 status = 0;
   NRCASE = NCCASE = 0;
   auto run = [&]() {
-    I4 lgc = 0, res = 0, kind = 0;
-    const char* lnames[] = {"LGC.LNO", "LGC.SUP", "LGC.GEL"};
+    I4 lgc = 0, lgw = 0, res = 0, kind = 0;
+    const char* lnames[] = {"LGC.LNO", "LGC.SUP", "LGC.GEL", "LGC.ENO", "LGC.IMA", "LGC.NWA", "LGW.NWE"};
     const char* rnames[] = {"RES.IRES", "RES.CALC", "RES.CPLX", "RES.CNB", "RES.CNM", "RES.CFC", "RES.CPH", "RES.NAME", "RES.TEXT"};
-    std::array<I4, 3> lf{};
+    std::array<I4, 7> lf{};
     std::array<I4, 9> rf{};
-    for (std::size_t k = 0; k < 3; ++k)
-      if (ds::DEGID(lnames[k], lgc, lf[k], kind, status), status != 0) return;
+    for (std::size_t k = 0; k < 7; ++k)
+      if (ds::DEGID(lnames[k], k == 6 ? lgw : lgc, lf[k], kind, status), status != 0) return;
     for (std::size_t k = 0; k < 9; ++k)
       if (ds::DEGID(rnames[k], res, rf[k], kind, status), status != 0) return;
     I4 nres = 0;
@@ -261,6 +264,37 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
       ds::DSXIA1(ds::JGET, lgc, rec, lf[2], n.gel, 4, len);
       nodes.push_back(n);
     }
+    // The global nodes whose displacements the cases need, when every coupled node lies in one global
+    // superelement: read ahead in ascending order for each case.
+    std::vector<I4> needed;
+    I4 only = INT32_MIN;
+    for (const Node& n : nodes) {
+      if (n.gel[0] == -1) continue;
+      if (only != INT32_MIN && n.gel[0] != only) {
+        needed.clear();
+        break;
+      }
+      only = n.gel[0];
+      I4 NN = 0, s = 0, ima = 1, nwa = -1;
+      setup::ELBNNE(n.gel[3], NN, s);
+      if (s != 0) continue;
+      NN = std::clamp<I4>(NN, 0, 27);
+      std::array<I4, 27> eno{};
+      std::array<float, 27> ws{};
+      I4 len = NN;
+      ds::DSXIA1(ds::JGET, lgc, n.address, lf[3], eno, 27, len);
+      ds::DSXIV1(ds::JGET, lgc, n.address, lf[4], ima);
+      ds::DSXIV1(ds::JGET, lgc, n.address, lf[5], nwa);
+      if (ima == 1 && nwa > 0) {
+        len = NN;
+        ds::DSXRA1(ds::JGET, lgw, nwa, lf[6], ws, NN, len);
+      }
+      const float eps = iftoolkit::RMACON(4);
+      for (I4 l = 0; l < NN; ++l)
+        if (ima != 1 || std::fabs(ws[static_cast<std::size_t>(l)]) > eps) needed.push_back(eno[static_cast<std::size_t>(l)]);
+    }
+    std::sort(needed.begin(), needed.end());
+    needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
     const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
     const I4 nsup = std::max<I4>(static_cast<I4>(h.IHREFP_L.size()), 1);
     I4 selected = INT32_MIN, ICUR = -1;
@@ -317,6 +351,16 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
         ICUR = target;
       }
       ICUR = -1;
+      if (!needed.empty()) {
+        if (only != selected) {
+          callee = "CSEL73";
+          I4 r = only;
+          ifrecords::CSEL73(r, status);
+          if (status != 0) return;
+          selected = only;
+        }
+        prefetch_case(selected, ires, comb, cnb, cplx, needed);
+      }
       for (const Node& n : nodes) {
         if (n.gel[0] == -1) continue;
         if (n.gel[0] != selected) {

@@ -122,3 +122,33 @@ TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
 }
+
+// The global node 1's displacements of case 2 missing: case 1 goes through, and case 2 stops at the first
+// coupling node that needs node 1, with the one report naming the node and the case; the sub-model file
+// stays as it was.
+TEST(ExampleModel, AMissingDisplacementIsReportedAtItsNodeAndCase) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
+  std::string kept;
+  bool skip = false;
+  for (const std::string& l : read_lines((kInput / "R1.VIF").string())) {
+    if (l.size() >= 8 && l.substr(0, 8).find_first_not_of(' ') != std::string::npos) {
+      skip = l.substr(0, 8) == "RVNODDIS" && l.size() >= 56 && std::stod(l.substr(8, 16)) == 11 &&
+             std::stod(l.substr(24, 16)) == 2 && std::stod(l.substr(40, 16)) == 1;
+    }
+    if (!skip) kept += l + "\n";
+  }
+  keldar_test::write_file("R1.VIF", kept);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const std::string original = keldar_test::read_file("T1.FEM");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  const std::size_t at = find(lines, "    ** ERROR: Could not find nodal displacements");
+  ASSERT_LT(at + 6, lines.size());
+  EXPECT_EQ(lines[at + 1], "       Node:      1");
+  EXPECT_EQ(lines[at + 2], "       Result Case No.:      2");
+  EXPECT_EQ(lines[at + 4], "    ** Routine KDCDIS        , call to GRES73        , IERR =      -1");
+  EXPECT_EQ(lines[at + 6], "    ** Routine KDGDIS        , call to KDCDIS        , IERR =      -1");
+  EXPECT_EQ(find(lines, "    ** ERROR: Could not find nodal displacements", at + 1), lines.size());
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
+}
