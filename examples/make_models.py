@@ -3,8 +3,13 @@
 elements of size 10 far from the origin, its interior node moved so that the elements are distorted, two
 basic result cases and a combination of them) and the sub-model T1.FEM (a block of 2 x 2 x 2 elements of
 size 5 inside it, every boundary node a coupling node). The displacements follow linear fields, so the
-value at every coupling node is known in closed form: see FIELDS below. Run it again after a change; the
-files it writes are kept in the repository."""
+value at every coupling node is known in closed form: see FIELDS below.
+
+And into examples/forces/: the same sub-model analysed (S1.VIF) with those displacements prescribed at its
+coupling nodes and the element nodal forces of the fields' constant stresses, for the FORCES task: the
+reaction load at a coupling node is then the stress times its share of the boundary (sigma n A).
+
+Run it again after a change; the files it writes are kept in the repository."""
 
 import os
 
@@ -72,6 +77,31 @@ def displacement(case, p):
     return [c[i] + sum(g[i][j] * d[j] for j in range(3)) for i in range(3)] + list(r)
 
 
+def stress(case):
+    """The constant stress (3 x 3) of a case's field in the isotropic material E 2.1e11, nu 0.3."""
+    if case == 3:
+        s1, s2 = stress(1), stress(2)
+        return [[sum(f * s[i][j] for s, f in zip((s1, s2), (w for _, w in COMBINATION))) for j in range(3)]
+                for i in range(3)]
+    g = FIELDS[case][1]
+    e, nu = 2.1e11, 0.3
+    lam, mu = e * nu / ((1 + nu) * (1 - 2 * nu)), e / (2 * (1 + nu))
+    eps = [[(g[i][j] + g[j][i]) / 2 for j in range(3)] for i in range(3)]
+    tr = eps[0][0] + eps[1][1] + eps[2][2]
+    return [[lam * tr * (i == j) + 2 * mu * eps[i][j] for j in range(3)] for i in range(3)]
+
+
+def nodal_forces(case, size):
+    """Per LHEX corner of a cube of SIZE: the force sigma g, g the integral of the shape function's gradient
+    over the element, (size^2 / 4) times the corner's signs."""
+    s = stress(case)
+    out = []
+    for c in CORNERS:
+        g = [size * size / 4 * (2 * c[j] - 1) for j in range(3)]
+        out.append([sum(s[i][j] * g[j] for j in range(3)) for i in range(3)] + [0.0, 0.0, 0.0])
+    return out
+
+
 def model_records(nodes, elements, level_type, external_node, external_element):
     out = lines("IDENT", rec(1, level_type, 0, 0), False)
     for n in sorted(nodes):
@@ -118,6 +148,33 @@ def main():
     with open(os.path.join(here, "KELDAR.INP"), "w") as f:
         f.write("% The example: displacements of a global block of solids onto a finer sub-model\n"
                 "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n")
+
+    # The analysed sub-model for FORCES: prescribed displacements of the three cases at the coupling nodes
+    # and every element's nodal forces.
+    forces = os.path.join(os.path.dirname(here), "forces")
+    os.makedirs(forces, exist_ok=True)
+    out = model_records(snodes, selements, 1, lambda n: 500 + n, lambda e: 5000 + e)
+    for n in boundary:
+        out += lines("BNBCD", rec(n, 6, 2, 2, 2, 2, 2, 2), False)
+    for case in (1, 2, 3):
+        for n in boundary:
+            if case < 3:
+                u = displacement(case, snodes[n])
+            else:
+                u = [sum(f * displacement(b, snodes[n])[i] for b, f in COMBINATION) for i in range(6)]
+            out += lines("BNDISPL", rec(case, 1, 0, 0, n, 6, *u), False)
+    out += lines("RDELNFOR", rec(1, 6, 1, 2, 3, 4, 5, 6), True)
+    out += lines("RVELNFOR", [-4.0, 2.0, 3.0, float(len(selements))], True)  # the table: 3 cases x the elements
+    for case in (1, 2, 3):
+        f = nodal_forces(case, 5.0)
+        for e in range(1, len(selements) + 1):
+            out += lines("RVELNFOR", rec(case, e, 0, 1, *[v for corner in f for v in corner]), True)
+    with open(os.path.join(forces, "S1.VIF"), "w") as f:
+        f.write("\n".join(out + [end]) + "\n")
+    with open(os.path.join(forces, "KELDAR.INP"), "w") as f:
+        f.write("% The example: the analysed sub-model's coupling nodes get reaction loads in place of their\n"
+                "% prescribed displacements; its lower corner is held\n"
+                "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 2 1 6\n" + "%.1f %.1f %.1f 111111\n" % (X0 + 5.0, Y0 + 5.0, Z0))
 
 
 if __name__ == "__main__":

@@ -22,3 +22,16 @@ TEST(ExampleRun, TellsWhereTheListingWentAlsoAfterAFatalStop) {
   EXPECT_EQ(r.exit_code, 1) << r.err;
   EXPECT_EQ(r.out, "keldar ended with exit code 1\nlisting: build/example-run/KELDAR.MLG\n listing line\n");
 }
+
+TEST(ExampleRun, RunsTheForcesExampleAfterASuccessfulFirstRun) {
+  std::string root = KELDAR_TEST_DATA;
+  root.resize(root.size() - std::string("/tests/data").size());
+  TempDir dir;
+  ::mkdir("build", 0755);
+  write_file("build/keldar", "#!/bin/sh\necho \" task $(grep KDTASKSW KELDAR.INP)\" > KELDAR.MLG\nexit 0\n");
+  ::chmod("build/keldar", 0755);
+  const auto r = run_command("bash " + root + "/examples/run.sh build");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "keldar ended with exit code 0\nlisting: build/example-run/KELDAR.MLG\n task KDTASKSW 1 1\n"
+                   "keldar ended with exit code 0\nlisting: build/example-forces/KELDAR.MLG\n task KDTASKSW 1 2\n");
+}

@@ -74,6 +74,12 @@ std::vector<FemRecord> analysed_model() {
   return r;
 }
 
+/// The isotropic stress component (i, j) of the strain of displacement gradient G.
+double sigma_of(const double (&G)[3][3], double lambda, double mu, int i, int j) {
+  const double trace = G[0][0] + G[1][1] + G[2][2];
+  return (i == j ? lambda * trace : 0.0) + mu * (G[i][j] + G[j][i]);
+}
+
 }  // namespace
 
 TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
@@ -203,4 +209,53 @@ TEST(ForcesTask, OnTheExamplesDisplacementOutput) {
       }
     }
   EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), displaced);
+}
+
+// The FORCES example (examples/forces): the sub-model's elements carry the nodal forces of the constant
+// stresses of linear displacement fields, so the reaction load at every coupling node is the stress times
+// the node's share of the block's surface: sigma a, a_j = k h^2 / 4 on a boundary in direction j (outward
+// sign), k the node's elements; its lower corner gets the new fixed condition.
+TEST(ForcesTask, TheExampleGivesTheStressesTimesTheNodesSurface) {
+  TempDir dir;
+  const std::filesystem::path forces = kInput.parent_path() / "forces";
+  for (const char* f : {"KELDAR.INP", "S1.VIF"}) std::filesystem::copy_file(forces / f, f);
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  // The fields' gradients (examples/make_models.py) and the isotropic stress of E 2.1e11, nu 0.3.
+  const double G[2][3][3] = {{{2e-5, 0, 0}, {3e-6, 1e-5, 0}, {0, 0, 4e-6}}, {{0, 5e-6, 0}, {0, 0, -2e-5}, {1e-5, 0, 0}}};
+  const double E = 2.1e11, nu = 0.3, lambda = E * nu / ((1 + nu) * (1 - 2 * nu)), mu = E / (2 * (1 + nu));
+  auto sigma = [&](int c, int i, int j) {
+    if (c == 3) return 1.5 * sigma_of(G[0], lambda, mu, i, j) - 0.5 * sigma_of(G[1], lambda, mu, i, j);
+    return sigma_of(G[c - 1], lambda, mu, i, j);
+  };
+  std::map<int, std::array<double, 3>> x;
+  std::map<std::pair<int, int>, std::vector<double>> loads;
+  std::vector<std::vector<double>> conditions;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "GCOORD") x[int(w[0])] = {w[1] - 100005.0, w[2] - 50005.0, w[3]};
+    if (name == "BNLOAD") loads[{int(w[4]), int(w[0])}] = w;
+    if (name == "BNBCD") conditions.push_back(w);
+  }
+  ASSERT_EQ(loads.size(), 26u * 3u);
+  for (const auto& [key, w] : loads) {
+    const auto [node, c] = key;
+    std::array<double, 3> side{};
+    int inside = 0;
+    for (int j = 0; j < 3; ++j) {
+      const double p = x.at(node)[static_cast<std::size_t>(j)];
+      side[static_cast<std::size_t>(j)] = p < 1 ? -1 : p > 9 ? 1 : 0;
+      inside += side[static_cast<std::size_t>(j)] == 0;
+    }
+    const double share = double(1 << inside) * 25.0 / 4.0;
+    for (int i = 0; i < 3; ++i) {
+      double want = 0;
+      for (int j = 0; j < 3; ++j) want += sigma(c, i, j) * side[static_cast<std::size_t>(j)] * share;
+      EXPECT_NEAR(w[6 + static_cast<std::size_t>(i)], want, 1e-6 * 3e8) << node << " " << c << " " << i;
+    }
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(w[6 + static_cast<std::size_t>(i)], 0.0);
+  }
+  ASSERT_EQ(conditions.size(), 1u);
+  EXPECT_EQ(conditions[0], (std::vector<double>{1, 6, 1, 1, 1, 1, 1, 1}));
 }
