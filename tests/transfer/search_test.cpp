@@ -310,6 +310,40 @@ TEST(Matching, IndexedAndPlainSearchesAgreeOnRandomNodes) {
   transfer::use_search_indexes(true);
 }
 
+// A flat hexahedron first in the walk and in the bin: its location fails (zero determinant) and drops only
+// that candidate; the node is matched in the cube behind it, in every mode.
+TEST(Matching, AFailingLocationDropsOnlyItsCandidate) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  Element flat{21, {}};
+  const int corner[8][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}};
+  for (const auto& c : corner) {
+    nodes.push_back({X0 + 10 * c[0], Y0 + 10 * c[1], 5});
+    flat.nodes.push_back(static_cast<int>(nodes.size()));
+  }
+  std::vector<Element> elements{flat, hexahedron(nodes, X0, Y0, 0, 10)};
+  global_model(nodes, elements);
+  coupling_node({float(X0 + 3), float(Y0 + 4), 5}, 1);
+  coupling_node({float(X0 - 5), float(Y0 - 5), -5}, 2);  // two more, outside, so that the box holds both elements
+  coupling_node({float(X0 + 15), float(Y0 + 15), 15}, 3);
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  transfer::KDBNBX(0.25f, ierr);
+  ASSERT_EQ(ierr, 0);
+  transfer::KDINI_BINSRCH(0.25f, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const auto& [bins, indexes] : {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}}) {
+    transfer::use_search_indexes(indexes);
+    setup::kdparm().BINSRCH_ON = bins;
+    reset_matches();
+    transfer::KDMTCH(0.25f, nmatch, nnomat, ierr);
+    EXPECT_EQ(ierr, 0) << bins << indexes;
+    EXPECT_EQ(nmatch, 1) << bins << indexes;
+    EXPECT_EQ(matches()[0].element, 2) << bins << indexes;
+  }
+  EXPECT_TRUE(app.says("DETERMINANT= ZERO."));
+  transfer::use_search_indexes(true);
+}
+
 TEST(SolidMaterial, ElasticityFromTheTextbook) {
   AppRun app;
   std::vector<std::array<double, 3>> nodes;
