@@ -344,6 +344,36 @@ TEST(Matching, AFailingLocationDropsOnlyItsCandidate) {
   transfer::use_search_indexes(true);
 }
 
+// A node in the gap between two cubes, within the tolerance of both: the first accepted wins, and with the
+// continued search the nearer one.
+TEST(Matching, TheContinuedSearchKeepsTheNearest) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10), hexahedron(nodes, X0 + 10.125, Y0, 0, 10)};
+  global_model(nodes, elements);
+  // Offsets are multiples of the 4-byte spacing at 1e5, so the points lie where they are meant to.
+  coupling_node({float(X0 + 10.09375), float(Y0 + 5), 5}, 1);  // 0.09375 beyond the first, 0.03125 before the second
+  coupling_node({float(X0 + 10.03125), float(Y0 + 5), 5}, 2);  // the other way round
+  coupling_node({float(X0 - 5), float(Y0 - 5), -5}, 3);
+  coupling_node({float(X0 + 25), float(Y0 + 15), 15}, 4);
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  transfer::KDBNBX(0.25f, ierr);
+  ASSERT_EQ(ierr, 0);
+  transfer::KDINI_BINSRCH(0.25f, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const auto& [cont, bins, first, second] :
+       {std::tuple{false, true, 1, 1}, std::tuple{false, false, 1, 1}, std::tuple{true, true, 2, 1}, std::tuple{true, false, 2, 1}}) {
+    setup::kdparm().CONT_SEARCH = cont;
+    setup::kdparm().BINSRCH_ON = bins;
+    reset_matches();
+    transfer::KDMTCH(0.25f, nmatch, nnomat, ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::vector<Matched> m = matches();
+    EXPECT_EQ(m[0].element, first) << cont << bins;
+    EXPECT_EQ(m[1].element, second) << cont << bins;
+  }
+}
+
 TEST(SolidMaterial, ElasticityFromTheTextbook) {
   AppRun app;
   std::vector<std::array<double, 3>> nodes;
