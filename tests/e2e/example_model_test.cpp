@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "fem_records.hpp"
 
 using keldar_test::read_lines;
+using e2e_test::records;
 using keldar_test::run_command;
 using keldar_test::TempDir;
 
@@ -68,19 +70,6 @@ std::array<double, 3> field(int c, const std::array<double, 3>& x) {
   }
   if (c == 1) return {1e-3 + 2e-5 * d[0], -5e-4 + 3e-6 * d[0] + 1e-5 * d[1], 2e-4 + 4e-6 * d[2]};
   return {-2e-3 + 5e-6 * d[1], 1e-3 - 2e-5 * d[2], 1e-5 * d[0]};
-}
-
-/// The records of an interface file as the format describes them: a name in columns 1-8 starts a record,
-/// 16-column fields follow; continuation lines have a blank name.
-std::vector<std::pair<std::string, std::vector<double>>> records(const std::string& path) {
-  std::vector<std::pair<std::string, std::vector<double>>> out;
-  for (const std::string& l : read_lines(path)) {
-    const std::string name = l.substr(0, std::min<std::size_t>(8, l.size()));
-    if (name.find_first_not_of(' ') != std::string::npos) out.push_back({name.substr(0, name.find(' ')), {}});
-    if (out.empty() || out.back().first == "DATE" || out.back().first == "TDLOAD") continue;
-    for (std::size_t p = 8; p + 16 <= l.size(); p += 16) out.back().second.push_back(std::stod(l.substr(p, 16)));
-  }
-  return out;
 }
 
 TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {

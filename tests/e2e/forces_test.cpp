@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "fem_records.hpp"
 #include "iftoolkit/fem_files.hpp"
 
 using iftoolkit_test::fem;
 using iftoolkit_test::FemRecord;
 using keldar_test::read_lines;
+using e2e_test::records;
 using keldar_test::run_command;
 using keldar_test::TempDir;
 
@@ -29,18 +31,6 @@ const std::filesystem::path kInput = std::filesystem::path(KELDAR_TEST_DATA).par
 // imaginary parts half the real ones plus 1.
 float force(int e, int p, int c, int L) { return float(100 * e + 10 * p + c) * float(L); }
 float imaginary(int e, int p, int c) { return force(e, p, c, 3) / 2 + 1; }
-
-/// Records of an interface file (as the format describes them): name, then the numbers of its lines.
-std::vector<std::pair<std::string, std::vector<double>>> records(const std::string& path) {
-  std::vector<std::pair<std::string, std::vector<double>>> out;
-  for (const std::string& l : read_lines(path)) {
-    const std::string name = l.substr(0, std::min<std::size_t>(8, l.size()));
-    if (name.find_first_not_of(' ') != std::string::npos) out.push_back({name.substr(0, name.find(' ')), {}});
-    if (out.empty() || out.back().first == "DATE" || out.back().first == "TDLOAD") continue;
-    for (std::size_t p = 8; p + 16 <= l.size(); p += 16) out.back().second.push_back(std::stod(l.substr(p, 16)));
-  }
-  return out;
-}
 
 /// The analysed sub-model: coupling node 1 with prescribed displacements in load cases 1 to 3 (3 complex),
 /// beams 1 (nodes 1, 2) and 2 (nodes 3, 1) with their nodal forces, element 2's turned at its second node.

@@ -1,0 +1,26 @@
+// tests/e2e/fem_records.hpp: the records of a formatted interface file read as the format describes them:
+// a name in columns 1-8 starts a record, 16-column fields follow, continuation lines have a blank name.
+// The text groups DATE and TDLOAD keep no values.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/test_support.hpp"
+
+namespace e2e_test {
+
+inline std::vector<std::pair<std::string, std::vector<double>>> records(const std::string& path) {
+  std::vector<std::pair<std::string, std::vector<double>>> out;
+  for (const std::string& l : keldar_test::read_lines(path)) {
+    const std::string name = l.substr(0, std::min<std::size_t>(8, l.size()));
+    if (name.find_first_not_of(' ') != std::string::npos) out.push_back({name.substr(0, name.find(' ')), {}});
+    if (out.empty() || out.back().first == "DATE" || out.back().first == "TDLOAD") continue;
+    for (std::size_t p = 8; p + 16 <= l.size(); p += 16) out.back().second.push_back(std::stod(l.substr(p, 16)));
+  }
+  return out;
+}
+
+}  // namespace e2e_test
