@@ -8,9 +8,11 @@
 //                                    and 2 combined cases on the largest model
 //   keldar_bench N NODES MODE CASES  one configuration: MODE bins, walk or node; CASES basic cases
 //
+// A configuration whose coupling nodes are not all matched or whose output differs from the generated
+// field by more than 1e-6 says so and ends with exit code 1 (the tests run small ones).
 // KELDAR_BENCH_IO set in the environment adds the read and write calls of every step.
-#include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,13 +198,11 @@ double baseline(int n, int cases, int count, double out_bytes) {
   ifrecords::PSEL73(1, ierr);
   const int nodes = (n + 1) * (n + 1) * (n + 1);
   std::vector<float> rec(11);
-  double sum = 0;
   for (int c = 1; c <= cases; ++c)
     for (int v = 1; v <= nodes; ++v) {
       const std::array<I4, 2> key{c, v};
       I4 nw = 0;
       ifrecords::GRES73("RVNODDIS", nw, key, 2, rec, 11, ierr);
-      sum += rec[4];
     }
   ifrecords::CLOS73(0, ierr);
   word = "NEW     ";
@@ -226,7 +226,7 @@ double baseline(int n, int cases, int count, double out_bytes) {
   for (double written = 0; written < out_bytes; written += double(line.size())) std::fputs(line.c_str(), f);
   std::fclose(f);
   std::remove("BASELINE.OUT");
-  return std::chrono::duration<double>(Clock::now() - t0).count() + (sum == 0.5 ? 1e-9 : 0.0);
+  return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
 /// One configuration, in this process: prints the step times, candidates and location steps per node,
@@ -302,11 +302,13 @@ int one(int n, int count, const std::string& mode, int cases) {
                  " %.2fx (target 3x), run %.2fx",
                  alone, transfer / alone, total / alone);
   }
-  std::fprintf(out, "\n");
+  // Every coupling node matched and every case written with the field's values, or the run failed.
+  const bool right = nmatch == count && records == long(count) * (cases + 2) && worst < 1e-6;
+  std::fprintf(out, right ? "\n" : " | WRONG OUTPUT\n");
   std::fflush(out);
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
-  std::_Exit(0);
+  std::_Exit(right ? 0 : 1);
 }
 
 }  // namespace
