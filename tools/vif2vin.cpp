@@ -3,7 +3,10 @@
 // result set REFERENCE (1 unless given). The analysis program writes a user's VIN; this makes one for the
 // tests and the example.
 //
-//   vif2vin [-u] INPUT OUTPUT [REFERENCE]
+//   vif2vin [-u] INPUT OUTPUT [REFERENCE [INPUT REFERENCE ...]]
+//
+// Further pairs copy further interface files into result sets of their own, in the order given (a model
+// of several superelements: the hierarchy records go with the first).
 //
 // Exit code 0 when the file was copied, 1 with a line on standard error otherwise. The record library's
 // own messages go to standard output.
@@ -11,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/toolkit.hpp"
@@ -33,10 +38,13 @@ int main(int argc, char** argv) {
   int a = 1;
   const bool unformatted = argc > 1 && std::string(argv[1]) == "-u";
   if (unformatted) ++a;
-  if (argc - a < 2 || argc - a > 3) return fail("usage: vif2vin [-u] INPUT OUTPUT [REFERENCE]");
-  const std::string input = argv[a], output = argv[a + 1];
-  const std::int32_t reference = argc - a == 3 ? std::atoi(argv[a + 2]) : 1;
-  if (reference < 1) return fail("the reference must be a whole number of at least 1");
+  if (argc - a < 2 || (argc - a > 3 && (argc - a) % 2 != 1))
+    return fail("usage: vif2vin [-u] INPUT OUTPUT [REFERENCE [INPUT REFERENCE ...]]");
+  const std::string output = argv[a + 1];
+  std::vector<std::pair<std::string, std::int32_t>> sets{{argv[a], argc - a >= 3 ? std::atoi(argv[a + 2]) : 1}};
+  for (int k = a + 3; k + 1 < argc; k += 2) sets.push_back({argv[k], std::atoi(argv[k + 1])});
+  for (const auto& [input, reference] : sets)
+    if (reference < 1) return fail("the reference must be a whole number of at least 1");
 
   std::int32_t nstars = 5, mstaru = 2;
   runenv::MESSAG(6, nstars, mstaru);
@@ -50,19 +58,22 @@ int main(int argc, char** argv) {
   if (status != 0) return fail("the data handling system could not be started");
 
   const char* form = unformatted ? "UNFORMATTED" : "FORMATTED";
-  std::int32_t ios = 0;
-  runenv::OPENRD(8, "", input, "", "OLD", form, ios);
-  if (ios != 0) return fail("cannot read " + input);
   std::string word = "NEW     ";
   ifrecords::OPEN73(1, "", output, "", word);
   if (word.substr(0, 5) == "ERROR") return fail("cannot write " + output);
-  std::int32_t in = 8, out = 1, ierr = 0;
-  ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
-  ifrecords::MRES73(0, ierr);
-  if (ierr < 0) return fail("the copy of " + input + " failed with status " + std::to_string(ierr));
-  ifrecords::PSEL73(reference, ierr);
-  if (ierr < 0) return fail("the result set could not be closed, status " + std::to_string(ierr));
-  runenv::CLOSRD(8, ios);
+  std::int32_t ierr = 0;
+  for (const auto& [input, reference] : sets) {
+    std::int32_t ios = 0;
+    runenv::OPENRD(8, "", input, "", "OLD", form, ios);
+    if (ios != 0) return fail("cannot read " + input);
+    std::int32_t in = 8, out = 1;
+    ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
+    ifrecords::MRES73(0, ierr);
+    if (ierr < 0) return fail("the copy of " + input + " failed with status " + std::to_string(ierr));
+    ifrecords::PSEL73(reference, ierr);
+    if (ierr < 0) return fail("the result set could not be closed, status " + std::to_string(ierr));
+    runenv::CLOSRD(8, ios);
+  }
   ifrecords::CLOS73(0, ierr);
   if (ierr != 0) return fail("closing " + output + " gave status " + std::to_string(ierr));
   platform::recio::flush_all();

@@ -3,6 +3,7 @@
 // nearest node's new boundary conditions, and the new FEM file holds the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -34,7 +35,9 @@ float imaginary(int e, int p, int c) { return force(e, p, c, 3) / 2 + 1; }
 
 /// The analysed sub-model: coupling node 1 with prescribed displacements in load cases 1 to 3 (3 complex),
 /// beams 1 (nodes 1, 2) and 2 (nodes 3, 1) with their nodal forces, element 2's turned at its second node.
-std::vector<FemRecord> analysed_model() {
+/// INSTANCES 2: the model is the type of two first-level superelements, and its prescribed displacements
+/// carry the second instance's cases 4 to 6 too; SCALE multiplies the element forces.
+std::vector<FemRecord> analysed_model(int instances = 1, float scale = 1) {
   std::vector<FemRecord> r{fem("IDENT", {1, 1, 0, 0})};
   // Nodes 1 to 4, and 9 beyond the range of the boundary-condition table.
   const std::map<int, std::array<double, 2>> x{
@@ -45,8 +48,11 @@ std::vector<FemRecord> analysed_model() {
   r.push_back(fem("BNBCD", {4, 6, 1, 1, 1, 1, 1, 1}));
   r.push_back(fem("GELMNT1", {101, 1, 15, 0, 1, 2, 0}));
   r.push_back(fem("GELMNT1", {102, 2, 15, 0, 3, 1, 0}));
-  for (int L = 1; L <= 2; ++L) r.push_back(fem("BNDISPL", {float(L), 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6}));
-  r.push_back(fem("BNDISPL", {3, 1, 1, 0, 1, 6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  for (int i = 0; i < instances; ++i) {
+    const float shift = float(3 * i);
+    for (int L = 1; L <= 2; ++L) r.push_back(fem("BNDISPL", {float(L) + shift, 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6}));
+    r.push_back(fem("BNDISPL", {3 + shift, 1, 1, 0, 1, 6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  }
   r.push_back(fem("RDELNFOR", {1, 6, 1, 2, 3, 4, 5, 6}, true));
   // Element 2's forces are given in axes turned by 90 degrees about z at its second node.
   r.push_back(fem("RDTRANS", {1, 2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 1}, true));
@@ -56,8 +62,8 @@ std::vector<FemRecord> analysed_model() {
       std::vector<float> w{float(L), float(e), e == 2 ? 1.0f : 0.0f, 1};
       for (int p = 1; p <= 2; ++p)
         for (int c = 1; c <= 6; ++c) {
-          w.push_back(force(e, p, c, L));
-          if (L == 3) w.push_back(imaginary(e, p, c));
+          w.push_back(scale * force(e, p, c, L));
+          if (L == 3) w.push_back(scale * imaginary(e, p, c));
         }
       r.push_back(fem("RVELNFOR", w, true));
     }
@@ -248,4 +254,44 @@ TEST(ForcesTask, TheExampleGivesTheStressesTimesTheNodesSurface) {
   }
   ASSERT_EQ(conditions.size(), 1u);
   EXPECT_EQ(conditions[0], (std::vector<double>{1, 6, 1, 1, 1, 1, 1, 1}));
+}
+
+// Two first-level superelements of the sub-model's type: the coupling node's load cases 4 to 6 are the
+// second instance's cases 1 to 3 and take its element forces (ten times the first's here).
+TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
+  TempDir dir;
+  const std::vector<float> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::vector<FemRecord> top{fem("IDENT", {2, 2, 0, 0}), fem("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true),
+                             fem("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true), fem("HIERARCH", {3, 1, 2, 1, 3, 1, 0}, true)};
+  for (float ref : {2.0f, 3.0f}) {
+    std::vector<float> w{ref};
+    w.insert(w.end(), identity.begin(), identity.end());
+    top.push_back(fem("HSUPTRAN", w, true));
+  }
+  std::vector<FemRecord> second = analysed_model(1, 10);
+  second.erase(std::remove_if(second.begin(), second.end(),
+                              [](const FemRecord& r) { return r.name == "BNDISPL" || r.name == "BNBCD"; }),
+               second.end());
+  iftoolkit_test::write_text("S1TOP.VIF", iftoolkit_test::formatted_fem(top));
+  iftoolkit_test::write_text("S1A.VIF", iftoolkit_test::formatted_fem(analysed_model(2)));
+  iftoolkit_test::write_text("S1B.VIF", iftoolkit_test::formatted_fem(second));
+  const auto converted = run_command(kConverter + " S1TOP.VIF S1.VIN 1 S1A.VIF 2 S1B.VIF 3");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  std::map<int, std::vector<double>> loads;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") loads[int(w[0])] = w;
+  ASSERT_EQ(loads.size(), 6u) << listing;
+  const int from[6] = {2, 1, 3, 5, 4, 6};
+  const double sign[6] = {-1, 1, 1, -1, 1, 1};
+  for (int lc = 1; lc <= 6; ++lc) {
+    const int L = lc > 3 ? lc - 3 : lc;
+    const double scale = lc > 3 ? 10 : 1;
+    for (int c = 1; c <= 6; ++c)
+      EXPECT_NEAR(loads.at(lc)[5 + static_cast<std::size_t>(c)],
+                  scale * (force(1, 1, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L)), 1e-2) << lc << c;
+  }
 }
