@@ -141,3 +141,53 @@ TEST(ExampleModel, AMissingDisplacementIsReportedAtItsNodeAndCase) {
   EXPECT_EQ(find(lines, "    ** ERROR: Could not find nodal displacements", at + 1), lines.size());
   EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
 }
+
+// The example's sub-model as the type of two instances under a top superelement of type 3, the second one
+// placed 5 higher (a placement maps the top level's axes into the superelement's, so its translation is
+// -5): one new file T1.FEM holds both, the first instance's cases 1 to 3 and the second's as 4
+// to 6 with the fields at its own place; the top file, without coupling nodes, stays as it was.
+TEST(ExampleModel, TwoInstancesOfTheSubModelInOneNewFile) {
+  TempDir dir;
+  for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const float shift = 5;
+  std::string top = "IDENT     2.00000000E+00  3.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  auto counted = [&](const std::string& name, std::vector<float> w) {
+    w.insert(w.begin(), float(w.size() + 1));
+    std::string line = name + std::string(8 - name.size(), ' ');
+    for (std::size_t k = 0; k < w.size(); ++k) {
+      if (k > 0 && k % 4 == 0) line += "\n        ";
+      char b[32];
+      std::snprintf(b, sizeof b, "%16.8E", double(w[k]));
+      line += b;
+    }
+    top += line + "\n";
+  };
+  counted("HIERARCH", {1, 3, 0, 2, 1, 1, 2, 2, 3});
+  counted("HIERARCH", {2, 1, 0, 1, 2, 1, 0});
+  counted("HIERARCH", {3, 1, 0, 1, 3, 1, 0});
+  counted("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  counted("HSUPTRAN", {3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -shift, 1});
+  top += "IEND                0.00            0.00            0.00            0.00\n";
+  keldar_test::write_file("T3.FEM", top);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T3\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  EXPECT_EQ(keldar_test::read_file("T3.FEM"), top);
+  EXPECT_FALSE(std::filesystem::exists("T3.FEM.bak"));
+  std::map<int, std::array<double, 3>> coordinates;
+  std::map<std::pair<int, int>, int> seen;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "GCOORD") coordinates[int(w[0])] = {w[1], w[2], w[3]};
+    if (name != "BNDISPL") continue;
+    const int load_case = int(w[0]), node = int(w[4]);
+    ++seen[{load_case, node}];
+    std::array<double, 3> at = coordinates.at(node);
+    if (load_case > 3) at[2] += shift;
+    const auto want = field(load_case > 3 ? load_case - 3 : load_case, at);
+    for (int j = 0; j < 3; ++j)
+      EXPECT_NEAR(w[6 + static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << load_case << " " << node << " " << j;
+  }
+  EXPECT_EQ(seen.size(), 6u * 26u);
+}
