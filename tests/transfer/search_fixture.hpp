@@ -27,6 +27,7 @@ inline void put(const char* name, const F& rec) {
 struct Element {
   int type;
   std::vector<int> nodes;
+  std::vector<float> reference{};  // its GELREF1 record when not the plain one of material 1
 };
 
 /// R1.VIN with the nodes (internal numbers 1, 2, ...) and elements given, every element of material 1
@@ -46,7 +47,8 @@ void global_model(const std::vector<std::array<double, 3>>& nodes, const std::ve
     for (int n : elements[e].nodes) rec.push_back(float(n));
     rec[0] = float(rec.size());
     put("GELMNT1", rec);
-    put("GELREF1", F{13, float(e + 1), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    put("GELREF1", elements[e].reference.empty() ? F{13, float(e + 1), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}
+                                                 : F(elements[e].reference.begin(), elements[e].reference.end()));
   }
   put("MISOSEL", F{5, 1, 2.1e11f, 0.3f, 7850});
   put("RDRESREF", F{6, 1, 1, 1, 0, 0});

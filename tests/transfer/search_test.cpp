@@ -344,6 +344,40 @@ TEST(Matching, AFailingLocationDropsOnlyItsCandidate) {
   transfer::use_search_indexes(true);
 }
 
+// A 9-node shell (no geometry here) with a thickness per node, before a cube: it is listed and searched
+// without error, never matches, and the node goes to the cube in every mode.
+TEST(Matching, ANineNodeShellIsNeverAMatch) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  Element shell{61, {}, {22, 1, 1, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0}};  // GEONO -1: one per node after word 13
+  const double at[9][2] = {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}, {5, 5}};
+  for (const auto& p : at) {
+    nodes.push_back({X0 + p[0], Y0 + p[1], 5});
+    shell.nodes.push_back(static_cast<int>(nodes.size()));
+    shell.reference.push_back(40);  // geometry 40 at every node
+  }
+  std::vector<Element> elements{shell, hexahedron(nodes, X0, Y0, 0, 10)};
+  global_model(nodes, elements, [] { put("GELTH", F{3, 40, 0.5f}); });
+  coupling_node({float(X0 + 3), float(Y0 + 4), 5}, 1);
+  coupling_node({float(X0 - 5), float(Y0 - 5), -5}, 2);
+  coupling_node({float(X0 + 15), float(Y0 + 15), 15}, 3);
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  transfer::KDBNBX(0.25f, ierr);
+  ASSERT_EQ(ierr, 0);
+  transfer::KDINI_BINSRCH(0.25f, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const auto& [bins, indexes] : {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}}) {
+    transfer::use_search_indexes(indexes);
+    setup::kdparm().BINSRCH_ON = bins;
+    reset_matches();
+    transfer::KDMTCH(0.25f, nmatch, nnomat, ierr);
+    EXPECT_EQ(ierr, 0) << bins << indexes;
+    EXPECT_EQ(nmatch, 1) << bins << indexes;
+    EXPECT_EQ(matches()[0].element, 2) << bins << indexes;
+  }
+  transfer::use_search_indexes(true);
+}
+
 // A node in the gap between two cubes, within the tolerance of both: the first accepted wins, and with the
 // continued search the nearer one.
 TEST(Matching, TheContinuedSearchKeepsTheNearest) {
