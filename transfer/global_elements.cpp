@@ -3,6 +3,7 @@
 #include "transfer/global_elements.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,20 +77,16 @@ struct KnownNode {
   float x[3] = {0, 0, 0};
   bool known = false;
 };
-std::unordered_map<I4, std::vector<KnownNode>> known_nodes;
+// Keyed by (superelement, node): the node numbers come from the file, so they size nothing.
+std::unordered_map<std::uint64_t, KnownNode> known_nodes;
 
 }  // namespace
 
 void forget_node_coordinates() { known_nodes.clear(); }
 
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top) {
-  KnownNode read;
-  KnownNode* known = &read;
-  if (NODE >= 1) {
-    std::vector<KnownNode>& v = known_nodes[P.ref];
-    if (v.size() <= static_cast<std::size_t>(NODE)) v.resize(static_cast<std::size_t>(NODE) + 1);
-    known = &v[static_cast<std::size_t>(NODE)];
-  }
+  const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(P.ref)} << 32) | static_cast<std::uint32_t>(NODE);
+  KnownNode* known = &known_nodes[key];
   if (!known->known) {
     const I4 s = read_one("GCOORD", NODE);
     if (s != 0 && s != 7304) return s;

@@ -46,8 +46,8 @@ void too_many_nodes(std::string_view name, I4 capacity, I4 nn);
 void element_box(std::string_view text1, std::string_view text2, I4 IELX, I4 IEL, I4 IELTYP, I4 IHREF, I4 status,
                  std::string_view routine);
 
-/// Drops the matching's indexes and what they remember of the elements (a new model, new tags or a new
-/// matching run); they are built again on first use.
+/// Drops the matching's indexes and what they remember of the elements (new tags or a new matching run,
+/// whose settings may differ); they are built again on first use.
 void forget_search_indexes();
 
 }  // namespace transfer::detail

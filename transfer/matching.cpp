@@ -34,14 +34,14 @@ struct KnownBox {
   State state = kUnknown;
   float lo[3] = {}, hi[3] = {};
 };
-std::unordered_map<I4, std::vector<KnownBox>> known_boxes;
+// Keyed by (superelement, element): the numbers come from the file, so they size nothing.
+std::unordered_map<std::uint64_t, KnownBox> known_boxes;
 bool indexes_on = true;
 
 KnownBox* known_box(I4 IHREF, I4 IEL) {
-  if (!indexes_on || IEL < 1) return nullptr;
-  std::vector<KnownBox>& v = known_boxes[IHREF];
-  if (v.size() <= static_cast<std::size_t>(IEL)) v.resize(static_cast<std::size_t>(IEL) + 1);
-  return &v[static_cast<std::size_t>(IEL)];
+  if (!indexes_on) return nullptr;
+  const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(IHREF)} << 32) | static_cast<std::uint32_t>(IEL);
+  return &known_boxes[key];
 }
 
 /// One node-in-element search: the candidates come from the ELE walk or the node's bin.
@@ -684,7 +684,6 @@ void use_search_indexes(bool on) {
 namespace detail {
 
 void forget_search_indexes() {
-  forget_node_coordinates();
   walk_index = WalkIndex{};
   node_index = NodeIndex{};
   known_boxes.clear();

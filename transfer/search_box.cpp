@@ -31,7 +31,9 @@ void say(const std::string& text, I4 value, bool with_value) {
 std::array<double, 6>& kdbbox() { return box; }
 
 void KDBNBX(float TOL, I4& IERR) {
-  detail::forget_search_indexes();  // the tags change
+  // A new model or new tags: what the searches read and built is read and built again.
+  detail::forget_node_coordinates();
+  detail::forget_search_indexes();
   const char* callee = "DEGID";
   I4 status = 0, visited = 0, tagged = 0;
   bool walked = false;  // the walk of the elements came to its end (or GNXELX failed)

@@ -268,6 +268,7 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
     // superelement: read ahead in ascending order for each case.
     std::vector<I4> needed;
     I4 only = INT32_MIN;
+    const float eps = iftoolkit::RMACON(4);
     for (const Node& n : nodes) {
       if (n.gel[0] == -1) continue;
       if (only != INT32_MIN && n.gel[0] != only) {
@@ -289,7 +290,6 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
         len = NN;
         ds::DSXRA1(ds::JGET, lgw, nwa, lf[6], ws, NN, len);
       }
-      const float eps = iftoolkit::RMACON(4);
       for (I4 l = 0; l < NN; ++l)
         if (ima != 1 || std::fabs(ws[static_cast<std::size_t>(l)]) > eps) needed.push_back(eno[static_cast<std::size_t>(l)]);
     }
