@@ -104,7 +104,8 @@ void update_length(std::int64_t F, std::int64_t P, std::int64_t first_at) {
     pos = first_at + 7;  // d4
     write_halves(F, pos, len);
   } else if (t == 1) {
-    const std::vector<std::int32_t> len = {low32(2 * length_word(P))};
+    // Twice the length, low 32 bits: unsigned, so that a damaged length word cannot overflow.
+    const std::vector<std::int32_t> len = {low32(static_cast<std::int64_t>(2 * static_cast<std::uint64_t>(length_word(P))))};
     pos = first_at + 4;  // d1
     write_halves(F, pos, len);
   }
@@ -184,6 +185,7 @@ struct KeyTable {
   std::string& status;
   std::string& name;
   std::string remembered;
+  std::int64_t recorded = -1;  // the length in words that a length entry gave; -1: none read
 };
 
 // Fails MAOP02's reading with -204 ("ERROR").
@@ -240,6 +242,7 @@ void read_table(KeyTable& k, bool read_only, bool old) {
         both(" *** Integer data type in file:" + fmt_i(F, 8) + " cannot be processed by this library version.");
         return;
       }
+      k.recorded = length_word(P);
       if (old && (length_word(P) <= pos || length_word(P) <= nwr)) k.status = runenv::fit("EMPTY", k.status.size());
     } else if (key == "FILENAME") {
       if (n < 1) return damaged(k), error_return("MAOP02", -204, 8, false);
@@ -388,6 +391,16 @@ const char* open_failure_text(std::int64_t r) {
   }
 }
 
+// Takes the buffers of file F out of the pool (they hold only what was read), closes the file and frees
+// its slot, whatever the error flag.
+void release_slot(std::int64_t F) {
+  const std::int64_t P = 19 * F;
+  if (d().AREA.IXHASH > 0) write_back_file(F, true, "MAOP02");
+  ICLS00(file_index_word(P));
+  for (int w : {13, 14, 15, 16, 19}) packet_word(P, w) = 0;
+  fwd(P) = back(P) = P;  // words 17 and 18: the file's chain of buffers, empty
+}
+
 }  // namespace
 
 // ---- MAOP02 ----------------------------------------------------------------------------------------
@@ -457,6 +470,7 @@ void MAOP02(std::int64_t IFILE, std::int64_t& NWS, std::int64_t IUNIT, std::stri
     print(std::string(17, ' ') + " NAME   " + std::string(runenv::trimmed(NAME)));
     print(std::string(17, ' ') + " STATUS " + std::string(runenv::trimmed(STATUS)));
   }
+  const std::int64_t on_file = std::max<std::int64_t>(packet_word(P, 1), 0);  // the file's size in words
   packet_word(P, 11) = -1;
   if (packet_word(P, 13) == 0) packet_word(P, 13) = b.NIPRL;
   file_index_word(P) = index;
@@ -481,6 +495,17 @@ void MAOP02(std::int64_t IFILE, std::int64_t& NWS, std::int64_t IUNIT, std::stri
   KeyTable k{F, P, IUNIT, STATUS, NAME, remembered};
   if (keyword == "OLD     " || keyword == "EXTEND  " || keyword == "READ    ") {
     read_table(k, read_only, keyword == "OLD     ");
+    if (b.IERR >= 0 && k.recorded > on_file) {
+      // Cut short after it was written: the words past the end would read as zeros.
+      print("");
+      print(" *** MD-FILE" + fmt_i(F, 5) + " IS SHORTER THAN ITS KEY TABLE SAYS. LENGTH" + fmt_i(k.recorded, 15) +
+            " WORDS ON FILE" + fmt_i(on_file, 15));
+      b.IERR = -207;
+      runenv::assign_field(STATUS, "ERROR");
+      error_return("MAOP02", -207, 8, false);
+    }
+    // A file whose key table was refused is closed again, so that its slot can take the next file.
+    if (b.IERR < 0) release_slot(F);
   } else if (keyword == "RESTART ") {
     rebuild_table(k);
   } else if (keyword == "NEW     " || keyword == "SCRATCH " || keyword == "UNKNOWN " || keyword == "EMPTY   ") {

@@ -85,7 +85,7 @@ void DSIFCL(std::int32_t DBUNI, std::int32_t, std::int32_t, const std::string& D
   IERR = 0;
   if (ios != 0) {
     IERR = -1;
-    report(-15, "DSIFCL", {ios}, name.empty() ? "unit " + std::to_string(DBUNI) : name);
+    fail(IERR, -15, "DSIFCL", {ios}, name.empty() ? "unit " + std::to_string(DBUNI) : name);
   }
 }
 
@@ -109,7 +109,7 @@ void DSIFAL(std::int32_t DBUNI, std::int32_t NREC, std::int32_t IFLAG, std::int3
   if (IFLAG % 2 != 0) {
     DSIFA1(DBUNI, JLNFRC, IFIRST, NREC, IERR);
     if (IERR != 0) {
-      report(-12, "DSIFAL", {IERR}, unit_file_name(DBUNI));
+      fail(IERR, -12, "DSIFAL", {IERR}, unit_file_name(DBUNI));
       IFIRST = 0;
       return;
     }
@@ -129,6 +129,20 @@ void DSIFAL(std::int32_t DBUNI, std::int32_t NREC, std::int32_t IFLAG, std::int3
 }
 
 namespace {
+
+// Whether every key and dynamic field of a stored description (first word START) has a block length of at
+// least 2 whose block (LBLCK + 6 words) fits in the space, and a key table among the MXTAB tables: the key
+// index divides by the block length and sizes its blocks by it.
+bool key_blocks_fit(std::int32_t start, std::int32_t mxtab, std::int32_t msdir) {
+  const std::int32_t mxfld = IA(start + 1);
+  for (std::int32_t f = 1; f <= mxfld; ++f) {
+    const std::int32_t at = start + 30 + 29 * mxtab + 31 * (f - 1);
+    const std::int32_t kind = IA(at + fw::KDFLD - 1), lblck = IA(at + fw::LBLCK - 1), iktab = IA(at + fw::IKTAB - 1);
+    if (!key_kind(kind) && !dynamic_kind(kind)) continue;
+    if (lblck < 2 || lblck > msdir - 6 || iktab < 1 || iktab > mxtab) return false;
+  }
+  return true;
+}
 
 void record_transfer(bool write, std::int32_t DBUNI, std::int32_t NW, std::int32_t IREC, std::int32_t NREC, std::int32_t IPOS,
                      std::span<std::int32_t> ARRAY, std::int32_t& IERR) {
@@ -280,8 +294,8 @@ void DSIDRL(std::int32_t MODE, std::int32_t DBUNI, std::int32_t IDDIR, std::int3
   IERR = 0;
   ISLOT = 0;
   const std::int32_t M = CT(MCDIR), open = CT(NODIR);
-  if (MODE != 0 && open >= M) return report(-64, "DSIDRL", {DBUNI, IDDIR, M});
-  if (MODE == 0 && open <= 0) return report(-67, "DSIDRL", {DBUNI, IDDIR});
+  if (MODE != 0 && open >= M) return fatal(-64, "DSIDRL", {DBUNI, IDDIR, M});
+  if (MODE == 0 && open <= 0) return fatal(-67, "DSIDRL", {DBUNI, IDDIR});
   std::int32_t first_free = 0, seen = 0, d = 1;
   for (; d <= M && seen < open; ++d) {
     if (IDDIRW(d) == 0) {
@@ -290,12 +304,12 @@ void DSIDRL(std::int32_t MODE, std::int32_t DBUNI, std::int32_t IDDIR, std::int3
     }
     ++seen;
     if (UNDIR(d) == DBUNI && IDDIRW(d) == IDDIR) {
-      if (MODE != 0) return report(-66, "DSIDRL", {DBUNI, IDDIR});
+      if (MODE != 0) return fatal(-66, "DSIDRL", {DBUNI, IDDIR});
       ISLOT = d;
       return;
     }
   }
-  if (MODE == 0) return report(-67, "DSIDRL", {DBUNI, IDDIR});
+  if (MODE == 0) return fatal(-67, "DSIDRL", {DBUNI, IDDIR});
   ISLOT = -(first_free != 0 ? first_free : seen + 1);
   if (DBUNI > 0) {
     std::string text(80, ' ');
@@ -304,11 +318,11 @@ void DSIDRL(std::int32_t MODE, std::int32_t DBUNI, std::int32_t IDDIR, std::int3
     if (IERR == -62) {
       std::vector<std::int32_t> h;
       read_header(DBUNI, h);
-      return report(-62, "DSIDRL", {DBUNI, IDDIR, IDDIR, h[27]});
+      return fatal(-62, "DSIDRL", {DBUNI, IDDIR, IDDIR, h[27]});
     }
     if (IERR != 0) return;
-    if (dbdir > 0 && MODE == 55) return report(-61, "DSIDRL", {DBUNI, IDDIR});
-    if (dbdir <= 0 && (MODE == 56 || MODE == 57)) return report(-63, "DSIDRL", {DBUNI, IDDIR});
+    if (dbdir > 0 && MODE == 55) return fatal(-61, "DSIDRL", {DBUNI, IDDIR});
+    if (dbdir <= 0 && (MODE == 56 || MODE == 57)) return fatal(-63, "DSIDRL", {DBUNI, IDDIR});
   }
 }
 
@@ -316,16 +330,16 @@ void DSIDRL(std::int32_t MODE, std::int32_t DBUNI, std::int32_t IDDIR, std::int3
 
 void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, std::int32_t& MXDIR, std::int32_t& IERR) {
   IERR = 0;
-  if (DBUNI <= 0) return report(-28, "DSDBFO", {DBUNI});
-  if (connected(DBUNI)) return report(-29, "DSDBFO", {DBUNI});
+  if (DBUNI <= 0) return fatal(-28, "DSDBFO", {DBUNI});
+  if (connected(DBUNI)) return fatal(-29, "DSDBFO", {DBUNI});
   const std::string name(runenv::trimmed(FNAME));
   if (ISTAT == 53 || ISTAT == 58) {
-    if (ISTAT == 53 && MXDIR <= 0) return report(-26, "DSDBFO", {MXDIR});
+    if (ISTAT == 53 && MXDIR <= 0) return fatal(-26, "DSDBFO", {MXDIR});
     DSIFOP(DBUNI, ISTAT == 53 ? "NEW" : "SCRATCH", JLNFRC, FNAME, IERR);
-    if (IERR != 0) return report(-11, "DSDBFO", {IERR}, name);
+    if (IERR != 0) return fail(IERR, -11, "DSDBFO", {IERR}, name);
     const std::int32_t nh = header_records(std::max(MXDIR, 1));
     DSIFA1(DBUNI, JLNFRC, 1, nh, IERR);
-    if (IERR != 0) return report(-12, "DSDBFO", {IERR}, name);
+    if (IERR != 0) return fail(IERR, -12, "DSDBFO", {IERR}, name);
     std::vector<std::int32_t> h(29, 0);
     const std::int32_t words[] = {JCODEW, JDSVNO, WDBCT, WDBDR, 1, 0, JLNFRC, 0, 0, 0, JNBYIN, JNBYRE, JNBYDP, JNALLO,
                                   JNGBTS, JLNPAG, WDDCT, 16, 72, WWTAB, 16, 72, WWFLD, WWRCA, WWHED, WWTAL, MXDIR, nh};
@@ -333,18 +347,18 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
     if ((IERR = write_header(DBUNI, h)) != 0) {
       std::int32_t ignored = 0;
       DSIFCL(DBUNI, 0, 0, "delete", ignored);
-      report(-14, "DSDBFO", {IERR}, name);
+      fail(IERR, -14, "DSDBFO", {IERR}, name);
     }
     return;
   }
-  if (ISTAT != 54) return report(-27, "DSDBFO", {ISTAT});
+  if (ISTAT != 54) return fatal(-27, "DSDBFO", {ISTAT});
   MXDIR = 0;
   DSIFOP(DBUNI, "OLD", JLNFRC, FNAME, IERR);
-  if (IERR != 0) return report(-11, "DSDBFO", {IERR}, name);
+  if (IERR != 0) return fail(IERR, -11, "DSDBFO", {IERR}, name);
   std::vector<std::int32_t> h;
   std::int32_t ignored = 0;
   if ((IERR = read_header(DBUNI, h)) != 0) {
-    report(-13, "DSDBFO", {IERR}, name);
+    fail(IERR, -13, "DSDBFO", {IERR}, name);
     DSIFCL(DBUNI, 0, 0, "keep", ignored);
     return;
   }
@@ -355,16 +369,16 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
   } else if (h[11] != JNBYIN || h[12] != JNBYRE || h[13] != JNBYDP || h[14] != JNALLO || h[15] != JNGBTS || h[16] != JLNPAG) {
     IERR = -18;
   }
-  if (IERR == -16) report(-16, "DSDBFO", {}, name);
-  if (IERR == -17) report(-17, "DSDBFO", {h[2], JDSVNO}, name);
+  if (IERR == -16) fail(IERR, -16, "DSDBFO", {}, name);
+  if (IERR == -17) fail(IERR, -17, "DSDBFO", {h[2], JDSVNO}, name);
   if (IERR == -18)
-    report(-18, "DSDBFO", {h[11], h[12], h[13], h[14], h[15], h[16], JNBYIN, JNBYRE, JNBYDP, JNALLO, JNGBTS, JLNPAG}, name);
+    fail(IERR, -18, "DSDBFO", {h[11], h[12], h[13], h[14], h[15], h[16], JNBYIN, JNBYRE, JNBYDP, JNALLO, JNGBTS, JLNPAG}, name);
   if (IERR != 0) {
     DSIFCL(DBUNI, 0, 0, "keep", ignored);
     return;
   }
   if (h[5] != h[6]) {
-    report(-19, "DSDBFO", {h[5], h[6]}, name);
+    static_cast<void>(report(-19, "DSDBFO", {h[5], h[6]}, name));  // a warning: the open goes on
     // Not closed properly: the real end is the last record that can still be read.
     std::vector<std::int32_t> probe(JLNFRC);
     std::int32_t last = std::max(h[28], 0), ios = 0;
@@ -377,7 +391,7 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
   }
   h[5] += 1;
   if ((IERR = write_header(DBUNI, h)) != 0) {
-    report(-14, "DSDBFO", {IERR}, name);
+    fail(IERR, -14, "DSDBFO", {IERR}, name);
     DSIFCL(DBUNI, 0, 0, "keep", ignored);
     return;
   }
@@ -387,15 +401,15 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
 void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int32_t XXUNI, std::int32_t PARAM,
             std::string& TXDIR, std::int32_t& MXTAB, std::int32_t& MXFLD, std::int32_t& MSDIR, std::int32_t& IERR) {
   IERR = 0;
-  if (DBUNI < 0) return report(-28, "DSDIRO", {DBUNI});
-  if ((DOSTA != 55 && DOSTA != 56 && DOSTA != 57) || (DOSTA != 55 && DBUNI == 0)) return report(-27, "DSDIRO", {DOSTA});
-  if (XXUNI < 0) return report(-28, "DSDIRO", {XXUNI});
-  if (XXUNI > 0 && connected(XXUNI)) return report(-29, "DSDIRO", {XXUNI});
-  if (PARAM != 51 && PARAM != 52) return report(-30, "DSDIRO", {PARAM});
+  if (DBUNI < 0) return fatal(-28, "DSDIRO", {DBUNI});
+  if ((DOSTA != 55 && DOSTA != 56 && DOSTA != 57) || (DOSTA != 55 && DBUNI == 0)) return fatal(-27, "DSDIRO", {DOSTA});
+  if (XXUNI < 0) return fatal(-28, "DSDIRO", {XXUNI});
+  if (XXUNI > 0 && connected(XXUNI)) return fatal(-29, "DSDIRO", {XXUNI});
+  if (PARAM != 51 && PARAM != 52) return fatal(-30, "DSDIRO", {PARAM});
   const std::string file = unit_file_name(DBUNI);
   std::int32_t slot = 0;
   if (DOSTA == 55) {
-    if (MSDIR > JLIMIT_MSDIR) return report(-39, "DSDIRO", {MSDIR, JNBYIN, JNGBTS});
+    if (MSDIR > JLIMIT_MSDIR) return fatal(-39, "DSDIRO", {MSDIR, JNBYIN, JNGBTS});
     DSIDRL(55, DBUNI, IDDIR, slot, IERR);
     if (IERR != 0) return;
     const std::int32_t d = std::abs(slot);
@@ -444,9 +458,9 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
       blank_time(start + 15);
       blank_time(start + 20);
       blank_time(start + 25);
-      if ((IERR = write_words(DBUNI, first, start, szddt + pav)) != 0) return report(-14, "DSDIRO", {IERR}, file);
+      if ((IERR = write_words(DBUNI, first, start, szddt + pav)) != 0) return fail(IERR, -14, "DSDIRO", {IERR}, file);
       DSIDSL(2, DBUNI, IDDIR, TXDIR, first, SZDDTW(d), MSDIR, IERR);
-      if (IERR != 0) return report(-14, "DSDIRO", {IERR}, file);
+      if (IERR != 0) return fail(IERR, -14, "DSDIRO", {IERR}, file);
     }
     return;
   }
@@ -458,21 +472,24 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
   const std::int32_t d = std::abs(slot);
   std::int32_t dbdir = 0, szddt = 0, msdir = 0;
   DSIDSL(1, DBUNI, IDDIR, TXDIR, dbdir, szddt, msdir, IERR);
-  if (IERR != 0) return report(-13, "DSDIRO", {IERR}, file);
-  if (msdir < 1 || msdir > JLIMIT_MSDIR || szddt < 30 || dbdir < 1) return report(-13, "DSDIRO", {-1}, file);
+  if (IERR != 0) return fail(IERR, -13, "DSDIRO", {IERR}, file);
+  if (msdir < 1 || msdir > JLIMIT_MSDIR || szddt < 30 || dbdir < 1) return fail(IERR, -13, "DSDIRO", {-1}, file);
   const std::int32_t pav = szpav(msdir);
+  // The description and both maps must fit in the block's pages (counted in 64 bits: SZDDT comes from the file).
+  if ((std::int64_t{szddt} + 2LL * pav - 1) / JLNPAG + 1 > CT(MXPAG)) return fail(IERR, -13, "DSDIRO", {-1}, file);
   const std::int32_t pages = (szddt + 2 * pav - 1) / JLNPAG + 1;
   std::int32_t start = 0;
   DSIPAL(1, pages, -d, 1, -1, start, IERR);
   if (IERR != 0) return;
   if ((IERR = read_words(DBUNI, dbdir, start, szddt + pav)) != 0) {
     DSIPRL(pages, d, start);
-    return report(-13, "DSDIRO", {IERR}, file);
+    return fail(IERR, -13, "DSDIRO", {IERR}, file);
   }
   const std::int32_t mxtab = IA(start), mxfld = IA(start + 1);
-  if (mxtab < 1 || mxfld < 1 || 30 + 39LL * mxtab + 31LL * mxfld != szddt) {  // the stored sizes must agree
+  if (mxtab < 1 || mxfld < 1 || 30 + 39LL * mxtab + 31LL * mxfld != szddt ||  // the stored sizes must agree
+      !key_blocks_fit(start, mxtab, msdir)) {
     DSIPRL(pages, d, start);
-    return report(-13, "DSDIRO", {-1}, file);
+    return fail(IERR, -13, "DSDIRO", {-1}, file);
   }
   for (std::int32_t vp = 0; vp < pav; ++vp) IA(start + szddt + pav + vp) = JNONE;
   ++CT(NODIR);
@@ -498,7 +515,7 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
   NEDIR(d) = 0;
   DSIDCU(d);
   stamp_time(start + 25);
-  if ((IERR = write_words(DBUNI, dbdir, start, 30)) != 0) return report(-14, "DSDIRO", {IERR}, file);
+  if ((IERR = write_words(DBUNI, dbdir, start, 30)) != 0) return fail(IERR, -14, "DSDIRO", {IERR}, file);
   MXTAB = mxtab;
   MXFLD = mxfld;
   MSDIR = msdir;
@@ -506,14 +523,13 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
 
 void DSDIRU(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t ISTAT, const std::string&, std::int32_t& IERR) {
   IERR = 0;
-  if (DBUNI < 0) return report(-28, "DSDIRU", {DBUNI});
-  if (ISTAT != 0) return report(-27, "DSDIRU", {ISTAT});
+  if (DBUNI < 0) return fatal(-28, "DSDIRU", {DBUNI});
+  if (ISTAT != 0) return fatal(-27, "DSDIRU", {ISTAT});
   std::int32_t slot = 0;
   DSIDRL(0, DBUNI, IDDIR, slot, IERR);
   if (IERR != 0) return;
   if (NEDIR(slot) > 0) {
-    report(-60, "DSDIRU", {NEDIR(slot), DBUNI, IDDIR});
-    IERR = -60;
+    IERR = report(-60, "DSDIRU", {NEDIR(slot), DBUNI, IDDIR});
     std::int32_t u = DBUNI, id = IDDIR, ignored = 0;
     const std::int32_t current = CT(CCDIR);
     DSDIRS(u, id, 3, ignored);
@@ -523,8 +539,8 @@ void DSDIRU(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t ISTAT, const st
 
 void DSDIRS(std::int32_t& DBUNI, std::int32_t& IDDIR, std::int32_t ISTAT, std::int32_t& IERR) {
   IERR = 0;
-  if (ISTAT == 4 || ISTAT < 0 || ISTAT > 5) return report(-27, "DSDIRS", {ISTAT});
-  if (DBUNI < 0 || (DBUNI == 0 && ISTAT < 3)) return report(-28, "DSDIRS", {DBUNI});
+  if (ISTAT == 4 || ISTAT < 0 || ISTAT > 5) return fatal(-27, "DSDIRS", {ISTAT});
+  if (DBUNI < 0 || (DBUNI == 0 && ISTAT < 3)) return fatal(-28, "DSDIRS", {DBUNI});
   const std::int32_t remembered = CT(CCDIR);
   std::int32_t d = 0;
   DSIDRL(0, DBUNI, IDDIR, d, IERR);
@@ -542,7 +558,7 @@ void DSDIRS(std::int32_t& DBUNI, std::int32_t& IDDIR, std::int32_t ISTAT, std::i
       const std::int32_t n = std::min((a.size - 1) / JLNPAG + 1, CT(MXPAG) - j);
       DSIFWT(DBUNI, JLNFRC, IA(CT(OFDBA) + a.vp), n, page_start(j), block(), IERR);
       if (IERR != 0) {
-        report(-14, "DSDIRS", {IERR}, file);
+        fail(IERR, -14, "DSDIRS", {IERR}, file);
         DSIDCU(remembered);
         return;
       }
@@ -552,7 +568,7 @@ void DSDIRS(std::int32_t& DBUNI, std::int32_t& IDDIR, std::int32_t ISTAT, std::i
   if (save && DBUNI > 0) {
     stamp_time(CMDIR(d) + 20);
     if ((IERR = write_words(DBUNI, DBDIRW(d), CMDIR(d), SZDDTW(d) + szpav(MSDIRW(d)))) != 0) {
-      report(-14, "DSDIRS", {IERR}, file);
+      fail(IERR, -14, "DSDIRS", {IERR}, file);
       DSIDCU(remembered);
       return;
     }
@@ -566,7 +582,7 @@ void DSDIRS(std::int32_t& DBUNI, std::int32_t& IDDIR, std::int32_t ISTAT, std::i
       IERR = write_header(DBUNI, h);
     }
     if (IERR != 0) {
-      report(-14, "DSDIRS", {IERR}, file);
+      fail(IERR, -14, "DSDIRS", {IERR}, file);
       DSIDCU(remembered);
       return;
     }
@@ -589,8 +605,8 @@ void DSDIRS(std::int32_t& DBUNI, std::int32_t& IDDIR, std::int32_t ISTAT, std::i
 
 void DSDBFS(std::int32_t DBUNI, std::int32_t ISTAT, std::int32_t& IERR) {
   IERR = 0;
-  if (ISTAT == 4 || ISTAT < 0 || ISTAT > 5) return report(-27, "DSDBFS", {ISTAT});
-  if (DBUNI < 0 || (DBUNI == 0 && ISTAT != 0)) return report(-28, "DSDBFS", {DBUNI});
+  if (ISTAT == 4 || ISTAT < 0 || ISTAT > 5) return fatal(-27, "DSDBFS", {ISTAT});
+  if (DBUNI < 0 || (DBUNI == 0 && ISTAT != 0)) return fatal(-28, "DSDBFS", {DBUNI});
   if (dscomn().size() < WCBCT || CT(MCDIR) < 1) return;  // nothing was ever started
   const std::int32_t open = CT(NODIR);
   std::int32_t handled = 0;
@@ -602,7 +618,7 @@ void DSDBFS(std::int32_t DBUNI, std::int32_t ISTAT, std::int32_t& IERR) {
     ++handled;
     if (IERR != 0) return;
   }
-  if (ISTAT != 0 && handled == 0) return report(-65, "DSDBFS", {DBUNI});
+  if (ISTAT != 0 && handled == 0) return fatal(-65, "DSDBFS", {DBUNI});
   std::vector<std::int32_t> h;
   const auto count_close = [&](std::int32_t unit) {
     if ((IERR = read_header(unit, h)) != 0) return false;

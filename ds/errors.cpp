@@ -2,6 +2,7 @@
 // caller's values in their "$" fields and a header naming the class and the routine; classes 4 and 5 are
 // fatal: dump, lines, every DATABASE file closed, walk-back banner, exit code 1.
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <string>
 #include <vector>
@@ -175,9 +176,17 @@ void put_text(std::string& line, const std::string& text) {
 
 }  // namespace
 
-void report(std::int32_t code, const char* routine, std::initializer_list<std::int32_t> values, const std::string& text) {
+std::int32_t report(std::int32_t code, const char* routine, std::initializer_list<std::int32_t> values, const std::string& text) {
   const std::vector<std::int32_t> v(values);
   DSIERR(code, routine, static_cast<std::int32_t>(v.size()), v, text);
+  return code;
+}
+
+void fatal(std::int32_t code, const char* routine, std::initializer_list<std::int32_t> values, const std::string& text) {
+  const auto& t = table();
+  [[maybe_unused]] const auto it = std::find_if(t.begin(), t.end(), [&](const Entry& e) { return e.number == code; });
+  assert(it == t.end() || it->cls >= 4);  // a report that returns must give its number to a status
+  static_cast<void>(report(code, routine, values, text));
 }
 
 void DSIERR(std::int32_t IERR, const std::string& NAME, std::int32_t, std::span<const std::int32_t> VALUES,

@@ -88,7 +88,20 @@ std::int32_t locate(std::int32_t x, std::int32_t length = 1);
 /// The file name of unit u, for the reports ("" when not known).
 std::string unit_file_name(std::int32_t u);
 
-/// A DS error report with up to a few values and a text (blank when none).
-void report(std::int32_t code, const char* routine, std::initializer_list<std::int32_t> values, const std::string& text = " ");
+/// A DS error report with up to a few values and a text (blank when none); returns CODE, which the caller
+/// makes its status. A fatal report (classes 4 and 5) ends the run and does not return.
+[[nodiscard]] std::int32_t report(std::int32_t code, const char* routine, std::initializer_list<std::int32_t> values,
+                                  const std::string& text = " ");
+
+/// A fatal report (classes 4 and 5 only): the run ends, nothing is returned.
+void fatal(std::int32_t code, const char* routine, std::initializer_list<std::int32_t> values, const std::string& text = " ");
+
+/// A report whose number becomes the status IERR, unless IERR already holds an earlier failure (which then
+/// travels up, as the first failure does).
+inline void fail(std::int32_t& IERR, std::int32_t code, const char* routine, std::initializer_list<std::int32_t> values,
+                 const std::string& text = " ") {
+  const std::int32_t c = report(code, routine, values, text);
+  if (IERR == 0) IERR = c;
+}
 
 }  // namespace ds

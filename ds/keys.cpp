@@ -119,11 +119,11 @@ void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::in
   for (std::int32_t level = L; level >= 2; --level) {
     const std::int64_t K = capacity(kf.lb, level - 1);
     const std::int32_t child = static_cast<std::int32_t>((q - 1) / K);
-    if (block <= 0 || child < 0 || child >= kf.lb) return report(-2, "DSIKYP", {});
+    if (block <= 0 || child < 0 || child >= kf.lb) return fatal(-2, "DSIKYP", {});
     block = IA(locate(block) + 5 + child);
     q -= static_cast<std::int32_t>(K * child);
   }
-  if (block <= 0) return report(-2, "DSIKYP", {});
+  if (block <= 0) return fatal(-2, "DSIKYP", {});
   FIRST = IXKEY - (q - 1);
   LAST = FIRST + kf.lb - 1;
   LEAF = block;
@@ -155,7 +155,7 @@ void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int
   }
   const KeyField kf(IDFLD);
   const bool dollar = is_dollar(JKSIGN);
-  if (!order_ok(kf, dollar)) return report(-2, "DSIFND", {});
+  if (!order_ok(kf, dollar)) return fatal(-2, "DSIFND", {});
   const auto cmp_at = [&](std::int32_t p, std::int32_t& rec) {
     rec = entry(kf, dollar, p);
     return compare(KEY, key_of(kf, rec), dollar);
@@ -336,7 +336,7 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
     DSIFND(3, IDTAB, IDFLD, dollar ? JDOLLAR : -2, norec, NWORDS, old, rec, t);
     if (rec != IAREC || t < 1) {
       DSPAGE(42, IAREC);
-      return report(-2, "DSIKYX", {});
+      return fatal(-2, "DSIKYX", {});
     }
     std::int32_t o = 0, other = -1;
     DSIFND(2, IDTAB, IDFLD, dollar ? JDOLLAR : -2, t == norec ? norec - 1 : norec, NWORDS, NEWKEY, other, o);
@@ -356,7 +356,7 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
   for (std::int32_t f : key_fields(IDTAB, NOKEY)) {
     const KeyField kf(f);
     const std::int32_t want = two_order_kind(kf.kind) ? 3 : 1;
-    if (RCA(kf.kt, aw::ISKEY) != want) return report(-98, "DSIKYD", {f});
+    if (RCA(kf.kt, aw::ISKEY) != want) return fatal(-98, "DSIKYD", {f});
     const std::vector<std::int32_t> key = key_of(kf, IAREC);
     const bool shrink = NOREC == 1 || (kf.levels() > 1 && NOREC - 1 <= capacity(kf.lb, kf.levels() - 1));
     for (bool dollar : {false, true}) {
@@ -364,7 +364,7 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
       if (SEARCH) {
         std::int32_t rec = IAREC, t = 0;
         DSIFND(3, IDTAB, f, dollar ? JDOLLAR : -2, NOREC, kf.words, key, rec, t);
-        if (rec != IAREC || t < 1) return report(-2, "DSIKYD", {});
+        if (rec != IAREC || t < 1) return fatal(-2, "DSIKYD", {});
         DSIKYM(f, dollar ? JDOLLAR : -2, t, NOREC);
       }
       std::int32_t& root = kf.root(dollar);
@@ -421,7 +421,7 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
 void DSKIV1(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t KEY, std::int32_t& IXKEY, std::int32_t& IAREC) {
   std::int32_t ierr = 0;
   if (CT(ICHCK) == 5) DSICKY(IDTAB, IDFLD, 1, true, 1, ierr);
-  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSKIV1", {});
+  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-2, "DSKIV1", {});
   const std::int32_t key[1] = {KEY};
   DSIFND(1, IDTAB, IDFLD, -2, RCA(IDTAB, aw::NOREC), 1, key, IAREC, IXKEY);
 }
@@ -429,7 +429,7 @@ void DSKIV1(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t KEY, std::int32
 void DSKCV1(std::int32_t IDTAB, std::int32_t IDFLD, const std::string& KEY, std::int32_t& IXKEY, std::int32_t& IAREC) {
   std::int32_t ierr = 0;
   if (CT(ICHCK) == 5) DSICKY(IDTAB, IDFLD, 2, true, static_cast<std::int32_t>(KEY.size()), ierr);
-  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSKCV1", {});
+  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-2, "DSKCV1", {});
   const std::int32_t n = (FLD(IDFLD, fw::LSFLD) - 1) / 4 + 1;
   std::vector<std::int32_t> key(static_cast<std::size_t>(std::max(n, 1)));
   runenv::PACKCH(key, KEY, n);
@@ -442,27 +442,27 @@ void DSKIA1(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::sp
   if (CT(ICHCK) == 5) {
     DSICKY(IDTAB, IDFLD, 3, true, NKEY, ierr);
     const bool two = two_order_kind(FLD(IDFLD, fw::KDFLD));
-    if (two ? (JKSIGN != JHASH && JKSIGN != JDOLLAR) : JKSIGN != -2) return report(-90, "DSKIA1", {JKSIGN});
+    if (two ? (JKSIGN != JHASH && JKSIGN != JDOLLAR) : JKSIGN != -2) return fatal(-90, "DSKIA1", {JKSIGN});
   }
-  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSKIA1", {});
+  if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD) || IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-2, "DSKIA1", {});
   const std::int32_t n = FLD(IDFLD, fw::LAFLD);
-  if (static_cast<std::int32_t>(KEY.size()) < n) return report(-97, "DSKIA1", {static_cast<std::int32_t>(KEY.size()), n, IDTAB, IDFLD});
+  if (static_cast<std::int32_t>(KEY.size()) < n) return fatal(-97, "DSKIA1", {static_cast<std::int32_t>(KEY.size()), n, IDTAB, IDFLD});
   DSIFND(1, IDTAB, IDFLD, JKSIGN, RCA(IDTAB, aw::NOREC), n, KEY.first(static_cast<std::size_t>(n)), IAREC, IXKEY);
 }
 
 void DSADIX(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& IAREC) {
   std::int32_t ierr = 0;
   const std::int32_t level = CT(ICHCK);
-  if (level < 1 || level > 5) report(-2, "DSADIX", {});
+  if (level < 1 || level > 5) fatal(-2, "DSADIX", {});
   if (level == 5 || level < 1 || level > 5) {
     DSICKY(IDTAB, IDFLD, 0, true, 0, ierr);
     const bool two = two_order_kind(FLD(IDFLD, fw::KDFLD));
-    if (two ? (JKSIGN != JHASH && JKSIGN != JDOLLAR) : JKSIGN != -2) return report(-90, "DSADIX", {JKSIGN});
+    if (two ? (JKSIGN != JHASH && JKSIGN != JDOLLAR) : JKSIGN != -2) return fatal(-90, "DSADIX", {JKSIGN});
   }
-  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-2, "DSADIX", {});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-2, "DSADIX", {});
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
   // The position guards every index read: it is checked at every level.
-  if (IXKEY < 1 || IXKEY > norec) return report(-91, "DSADIX", {IXKEY, norec, IDTAB});
+  if (IXKEY < 1 || IXKEY > norec) return fatal(-91, "DSADIX", {IXKEY, norec, IDTAB});
   const KeyField kf(IDFLD);
   std::int32_t first = 0, last = 0, base = 0, leaf = 0;
   DSIKYP(IDFLD, JKSIGN, IXKEY, first, last, base, leaf);

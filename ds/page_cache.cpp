@@ -83,7 +83,7 @@ std::int32_t DSIPGI(std::int32_t& IADDR, std::int32_t LENGTH, std::int32_t) {
     }
     if (got == 0) {
       DSIPRL(n, d, start);  // pages that hold nothing are given back at once
-      report(-13, "DSIPGI", {ierr}, unit_file_name(UNDIR(d)));
+      static_cast<void>(report(-13, "DSIPGI", {ierr}, unit_file_name(UNDIR(d))));  // the caller sees no page
       return false;
     }
     IA(CT(OFCMA) + vp) = start;
@@ -92,7 +92,7 @@ std::int32_t DSIPGI(std::int32_t& IADDR, std::int32_t LENGTH, std::int32_t) {
   const auto incomplete = [&](std::int32_t n, std::int32_t start) {
     DSIPRL(n, d, start);
     IA(CT(OFCMA) + vp) = JNONE;
-    report(-13, "DSIPGI", {-1}, unit_file_name(UNDIR(d)));
+    static_cast<void>(report(-13, "DSIPGI", {-1}, unit_file_name(UNDIR(d))));  // the caller sees JNONE
     return JNONE;
   };
   const std::int32_t n = std::min(LENGTH <= 0 ? 1 : (LENGTH - 1) / JLNPAG + 1, most);
@@ -174,7 +174,7 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
     IERR = -10;
     if (IREPRT % 2 != 0) {
       DSDUMP(CT(IDUNI), 0);
-      report(-10, "DSIPAL", {NPAG * JLNPAG});
+      IERR = report(-10, "DSIPAL", {NPAG * JLNPAG});
     }
     return;
   }
@@ -190,7 +190,7 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
       if (!a.ok) {
         // A page whose head does not lead back to it through the map: the block is damaged.
         DSIDCU(entry_dir);
-        report(-40, "DSIPAL", {IA(page_start(j)), j});
+        fatal(-40, "DSIPAL", {IA(page_start(j)), j});
         return;
       }
       if (CDPAG(j) < 0) {
@@ -199,7 +199,7 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
         DSIFWT(UNDIR(d), JLNFRC, IA(CT(OFDBA) + a.vp), n, page_start(j), block(), ierr);
         if (ierr != 0) {
           // The failing page stays mapped and changed; the pages taken before it are given back.
-          report(-14, "DSIPAL", {ierr}, unit_file_name(UNDIR(d)));
+          static_cast<void>(report(-14, "DSIPAL", {ierr}, unit_file_name(UNDIR(d))));  // IERR: the I/O status, below
           ++CT(NOPAG);
           for (std::int32_t i = window; i < j; ++i) free_page(i);
           DSIDCU(entry_dir);
@@ -247,7 +247,7 @@ void DSPAGE(std::int32_t MODE, std::int32_t IADDR) {
   const std::int32_t entry = valid ? IA(CT(OFCMA) + IADDR / 8 / JLNPAG) : JNONE;
   if (entry == JNONE) {
     // Not in the block: never used as an index. At check level 3 and above it is reported as fatal.
-    if (CT(ICHCK) >= 3) report(-40, "DSPAGE", {IADDR, valid ? IADDR / 8 / JLNPAG : -1});
+    if (CT(ICHCK) >= 3) fatal(-40, "DSPAGE", {IADDR, valid ? IADDR / 8 / JLNPAG : -1});
     return;
   }
   const std::int32_t p = entry / JLNPAG;
@@ -262,7 +262,7 @@ void DSPAGE(std::int32_t MODE, std::int32_t IADDR) {
     case 44: CDPAG(p) = -1; stamp(); break;
     case 45: stamp(); break;
     default:
-      if (CT(ICHCK) >= 3) report(-27, "DSPAGE", {MODE});
+      if (CT(ICHCK) >= 3) fatal(-27, "DSPAGE", {MODE});
   }
 }
 

@@ -51,7 +51,7 @@ std::int32_t locate(std::int32_t x, std::int32_t length) {
   std::int32_t address = x;
   const std::int32_t k = DSIPGI(address, length, 0);
   if (k == JNONE || !dscomn().holds(k)) {
-    report(-40, "DSIPGI", {x, x > 0 ? x / 8 / JLNPAG : -1});
+    fatal(-40, "DSIPGI", {x, x > 0 ? x / 8 / JLNPAG : -1});
     return 1;  // not reached: the report ends the run
   }
   return k;
@@ -61,17 +61,16 @@ void DSICAD(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t& IERR) {
   IERR = 0;
   if (CT(CCDIR) <= 0) {
     IERR = -71;
-    return report(-71, "DSICAD", {});
+    return fatal(-71, "DSICAD", {});
   }
   std::int32_t address = IAREC;
   const std::int32_t k = IAREC > 0 ? DSIPGI(address, 1, 0) : JNONE;
   if (k == JNONE || k >= CT(SIZIA)) {
     IERR = -75;
-    return report(-75, "DSICAD", {IDTAB, IAREC});
+    return fatal(-75, "DSICAD", {IDTAB, IAREC});
   }
   if (IA(k) == IAREC) return;
-  IERR = IA(k) == -IAREC ? -74 : -75;
-  report(IERR, "DSICAD", {IDTAB, IAREC});
+  fatal(IA(k) == -IAREC ? -74 : -75, "DSICAD", {IDTAB, IAREC});
 }
 
 void DSIDAL(std::int32_t, std::int32_t& SIZE, std::int32_t& IADDR, std::int32_t& IAREC, std::int32_t& IERR) {
@@ -89,12 +88,12 @@ void DSIDAL(std::int32_t, std::int32_t& SIZE, std::int32_t& IADDR, std::int32_t&
       std::int32_t k = locate(a);
       const std::int32_t t = IA(k + 4);
       if (t >= SIZE && (t <= JLNPAG || SIZE > JLNPAG)) {
-        if (IA(k) > 0) return report(-3, "DSIDAL", {a, IA(k)});
+        if (IA(k) > 0) return fatal(-3, "DSIDAL", {a, IA(k)});
         const std::int32_t d = t - SIZE;
         const std::int32_t w = word_of(a);
         if (d >= DCT(dw::SZMIN) && d >= SIZE) {
           // Split: the area keeps its first d words and becomes the head; the record takes the rest.
-          if (d >= JLNPAG && (w + d) % JLNPAG != 0) return report(-3, "DSIDAL", {a, d});
+          if (d >= JLNPAG && (w + d) % JLNPAG != 0) return fatal(-3, "DSIDAL", {a, d});
           IA(k + 4) = d;
           IA(k + d - 1) = -a;
           DSPAGE(44, a);
@@ -131,7 +130,7 @@ void DSIDAL(std::int32_t, std::int32_t& SIZE, std::int32_t& IADDR, std::int32_t&
   }
   // New space at the end of the used space.
   std::int32_t at = DCT(dw::SZDIR);
-  if (at % 2 != 0) return report(-3, "DSIDAL", {at, 0});
+  if (at % 2 != 0) return fatal(-3, "DSIDAL", {at, 0});
   const bool fits = SIZE <= JLNPAG && at % JLNPAG != 0 && at / JLNPAG == (at + SIZE - 1) / JLNPAG;
   std::int32_t k = JNONE;
   if (!fits) {
@@ -148,8 +147,7 @@ void DSIDAL(std::int32_t, std::int32_t& SIZE, std::int32_t& IADDR, std::int32_t&
       DCT(dw::SZDIR) = at;
     }
     if (static_cast<std::int64_t>(at) + SIZE - 1 >= MSDIRW(CT(CCDIR))) {
-      IERR = -9;
-      return report(-9, "DSIDAL", {SIZE, MSDIRW(CT(CCDIR))});
+      return fail(IERR, -9, "DSIDAL", {SIZE, MSDIRW(CT(CCDIR))});
     }
     const std::int32_t n = (SIZE - 1) / JLNPAG + 1, vp = at / JLNPAG;
     std::int32_t start = 0;
@@ -204,7 +202,7 @@ void DSIRCA(std::int32_t IDTAB, std::int32_t SIZE, std::int32_t IADDR, std::int3
 void DSIRCD(std::int32_t IDTAB, std::int32_t IADDR, std::int32_t IAREC) {
   (void)IADDR;
   std::int32_t k = locate(IAREC);
-  if (IA(k + 3) != IDTAB) return report(-76, "DSIRCD", {IDTAB, IAREC, IA(k + 3)});
+  if (IA(k + 3) != IDTAB) return fatal(-76, "DSIRCD", {IDTAB, IAREC, IA(k + 3)});
   const std::int32_t prev = IA(k + 1), next = IA(k + 2), size = IA(k + 4);
   RCA(IDTAB, aw::NOREC) -= 1;
   RCA(IDTAB, aw::SZREC) -= size;
@@ -241,7 +239,7 @@ void DSIDLB(std::int32_t IADDR, std::int32_t IAREC) {
       const std::int32_t pk = k - (w - pw);
       if (tail == 0 || pw >= w || w - pw > w % JLNPAG || IA(pk) != tail) {
         DSPAGE(42, IAREC);
-        return report(-3, "DSIDLB", {IAREC, tail});
+        return fatal(-3, "DSIDLB", {IAREC, tail});
       }
       if (tail < 0) {
         const std::int32_t pa = -tail;
@@ -259,7 +257,7 @@ void DSIDLB(std::int32_t IADDR, std::int32_t IAREC) {
       const std::int32_t head = IA(nk);
       if (head == 0 || word_of(std::abs(head)) != end) {
         DSPAGE(42, IAREC);
-        return report(-3, "DSIDLB", {IAREC, head});
+        return fatal(-3, "DSIDLB", {IAREC, head});
       }
       if (head < 0) {
         unlist(-head, nk);
@@ -331,11 +329,11 @@ void DSRECN(std::int32_t IDTAB, std::int32_t& IAREC, std::int32_t& IERR) {
   IAREC = -1;
   IERR = 0;
   if (CT(ICHCK) == 5) {
-    if (IDTAB >= 1 && IDTAB <= DCT(dw::MXTAB) && TAB(IDTAB, tw::ILTAB) <= 0) return report(-81, "DSRECN", {IDTAB});
+    if (IDTAB >= 1 && IDTAB <= DCT(dw::MXTAB) && TAB(IDTAB, tw::ILTAB) <= 0) return fatal(-81, "DSRECN", {IDTAB});
     DSICTB(1, IDTAB, IERR);
   }
-  if (CT(CCDIR) <= 0) return report(-71, "DSRECN", {});
-  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-36, "DSRECN", {IDTAB, DCT(dw::MXTAB)});
+  if (CT(CCDIR) <= 0) return fatal(-71, "DSRECN", {});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, "DSRECN", {IDTAB, DCT(dw::MXTAB)});
   std::int32_t size = (std::abs(TAB(IDTAB, tw::ILTAB)) - 1) / 4 + 2, k = 0;
   DSIDAL(IDTAB, size, k, IAREC, IERR);
   if (IERR != 0) return;
@@ -353,31 +351,31 @@ void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t
             std::int32_t& IAREC, std::int32_t& IERR) {
   IAREC = -1;
   IERR = 0;
-  if (CT(CCDIR) <= 0) return report(-71, "DSRECV", {});
-  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-36, "DSRECV", {IDTAB, DCT(dw::MXTAB)});
+  if (CT(CCDIR) <= 0) return fatal(-71, "DSRECV", {});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, "DSRECV", {IDTAB, DCT(dw::MXTAB)});
   const std::int32_t nv = std::min<std::int32_t>({NVFLD, static_cast<std::int32_t>(ASZFLD.size()),
                                                   static_cast<std::int32_t>(AIDFLD.size())});
   if (CT(ICHCK) == 5) {
-    if (TAB(IDTAB, tw::ILTAB) > 0) return report(-82, "DSRECV", {IDTAB});
+    if (TAB(IDTAB, tw::ILTAB) > 0) return fatal(-82, "DSRECV", {IDTAB});
     DSICTB(1, IDTAB, IERR);
     for (std::int32_t j = 0; j < nv; ++j) {
       const std::int32_t f = AIDFLD[static_cast<std::size_t>(j)];
       DSICFL(1, f, IERR);
-      if (!variable_kind(FLD(f, fw::KDFLD))) return report(-83, "DSRECV", {f});
-      if (FLD(f, fw::IDTBF) != IDTAB) return report(-84, "DSRECV", {f, IDTAB});
-      if (ASZFLD[static_cast<std::size_t>(j)] < 0) return report(-85, "DSRECV", {j + 1, ASZFLD[static_cast<std::size_t>(j)], f});
+      if (!variable_kind(FLD(f, fw::KDFLD))) return fatal(-83, "DSRECV", {f});
+      if (FLD(f, fw::IDTBF) != IDTAB) return fatal(-84, "DSRECV", {f, IDTAB});
+      if (ASZFLD[static_cast<std::size_t>(j)] < 0) return fatal(-85, "DSRECV", {j + 1, ASZFLD[static_cast<std::size_t>(j)], f});
     }
-    if (NVFLD != TAB(IDTAB, tw::IVFLD)) return report(-86, "DSRECV", {NVFLD, TAB(IDTAB, tw::IVFLD)});
+    if (NVFLD != TAB(IDTAB, tw::IVFLD)) return fatal(-86, "DSRECV", {NVFLD, TAB(IDTAB, tw::IVFLD)});
     for (std::int32_t i = 0; i < nv; ++i)
       for (std::int32_t j = i + 1; j < nv; ++j)
         if (AIDFLD[static_cast<std::size_t>(i)] == AIDFLD[static_cast<std::size_t>(j)])
-          return report(-87, "DSRECV", {AIDFLD[static_cast<std::size_t>(i)], i + 1, j + 1});
+          return fatal(-87, "DSRECV", {AIDFLD[static_cast<std::size_t>(i)], i + 1, j + 1});
   }
   // Fields outside the fields table or of a fixed kind cannot be placed: never an index from them.
   for (std::int32_t j = 0; j < nv; ++j) {
     const std::int32_t f = AIDFLD[static_cast<std::size_t>(j)];
     if (f < 1 || f > DCT(dw::MXFLD) || !variable_kind(FLD(f, fw::KDFLD)) || ASZFLD[static_cast<std::size_t>(j)] < 0)
-      return report(-2, "DSRECV", {});
+      return fatal(-2, "DSRECV", {});
   }
   std::int64_t size = (std::abs(TAB(IDTAB, tw::ILTAB)) - 1) / 4 + 2;
   std::int64_t q = std::abs(TAB(IDTAB, tw::ILTAB));  // bytes from the record start
@@ -393,14 +391,13 @@ void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t
         break;
       case 124: size += n == 0 ? 1 : (n + 3) / 4; break;
       case 126: size += static_cast<std::int64_t>(n) * chars; break;
-      default: return report(-2, "DSRECV", {});
+      default: return fatal(-2, "DSRECV", {});
     }
     q += kind == 121 ? 8LL * n : kind == 124 ? std::max<std::int64_t>(4, 4LL * ((n + 3) / 4)) :
          kind == 126 ? 4LL * n * chars : 4LL * n;
   }
   if (size > MSDIRW(CT(CCDIR))) {
-    IERR = -9;
-    return report(-9, "DSRECV", {static_cast<std::int32_t>(std::min<std::int64_t>(size, JMXINT)), MSDIRW(CT(CCDIR))});
+    return fail(IERR, -9, "DSRECV", {static_cast<std::int32_t>(std::min<std::int64_t>(size, JMXINT)), MSDIRW(CT(CCDIR))});
   }
   std::int32_t sz = static_cast<std::int32_t>(size), k = 0;
   DSIDAL(IDTAB, sz, k, IAREC, IERR);
@@ -441,10 +438,10 @@ void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t
 void DSRECD(std::int32_t IDTAB, std::int32_t IAREC) {
   std::int32_t ierr = 0;
   const std::int32_t level = CT(ICHCK);
-  if (level < 1 || level > 5) report(-2, "DSRECD", {});
+  if (level < 1 || level > 5) fatal(-2, "DSRECD", {});
   if (level == 5 || level < 1 || level > 5) DSICTB(1, IDTAB, ierr);
   if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
-  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-36, "DSRECD", {IDTAB, DCT(dw::MXTAB)});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, "DSRECD", {IDTAB, DCT(dw::MXTAB)});
   locate(IAREC);
   DSPAGE(41, IAREC);
   if (TAB(IDTAB, tw::NOKEY) > 0) DSIKYD(true, TAB(IDTAB, tw::NOKEY), IDTAB, RCA(IDTAB, aw::NOREC), IAREC);
@@ -456,11 +453,11 @@ void DSRECD(std::int32_t IDTAB, std::int32_t IAREC) {
 void DSADAD(std::int32_t IDTAB, std::int32_t JDIRCT, std::int32_t& IAREC) {
   std::int32_t ierr = 0;
   const std::int32_t level = CT(ICHCK);
-  if (level < 1 || level > 5) report(-2, "DSADAD", {});
+  if (level < 1 || level > 5) fatal(-2, "DSADAD", {});
   if (level == 5 || level < 1 || level > 5) DSICTB(1, IDTAB, ierr);
   if (level >= 2 && IAREC != -1) DSICAD(IDTAB, IAREC, ierr);
-  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-36, "DSADAD", {IDTAB, DCT(dw::MXTAB)});
-  if (JDIRCT != 11 && JDIRCT != 12) return report(-89, "DSADAD", {JDIRCT});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, "DSADAD", {IDTAB, DCT(dw::MXTAB)});
+  if (JDIRCT != 11 && JDIRCT != 12) return fatal(-89, "DSADAD", {JDIRCT});
   if (IAREC == -1) {
     IAREC = RCA(IDTAB, JDIRCT == 11 ? aw::IAFST : aw::IALST);
     return;
@@ -471,7 +468,7 @@ void DSADAD(std::int32_t IDTAB, std::int32_t JDIRCT, std::int32_t& IAREC) {
 void DSNREC(std::int32_t IDTAB, std::int32_t& NOREC) {
   std::int32_t ierr = 0;
   if (CT(ICHCK) == 5) DSICTB(1, IDTAB, ierr);
-  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-36, "DSNREC", {IDTAB, DCT(dw::MXTAB)});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, "DSNREC", {IDTAB, DCT(dw::MXTAB)});
   NOREC = RCA(IDTAB, aw::NOREC);
 }
 

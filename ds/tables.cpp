@@ -84,26 +84,26 @@ Slot find_slot(std::int32_t n, const std::string& name, Used used, NameAt name_a
 }  // namespace
 
 void DSTAB(std::int32_t& IDTAB, const std::string& NMTAB, std::int32_t INIST, const std::string& TXTAB) {
-  if (CT(CCDIR) <= 0) return report(-71, "DSTAB ", {});
+  if (CT(CCDIR) <= 0) return fatal(-71, "DSTAB ", {});
   const bool mode52 = IA(CT(OFPMD) + CT(CCDIR)) == 52;
   const std::int32_t mxtab = DCT(dw::MXTAB);
   if (CT(ICHCK) == 5) {
     if (mode52) {
       std::int32_t ierr = 0;
       const std::int32_t level = level_of_status();
-      if (level == 0) return report(-2, "DSTAB ", {});
+      if (level == 0) return fatal(-2, "DSTAB ", {});
       DSICTB(level, IDTAB, ierr);
       if (ierr != 0) ++description_errors();
     }
     if (INIST != 21 && INIST != -2) {
-      report(-34, "DSTAB ", {INIST, IDTAB});
+      static_cast<void>(report(-34, "DSTAB ", {INIST, IDTAB}));  // counted
       ++description_errors();
     }
   }
   bool verify = false;
   if (mode52 || IDTAB != 0) {
     if (IDTAB < 1 || IDTAB > mxtab) {  // never an index outside the tables table
-      report(-31, "DSTAB ", {IDTAB, mxtab});
+      static_cast<void>(report(-31, "DSTAB ", {IDTAB, mxtab}));  // counted
       ++description_errors();
       return;
     }
@@ -111,7 +111,7 @@ void DSTAB(std::int32_t& IDTAB, const std::string& NMTAB, std::int32_t INIST, co
       if (same_name(CT(OFTAB) + 29 * IDTAB + tw::NMTAB - 1, NMTAB)) {
         verify = true;
       } else {
-        report(-35, "DSTAB ", {0, 0, IDTAB}, "NMTAB");
+        static_cast<void>(report(-35, "DSTAB ", {0, 0, IDTAB}, "NMTAB"));  // counted
         ++description_errors();
         verify = true;
       }
@@ -121,7 +121,7 @@ void DSTAB(std::int32_t& IDTAB, const std::string& NMTAB, std::int32_t INIST, co
         mxtab, NMTAB, [](std::int32_t t) { return TAB(t, tw::ICODE) != 0; },
         [](std::int32_t t) { return CT(OFTAB) + 29 * t + tw::NMTAB - 1; });
     if (s.id == 0) {
-      report(-31, "DSTAB ", {mxtab + 1, mxtab});
+      static_cast<void>(report(-31, "DSTAB ", {mxtab + 1, mxtab}));  // counted
       ++description_errors();
       return;
     }
@@ -147,11 +147,11 @@ void DSTAB(std::int32_t& IDTAB, const std::string& NMTAB, std::int32_t INIST, co
     pack(CT(OFTAB) + 29 * IDTAB + tw::NMTAB - 1, NMTAB, 4);
   } else {
     if (INIST != TAB(IDTAB, tw::INIST)) {
-      report(-34, "DSTAB ", {INIST, IDTAB});
+      static_cast<void>(report(-34, "DSTAB ", {INIST, IDTAB}));  // counted
       ++description_errors();
     }
     if (TAB(IDTAB, tw::ICODE) != 22) {
-      report(-35, "DSTAB ", {22, TAB(IDTAB, tw::ICODE), IDTAB}, "ICODE");
+      static_cast<void>(report(-35, "DSTAB ", {22, TAB(IDTAB, tw::ICODE), IDTAB}, "ICODE"));  // counted
       ++description_errors();
     }
   }
@@ -164,19 +164,19 @@ void DSTAB(std::int32_t& IDTAB, const std::string& NMTAB, std::int32_t INIST, co
 
 void DSFLD(std::int32_t& IDFLD, const std::string& NMFLD, std::int32_t KDFLD, std::int32_t& IKTAB, std::int32_t LBLCK,
            std::int32_t LAFLD, std::int32_t LSFLD, const std::string& TXFLD) {
-  if (CT(CCDIR) <= 0) return report(-71, "DSFLD ", {});
+  if (CT(CCDIR) <= 0) return fatal(-71, "DSFLD ", {});
   const bool mode52 = IA(CT(OFPMD) + CT(CCDIR)) == 52;
   const std::int32_t mxfld = DCT(dw::MXFLD), mxtab = DCT(dw::MXTAB);
   const bool keyed = key_kind(KDFLD) || dynamic_kind(KDFLD);
   const auto error = [&](std::int32_t code, std::initializer_list<std::int32_t> v, const std::string& text = " ") {
-    report(code, "DSFLD ", v, text);
+    static_cast<void>(report(code, "DSFLD ", v, text));  // counted: DSDIRU reports them as -60
     ++description_errors();
   };
   if (CT(ICHCK) == 5) {
     std::int32_t ierr = 0;
     if (mode52) {
       const std::int32_t level = level_of_status();
-      if (level == 0) return report(-2, "DSFLD ", {});
+      if (level == 0) return fatal(-2, "DSFLD ", {});
       DSICFL(level, IDFLD, ierr);
       if (ierr != 0) ++description_errors();
     }
@@ -197,7 +197,7 @@ void DSFLD(std::int32_t& IDFLD, const std::string& NMFLD, std::int32_t KDFLD, st
   }
   // Without the checks (below level 5) a caller's lengths are still kept within what the record can hold.
   const std::int32_t T = DCT(dw::IDTBC);
-  if (T < 1 || T > mxtab) return report(-44, "DSFLD ", {});
+  if (T < 1 || T > mxtab) return static_cast<void>(report(-44, "DSFLD ", {}));
   bool verify = false;
   if (mode52 || IDFLD != 0) {
     if (IDFLD < 1 || IDFLD > mxfld) return error(-55, {IDFLD, mxfld});
@@ -292,12 +292,11 @@ void DSICTB(std::int32_t LEVEL, std::int32_t IDTAB, std::int32_t& IERR) {
   IERR = 0;
   if (CT(CCDIR) <= 0) {
     IERR = -71;
-    return report(-71, "DSICTB", {});
+    return fatal(-71, "DSICTB", {});
   }
   const std::int32_t mxtab = DCT(dw::MXTAB);
   const auto fail = [&](std::int32_t code, std::initializer_list<std::int32_t> v) {
-    IERR = code;
-    report(code, "DSICTB", v);
+    IERR = report(code, "DSICTB", v);
   };
   if (IDTAB < 1 || IDTAB > mxtab) return fail(LEVEL == 1 ? -36 : -31, {IDTAB, mxtab});
   switch (LEVEL) {
@@ -316,12 +315,11 @@ void DSICFL(std::int32_t LEVEL, std::int32_t IDFLD, std::int32_t& IERR) {
   IERR = 0;
   if (CT(CCDIR) <= 0) {
     IERR = -71;
-    return report(-71, "DSICFL", {});
+    return fatal(-71, "DSICFL", {});
   }
   const std::int32_t mxfld = DCT(dw::MXFLD);
   const auto fail = [&](std::int32_t code, std::initializer_list<std::int32_t> v) {
-    IERR = code;
-    report(code, "DSICFL", v);
+    IERR = report(code, "DSICFL", v);
   };
   if (IDFLD < 1 || IDFLD > mxfld) return fail(LEVEL == 1 ? -41 : -55, {IDFLD, mxfld});
   switch (LEVEL) {
@@ -346,8 +344,7 @@ void DSICKY(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t KTYPE, bool SOR
   DSICFL(1, IDFLD, IERR);
   if (IERR != 0) return;
   const auto fail = [&](std::int32_t code, std::initializer_list<std::int32_t> v) {
-    IERR = code;
-    report(code, "DSICKY", v);
+    IERR = report(code, "DSICKY", v);
   };
   if (FLD(IDFLD, fw::IDTBF) != IDTAB) return fail(-84, {IDFLD, IDTAB});
   const std::int32_t k = FLD(IDFLD, fw::KDFLD);
@@ -381,7 +378,7 @@ void DSFLDL(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int
   LA1 = LA2 = LS1 = LS2 = -2;
   std::int32_t ierr = 0;
   const std::int32_t level = CT(ICHCK);
-  if (level < 1 || level > 5) report(-2, "DSFLDL", {});
+  if (level < 1 || level > 5) fatal(-2, "DSFLDL", {});
   if (level == 5 || level < 1 || level > 5) {
     DSICTB(1, IDTAB, ierr);
     DSICFL(1, IDFLD, ierr);
@@ -420,8 +417,8 @@ void DSFLDL(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int
     case 124: descriptor(d1, d2); LS1 = d1; LS2 = d2; break;
     case 125: LA1 = LA2 = la; LS1 = LS2 = ls; break;
     case 126: descriptor(d1, d2); LA1 = d1; LA2 = d2; LS1 = LS2 = ls; break;
-    case 104: case 111: case 118: case 122: report(-110, "DSFLDL", {k, IDFLD}); break;
-    default: report(-2, "DSFLDL", {});
+    case 104: case 111: case 118: case 122: fatal(-110, "DSFLDL", {k, IDFLD}); break;
+    default: fatal(-2, "DSFLDL", {});
   }
 }
 

@@ -91,22 +91,22 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   const std::int32_t level = CT(ICHCK);
   std::int32_t ierr = 0;
   const bool check5 = level == 5 || level < 1 || level > 5;
-  if (level < 1 || level > 5) report(-2, name, {});
+  if (level < 1 || level > 5) fatal(-2, name, {});
   if (check5) {
     const bool fetch_ok = JXXX == 2 || ((JXXX == 3 || JXXX == 4) && (ENTRY == 10 || ENTRY == 20 || ENTRY == 40));
-    if (JXXX != 1 && !fetch_ok) return report(-102, name, {ENTRY, JXXX});
+    if (JXXX != 1 && !fetch_ok) return fatal(-102, name, {ENTRY, JXXX});
     DSICTB(1, IDTAB, ierr);
     for (const FieldArg& a : FIELDS) {
       if (a.idfld == -2) continue;
-      if (a.idfld < 1 || a.idfld > DCT(dw::MXFLD)) return report(-41, name, {a.idfld, DCT(dw::MXFLD)});
+      if (a.idfld < 1 || a.idfld > DCT(dw::MXFLD)) return fatal(-41, name, {a.idfld, DCT(dw::MXFLD)});
       const std::int32_t kind = FLD(a.idfld, fw::KDFLD);
-      if (kind < 101 || kind > 127) return report(-42, name, {a.idfld});
-      if (class_of(kind) != a.cls) return report(-103, name, {ENTRY, a.idfld});
-      if (FLD(a.idfld, fw::IDTBF) != IDTAB) return report(-84, name, {a.idfld, IDTAB});
+      if (kind < 101 || kind > 127) return fatal(-42, name, {a.idfld});
+      if (class_of(kind) != a.cls) return fatal(-103, name, {ENTRY, a.idfld});
+      if (FLD(a.idfld, fw::IDTBF) != IDTAB) return fatal(-84, name, {a.idfld, IDTAB});
     }
   }
-  if (CT(CCDIR) <= 0) return report(-71, name, {});
-  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return report(-36, name, {IDTAB, DCT(dw::MXTAB)});
+  if (CT(CCDIR) <= 0) return fatal(-71, name, {});
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, name, {IDTAB, DCT(dw::MXTAB)});
   if (level >= 4) RCA(IDTAB, aw::NAREC) += 1;
   if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
   const bool store = JXXX == 1;
@@ -115,11 +115,11 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   for (const FieldArg& a : FIELDS) {
     if (a.idfld == -2) continue;
     // Identifiers and lengths guard the block: they are checked at every level.
-    if (a.idfld < 1 || a.idfld > DCT(dw::MXFLD)) return report(-41, name, {a.idfld, DCT(dw::MXFLD)});
+    if (a.idfld < 1 || a.idfld > DCT(dw::MXFLD)) return fatal(-41, name, {a.idfld, DCT(dw::MXFLD)});
     const std::int32_t kind = FLD(a.idfld, fw::KDFLD);
     const int cls = class_of(kind);
-    if (cls == 3 || cls == 6 || cls == 9) return report(-110, name, {kind, a.idfld});
-    if (cls != a.cls) return report(-103, name, {ENTRY, a.idfld});
+    if (cls == 3 || cls == 6 || cls == 9) return fatal(-110, name, {kind, a.idfld});
+    if (cls != a.cls) return fatal(-103, name, {ENTRY, a.idfld});
     std::int32_t k = locate(IAREC);
     const std::int32_t size = IA(k + 4);
     const std::int32_t off = FLD(a.idfld, fw::IOFLD);
@@ -140,7 +140,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
     const bool sorted = key_kind(kind) && ikt >= 1 && ikt <= DCT(dw::MXTAB) && RCA(ikt, aw::ISKEY) > 0;
     switch (cls) {
       case 1:
-        if (!inside(w, 1)) return report(-2, name, {});
+        if (!inside(w, 1)) return fatal(-2, name, {});
         if (!store) {
           *a.ival = IA(w);
         } else if ((kind == 105 || kind == 112) && sorted) {
@@ -155,12 +155,12 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
         }
         break;
       case 4:
-        if (!inside(w, 1)) return report(-2, name, {});
+        if (!inside(w, 1)) return fatal(-2, name, {});
         if (store) std::memcpy(&IA(w), a.rval, 4);
         else std::memcpy(a.rval, &IA(w), 4);
         break;
       case 7:
-        if (!inside(w, 2)) return report(-2, name, {});
+        if (!inside(w, 2)) return fatal(-2, name, {});
         if (store) std::memcpy(&IA(w), a.dval, 8);
         else std::memcpy(a.dval, &IA(w), 8);
         break;
@@ -171,7 +171,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
                                              : static_cast<std::int32_t>(a.darr.size());
         const std::int32_t ndim = std::min(a.ndim, have);
         const std::int32_t room = variable ? d.allocated : la;
-        if (!inside(data, static_cast<std::int64_t>(room) * esize)) return report(-2, name, {});
+        if (!inside(data, static_cast<std::int64_t>(room) * esize)) return fatal(-2, name, {});
         const auto copy_out = [&](std::int32_t n) {
           if (n <= 0) return;
           if (cls == 2) std::memcpy(a.iarr.data(), &IA(data), static_cast<std::size_t>(n) * 4);
@@ -186,10 +186,10 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
         }
         const std::int32_t nlen = *a.nlen;
         const std::int32_t lo = variable ? 0 : 1;
-        if (nlen < lo || nlen > room) return report(-104, name, {nlen, lo, room, IDTAB, a.idfld});
+        if (nlen < lo || nlen > room) return fatal(-104, name, {nlen, lo, room, IDTAB, a.idfld});
         if (variable) write_used(kind, w, nlen);
         if (key_kind(kind)) {
-          if (have < la) return report(-97, name, {have, la, IDTAB, a.idfld});
+          if (have < la) return fatal(-97, name, {have, la, IDTAB, a.idfld});
           const std::vector<std::int32_t> key(a.iarr.begin(), a.iarr.begin() + la);
           if (!std::equal(key.begin(), key.end(), &IA(w))) {
             if (sorted) {
@@ -212,7 +212,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
       }
       case 10: {
         const std::int32_t room = kind == 124 ? std::abs(d.allocated) : ls;
-        if (!inside(data, words_for(std::max(room, 0)))) return report(-2, name, {});
+        if (!inside(data, words_for(std::max(room, 0)))) return fatal(-2, name, {});
         if (!store) {
           const std::int32_t n = kind == 124 ? current_length(d) : ls;
           unpack_into(*a.cval, data, std::min(n, room));
@@ -221,7 +221,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
         }
         const std::int32_t nlen = *a.nlen;
         const std::int32_t lo = kind == 124 ? 0 : 1;
-        if (nlen < lo || nlen > room) return report(-106, name, {nlen, lo, room, IDTAB, a.idfld});
+        if (nlen < lo || nlen > room) return fatal(-106, name, {nlen, lo, room, IDTAB, a.idfld});
         if (kind == 124) write_used(kind, w, nlen);
         const std::int32_t L = std::max(nlen, 0);
         const std::string& text = *a.cval;
@@ -249,7 +249,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
       case 11: {
         const std::int32_t per = words_for(ls);
         const std::int32_t room = kind == 126 ? std::abs(d.allocated) : la;
-        if (!inside(data, static_cast<std::int64_t>(room) * per)) return report(-2, name, {});
+        if (!inside(data, static_cast<std::int64_t>(room) * per)) return fatal(-2, name, {});
         const std::int32_t ndim = std::min(a.ndim, static_cast<std::int32_t>(a.carr.size()));
         if (!store) {
           const std::int32_t n = kind == 126 ? current_length(d) : la;
@@ -260,9 +260,9 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
           break;
         }
         const std::int32_t lstr = *a.lstr, nlen = *a.nlen;
-        if (lstr < 1 || lstr > ls) return report(-106, name, {lstr, 1, ls, IDTAB, a.idfld});
+        if (lstr < 1 || lstr > ls) return fatal(-106, name, {lstr, 1, ls, IDTAB, a.idfld});
         const std::int32_t lo = kind == 126 ? 0 : 1;
-        if (nlen < lo || nlen > room) return report(-104, name, {nlen, lo, room, IDTAB, a.idfld});
+        if (nlen < lo || nlen > room) return fatal(-104, name, {nlen, lo, room, IDTAB, a.idfld});
         if (kind == 126) write_used(kind, w, nlen);
         for (std::int32_t i = 0; i < std::min(ndim, nlen); ++i) {
           const std::string& s = a.carr[static_cast<std::size_t>(i)];
@@ -273,7 +273,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
         break;
       }
       default:
-        return report(-2, name, {});
+        return fatal(-2, name, {});
     }
   }
 }

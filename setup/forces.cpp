@@ -100,7 +100,7 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
       status = -1;
       return;
     }
-    word = "OLD     ";
+    word = "READ    ";  // the analysed results file is only copied from: opened read-only, never changed
     ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
     if (word.substr(0, 5) == "ERROR") {
       status = -2;

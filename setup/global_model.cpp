@@ -115,7 +115,7 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     ifrecords::RSEL73(status);
     if (status != 0) return;
     runenv::assign_field(callee, "OPEN73");
-    std::string word = "OLD     ";
+    std::string word = "READ    ";  // only read: opened read-only, so nothing is written to it
     ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
     if (word.substr(0, 7) != "RESULTS") {
       status = -1;

@@ -332,4 +332,100 @@ TEST(MdFiles, PresettingAreas) {
   EXPECT_EQ(dhs::dhscom().IERR, -1);
 }
 
+// A results file written here and then cut short, or whose key table gives more words than it holds, is
+// refused at the open (the words past the end would read as zeros), the file left as it is and the slot
+// free for the next file.
+TEST(MdFiles, AFileShorterThanItsKeyTableIsRefused) {
+  const std::int32_t key = 8 * 256 + 3;
+  struct Case { const char* id; std::int64_t cut_words; std::vector<std::int32_t> table; const char* status; };
+  const Case cases[] = {
+      {"cut-at-a-block-boundary", 2048, {}, "OLD     "},
+      {"cut-inside-a-block", 3000, {}, "READ    "},
+      {"cut-to-the-key-table", 1024, {}, "OLD     "},
+      // integer data type 1 by a negative unit factor, a length near the integer limit
+      {"length-at-the-limit", 0, {key, chars("TREM"), chars("AL  "), 7, 0, -999, 2, -1, 0x3fffffff, 0,
+                                  key, chars("IEND"), chars("    "), 5, 0, 0, 0, 0}, "OLD     "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    Start s;
+    start(s);
+    dhs::DHSCOM& d = dhs::dhscom();
+    std::int64_t nws = 1;
+    std::string name = "cut.vin", status = "NEW     ";
+    if (c.table.empty()) {  // written here: 4000 words from word 1025 on, then cut
+      dhs::MAOP02(3, nws, 7, name, status);
+      std::int64_t f = 3;
+      std::int64_t ipt = dhs::IAMD03(f, 4000);
+      dhs::MAWT02(3, ipt, 4000, std::vector<std::int64_t>(4000, 7));
+      dhs::MACL02(3);
+      ASSERT_EQ(d.IERR, 0);
+      ASSERT_EQ(std::filesystem::file_size("cut.vin"), 5120u * 8);
+      std::filesystem::resize_file("cut.vin", static_cast<std::uintmax_t>(c.cut_words) * 8);
+    } else {
+      std::string bytes(8192, '\0');
+      std::memcpy(bytes.data(), c.table.data(), c.table.size() * 4);
+      keldar_test::write_file("cut.vin", bytes);
+    }
+    const std::string before = keldar_test::read_file("cut.vin");
+    status = c.status;
+    nws = 1;
+    dhs::MAOP02(3, nws, 7, name, status);
+    EXPECT_EQ(d.IERR, -207);
+    EXPECT_EQ(status, "ERROR   ");
+    bool said = false;
+    for (const std::string& l : listing.lines()) said |= l.find(" IS SHORTER THAN ITS KEY TABLE SAYS.") != std::string::npos;
+    EXPECT_TRUE(said);
+    EXPECT_EQ(packet(3, 15), 0);  // the slot is free again
+    EXPECT_EQ(packet(3, 19), 0);
+    EXPECT_TRUE(dhs::pool_consistent());
+    d.IERR = 0;
+    dhs::MACL02(3);
+    EXPECT_EQ(d.IERR, 209);  // nothing left open to close
+    d.IERR = 0;
+    EXPECT_EQ(keldar_test::read_file("cut.vin"), before);
+    // the slot takes a good file at once
+    std::string good = "good.vin";
+    status = "NEW     ";
+    dhs::MAOP02(3, nws, 7, good, status);
+    dhs::MACL02(3);
+    status = "OLD     ";
+    dhs::MAOP02(3, nws, 7, good, status);
+    EXPECT_EQ(d.IERR, 0);
+    EXPECT_EQ(status, "EMPTY   ");
+  }
+}
+
+// An "EXTEND" entry fails the open with -7 and leaves the slot free: the next good file opens in it.
+TEST(MdFiles, AnExtendEntryLeavesTheSlotFree) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::DHSCOM& d = dhs::dhscom();
+  const std::int32_t key = 8 * 256 + 3;
+  const std::vector<std::int32_t> t = {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 1024, 0, 0,
+                                       key, chars("EXTE"), chars("ND  "), 7, 5000, 0, 0, 0, 3 * 256 + 1, chars("x.v ")};
+  std::string bytes(8192, '\0');
+  std::memcpy(bytes.data(), t.data(), t.size() * 4);
+  keldar_test::write_file("ext.vin", bytes);
+  std::int64_t nws = 1;
+  std::string name = "ext.vin", status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  EXPECT_EQ(d.IERR, -7);
+  EXPECT_EQ(packet(3, 15), 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+  d.IERR = 0;
+  std::string good = "good.vin";
+  status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, good, status);
+  EXPECT_EQ(d.IERR, 0);
+  dhs::MACL02(3);
+  status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, good, status);
+  EXPECT_EQ(d.IERR, 0);
+  EXPECT_EQ(status, "EMPTY   ");
+  EXPECT_EQ(keldar_test::read_file("ext.vin"), bytes);
+}
+
 }  // namespace

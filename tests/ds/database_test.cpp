@@ -182,4 +182,60 @@ TEST(DatabaseFileDeathTest, ProgrammingErrorsAreFatalAndCloseTheDatabase) {
   EXPECT_EQ(w[4], w[5]);
 }
 
+// A stored directory damaged on the file: each is refused at its opening with -13 ("DATABASE file is empty
+// or incomplete") and the status, before a size from the file sizes the pages or a block length of 0 is
+// divided by.
+TEST(DatabaseFile, DamagedDirectoriesAreRefusedAtTheOpening) {
+  struct Case { const char* id; std::int32_t word; std::int32_t value; };
+  // Words of the file: slot 1's SZDDT at 29; the description from record 2 (word 4096): MXTAB first, field f's
+  // entry at 4096 + 30 + 29 x 96 + 31 (f - 1), its LBLCK the ninth word.
+  constexpr std::int32_t kFields = 4096 + 30 + 29 * 96;
+  const Case cases[] = {
+      {"szddt-at-the-integer-limit", 29, 2147483647},
+      {"szddt-beyond-the-block", 29, 2147483647 - 200000},
+      {"mxtab-disagrees-with-szddt", 4096, 95},
+      {"lblck-0", -1, 0},
+      {"lblck-1", -1, 1},
+      {"lblck-at-the-integer-limit", -1, 2147483647},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ds_test::Listing listing;
+    application_start();
+    std::int32_t ierr = 0;
+    DEDIDT(ierr);
+    ASSERT_EQ(ierr, 0);
+    DSDIRU(9, 1, 0, " ", ierr);
+    ASSERT_EQ(ierr, 0);
+    DSDBFS(9, 1, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::vector<std::int32_t> w = file_words("KELDAR.MOD");
+    std::int32_t at = c.word;
+    for (std::int32_t f = 0; at < 0 && f < 288; ++f) {
+      const std::int32_t kind = w[static_cast<std::size_t>(kFields + 31 * f)];
+      if (kind == 105 || kind == 127) at = kFields + 31 * f + 8;  // the first key field's LBLCK
+    }
+    ASSERT_GT(at, 0);
+    w[static_cast<std::size_t>(at)] = c.value;
+    keldar_test::write_file("KELDAR.MOD", std::string(reinterpret_cast<const char*>(w.data()), w.size() * 4));
+    listing.take();
+    std::int32_t mxdir = 0;
+    DSDBFO(9, 54, "KELDAR.MOD", mxdir, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::string txt(80, ' ');
+    std::int32_t mxtab = 0, mxfld = 0, msdir = 0;
+    DSDIRO(9, 1, 56, 0, 51, txt, mxtab, mxfld, msdir, ierr);
+    EXPECT_EQ(ierr, -13);
+    EXPECT_EQ(mxtab, 0);
+    const std::vector<std::string> l = listing.take();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_NE(l[0].find("Failed to READ from DATABASE file"), std::string::npos) << l[0];
+    EXPECT_NE(l[2].find("DATABASE file is empty or incomplete"), std::string::npos) << l[2];
+    std::int32_t cd = -1, id = -1;
+    DSICDR(cd, id);
+    EXPECT_EQ(cd, 0);  // no current directory
+    platform::recio::close(9);
+  }
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // nearest node's new boundary conditions, and the new FEM file holds the result.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -294,4 +296,65 @@ TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
       EXPECT_NEAR(loads.at(lc)[5 + static_cast<std::size_t>(c)],
                   scale * (force(1, 1, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L)), 1e-2) << lc << c;
   }
+}
+
+// The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and
+// leaves them byte for byte and in their modification time as they were. Run as root, the kernel would let
+// any open through; the run is then made as an unprivileged user, for whom mode 444 holds.
+namespace {
+
+struct Unchanged {
+  std::string name, bytes;
+  std::filesystem::file_time_type mtime;
+  explicit Unchanged(std::string n)
+      : name(std::move(n)), bytes(keldar_test::read_file(name)), mtime(std::filesystem::last_write_time(name)) {}
+  void check() const {
+    EXPECT_EQ(keldar_test::read_file(name), bytes) << name;
+    EXPECT_EQ(std::filesystem::last_write_time(name), mtime) << name;
+  }
+};
+
+// The run of keldar on results files of mode 444, as a user for whom that mode holds.
+keldar_test::CommandResult run_on_read_only(const std::string& results) {
+  namespace fs = std::filesystem;
+  fs::permissions(results, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  if (::geteuid() != 0) return run_command(kExe);
+  fs::permissions(".", fs::perms::all);  // the unprivileged run writes its listing and work files here
+  return run_command("setpriv --reuid=65534 --regid=65534 --clear-groups " + kExe);
+}
+
+}  // namespace
+
+TEST(ReadOnlyResults, ForcesLeavesTheAnalysedResultsFileAsItWas) {
+  TempDir dir;
+  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(analysed_model()));
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
+  keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
+  const Unchanged vin("S1.VIN");
+  const auto run = run_on_read_only("S1.VIN");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Only Reading"), std::string::npos) << listing;
+  int loads = 0;
+  for (const auto& [name, w] : records("T1.FEM")) loads += name == "BNLOAD";
+  EXPECT_EQ(loads, 3) << listing;
+  vin.check();
+}
+
+TEST(ReadOnlyResults, DisplasLeavesTheGlobalResultsFileAsItWas) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const Unchanged vin("R1.VIN");
+  const auto run = run_on_read_only("R1.VIN");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("Only Reading"), std::string::npos) << listing;
+  int displacements = 0;
+  for (const auto& [name, w] : records("T1.FEM")) displacements += name == "BNDISPL";
+  EXPECT_GT(displacements, 0) << listing;
+  vin.check();
 }
