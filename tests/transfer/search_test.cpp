@@ -421,7 +421,15 @@ TEST(SolidMaterial, ElasticityFromTheTextbook) {
     put("MORSSOL", aniso);
     put("BNTRCOS", F{11, 7, 0, 1, 0, -1, 0, 0, 0, 0, 1});
   });
+  // The run opened the global results file read-only; the test changes element 1's material reference in
+  // it, so it opens the file again for writing.
   I4 one = 1, ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  std::string word = "OLD     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  ASSERT_EQ(word.substr(0, 7), "RESULTS");
+  I4 in = 1, out = 1;
+  ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
   ifrecords::CSEL73(one, ierr);
   auto material = [&](I4 element, I4 matno, I4 want = 0) {
     const std::array<I4, 3> ref{element, 0, 0};
