@@ -29,7 +29,6 @@ using Coords = std::array<double, 3>;
 
 constexpr int max_steps = 100;
 constexpr double det_zero = 2.220446049250313e-14;
-constexpr double inside_margin = 0.3333333333333333;  // the inside test's tolerance after non-convergence
 
 enum class Family { Beam, Shell, Solid };
 
@@ -170,7 +169,7 @@ void iterate(const Locate& L, Coords x, EvalFn eval, double& XI, double& ET, dou
     if (k > max_steps) {
       store(x, XI, ET, ZE);
       I4 inside = 0, status = 0;
-      CHCK30(inside, x[0], x[1], x[2], inside_margin, L.IELTYP, L.IEL, L.IW, L.IPSW, status);
+      CHCK30(inside, x[0], x[1], x[2], NEWTON_MARGIN, L.IELTYP, L.IEL, L.IW, L.IPSW, status);
       if (inside == 0) {
         // Outside by more than the margin: dropped as a candidate, without a report.
         IERR = NOT_CONVERGED_OUTSIDE;
