@@ -31,8 +31,11 @@ inline constexpr I4 SHORT_ARRAY = -99;
 /// any step, with zero coordinates.
 inline constexpr I4 NO_GEOMETRY = -98;
 /// The status of the Newton location when 100 steps did not converge and the last iterate lies outside
-/// the element by more than 1/3: the iterate is returned, without a report, and the element is no match.
+/// the element by more than NEWTON_MARGIN: the iterate is returned, without a report. A caller whose own
+/// inside tolerance is wider than NEWTON_MARGIN judges that iterate itself.
 inline constexpr I4 NOT_CONVERGED_OUTSIDE = -101;
+/// The inside test's tolerance that judges the last iterate after 100 steps without convergence.
+inline constexpr double NEWTON_MARGIN = 0.3333333333333333;
 
 // ---- constants and matrix prints ------------------------------------------------------------------
 

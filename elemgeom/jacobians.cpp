@@ -2,6 +2,9 @@
 // inverse by cofactors: 3-node beams (JACB31), shells with nodal normals (JACO30), isoparametric solids
 // (JACI31), the 6-node prism (TPJA30) and the 8-node hexahedron in closed form (LHJA30).
 // AJ(i, c) = dx_c / dxi_i; the first three report |det| on success, the last two the signed det.
+// The derivatives are summed over the nodes' coordinates relative to node 1 (the derivatives of the shape
+// functions sum to zero, so the Jacobian is the same): far from the origin the absolute coordinates would
+// cancel and leave a flat element a determinant of the order of the offset's rounding.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -108,7 +111,7 @@ void JACB31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals COORD, Reals XIV, R
   for (int c = 0; c < 3; ++c) {
     double a1 = 0, a2 = 0, a3 = 0;
     for (std::size_t k = 0; k < 3; ++k) {
-      const double x = COORD[c + 3 * k], y = TDIR[9 * k + 3 + c], z = TDIR[9 * k + 6 + c];
+      const double x = COORD[c + 3 * k] - COORD[c], y = TDIR[9 * k + 3 + c], z = TDIR[9 * k + 6 + c];
       const double ty = THK[2 * k], tz = THK[2 * k + 1];
       a1 += dn[k] * (x + (eta * ty / 2 + OFS[2 * k]) * y + (zeta * tz / 2 + OFS[2 * k + 1]) * z);
       a2 += n[k] * ty / 2 * y;
@@ -163,7 +166,7 @@ void JACO30(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
     double a1 = 0, a2 = 0, a3 = 0;
     for (std::size_t k = 0; k < mek; ++k) {
       const double nk = VDIR[k + mek * 2 + 3 * mek * static_cast<std::size_t>(c)];  // axis 3, component c
-      const double x = xyz[c][k];
+      const double x = xyz[c][k] - xyz[c][0];
       a1 += DNXI[k] * (x + ZE * THICK[k] / 2 * nk);
       a2 += DNET[k] * (x + ZE * THICK[k] / 2 * nk);
       a3 += SHP[k] * THICK[k] / 2 * nk;
@@ -204,7 +207,7 @@ void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
   for (int i = 0; i < 3; ++i)
     for (int c = 0; c < 3; ++c) {
       double s = 0;
-      for (std::size_t k = 0; k < mek; ++k) s += d[i][k] * xyz[c][k];
+      for (std::size_t k = 0; k < mek; ++k) s += d[i][k] * (xyz[c][k] - xyz[c][0]);
       at(aj, i + 1, c + 1) = s;
     }
   store(AJ, aj);
@@ -253,7 +256,7 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
   for (int i = 0; i < 3; ++i)
     for (int c = 0; c < 3; ++c) {
       double s = 0;
-      for (std::size_t k = 0; k < 6; ++k) s += DER[k + 6 * static_cast<std::size_t>(i)] * xyz[c][k];
+      for (std::size_t k = 0; k < 6; ++k) s += DER[k + 6 * static_cast<std::size_t>(i)] * (xyz[c][k] - xyz[c][0]);
       at(j, i + 1, c + 1) = s;
     }
   // The first column of the inverse: the cofactors of the first row, before the test.

@@ -110,10 +110,13 @@ void RCOS30(Reals XG, Reals YG, Reals ZG, Reals DNDL1, Reals DNDL2, Reals NL1L2,
     o.line(" ENTERING RCOS30 FOR ELEMENT " + iw(IEL, 5) + " :");
     rcos30_blocks(o, XG, YG, ZG, DNDL1, DNDL2, NL1L2, mek);
   }
+  // Tangents from the nodes relative to node 1: the same vectors, without the cancellation of absolute
+  // coordinates far from the origin.
   V3 v1, v2;
+  const V3 first = node(XG, YG, ZG, 0);
   for (std::size_t k = 0; k < mek; ++k) {
-    v1 = v1 + DNDL1[k] * node(XG, YG, ZG, k);
-    v2 = v2 + DNDL2[k] * node(XG, YG, ZG, k);
+    v1 = v1 + DNDL1[k] * (node(XG, YG, ZG, k) - first);
+    v2 = v2 + DNDL2[k] * (node(XG, YG, ZG, k) - first);
   }
   const V3 n = cross(v1, v2);
   const double ln = norm(n);

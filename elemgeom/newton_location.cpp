@@ -2,6 +2,12 @@
 // element's mapping: beams (XHZ130), shells (XHZ230) and solids (XHZ330). The elements with a linear
 // mapping (2-node beam, flat triangle, 4-node tetrahedron) take one direct solve instead. Every step is
 // fixed-size: the point and the inverse Jacobian at the iterate, then the correction.
+//
+// The iteration works relative to node 1: the point routines get the nodes and the point sought moved by
+// minus node 1, so that the difference of the two points carries the rounding of the element's size, not
+// of its distance from the origin (a small element far out would otherwise never reach the tolerance).
+// The Jacobian and axes routines take the nodes as given and sum relative to node 1 themselves; the
+// reports and traces of these routines print the coordinates as given.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -23,7 +29,6 @@ using Coords = std::array<double, 3>;
 
 constexpr int max_steps = 100;
 constexpr double det_zero = 2.220446049250313e-14;
-constexpr double inside_margin = 0.3333333333333333;  // the inside test's tolerance after non-convergence
 
 enum class Family { Beam, Shell, Solid };
 
@@ -32,6 +37,22 @@ struct Eval {
   V3 p;
   M3 ajinv{};
   I4 status = 0;
+};
+
+// The nodes relative to node 1 (0-based node K at K), for the point routines.
+struct Relative {
+  std::array<double, 27> x{}, y{}, z{};
+  std::size_t n = 0;
+  Relative(Reals XG, Reals YG, Reals ZG, std::size_t count) : n(count) {
+    for (std::size_t k = 0; k < n; ++k) {
+      x[k] = XG[k] - XG[0];
+      y[k] = YG[k] - YG[0];
+      z[k] = ZG[k] - ZG[0];
+    }
+  }
+  Reals X() const { return {x.data(), n}; }
+  Reals Y() const { return {y.data(), n}; }
+  Reals Z() const { return {z.data(), n}; }
 };
 
 // The call's data and its report lines.
@@ -45,6 +66,8 @@ struct Locate {
   V3 glb;                // its global coordinates (printed only)
   double EPS;
   I4 IELTYP, IEL, IW, IPSW;
+
+  V3 origin() const { return node(XG, YG, ZG, 0); }
 
   Out o() const { return Out(IW); }
   static std::string three(const char* a, double x, const char* b, double y, const char* c, double z) {
@@ -146,7 +169,7 @@ void iterate(const Locate& L, Coords x, EvalFn eval, double& XI, double& ET, dou
     if (k > max_steps) {
       store(x, XI, ET, ZE);
       I4 inside = 0, status = 0;
-      CHCK30(inside, x[0], x[1], x[2], inside_margin, L.IELTYP, L.IEL, L.IW, L.IPSW, status);
+      CHCK30(inside, x[0], x[1], x[2], NEWTON_MARGIN, L.IELTYP, L.IEL, L.IW, L.IPSW, status);
       if (inside == 0) {
         // Outside by more than the margin: dropped as a candidate, without a report.
         IERR = NOT_CONVERGED_OUTSIDE;
@@ -165,7 +188,7 @@ void iterate(const Locate& L, Coords x, EvalFn eval, double& XI, double& ET, dou
       L.report(IERR, cause, k - 1, r, x);
       return;
     }
-    const V3 d = e.p - L.q;
+    const V3 d = e.p - (L.q - L.origin());  // the point routines work relative to node 1
     Coords delta{};
     for (int i = 1; i <= 3; ++i)
       delta[static_cast<std::size_t>(i - 1)] = at(e.ajinv, 1, i) * d.x + at(e.ajinv, 2, i) * d.y + at(e.ajinv, 3, i) * d.z;
@@ -202,10 +225,10 @@ void direct(const Locate& L, const Coords& start, SolveFn solve, double& XI, dou
 I4 jacobian_status(I4 status, double detj) { return status != 0 && detj < 0 ? -2 : status; }
 
 // Flat 4-node shell: the bilinear functions and derivatives at (XI, ET), the element's axes for all nodes.
-Eval eval_quad4(const Locate& L, Reals THICK, const Coords& x) {
+Eval eval_quad4(const Locate& L, const Relative& R, Reals THICK, const Coords& x) {
   Eval e;
   I4 s = 0;
-  XYZ204(e.p.x, e.p.y, e.p.z, L.XG, L.YG, L.ZG, x[0], x[1], x[2], THICK, L.IEL, L.IW, L.IPSW, s);
+  XYZ204(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], THICK, L.IEL, L.IW, L.IPSW, s);
   if (s != 0) return e.status = s, e;
   const double xi = x[0], et = x[1];
   const double shp[4] = {(1 - xi) * (1 - et) / 4, (1 + xi) * (1 - et) / 4, (1 + xi) * (1 + et) / 4,
@@ -303,11 +326,12 @@ void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
     }, XI, ET, ZE, IERR);
     return;
   }
+  const Relative R(XG, YG, ZG, n);
   iterate(L, {0, 0, 0}, [&](const Coords& x) {
     Eval e;
     double lamb[27];
     I4 s = 0;
-    XYZ103(e.p.x, e.p.y, e.p.z, lamb, XG, YG, ZG, TELM, x[0], x[1], x[2], THY, THZ, IEL, IW, IPSW, s);
+    XYZ103(e.p.x, e.p.y, e.p.z, lamb, R.X(), R.Y(), R.Z(), TELM, x[0], x[1], x[2], THY, THZ, IEL, IW, IPSW, s);
     if (s != 0) return e.status = s, e;
     double coord[9], thk[6], ofs[6] = {};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -346,6 +370,7 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
   L.entry();
   IERR = 0;
   const double third = 1.0 / 3.0;
+  const Relative R(XG, YG, ZG, n);
   switch (g) {
     case Geometry::Tri3:
       direct(L, {third, third, 0}, [&](Coords& x) {
@@ -356,13 +381,13 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
       }, XI, ET, ZE, IERR);
       return;
     case Geometry::Quad4:
-      iterate(L, {0, 0, 0}, [&](const Coords& x) { return eval_quad4(L, THICK, x); }, XI, ET, ZE, IERR);
+      iterate(L, {0, 0, 0}, [&](const Coords& x) { return eval_quad4(L, R, THICK, x); }, XI, ET, ZE, IERR);
       return;
     case Geometry::Tri6:
       iterate(L, {third, third, 0}, [&](const Coords& x) {
         return eval_curved<Tri6>(
             L, THICK, x,
-            [&](V3& p, const Coords& c, I4& s) { XYZ206(p.x, p.y, p.z, XG, YG, ZG, c[0], c[1], c[2], THICK, IEL, IW, IPSW, s); },
+            [&](V3& p, const Coords& c, I4& s) { XYZ206(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], THICK, IEL, IW, IPSW, s); },
             [](double* d1, double* d2, double* v, double a, double b) { SHTR30({d1, 6}, {d2, 6}, {v, 6}, a, b); });
       }, XI, ET, ZE, IERR);
       return;
@@ -370,7 +395,7 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
       iterate(L, {0, 0, 0}, [&](const Coords& x) {
         return eval_curved<Quad8>(
             L, THICK, x,
-            [&](V3& p, const Coords& c, I4& s) { XYZ208(p.x, p.y, p.z, XG, YG, ZG, c[0], c[1], c[2], THICK, IEL, IW, IPSW, s); },
+            [&](V3& p, const Coords& c, I4& s) { XYZ208(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], THICK, IEL, IW, IPSW, s); },
             [](double* d1, double* d2, double* v, double a, double b) {
               SHQU30({d1, 8}, {d2, 8}, {v, 8}, a, b, Quad8::xi_sign, Quad8::et_sign);
             });
@@ -400,6 +425,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
   L.entry();
   IERR = 0;
   const double third = 1.0 / 3.0, quarter = 0.25;
+  const Relative R(XG, YG, ZG, n);
   switch (g) {
     case Geometry::Tet4:
       direct(L, {quarter, quarter, quarter}, [&](Coords& x) {
@@ -412,7 +438,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
     case Geometry::Hex20:
       iterate(L, {0, 0, 0}, [&](const Coords& x) {
         return eval_jaci<20>(
-            L, x, [&](V3& p, const Coords& c) { XYZ20(p.x, p.y, p.z, XG, YG, ZG, c[0], c[1], c[2], IEL, IW, IPSW); },
+            L, x, [&](V3& p, const Coords& c) { XYZ20(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], IEL, IW, IPSW); },
             [](double* a, double* b, double* c, const Coords& v) { IHDE30({a, 20}, {b, 20}, {c, 20}, v[0], v[1], v[2]); });
       }, XI, ET, ZE, IERR);
       return;
@@ -420,7 +446,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       iterate(L, {third, third, 0}, [&](const Coords& x) {
         const double l3 = 1 - x[0] - x[1];
         return eval_jaci<15>(
-            L, x, [&](V3& p, const Coords& c) { XYZ15(p.x, p.y, p.z, XG, YG, ZG, c[0], c[1], l3, c[2], IEL, IW, IPSW); },
+            L, x, [&](V3& p, const Coords& c) { XYZ15(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], l3, c[2], IEL, IW, IPSW); },
             [&](double* a, double* b, double* c, const Coords& v) { IPDE30({a, 15}, {b, 15}, {c, 15}, v[0], v[1], l3, v[2]); });
       }, XI, ET, ZE, IERR);
       return;
@@ -428,7 +454,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       iterate(L, {quarter, quarter, quarter}, [&](const Coords& x) {
         const double l4 = 1 - x[0] - x[1] - x[2];
         return eval_jaci<10>(
-            L, x, [&](V3& p, const Coords& c) { XYZ10(p.x, p.y, p.z, XG, YG, ZG, c[0], c[1], c[2], l4, IEL, IW, IPSW); },
+            L, x, [&](V3& p, const Coords& c) { XYZ10(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], l4, IEL, IW, IPSW); },
             [&](double* a, double* b, double* c, const Coords& v) { ITDE30({a, 10}, {b, 10}, {c, 10}, v[0], v[1], v[2], l4); });
       }, XI, ET, ZE, IERR);
       return;
@@ -436,7 +462,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       iterate(L, {third, third, 0}, [&](const Coords& x) {
         Eval e;
         double l3 = 0;
-        XYZ06(e.p.x, e.p.y, e.p.z, XG, YG, ZG, x[0], x[1], l3, x[2], IEL, IW, IPSW);
+        XYZ06(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], l3, x[2], IEL, IW, IPSW);
         double der[18], detj = 0;
         TPDE30(der, x[0], x[1], x[2], IEL, IW, IPSW);
         TPJA30(XG, YG, ZG, der, 1, detj, e.ajinv, IEL, IW, IPSW, e.status);
@@ -446,7 +472,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
     default:  // the 8-node hexahedron
       iterate(L, {0, 0, 0}, [&](const Coords& x) {
         Eval e;
-        XYZ08(e.p.x, e.p.y, e.p.z, XG, YG, ZG, x[0], x[1], x[2], IEL, IW, IPSW);
+        XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);
         double detj = 0;
         LHJA30(e.ajinv, XG, YG, ZG, x[0], x[1], x[2], detj, 1);
         // A negative determinant is an inverted element; a zero one would leave the inverse zero and stop

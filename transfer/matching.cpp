@@ -191,9 +191,13 @@ struct ElementSearch {
       elemgeom::XHZ130(XI, ET, ZE, xl, yl, zl, unit, radius, radius, local[0], local[1], local[2], top[0], top[1], top[2],
                        kNewtonEps, D.IELTYP, IEL, D.NN, IW, 0, s);
     }
-    if (s != 0) return false;  // the library has said why; the node may lie in a later element
     const float factor = solid ? 1.73205f : 1.41421f;
     const float epspnd = TOL * factor / size;
+    // A last iterate outside the element by more than 1/3 after 100 steps is dropped by the library; where
+    // the tolerance here is wider than 1/3 the inside test below judges that iterate, so that the library's
+    // margin never narrows what is accepted.
+    if (s == elemgeom::NOT_CONVERGED_OUTSIDE && double(epspnd) > elemgeom::NEWTON_MARGIN) s = 0;
+    if (s != 0) return false;  // the library has said why; the node may lie in a later element
     elemgeom::CHCK30(LMATCH, XI, ET, ZE, epspnd, D.IELTYP, IEL, IW, 0, s);
     if (LMATCH == 0) return false;
     Match C;

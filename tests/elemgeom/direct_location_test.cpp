@@ -90,12 +90,19 @@ TEST(DirectLocation, WorkedNumbers) {
 }
 
 TEST(DirectLocation, DeterminantBoundIsExclusive) {
-  // det = |a| THY THZ / 4 with |a| = 1: THY = THZ = sqrt(4e-5) is about the bound; scale THZ so that the
-  // product is exactly 4e-5 and det exactly 1e-5 (which passes), then a hair below it (which fails).
-  const double thy = 0.5, thz = 8e-5;  // det = 1 * 0.5 * 8e-5 / 4 = 1e-5
-  EXPECT_EQ(1.0 * ((thy / 2) * (thz / 2)), 1e-5);
-  EXPECT_EQ(beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, thy, thz, 1, 0, 0).ierr, 0);
-  EXPECT_EQ(beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, thy, std::nextafter(thz, 0.0), 1, 0, 0).ierr, -2);
+  // The bound is 1e-5 times the cube of the element's size, the distance between the nodes. A beam of
+  // length 1: det = |a| THY THZ / 4 with |a| = 1/2; THZ chosen so that det is exactly 1e-5 (which passes),
+  // then a hair below it (which fails).
+  const double thy = 0.5, thz = 1.6e-4;
+  EXPECT_EQ(0.5 * ((thy / 2) * (thz / 2)), 1e-5);
+  EXPECT_EQ(beam({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, thy, thz, 0.5, 0, 0).ierr, 0);
+  EXPECT_EQ(beam({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, thy, std::nextafter(thz, 0.0), 0.5, 0, 0).ierr, -2);
+  // The same shape in millimetres, and a thousandth of it: the bound follows the size.
+  for (const double scale : {1e3, 1e-3}) {
+    SCOPED_TRACE(scale);
+    EXPECT_EQ(beam({0, scale, 0}, {0, 0, scale}, {0, 0, 0}, thy * scale, thz * scale * 1.001, 0.5 * scale, 0, 0).ierr, 0);
+    EXPECT_EQ(beam({0, scale, 0}, {0, 0, scale}, {0, 0, 0}, thy * scale, thz * scale * 0.999, 0.5 * scale, 0, 0).ierr, -2);
+  }
 }
 
 TEST(DirectLocation, MappedPointsComeBack) {

@@ -136,49 +136,54 @@ TEST(ErrorReports, Jacobians) {
   }
   {
     SCOPED_TRACE("JACI31: its entry trace first");
-    const std::vector<double> d1{1, 0, 0}, d2{0, 1, 0}, d3{0, 0, 1}, xg{2e-14, 0, 0}, yg{0, 1, 0}, zg{0, 0, 1};
+    // Node 1 at the origin, the others along the axes: the Jacobian is diagonal (2e-14, 1, 1).
+    const std::vector<double> d1{-1, 1, 0, 0}, d2{-1, 0, 1, 0}, d3{-1, 0, 0, 1}, xg{0, 2e-14, 0, 0},
+        yg{0, 0, 1, 0}, zg{0, 0, 0, 1};
     double aj[9], ajinv[9], detj;
     I4 ierr = 0;
     const std::string one = "  1.0000000000000E+00", nil = "  0.0000000000000E+00";
-    const std::string head = "                    1                    2                    3";
+    const std::string minus = " -1.0000000000000E+00";
+    const std::string head = "                    1                    2                    3                    4";
     const Lines want = {
         "", "", "", "  *ENTERING*JACI31  FOR ELEMENT    12 :", "", "",
         "     NODAL POINT COORDINATES:",
         "         NODE         XG         YG         ZG    ",
-        "            1  2.000E-14  0.000E+00  0.000E+00",
-        "            2  0.000E+00  1.000E+00  0.000E+00",
-        "            3  0.000E+00  0.000E+00  1.000E+00",
+        "            1  0.000E+00  0.000E+00  0.000E+00",
+        "            2  2.000E-14  0.000E+00  0.000E+00",
+        "            3  0.000E+00  1.000E+00  0.000E+00",
+        "            4  0.000E+00  0.000E+00  1.000E+00",
         "", "     THE DERIVATIVES OF THE SHAPE FUNCTION WITH RESPECT TO XI (DNXI):", "", head,
-        "    1" + one + nil + nil,
+        "    1" + minus + one + nil + nil,
         "", "     THE DERIVATIVES OF THE SHAPE FUNCTION WITH RESPECT TO ETTA (DNET):", "", head,
-        "    1" + nil + one + nil,
+        "    1" + minus + nil + one + nil,
         "", "     THE DERIVATIVES OF THE SHAPE FUNCTION WITH RESPECT TO ZETA (DNZE):", "", head,
-        "    1" + nil + nil + one,
-        "", "", "     NUMBER OF NODES (MEK):    3  PRINT SWITCH (IPSW):    0",
+        "    1" + minus + nil + nil + one,
+        "", "", "     NUMBER OF NODES (MEK):    4  PRINT SWITCH (IPSW):    0",
         "", "", "", " *** ERROR RETURN FROM JACI31 *** - THE DETERMINANT IS NUMERICALLY ZERO", "",
         "     ERROR FLAG= -1", "", "     ELEMENT    12   IN ERROR", "",
         "     THE DETERMINANT HAS THE VALUE (DETJ):    2.000000E-14", "", "",
         "  *LEAVING*JACI31* FOR ELEMENT:   12"};
-    EXPECT_EQ(printed([&] { JACI31(aj, ajinv, detj, d1, d2, d3, xg, yg, zg, 12, 3, 6, 0, ierr); }), want);
+    EXPECT_EQ(printed([&] { JACI31(aj, ajinv, detj, d1, d2, d3, xg, yg, zg, 12, 4, 6, 0, ierr); }), want);
     EXPECT_EQ(ierr, -1);
   }
   {
     SCOPED_TRACE("TPJA30: its input block follows");
-    double der[18] = {};
-    der[0] = der[7] = der[14] = 1;
-    const std::vector<double> xg{-1, 0, 0, 0, 0, 0}, yg{0, 1, 0, 0, 0, 0}, zg{0, 0, 1, 0, 0, 0};
+    double der[18] = {};  // node 1 at the origin, the Jacobian diagonal (-1, 1, 1)
+    der[0] = der[6] = der[12] = -1;
+    der[1] = der[8] = der[15] = 1;
+    const std::vector<double> xg{0, -1, 0, 0, 0, 0}, yg{0, 0, 1, 0, 0, 0}, zg{0, 0, 0, 1, 0, 0};
     double ajinv[9], detj;
     I4 ierr = 0;
-    const std::string one = "  1.0000000000000E+00", nil = "  0.0000000000000E+00";
+    const std::string one = "  1.0000000000000E+00", nil = "  0.0000000000000E+00", minus = " -1.0000000000000E+00";
     const Lines want = {
         "", " *** ERROR RETURN FROM TPJA30", "     ERROR FLAG =  -1", "     WITH INPUT PARAMETERS:",
-        "     X-COORD   : -.1000E+01    0.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00    ",
-        "     Y-COORD   : 0.0000E+00    0.1000E+01    0.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00    ",
-        "     Z-COORD   : 0.0000E+00    0.0000E+00    0.1000E+01    0.0000E+00    0.0000E+00    0.0000E+00    ",
+        "     X-COORD   : 0.0000E+00    -.1000E+01    0.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00    ",
+        "     Y-COORD   : 0.0000E+00    0.0000E+00    0.1000E+01    0.0000E+00    0.0000E+00    0.0000E+00    ",
+        "     Z-COORD   : 0.0000E+00    0.0000E+00    0.0000E+00    0.1000E+01    0.0000E+00    0.0000E+00    ",
         "     DERIVATIVES OF THE SHAPE FUNCTIONS : ", "",
         "                    1                    2                    3",
-        "    1" + one + nil + nil, "    2" + nil + one + nil, "    3" + nil + nil + one,
-        "    4" + nil + nil + nil, "    5" + nil + nil + nil, "    6" + nil + nil + nil,
+        "    1" + minus + minus + minus, "    2" + one + nil + nil, "    3" + nil + one + nil,
+        "    4" + nil + nil + one, "    5" + nil + nil + nil, "    6" + nil + nil + nil,
         "     IOPT      :     1", "     ID        :    12", "     IWR       :     6", "     IPSW      :     0"};
     EXPECT_EQ(printed([&] { TPJA30(xg, yg, zg, der, 1, detj, ajinv, 12, 6, 0, ierr); }), want);
     EXPECT_EQ(ierr, -1);

@@ -271,30 +271,34 @@ Outcome run_jacb31(double d) {  // nodes on the X-axis at XI = 0: rows (1,0,0), 
   return o;
 }
 
-Outcome run_jaco30(double d) {  // two nodes, normal (0,0,1) at node 1
-  const std::vector<double> dnxi{1, 0}, dnet{0, 1}, shp{1, 0}, xg{1, 0}, yg{0, 1}, zg{0, 0}, thick{2 * d, 0};
-  std::vector<double> vdir(18, 0.0);
-  vdir[0 + 2 * 2 + 6 * 2] = 1;
+Outcome run_jaco30(double d) {  // node 1 at the origin, nodes 2 and 3 along x and y, normal (0,0,1) at node 1
+  const std::vector<double> dnxi{-1, 1, 0}, dnet{-1, 0, 1}, shp{1, 0, 0}, xg{0, 1, 0}, yg{0, 0, 1}, zg{0, 0, 0},
+      thick{2 * d, 0, 0};
+  std::vector<double> vdir(27, 0.0);
+  vdir[0 + 3 * 2 + 9 * 2] = 1;
   Outcome o{0, 0, {}, 8};
   o.ajinv.fill(-9);
   double aj[9];
-  JACO30(aj, o.ajinv, o.detj, dnxi, dnet, shp, xg, yg, zg, thick, vdir, 0.0, 1, 2, 6, -1, o.ierr);
+  JACO30(aj, o.ajinv, o.detj, dnxi, dnet, shp, xg, yg, zg, thick, vdir, 0.0, 1, 3, 6, -1, o.ierr);
   return o;
 }
 
 Outcome run_jaci31(double d) {
-  const std::vector<double> d1{1, 0, 0}, d2{0, 1, 0}, d3{0, 0, 1}, xg{d, 0, 0}, yg{0, 1, 0}, zg{0, 0, 1};
+  // Node 1 at the origin, the others along the axes: the Jacobian is diagonal (d, 1, 1).
+  const std::vector<double> d1{-1, 1, 0, 0}, d2{-1, 0, 1, 0}, d3{-1, 0, 0, 1}, xg{0, d, 0, 0}, yg{0, 0, 1, 0},
+      zg{0, 0, 0, 1};
   Outcome o{0, 0, {}, 0};
   o.ajinv.fill(-9);
   double aj[9];
-  JACI31(aj, o.ajinv, o.detj, d1, d2, d3, xg, yg, zg, 1, 3, 6, -1, o.ierr);
+  JACI31(aj, o.ajinv, o.detj, d1, d2, d3, xg, yg, zg, 1, 4, 6, -1, o.ierr);
   return o;
 }
 
 Outcome run_tpja30(double d) {
-  double der[18] = {};
-  der[0] = der[6 + 1] = der[12 + 2] = 1;
-  const std::vector<double> xg{d, 0, 0, 0, 0, 0}, yg{0, 1, 0, 0, 0, 0}, zg{0, 0, 1, 0, 0, 0};
+  double der[18] = {};  // node 1 at the origin, the Jacobian diagonal (d, 1, 1)
+  der[0] = der[6] = der[12] = -1;
+  der[1] = der[6 + 2] = der[12 + 3] = 1;
+  const std::vector<double> xg{0, d, 0, 0, 0, 0}, yg{0, 0, 1, 0, 0, 0}, zg{0, 0, 0, 1, 0, 0};
   Outcome o{0, 0, {}, 0};
   o.ajinv.fill(-9);
   TPJA30(xg, yg, zg, der, 1, o.detj, o.ajinv, 1, 6, -1, o.ierr);
@@ -304,7 +308,6 @@ Outcome run_tpja30(double d) {
 TEST(Jacobians, DeterminantThresholdsAndSigns) {
   const double above = std::nextafter(eps_det, 1.0), below = std::nextafter(eps_det, 0.0);
   const double above8 = std::nextafter(8 * eps_det, 1.0);
-  const double r2 = std::sqrt(2.0), bound_r2 = eps_det * r2 * r2 * r2, above_r2 = std::nextafter(bound_r2, 1.0);
   struct Case {
     const char* id;
     std::function<Outcome(double)> run;
@@ -319,9 +322,9 @@ TEST(Jacobians, DeterminantThresholdsAndSigns) {
       {"JACB31 above", run_jacb31, above8, 0, above8, 1},
       {"JACB31 negative", run_jacb31, -0.5, 0, 0.5, 1},
       {"JACB31 zero thickness", run_jacb31, 0.0, -3, 0.0, 2},
-      // The shell's nodes are sqrt(2) apart.
-      {"JACO30 at the size bound", run_jaco30, bound_r2, -3, bound_r2, 0},
-      {"JACO30 above", run_jaco30, above_r2, 0, above_r2, 1},
+      // The shell's nodes lie 1 from node 1: the plain bound.
+      {"JACO30 at the bound", run_jaco30, eps_det, -3, eps_det, 0},
+      {"JACO30 above", run_jaco30, above, 0, above, 1},
       {"JACO30 negative", run_jaco30, -0.5, 0, 0.5, 1},
       {"JACO30 zero thickness", run_jaco30, 0.0, -3, 0.0, 0},
       {"JACI31 at the bound", run_jaci31, eps_det, -1, eps_det, 0},
