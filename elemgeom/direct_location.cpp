@@ -70,12 +70,12 @@ struct Frame {
   }
 };
 
-// The determinant rules of the beam and triangle solvers: negative -1; magnitude below 1e-5 times the cube
-// of the element's SIZE -2 (1e-5 for an element of unit size, the same shape test in metres and in
-// millimetres); zero or NaN -2 whatever the size.
-I4 det_status(double det, double size) {
+// The determinant rules of the beam and triangle solvers: negative -1; magnitude below 1e-5 times the
+// element's VOLUME scale (the product of its three extents) -2, which is 1e-5 for an element of unit size and
+// the same shape test in metres and in millimetres; zero or NaN -2 whatever the size.
+I4 det_status(double det, double volume) {
   if (det < 0) return -1;
-  if (!(std::fabs(det) >= 1e-5 * size * size * size) || det == 0) return -2;
+  if (!(std::fabs(det) >= 1e-5 * volume) || det == 0) return -2;
   return 0;
 }
 
@@ -112,7 +112,8 @@ void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, dou
   const V3 c = (THZ / 2) * V3{t[2], t[5], t[8]};
   const M3 m{a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
   const double det = det3(m);
-  if (const I4 s = det_status(det, norm(x2 - x1)); s != 0) {
+  // A beam's extents are its length and its section: a slender beam is as well shaped as a stocky one.
+  if (const I4 s = det_status(det, norm(x2 - x1) * std::fabs(THY) * std::fabs(THZ)); s != 0) {
     IERR = s;
     f.error(IERR);
     return;
@@ -155,7 +156,8 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
   const M4 m{1, 0, 0, 0,  1, XG[1] - XG[0], YG[1] - YG[0], ZG[1] - ZG[0],
              1, XG[2] - XG[0], YG[2] - YG[0], ZG[2] - ZG[0],  0, h * t[2], h * t[5], h * t[8]};
   const double det = det4(m);
-  if (const I4 s = det_status(det, element_size(XG, YG, ZG, 3)); s != 0) {
+  const double size = element_size(XG, YG, ZG, 3);
+  if (const I4 s = det_status(det, size * size * size); s != 0) {
     IERR = s;
     f.error(IERR);
     return;

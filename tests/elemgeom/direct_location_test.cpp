@@ -52,8 +52,8 @@ TEST(DirectLocation, WorkedNumbers) {
   const std::vector<Case> cases = {
       {"beam, point on the axis", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.2, 0.2, 1.5, 0, 0); }, 0,
        {0.5, 0, 0, u}},
-      {"beam, det 4e-6 below 1e-5", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.004, 0.004, 1.5, 0, 0); },
-       -2, {u, u, u, u}},
+      {"beam, slender (det 4e-6, length 2, section 0.004)",
+       [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.004, 0.004, 1.5, 0, 0); }, 0, {0.5, 0, 0, u}},
       {"beam, THY 0", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.0, 0.2, 1.5, 0, 0); }, -2,
        {u, u, u, u}},
       {"beam, negative thickness", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, -0.2, 0.2, 1.5, 0, 0); }, -1,
@@ -90,18 +90,30 @@ TEST(DirectLocation, WorkedNumbers) {
 }
 
 TEST(DirectLocation, DeterminantBoundIsExclusive) {
-  // The bound is 1e-5 times the cube of the element's size, the distance between the nodes. A beam of
-  // length 1: det = |a| THY THZ / 4 with |a| = 1/2; THZ chosen so that det is exactly 1e-5 (which passes),
-  // then a hair below it (which fails).
-  const double thy = 0.5, thz = 1.6e-4;
-  EXPECT_EQ(0.5 * ((thy / 2) * (thz / 2)), 1e-5);
-  EXPECT_EQ(beam({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, thy, thz, 0.5, 0, 0).ierr, 0);
-  EXPECT_EQ(beam({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, thy, std::nextafter(thz, 0.0), 0.5, 0, 0).ierr, -2);
+  // A triangle's bound is 1e-5 times the cube of its size (the largest distance from node 1). The unit right
+  // triangle: det = THICK / 2, exactly 1e-5 for THICK 2e-5 (which passes), a hair below it fails.
+  EXPECT_EQ(triangle({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 2e-5, 0.25, 0.25, 0).ierr, 0);
+  EXPECT_EQ(triangle({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, std::nextafter(2e-5, 0.0), 0.25, 0.25, 0).ierr, -2);
   // The same shape in millimetres, and a thousandth of it: the bound follows the size.
   for (const double scale : {1e3, 1e-3}) {
     SCOPED_TRACE(scale);
-    EXPECT_EQ(beam({0, scale, 0}, {0, 0, scale}, {0, 0, 0}, thy * scale, thz * scale * 1.001, 0.5 * scale, 0, 0).ierr, 0);
-    EXPECT_EQ(beam({0, scale, 0}, {0, 0, scale}, {0, 0, 0}, thy * scale, thz * scale * 0.999, 0.5 * scale, 0, 0).ierr, -2);
+    EXPECT_EQ(triangle({0, scale, 0}, {0, 0, scale}, {0, 0, 0}, 2e-5 * scale * 1.001, 0.25 * scale, 0.25 * scale, 0).ierr, 0);
+    EXPECT_EQ(triangle({0, scale, 0}, {0, 0, scale}, {0, 0, 0}, 2e-5 * scale * 0.999, 0.25 * scale, 0.25 * scale, 0).ierr, -2);
+  }
+}
+
+TEST(DirectLocation, ABeamIsMeasuredByItsLengthAndSection) {
+  // A slender strut (3 m long, 20 mm section) and a stocky beam are both located, in metres and in
+  // millimetres; a beam without a section is collapsed.
+  struct Case { const char* id; double length, thy, thz; I4 want; };
+  const Case cases[] = {{"slender, metres", 3, 0.02, 0.02, 0},   {"slender, millimetres", 3000, 20, 20, 0},
+                        {"stocky, 0.1 m", 0.1, 0.01, 0.01, 0},     {"no section", 1, 0.5, 0, -2},
+                        {"no length", 0, 0.5, 0.5, -2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const Located r = beam({0, c.length, 0}, {0, 0, 1}, {0, 0, 0}, c.thy, c.thz, c.length / 4, 0, 0);
+    EXPECT_EQ(r.ierr, c.want);
+    if (c.want == 0) EXPECT_NEAR(r.c[0], -0.5, 1e-14);
   }
 }
 

@@ -205,7 +205,7 @@ TEST(ErrorReports, DirectLocation) {
                         " LEAVING SUBROUTINE XHZ02"};
     EXPECT_EQ(printed([&] {
                 XHZ02(xi, et, ze, std::vector<double>{0, 2, 0}, std::vector<double>{0, 0, 1},
-                      std::vector<double>{0, 0, 0}, 0.004, 0.004, 1.5, 0, 0, 12, 6, 0, ierr);
+                      std::vector<double>{0, 0, 0}, 0.004, 0.0, 1.5, 0, 0, 12, 6, 0, ierr);
               }),
               want);
   }
