@@ -171,6 +171,16 @@ LineRead read_line(std::FILE* f, std::string& line, std::size_t limit) {
   int c = std::fgetc(f);
   if (c == EOF) return LineRead::End;
   for (; c != EOF && c != '\n'; c = std::fgetc(f)) {
+    if (line.size() >= limit && c == '\r') {
+      // A CR LF at the limit is the line end, as an LF there is (the CR is kept).
+      const int next = std::fgetc(f);
+      if (next == '\n' || next == EOF) {
+        line.push_back('\r');
+        return LineRead::Line;
+      }
+      std::ungetc(next, f);
+      return LineRead::TooLong;
+    }
     if (line.size() >= limit) {
       std::ungetc(c, f);
       return LineRead::TooLong;

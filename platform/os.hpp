@@ -49,7 +49,8 @@ PathKind path_kind(std::string_view path);
 std::FILE* open_regular_for_reading(std::string_view path);
 enum class LineRead { Line, End, TooLong };
 /// Reads the next line of F into LINE without its LF (a CR before it is kept). A line over LIMIT
-/// characters gives TooLong with LINE cut there and the rest of it left unread.
+/// characters gives TooLong with LINE cut there and the rest of it left unread; a CR LF right after LIMIT
+/// characters still ends the line.
 LineRead read_line(std::FILE* f, std::string& line, std::size_t limit);
 
 /// The build date in the "Mmm dd yyyy" form, fixed by the build.

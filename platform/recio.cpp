@@ -454,6 +454,19 @@ int write_line(int unit, std::string_view line) {
   return write_bytes(*u, "\n", 1);
 }
 
+namespace {
+
+/// After a CR: true when the line ends there (an LF, taken, or the end of the file); otherwise the
+/// character read is put back.
+bool ends_line_after_cr(std::FILE* fp) {
+  const int next = getc_unlocked(fp);
+  if (next == '\n' || next == EOF) return true;
+  std::ungetc(next, fp);
+  return false;
+}
+
+}  // namespace
+
 int read_line(int unit, std::string& line) {
   line.clear();
   if (unit < 0) return IOS_BAD_UNIT;
@@ -474,6 +487,9 @@ int read_line(int unit, std::string& line) {
   for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
     if (line.size() < MAX_TEXT_RECORD) {
       line.push_back(static_cast<char>(c));
+    } else if (c == '\r' && ends_line_after_cr(fp)) {
+      line.push_back('\r');  // a CR LF at the limit is the line end, as an LF there is
+      break;
     } else {
       too_long = true;
       if (!u->regular) {  // a pipe or device may never end the line: the rest is the next record

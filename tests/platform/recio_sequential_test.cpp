@@ -385,6 +385,36 @@ TEST(RecioFormatted, OverlongLineIsRefusedAndSkipped) {
   rio::close(10);
 }
 
+// At the limit the line end may be LF, CR LF or a CR that ends the file; one character more is refused
+// whatever the line end, and the next line is read after it.
+TEST(RecioFormatted, LineEndsAtTheLimit) {
+  TempDir dir;
+  const std::string full(rio::MAX_TEXT_RECORD, 'x');
+  struct Case { const char* id; std::string text; int status; std::size_t length; };
+  const Case cases[] = {
+      {"lf", full + "\nnext\n", 0, full.size()},
+      {"cr-lf", full + "\r\nnext\r\n", 0, full.size()},
+      {"cr-at-end", full + "\r", 0, full.size()},
+      {"one-more-lf", full + "y\nnext\n", rio::IOS_RECORD_TOO_LONG, 0},
+      {"one-more-cr-lf", full + "y\r\nnext\r\n", rio::IOS_RECORD_TOO_LONG, 0},
+      {"cr-inside", full + "\ry\nnext\n", rio::IOS_RECORD_TOO_LONG, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    write_file("edge.txt", c.text);
+    ASSERT_EQ(rio::open(10, spec("edge.txt", rio::Status::Old)), 0);
+    std::string line;
+    EXPECT_EQ(rio::read_line(10, line), c.status);
+    EXPECT_EQ(line.size(), c.length);
+    if (c.text.size() > full.size() + 2) {
+      EXPECT_EQ(rio::read_line(10, line), 0);
+      EXPECT_EQ(line, "next");
+    }
+    EXPECT_EQ(rio::read_line(10, line), rio::IOS_EOF);
+    rio::close(10);
+  }
+}
+
 TEST(RecioScratch, GoneAfterCloseAndAfterExit) {
   TempDir dir;
   ::mkdir("tmp", 0755);
