@@ -8,6 +8,7 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -164,6 +165,16 @@ std::FILE* open_regular_for_reading(std::string_view path) {
   std::FILE* f = ::fdopen(fd, "r");
   if (!f) ::close(fd);
   return f;
+}
+
+FolderLock lock_working_folder() {
+  // The folder itself is locked: no lock file is left behind, and the lock goes with the process.
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FolderLock::Unsupported;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FolderLock::Held;
+  const int error = errno;
+  ::close(fd);
+  return error == EWOULDBLOCK ? FolderLock::Busy : FolderLock::Unsupported;
 }
 
 LineRead read_line(std::FILE* f, std::string& line, std::size_t limit) {

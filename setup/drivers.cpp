@@ -35,6 +35,7 @@ void step_box(std::initializer_list<const char*> lines) {
   runenv::MSGPUT(dash);
   runenv::MSGPUT(" ");
   runenv::MSGUSE(0);
+  runenv::flush_listing();
 }
 
 void blank_message() {
