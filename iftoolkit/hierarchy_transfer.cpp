@@ -4,6 +4,7 @@
 // of a model whose top-level file brought its own HIERARCH records.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <deque>
 #include <set>
 #include <string>
@@ -76,6 +77,26 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
     IERR = -1;
     return;
   }
+  // Parent and type of every index handed out (index 1 is the top, read from its HIERARCH record), so that
+  // a sub-superelement whose type already lies on its parent chain is refused before its file is read:
+  // such a hierarchy would never end.
+  std::vector<std::array<I4, 2>> chain(2, {1, 0});
+  if (!detail::record_int(buf, 3, chain[1][1])) chain[1][1] = 0;
+  auto add_child = [&](I4 parent, I4 index, I4 type) {
+    if (type > 0) {
+      for (I4 up = parent;; up = chain[static_cast<std::size_t>(up)][0]) {
+        if (chain[static_cast<std::size_t>(up)][1] == type) {
+          say_with("ERROR: SUPERELEMENT HIERARCHY IS CYCLIC, TYPE", type);
+          return false;
+        }
+        if (up == 1) break;
+      }
+    }
+    assert(chain.size() == static_cast<std::size_t>(index));
+    chain.push_back({parent, type});
+    pending.push_back({parent, index, type});
+    return true;
+  };
   select_set(1);
   for (I4 i = 1; i <= n; ++i) {
     std::array<float, 18> g{};
@@ -89,7 +110,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
     }
     I4 type = 0;
     detail::record_int(g, 4, type);
-    pending.push_back({1, next + i - 1, type});
+    if (!add_child(1, next + i - 1, type)) return transfer_failed();
   }
   next += n;
   // The superelements that got a HIERARCH record, the top first.
@@ -132,7 +153,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
         }
         I4 type = 0;
         detail::record_int(g, 4, type);
-        pending.push_back({e.index, next + i - 1, type});
+        if (!add_child(e.index, next + i - 1, type)) return transfer_failed();
       }
       next += n;
     }

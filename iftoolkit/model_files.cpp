@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "iftoolkit/record_words.hpp"
@@ -133,6 +134,7 @@ struct ModelFile {
   /// output. False after a failure (reported as "Cannot read").
   bool copy_into(I4 IDBU, I4 IOPT, I4 SET, I4 psw, bool announce) {
     I4 in = unit, out = IDBU, ierr = 0;
+    const std::int64_t data_base_flag = dhs::dhscom().IERR;
     ifrecords::SRES73(in, runenv::trimmed(form), out, "TREMAL", psw, ierr);
     if (ierr < 0 || ierr == 7399) return false;
     if (announce) {
@@ -147,8 +149,10 @@ struct ModelFile {
       done = ierr >= 0;
     }
     if (!done) {
-      // A cut or damaged file: the library has said where; the file is named here.
-      runenv::MSGPUT("Cannot read");
+      // A cut or damaged file: the library has said where; the file is named here. A transfer of the data
+      // base that failed (a full disk) is told apart: then the copy could not be written.
+      const bool write_failed = data_base_flag >= 0 && dhs::dhscom().IERR < 0;
+      runenv::MSGPUT(write_failed ? "Cannot write the scratch copy of" : "Cannot read");
       runenv::MSGTXT(1, runenv::trimmed(full));
       runenv::MSGUSE(2);
     }

@@ -8,6 +8,7 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -166,11 +167,31 @@ std::FILE* open_regular_for_reading(std::string_view path) {
   return f;
 }
 
+FolderLock lock_working_folder() {
+  // The folder itself is locked: no lock file is left behind, and the lock goes with the process.
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FolderLock::Unsupported;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FolderLock::Held;
+  const int error = errno;
+  ::close(fd);
+  return error == EWOULDBLOCK ? FolderLock::Busy : FolderLock::Unsupported;
+}
+
 LineRead read_line(std::FILE* f, std::string& line, std::size_t limit) {
   line.clear();
   int c = std::fgetc(f);
   if (c == EOF) return LineRead::End;
   for (; c != EOF && c != '\n'; c = std::fgetc(f)) {
+    if (line.size() >= limit && c == '\r') {
+      // A CR LF at the limit is the line end, as an LF there is (the CR is kept).
+      const int next = std::fgetc(f);
+      if (next == '\n' || next == EOF) {
+        line.push_back('\r');
+        return LineRead::Line;
+      }
+      std::ungetc(next, f);
+      return LineRead::TooLong;
+    }
     if (line.size() >= limit) {
       std::ungetc(c, f);
       return LineRead::TooLong;

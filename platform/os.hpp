@@ -47,9 +47,14 @@ PathKind path_kind(std::string_view path);
 /// Opens PATH for reading as text when it is a regular file (a link to one is followed); a device, a
 /// named pipe or a folder gives nullptr without blocking, as does a missing file.
 std::FILE* open_regular_for_reading(std::string_view path);
+/// An exclusive lock on the working folder, held until the process ends in any way (its descriptor is
+/// never closed). Busy: another process holds it; Unsupported: the file system refuses such locks.
+enum class FolderLock { Held, Busy, Unsupported };
+FolderLock lock_working_folder();
 enum class LineRead { Line, End, TooLong };
 /// Reads the next line of F into LINE without its LF (a CR before it is kept). A line over LIMIT
-/// characters gives TooLong with LINE cut there and the rest of it left unread.
+/// characters gives TooLong with LINE cut there and the rest of it left unread; a CR LF right after LIMIT
+/// characters still ends the line.
 LineRead read_line(std::FILE* f, std::string& line, std::size_t limit);
 
 /// The build date in the "Mmm dd yyyy" form, fixed by the build.

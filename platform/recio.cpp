@@ -240,6 +240,10 @@ int open_named(const std::string& name, const OpenSpec& spec, int& fd, bool& can
   }
   can_read = spec.action != Action::Write;
   can_write = spec.action != Action::Read;
+  // An existing file is opened without blocking, so that a named pipe cannot hold the open; a pipe or
+  // socket named as an existing file is refused, since reading it could wait for ever.
+  const bool existing = spec.status == Status::Old;
+  if (existing) flags |= O_NONBLOCK;
   int mode = can_read && can_write ? O_RDWR : can_write ? O_WRONLY : O_RDONLY;
   fd = ::open(name.c_str(), flags | mode, 0666);
   const int first_error = fd < 0 ? errno : 0;
@@ -248,9 +252,11 @@ int open_named(const std::string& name, const OpenSpec& spec, int& fd, bool& can
     fd = ::open(name.c_str(), (flags & ~(O_CREAT | O_TRUNC)) | O_RDONLY, 0666);
     can_write = false;
   }
-  if (fd < 0) return open_status_of(first_error);  // the retry's failure would hide why the open failed
+  if (fd < 0) return existing && first_error == ENXIO ? IOS_NAME_ERROR : open_status_of(first_error);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool refused = ::fstat(fd, &st) == 0 &&
+                       (S_ISDIR(st.st_mode) || (existing && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))));
+  if (refused || (existing && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
     ::close(fd);
     return IOS_NAME_ERROR;
   }
@@ -448,6 +454,19 @@ int write_line(int unit, std::string_view line) {
   return write_bytes(*u, "\n", 1);
 }
 
+namespace {
+
+/// After a CR: true when the line ends there (an LF, taken, or the end of the file); otherwise the
+/// character read is put back.
+bool ends_line_after_cr(std::FILE* fp) {
+  const int next = getc_unlocked(fp);
+  if (next == '\n' || next == EOF) return true;
+  std::ungetc(next, fp);
+  return false;
+}
+
+}  // namespace
+
 int read_line(int unit, std::string& line) {
   line.clear();
   if (unit < 0) return IOS_BAD_UNIT;
@@ -468,6 +487,9 @@ int read_line(int unit, std::string& line) {
   for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
     if (line.size() < MAX_TEXT_RECORD) {
       line.push_back(static_cast<char>(c));
+    } else if (c == '\r' && ends_line_after_cr(fp)) {
+      line.push_back('\r');  // a CR LF at the limit is the line end, as an LF there is
+      break;
     } else {
       too_long = true;
       if (!u->regular) {  // a pipe or device may never end the line: the rest is the next record

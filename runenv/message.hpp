@@ -96,6 +96,9 @@ LOGCOM& logcom();
 /// CODE -1: one message line (LOGCODE -1 not logged, 1 or 2 logged); CODE >= 0: the end mark of a
 /// message (0..2, 100..102 by class; 102 raises the "Error" box; 110 help); below -1 ignored.
 void MSGDSP(std::int32_t CODE, std::int32_t LOGCODE, std::string_view LINE);
+/// Writes the lines issued so far to the listing at once (after each warning or error message, and at
+/// each step of a run), so that a run killed later leaves them on disk.
+void flush_listing();
 /// Writes LINE on the message print unit as records " " + segment, split at line feeds.
 void PRTMSG(std::string_view LINE);
 void LOGPUT(std::int32_t LOGCODE, std::string_view LINE);

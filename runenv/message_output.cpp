@@ -46,11 +46,17 @@ void MSGDSP(std::int32_t CODE, std::int32_t LOGCODE, std::string_view LINE) {
     return;
   }
   if (CODE % 100 > 2) return;   // help end mark: the kept lines stay
+  if (CODE % 100 >= 1) flush_listing();  // a warning or an error is on disk before the run goes on
   if (CODE >= 102) {
     const std::string_view first = g_kept.count > 0 ? std::string_view(g_kept.lines[0]) : std::string_view(" ");
     ShowMsgBox(102, first.substr(0, std::max<std::size_t>(trimmed_length(first), 1)));
   }
   g_kept.count = 0;
+}
+
+void flush_listing() {
+  const std::int32_t unit = msgcom().print_unit;
+  if (unit > 0 && platform::recio::is_open(unit)) platform::recio::flush(unit);
 }
 
 void PRTMSG(std::string_view LINE) {

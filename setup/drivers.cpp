@@ -35,6 +35,7 @@ void step_box(std::initializer_list<const char*> lines) {
   runenv::MSGPUT(dash);
   runenv::MSGPUT(" ");
   runenv::MSGUSE(0);
+  runenv::flush_listing();
 }
 
 void blank_message() {
@@ -200,23 +201,22 @@ void KDCLUP(I4 IDSUNIT) {
     ds::DSDBFS(IDSUNIT, 5, status);
   }
   // The results files are closed even when the work database could not be: each is made current first.
-  bool closed = true;
+  // The box reports the first close that failed, whatever the other one gave.
+  I4 close_status = 0;
   for (I4 file : {2, 1}) {
     if (!results_file_open(file)) continue;
     I4 in = file, out = file;
     ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, s);
     ifrecords::CLOS73(0, s);
-    if (s != 0) {
-      closed = false;
-      if (status == 0) {
-        status = s;
-        runenv::assign_field(callee, "CLOS73");
-      }
-    }
+    if (s != 0 && close_status == 0) close_status = s;
   }
-  if (!closed) {
+  if (close_status != 0) {
+    if (status == 0) {
+      status = close_status;
+      runenv::assign_field(callee, "CLOS73");
+    }
     KDERRF("KDCLUPCLOS73", "NOT POSSIBLE TO CLOSE GLOBAL RESULT 'VIN' FILE", "AND SUB-MODEL SCRATCH 'VIN' FILE", {}, {},
-           0, s);
+           0, close_status);
   }
   KDSTAT(status, callee, "KDCLUP", "cleanup", status);
 }

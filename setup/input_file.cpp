@@ -363,6 +363,7 @@ struct Reader {
                              "| boundary conditions for coupling-nodes will be removed.|",
                              "+--------- Stiffness matrix may become singular! --------+"};
         for (const char* l : box) platform::recio::write_line(IPRINT, std::string(7, ' ') + l);
+        platform::recio::flush(IPRINT);
       }
     }
   }

@@ -1,7 +1,9 @@
 // setup/main.cpp: the process entry. Hands the process arguments to the front end as one command line,
 // each argument's value as the user typed it.
+#include <cstdio>
 #include <string>
 
+#include "platform/os.hpp"
 #include "platform/window.hpp"
 #include "runenv/frame.hpp"
 
@@ -21,6 +23,12 @@ std::string joined_argument(const std::string& arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two runs in one folder would move each other's listing, work database and sub-model aside: a second
+  // run stops here, before it touches any file.
+  if (platform::os::lock_working_folder() == platform::os::FolderLock::Busy) {
+    std::fputs("KELDAR: another run is going on in this folder; this run stops and changes nothing.\n", stderr);
+    return 1;
+  }
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';

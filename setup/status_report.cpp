@@ -66,6 +66,7 @@ void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT
   runenv::MSGINT(IERR);
   runenv::MSGPUT(k14);
   runenv::MSGUSE(0);
+  runenv::flush_listing();
 }
 
 // The four lines of an allocation-failure report after the blank line; IERR made negative.
@@ -151,6 +152,7 @@ void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT
   }
   runenv::MSGUSE(0);
   issue_line(k15);
+  runenv::flush_listing();
 }
 
 void KDPRTL(std::string_view TEXT, std::int32_t LFT_MARG, std::int32_t NADD_MARG, std::int32_t NPR_LNG) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -220,8 +221,9 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     run();
   } catch (const std::bad_alloc&) {
     I4 s = 1;
+    const I4 cells = m < std::numeric_limits<I4>::max() ? m + 1 : m;  // the largest count stays as it is
     setup::KDALI4("KDINI_BINSRCH", "IELM_BOX", static_cast<I4>(grid.nb), static_cast<I4>(grid.nb), static_cast<I4>(grid.nb),
-                  m + 1, s);
+                  cells, s);
     status = s;
   }
   std::stable_sort(grid.entries.begin(), grid.entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });

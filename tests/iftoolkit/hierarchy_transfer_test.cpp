@@ -146,6 +146,39 @@ TEST(HierarchyTransfer, SubSuperelementOfTypeZeroIsLeftOut) {
   EXPECT_EQ(ResultsDatabase::get("RSUPTRAN", 1).size(), 18u);
 }
 
+// A type on its own parent chain would make the walk endless: the child is refused before its file is read.
+TEST(HierarchyTransfer, CyclicHierarchyIsRefused) {
+  struct Case { const char* id; std::vector<std::vector<FemRecord>> files; std::vector<std::string> read; I4 type; };
+  const std::vector<float> none = placement(0, 0, 0, 0);
+  const Case cases[] = {
+      {"child-of-itself", {{ident(2, 1), gelmnt2(1, 2, none)}, {ident(2, 2), gelmnt2(1, 2, none)}},
+       {"top.FEM", "T2.FEM"}, 2},
+      {"top-type-below-top", {{ident(2, 2), gelmnt2(1, 2, none)}, {ident(2, 2), gelmnt2(1, 2, none)}},
+       {"top.FEM"}, 2},
+      {"two-step", {{ident(2, 1), gelmnt2(1, 2, none)}, {ident(2, 2), gelmnt2(1, 3, none)},
+                    {ident(2, 3), gelmnt2(1, 7, none), gelmnt2(2, 2, none)}},
+       {"top.FEM", "T2.FEM", "T3.FEM"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ResultsDatabase db;
+    const std::string dir = db.listing.path() + "/";
+    write(dir + "top.FEM", c.files[0]);
+    for (std::size_t k = 1; k < c.files.size(); ++k) write(dir + "T" + std::to_string(k + 1) + ".FEM", c.files[k]);
+    write(dir + "T7.FEM", {ident(1, 7)});
+    db.listing.take();
+    I4 ierr = 9;
+    VIFHIR("ALL", "ALL", "UPDATE", dir, "top", 0, "NONE", 3, 8, 1, ierr);
+    EXPECT_EQ(ierr, -1);
+    const std::vector<std::string> lines = db.listing.take();
+    EXPECT_EQ(files_read(lines, dir), c.read);
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    EXPECT_NE(all.find("ERROR: SUPERELEMENT HIERARCHY IS CYCLIC, TYPE " + std::to_string(c.type)), std::string::npos) << all;
+    EXPECT_NE(all.find("ERROR FROM TRANSFERRING SUPERELEMENT"), std::string::npos) << all;
+  }
+}
+
 // A top file that lists three first-level superelements of type 5 with their placements.
 void assembly(const std::string& dir) {
   std::vector<FemRecord> top{ident(2, 3), fem("HIERARCH", {1, 3, 0, 2, 1, 1, 3, 2, 3, 4}, true)};

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "fem_files.hpp"
 #include "iftoolkit/model_files.hpp"
@@ -201,6 +204,25 @@ TEST(ModelFileReading, DamagedFilesAreRefused) {
     EXPECT_TRUE(mentions(db.listing.take(), "Cannot read " + dir + "bad.FEM")) << f.label;
     EXPECT_FALSE(platform::recio::is_open(8)) << f.label;
   }
+}
+
+// The data base cannot grow (a file size limit stands in for a full disk): the message names the copy
+// that could not be written, not the model file, which reads well.
+TEST(ModelFileReading, ACopyThatCannotBeWrittenIsNotReportedAsUnreadable) {
+  ResultsDatabase db;
+  const std::string dir = db.listing.path() + "/";
+  std::vector<FemRecord> records{fem("IDENT", {1, 1, 0, 0})};
+  for (int n = 1; n <= 20000; ++n) records.push_back(fem("GNODE", {float(n), float(n), 6, 123456}));
+  iftoolkit_test::write_text(dir + "big.FEM", iftoolkit_test::formatted_fem(records));
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{256 * 1024, 256 * 1024};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  I4 ierr = 9;
+  VIFREH(dir, "big", 0, "FEM", "NONE", 3, 8, 0, ierr);
+  const std::vector<std::string> lines = db.listing.take();
+  EXPECT_EQ(ierr, -1);
+  EXPECT_TRUE(mentions(lines, "Cannot write the scratch copy of " + dir + "big.FEM"));
+  EXPECT_FALSE(mentions(lines, "Cannot read " + dir + "big.FEM"));
 }
 
 }  // namespace

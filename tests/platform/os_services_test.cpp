@@ -147,3 +147,26 @@ TEST(OsServices, RenameRemoveAndExistence) {
   }
   EXPECT_EQ(os::file_exists("b.txt"), ENOENT);
 }
+
+// The text-file line reader: a CR LF right after the limit still ends the line (its CR kept, as on any
+// line); one character more is too long.
+TEST(OsServices, LineReaderAtItsLimit) {
+  struct Case { const char* id; std::string text; os::LineRead want; std::string line; };
+  const Case cases[] = {
+      {"lf", "abcd\nnext\n", os::LineRead::Line, "abcd"},
+      {"cr-lf", "abcd\r\nnext\n", os::LineRead::Line, "abcd\r"},
+      {"cr-at-end", "abcd\r", os::LineRead::Line, "abcd\r"},
+      {"one-more", "abcde\nnext\n", os::LineRead::TooLong, "abcd"},
+      {"cr-inside", "abcd\rx\n", os::LineRead::TooLong, "abcd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string text = c.text;
+    std::FILE* f = ::fmemopen(text.data(), text.size(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string line;
+    EXPECT_EQ(os::read_line(f, line, 4), c.want);
+    EXPECT_EQ(line, c.line);
+    std::fclose(f);
+  }
+}

@@ -309,7 +309,8 @@ TEST(RecioPositioning, BackspaceAfterWriteAndAfterReadOnBothForms) {
 }
 
 // Pipes and devices have nothing to cut before a write and no size to hold a record marker against; a
-// line that never ends there is refused at the limit instead of being read for ever.
+// line that never ends there is refused at the limit instead of being read for ever. A pipe is used when
+// opened as a file that may be created; named as an existing file to read it is refused at once.
 TEST(RecioDevices, PipesAndDevicesAreReadAndWritten) {
   TempDir dir;
   ASSERT_EQ(rio::open(10, spec("/dev/null", rio::Status::Old)), 0);
@@ -317,7 +318,7 @@ TEST(RecioDevices, PipesAndDevicesAreReadAndWritten) {
   EXPECT_EQ(rio::close(10), 0);
 
   ASSERT_EQ(::mkfifo("text.pipe", 0600), 0);
-  ASSERT_EQ(rio::open(11, spec("text.pipe", rio::Status::Old)), 0);  // read and write: opens at once
+  ASSERT_EQ(rio::open(11, spec("text.pipe", rio::Status::Unknown)), 0);  // read and write: opens at once
   EXPECT_EQ(rio::write_line(11, "through the pipe"), 0);
   EXPECT_EQ(rio::flush(11), 0);
   const int reader = ::open("text.pipe", O_RDONLY | O_NONBLOCK);
@@ -329,7 +330,7 @@ TEST(RecioDevices, PipesAndDevicesAreReadAndWritten) {
   rio::close(11);
 
   ASSERT_EQ(::mkfifo("records.pipe", 0600), 0);
-  ASSERT_EQ(rio::open(12, spec("records.pipe", rio::Status::Old, rio::Form::Unformatted)), 0);
+  ASSERT_EQ(rio::open(12, spec("records.pipe", rio::Status::Unknown, rio::Form::Unformatted)), 0);
   const int writer = ::open("records.pipe", O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   const std::string record("\x04\0\0\0abcd\x04\0\0\0", 12);
@@ -339,6 +340,13 @@ TEST(RecioDevices, PipesAndDevicesAreReadAndWritten) {
   EXPECT_EQ(rio::read_record(12, got), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data()), got.size()), "abcd");
   rio::close(12);
+
+  for (const rio::Action action : {rio::Action::Read, rio::Action::ReadWrite, rio::Action::Write}) {
+    rio::OpenSpec old_pipe = spec("text.pipe", rio::Status::Old);
+    old_pipe.action = action;
+    EXPECT_EQ(rio::open(14, old_pipe), rio::IOS_NAME_ERROR);
+    EXPECT_FALSE(rio::is_open(14));
+  }
 
   ASSERT_EQ(rio::open(13, spec("/dev/zero", rio::Status::Old)), 0);
   std::string line;
@@ -375,6 +383,36 @@ TEST(RecioFormatted, OverlongLineIsRefusedAndSkipped) {
   EXPECT_EQ(rio::read_line(10, line), 0);
   EXPECT_EQ(line, "next");
   rio::close(10);
+}
+
+// At the limit the line end may be LF, CR LF or a CR that ends the file; one character more is refused
+// whatever the line end, and the next line is read after it.
+TEST(RecioFormatted, LineEndsAtTheLimit) {
+  TempDir dir;
+  const std::string full(rio::MAX_TEXT_RECORD, 'x');
+  struct Case { const char* id; std::string text; int status; std::size_t length; };
+  const Case cases[] = {
+      {"lf", full + "\nnext\n", 0, full.size()},
+      {"cr-lf", full + "\r\nnext\r\n", 0, full.size()},
+      {"cr-at-end", full + "\r", 0, full.size()},
+      {"one-more-lf", full + "y\nnext\n", rio::IOS_RECORD_TOO_LONG, 0},
+      {"one-more-cr-lf", full + "y\r\nnext\r\n", rio::IOS_RECORD_TOO_LONG, 0},
+      {"cr-inside", full + "\ry\nnext\n", rio::IOS_RECORD_TOO_LONG, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    write_file("edge.txt", c.text);
+    ASSERT_EQ(rio::open(10, spec("edge.txt", rio::Status::Old)), 0);
+    std::string line;
+    EXPECT_EQ(rio::read_line(10, line), c.status);
+    EXPECT_EQ(line.size(), c.length);
+    if (c.text.size() > full.size() + 2) {
+      EXPECT_EQ(rio::read_line(10, line), 0);
+      EXPECT_EQ(line, "next");
+    }
+    EXPECT_EQ(rio::read_line(10, line), rio::IOS_EOF);
+    rio::close(10);
+  }
 }
 
 TEST(RecioScratch, GoneAfterCloseAndAfterExit) {

@@ -124,7 +124,8 @@ TEST(BinGrid, OverflowAtTheEntryBeyondTheCells) {
   // Subdivisions outside 1..20 and a negative cell count are refused before anything is built; 2^17 bins a
   // side put each element into more bins than memory holds: the grid's allocation failure.
   for (const auto& [n, m, box] : {std::tuple{0, 1, "are out of range."}, std::tuple{21, 1, "are out of range."},
-                                  std::tuple{2, -1, "are out of range."}, std::tuple{17, 100, "IELM_BOX"}}) {
+                                  std::tuple{2, -1, "are out of range."}, std::tuple{17, 100, "IELM_BOX"},
+                                  std::tuple{20, 2147483647, "IELM_BOX"}}) {
     setup::kdparm().NBIN_SUBDIV = n;
     setup::kdparm().MAX_BIN_CELLS = m;
     ierr = 9;
