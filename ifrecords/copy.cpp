@@ -74,8 +74,10 @@ struct Copy {
   }
 
   // Copies the records until the end of the group (true) or the end of the data / a failure (false).
+  // Every get moves on in the file or the walk (a chain that comes back on itself is an error), so the
+  // loop ends with the input.
   bool records(std::string group, I4 GT) {
-    for (int guard = 0; guard < 100000000; ++guard) {
+    for (;;) {
       std::string name = group;
       I4 nwr = 0, maxw = GT >= 2 && GT <= 5 ? 1025 : 1028, get = 0;
       if (wide) GREC73_D(name, nwr, a8, maxw, get);
@@ -133,7 +135,9 @@ struct Copy {
     }
     if (GT == 3) ref[0] = static_cast<I4>(nint(word(3)));
     if (GT == 5 && NREF == 2) ref[1] = static_cast<I4>(nint(word(6)));
-    for (int guard = 0; guard < 10000000; ++guard) {
+    // Each piece moves IPREC on or reads on in the file; a record that ends before its declared
+    // length is an error of the partial get.
+    for (;;) {
       I4 NW = 1024, got = 0, pn = 0, put = 0;
       if (wide) GREM73_D(name, pn, ref, NREF, IPREC, a8, NW, got);
       else GREM73_R(name, pn, ref, NREF, IPREC, a4, NW, got);
