@@ -95,6 +95,7 @@ struct Copy {
         error_exit(get);
         return false;
       }
+      if (!within_limit(name, nwr)) return false;
       I4 put = 0, pmaxw = maxw;
       if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
@@ -114,6 +115,30 @@ struct Copy {
       if (!rest(name, nwr, pmaxw)) return false;
     }
     return true;
+  }
+
+  // A record from a sequential input going into a results-file table: its references size that table,
+  // so they must not need more entries than the input could fill (-7335 otherwise).
+  I8 limit = 0;  // set on the first record checked
+  bool within_limit(const std::string& name, I4 nwr) {
+    if (!sequential(in) || !direct(out)) return true;
+    if (limit == 0) limit = detail::table_limit(in.unit);
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0, s = 0;
+    FGRO73(name, IND, NREF, GT, s);
+    if (NREF < 1 || NREF > 3) return true;  // the put refuses other counts itself
+    const std::array<I8, 3> at = detail::reference_words(GT, NREF);
+    std::array<I8, 3> r{};
+    I8 entries = 1;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) {
+      if (at[k] > nwr) return true;  // not in the words delivered: the put reports the record
+      r[k] = nint(wide ? a8[static_cast<std::size_t>(at[k] - 1)] : a4[static_cast<std::size_t>(at[k] - 1)]);
+      entries = std::min<I8>(entries * std::max<I8>(r[k], 1), I8{1} << 62);
+    }
+    if (entries <= limit) return true;
+    detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit);
+    error_exit(-7335);
+    return false;
   }
 
   // The rest of a record the get cut: partial gets and puts of 1024 words.

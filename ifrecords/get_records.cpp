@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -125,6 +126,22 @@ bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count) {
 void report_chain_loop(std::string_view name, I8 pointer) {
   print("     Record is empty or destroyed. IDGR:" + eight(name));
   print("     Record chain comes back to a record already passed. POINTER:" + ed::fmt_i(pointer, 12));
+}
+
+I8 table_limit(I8 unit) {
+  const std::string file = platform::recio::file_of(static_cast<int>(unit));
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return INT64_MAX;
+  const auto bytes = std::filesystem::file_size(file, ec);
+  if (ec) return INT64_MAX;
+  return std::max<I8>(I8{1} << 20, 8 * static_cast<I8>(std::min<std::uintmax_t>(bytes, std::uintmax_t{1} << 56)));
+}
+
+void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit) {
+  std::string l = "     Maximum reference value exceeded. IDGR: " + eight(name) + " ITAB:";
+  for (const I8 v : sizes) l += ed::fmt_i(v, 12);
+  print(l);
+  print("     More table entries than the input file can hold:" + ed::fmt_i(limit, 14));
 }
 
 void sequential_read_error(const FileSlot& s, int ios) {
@@ -608,6 +625,17 @@ struct SequentialGet {
     }
     // The table goes to the current output, never into the file being read (one slot for both).
     if (f.output < 1 || f.output == f.input) return true;
+    // Its sizes come from the file: no more entries than the file could fill.
+    const I8 limit = table_limit(slot.unit);
+    const std::size_t nref = static_cast<std::size_t>(std::clamp<I4>(code_nref(code), 1, 3));
+    const std::array<I8, 3> sizes{dims[0], dims[1], dims[2]};
+    I8 entries = 1;
+    for (std::size_t k = 0; k < nref; ++k) entries = std::min<I8>(entries * std::max<I8>(sizes[k], 1), I8{1} << 62);
+    if (entries > limit) {
+      report_table_limit(name, std::span<const I8>(sizes).first(nref), limit);
+      error_line(-7335);
+      return false;
+    }
     // The output keeps the input's width: a dimension never becomes a width.
     f.slot[static_cast<std::size_t>(f.output - 1)].width = slot.width;
     I4 s = 0;
@@ -943,8 +971,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     return error_line(-7325);
   }
   // The references the record carries, read from the file when the caller's array did not take them.
-  const bool third = GT == 3 && NREF == 1;
-  const std::array<I8, 3> at{third ? 3 : 2, GT == 5 && NREF == 2 ? 6 : 3, 4};
+  const std::array<I8, 3> at = detail::reference_words(GT, NREF);
   for (int k = 0; k < NREF; ++k) {
     const I8 w = at[static_cast<std::size_t>(k)];
     if (w > L) return destroyed(n);  // too short to hold its references

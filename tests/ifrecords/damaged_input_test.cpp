@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,45 @@ TEST(DamagedInput, CopyOfACountedRecordThatEndsEarly) {
   platform::recio::close(32);
   platform::recio::close(33);
   EXPECT_LT(keldar_test::read_lines(listing.path() + "/copy.vif").size(), 310u);
+}
+
+// Interface files copied into a results file: a reference or a table size from the file sizes a table,
+// so none may need more entries than the file could fill (8 per byte, at least 2^20); beyond that the copy
+// stops with -7335 before the table is made.
+TEST(DamagedInput, SizesFromAnInterfaceFile) {
+  const std::string end = line("IEND", {"0.00"});
+  const std::string good = "1.00000000E+00";
+  struct Case {
+    const char* id;
+    std::string text;
+    I4 want;
+  };
+  const Case cases[] = {
+      {"a reference of 1000", line("GCOORD", {"1.0E+03", good, good, good}) + end, 7301},
+      {"a reference of 1e8", line("GCOORD", {"1.0E+08", good, good, good}) + end, -7335},
+      {"a reference of 2e9", line("GCOORD", {"2.0E+09", good, good, good}) + end, -7335},
+      {"two references of 1e5", line("BNDISPL", {"1.0E+05", "7.0", "0.0", "0.0"}) + line("", {"1.0E+05", "0.0", "0.0", "0.0"}) +
+                                    end, -7335},
+      {"a definition of 2e8", line("MYDATA", {"-2.0", "2.0E+08", "0.0", "0.0"}) + end, -7335},
+      {"a definition of 1000", line("MYDATA", {"-2.0", "1.0E+03", "0.0", "0.0"}) + end, 7301},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start_dhs();
+    std::string status = "NEW     ";
+    OPEN73(3, listing.path() + "/", "copy", ".vin", status);
+    const std::string path = listing.path() + "/in.vif";
+    keldar_test::write_file(path, c.text);
+    open_unit(path, 32, false, false);
+    I4 in = 32, out = 3, ierr = 0;
+    SRES73(in, "FORMATTED", out, "TREMAL", 0, ierr);
+    MRES73(0, ierr);
+    EXPECT_EQ(ierr, c.want);
+    platform::recio::close(32);
+    CLOS73(0, ierr);
+    EXPECT_LT(std::filesystem::file_size(listing.path() + "/copy.vin"), 10000000u);
+  }
 }
 
 // A results file with one type-5 chain of three records (BNDISPL, references (1, 1)), read and written.
