@@ -422,7 +422,7 @@ struct SequentialGet {
       name = eight(l);
       // End marks, width switches and the first lines of text records are written in 16 columns
       // whatever the width (another writer's may have the file's width).
-      if (width() == 24 && (name == "IEND    " || name.substr(0, 6) == "FORMAT" || is_text(name)) &&
+      if (width() == 24 && name != "        " && (name == "IEND    " || name.substr(0, 6) == "FORMAT" || is_text(name)) &&
           read_fields<Real>(l, 16, std::span<double>(v)) == 0)
         return 0;
       return read_fields<Real>(l, width(), std::span<double>(v));
