@@ -74,8 +74,10 @@ struct Copy {
   }
 
   // Copies the records until the end of the group (true) or the end of the data / a failure (false).
+  // Every get moves on in the file or the walk (a chain that comes back on itself is an error), so the
+  // loop ends with the input.
   bool records(std::string group, I4 GT) {
-    for (int guard = 0; guard < 100000000; ++guard) {
+    for (;;) {
       std::string name = group;
       I4 nwr = 0, maxw = GT >= 2 && GT <= 5 ? 1025 : 1028, get = 0;
       if (wide) GREC73_D(name, nwr, a8, maxw, get);
@@ -93,6 +95,7 @@ struct Copy {
         error_exit(get);
         return false;
       }
+      if (!within_limit(name, nwr)) return false;
       I4 put = 0, pmaxw = maxw;
       if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
@@ -114,6 +117,30 @@ struct Copy {
     return true;
   }
 
+  // A record from a sequential input going into a results-file table: its references size that table,
+  // so they must not need more entries than the input could fill (-7335 otherwise).
+  I8 limit = 0;  // set on the first record checked
+  bool within_limit(const std::string& name, I4 nwr) {
+    if (!sequential(in) || !direct(out)) return true;
+    if (limit == 0) limit = detail::table_limit(in.unit);
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0, s = 0;
+    FGRO73(name, IND, NREF, GT, s);
+    if (NREF < 1 || NREF > 3) return true;  // the put refuses other counts itself
+    const std::array<I8, 3> at = detail::reference_words(GT, NREF);
+    std::array<I8, 3> r{};
+    I8 entries = 1;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) {
+      if (at[k] > nwr) return true;  // not in the words delivered: the put reports the record
+      r[k] = nint(wide ? a8[static_cast<std::size_t>(at[k] - 1)] : a4[static_cast<std::size_t>(at[k] - 1)]);
+      entries = std::min<I8>(entries * std::max<I8>(r[k], 1), I8{1} << 62);
+    }
+    if (entries <= limit) return true;
+    detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit);
+    error_exit(-7335);
+    return false;
+  }
+
   // The rest of a record the get cut: partial gets and puts of 1024 words.
   bool rest(const std::string& name, I4 nwr, I4 maxw) {
     I4 IPREC = std::min(nwr, maxw) + 1;
@@ -133,7 +160,9 @@ struct Copy {
     }
     if (GT == 3) ref[0] = static_cast<I4>(nint(word(3)));
     if (GT == 5 && NREF == 2) ref[1] = static_cast<I4>(nint(word(6)));
-    for (int guard = 0; guard < 10000000; ++guard) {
+    // Each piece moves IPREC on or reads on in the file; a record that ends before its declared
+    // length is an error of the partial get.
+    for (;;) {
       I4 NW = 1024, got = 0, pn = 0, put = 0;
       if (wide) GREM73_D(name, pn, ref, NREF, IPREC, a8, NW, got);
       else GREM73_R(name, pn, ref, NREF, IPREC, a4, NW, got);

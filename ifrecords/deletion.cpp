@@ -60,7 +60,15 @@ bool release_record(I8 IND, I8 IP, I4 GT, I8& NWR, I4& IERR, const char* routine
     print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
     return false;
   };
-  for (I8 at = IP, guard = 0; at > 0 && guard < 100000000; ++guard) {
+  if (GT == 5) {  // the whole chain is checked before any of it is given back
+    I8 last = 0, count = 0;
+    if (!detail::walk_chain(file, precision, IP, last, count)) {
+      if (dhs_failed()) return fail(-7325, "     Error reading from results file.");
+      detail::report_chain_loop(rdir73().name_of(IND), IP);
+      return fail(-7356, "     Nothing of the chain was released.");
+    }
+  }
+  for (I8 at = IP; at > 0;) {
     const I8 NW = detail::nint_length(detail::read_length(file, precision, at));
     if (dhs_failed()) return fail(-7325, "     Error reading from results file.");
     I8 link = 0;

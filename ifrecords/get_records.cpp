@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,6 +18,7 @@
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
+#include "runenv/files.hpp"
 
 namespace ifrecords {
 
@@ -25,6 +27,11 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::read_fields;
+using detail::record_fields;
+using detail::record_name;
+using detail::report_chain_loop;
+using detail::walk_chain;
 namespace ed = platform::edit;
 }  // namespace
 
@@ -96,6 +103,63 @@ bool read_entry(I8 IND, I8 P, I8& value) {
   else if (d.at(IND, IFTAB) > 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
+}
+
+bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count) {
+  // Brent's test: the position SAVED is renewed after 1, 2, 4 ... steps; a chain that comes back to a
+  // record it passed meets SAVED again within twice its length, so the walk ends on any damage.
+  last = first;
+  count = first > 0 ? 1 : 0;
+  I8 saved = first, power = 1, steps = 0;
+  for (I8 at = first; at > 0;) {
+    const I8 next = read_link(file, precision, at);
+    if (dhs_failed()) return false;
+    if (next <= 0) return true;
+    if (next == saved) return false;
+    if (++steps == power) saved = next, power *= 2, steps = 0;
+    last = at = next;
+    ++count;
+  }
+  return true;
+}
+
+void report_chain_loop(std::string_view name, I8 pointer) {
+  print("     Record is empty or destroyed. IDGR:" + eight(name));
+  print("     Record chain comes back to a record already passed. POINTER:" + ed::fmt_i(pointer, 12));
+}
+
+I8 table_limit(I8 unit) {
+  const std::string file = platform::recio::file_of(static_cast<int>(unit));
+  std::error_code ec;
+  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return INT64_MAX;
+  const auto bytes = std::filesystem::file_size(file, ec);
+  if (ec) return INT64_MAX;
+  return std::max<I8>(I8{1} << 20, 8 * static_cast<I8>(std::min<std::uintmax_t>(bytes, std::uintmax_t{1} << 56)));
+}
+
+void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit) {
+  std::string l = "     Maximum reference value exceeded. IDGR: " + eight(name) + " ITAB:";
+  for (const I8 v : sizes) l += ed::fmt_i(v, 12);
+  print(l);
+  print("     More table entries than the input file can hold:" + ed::fmt_i(limit, 14));
+}
+
+void sequential_read_error(const FileSlot& s, int ios) {
+  const bool formatted = runenv::same_field(s.type, "FORMATTED");
+  if (ios == platform::recio::IOS_NUMERIC_RANGE) {
+    print("     Overflow or Underflow occurred when reading");
+    print(formatted ? " formatted results file." : " unformatted results file.");
+  }
+  if (formatted) {
+    print("     Error reading formatted results file.");
+    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6) + " Unit" + ed::fmt_i(s.unit, 4));
+  } else {
+    print("     Error reading unformatted results file.");
+    print("     Status" + ed::fmt_i(ios, 8) + " Unit" + ed::fmt_i(s.unit, 4) + " Record length" + ed::fmt_i(s.record_size, 8));
+  }
+  std::string text(72, ' ');
+  runenv::IOSTXT(ios, text);
+  print("     " + text);
 }
 
 template bool read_words<float>(I8, int, I8, I8, std::span<float>);
@@ -249,6 +313,13 @@ struct Get {
       }
     }
     if (GT == 5) {
+      // A chain is checked once, from its first record: the calls that follow it then end.
+      I8 last = 0, count = 0;
+      if (d.at(IND, IPSEQ) < 1 && !walk_chain(file, precision, pointer, last, count)) {
+        if (dhs_failed()) return read_failure();
+        report_chain_loop(NAME, pointer);
+        return error_line(-7356);
+      }
       const I8 link = read_link(file, precision, pointer);
       d.at(IND, IPSEQ) = link;
       IERR = link > 0 ? 7351 : 7352;
@@ -325,8 +396,7 @@ struct SequentialGet {
   }
   void read_failure(int ios) {
     IERR = formatted() ? -7326 : -7327;
-    print(formatted() ? "     Error reading from formatted results file." : "     Error reading from unformatted results file.");
-    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
+    sequential_read_error(slot, ios);
   }
 
   std::string last_line;             // the last head line read (formatted)
@@ -336,18 +406,12 @@ struct SequentialGet {
   // record's first line has whatever the width.
   void narrow_head(std::array<double, 4>& v) const {
     v = {};
-    if (formatted()) {
-      ed::parse_fields(last_line, 8, 16, std::span<double>(v));
-      return;
-    }
-    for (std::size_t k = 0; k < 4 && 8 + 4 * (k + 1) <= last_bytes.size(); ++k) {
-      float x = 0;
-      std::memcpy(&x, last_bytes.data() + 8 + 4 * k, 4);
-      v[k] = x;
-    }
+    if (formatted()) read_fields<Real>(last_line, 16, std::span<double>(v));
+    else record_fields<Real>(last_bytes, 8, 4, std::span<double>(v));
   }
 
-  // One head-form line: a name field and four values. Returns the I/O status (IOS_EOF at the end).
+  // One head-form line: a name field and four values. Returns the I/O status (IOS_EOF at the end); a
+  // value that does not read, or a record too short for its values, is a read error.
   int head_line(std::string& name, std::array<double, 4>& v) {
     v = {};
     if (formatted()) {
@@ -356,31 +420,23 @@ struct SequentialGet {
       if (ios != 0) return ios;
       last_line = l;
       name = eight(l);
-      ed::parse_fields(l, 8, width(), std::span<double>(v));  // a bad field reads as 0
-      return 0;
+      // End marks, width switches and the first lines of text records are written in 16 columns
+      // whatever the width (another writer's may have the file's width).
+      if (width() == 24 && name != "        " && (name == "IEND    " || name.substr(0, 6) == "FORMAT" || is_text(name)) &&
+          read_fields<Real>(l, 16, std::span<double>(v)) == 0)
+        return 0;
+      return read_fields<Real>(l, width(), std::span<double>(v));
     }
     std::vector<std::byte> b;
     const int ios = platform::recio::read_record(unit(), b);
     if (ios != 0) return ios;
     last_bytes = b;
-    name.assign(8, ' ');
-    std::memcpy(name.data(), b.data(), std::min<std::size_t>(b.size(), 8));
-    const std::size_t size = width() == 24 ? 8 : 4;
-    for (std::size_t k = 0; k < 4 && 8 + size * (k + 1) <= b.size(); ++k) {
-      if (size == 8) {
-        double x = 0;
-        std::memcpy(&x, b.data() + 8 + 8 * k, 8);
-        v[k] = x;
-      } else {
-        float x = 0;
-        std::memcpy(&x, b.data() + 8 + 4 * k, 4);
-        v[k] = x;
-      }
-    }
-    return 0;
+    if (!record_name(b, name)) return platform::recio::IOS_END_OF_RECORD;
+    return record_fields<Real>(b, 8, width() == 24 ? 8 : 4, std::span<double>(v));
   }
-  // Counted continuation values: formatted lines of four behind 8 blanks, or one unformatted record.
-  int values(I8 from, I8 n, bool one_record) {
+  // Counted continuation values: formatted lines of four behind 8 blanks, or one unformatted record that
+  // must hold all N of them.
+  int values(I8 from, I8 n) {
     if (n <= 0) return 0;
     if (formatted()) {
       for (I8 k = from; k < from + n; k += 4) {
@@ -388,27 +444,18 @@ struct SequentialGet {
         const int ios = platform::recio::read_line(unit(), l);
         if (ios != 0) return ios;
         std::array<double, 4> v{};
-        ed::parse_fields(l, 8, width(), std::span<double>(v));
-        for (I8 j = 0; j < 4 && k + j < from + n; ++j) set(k + j, v[static_cast<std::size_t>(j)]);
+        const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, from + n - k));
+        if (const int bad = read_fields<Real>(l, width(), std::span<double>(v).first(m)); bad != 0) return bad;
+        for (std::size_t j = 0; j < m; ++j) set(k + static_cast<I8>(j), v[j]);
       }
       return 0;
     }
-    (void)one_record;
     std::vector<std::byte> b;
     const int ios = platform::recio::read_record(unit(), b);
     if (ios != 0) return ios;
-    const std::size_t size = width() == 24 ? 8 : 4;
-    for (I8 j = 0; j < n && static_cast<std::size_t>(j + 1) * size <= b.size(); ++j) {
-      if (size == 8) {
-        double x = 0;
-        std::memcpy(&x, b.data() + 8 * j, 8);
-        set(from + j, x);
-      } else {
-        float x = 0;
-        std::memcpy(&x, b.data() + 4 * j, 4);
-        set(from + j, x);
-      }
-    }
+    std::vector<double> v(static_cast<std::size_t>(n));
+    if (const int bad = record_fields<Real>(b, 0, width() == 24 ? 8 : 4, std::span<double>(v)); bad != 0) return bad;
+    for (I8 j = 0; j < n; ++j) set(from + j, v[static_cast<std::size_t>(j)]);
     return 0;
   }
   // A text line: (A72) or (8X,A) of CHARS characters; unformatted a record of its characters.
@@ -421,9 +468,14 @@ struct SequentialGet {
     } else {
       std::vector<std::byte> b;
       ios = platform::recio::read_record(unit(), b);
-      l.assign(reinterpret_cast<const char*>(b.data()), b.size());
+      if (ios != 0) return ios;
+      l.assign(b.size(), ' ');
+      if (!b.empty()) std::memcpy(l.data(), b.data(), b.size());
     }
     const std::size_t n = static_cast<std::size_t>(block ? std::clamp<I8>(chars, 0, 64) : 72);
+    // An unformatted line record holds all its characters; a shorter one is cut (the next record would
+    // otherwise be taken as the rest).
+    if (!formatted() && l.size() < n) return platform::recio::IOS_END_OF_RECORD;
     line = l.substr(0, std::min(l.size(), n));
     line.resize(n, ' ');
     return ios;
@@ -465,7 +517,9 @@ struct SequentialGet {
           print("     End of result file data.");
           return;
         }
-        if (ios != 0) return read_failure(ios);
+        // A line without a name where a head belongs is ignored below, whatever its values.
+        const bool ignored = formatted() && runenv::trimmed(name).empty();
+        if (ios != 0 && !ignored) return read_failure(ios);
       }
       if (width() == 24 && runenv::trimmed(slot.look_ahead).empty() && is_text(name)) narrow_head(v);
       if (NAME) *NAME = name;
@@ -560,7 +614,7 @@ struct SequentialGet {
         std::vector<Real> rest(static_cast<std::size_t>(more));
         std::span<Real> keep = RDATA;
         RDATA = rest;
-        const int ios = values(1, more, true);
+        const int ios = values(1, more);
         RDATA = keep;
         if (ios != 0) {
           read_failure(ios);
@@ -571,6 +625,17 @@ struct SequentialGet {
     }
     // The table goes to the current output, never into the file being read (one slot for both).
     if (f.output < 1 || f.output == f.input) return true;
+    // Its sizes come from the file: no more entries than the file could fill.
+    const I8 limit = table_limit(slot.unit);
+    const std::size_t nref = static_cast<std::size_t>(std::clamp<I4>(code_nref(code), 1, 3));
+    const std::array<I8, 3> sizes{dims[0], dims[1], dims[2]};
+    I8 entries = 1;
+    for (std::size_t k = 0; k < nref; ++k) entries = std::min<I8>(entries * std::max<I8>(sizes[k], 1), I8{1} << 62);
+    if (entries > limit) {
+      report_table_limit(name, std::span<const I8>(sizes).first(nref), limit);
+      error_line(-7335);
+      return false;
+    }
     // The output keeps the input's width: a dimension never becomes a width.
     f.slot[static_cast<std::size_t>(f.output - 1)].width = slot.width;
     I4 s = 0;
@@ -598,7 +663,7 @@ struct SequentialGet {
     if (n < 6) return;
     const int keep = slot.width;
     slot.width = 16;
-    const int ios = values(6, n - 5, true);
+    const int ios = values(6, n - 5);
     slot.width = keep;
     if (ios != 0) read_failure(ios);
   }
@@ -703,7 +768,7 @@ struct SequentialGet {
       }
       NWR = static_cast<I4>(n);
       if (formatted()) {
-        const int ios = values(5, n - 4, false);
+        const int ios = values(5, n - 4);
         if (ios != 0) return read_failure(ios);
         return;
       }
@@ -736,7 +801,7 @@ struct SequentialGet {
         IERR = 7304;
         return;
       }
-      const int ios = values(k, c, true);
+      const int ios = values(k, c);
       if (ios != 0) return read_failure(ios);
       if (f.print_switch > 2)
         print("     GREC73, IDGR: " + name + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
@@ -859,6 +924,16 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   const int precision = code_precision(d.at(IND, NRTAB));
   const I8 file = d.at(IND, IFTAB);
   if (GT == 5) {
+    // The walk may go on along the chain from here: it must end.
+    I8 last = 0, count = 0;
+    if (!walk_chain(file, precision, pointer, last, count)) {
+      if (dhs_failed()) {
+        print("     Error reading from results file.");
+        return error_line(-7325);
+      }
+      report_chain_loop(IDGR, pointer);
+      return error_line(-7356);
+    }
     const I8 link = read_link(file, precision, pointer);
     d.at(IND, IPSEQ) = link;
     IERR = link > 0 ? 7351 : 7352;
@@ -896,8 +971,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     return error_line(-7325);
   }
   // The references the record carries, read from the file when the caller's array did not take them.
-  const bool third = GT == 3 && NREF == 1;
-  const std::array<I8, 3> at{third ? 3 : 2, GT == 5 && NREF == 2 ? 6 : 3, 4};
+  const std::array<I8, 3> at = detail::reference_words(GT, NREF);
   for (int k = 0; k < NREF; ++k) {
     const I8 w = at[static_cast<std::size_t>(k)];
     if (w > L) return destroyed(n);  // too short to hold its references
@@ -953,6 +1027,7 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
   const I8 used[3] = {d.at(IND, NWTAB), d.at(IND, NWTB2), d.at(IND, NWTB3)};
   const I8 B = d.at(IND, IPTAB);
   const int precision = code_precision(d.at(IND, NRTAB));
+  bool looped = false;  // a damaged chain, not a failed read, ended the count
   // Counts the positive entries of N consecutive slots from P (in runs of 300), following type-5 chains.
   auto count = [&](I8 P, I8 n) {
     std::array<std::int64_t, 300> w{};
@@ -966,13 +1041,16 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
         I8 pos = w[static_cast<std::size_t>(k)];
         if (pos <= 0) continue;
         ++NREC;
-        if (GT == 5 && NREF == 2)
-          for (I8 guard = 0; guard < 100000000; ++guard) {
-            pos = read_link(d.at(IND, IFTAB), precision, pos);
-            if (dhs_failed()) return false;
-            if (pos <= 0) break;
-            ++NREC;
+        if (GT == 5 && NREF == 2) {
+          I8 last = 0, n = 0;
+          if (!walk_chain(d.at(IND, IFTAB), precision, pos, last, n)) {
+            looped = !dhs_failed();
+            if (looped) report_chain_loop(IDGR, pos);
+            return false;
           }
+          if (NREC + n - 1 > 2147483647) return looped = true, false;  // more records than a count holds
+          NREC += static_cast<I4>(n - 1);
+        }
       }
     }
     return true;
@@ -995,6 +1073,11 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
     if (used[0] && used[1] && used[2] && d.at(IND, NWALL) && D2 && D3)
       for (I8 i = 1; ok && i <= used[0]; ++i)
         for (I8 j = 1; ok && j <= used[1]; ++j) ok = count(B + D3 * (D2 * (i - 1) + j - 1) + 1, used[2]);
+  }
+  if (!ok && looped) {
+    IERR = -7356;
+    print(" *** ERROR GNRC73, FLAG=" + ed::fmt_i(IERR, 6) + "     Record is empty or destroyed.");
+    return;
   }
   if (!ok) {
     IERR = -7324;

@@ -438,23 +438,9 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
   const int unit = static_cast<int>(in->unit);
   auto read_fail = [&](int ios) {
     IERR = formatted ? -7326 : -7327;
-    print(formatted ? "     Error reading formatted results file." : "     Error reading unformatted results file.");
-    print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
+    detail::sequential_read_error(*in, ios);
   };
-  auto parse_record = [&](const std::vector<std::byte>& b, std::size_t skip, auto into) {
-    const std::size_t sz = width == 24 ? 8 : 4;
-    for (std::size_t k = 0; k < into.size() && skip + (k + 1) * sz <= b.size(); ++k) {
-      if (sz == 8) {
-        double x = 0;
-        std::memcpy(&x, b.data() + skip + 8 * k, 8);
-        into[k] = static_cast<Real>(x);
-      } else {
-        float x = 0;
-        std::memcpy(&x, b.data() + skip + 4 * k, 4);
-        into[k] = static_cast<Real>(x);
-      }
-    }
-  };
+  const std::size_t value_size = width == 24 ? 8 : 4;
   if (gt == 4 && !var.text) {
     print("     Impossible data group type. IDGR: " + eight(NAME));
     return pc.error_line(-7339);
@@ -469,7 +455,8 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       const int ios = formatted ? platform::recio::read_line(unit, line) : platform::recio::read_record(unit, b);
       if (ios > 0) return read_fail(ios);
       if (ios != 0) return;
-      if (!formatted) line.assign(reinterpret_cast<const char*>(b.data()), b.size());
+      if (!formatted && b.size() < 72) return read_fail(platform::recio::IOS_END_OF_RECORD);
+      if (!formatted) line.assign(reinterpret_cast<const char*>(b.data()), 72);
       line.resize(72, ' ');
       if (f.print_switch > 0) print("     " + line);
       std::vector<std::int32_t> w(21, 0);
@@ -504,14 +491,16 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
         if (ios > 0) return read_fail(ios);
         if (ios != 0) return;
         name = eight(line);
-        ed::parse_fields(line, 8, width, std::span<Real>(v));
+        const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v));
+        if (bad != 0) return read_fail(bad);
       } else {
         std::vector<std::byte> b;
         const int ios = platform::recio::read_record(unit, b);
         if (ios > 0) return read_fail(ios);
         if (ios != 0) return;
-        std::memcpy(name.data(), b.data(), std::min<std::size_t>(8, b.size()));
-        parse_record(b, 8, std::span<Real>(v));
+        if (!detail::record_name(b, name)) return read_fail(platform::recio::IOS_END_OF_RECORD);
+        const int bad = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v));
+        if (bad != 0) return read_fail(bad);
       }
       if (!runenv::trimmed(name).empty()) {
         // The first line of the next record: it waits in the look-ahead.
@@ -543,12 +532,12 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     NWR = static_cast<I4>(n);
     for (I8 k = 1; k <= n; k += 4) {
       std::string line;
-      const int ios = platform::recio::read_line(unit, line);
-      if (ios > 0) return read_fail(ios);
-      if (ios != 0) return;
+      // The file ends inside the record: what it declared is not there.
+      if (const int ios = platform::recio::read_line(unit, line); ios != 0) return read_fail(ios);
       std::array<Real, 4> v{};
-      ed::parse_fields(line, 8, width, std::span<Real>(v));
-      for (I8 j = 0; j < 4 && k + j <= n; ++j) RDATA[static_cast<std::size_t>(k - 1 + j)] = v[static_cast<std::size_t>(j)];
+      const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, n - k + 1));
+      if (const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m)); bad != 0) return read_fail(bad);
+      for (std::size_t j = 0; j < m; ++j) RDATA[static_cast<std::size_t>(k - 1) + j] = v[j];
     }
     return;
   }
@@ -568,10 +557,9 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       return;
     }
     std::vector<std::byte> b;
-    const int ios = platform::recio::read_record(unit, b);
-    if (ios > 0) return read_fail(ios);
-    if (ios != 0) break;
-    parse_record(b, 0, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
+    if (const int ios = platform::recio::read_record(unit, b); ios != 0) return read_fail(ios);
+    const int bad = detail::record_fields<Real>(b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
+    if (bad != 0) return read_fail(bad);
     p += c;
     rest -= c;
   }

@@ -300,13 +300,12 @@ struct Put {
       if (entry < 0 && NREF == 1) return established(P, entry);
       I8 last = 0;
       if (!first) {
-        // Follow the chain to its last record; a chain cannot hold more links than the file has words.
-        last = entry;
-        for (I8 steps = 0;; ++steps) {
-          I8 next = 0;
-          if (!link_io(precision, L, last, next, false) || steps > 100000000) return fail(dhs_status(-7318));
-          if (next == 0) break;
-          last = next;
+        // Follow the chain to its last record; one that comes back to a record it passed is damaged.
+        I8 count = 0;
+        if (!detail::walk_chain(d.at(IND, IFTAB), precision, entry, last, count)) {
+          if (dhs_failed()) return fail(dhs_status(-7318));
+          detail::report_chain_loop(NAME, entry);
+          return fail(-7356);
         }
       }
       at = allocate(precision, NA, L, true);

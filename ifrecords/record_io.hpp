@@ -4,6 +4,9 @@
 // pieces of 1028, a pointer-table entry, whole blocks given back).
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +14,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 
@@ -50,6 +54,68 @@ struct KeyEntry {
 /// Reads the key-table entry at POS of MD-file F (the key turned for a byte-swapped file); false on a
 /// failed transfer.
 bool read_key(I8 F, I8 pos, KeyEntry& e);
+
+/// Values of a formatted interface-file line: fields of WIDTH columns from column 9 into V. A field that
+/// is no number gives the run time's conversion status; a value out of range, or one that the caller's
+/// reals (REAL) cannot hold, IOS_NUMERIC_RANGE. A blank field reads as 0, as the run time reads it.
+template <class Real, class T>
+int read_fields(std::string_view line, int width, std::span<T> v) {
+  const int ios = platform::edit::parse_fields(line, 8, width, v);
+  if (ios != 0) return ios;
+  for (const T x : v)
+    if (std::isfinite(x) && !std::isfinite(static_cast<Real>(x))) return platform::recio::IOS_NUMERIC_RANGE;
+  return 0;
+}
+/// Values of an unformatted record: V.size() reals of SIZE bytes (4 or 8) from byte SKIP of B. A record
+/// too short for them gives IOS_END_OF_RECORD, before anything is taken.
+template <class Real, class T>
+int record_fields(const std::vector<std::byte>& b, std::size_t skip, std::size_t size, std::span<T> v) {
+  if (b.size() < skip || (b.size() - skip) / size < v.size()) return platform::recio::IOS_END_OF_RECORD;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    double x = 0;
+    if (size == 8) {
+      std::memcpy(&x, b.data() + skip + 8 * k, 8);
+    } else {
+      float y = 0;
+      std::memcpy(&y, b.data() + skip + 4 * k, 4);
+      x = y;
+    }
+    if (std::isfinite(x) && !std::isfinite(static_cast<Real>(x))) return platform::recio::IOS_NUMERIC_RANGE;
+    v[k] = static_cast<T>(x);
+  }
+  return 0;
+}
+/// The 8-character name at the start of an unformatted head record; false when the record is shorter.
+inline bool record_name(const std::vector<std::byte>& b, std::string& name) {
+  name.assign(8, ' ');
+  if (b.size() < 8) return false;
+  std::memcpy(name.data(), b.data(), 8);
+  return true;
+}
+/// The messages of a failed read IOS on the sequential input slot S (the caller sets -7326 or -7327):
+/// formatted: the file kind, the I/O status and unit, and the status text; unformatted: the file kind,
+/// the status, unit and record size, and the status text. A value out of range adds its own line.
+void sequential_read_error(const FileSlot& s, int ios);
+
+/// Word positions (1-based) of a record's first, second and third reference values for group type GT
+/// with NREF references: word 2 (word 3 for group type 3 with one reference), word 3 (word 6 for group
+/// type 5 with two), word 4.
+inline std::array<I8, 3> reference_words(I4 GT, I4 NREF) {
+  return {GT == 3 && NREF == 1 ? 3 : 2, GT == 5 && NREF == 2 ? 6 : 3, 4};
+}
+/// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the
+/// file, at least 2^20 (no bound when the file's size is unknown). A reference or a table size read from
+/// such a file that needs more is refused before any table is sized.
+I8 table_limit(I8 unit);
+/// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit.
+void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit);
+
+/// Follows the type-5 chain from the record at FIRST: LAST its last record, COUNT its records. False
+/// when a link comes back to a record already passed (the chain would never end) or a read fails (the
+/// data handling system's error flag then tells which).
+bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count);
+/// The message lines of a chain that comes back to a record already passed.
+void report_chain_loop(std::string_view name, I8 pointer);
 
 /// The chain link in front of the record at POINTER (precision 2: one 8-byte word; else one file integer).
 I8 read_link(I8 file, int precision, I8 pointer);

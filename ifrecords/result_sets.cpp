@@ -445,7 +445,17 @@ void CSEL73(I4& IREF, I4& IERR) {
     const bool sane = nwall >= 0 && nwtab >= 0 && nwtab <= nwall && e[0] >= 0 && e[1] >= 0 && e[2] >= 0 &&
                       e[3] >= 0 && (gref < 2 || e[0] <= e[1]) && (gref < 3 || e[2] <= e[3]) && w[2] > h &&
                       nwall <= 2147300000 && (gref < 2 || e[1] == 0 || nwall <= 2147300000 / std::max<I8>(e[1], 1));
-    if (!sane) {
+    // A type code holds at most three references, and the table it describes lies on the file: its last
+    // entry must be there to read (a table is never sized from a file by numbers the file cannot hold).
+    const bool coded = code >= 0 && code < 300 && gref <= 3 && code_group_type(code) <= 5;
+    bool on_file = false;
+    if (sane && coded) {
+      const I8 words = table_words(gref, nwall, e[1], e[3]);
+      std::vector<std::int64_t> end;
+      on_file = words >= 1 && read_units(F, w[2] + words - 1, 1, end);
+      if (dhs_failed()) dhs::dhscom().IERR = 0;
+    }
+    if (!sane || !coded || !on_file) {
       destroyed(h, name, g);
       for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
       d.name_of(ind) = std::string(8, ' ');

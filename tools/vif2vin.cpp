@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,16 +63,22 @@ int main(int argc, char** argv) {
   ifrecords::OPEN73(1, "", output, "", word);
   if (word.substr(0, 5) == "ERROR") return fail("cannot write " + output);
   std::int32_t ierr = 0;
+  // A results file that a failed copy left half written is removed: no later run may take it as a model
+  // (an earlier file of that name stays in its backup).
+  const auto fail_copy = [&](const std::string& text) {
+    if (std::filesystem::is_regular_file(output)) std::filesystem::remove(output);
+    return fail(text + "; " + output + " not written");
+  };
   for (const auto& [input, reference] : sets) {
     std::int32_t ios = 0;
     runenv::OPENRD(8, "", input, "", "OLD", form, ios);
-    if (ios != 0) return fail("cannot read " + input);
+    if (ios != 0) return fail_copy("cannot read " + input);
     std::int32_t in = 8, out = 1;
     ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
     ifrecords::MRES73(0, ierr);
-    if (ierr < 0) return fail("the copy of " + input + " failed with status " + std::to_string(ierr));
+    if (ierr < 0) return fail_copy("the copy of " + input + " failed with status " + std::to_string(ierr));
     ifrecords::PSEL73(reference, ierr);
-    if (ierr < 0) return fail("the result set could not be closed, status " + std::to_string(ierr));
+    if (ierr < 0) return fail_copy("the result set could not be closed, status " + std::to_string(ierr));
     runenv::CLOSRD(8, ios);
   }
   ifrecords::CLOS73(0, ierr);

@@ -112,6 +112,39 @@ TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {
   EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
 }
 
+// A coordinate that does not read (a letter in its mantissa): the converter refuses the global model and
+// leaves no results file; a DISPLAS run on such a sub-model stops with the read error in its listing and
+// leaves the sub-model file as it was, with no backup and no new file.
+TEST(ExampleModel, AGarbledCoordinateStopsTheConversionAndTheTask) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  const auto garble = [](const std::string& file, const std::string& from, const std::string& to) {
+    std::string text = keldar_test::read_file(file);
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    keldar_test::write_file(file + ".garbled", text.replace(at, from.size(), to));
+  };
+  garble("R1.VIF", "GCOORD    2.00000000E+00  1.00010000E+05", "GCOORD    2.00000000E+00  1.0001000XE+05");
+  const auto refused = run_command(kConverter + " R1.VIF.garbled R1.VIN");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("failed with status -7326"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.out.find("     Error reading formatted results file."), std::string::npos) << refused.out;
+  EXPECT_FALSE(std::filesystem::exists("R1.VIN"));
+
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  garble("T1.FEM", "GCOORD    2.00000000E+00  1.00010000E+05", "GCOORD    2.00000000E+00  1.0001000XE+05");
+  std::filesystem::rename("T1.FEM.garbled", "T1.FEM");
+  const std::string original = keldar_test::read_file("T1.FEM");
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  const std::size_t error = find(lines, "     Error reading formatted results file.");
+  ASSERT_LT(error, lines.size());
+  EXPECT_LT(find(lines, "    ** Routine KDINP         , call to VIFHIR        , IERR =      -1", error), lines.size());
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+}
+
 // The global node 1's displacements of case 2 missing: case 1 goes through, and case 2 stops at the first
 // coupling node that needs node 1, with the one report naming the node and the case; the sub-model file
 // stays as it was.

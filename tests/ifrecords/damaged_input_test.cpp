@@ -1,0 +1,367 @@
+// Damaged interface and results files, one table per reader: values that do not read on a formatted line,
+// unformatted records cut short or empty, a counted record whose file ends early (also through the
+// whole-file copy), type-5 chains that come back on themselves, stored headers with four references or a
+// table far beyond the file. Each ends with its status, at once.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/toolkit.hpp"
+#include "platform/recio.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+
+void start_dhs() {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
+  std::int64_t nsf = 0, nwr = 0;
+  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
+  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
+  ASSERT_EQ(d.IERR, 0);
+  iftoolkit::md_files().count = 3;
+  iftoolkit::md_files().unit = {12, 13, 7};
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+}
+
+void open_unit(const std::string& path, int unit, bool unformatted, bool replace) {
+  platform::recio::OpenSpec spec;
+  spec.file = path;
+  spec.status = replace ? platform::recio::Status::Replace : platform::recio::Status::Old;
+  if (unformatted) spec.form = platform::recio::Form::Unformatted;
+  ASSERT_EQ(platform::recio::open(unit, spec), 0);
+}
+
+// A formatted line: the name, then each field right-aligned in 16 columns.
+std::string line(const std::string& name, const std::vector<std::string>& fields) {
+  std::string l = name;
+  l.resize(8, ' ');
+  for (const std::string& f : fields) l += std::string(16 - f.size(), ' ') + f;
+  return l + "\n";
+}
+
+// Reads the formatted file TEXT record by record with GREC73 (or GREC73_D) until a status other than
+// 0, 7309, 7331 and 7304 (cut records taken on with GREM73); returns that status.
+I4 read_all(dhs_test::Listing& listing, const std::string& text, bool wide) {
+  const std::string path = listing.path() + "/in.vif";
+  keldar_test::write_file(path, text);
+  open_unit(path, 32, false, false);
+  rfil73() = RFIL73{};
+  I4 in = 32, out = 0, ierr = 0;
+  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  for (int n = 0; n < 1000; ++n) {
+    std::string name(8, ' ');
+    I4 nwr = 0, maxw = 64;
+    std::vector<float> r4(64);
+    std::vector<double> r8(64);
+    if (wide) GREC73_D(name, nwr, r8, maxw, ierr);
+    else GREC73(name, nwr, r4, maxw, ierr);
+    for (int piece = 0; ierr == 7304 && piece < 1000; ++piece) {
+      const std::array<I4, 3> none{};
+      I4 nw = 64, got = 0;
+      GREM73(name, nwr, none, 0, 1, r4, nw, got);
+      ierr = got;
+    }
+    if (ierr != 0 && ierr != 7309 && ierr != 7331) break;
+  }
+  platform::recio::close(32);
+  return ierr;
+}
+
+TEST(DamagedInput, FormattedLines) {
+  const std::string end = line("IEND", {"0.00"});
+  const std::string good = "1.00000000E+00";
+  struct Case {
+    const char* id;
+    std::string text;
+    I4 want4, want8;  // GREC73 into 4-byte reals, GREC73_D into 8-byte reals
+  };
+  std::string counted = line("MYDATA", {"6.0", good, good, good});
+  const Case cases[] = {
+      {"letters in a mantissa", line("GCOORD", {"1.0", "1.0100000XE+02", good, good}) + end, -7326, -7326},
+      {"a field of letters", line("GNODE", {"abcdefghijklmnop", good, good, good}) + end, -7326, -7326},
+      {"a field that overflows", line("GCOORD", {"1.0", "1.0000000E+999", good, good}) + end, -7326, -7326},
+      {"beyond 4-byte reals", line("GCOORD", {"1.0", "1.00000000E+50", good, good}) + end, -7326, 7301},
+      {"an empty field reads as 0", line("GCOORD", {"1.0", "", good, good}) + end, 7301, 7301},
+      {"a bad continuation value", counted + line("", {good, "1.0-0.5E+01"}) + end, -7326, -7326},
+      {"a bad line of a line group", line("GCOORD", {"1.0", good, good, good}) + line("", {"x", good, good, good}) + end,
+       -7326, -7326},
+      {"a counted record ends early", counted + end.substr(0, 0), -7326, -7326},
+      {"a cut record ends early", line("MYDATA", {"2.0E+02", good, good, good}) + line("", {good, good, good, good}),
+       -7326, -7326},
+      {"a line without a name is skipped", line("", {"no number here"}) + end, 7301, 7301},
+  };
+  dhs_test::Listing listing;
+  start_dhs();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(read_all(listing, c.text, false), c.want4);
+    EXPECT_EQ(read_all(listing, c.text, true), c.want8);
+  }
+  // A read error names the file kind, the I/O status and its text.
+  read_all(listing, cases[0].text, false);
+  const std::vector<std::string> l = listing.lines();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[l.size() - 3], "     Error reading formatted results file.");
+  EXPECT_EQ(l[l.size() - 2], "     Fortran I/O Status value:    64 Unit  32");
+  EXPECT_EQ(l[l.size() - 1].substr(0, 30), "         64:INPUT CONVERSION E");
+}
+
+// Unformatted records: name and values as 4-byte reals.
+std::vector<std::byte> record(const std::string& name, const std::vector<float>& v) {
+  std::vector<std::byte> b(name.size() + 4 * v.size());
+  std::memcpy(b.data(), name.data(), name.size());
+  if (!v.empty()) std::memcpy(b.data() + name.size(), v.data(), 4 * v.size());
+  return b;
+}
+
+TEST(DamagedInput, UnformattedRecords) {
+  using R = std::vector<std::vector<std::byte>>;
+  const auto head = [](const char* n, std::vector<float> v) { return record(std::string(n) + std::string(8 - std::strlen(n), ' '), v); };
+  const std::vector<std::byte> end = head("IEND", {0, 0, 0, 0});
+  struct Case {
+    const char* id;
+    R records;
+    I4 want;
+  };
+  const Case cases[] = {
+      {"whole", {head("GCOORD", {1, 2, 3, 4}), end}, 7301},
+      {"a head cut short", {head("GCOORD", {1, 2}), head("", {5, 6, 7, 8}), end}, -7327},
+      {"an empty record", {{}, end}, -7327},
+      {"a name without values", {head("GCOORD", {}), end}, -7327},
+      {"a continuation cut short", {head("IRECSIZE", {2, 100, 0, 0}), head("MYDATA", {8, 1, 2, 3}), record("", {5, 6}), end},
+       -7327},
+      {"a line-group line cut short", {head("GCOORD", {1, 2, 3, 4}), head("", {5}), end}, -7327},
+      {"a text line cut short", {head("TEXT", {0, 0, 1, 72}), record(std::string(30, 't'), {}), end}, -7327},
+      {"an empty text line", {head("TEXT", {0, 0, 1, 72}), {}, end}, -7327},
+  };
+  dhs_test::Listing listing;
+  start_dhs();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string path = listing.path() + "/in.viu";
+    open_unit(path, 33, true, true);
+    for (const auto& r : c.records) ASSERT_EQ(platform::recio::write_record(33, r), 0);
+    platform::recio::close(33);
+    open_unit(path, 33, true, false);
+    rfil73() = RFIL73{};
+    I4 in = 33, out = 0, ierr = 0;
+    SRES73(in, "UNFORMATTED", out, "DEFAULT", 0, ierr);
+    for (int n = 0; n < 10 && (ierr == 0 || ierr == 7309 || ierr == 7331); ++n) {
+      std::string name(8, ' ');
+      I4 nwr = 0, maxw = 64;
+      std::vector<float> r(64);
+      GREC73(name, nwr, r, maxw, ierr);
+    }
+    EXPECT_EQ(ierr, c.want);
+    platform::recio::close(33);
+  }
+}
+
+// A counted record that declares 2e9 words and ends after its first 1024: the copy to a sequential output
+// stops with a read error, having written no more than the file held.
+TEST(DamagedInput, CopyOfACountedRecordThatEndsEarly) {
+  dhs_test::Listing listing;
+  start_dhs();
+  std::string text = line("MYDATA", {"2.0E+09", "1.0", "2.0", "3.0"});
+  for (int k = 0; k < 300; ++k) text += line("", {"1.0", "2.0", "3.0", "4.0"});
+  const std::string path = listing.path() + "/long.vif";
+  keldar_test::write_file(path, text);
+  open_unit(path, 32, false, false);
+  open_unit(listing.path() + "/copy.vif", 33, false, true);
+  I4 in = 32, out = 33, ierr = 0;
+  SRES73(in, "FORMATTED", out, "FORMATTED", 0, ierr);
+  MRES73(0, ierr);
+  EXPECT_EQ(ierr, -7326);
+  platform::recio::close(32);
+  platform::recio::close(33);
+  EXPECT_LT(keldar_test::read_lines(listing.path() + "/copy.vif").size(), 310u);
+}
+
+// Interface files copied into a results file: a reference or a table size from the file sizes a table,
+// so none may need more entries than the file could fill (8 per byte, at least 2^20); beyond that the copy
+// stops with -7335 before the table is made.
+TEST(DamagedInput, SizesFromAnInterfaceFile) {
+  const std::string end = line("IEND", {"0.00"});
+  const std::string good = "1.00000000E+00";
+  struct Case {
+    const char* id;
+    std::string text;
+    I4 want;
+  };
+  const Case cases[] = {
+      {"a reference of 1000", line("GCOORD", {"1.0E+03", good, good, good}) + end, 7301},
+      {"a reference of 1e8", line("GCOORD", {"1.0E+08", good, good, good}) + end, -7335},
+      {"a reference of 2e9", line("GCOORD", {"2.0E+09", good, good, good}) + end, -7335},
+      {"two references of 1e5", line("BNDISPL", {"1.0E+05", "7.0", "0.0", "0.0"}) + line("", {"1.0E+05", "0.0", "0.0", "0.0"}) +
+                                    end, -7335},
+      {"a definition of 2e8", line("MYDATA", {"-2.0", "2.0E+08", "0.0", "0.0"}) + end, -7335},
+      {"a definition of 1000", line("MYDATA", {"-2.0", "1.0E+03", "0.0", "0.0"}) + end, 7301},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start_dhs();
+    std::string status = "NEW     ";
+    OPEN73(3, listing.path() + "/", "copy", ".vin", status);
+    const std::string path = listing.path() + "/in.vif";
+    keldar_test::write_file(path, c.text);
+    open_unit(path, 32, false, false);
+    I4 in = 32, out = 3, ierr = 0;
+    SRES73(in, "FORMATTED", out, "TREMAL", 0, ierr);
+    MRES73(0, ierr);
+    EXPECT_EQ(ierr, c.want);
+    platform::recio::close(32);
+    CLOS73(0, ierr);
+    EXPECT_LT(std::filesystem::file_size(listing.path() + "/copy.vin"), 10000000u);
+  }
+}
+
+// A results file with one type-5 chain of three records (BNDISPL, references (1, 1)), read and written.
+struct Chain {
+  std::array<I8, 3> at{};  // the records' positions in chain order
+  I8 L = 1;                // 4-byte units of a link
+
+  Chain(const std::string& dir) {
+    start_dhs();
+    std::string status = "NEW     ";
+    OPEN73(3, dir + "/", "chain", ".vin", status);
+    I4 in = 3, out = 3, ierr = 0;
+    SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+    const std::array<I4, 3> dims{1, 1, 0};
+    PTAB73("BNDISPL", dims, 52, ierr);
+    for (int n = 0; n < 3; ++n) {
+      const F rec{7, 1, 0, float(n), 0, 1, 0};
+      I4 maxw = 7;
+      PRES73("BNDISPL", 7, rec, maxw, ierr);
+      EXPECT_EQ(ierr, 0);
+    }
+    I8 ind = 0;
+    I4 nref = 0, gt = 0;
+    FGRI73("BNDISPL", ind, nref, gt, ierr);
+    std::array<std::int64_t, 1> w{};
+    I8 p = rdir73().at(ind, IPTAB) + 1;
+    dhs::MARI02(3, p, 1, w);
+    L = dhs::MDIP02(3);
+    at[0] = w[0];
+    for (int k = 1; k < 3; ++k) at[static_cast<std::size_t>(k)] = link(at[static_cast<std::size_t>(k - 1)]);
+  }
+  I8 link(I8 record) const {
+    std::array<std::int32_t, 2> w{};
+    I8 p = record - L;
+    dhs::MARS02(3, p, L, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(L)));
+    I8 v = 0;
+    if (L == 2) std::memcpy(&v, w.data(), 8);
+    else v = w[0];
+    return v;
+  }
+  void set_link(I8 record, I8 to) const {
+    std::array<std::int32_t, 2> w{};
+    if (L == 2) std::memcpy(w.data(), &to, 8);
+    else w[0] = static_cast<std::int32_t>(to);
+    I8 p = record - L;
+    dhs::MAWS02(3, p, L, std::span<const std::int32_t>(w.data(), static_cast<std::size_t>(L)));
+  }
+};
+
+TEST(DamagedInput, ChainsThatComeBack) {
+  struct Case {
+    const char* id;
+    int from, to;  // the link of record FROM points back to record TO
+  };
+  const Case cases[] = {{"a cycle of length 1", 0, 0}, {"a cycle of length 3", 2, 0}, {"a cycle of length 2 behind", 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    Chain chain(listing.path());
+    ASSERT_GT(chain.at[2], 0);
+    ASSERT_EQ(chain.link(chain.at[2]), 0);  // a sound chain ends
+    chain.set_link(chain.at[static_cast<std::size_t>(c.from)], chain.at[static_cast<std::size_t>(c.to)]);
+    I4 ierr = 0, nrec = 0, nref = 0, nwr = 0;
+    std::array<I4, 3> ranges{};
+    GNRC73("BNDISPL", nrec, ranges, nref, ierr);
+    EXPECT_EQ(ierr, -7356);
+    SFIR73("BNDISPL", 1, ierr);
+    F rec(10);
+    I4 maxw = 10;
+    GREC73("BNDISPL", nwr, rec, maxw, ierr);
+    EXPECT_EQ(ierr, -7356);
+    const std::array<I4, 3> ref{1, 1, 0};
+    GRES73("BNDISPL", nwr, ref, 2, rec, 10, ierr);
+    EXPECT_EQ(ierr, -7356);
+    const F more{7, 1, 0, 9, 0, 1, 0};
+    maxw = 7;
+    PRES73("BNDISPL", 7, more, maxw, ierr);
+    EXPECT_EQ(ierr, -7356);
+    DREC73("BNDISPL", nwr, ref, 2, ierr);
+    EXPECT_EQ(ierr, -7356);
+    EXPECT_EQ(chain.link(chain.at[static_cast<std::size_t>(c.from)]), chain.at[static_cast<std::size_t>(c.to)]);
+    dhs::dhscom().IERR = 0;
+  }
+}
+
+// Stored group headers whose type code or extents no sound file holds: the group is left out (-7337),
+// the others are restored.
+TEST(DamagedInput, StoredHeaders) {
+  struct Case {
+    const char* id;
+    int word;  // unit of the GNODE header from its start: 4 type code, 6 used extent, 7 allocated extent
+    std::vector<std::int64_t> values;
+    I4 want;
+  };
+  const Case cases[] = {
+      {"sound", 4, {31}, 0},
+      {"four references", 4, {34}, -7337},
+      {"nine references", 4, {39}, -7337},
+      {"a group type beyond 5", 4, {61}, -7337},
+      {"a reference of 2e9", 6, {2000000000, 2000000000}, -7337},
+      {"a table of 1e8 beyond the file", 6, {100000000, 100000000}, -7337},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start_dhs();
+    std::string status = "NEW     ";
+    OPEN73(3, listing.path() + "/", "heads", ".vin", status);
+    I4 ierr = 0, maxw = 5;
+    PRES73("GNODE", 5, F{5, 10, 1, 0, 0}, maxw, ierr);
+    maxw = 5;
+    PRES73("GCOORD", 5, F{5, 1, 1.5f, 2.5f, 3.5f}, maxw, ierr);
+    I8 ind = 0;
+    I4 nref = 0, gt = 0;
+    FGRO73("GNODE", ind, nref, gt, ierr);
+    PSEL73(1, ierr);
+    ASSERT_EQ(ierr, 0);
+    I8 p = rdir73().at(ind, IPHED) + c.word;
+    dhs::MAWI02(3, p, static_cast<std::int64_t>(c.values.size()), c.values);
+    RSEL73(ierr);
+    CLOS73(0, ierr);
+    status = "OLD     ";
+    OPEN73(3, listing.path() + "/", "heads", ".vin", status);
+    I4 ref = 1;
+    CSEL73(ref, ierr);
+    EXPECT_EQ(ierr, c.want);
+    I4 nwr = 0;
+    F rec(10);
+    const std::array<I4, 3> one{1, 0, 0};
+    GRES73("GCOORD", nwr, one, 1, rec, 10, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(rec[3], 2.5f);
+    GRES73("GNODE", nwr, one, 1, rec, 10, ierr);
+    EXPECT_EQ(ierr, c.want == 0 ? 0 : 7309);
+    CLOS73(0, ierr);
+  }
+}
+
+}  // namespace
