@@ -134,7 +134,7 @@ I8 table_limit(I8 unit) {
   if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return INT64_MAX;
   const auto bytes = std::filesystem::file_size(file, ec);
   if (ec) return INT64_MAX;
-  return std::max<I8>(I8{1} << 20, 8 * static_cast<I8>(std::min<std::uintmax_t>(bytes, std::uintmax_t{1} << 56)));
+  return std::max<I8>(I8{1} << 25, 8 * static_cast<I8>(std::min<std::uintmax_t>(bytes, std::uintmax_t{1} << 56)));
 }
 
 void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit) {

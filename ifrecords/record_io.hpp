@@ -104,7 +104,7 @@ inline std::array<I8, 3> reference_words(I4 GT, I4 NREF) {
   return {GT == 3 && NREF == 1 ? 3 : 2, GT == 5 && NREF == 2 ? 6 : 3, 4};
 }
 /// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the
-/// file, at least 2^20 (no bound when the file's size is unknown). A reference or a table size read from
+/// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
 /// such a file that needs more is refused before any table is sized.
 I8 table_limit(I8 unit);
 /// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit.

@@ -190,7 +190,7 @@ TEST(DamagedInput, CopyOfACountedRecordThatEndsEarly) {
 }
 
 // Interface files copied into a results file: a reference or a table size from the file sizes a table,
-// so none may need more entries than the file could fill (8 per byte, at least 2^20); beyond that the copy
+// so none may need more entries than the file could fill (8 per byte, at least 2^25); beyond that the copy
 // stops with -7335 before the table is made.
 TEST(DamagedInput, SizesFromAnInterfaceFile) {
   const std::string end = line("IEND", {"0.00"});
