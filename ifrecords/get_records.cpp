@@ -329,8 +329,8 @@ struct SequentialGet {
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
   }
 
-  std::string last_line;             // the last head line read (formatted)
-  std::vector<std::byte> last_bytes;  // the last head record read (unformatted)
+  std::string last_line{};             // the last head line read (formatted)
+  std::vector<std::byte> last_bytes{};  // the last head record read (unformatted)
 
   // The head values of the last head line again in the 16-column (4-byte) form, the form every text
   // record's first line has whatever the width.
