@@ -2,8 +2,10 @@
 PACKAGES := g++ cmake ninja-build libgtest-dev libgmock-dev liblapack-dev libblas-dev gfortran
 JOBS     ?= $(shell nproc)
 TEST_DATE := Jun 30 2021
+# WERROR=ON makes every compiler warning an error (CI sets it; the build is meant to be free of warnings).
+WERROR   ?= OFF
 
-.PHONY: setup build run test bench clean
+.PHONY: setup release build run test bench clean
 
 # Installs only the Debian packages that are missing, so a machine that has them all starts at once.
 setup:
@@ -15,20 +17,28 @@ setup:
 	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
-build: setup
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS)
+# The optimised build tree; each command below builds only the targets it needs in it.
+release: setup
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELDAR_WERROR=$(WERROR)
+
+# keldar and the tools beside it.
+build: release
+	cmake --build build/release -j $(JOBS) --target keldar vif2vin
 
 run: build
 	@bash examples/run.sh build/release
 
+# The sanitizer build with every test; nothing of the optimised build.
 test: setup
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDAR_SANITIZE=ON "-DKELDAR_BUILD_DATE=$(TEST_DATE)"
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELDAR_SANITIZE=ON "-DKELDAR_BUILD_DATE=$(TEST_DATE)" \
+	  -DKELDAR_WERROR=$(WERROR)
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	@if [ -x build/release/bench/keldar_bench ]; then build/release/bench/keldar_bench; else echo "no benchmarks yet"; fi
+# The standard set, or one configuration: make bench BENCH_ARGS="6 60 bins 2" (bench/README.md).
+bench: release
+	cmake --build build/release -j $(JOBS) --target keldar_bench
+	build/release/bench/keldar_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build

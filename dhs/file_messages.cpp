@@ -55,7 +55,7 @@ void CMSG00(std::int64_t N, std::span<const std::int64_t> WORDS) {
 }
 
 std::int64_t MSGA00(const std::string& TEXT) {
-  print(" " + runenv::fit(TEXT, 120));
+  print(std::string(" ").append(runenv::fit(TEXT, 120)));
   print(" ROUTINE MSGA00 CALLED:");
   return 0;
 }

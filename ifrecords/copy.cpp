@@ -44,7 +44,7 @@ struct Copy {
   std::array<float, 1028> a4{};
   std::array<double, 1028> a8{};
   bool wide = false;  // the 8-byte set
-  std::map<std::string, I8> dropped;  // records refused with 7307, per group
+  std::map<std::string, I8> dropped{};  // records refused with 7307, per group
 
   void error_exit(I4 status) {
     IERR = status;

@@ -399,8 +399,8 @@ struct SequentialGet {
     sequential_read_error(slot, ios);
   }
 
-  std::string last_line;             // the last head line read (formatted)
-  std::vector<std::byte> last_bytes;  // the last head record read (unformatted)
+  std::string last_line{};             // the last head line read (formatted)
+  std::vector<std::byte> last_bytes{};  // the last head record read (unformatted)
 
   // The head values of the last head line again in the 16-column (4-byte) form, the form every text
   // record's first line has whatever the width.

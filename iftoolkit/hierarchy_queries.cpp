@@ -95,7 +95,7 @@ I4 count_hierarchy(I4& nrec) {
 
 /// The 80-character table row: I, type T, type index X, INDEX and TEXT; T below 1 marks columns 12, 20.
 std::string table_row(I4 i, I4 t, I4 x, I4 index, const std::string& text) {
-  std::string r = " " + ed::fmt_i(i, 4) + " !" + ed::fmt_i(t, 5) + " ! " + ed::fmt_i(x, 5) + " !" +
+  std::string r = std::string(" ").append(ed::fmt_i(i, 4)) + " !" + ed::fmt_i(t, 5) + " ! " + ed::fmt_i(x, 5) + " !" +
                   ed::fmt_i(index, 5) + " ! " + text;
   r.resize(80, ' ');
   if (t < 1) r[11] = r[19] = '?';

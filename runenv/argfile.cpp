@@ -60,7 +60,7 @@ std::int32_t ReadArgFile(TextIn program) {
         continue;
       }
       if (!applies) continue;
-      const std::int32_t errors = TokenizeArgs(line[0] == '/' ? std::string(line) : "/" + std::string(line));
+      const std::int32_t errors = TokenizeArgs(line[0] == '/' ? std::string(line) : std::string("/").append(line));
       if (errors == -99) {
         st.replace = 1;
         std::fclose(f);

@@ -89,7 +89,7 @@ void WALK() {
 
 void SysComputerName(std::span<std::int32_t> CODES, std::int32_t& LEN) {
   std::string name = os::host_name().substr(0, 50);
-  if (name.empty()) name = " ";
+  if (name.empty()) name.push_back(' ');
   put_codes(name, CODES, LEN);
 }
 
@@ -101,7 +101,7 @@ void SysWindowsVersion(std::span<std::int32_t> CODES, std::int32_t& LEN) { put_c
 
 void SysUserName(std::span<std::int32_t> CODES, std::int32_t& LEN) {
   std::string name = os::user_name().substr(0, 256);
-  if (name.empty()) name = " ";
+  if (name.empty()) name.push_back(' ');
   put_codes(name, CODES, LEN);
 }
 

@@ -75,7 +75,7 @@ void PRTMSG(std::string_view LINE) {
   while (from < text.size()) {
     const std::size_t lf = text.find('\n', from);
     const std::size_t to = lf == std::string_view::npos ? text.size() : lf;
-    io::write_line(unit, " " + std::string(text.substr(from, to - from)));
+    io::write_line(unit, std::string(" ").append(text.substr(from, to - from)));
     if (lf == std::string_view::npos) break;
     from = lf + 1;
   }

@@ -143,7 +143,7 @@ void DEFMSG(std::string_view OPT, std::string_view TAG, std::span<std::string> L
     for (int i = 0; i < d.count; ++i) {
       if (!all && d.tags[i] != tag) continue;
       const std::size_t n = std::max<std::size_t>(trimmed_length(d.texts[i]), 1);
-      platform::recio::write_line(unit, " " + d.texts[i].substr(0, n));
+      platform::recio::write_line(unit, std::string(" ").append(d.texts[i], 0, n));
     }
   }
 }

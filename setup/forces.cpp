@@ -581,7 +581,7 @@ void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXT
       I4 nd = 0;
       runenv::TXPINT(type, "Left", digits, 12, nd);
       NAME.assign(NAME.size(), ' ');
-      runenv::assign_field(NAME, "T" + std::string(runenv::trimmed(digits)));
+      runenv::assign_field(NAME, std::string("T").append(runenv::trimmed(digits)));
       callee = "OPENFM";
       runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", status);
       if (status != 0) return;

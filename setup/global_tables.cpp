@@ -287,7 +287,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     for (I4 k = 1;; ++k) {
       std::string candidate = base;
       if (k > 1) {
-        const std::string suffix = "." + digits(k);
+        const std::string suffix = std::string(".").append(digits(k));
         candidate = base.substr(0, std::min<std::size_t>(base.size(), 64 - suffix.size())) + suffix;
       }
       name = runenv::fit(candidate, 64);

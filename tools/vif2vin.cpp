@@ -8,12 +8,16 @@
 // Further pairs copy further interface files into result sets of their own, in the order given (a model
 // of several superelements: the hierarchy records go with the first).
 //
-// Exit code 0 when the file was copied, 1 with a line on standard error otherwise. The record library's
-// own messages go to standard output.
+// Exit code 0 when the file was copied, 1 with a line on standard error otherwise. Every input is checked
+// for reading before OUTPUT is touched; an OUTPUT that was created but could not be completed is removed
+// (an older file of its name stays as OUTPUT.bak). The record library's own messages go to standard output.
 #include <array>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +37,24 @@ int fail(const std::string& text) {
   return 1;
 }
 
+/// Why INPUT cannot be read, or empty when it can.
+std::string unreadable(const std::string& input) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(input, ec)) return "it is a folder";
+  std::ifstream f(input, std::ios::binary);
+  return f ? std::string() : std::string(std::strerror(errno));
+}
+
+/// Closes the files and removes OUTPUT, which this run created and could not complete, then fails with TEXT.
+int fail_and_remove(const std::string& output, const std::string& text) {
+  std::int32_t ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  std::error_code ec;
+  const bool regular = std::filesystem::symlink_status(output, ec).type() == std::filesystem::file_type::regular;
+  if (regular && std::filesystem::remove(output, ec)) return fail(text + "; " + output + " removed");
+  return fail(text + "; " + output + " is incomplete");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +68,8 @@ int main(int argc, char** argv) {
   for (int k = a + 3; k + 1 < argc; k += 2) sets.push_back({argv[k], std::atoi(argv[k + 1])});
   for (const auto& [input, reference] : sets)
     if (reference < 1) return fail("the reference must be a whole number of at least 1");
+  for (const auto& [input, reference] : sets)
+    if (const std::string why = unreadable(input); !why.empty()) return fail("cannot read " + input + ": " + why);
 
   std::int32_t nstars = 5, mstaru = 2;
   runenv::MESSAG(6, nstars, mstaru);
@@ -63,26 +87,20 @@ int main(int argc, char** argv) {
   ifrecords::OPEN73(1, "", output, "", word);
   if (word.substr(0, 5) == "ERROR") return fail("cannot write " + output);
   std::int32_t ierr = 0;
-  // A results file that a failed copy left half written is removed: no later run may take it as a model
-  // (an earlier file of that name stays in its backup).
-  const auto fail_copy = [&](const std::string& text) {
-    if (std::filesystem::is_regular_file(output)) std::filesystem::remove(output);
-    return fail(text + "; " + output + " not written");
-  };
   for (const auto& [input, reference] : sets) {
     std::int32_t ios = 0;
     runenv::OPENRD(8, "", input, "", "OLD", form, ios);
-    if (ios != 0) return fail_copy("cannot read " + input);
+    if (ios != 0) return fail_and_remove(output, "cannot read " + input);
     std::int32_t in = 8, out = 1;
     ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
     ifrecords::MRES73(0, ierr);
-    if (ierr < 0) return fail_copy("the copy of " + input + " failed with status " + std::to_string(ierr));
+    if (ierr < 0) return fail_and_remove(output, "the copy of " + input + " failed with status " + std::to_string(ierr));
     ifrecords::PSEL73(reference, ierr);
-    if (ierr < 0) return fail_copy("the result set could not be closed, status " + std::to_string(ierr));
+    if (ierr < 0) return fail_and_remove(output, "the result set could not be closed, status " + std::to_string(ierr));
     runenv::CLOSRD(8, ios);
   }
   ifrecords::CLOS73(0, ierr);
-  if (ierr != 0) return fail("closing " + output + " gave status " + std::to_string(ierr));
+  if (ierr != 0) return fail_and_remove(output, "closing " + output + " gave status " + std::to_string(ierr));
   platform::recio::flush_all();
   return 0;
 }

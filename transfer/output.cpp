@@ -41,7 +41,7 @@ void KDOUT(I4 IFIL2, I4 IUNIT, const std::string& PREFIX, std::string& NAME, con
       std::string digits(12, ' ');
       I4 nd = 0;
       runenv::TXPINT(sup[0], "Left", digits, 12, nd);
-      runenv::assign_field(NAME, "T" + std::string(runenv::trimmed(digits)));
+      runenv::assign_field(NAME, std::string("T").append(runenv::trimmed(digits)));
       callee = "OPENFM";
       runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", status);
       if (status != 0) return;

@@ -26,7 +26,7 @@ void start_with_files(std::int64_t nws = 64) {
   ASSERT_EQ(d.IERR, 0);
   for (std::int64_t f : {3, 4}) {
     std::int64_t n = nws;
-    std::string name = "f" + std::to_string(f) + ".vin", status = "NEW     ";
+    std::string name = std::string("f").append(std::to_string(f)) + ".vin", status = "NEW     ";
     dhs::MAOP02(f, n, 7, name, status);
     ASSERT_EQ(d.IERR, 0);
   }
@@ -152,7 +152,9 @@ TEST(Allocation, RandomRunKeepsTheSpaceWhole) {
       ASSERT_GE(p, 1025);
       ASSERT_LE(p + u, 1025 + 64 * 400);
       auto next = live.lower_bound(p);
-      if (next != live.end()) ASSERT_LE(p + u, next->first) << step;
+      if (next != live.end()) {
+        ASSERT_LE(p + u, next->first) << step;
+      }
       if (next != live.begin()) {
         auto prev = std::prev(next);
         ASSERT_LE(prev->first + prev->second, p) << step;

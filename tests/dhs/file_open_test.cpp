@@ -98,7 +98,7 @@ TEST(FileOpen, WrongArgumentsAreReportedAndOpenNothing) {
     EXPECT_EQ(dhs::ICAT00(c.indu, c.nws, mx, c.unit, "x.dat", istat, c.iorg), c.code);
     EXPECT_EQ(istat, c.istat);
     EXPECT_EQ(listing.lines(), (Lines{"  ** ERROR **, ICAT00 has detected an error ", " ROUTINE CMSG00 CALLED:",
-                                      " " + l131(c.text), " " + l131(c.text)}));
+                                      std::string(" ").append(l131(c.text)), std::string(" ").append(l131(c.text))}));
   }
   EXPECT_FALSE(std::filesystem::exists("x.dat"));
   EXPECT_EQ(packet(1), (std::array<std::int64_t, 7>{}));

@@ -146,8 +146,8 @@ TEST(Transfers, WrongArgumentsGiveTheArgumentReport) {
     const std::int64_t r = c.write ? dhs::IOUT00(c.indu, c.nw, buf, c.iadr, 1) : dhs::IINP00(c.indu, c.nw, buf, c.iadr, 1);
     EXPECT_EQ(r, c.result);
     const std::string text = c.text;
-    EXPECT_EQ(listing.lines(), (Lines{c.head, " ROUTINE CMSG00 CALLED:", " " + l131("     " + text),
-                                      " " + l131(" *** " + text)}));
+    EXPECT_EQ(listing.lines(), (Lines{c.head, " ROUTINE CMSG00 CALLED:", std::string(" ").append(l131("     " + text)),
+                                      std::string(" ").append(l131(" *** " + text))}));
   }
   EXPECT_EQ(read_file("a.dat"), "");
 }

@@ -149,17 +149,17 @@ struct Oracle {
     expected.push_back(std::move(want));
   }
   void real8(const std::string& desc, double v) {
-    add("R8", desc, hex(std::bit_cast<std::uint64_t>(v), 16), "[" + write_real(parse_descriptor(desc), v) + "]");
+    add("R8", desc, hex(std::bit_cast<std::uint64_t>(v), 16), std::string("[").append(write_real(parse_descriptor(desc), v)) + "]");
     labels.back() += " (" + decimal(v) + ")";
   }
   void real4(const std::string& desc, float v) {
     // a float goes to the double functions unchanged: the widening is exact
-    add("R4", desc, hex(std::bit_cast<std::uint32_t>(v), 8), "[" + write_real(parse_descriptor(desc), v) + "]");
+    add("R4", desc, hex(std::bit_cast<std::uint32_t>(v), 8), std::string("[").append(write_real(parse_descriptor(desc), v)) + "]");
     labels.back() += " (" + decimal(v) + ")";
   }
   void integer(const std::string& desc, std::int64_t v) {
     const Descriptor f = parse_descriptor(desc);
-    add("I8", desc, hex(static_cast<std::uint64_t>(v), 16), "[" + fmt_i(v, f.w, f.d) + "]");
+    add("I8", desc, hex(static_cast<std::uint64_t>(v), 16), std::string("[").append(fmt_i(v, f.w, f.d)) + "]");
   }
   static std::string status_text(int ours) {
     if (ours == platform::recio::IOS_CONVERSION) return std::to_string(kFortranBadValue);
@@ -175,14 +175,14 @@ struct Oracle {
     T v = 0;
     const int st = read_f(fld, f.d, v);
     add(sizeof(T) == 8 ? "RR8" : "RR4", desc, "|" + fld + "|",
-        status_text(st) + (st == 0 ? " " + hex(std::bit_cast<Bits>(v), 2 * sizeof(T)) : ""));
+        status_text(st) + (st == 0 ? std::string(" ").append(hex(std::bit_cast<Bits>(v), 2 * sizeof(T))) : ""));
   }
   void read_int(const std::string& desc, const std::string& text) {
     const Descriptor f = parse_descriptor(desc);
     const std::string fld = padded(text, static_cast<std::size_t>(f.w));
     std::int64_t v = 0;
     const int st = read_i(fld, v);
-    add("RI8", desc, "|" + fld + "|", status_text(st) + (st == 0 ? " " + std::to_string(v) : ""));
+    add("RI8", desc, "|" + fld + "|", status_text(st) + (st == 0 ? std::string(" ").append(std::to_string(v)) : ""));
   }
 
   // Compiles and runs the program; compares every line. Values after a failed read are not compared.
@@ -307,12 +307,12 @@ TEST(EditDescriptors, WriteAndReadAsFortranDoes) {
       {"I5.0", {5}}, {"I5.5", {-1, 1}}, {"I1", {-1, 0}}, {"I20", {lo, hi}}, {"I19", {lo}}};
   for (const auto& [desc, values] : ints)
     for (std::int64_t v : values) o.integer(desc, v);
-  o.add("L", "L1", "T", "[" + fmt_l(true, 1) + "]");
-  o.add("L", "L3", "F", "[" + fmt_l(false, 3) + "]");
-  o.add("A", "A3", "|abcdef|", "[" + fmt_a("abcdef", 3) + "]");
-  o.add("A", "A8", "|abc|", "[" + fmt_a("abc", 8) + "]");
-  o.add("A", "A3", "|abc|", "[" + fmt_a("abc", 3) + "]");
-  o.add("X", "3X", "", "[" + fmt_x(3) + "]");
+  o.add("L", "L1", "T", std::string("[").append(fmt_l(true, 1)) + "]");
+  o.add("L", "L3", "F", std::string("[").append(fmt_l(false, 3)) + "]");
+  o.add("A", "A3", "|abcdef|", std::string("[").append(fmt_a("abcdef", 3)) + "]");
+  o.add("A", "A8", "|abc|", std::string("[").append(fmt_a("abc", 8)) + "]");
+  o.add("A", "A3", "|abc|", std::string("[").append(fmt_a("abc", 3)) + "]");
+  o.add("X", "3X", "", std::string("[").append(fmt_x(3)) + "]");
 
   // Reading: blanks inside, implied point, E/D/Q and sign-only exponents, bad characters, all blank.
   for (const char* t : {"1.5+3", "  1 2 . 5", "12345", "-", "-.", ".", "1.5E", "E5", "1.5D-3", "1.5q2", "abc",

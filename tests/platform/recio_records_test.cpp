@@ -258,8 +258,8 @@ end program exchange
 
   auto ran = run_command("./exchange");
   ASSERT_EQ(ran.exit_code, 0) << ran.err;
-  auto b4 = [](float v) { return " " + hex(std::bit_cast<std::uint32_t>(v), 8); };
-  auto b8 = [](double v) { return " " + hex(std::bit_cast<std::uint64_t>(v), 16); };
+  auto b4 = [](float v) { return std::string(" ").append(hex(std::bit_cast<std::uint32_t>(v), 8)); };
+  auto b8 = [](double v) { return std::string(" ").append(hex(std::bit_cast<std::uint64_t>(v), 16)); };
   const std::string want = "GNODE   " + b4(1.5f) + b4(-2.25f) + b4(1.0e10f) + b4(0.125f) + "\n" +
                            "HIGHPREC" + b8(0.1) + b8(-1.0e300) + "\n" + b4(0.25f) + b4(0.5f) + "\n" +
                            "LAST    " + b4(42.0f) + "\n" + "end T\n" + "RECORD3 " + b4(3.0f) + "\n" +

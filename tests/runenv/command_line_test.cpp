@@ -163,7 +163,7 @@ TEST(CommandLine, ArgumentTextOfTheEntry) {
 
 TEST(CommandLine, StoreHoldsAHundredNames) {
   arg_store() = ArgStore{};
-  for (int k = 1; k <= 100; ++k) ASSERT_EQ(runenv::DispatchArg("X" + std::to_string(k), "v"), k);
+  for (int k = 1; k <= 100; ++k) ASSERT_EQ(runenv::DispatchArg(std::string("X").append(std::to_string(k)), "v"), k);
   testing::internal::CaptureStdout();
   EXPECT_EQ(runenv::TokenizeArgs("/X101=v /X7=w"), 1);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cmd.Line: Too many command line arguments. Max 100 allowed.\n");
@@ -271,7 +271,9 @@ TEST(CommandLine, NumbersOfValues) {
     SCOPED_TRACE(r.text);
     double v = -99.0;
     EXPECT_EQ(runenv::ParseReal(r.text, v), r.valid);
-    if (r.valid) EXPECT_EQ(v, r.value);
+    if (r.valid) {
+      EXPECT_EQ(v, r.value);
+    }
   }
   const struct {
     const char* text;
@@ -286,7 +288,9 @@ TEST(CommandLine, NumbersOfValues) {
     SCOPED_TRACE(i.text);
     std::int32_t v = -99;
     EXPECT_EQ(runenv::ParseInteger(i.text, v), i.valid);
-    if (i.valid) EXPECT_EQ(v, i.value);
+    if (i.valid) {
+      EXPECT_EQ(v, i.value);
+    }
   }
   double v = 0;
   EXPECT_EQ(runenv::ParseReal(std::nullopt, v), 0);

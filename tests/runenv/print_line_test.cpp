@@ -9,9 +9,9 @@ using keldar_test::UnitCapture;
 
 namespace {
 
-// Buffer text whose characters differ by position, so a shifted or cut record shows.
-std::string numbered(std::size_t n) {
-  std::string s;
+// Buffer text whose characters differ by position, so a shifted or cut record shows; LEAD before it.
+std::string numbered(std::size_t n, const char* lead = "") {
+  std::string s = lead;
   for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('A' + i % 26);
   return s;
 }
@@ -22,14 +22,14 @@ TEST(PrintLine, RecordsByLength) {
   const std::vector<std::string> warning = {"", "", "", "  ***WARNING*** FROM PRINT MODULE. "};
   struct Case { const char* id; std::string buffer; int n; std::vector<std::string> want; };
   const Case cases[] = {
-      {"131", numbered(131), 131, {" " + numbered(131)}},
-      {"132-no-warning", numbered(132), 132, {" " + numbered(131)}},
+      {"131", numbered(131), 131, {numbered(131, " ")}},
+      {"132-no-warning", numbered(132), 132, {numbered(131, " ")}},
       {"133-warns", numbered(133), 133,
        {"", "", "", "  ***WARNING*** FROM PRINT MODULE. ", " NEXT LINE HAS  133 CHARACTERS - TRUNCATED TO 132",
-        " " + numbered(131)}},
+        numbered(131, " ")}},
       {"140-warns", numbered(140), 140,
        {"", "", "", "  ***WARNING*** FROM PRINT MODULE. ", " NEXT LINE HAS  140 CHARACTERS - TRUNCATED TO 132",
-        " " + numbered(131)}},
+        numbered(131, " ")}},
       {"zero", numbered(10), 0, {" "}},
       {"buffer-shorter-than-n", "ABC", 6, {" ABC   "}},
   };

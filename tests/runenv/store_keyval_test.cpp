@@ -51,8 +51,8 @@ TEST(Store, KeywordStore) {
   KEYVAL("GET", "OUTNAME", got);
   EXPECT_EQ(got, fit("OTHER", 90));
   for (int i = 2; i <= 101; ++i) {
-    value = "v" + std::to_string(i);
-    KEYVAL("PUT", "K" + std::to_string(i), value);
+    value = std::string("v").append(std::to_string(i));
+    KEYVAL("PUT", std::string("K").append(std::to_string(i)), value);
   }
   EXPECT_EQ(keycom().count, 100);
   KEYVAL("GET", "K100", got);

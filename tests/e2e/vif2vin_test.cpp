@@ -1,0 +1,50 @@
+// vif2vin's failures: exit code 1 with the reason on standard error, an existing output left alone when an
+// input cannot be read, and no incomplete output left behind when the copy fails after the output was made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/test_support.hpp"
+
+using keldar_test::read_file;
+using keldar_test::run_command;
+using keldar_test::TempDir;
+using keldar_test::write_file;
+
+namespace {
+
+const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
+const std::string kEnd = "IEND                0.00            0.00            0.00            0.00\n";
+
+}  // namespace
+
+TEST(Vif2vin, FailsWithTheReasonAndLeavesNoIncompleteOutput) {
+  struct Case { const char* id; const char* args; const char* want_err; };
+  const Case cases[] = {
+      // Inputs are checked before the output is touched: the older OUT.VIN stays as it was, no backup.
+      {"missing-input", "missing.VIF OUT.VIN", "vif2vin: cannot read missing.VIF: No such file or directory\n"},
+      {"missing-second-input", "good.VIF OUT.VIN 1 missing.VIF 2",
+       "vif2vin: cannot read missing.VIF: No such file or directory\n"},
+      {"input-is-a-folder", "sub OUT.VIN", "vif2vin: cannot read sub: it is a folder\n"},
+      // The copy fails once the output exists: the output this run made is removed.
+      {"reference-0-record", "bad.VIF NEW.VIN", "vif2vin: the copy of bad.VIF failed with status -7336; NEW.VIN removed\n"},
+      {"formatted-read-as-unformatted", "-u good.VIF NEW.VIN",
+       "vif2vin: the copy of good.VIF failed with status -7327; NEW.VIN removed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TempDir dir;
+    write_file("OUT.VIN", "an older results file\n");
+    write_file("good.VIF", "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n" + kEnd);
+    // GNODE names its node by word 3: an internal node number 0 is refused.
+    write_file("bad.VIF", "GNODE     1.00000000E+00  0.00000000E+00  6.00000000E+00  1.23456000E+05\n" + kEnd);
+    std::filesystem::create_directory("sub");
+    const auto r = run_command(kConverter + " " + c.args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, c.want_err);
+    EXPECT_EQ(read_file("OUT.VIN"), "an older results file\n");
+    EXPECT_FALSE(std::filesystem::exists("OUT.VIN.bak"));
+    EXPECT_FALSE(std::filesystem::exists("NEW.VIN"));
+  }
+}
