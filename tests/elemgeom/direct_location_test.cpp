@@ -113,7 +113,9 @@ TEST(DirectLocation, ABeamIsMeasuredByItsLengthAndSection) {
     SCOPED_TRACE(c.id);
     const Located r = beam({0, c.length, 0}, {0, 0, 1}, {0, 0, 0}, c.thy, c.thz, c.length / 4, 0, 0);
     EXPECT_EQ(r.ierr, c.want);
-    if (c.want == 0) EXPECT_NEAR(r.c[0], -0.5, 1e-14);
+    if (c.want == 0) {
+      EXPECT_NEAR(r.c[0], -0.5, 1e-14);
+    }
   }
 }
 
