@@ -1,8 +1,9 @@
 // ifrecords/put_records.cpp: putting one whole record on the current output file (PRES73 from 4-byte
 // reals, PRES73_R likewise, PRES73_D from 8-byte reals). On a direct-access results file the record's
 // place comes from its group's pointer table (created temporary or widened as needed), its space from the
-// file's packed record area (or, one record per block, the MD-file's account or the chunks), and records of group type 5 are chained behind the one
-// already under the same identification. One core serves the three variants.
+// file's packed record area (or, one record per block, the MD-file's account or the chunks), and records
+// of group type 5 are chained behind the one already under the same identification. One core serves the
+// three variants.
 #include <algorithm>
 #include <array>
 #include <bit>
