@@ -234,7 +234,7 @@ std::map<Key, F> records_of(const std::string& group, I4 nref, const std::vector
   for (const Key& k : keys) {
     I4 nwr = 0, ierr = 0;
     GRES73(group, nwr, k, nref, buf, 6000, ierr);
-    if (ierr == 0) out[k] = F(buf.begin(), buf.begin() + nwr);
+    if (ierr == 0 || ierr == 7351 || ierr == 7352) out[k] = F(buf.begin(), buf.begin() + nwr);
   }
   return out;
 }
@@ -259,6 +259,9 @@ TEST(Placement, DeletingAndLengtheningLeaveNeighboursWhole) {
     PTAB73(g, dims, std::string(g) == "NBD" ? 201 : 1, ierr);
     ASSERT_EQ(ierr, 0);
   }
+  const std::array<I4, 3> chains{200, 2, 0};
+  PTAB73("NB5", chains, 52, ierr);  // several records per identification (n, 1), chained
+  ASSERT_EQ(ierr, 0);
   // NBA and NBB interleaved: short records, and every tenth NBA record long enough to hold whole blocks.
   std::map<std::string, std::map<Key, F>> want;
   auto put = [&](const std::string& g, const F& r) {
@@ -272,16 +275,30 @@ TEST(Placement, DeletingAndLengtheningLeaveNeighboursWhole) {
     ASSERT_EQ(ierr, 0) << g;
     want[g][{static_cast<I4>(r[1]), 0, 0}] = r;
   };
+  auto put5 = [&](int n, int words, float seed) {  // a chain's first record is the one read by reference
+    F r = record(words, float(n), seed);
+    r[5] = 1;
+    I4 maxw = static_cast<I4>(r.size());
+    PRES73("NB5", maxw, r, maxw, ierr);
+    ASSERT_EQ(ierr, 0);
+    want["NB5"].insert({{n, 1, 0}, r});
+  };
   for (int n = 1; n <= 150; ++n) {
     put("NBA", record(n % 10 == 0 ? 2500 + n : 3 + n % 5, float(n), float(n)));
     put("NBB", record(5, float(n), 1000.0f + float(n)));
     put("NBD", record(n % 25 == 0 ? 1500 : 4, float(n), 2000.0f + float(n)));
+    put5(n, 7, 7000.0f + float(n));
+    if (n % 10 == 5) put5(n, 2500, 7500.0f + float(n));
   }
-  std::vector<Key> keys;
-  for (int n = 1; n <= 200; ++n) keys.push_back({n, 0, 0});
+  std::vector<Key> keys, keys5;
+  for (int n = 1; n <= 200; ++n) {
+    keys.push_back({n, 0, 0});
+    keys5.push_back({n, 1, 0});
+  }
   auto check = [&](const char* when) {
     SCOPED_TRACE(when);
-    for (const auto& [g, recs] : want) EXPECT_EQ(records_of(g, 1, keys), recs) << g;
+    for (const auto& [g, recs] : want)
+      EXPECT_EQ(g == "NB5" ? records_of(g, 2, keys5) : records_of(g, 1, keys), recs) << g;
   };
   check("written");
 
@@ -295,6 +312,12 @@ TEST(Placement, DeletingAndLengtheningLeaveNeighboursWhole) {
       ASSERT_EQ(ierr, 0);
       want[del.group].erase({n, 0, 0});
     }
+  for (int n = 5; n <= 150; n += 10) {  // whole chains, each with a long record
+    const std::array<I4, 3> r{n, 1, 0};
+    DREC73("NB5", nwr, r, 2, ierr);
+    ASSERT_EQ(ierr, 0);
+    want["NB5"].erase({n, 1, 0});
+  }
   for (int n = 1; n <= 150; n += 11) {
     if (!want["NBA"].count({n, 0, 0})) continue;
     F& r = want["NBA"][{n, 0, 0}];
