@@ -6,8 +6,18 @@
 // (2) Slot k (1..50) hands out units [position, position + left); every chunk ends on a buffer boundary.
 // (3) Units given back to the allocation account are whole blocks from a block start: the allocator takes
 //     nothing else, and a remainder inside a block stays reserved.
+//
+// THE RECORD AREAS (packed placement)
+// (4) Each MD-file written with packed placement has at most one current area [position, position + left)
+//     of single-precision units; records are carved from its start, each an even number of units, so
+//     every record starts a word and records share blocks.
+// (5) An area is made of whole blocks from the account. A new reservation that starts where the area
+//     ends lengthens it; otherwise the area's free whole blocks go back and the new one replaces it.
+//     Space of a carved record is never in an area again, so a release of a record's own whole blocks
+//     gives back nothing another record uses.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -42,6 +52,17 @@ Chunks& chunks() {
 }
 
 I8 mode = 0;  // the result-selection mode
+
+bool packed = true;  // packed placement of records (false: whole blocks of their own)
+
+struct Area {
+  I8 position = 0, left = 0;  // half-word pointer of the next free unit, units left
+};
+
+std::map<I8, Area>& areas() {
+  static std::map<I8, Area> a;  // by MD-file number
+  return a;
+}
 
 
 // The data handling system's error after a reservation or release, turned into the status.
@@ -92,6 +113,13 @@ void CHNK73(std::string_view IDGR, I4 KIND, I8 /*unused*/, I8 IFILE, I8& IPOS, I
         c.position[k] = c.left[k] = 0;
       }
     }
+    for (auto it = areas().begin(); it != areas().end(); it = areas().erase(it)) {
+      give_back_whole_blocks(it->first, it->second.position, it->second.left);
+      if (dhs::dhscom().IERR < 0) {
+        IERR = dhs_failure(IDGR, it->first, it->second.left);
+        return;
+      }
+    }
     c.owner = std::string(8, ' ');
     c.file = 0;
     c.kinds = 0;
@@ -139,6 +167,46 @@ void CHNK73(std::string_view IDGR, I4 KIND, I8 /*unused*/, I8 IFILE, I8& IPOS, I
   c.position[k] += need;
   c.left[k] -= need;
 }
+
+void set_packed_placement(bool on) { packed = on; }
+bool packed_placement() { return packed; }
+
+namespace detail {
+
+I8 record_units(I8 file, I8 n) {
+  I8 where = file;
+  if (!packed || n < 1 || dhs_failed()) return dhs::IAMS03(where, n);
+  const I8 need = n + n % 2;
+  Area& a = areas()[file];
+  if (a.left < need) {
+    const I8 at = dhs::IAMS03(where, need);
+    if (dhs_failed() || at < 1) return 0;
+    const I8 block = std::max<I8>(std::abs(dhs::NWSI02(file)), 1);
+    const I8 got = 2 * block * ((need / 2 + block - 1) / block);  // the whole blocks IAMS03 took
+    if (a.position > 0 && at == a.position + a.left) {
+      a.left += got;
+    } else {
+      give_back_whole_blocks(file, a.position, a.left);
+      if (dhs_failed()) return 0;
+      a = {at, got};
+    }
+  }
+  const I8 p = a.position;
+  a.position += need;
+  a.left -= need;
+  return p;
+}
+
+I8 record_words(I8 file, I8 n) {
+  I8 where = file;
+  if (!packed || n < 1 || dhs_failed() || dhs::MDPR02(file) != 1) return dhs::IAMD03(where, n);
+  const I8 p = record_units(file, 2 * n);
+  return p < 1 ? 0 : (p + 1) / 2;
+}
+
+void forget_record_area(I8 file) { areas().erase(file); }
+
+}  // namespace detail
 
 bool RMOD73(std::string_view OPER, std::string_view KEYWORD, I8& VALUE) {
   if (runenv::same_field(OPER, "PUT")) {

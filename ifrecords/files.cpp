@@ -232,6 +232,7 @@ void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::strin
   }
   dhs::MACL02(IFILE);
   if (d.IERR > 0) d.IERR = 0;
+  detail::forget_record_area(IFILE);
   const std::string kept = runenv::fit(STATUS.substr(0, std::min<std::size_t>(STATUS.size(), 7)), 7);
   std::string status = STATUS;
   I8 nws = 1;

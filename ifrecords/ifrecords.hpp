@@ -307,6 +307,12 @@ void RSEL73(I4& IERR);
 /// of every chunk go back to the file's account and the chunks are forgotten; NWORDS <= 0: only declares
 /// KIND kinds; otherwise IPOS := the start of NWORDS units (even-rounded). IERR 0, -7318, -7319.
 void CHNK73(std::string_view IDGR, I4 KIND, I8 UNUSED, I8 IFILE, I8& IPOS, I8 NWORDS, I4& IERR);
+/// Placement of records on the direct-access results files written from now on: packed (the default;
+/// records share blocks, carved out of one current area per file) or, with false, each record in whole
+/// blocks of its own as other programs write them (and two-reference records in chunks). Readers take
+/// both; the free whole blocks of the areas go back with the chunks (IFILE 0 above).
+void set_packed_placement(bool packed);
+bool packed_placement();
 /// The chunk state, for tests and traces.
 struct ChunkState {
   I8 file, kinds, size;

@@ -218,8 +218,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
         print(std::string(24, ' ') + "NWR: " + ed::fmt_i(R, 8) + " NWG: " + ed::fmt_i(NWR, 8));
         return pc.error_line(-7353);
       }
-      I8 where = file;
-      const I8 at = precision == 2 ? dhs::IAMD03(where, NWR) : dhs::IAMS03(where, NWR);
+      const I8 at = precision == 2 ? detail::record_words(file, NWR) : detail::record_units(file, NWR);
       if (dhs_failed()) {
         print("     Error in allocation of result file record.");
         return pc.error_line(status_of_write(-7318));

@@ -573,7 +573,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       return fail(write_status(-7313), " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
                                            ed::fmt_i(dhs::dhscom().IERR, 6),
                   "     Error in allocation of pointer table.");
-    if (NREF == 2 && IREC == 0 && p == 1) {
+    if (NREF == 2 && IREC == 0 && p == 1 && !packed_placement()) {
       I8 ipos = 0;
       CHNK73(IDGR, size[0], 0, unit, ipos, 0, status);
       if (status < 0) {

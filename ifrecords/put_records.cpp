@@ -1,8 +1,9 @@
 // ifrecords/put_records.cpp: putting one whole record on the current output file (PRES73 from 4-byte
 // reals, PRES73_R likewise, PRES73_D from 8-byte reals). On a direct-access results file the record's
 // place comes from its group's pointer table (created temporary or widened as needed), its space from the
-// MD-file's account (or the record-space chunks), and records of group type 5 are chained behind the one
-// already under the same identification. One core serves the three variants.
+// file's packed record area (or, one record per block, the MD-file's account or the chunks), and records
+// of group type 5 are chained behind the one already under the same identification. One core serves the
+// three variants.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -153,12 +154,12 @@ struct Put {
   }
   // Space for NA words (and a link word in front when LINKED); returns the record's position, 0 on failure.
   I8 allocate(int precision, I8 NA, I8 L, bool linked) {
-    I8 file = d.at(IND, IFTAB);
+    const I8 file = d.at(IND, IFTAB);
     if (precision == 2) {
-      const I8 at = dhs::IAMD03(file, NA + (linked ? 1 : 0));
+      const I8 at = detail::record_words(file, NA + (linked ? 1 : 0));
       return dhs_failed() ? 0 : at + (linked ? 1 : 0);
     }
-    if (!linked && NREF == 2) {
+    if (!linked && NREF == 2 && !packed_placement()) {
       I8 at = 0;
       I4 s = 0;
       CHNK73(NAME, static_cast<I4>(ref[0]), NREF, file, at, NA, s);
@@ -168,7 +169,7 @@ struct Put {
       }
       return dhs_failed() ? 0 : at;
     }
-    const I8 at = dhs::IAMS03(file, NA + (linked ? L : 0));
+    const I8 at = detail::record_units(file, NA + (linked ? L : 0));
     return dhs_failed() ? 0 : at + (linked ? L : 0);
   }
 

@@ -133,4 +133,14 @@ bool read_entry(I8 IND, I8 P, I8& value);
 /// block start at or after P: the allocator takes only whole blocks, the rest of a block stays reserved.
 void give_back_whole_blocks(I8 file, I8 p, I8 n);
 
+/// Space for a record of N single-precision units on FILE: with packed placement carved out of the file's
+/// current area (an even number of units), else straight from the account (IAMS03). The half-word
+/// pointer; 0 after a failure of the allocator, whose error word stays set.
+I8 record_units(I8 file, I8 n);
+/// The same for a record of N file units (precision 2): the file-unit pointer (packed only where the
+/// unit factor is 1, else IAMD03).
+I8 record_words(I8 file, I8 n);
+/// Forgets FILE's current area without giving it back (the file is opened anew).
+void forget_record_area(I8 file);
+
 }  // namespace ifrecords::detail

@@ -126,6 +126,7 @@ TEST(ResultsFiles, OpenOldAndNewAndCloseOnce) {
 TEST(ResultsFiles, ClosingAfterChunkedRecordsAndTemporaryTables) {
   dhs_test::Listing listing;
   start();
+  set_packed_placement(false);  // chunks hold the two-reference records of the one-record-per-block layout
   std::string status = "NEW     ";
   OPEN73(3, listing.path() + "/", "chunks", ".vin", status);
   ASSERT_EQ(rfil73().output_unit(), 3);

@@ -16,6 +16,7 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/toolkit.hpp"
+#include "ifrecords/test_groups.hpp"
 
 namespace {
 
@@ -23,20 +24,8 @@ using namespace ifrecords;
 using F = std::vector<float>;
 using Key = std::array<int, 3>;
 
-struct Group {
-  std::string name;
-  I4 code;
-  bool fixed;  // table sized beforehand
-  int nref() const { return code % 10; }
-  int type() const { return (code % 100) / 10; }
-};
-
-// Where the references stand in a record of the group (1-based words).
-std::array<int, 3> ref_words(const Group& g) {
-  if (g.type() == 3 && g.nref() == 1) return {3, 0, 0};
-  if (g.type() == 5 && g.nref() == 2) return {2, 6, 0};
-  return {2, 3, 4};
-}
+using ifrecords_test::Group;
+using ifrecords_test::ref_words;
 
 TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
   dhs_test::Listing listing;
