@@ -409,6 +409,44 @@ TEST(Matching, TheContinuedSearchKeepsTheNearest) {
   }
 }
 
+// A strongly distorted 8-node shell (node 5 pulled past the centre, the element folds) and two points
+// beside it where Newton does not converge in 100 steps and ends outside by more than 1/3 (XI, ET of the
+// last iterate near (-1.71, -1.08) and (-0.74, 2.14); the library's band there is 2/3 beyond +-1). With a
+// tolerance of 0.43 in natural units (a band of 0.86) the inside test judges that iterate: the first point
+// is matched, the second, outside that band too, is not.
+TEST(Matching, ANonConvergedLocationIsJudgedWithAToleranceWiderThanAThird) {
+  AppRun app;
+  const std::vector<std::array<double, 3>> nodes{{0, 0, 0},  {1, 0, 0}, {2, 0, 0}, {2, 1, 0},
+                                                 {-0.625, -0.625, 0}, {1, 2, 0}, {0, 2, 0}, {0, 1, 0}};
+  const Element shell{28, {1, 2, 3, 4, 5, 6, 7, 8}, {13, 1, 1, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}};  // GEONO 40
+  global_model(nodes, {shell}, [] { put("GELTH", F{3, 40, 0.4f}); });
+  coupling_node({-1.5f, -0.875f, 0}, 1);
+  coupling_node({0.125f, 3, 0}, 2);
+  // The element's box with the thickness is 3.425 x 3.425 x 0.8, size 4.9093: 1.5 x 1.41421 / 4.9093 = 0.432.
+  const float tol = 1.5f;
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  transfer::KDBNBX(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+  transfer::KDINI_BINSRCH(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const auto& [cont, bins] : {std::pair{true, true}, std::pair{false, false}}) {
+    setup::kdparm().CONT_SEARCH = cont;
+    setup::kdparm().BINSRCH_ON = bins;
+    reset_matches();
+    transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(nmatch, 1) << cont << bins;
+    const std::vector<Matched> m = matches();
+    EXPECT_EQ(m[0].element, 1) << cont << bins;
+    EXPECT_EQ(m[1].element, -1) << cont << bins;
+    ASSERT_EQ(m[0].weights, 8);  // on the mid-surface: one weight per node, the shape functions there
+    double sum = 0;
+    for (float w : m[0].w) sum += w;
+    EXPECT_NEAR(sum, 1.0, 1e-5);
+  }
+  EXPECT_FALSE(app.says("VALUES NOT CONVERGING."));  // both iterates lie beyond 1/3: the library is silent
+}
+
 TEST(SolidMaterial, ElasticityFromTheTextbook) {
   AppRun app;
   std::vector<std::array<double, 3>> nodes;
