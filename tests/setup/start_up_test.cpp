@@ -65,3 +65,37 @@ TEST(StartUp, WorkDatabaseWithTheApplicationTablesThenCleanUp) {
 }
 
 }  // namespace
+
+// A results file that cannot be closed (a table whose scratch array is not the toolkit's) gives the clean-up's
+// error box with the close's status and the walk back, never a box with status 0.
+TEST(StartUp, CleanUpReportsAFailedClose) {
+  keldar_test::MessageListing listing;
+  std::int32_t ds = -1, dir = -1, glob = -1, sub = -1, fem = -1, inp = -1, ierr = 9;
+  setup::KDINIT(ds, dir, glob, sub, fem, inp, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (std::int32_t file : {1, 2}) {
+    std::string status = "NEW     ";
+    ifrecords::OPEN73(file, "", "file" + std::to_string(file), ".VIN", status);
+    ASSERT_NE(status.substr(0, 5), "ERROR");
+    std::int32_t in = file, out = file;
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+    setup::DATINF(ierr);
+    ASSERT_EQ(ierr, 0);
+  }
+  // File 2 is current: its DATE group's table claims a scratch array nobody handed out.
+  ifrecords::RDIR73& d = ifrecords::rdir73();
+  ASSERT_GE(d.NGROUP, 1);
+  d.at(1, ifrecords::NWALL) = -1;
+  d.at(1, ifrecords::IATAB) = 99999;
+  listing.take();
+  setup::KDCLUP(0);
+  const std::vector<std::string> lines = listing.take();
+  bool box = false, status_line = false;
+  for (const std::string& l : lines) {
+    box = box || l.find("NOT POSSIBLE TO CLOSE GLOBAL RESULT 'VIN' FILE") != std::string::npos;
+    status_line = status_line || l.find("IERR =   -7311") != std::string::npos || l.find("IERR = -7311") != std::string::npos;
+  }
+  EXPECT_TRUE(box);
+  EXPECT_TRUE(status_line);
+  for (const std::string& l : lines) EXPECT_EQ(l.find("STATUS FLAG =        0"), std::string::npos) << l;
+}
