@@ -1,4 +1,4 @@
-# KELDAR: build, test, run the example, benchmarks.
+# KELDAR: build, test, run the example, benchmarks (make bench BENCH="sub 1e6" runs one size alone).
 PACKAGES := g++ cmake ninja-build libgtest-dev libgmock-dev liblapack-dev libblas-dev gfortran
 JOBS     ?= $(shell nproc)
 TEST_DATE := Jun 30 2021
@@ -28,7 +28,7 @@ test: setup
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@if [ -x build/release/bench/keldar_bench ]; then build/release/bench/keldar_bench; else echo "no benchmarks yet"; fi
+	@if [ -x build/release/bench/keldar_bench ]; then build/release/bench/keldar_bench $(BENCH); else echo "no benchmarks yet"; fi
 
 clean:
 	rm -rf build
