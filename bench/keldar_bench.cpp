@@ -23,7 +23,8 @@
 //
 // A configuration whose coupling nodes are not all matched or whose output differs from the generated
 // field by more than 1e-6 says so and ends with exit code 1 (the tests run small ones).
-// KELDAR_BENCH_IO set in the environment adds the read and write calls of every step.
+// KELDAR_BENCH_IO set in the environment adds the read and write calls of every step; KELDAR_BENCH_BLOCKWISE
+// makes the buffer pool move one block per transfer (no read-ahead, no combined write-back), for comparison.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,6 +47,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dhs/pool.hpp"
 #include "elemgeom/elemgeom.hpp"
 #include "platform/edit.hpp"
 #include "ifrecords/ifrecords.hpp"
@@ -115,8 +117,9 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
         std::vector<float> rec{13, float(external(shape.element_numbers, e)), float(e), 21, 0};
         for (const auto& c : corner) rec.push_back(float(node(i + c[0], j + c[1], k + c[2])));
         put("GELMNT1", rec);
-        put("GELREF1", {13, float(e), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
       }
+  // Each kind of record together, as model programs write them.
+  for (int k = 1; k <= e; ++k) put("GELREF1", {13, float(k), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   put("MISOSEL", {5, 1, 2.1e11f, 0.3f, 7850});
   put("RDNODRES", {9, 1, 6, 1, 2, 3, 4, 5, 6});
   for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, float(c), 1, float(c), 0, 0});
@@ -275,6 +278,11 @@ double baseline(int n, int cases, int count, double out_bytes) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+/// The read and write calls of this process so far and the bytes they moved (/proc/self/io).
+struct IoCounts {
+  long reads = 0, writes = 0;
+  double read_bytes = 0, written_bytes = 0;
+};
 /// A configuration's working folder and run: the listing goes to /dev/null, the summary lines to OUT (the
 /// standard output as it was); the program is started (KDINIT) in the folder.
 struct Work {
@@ -282,7 +290,7 @@ struct Work {
   std::FILE* out = nullptr;
   std::vector<std::pair<std::string, double>> steps;  // each step's seconds
   double total = 0;                                   // the DISPLAS steps together
-  long reads = 0, writes = 0;                         // their read and write calls
+  IoCounts io;                                        // their read and write calls and bytes
   double user = 0, system = 0;                        // their processor seconds
   I4 ncoup = 0, nmatch = 0, nnomat = 0, nres = 0, ncomb = 0;
 };
@@ -295,21 +303,24 @@ Work enter_work() {
   w.out = fdopen(dup(1), "w");
   const int null = open("/dev/null", O_WRONLY);
   if (w.out == nullptr || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) std::_Exit(1);
+  if (std::getenv("KELDAR_BENCH_BLOCKWISE")) dhs::pool::run_limit() = 1;
   setup::MainData& m = setup::main_data();
   setup::KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
   return w;
 }
 
-/// The read and write calls of this process so far (/proc/self/io).
-std::pair<long, long> io_calls() {
+IoCounts io_calls() {
   std::ifstream f("/proc/self/io");
   std::string k;
-  long v = 0, r = 0, wr = 0;
+  long v = 0;
+  IoCounts c;
   while (f >> k >> v) {
-    if (k == "syscr:") r = v;
-    if (k == "syscw:") wr = v;
+    if (k == "syscr:") c.reads = v;
+    if (k == "syscw:") c.writes = v;
+    if (k == "rchar:") c.read_bytes = double(v);
+    if (k == "wchar:") c.written_bytes = double(v);
   }
-  return {r, wr};
+  return c;
 }
 
 /// Runs F as step NAME: its time joins the step list, and the DISPLAS total unless it is the generation.
@@ -329,13 +340,15 @@ void timed(Work& w, const char* name, F&& f) {
   const auto cpu1 = cpu_seconds();
   const auto io1 = io_calls();
   if (std::string(name) != "generate") {
-    w.reads += io1.first - io0.first;
-    w.writes += io1.second - io0.second;
+    w.io.reads += io1.reads - io0.reads;
+    w.io.writes += io1.writes - io0.writes;
+    w.io.read_bytes += io1.read_bytes - io0.read_bytes;
+    w.io.written_bytes += io1.written_bytes - io0.written_bytes;
     w.user += cpu1.first - cpu0.first;
     w.system += cpu1.second - cpu0.second;
   }
   if (std::getenv("KELDAR_BENCH_IO"))
-    std::fprintf(w.out, "  %s reads %ld writes %ld\n", name, io1.first - io0.first, io1.second - io0.second);
+    std::fprintf(w.out, "  %s reads %ld writes %ld\n", name, io1.reads - io0.reads, io1.writes - io0.writes);
   const double t = std::chrono::duration<double>(Clock::now() - t0).count();
   w.steps.push_back({name, t});
   if (std::string(name) != "generate") w.total += t;
@@ -360,8 +373,8 @@ void displas(Work& w, const std::string& mode) {
 
 void print_steps(const Work& w) {
   for (const auto& [name, t] : w.steps) std::fprintf(w.out, " %s %.2f", name.c_str(), t);
-  std::fprintf(w.out, " | run %.2fs (user %.2f system %.2f, %ld reads %ld writes)", w.total, w.user, w.system,
-               w.reads, w.writes);
+  std::fprintf(w.out, " | run %.2fs (user %.2f system %.2f, %ld reads %.0f MB, %ld writes %.0f MB)", w.total, w.user,
+               w.system, w.io.reads, w.io.read_bytes / 1048576.0, w.io.writes, w.io.written_bytes / 1048576.0);
 }
 
 /// Ends the configuration's process: the folder removed, exit code 0 when the output was right.
@@ -472,10 +485,12 @@ std::pair<std::vector<std::array<double, 3>>, int> real_submodel(int n, int m, c
         line("GELMNT1", {double(external(shape.element_numbers, e)), double(e), 21, 0});
         line("", {double(c[0]), double(c[1]), double(c[2]), double(c[3])});
         line("", {double(c[4]), double(c[5]), double(c[6]), double(c[7])});
-        line("GELREF1", {double(e), 1, 0, 0});
-        line("", {0, 0, 0, 0});
-        line("", {0, 0, 0, 0});
       }
+  for (int k = 1; k <= e; ++k) {
+    line("GELREF1", {double(k), 1, 0, 0});
+    line("", {0, 0, 0, 0});
+    line("", {0, 0, 0, 0});
+  }
   line("MISOSEL", {1, 2.1e11, 0.3, 7850});
   int coupling = 0;
   for (int k = 0; k < q; ++k)

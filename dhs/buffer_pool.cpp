@@ -596,7 +596,8 @@ void release(std::int64_t n) {
 }
 
 // Sequential walks: a few streams, each the owner, the block after the last run it read and that run's
-// length; a miss at or shortly after that block continues the stream with a run twice as long.
+// length; a miss of exactly that block continues the stream with a run twice as long. (A walk that skips
+// blocks is left to single reads: reading the skipped blocks too would move more bytes than it saves.)
 struct Stream {
   std::int64_t owner = 0, next = -1, run = 0, used = 0;
 };
@@ -607,11 +608,10 @@ std::int64_t stream_clock = 0;
 bool md_file(std::int64_t INDX) { return INDX % 19 == 0 && INDX >= 19 && INDX <= 19 * d().AREA.NMDF; }
 
 Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
-  const std::int64_t nwr = NWR();
   const std::int64_t most = md_file(INDX) ? std::max<std::int64_t>(1, std::min(limit, d().AREA.NRBUF / 4)) : 1;
   Stream* oldest = &streams[0];
   for (Stream& s : streams) {
-    if (s.owner == INDX && u >= s.next && u <= s.next + s.run * nwr) {
+    if (s.owner == INDX && u == s.next) {
       s.run = std::min(2 * s.run, most);
       s.used = ++stream_clock;
       return s;
@@ -624,18 +624,20 @@ Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
 
 // Fills buffer N (block U of owner INDX, entered and stamped) from the file, words the file does not hold
 // with IZERO. On a sequential walk the run goes on over the following blocks below X that no buffer holds,
-// read into buffers that need no write-back (free or clean), in one transfer.
+// read into buffers that need no write-back (free or clean), in one transfer. Returns 0, -3 (the read
+// failed) or -6 (no buffer).
 std::int64_t fill_from_file(std::int64_t INDX, std::int64_t n, std::int64_t u, std::int64_t X) {
   const std::int64_t nwr = NWR();
   Stream& stream = stream_of_miss(INDX, u);
   std::vector<std::int64_t> run{n};
   for (std::int64_t a = u + nwr; static_cast<std::int64_t>(run.size()) < stream.run && a < X && !maybe_held(INDX, a); a += nwr) {
-    if (chain_empty(d().AREA.IXHASH)) {
-      const std::int64_t v = victim();
-      if (v == 0 || owner(v) > 0) break;
+    std::int64_t v = 0;  // a buffer to steal, chosen once; none while the free chain has one
+    if (chain_empty(d().AREA.IXHASH) && ((v = victim()) == 0 || owner(v) > 0)) break;
+    const std::int64_t m = take_buffer(INDX, v);
+    if (m < 0) {  // only a broken hashing table refuses a free or clean buffer
+      for (std::size_t k = 1; k < run.size(); ++k) release(run[k]);
+      return -6;
     }
-    const std::int64_t m = take_buffer(INDX, 0);
-    if (m < 0) break;
     address(m) = a;
     owner(m) = -INDX;
     enter(m);
@@ -748,9 +750,9 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
     }
     if (u < X && (!write || e != 0 || k < nwr)) {
       stamp(nb);  // newer than every buffer a read-ahead may steal
-      if (fill_from_file(INDX, nb, u, X) != 0) {
+      if (const std::int64_t c = fill_from_file(INDX, nb, u, X); c != 0) {
         release(nb);
-        return fail(-3);
+        return fail(c);
       }
     } else if (!write || e != 0 || k < nwr) {
       std::fill(data(nb).begin(), data(nb).end(), b.IZERO);
