@@ -24,7 +24,8 @@
 // A configuration whose coupling nodes are not all matched or whose output differs from the generated
 // field by more than 1e-6 says so and ends with exit code 1 (the tests run small ones).
 // KELDAR_BENCH_IO set in the environment adds the read and write calls of every step; KELDAR_BENCH_BLOCKWISE
-// makes the buffer pool move one block per transfer (no read-ahead, no combined write-back), for comparison.
+// makes the buffer pool move one block per transfer (no read-ahead, no combined write-back), for comparison;
+// KELDAR_BENCH_DHSBUF=MB gives the pool an extended area of that many megabytes.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -304,6 +305,10 @@ Work enter_work() {
   const int null = open("/dev/null", O_WRONLY);
   if (w.out == nullptr || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) std::_Exit(1);
   if (std::getenv("KELDAR_BENCH_BLOCKWISE")) dhs::pool::run_limit() = 1;
+  if (const char* mb = std::getenv("KELDAR_BENCH_DHSBUF")) {
+    std::int64_t words = std::atoll(mb) * 131072;
+    dhs::IDHS00("LENEXT", words, 1);
+  }
   setup::MainData& m = setup::main_data();
   setup::KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
   return w;
