@@ -607,8 +607,10 @@ std::int64_t stream_clock = 0;
 // Read-ahead serves the MD-files; CD blocks are placed by their arrays' indexes and lent between chains.
 bool md_file(std::int64_t INDX) { return INDX % 19 == 0 && INDX >= 19 && INDX <= 19 * d().AREA.NMDF; }
 
+// The stream that a miss of block U of MD-file INDX continues (its run doubled, up to the limit and a
+// quarter of the pool), or a new stream of runs of one block in place of the least recently used one.
 Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
-  const std::int64_t most = md_file(INDX) ? std::max<std::int64_t>(1, std::min(limit, d().AREA.NRBUF / 4)) : 1;
+  const std::int64_t most = std::clamp<std::int64_t>(std::min(limit, d().AREA.NRBUF / 4), 1, pool::RUN_BLOCKS);
   Stream* oldest = &streams[0];
   for (Stream& s : streams) {
     if (s.owner == INDX && u == s.next) {
@@ -623,40 +625,45 @@ Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
 }
 
 // Fills buffer N (block U of owner INDX, entered and stamped) from the file, words the file does not hold
-// with IZERO. On a sequential walk the run goes on over the following blocks below X that no buffer holds,
-// read into buffers that need no write-back (free or clean), in one transfer. Returns 0, -3 (the read
-// failed) or -6 (no buffer).
+// with IZERO. On a sequential walk of an MD-file the run goes on over the following blocks below X that no
+// buffer holds, read into buffers that need no write-back (free or clean), in one transfer. Returns 0, -3
+// (the read failed) or -6 (no buffer).
 std::int64_t fill_from_file(std::int64_t INDX, std::int64_t n, std::int64_t u, std::int64_t X) {
   const std::int64_t nwr = NWR();
-  Stream& stream = stream_of_miss(INDX, u);
-  std::vector<std::int64_t> run{n};
-  for (std::int64_t a = u + nwr; static_cast<std::int64_t>(run.size()) < stream.run && a < X && !maybe_held(INDX, a); a += nwr) {
+  Stream* stream = md_file(INDX) ? &stream_of_miss(INDX, u) : nullptr;
+  const std::int64_t want = stream ? stream->run : 1;
+  std::array<std::int64_t, pool::RUN_BLOCKS> run{n};
+  std::int64_t count = 1;
+  const auto release_run = [&] {
+    for (std::int64_t k = 1; k < count; ++k) release(run[static_cast<std::size_t>(k)]);
+  };
+  for (std::int64_t a = u + nwr; count < want && a < X && !maybe_held(INDX, a); a += nwr) {
     std::int64_t v = 0;  // a buffer to steal, chosen once; none while the free chain has one
     if (chain_empty(d().AREA.IXHASH) && ((v = victim()) == 0 || owner(v) > 0)) break;
     const std::int64_t m = take_buffer(INDX, v);
     if (m < 0) {  // only a broken hashing table refuses a free or clean buffer
-      for (std::size_t k = 1; k < run.size(); ++k) release(run[k]);
+      release_run();
       return -6;
     }
     address(m) = a;
     owner(m) = -INDX;
     enter(m);
     stamp(m);
-    run.push_back(m);
+    run[static_cast<std::size_t>(count++)] = m;
   }
-  const std::int64_t total = nwr * static_cast<std::int64_t>(run.size());
-  std::span<std::int64_t> into = run.size() == 1 ? data(n) : std::span<std::int64_t>(run_words(total)).first(static_cast<std::size_t>(total));
+  const std::int64_t total = nwr * count;
+  std::span<std::int64_t> into = count == 1 ? data(n) : std::span<std::int64_t>(run_words(total)).first(static_cast<std::size_t>(total));
   ++counts.reads;
   const std::int64_t got = IINP00(file_index_word(INDX), total, into, u, file_index_word(INDX));
   if (got > total || (got < 0 && got != -3)) {
-    for (std::size_t k = 1; k < run.size(); ++k) release(run[k]);
+    release_run();
     return -3;
   }
   const std::int64_t have = got < 0 ? 0 : got;
   std::fill(into.begin() + have, into.end(), d().IZERO);
-  if (run.size() > 1)
-    for (std::size_t k = 0; k < run.size(); ++k) std::ranges::copy(into.subspan(k * static_cast<std::size_t>(nwr), static_cast<std::size_t>(nwr)), data(run[k]).begin());
-  stream.next = u + total;
+  for (std::int64_t k = 0; count > 1 && k < count; ++k)
+    std::ranges::copy(into.subspan(static_cast<std::size_t>(k * nwr), static_cast<std::size_t>(nwr)), data(run[static_cast<std::size_t>(k)]).begin());
+  if (stream) stream->next = u + total;
   return 0;
 }
 
