@@ -432,11 +432,13 @@ int one(int n, int count, const std::string& mode, int cases) {
 
 // ---- the real sub-model runs ----------------------------------------------------------------------------
 
-/// The record placement of the global results file. One record per block is what the record library
-/// writes today and what other programs write; packed placement is switched on here when the library
-/// offers it. Returns whether the library writes the asked layout (the run is labelled otherwise).
-enum class Layout { packed, block };
-bool use_layout(Layout layout) { return layout == Layout::block; }
+/// The record placement that the record library uses for the files opened from now on: packed (records
+/// sharing blocks), one record per block (as other programs write results files), or the library's own
+/// default (what the run's files get). One record per block is what the library writes today; the
+/// switches of the library go here when it offers them. Returns whether the library writes LAYOUT (the
+/// run is labelled otherwise).
+enum class Layout { packed, block, standard };
+bool use_layout(Layout layout) { return layout != Layout::packed; }
 
 /// A random permutation of 1..N (fixed seed).
 std::vector<int> shuffled(int n, unsigned seed) {
@@ -614,7 +616,7 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     global_model(n, cases, global);
     std::tie(points, coupling) = real_submodel(n, m, sub);
   });
-  use_layout(Layout::block);
+  use_layout(Layout::standard);
   const double global_bytes = file_bytes("R1.VIN");
   std::fprintf(w.out, "%8d hex, sub-model %8d hex, %6d coupling nodes, %-9s %-6s%s | R1.VIN %.0f MB |", n * n * n,
                m * m * m, coupling, numbering.c_str(), layout.c_str(),
