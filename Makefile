@@ -35,7 +35,8 @@ test: setup
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
-# The standard set, or one configuration: make bench BENCH_ARGS="6 60 bins 2" (bench/README.md).
+# The standard set, or one configuration: make bench BENCH_ARGS="6 60 bins 2" or BENCH_ARGS="sub 1e6"
+# (bench/README.md).
 bench: release
 	cmake --build build/release -j $(JOBS) --target keldar_bench
 	build/release/bench/keldar_bench $(BENCH_ARGS)

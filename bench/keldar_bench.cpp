@@ -3,20 +3,39 @@
 // coupling nodes at random points inside it. Each configuration runs in a child process of its own (the
 // start-up runs once per process); the parent prints one line per configuration.
 //
-//   keldar_bench                     the standard set: 10^4, 10^5 and 10^6 hexahedra with 10^3, 10^4 and
-//                                    10^5 coupling nodes in every mode, then the whole run with 10 basic
-//                                    and 2 combined cases on the largest model
+//   keldar_bench [all]               the standard set: 10^4, 10^5 and 10^6 hexahedra with 10^3, 10^4
+//                                    and 10^5 coupling nodes in every mode, then the whole run with 10
+//                                    basic and 2 combined cases on the largest model; then the sub-model
+//                                    runs of 1e4 and 1e5
 //   keldar_bench N NODES MODE CASES  one configuration: MODE bins, walk or node; CASES basic cases
+//   keldar_bench sub SIZE [NUMBERING [LAYOUT]]
+//                                    the real sub-model runs (below) of one size: small (6^3 global
+//                                    hexahedra), 1e4, 1e5 or 1e6; NUMBERING ascending or random, LAYOUT
+//                                    packed or block (without them: every combination)
+//
+// A sub-model run: a distorted global block of n^3 hexahedra with linear fields (2 basic cases, 2
+// combinations) and a finer sub-model block of about 2.2 n^3 hexahedra inside it whose surface nodes are
+// the coupling nodes. Random numbering permutes the external node and element numbers of both models.
+// The line shows each DISPLAS step's time, the peak memory, the largest scratch disk use (files the run
+// holds open or created, sampled) and the floor measured in the same process: reading the global results
+// file's bytes once plus formatting and writing as many bytes of interface-file lines as the new sub-model
+// file holds.
 //
 // A configuration whose coupling nodes are not all matched or whose output differs from the generated
 // field by more than 1e-6 says so and ends with exit code 1 (the tests run small ones).
-// KELDAR_BENCH_IO set in the environment adds the read and write calls of every step.
+// KELDAR_BENCH_IO set in the environment adds the read and write calls of every step; KELDAR_BENCH_BLOCKWISE
+// makes the buffer pool move one block per transfer (no read-ahead, no combined write-back), for comparison;
+// KELDAR_BENCH_DHSBUF=MB gives the pool an extended area of that many megabytes.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -25,9 +44,13 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
+#include <unordered_set>
 #include <vector>
 
+#include "dhs/pool.hpp"
 #include "elemgeom/elemgeom.hpp"
+#include "platform/edit.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
@@ -51,30 +74,53 @@ void put(const char* name, const std::vector<float>& rec) {
   }
 }
 
+/// How a global model is written: node positions moved off the regular grid (interior nodes only), and
+/// the external node and element numbers (index: internal number - 1; empty: the internal numbers).
+struct GlobalShape {
+  bool distort = false;
+  std::vector<int> node_numbers, element_numbers;
+};
+
+/// The generated displacement field of basic case C at top-level point P (rotations 0).
+std::array<double, 3> field(int c, const std::array<double, 3>& p);
+
 /// R1.VIN: the block of N^3 hexahedra with CASES basic linear displacement cases and two combinations.
-void global_model(int n, int cases) {
+void global_model(int n, int cases, const GlobalShape& shape = {}) {
   std::string word = "NEW     ";
   ifrecords::OPEN73(1, "", "R1", ".VIN", word);
   const int m = n + 1;
   auto node = [&](int i, int j, int k) { return 1 + i + m * (j + m * k); };
+  auto external = [](const std::vector<int>& numbers, int v) { return numbers.empty() ? v : numbers[std::size_t(v - 1)]; };
+  // A node's position as stored (single precision), moved by up to 1.5 in each direction inside the block.
+  auto position = [&](int i, int j, int k) {
+    std::array<double, 3> p{X0 + 10.0 * i, Y0 + 10.0 * j, 10.0 * k};
+    const bool inside = i > 0 && j > 0 && k > 0 && i < n && j < n && k < n;
+    if (shape.distort && inside)
+      for (int c = 0; c < 3; ++c) p[std::size_t(c)] += 1.5 * std::sin(1.7 * i + 2.3 * j + 3.1 * k + 1.3 * c);
+    for (double& x : p) x = double(float(x));
+    return p;
+  };
   put("IDENT", {5, 1, 1, 0, 0});
   const int nodes = m * m * m;
-  for (int v = 1; v <= nodes; ++v) put("GNODE", {5, float(v), float(v), 6, 123456});
+  for (int v = 1; v <= nodes; ++v) put("GNODE", {5, float(external(shape.node_numbers, v)), float(v), 6, 123456});
   for (int k = 0; k < m; ++k)
     for (int j = 0; j < m; ++j)
-      for (int i = 0; i < m; ++i)
-        put("GCOORD", {5, float(node(i, j, k)), float(X0 + 10 * i), float(Y0 + 10 * j), float(10 * k)});
+      for (int i = 0; i < m; ++i) {
+        const std::array<double, 3> p = position(i, j, k);
+        put("GCOORD", {5, float(node(i, j, k)), float(p[0]), float(p[1]), float(p[2])});
+      }
   const int corner[8][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
   int e = 0;
   for (int k = 0; k < n; ++k)
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) {
         ++e;
-        std::vector<float> rec{13, float(e), float(e), 21, 0};
+        std::vector<float> rec{13, float(external(shape.element_numbers, e)), float(e), 21, 0};
         for (const auto& c : corner) rec.push_back(float(node(i + c[0], j + c[1], k + c[2])));
         put("GELMNT1", rec);
-        put("GELREF1", {13, float(e), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
       }
+  // Each kind of record together, as model programs write them.
+  for (int k = 1; k <= e; ++k) put("GELREF1", {13, float(k), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   put("MISOSEL", {5, 1, 2.1e11f, 0.3f, 7850});
   put("RDNODRES", {9, 1, 6, 1, 2, 3, 4, 5, 6});
   for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, float(c), 1, float(c), 0, 0});
@@ -89,9 +135,8 @@ void global_model(int n, int cases) {
     for (int k = 0; k < m; ++k)
       for (int j = 0; j < m; ++j)
         for (int i = 0; i < m; ++i) {
-          const float d[3] = {float(10 * i), float(10 * j), float(10 * k)};
-          put("RVNODDIS", {11, float(c), float(node(i, j, k)), 1, 0, 1e-3f * c + 2e-5f * d[0], -5e-4f + 1e-5f * d[1] * c,
-                           2e-4f + 4e-6f * d[2], 0, 0, 0});
+          const std::array<double, 3> u = field(c, position(i, j, k));
+          put("RVNODDIS", {11, float(c), float(node(i, j, k)), 1, 0, float(u[0]), float(u[1]), float(u[2]), 0, 0, 0});
         }
   ifrecords::PSEL73(1, ierr);
   ifrecords::CLOS73(0, ierr);
@@ -144,6 +189,15 @@ std::pair<double, long> check_output(const std::vector<std::array<double, 3>>& p
   return {worst, records};
 }
 
+/// A coordinate as the run holds it: written as 1PE16.8 and read into single precision.
+double as_read(double c) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%16.8E", c);
+  return double(float(std::atof(b)));
+}
+
+double total_ratio(double run, double floor) { return floor > 0 ? run / floor : 0.0; }
+
 /// T1.FEM: COUNT coupling nodes inside the block (on global nodes in node mode); their points.
 std::vector<std::array<double, 3>> submodel(int n, int count, bool on_nodes) {
   std::mt19937 random(12345);
@@ -168,11 +222,7 @@ std::vector<std::array<double, 3>> submodel(int n, int count, bool on_nodes) {
   for (int k = 1; k <= count; ++k) line("GCOORD", {double(k), points[k - 1][0], points[k - 1][1], points[k - 1][2]});
   // The run holds the coordinates as written and read into single precision.
   for (auto& p : points)
-    for (double& c : p) {
-      char b[32];
-      std::snprintf(b, sizeof b, "%16.8E", c);
-      c = double(float(std::atof(b)));
-    }
+    for (double& c : p) c = as_read(c);
   for (int k = 1; k <= count; ++k) {
     line("BNBCD", {double(k), 6, 2, 2});
     line("", {2, 2, 2, 2});
@@ -229,107 +279,414 @@ double baseline(int n, int cases, int count, double out_bytes) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-/// One configuration, in this process: prints the step times, candidates and location steps per node,
-/// peak memory and the size of the new sub-model file.
-int one(int n, int count, const std::string& mode, int cases) {
-  const std::string dir = std::filesystem::temp_directory_path() / ("keldar-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  // The run's listing goes to /dev/null; the summary line to the standard output as it was.
-  std::FILE* out = fdopen(dup(1), "w");
+/// The read and write calls of this process so far and the bytes they moved (/proc/self/io).
+struct IoCounts {
+  long reads = 0, writes = 0;
+  double read_bytes = 0, written_bytes = 0;
+};
+/// A configuration's working folder and run: the listing goes to /dev/null, the summary lines to OUT (the
+/// standard output as it was); the program is started (KDINIT) in the folder.
+struct Work {
+  std::string dir;
+  std::FILE* out = nullptr;
+  std::vector<std::pair<std::string, double>> steps;  // each step's seconds
+  double total = 0;                                   // the DISPLAS steps together
+  IoCounts io;                                        // their read and write calls and bytes
+  double user = 0, system = 0;                        // their processor seconds
+  I4 ncoup = 0, nmatch = 0, nnomat = 0, nres = 0, ncomb = 0;
+};
+
+Work enter_work() {
+  Work w;
+  w.dir = std::filesystem::temp_directory_path() / ("keldar-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(w.dir);
+  std::filesystem::current_path(w.dir);
+  w.out = fdopen(dup(1), "w");
   const int null = open("/dev/null", O_WRONLY);
-  if (out == nullptr || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) std::_Exit(1);
+  if (w.out == nullptr || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) std::_Exit(1);
+  if (std::getenv("KELDAR_BENCH_BLOCKWISE")) dhs::pool::run_limit() = 1;
+  if (const char* mb = std::getenv("KELDAR_BENCH_DHSBUF")) {
+    std::int64_t words = std::atoll(mb) * 131072;
+    dhs::IDHS00("LENEXT", words, 1);
+  }
   setup::MainData& m = setup::main_data();
   setup::KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
-  std::vector<std::pair<std::string, double>> steps;
-  std::vector<std::array<double, 3>> points;
-  double total = 0;
-  auto io = [] {
-    std::ifstream f("/proc/self/io");
-    std::string k;
-    long v = 0, r = 0, w = 0;
-    while (f >> k >> v) {
-      if (k == "syscr:") r = v;
-      if (k == "syscw:") w = v;
-    }
-    return std::pair{r, w};
-  };
-  auto timed = [&](const char* name, auto&& f) {
-    const auto t0 = Clock::now();
-    const auto io0 = io();
-    f();
-    const auto io1 = io();
-    if (std::getenv("KELDAR_BENCH_IO")) std::fprintf(out, "  %s reads %ld writes %ld\n", name, io1.first - io0.first, io1.second - io0.second);
-    const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-    steps.push_back({name, t});
-    if (std::string(name) != "generate") total += t;
-  };
-  timed("generate", [&] {
-    global_model(n, cases);
-    points = submodel(n, count, mode == "node");
-  });
+  return w;
+}
+
+IoCounts io_calls() {
+  std::ifstream f("/proc/self/io");
+  std::string k;
+  long v = 0;
+  IoCounts c;
+  while (f >> k >> v) {
+    if (k == "syscr:") c.reads = v;
+    if (k == "syscw:") c.writes = v;
+    if (k == "rchar:") c.read_bytes = double(v);
+    if (k == "wchar:") c.written_bytes = double(v);
+  }
+  return c;
+}
+
+/// Runs F as step NAME: its time joins the step list, and the DISPLAS total unless it is the generation.
+std::pair<double, double> cpu_seconds() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return {s(r.ru_utime), s(r.ru_stime)};
+}
+
+template <class F>
+void timed(Work& w, const char* name, F&& f) {
+  const auto t0 = Clock::now();
+  const auto io0 = io_calls();
+  const auto cpu0 = cpu_seconds();
+  f();
+  const auto cpu1 = cpu_seconds();
+  const auto io1 = io_calls();
+  if (std::string(name) != "generate") {
+    w.io.reads += io1.reads - io0.reads;
+    w.io.writes += io1.writes - io0.writes;
+    w.io.read_bytes += io1.read_bytes - io0.read_bytes;
+    w.io.written_bytes += io1.written_bytes - io0.written_bytes;
+    w.user += cpu1.first - cpu0.first;
+    w.system += cpu1.second - cpu0.second;
+  }
+  if (std::getenv("KELDAR_BENCH_IO"))
+    std::fprintf(w.out, "  %s reads %ld writes %ld\n", name, io1.reads - io0.reads, io1.writes - io0.writes);
+  const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+  w.steps.push_back({name, t});
+  if (std::string(name) != "generate") w.total += t;
+}
+
+/// The DISPLAS steps on R1.VIN and T1.FEM in the working folder, in matching MODE.
+void displas(Work& w, const std::string& mode) {
+  setup::MainData& m = setup::main_data();
   std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\n"
                               << (mode == "node" ? "KDMATELN 1 2\n" : "KDMATELN 1 1\n")
                               << (mode == "walk" ? "KDBINSRC 1 FALSE\n" : "");
   setup::KDGUIF(m.COORD_TOL, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IINP, m.IERR, m.TASK, m.PRUNIT);
-  I4 ncoup = 0, s = 0, nmatch = 0, nnomat = 0, nres = 0, ncomb = 0;
-  timed("KDINP", [&] { setup::KDINP(m.ISUB, m.IFEM, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, ncoup, s); });
-  timed("KDCSET", [&] { setup::KDCSET(m.IGLOB, m.FILE_PREFIX[1], m.FILE_NAME[1], m.FILE_EXT[1], s); });
-  timed("KDBNBX", [&] { transfer::KDBNBX(m.COORD_TOL, s); });
-  if (mode == "bins") timed("KDINI_BINSRCH", [&] { transfer::KDINI_BINSRCH(m.COORD_TOL, s); });
-  timed("KDMTCH", [&] { transfer::KDMTCH(m.COORD_TOL, nmatch, nnomat, s); });
-  timed("KDFTCH", [&] { transfer::KDFTCH(m.IGLOB, m.ISUB, ncoup, nres, ncomb, s); });
-  timed("KDOUT", [&] { transfer::KDOUT(m.ISUB, m.IFEM, m.FILE_PREFIX[0], m.FILE_NAME[0], m.FILE_EXT[0], s); });
-  const double out_bytes = std::filesystem::exists("T1.FEM") ? double(std::filesystem::file_size("T1.FEM")) : 0.0;
+  I4 s = 0;
+  timed(w, "KDINP", [&] { setup::KDINP(m.ISUB, m.IFEM, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, w.ncoup, s); });
+  timed(w, "KDCSET", [&] { setup::KDCSET(m.IGLOB, m.FILE_PREFIX[1], m.FILE_NAME[1], m.FILE_EXT[1], s); });
+  timed(w, "KDBNBX", [&] { transfer::KDBNBX(m.COORD_TOL, s); });
+  if (mode == "bins") timed(w, "KDINI_BINSRCH", [&] { transfer::KDINI_BINSRCH(m.COORD_TOL, s); });
+  timed(w, "KDMTCH", [&] { transfer::KDMTCH(m.COORD_TOL, w.nmatch, w.nnomat, s); });
+  timed(w, "KDFTCH", [&] { transfer::KDFTCH(m.IGLOB, m.ISUB, w.ncoup, w.nres, w.ncomb, s); });
+  timed(w, "KDOUT", [&] { transfer::KDOUT(m.ISUB, m.IFEM, m.FILE_PREFIX[0], m.FILE_NAME[0], m.FILE_EXT[0], s); });
+}
+
+void print_steps(const Work& w) {
+  for (const auto& [name, t] : w.steps) std::fprintf(w.out, " %s %.2f", name.c_str(), t);
+  std::fprintf(w.out, " | run %.2fs (user %.2f system %.2f, %ld reads %.0f MB, %ld writes %.0f MB)", w.total, w.user,
+               w.system, w.io.reads, w.io.read_bytes / 1048576.0, w.io.writes, w.io.written_bytes / 1048576.0);
+}
+
+/// Ends the configuration's process: the folder removed, exit code 0 when the output was right.
+[[noreturn]] void leave_work(const Work& w, bool right) {
+  std::fprintf(w.out, right ? "\n" : " | WRONG OUTPUT\n");
+  std::fflush(w.out);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(w.dir);
+  std::_Exit(right ? 0 : 1);
+}
+
+double file_bytes(const char* name) {
+  return std::filesystem::exists(name) ? double(std::filesystem::file_size(name)) : 0.0;
+}
+
+/// One configuration, in this process: prints the step times, candidates and location steps per node,
+/// peak memory and the size of the new sub-model file.
+int one(int n, int count, const std::string& mode, int cases) {
+  Work w = enter_work();
+  std::vector<std::array<double, 3>> points;
+  timed(w, "generate", [&] {
+    global_model(n, cases);
+    points = submodel(n, count, mode == "node");
+  });
+  displas(w, mode);
+  const double out_bytes = file_bytes("T1.FEM");
   const transfer::SearchCounts& c = transfer::search_counts();
-  std::fprintf(out, "%8d hex %6d nodes %-4s matched %6d cases %d+%d |", n * n * n, count, mode.c_str(), nmatch, nres - ncomb,
-              ncomb);
-  for (const auto& [name, t] : steps) std::fprintf(out, " %s %.2f", name.c_str(), t);
-  std::fprintf(out, " | run %.2fs", total);
+  std::fprintf(w.out, "%8d hex %6d nodes %-4s matched %6d cases %d+%d |", n * n * n, count, mode.c_str(), w.nmatch,
+               w.nres - w.ncomb, w.ncomb);
+  print_steps(w);
   if (c.nodes > 0)
-    std::fprintf(out, " | cand/node %.2f newton/node %.2f", double(c.candidates) / double(c.nodes),
+    std::fprintf(w.out, " | cand/node %.2f newton/node %.2f", double(c.candidates) / double(c.nodes),
                 double(elemgeom::location_steps()) / double(c.nodes));
   const auto [worst, records] = check_output(points, cases);
-  std::fprintf(out, " | peak %.0f MB | T1.FEM %.1f MB, %ld BNDISPL, largest difference from the field %.1e",
+  std::fprintf(w.out, " | peak %.0f MB | T1.FEM %.1f MB, %ld BNDISPL, largest difference from the field %.1e",
                double(peak_kb()) / 1024.0, out_bytes / 1048576.0, records, worst);
   if (cases > 1) {
     double transfer = 0;
-    for (const auto& [name, t] : steps)
+    for (const auto& [name, t] : w.steps)
       if (name == "KDFTCH" || name == "KDOUT") transfer += t;
     const double alone = baseline(n, cases, count, out_bytes);
-    std::fprintf(out,
+    std::fprintf(w.out,
                  " | reading every displacement and writing the records and file alone %.2fs: transfer and output"
                  " %.2fx (target 3x), run %.2fx",
-                 alone, transfer / alone, total / alone);
+                 alone, transfer / alone, total_ratio(w.total, alone));
   }
   // Every coupling node matched and every case written with the field's values, or the run failed.
-  const bool right = nmatch == count && records == long(count) * (cases + 2) && worst < 1e-6;
-  std::fprintf(out, right ? "\n" : " | WRONG OUTPUT\n");
-  std::fflush(out);
-  std::filesystem::current_path("/");
-  std::filesystem::remove_all(dir);
-  std::_Exit(right ? 0 : 1);
+  leave_work(w, w.nmatch == count && records == long(count) * (cases + 2) && worst < 1e-6);
+}
+
+// ---- the real sub-model runs ----------------------------------------------------------------------------
+
+/// The record placement that the record library uses for the files opened from now on: packed (records
+/// sharing blocks), one record per block (as other programs write results files), or the library's own
+/// default, packed (what the run's files get). Returns whether the library writes LAYOUT (the run is
+/// labelled otherwise).
+enum class Layout { packed, block, standard };
+bool use_layout(Layout layout) {
+  ifrecords::set_packed_placement(layout != Layout::block);
+  return true;
+}
+
+/// A random permutation of 1..N (fixed seed).
+std::vector<int> shuffled(int n, unsigned seed) {
+  std::vector<int> v(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) v[std::size_t(k)] = k + 1;
+  std::shuffle(v.begin(), v.end(), std::mt19937(seed));
+  return v;
+}
+
+/// T1.FEM: the sub-model block of M^3 hexahedra, (M+1)^3 nodes spaced evenly over the middle 80 % of the
+/// global block of N^3 (edge 10 N), BNBCD on every surface node (the coupling nodes); external numbers
+/// from SHAPE. Returns every node's point as the run reads it (index: internal number - 1) and the number
+/// of coupling nodes.
+std::pair<std::vector<std::array<double, 3>>, int> real_submodel(int n, int m, const GlobalShape& shape) {
+  const int q = m + 1;
+  const double h = 8.0 * n / m, s0 = 1.0 * n;
+  auto node = [&](int i, int j, int k) { return 1 + i + q * (j + q * k); };
+  auto external = [](const std::vector<int>& numbers, int v) { return numbers.empty() ? v : numbers[std::size_t(v - 1)]; };
+  std::FILE* f = std::fopen("T1.FEM", "w");
+  std::string text;
+  auto line = [&](const char* name, std::initializer_list<double> v) {
+    const std::span<const double> values(v.begin(), v.size());
+    if (*name) platform::edit::append_vif_first(text, name, values, 16);
+    else platform::edit::append_vif_cont(text, values, 16);
+    text += '\n';
+    if (text.size() > (1 << 20)) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      text.clear();
+    }
+  };
+  line("IDENT", {1, 1, 0, 0});
+  const int nodes = q * q * q;
+  for (int v = 1; v <= nodes; ++v) line("GNODE", {double(external(shape.node_numbers, v)), double(v), 6, 123456});
+  std::vector<std::array<double, 3>> points(static_cast<std::size_t>(nodes));
+  for (int k = 0; k < q; ++k)
+    for (int j = 0; j < q; ++j)
+      for (int i = 0; i < q; ++i) {
+        auto& p = points[std::size_t(node(i, j, k) - 1)];
+        p = {X0 + s0 + h * i, Y0 + s0 + h * j, s0 + h * k};
+        line("GCOORD", {double(node(i, j, k)), p[0], p[1], p[2]});
+        for (double& c : p) c = as_read(c);
+      }
+  const int corner[8][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+  int e = 0;
+  for (int k = 0; k < m; ++k)
+    for (int j = 0; j < m; ++j)
+      for (int i = 0; i < m; ++i) {
+        ++e;
+        int c[8];
+        for (int a = 0; a < 8; ++a) c[a] = node(i + corner[a][0], j + corner[a][1], k + corner[a][2]);
+        line("GELMNT1", {double(external(shape.element_numbers, e)), double(e), 21, 0});
+        line("", {double(c[0]), double(c[1]), double(c[2]), double(c[3])});
+        line("", {double(c[4]), double(c[5]), double(c[6]), double(c[7])});
+      }
+  for (int k = 1; k <= e; ++k) {
+    line("GELREF1", {double(k), 1, 0, 0});
+    line("", {0, 0, 0, 0});
+    line("", {0, 0, 0, 0});
+  }
+  line("MISOSEL", {1, 2.1e11, 0.3, 7850});
+  int coupling = 0;
+  for (int k = 0; k < q; ++k)
+    for (int j = 0; j < q; ++j)
+      for (int i = 0; i < q; ++i) {
+        if (i > 0 && j > 0 && k > 0 && i < m && j < m && k < m) continue;
+        ++coupling;
+        line("BNBCD", {double(node(i, j, k)), 6, 2, 2});
+        line("", {2, 2, 2, 2});
+      }
+  text += "IEND                0.00            0.00            0.00            0.00\n";
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return {points, coupling};
+}
+
+/// Disk use of the files this process holds open or that lie in the working folder, except the inputs
+/// (by inode): sampled every 20 ms by a thread while the run goes; the largest sum is kept.
+class ScratchSampler {
+ public:
+  explicit ScratchSampler(std::unordered_set<ino_t> inputs) : inputs_(std::move(inputs)), thread_([this] { loop(); }) {}
+  ~ScratchSampler() { stop(); }
+  void stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  double largest() const { return double(largest_); }
+
+ private:
+  void loop() {
+    while (!done_) {
+      sample();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sample();
+  }
+  void sample() {
+    std::unordered_set<ino_t> seen;
+    long long sum = 0;
+    auto add = [&](const std::string& path) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || inputs_.count(st.st_ino) || !seen.insert(st.st_ino).second) return;
+      sum += static_cast<long long>(st.st_blocks) * 512;
+    };
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) add(e.path().string());
+    for (const auto& e : std::filesystem::directory_iterator(".", ec)) add(e.path().string());
+    largest_ = std::max(largest_.load(), sum);
+  }
+  std::unordered_set<ino_t> inputs_;
+  std::atomic<bool> done_{false};
+  std::atomic<long long> largest_{0};
+  std::thread thread_;
+};
+
+ino_t inode(const char* name) {
+  struct stat st {};
+  return ::stat(name, &st) == 0 ? st.st_ino : 0;
+}
+
+/// The floor of a run: reading the global results file's bytes once, then formatting and writing
+/// OUT_BYTES of interface-file lines (name and four 1PE16.8 values). Seconds.
+double floor_seconds(double out_bytes) {
+  const auto t0 = Clock::now();
+  std::vector<char> chunk(std::size_t(8) << 20);
+  const int fd = open("R1.VIN", O_RDONLY);
+  long long sum = 0;
+  for (ssize_t r; fd >= 0 && (r = read(fd, chunk.data(), chunk.size())) > 0;) sum += chunk[std::size_t(r - 1)];
+  if (fd >= 0) close(fd);
+  std::FILE* f = std::fopen("FLOOR.FEM", "w");
+  std::string text;
+  double written = 0;
+  for (long k = 0; written < out_bytes; ++k) {
+    const double v[4] = {double(k % 4 + 1), 1e-3 * double(k), -5e-4 * double(k) + sum * 1e-30, 2e-4};
+    platform::edit::append_vif_first(text, "BNDISPL", std::span<const double>(v, 4), 16);
+    text += '\n';
+    if (text.size() > (1 << 20)) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      written += double(text.size());
+      text.clear();
+    }
+  }
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::remove("FLOOR.FEM");
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+/// Global block edge and sub-model block edge of a size name; {0, 0} for an unknown name.
+std::pair<int, int> sub_size(const std::string& size) {
+  if (size == "small") return {6, 8};
+  if (size == "1e4") return {22, 29};
+  if (size == "1e5") return {47, 61};
+  if (size == "1e6") return {100, 130};
+  return {0, 0};
+}
+
+/// One real sub-model run of SIZE with the global model's NUMBERING and LAYOUT, in this process.
+int one_sub(const std::string& size, const std::string& numbering, const std::string& layout) {
+  const auto [n, m] = sub_size(size);
+  const bool random = numbering == "random";
+  Work w = enter_work();
+  const bool layout_written = use_layout(layout == "packed" ? Layout::packed : Layout::block);
+  constexpr int cases = 2;
+  std::vector<std::array<double, 3>> points;
+  int coupling = 0;
+  timed(w, "generate", [&] {
+    GlobalShape global, sub;
+    global.distort = true;
+    if (random) {
+      global.node_numbers = shuffled((n + 1) * (n + 1) * (n + 1), 1);
+      global.element_numbers = shuffled(n * n * n, 2);
+      sub.node_numbers = shuffled((m + 1) * (m + 1) * (m + 1), 3);
+      sub.element_numbers = shuffled(m * m * m, 4);
+    }
+    global_model(n, cases, global);
+    std::tie(points, coupling) = real_submodel(n, m, sub);
+  });
+  use_layout(Layout::standard);
+  const double global_bytes = file_bytes("R1.VIN");
+  std::fprintf(w.out, "%8d hex, sub-model %8d hex, %6d coupling nodes, %-9s %-6s%s | R1.VIN %.0f MB |", n * n * n,
+               m * m * m, coupling, numbering.c_str(), layout.c_str(),
+               layout_written ? "" : " (not available: one record per block)", global_bytes / 1048576.0);
+  std::fflush(w.out);
+  {
+    ScratchSampler scratch({inode("R1.VIN"), inode("T1.FEM")});
+    displas(w, "bins");
+    scratch.stop();
+    const double out_bytes = file_bytes("T1.FEM");
+    print_steps(w);
+    const auto [worst, records] = check_output(points, cases);
+    const double floor = floor_seconds(out_bytes);
+    std::fprintf(w.out, " | peak %.0f MB | scratch %.0f MB | T1.FEM %.0f MB | floor %.2fs, run %.2fx | matched %d, largest difference %.1e",
+                 double(peak_kb()) / 1024.0, scratch.largest() / 1048576.0, out_bytes / 1048576.0, floor,
+                 total_ratio(w.total, floor), w.nmatch, worst);
+    leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + 2) && worst < 1e-6);
+  }
+}
+
+/// Runs ARGS of this program in a child process; false when it failed.
+bool child(const std::vector<std::string>& args, char* self) {
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv{self};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  const bool ok = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ok) {
+    std::printf("configuration");
+    for (const auto& a : args) std::printf(" %s", a.c_str());
+    std::printf(" failed\n");
+  }
+  return ok;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5) return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
-  struct Config { int n, nodes; const char* mode; int cases; };
-  std::vector<Config> configs;
-  for (const auto& [n, nodes] : {std::pair{22, 1000}, std::pair{47, 10000}, std::pair{100, 100000}})
-    for (const char* mode : {"bins", "walk", "node"}) configs.push_back({n, nodes, mode, 1});
-  configs.push_back({100, 100000, "bins", 10});
-  std::printf("times in seconds; each configuration in a process of its own\n");
-  for (const Config& c : configs) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-      one(c.n, c.nodes, c.mode, c.cases);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 4 && args[0] != "sub") return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
+  if (!args.empty() && args[0] == "sub") {
+    if (args.size() < 2 || sub_size(args[1]).first == 0) {
+      std::fprintf(stderr, "keldar_bench sub small|1e4|1e5|1e6 [ascending|random [packed|block]]\n");
+      return 2;
     }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      std::printf("configuration %d %d %s failed\n", c.n, c.nodes, c.mode);
+    if (args.size() == 4) return one_sub(args[1], args[2], args[3]);
+    bool ok = true;
+    for (const char* numbering : {"ascending", "random"})
+      for (const char* layout : {"packed", "block"})
+        if (args.size() == 2 || args[2] == numbering) ok = child({"sub", args[1], numbering, layout}, argv[0]) && ok;
+    return ok ? 0 : 1;
   }
-  return 0;
+  std::printf("times in seconds; each configuration in a process of its own\n");
+  bool ok = true;
+  const bool all = args.empty() || args[0] == "all";
+  if (all) {
+    for (const auto& [n, nodes] : {std::pair{22, 1000}, std::pair{47, 10000}, std::pair{100, 100000}})
+      for (const char* mode : {"bins", "walk", "node"})
+        ok = child({std::to_string(n), std::to_string(nodes), mode, "1"}, argv[0]) && ok;
+    ok = child({"100", "100000", "bins", "10"}, argv[0]) && ok;
+  }
+  if (all)
+    for (const char* size : {"1e4", "1e5"}) ok = child({"sub", size}, argv[0]) && ok;
+  return ok ? 0 : 1;
 }

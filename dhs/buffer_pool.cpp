@@ -11,12 +11,17 @@
 ** (3) A changed buffer is written back before its buffer is taken for another block; CLOS02 writes
 **     every changed buffer back and empties the pool.
 ** (4) Every buffer is on exactly one chain: free + held = number of buffers.
+** (5) Runs: a miss that continues a sequential walk of a file reads the following blocks of the file,
+**     none of them buffered, into clean buffers with the missed block in one transfer (read-ahead); a
+**     changed buffer is written back in one transfer with the changed buffers of the blocks next to it,
+**     which become clean. Both move what block-by-block transfers would: the same words, file bytes.
 ** free -> clean [IBRD02 reads a block]   free -> changed [IBWT02]   clean -> changed [IBWT02]
 ** changed -> free [IBGT02 takes it, after the write-back; CLOS02]   clean -> free [IBGT02, CLOS02]
 */
 #include <sys/sysinfo.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <vector>
@@ -63,9 +68,22 @@ std::vector<std::int64_t>& fill_block() {
   return block;
 }
 
+std::int64_t limit = pool::RUN_BLOCKS;
+pool::TransferCounts counts;
+
+// Scratch words for the transfers of a run.
+std::vector<std::int64_t>& run_words(std::int64_t n) {
+  static std::vector<std::int64_t> words;
+  if (static_cast<std::int64_t>(words.size()) < n) words.resize(static_cast<std::size_t>(n));
+  return words;
+}
+
 }  // namespace
 
 namespace pool {
+
+std::int64_t& run_limit() { return limit; }
+TransferCounts& transfer_counts() { return counts; }
 
 std::int64_t& word(std::int64_t w) {
   if (w >= 1 && w <= BufferArea::STORAGE) return d().AREA.W[static_cast<std::size_t>(w - 1)];
@@ -123,9 +141,43 @@ std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_address) {
 std::int64_t extended_first() { return ext.first; }
 std::int64_t extended_count() { return ext.count; }
 
+/// The buffer holding block U of owner P when the hashing table shows it at once; 0 when no buffer does
+/// or the slot counts several (the chain is not walked: a run simply ends there).
+std::int64_t held(std::int64_t P, std::int64_t u) {
+  if (u < 0) return 0;
+  const std::int64_t s = slot_word(P, u);
+  return s > 0 && address(s) == u && std::abs(owner(s)) == P ? s : 0;
+}
+
+/// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
+bool maybe_held(std::int64_t P, std::int64_t u) {
+  const std::int64_t s = slot_word(P, u);
+  return s < 0 || (s > 0 && address(s) == u && std::abs(owner(s)) == P);
+}
+
 std::int64_t write_back(std::int64_t n) {
-  const std::int64_t P = std::abs(owner(n));
-  return IOUT00(file_index_word(P), NWR(), data(n), address(n), file_index_word(P));
+  const std::int64_t P = std::abs(owner(n)), nwr = NWR();
+  // The changed buffers of the blocks before and after N's, as far as they go unbroken.
+  std::int64_t lo = address(n), hi = address(n) + nwr;
+  while ((hi - lo) / nwr < limit) {
+    const std::int64_t m = held(P, lo - nwr);
+    if (m == 0 || owner(m) <= 0) break;
+    lo -= nwr;
+  }
+  while ((hi - lo) / nwr < limit) {
+    const std::int64_t m = held(P, hi);
+    if (m == 0 || owner(m) <= 0) break;
+    hi += nwr;
+  }
+  ++counts.writes;
+  if (hi - lo == nwr) return IOUT00(file_index_word(P), nwr, data(n), address(n), file_index_word(P));
+  std::vector<std::int64_t>& run = run_words(hi - lo);
+  for (std::int64_t u = lo; u < hi; u += nwr) std::ranges::copy(data(u == address(n) ? n : held(P, u)), run.begin() + (u - lo));
+  const std::int64_t c = IOUT00(file_index_word(P), hi - lo, run, lo, file_index_word(P));
+  if (c != hi - lo) return c < 0 ? c : -1;
+  for (std::int64_t u = lo; u < hi; u += nwr)
+    if (const std::int64_t m = held(P, u); m != n) owner(m) = -P;
+  return nwr;
 }
 
 std::int64_t forget(std::int64_t n, const char* who) {
@@ -185,6 +237,20 @@ void for_each_candidate_chain(F f) {
     for (std::int64_t j = 1; j <= b.NCDA; ++j) f(cd_chain(j));
 }
 
+// The buffer to steal: the least recently used of the first static buffer and the chains' last buffers
+// (0: none).
+std::int64_t victim() {
+  DHSCOM& b = d();
+  std::int64_t best = 0;
+  if (owner(b.AREA.NEXT) != 0) best = b.AREA.NEXT;
+  for_each_candidate_chain([&](std::int64_t c) {
+    if (chain_empty(c)) return;
+    const std::int64_t tail = back(c);
+    if (best == 0 || last_use(tail) < last_use(best)) best = tail;
+  });
+  return best;
+}
+
 std::int64_t take_buffer(std::int64_t INDX, std::int64_t given) {
   DHSCOM& b = d();
   const std::int64_t h = b.AREA.IXHASH;
@@ -195,16 +261,8 @@ std::int64_t take_buffer(std::int64_t INDX, std::int64_t given) {
       print(" IBGT02 FREE BUFFER: I=" + fmt_i(INDX, 6) + " K=" + fmt_i(n, 6) + " LAD=" + fmt_i(back(n), 6) +
             fmt_i(fwd(n), 6) + fmt_i(address(n), 6));
   } else if (n == 0) {
-    // Steal: the least recently used of the first static buffer and the chains' last buffers.
-    std::int64_t best = 0;
-    if (owner(b.AREA.NEXT) != 0) best = b.AREA.NEXT;
-    for_each_candidate_chain([&](std::int64_t c) {
-      if (chain_empty(c)) return;
-      const std::int64_t tail = back(c);
-      if (best == 0 || last_use(tail) < last_use(best)) best = tail;
-    });
-    if (best == 0) return -6;
-    n = best;
+    n = victim();
+    if (n == 0) return -6;
     if (b.IPSWMD < -3)
       print(" IBGT02 STOLEN BUFFER: I=" + fmt_i(INDX, 6) + " K=" + fmt_i(n, 6) + " LAD=" + fmt_i(back(n), 6) +
             fmt_i(fwd(n), 6) + fmt_i(address(n), 6));
@@ -537,13 +595,75 @@ void release(std::int64_t n) {
   push_back(d().AREA.IXHASH, n);
 }
 
-// Fills buffer N with block U of owner INDX from the file (words the file does not hold: IZERO).
-std::int64_t fill_from_file(std::int64_t INDX, std::int64_t n, std::int64_t u) {
-  std::span<std::int64_t> buf = data(n);
-  const std::int64_t got = IINP00(file_index_word(INDX), NWR(), buf, u, file_index_word(INDX));
-  if (got > NWR() || (got < 0 && got != -3)) return -3;
+// Sequential walks: a few streams, each the owner, the block after the last run it read and that run's
+// length; a miss of exactly that block continues the stream with a run twice as long. (A walk that skips
+// blocks is left to single reads: reading the skipped blocks too would move more bytes than it saves.)
+struct Stream {
+  std::int64_t owner = 0, next = -1, run = 0, used = 0;
+};
+std::array<Stream, 8> streams;
+std::int64_t stream_clock = 0;
+
+// Read-ahead serves the MD-files; CD blocks are placed by their arrays' indexes and lent between chains.
+bool md_file(std::int64_t INDX) { return INDX % 19 == 0 && INDX >= 19 && INDX <= 19 * d().AREA.NMDF; }
+
+// The stream that a miss of block U of MD-file INDX continues (its run doubled, up to the limit and a
+// quarter of the pool), or a new stream of runs of one block in place of the least recently used one.
+Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
+  const std::int64_t most = std::clamp<std::int64_t>(std::min(limit, d().AREA.NRBUF / 4), 1, pool::RUN_BLOCKS);
+  Stream* oldest = &streams[0];
+  for (Stream& s : streams) {
+    if (s.owner == INDX && u == s.next) {
+      s.run = std::min(2 * s.run, most);
+      s.used = ++stream_clock;
+      return s;
+    }
+    if (s.used < oldest->used) oldest = &s;
+  }
+  *oldest = Stream{INDX, -1, 1, ++stream_clock};
+  return *oldest;
+}
+
+// Fills buffer N (block U of owner INDX, entered and stamped) from the file, words the file does not hold
+// with IZERO. On a sequential walk of an MD-file the run goes on over the following blocks below X that no
+// buffer holds, read into buffers that need no write-back (free or clean), in one transfer. Returns 0, -3
+// (the read failed) or -6 (no buffer).
+std::int64_t fill_from_file(std::int64_t INDX, std::int64_t n, std::int64_t u, std::int64_t X) {
+  const std::int64_t nwr = NWR();
+  Stream* stream = md_file(INDX) ? &stream_of_miss(INDX, u) : nullptr;
+  const std::int64_t want = stream ? stream->run : 1;
+  std::array<std::int64_t, pool::RUN_BLOCKS> run{n};
+  std::int64_t count = 1;
+  const auto release_run = [&] {
+    for (std::int64_t k = 1; k < count; ++k) release(run[static_cast<std::size_t>(k)]);
+  };
+  for (std::int64_t a = u + nwr; count < want && a < X && !maybe_held(INDX, a); a += nwr) {
+    std::int64_t v = 0;  // a buffer to steal, chosen once; none while the free chain has one
+    if (chain_empty(d().AREA.IXHASH) && ((v = victim()) == 0 || owner(v) > 0)) break;
+    const std::int64_t m = take_buffer(INDX, v);
+    if (m < 0) {  // only a broken hashing table refuses a free or clean buffer
+      release_run();
+      return -6;
+    }
+    address(m) = a;
+    owner(m) = -INDX;
+    enter(m);
+    stamp(m);
+    run[static_cast<std::size_t>(count++)] = m;
+  }
+  const std::int64_t total = nwr * count;
+  std::span<std::int64_t> into = count == 1 ? data(n) : std::span<std::int64_t>(run_words(total)).first(static_cast<std::size_t>(total));
+  ++counts.reads;
+  const std::int64_t got = IINP00(file_index_word(INDX), total, into, u, file_index_word(INDX));
+  if (got > total || (got < 0 && got != -3)) {
+    release_run();
+    return -3;
+  }
   const std::int64_t have = got < 0 ? 0 : got;
-  std::fill(buf.begin() + have, buf.end(), d().IZERO);
+  std::fill(into.begin() + have, into.end(), d().IZERO);
+  for (std::int64_t k = 0; count > 1 && k < count; ++k)
+    std::ranges::copy(into.subspan(static_cast<std::size_t>(k * nwr), static_cast<std::size_t>(nwr)), data(run[static_cast<std::size_t>(k)]).begin());
+  if (stream) stream->next = u + total;
   return 0;
 }
 
@@ -636,9 +756,10 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
       return fail(-2);
     }
     if (u < X && (!write || e != 0 || k < nwr)) {
-      if (fill_from_file(INDX, nb, u) != 0) {
+      stamp(nb);  // newer than every buffer a read-ahead may steal
+      if (const std::int64_t c = fill_from_file(INDX, nb, u, X); c != 0) {
         release(nb);
-        return fail(-3);
+        return fail(c);
       }
     } else if (!write || e != 0 || k < nwr) {
       std::fill(data(nb).begin(), data(nb).end(), b.IZERO);
@@ -708,6 +829,7 @@ void CLOS02() {
     push_back(h, n);
   }
   b.IUSE = 1;
+  streams = {};
   for (std::int64_t s = 0; s < hash_size(); ++s) word(h + 3 + s) = 0;
   if (talk) print("     LEAVING CLOS02");
 }

@@ -62,7 +62,19 @@ inline std::int64_t cd_chain(std::int64_t j) { return cd_packet() + 4 * j; }
 std::int64_t extended_first();
 std::int64_t extended_count();
 
-/// Writes buffer N's data to its file through the file layer; returns the words written or a code.
+/// Most blocks that one read-ahead or one combined write-back moves in a single transfer. run_limit() is
+/// the limit in force (RUN_BLOCKS; 1 moves block by block, as tests compare).
+inline constexpr std::int64_t RUN_BLOCKS = 64;
+std::int64_t& run_limit();
+/// Transfers between the pool and the files (not the direct ones past the buffers), for tests.
+struct TransferCounts {
+  std::int64_t reads = 0, writes = 0;
+};
+TransferCounts& transfer_counts();
+
+/// Writes buffer N's data to its file through the file layer, in one transfer with the changed buffers
+/// of the blocks next to it in the same file (they become clean); returns NWR when all was written,
+/// otherwise the file layer's status (or -1 for a short write) and every buffer stays changed.
 std::int64_t write_back(std::int64_t n);
 /// Removes buffer N's identity from the hashing table: 0, or -255 when the slot holds another buffer.
 std::int64_t forget(std::int64_t n, const char* who);

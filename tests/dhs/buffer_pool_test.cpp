@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "dhs/pool.hpp"
+#include "dhs/raw_file.hpp"
 #include "listing_capture.hpp"
 #include "platform/edit.hpp"
 #include "pool_setup.hpp"
@@ -302,6 +304,105 @@ TEST(BufferPool, RandomTransfersMatchAPlainModel) {
     EXPECT_TRUE(std::equal(m.begin(), m.end(), w.begin())) << f;
     EXPECT_TRUE(std::all_of(w.begin() + static_cast<std::ptrdiff_t>(m.size()), w.end(), [](std::int64_t x) { return x == 0; }));
   }
+}
+
+// Walks of one file as a results file sees them: one record per block written, walks over the records,
+// reads across block ends, random look-ups, a partial overwrite of every block, a walk in chunks. Every
+// read is checked against a plain vector and appended to the returned words; the pool is checked after
+// every transfer. WALKS: the pool's transfers outside the random look-ups.
+std::vector<std::int64_t> walk_script(std::int64_t INDX, std::uint64_t seed, dhs::pool::TransferCounts& walks) {
+  dhs::pool::TransferCounts& counts = dhs::pool::transfer_counts();
+  counts = {};
+  constexpr std::int64_t nwr = 64, blocks = 120;
+  std::mt19937_64 rng(seed);
+  std::vector<std::int64_t> model, out;
+  const auto write = [&](std::int64_t at, std::int64_t n) {
+    std::vector<std::int64_t> w(static_cast<std::size_t>(n));
+    for (auto& x : w) x = static_cast<std::int64_t>(rng());
+    std::int64_t ip = at + 1;
+    EXPECT_EQ(dhs::IBWT02(INDX, n, w, ip), n);
+    if (static_cast<std::int64_t>(model.size()) < at + n) model.resize(static_cast<std::size_t>(at + n), 0);
+    std::copy(w.begin(), w.end(), model.begin() + at);
+    EXPECT_TRUE(dhs::pool_consistent());
+  };
+  const auto read = [&](std::int64_t at, std::int64_t n) {
+    n = std::min(n, static_cast<std::int64_t>(model.size()) - at);
+    std::vector<std::int64_t> r(static_cast<std::size_t>(n), -1);
+    std::int64_t ip = at + 1;
+    EXPECT_EQ(dhs::IBRD02(INDX, n, r, ip), n);
+    EXPECT_TRUE(std::equal(r.begin(), r.end(), model.begin() + at)) << at;
+    out.insert(out.end(), r.begin(), r.end());
+    EXPECT_TRUE(dhs::pool_consistent());
+  };
+  for (std::int64_t k = 0; k < blocks; ++k) write(k * nwr, 5);
+  for (std::int64_t k = 0; k < blocks; ++k) read(k * nwr, 5);
+  for (std::int64_t k = 0; k + 1 < blocks; ++k) read(k * nwr + 30, 70);
+  const dhs::pool::TransferCounts before = counts;
+  for (int k = 0; k < 200; ++k) read(static_cast<std::int64_t>(rng() % model.size()), 1 + static_cast<std::int64_t>(rng() % 100));
+  walks.reads -= counts.reads - before.reads;
+  walks.writes -= counts.writes - before.writes;
+  for (std::int64_t k = 0; k < blocks; ++k) write(k * nwr + 10, 3);
+  for (std::int64_t at = 0; at < static_cast<std::int64_t>(model.size()); at += 50) read(at, 50);
+  walks.reads += counts.reads;
+  walks.writes += counts.writes;
+  counts = {};
+  return out;
+}
+
+// Read-ahead and combined write-back give the words and file bytes of block-by-block transfers, in far
+// fewer transfers.
+TEST(BufferPool, RunsMoveTheWordsAndBytesOfSingleBlocks) {
+  dhs_test::Listing listing;
+  dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1, 1}};
+  s.lengt = 19 * 2 + 1 + 3 + 199 + 40 * (64 + 8) + 60;  // about 40 buffers: runs of up to 10 blocks
+  dhs_test::start(s);
+  dhs::pool::TransferCounts by_block, counts;
+  dhs::pool::run_limit() = 1;
+  const std::vector<std::int64_t> single = walk_script(19, 7, by_block);
+  dhs::CLOS02();
+  dhs::pool::run_limit() = dhs::pool::RUN_BLOCKS;
+  const std::vector<std::int64_t> runs = walk_script(38, 7, counts);
+  dhs::CLOS02();
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+  EXPECT_EQ(runs, single);
+  EXPECT_EQ(dhs_test::file_words("md2.dat"), dhs_test::file_words("md1.dat"));
+  EXPECT_LT(3 * counts.reads, by_block.reads) << counts.reads << " " << by_block.reads;
+  EXPECT_LT(3 * counts.writes, by_block.writes) << counts.writes << " " << by_block.writes;
+}
+
+// A combined write-back that the file refuses leaves every buffer of the run changed: nothing is lost, and
+// the blocks reach the file once it takes writes again.
+TEST(BufferPool, RefusedRunWriteKeepsItsBuffersChanged) {
+  dhs_test::Listing listing;
+  dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1}};
+  s.lengt = 19 + 1 + 3 + 199 + 8 * (64 + 8) + 40;
+  dhs_test::start(s);
+  const std::int64_t nrbuf = dhs::dhscom().AREA.NRBUF;
+  ASSERT_LE(nrbuf, 10);
+  const auto write = [&](std::int64_t k) {
+    std::vector<std::int64_t> w(5, 100 + k);
+    std::int64_t ip = 64 * k + 1;
+    return dhs::IBWT02(19, 5, w, ip);
+  };
+  for (std::int64_t k = 0; k < nrbuf; ++k) ASSERT_EQ(write(k), 5);
+  dhs::cio_setswap(packet(1, 7), 1);  // the raw layer refuses writes through a swapped handle
+  EXPECT_EQ(write(nrbuf), -6);
+  const Lines lines = listing.lines();
+  EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& l) { return l.find("ERROR WRITING BUFFER TO FILE") != std::string::npos; }));
+  EXPECT_TRUE(dhs::pool_consistent());
+  std::int64_t changed = 0;
+  for (std::int64_t n = packet(1, 18); n != 19; n = area_word(n - 1)) changed += area_word(n + 1) > 0;
+  EXPECT_EQ(changed, nrbuf);
+  dhs::cio_setswap(packet(1, 7), 0);
+  dhs::dhscom().IERR = 0;
+  ASSERT_EQ(write(nrbuf), 5);
+  dhs::CLOS02();
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  const std::vector<std::int64_t> w = dhs_test::file_words("md1.dat");
+  ASSERT_GE(static_cast<std::int64_t>(w.size()), 64 * nrbuf + 5);
+  for (std::int64_t k = 0; k <= nrbuf; ++k)
+    for (std::int64_t i = 0; i < 64; ++i) ASSERT_EQ(w[static_cast<std::size_t>(64 * k + i)], i < 5 ? 100 + k : 0) << k << " " << i;
 }
 
 }  // namespace
