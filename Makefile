@@ -29,6 +29,7 @@ test: setup
 
 bench: build
 	@if [ -x build/release/bench/keldar_bench ]; then build/release/bench/keldar_bench; else echo "no benchmarks yet"; fi
+	@if [ -x build/release/bench/ds_keys_bench ]; then build/release/bench/ds_keys_bench; fi
 
 clean:
 	rm -rf build
