@@ -440,6 +440,7 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   OUT = 1;
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
+  std::int32_t moved_to[2] = {0, 0};  // the record's new position in each order
   DSPAGE(41, IAREC);
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
@@ -461,11 +462,15 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
     if (other != -1) ++o;  // after the last equal key
     if (t < o) --o;
     if (t != o) DSIKYM(IDFLD, dollar ? JDOLLAR : -2, t, o);
-    if (KeyMirrors::Index* m = held_index(kf, dollar)) {
-      // The caller writes the new value into the record next: the held copy takes it now.
-      std::int32_t* e = m->entries.at(o - 1);
-      for (std::int32_t i = 0; i < std::min(kf.words, NWORDS) && static_cast<std::size_t>(i) < NEWKEY.size(); ++i) e[1 + i] = NEWKEY[static_cast<std::size_t>(i)];
-    }
+    moved_to[dollar ? 1 : 0] = o;
+  }
+  // The caller writes the new value into the record next: the held copies take it now.
+  for (bool dollar : {false, true}) {
+    KeyMirrors::Index* m = held_index(kf, dollar);
+    if (m == nullptr || moved_to[dollar ? 1 : 0] < 1) continue;
+    std::int32_t* e = m->entries.at(moved_to[dollar ? 1 : 0] - 1);
+    const std::int32_t n = std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())});
+    for (std::int32_t i = 0; i < n; ++i) e[1 + i] = NEWKEY[static_cast<std::size_t>(i)];
   }
   DSPAGE(43, IAREC);
 }
