@@ -120,6 +120,19 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
   return key_mirrors().held.back();
 }
 
+// Whether the held copies of the field's indexes (if any) hold N entries, as the table's record count says;
+// a difference is an internal error, reported.
+bool held_count_ok(const KeyField& kf, std::int32_t n, const char* routine) {
+  for (bool dollar : {false, true}) {
+    const KeyMirrors::Index* m = held_index(kf, dollar);
+    if (m != nullptr && m->entries.size() != n) {
+      report(-2, routine, {});
+      return false;
+    }
+  }
+  return true;
+}
+
 // Takes the last element off a held index (its record leaves the index).
 void drop_last(KeyMirrors::Index& m) {
   std::vector<std::int32_t> element(static_cast<std::size_t>(m.entries.width()));
@@ -366,6 +379,7 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
   std::vector<std::pair<std::int32_t, bool>> entered;  // (key field, order) entered, undone on a failure
   for (std::int32_t f : fields) {
     const KeyField kf(f);
+    if (!held_count_ok(kf, NOREC - 1, "DSIKYN")) return;
     const bool grew = kf.levels() == 0 || NOREC > capacity(kf.lb, kf.levels());
     if (grew) ++kf.levels();
     for (bool dollar : {false, true}) {
@@ -441,6 +455,7 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
   std::int32_t moved_to[2] = {0, 0};  // the record's new position in each order
+  if (!held_count_ok(kf, norec, "DSIKYX")) return;
   DSPAGE(41, IAREC);
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
@@ -480,6 +495,7 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
     const KeyField kf(f);
     const std::int32_t want = two_order_kind(kf.kind) ? 3 : 1;
     if (RCA(kf.kt, aw::ISKEY) != want) return report(-98, "DSIKYD", {f});
+    if (!held_count_ok(kf, NOREC, "DSIKYD")) return;
     const std::vector<std::int32_t> key = key_of(kf, IAREC);
     const bool shrink = NOREC == 1 || (kf.levels() > 1 && NOREC - 1 <= capacity(kf.lb, kf.levels() - 1));
     for (bool dollar : {false, true}) {
