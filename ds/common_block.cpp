@@ -9,6 +9,7 @@
 #include <new>
 
 #include "ds/ds.hpp"
+#include "ds/key_mirror.hpp"
 
 namespace ds {
 
@@ -36,6 +37,7 @@ void DSINIT(std::int32_t MCDIR_, std::int32_t NBYIN, std::int32_t NBYRE, std::in
     const std::vector<std::int32_t> v(values);
     DSIERR(code, "DSINIT", static_cast<std::int32_t>(v.size()), v, " ");
   };
+  key_mirrors().reset();
   // The block exists before any report, so that a fatal report finds its control words.
   const std::int64_t size = SIZIA_ > 0 ? SIZIA_ : JSIZIA;
   try {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ds/internal.hpp"
+#include "ds/key_mirror.hpp"
 #include "platform/recio.hpp"
 #include "runenv/dates.hpp"
 #include "runenv/fields.hpp"
@@ -550,6 +551,8 @@ void DSDIRS(std::int32_t& DBUNI, std::int32_t& IDDIR, std::int32_t ISTAT, std::i
   IDDIR = IDDIRW(d);
   const bool save = ISTAT <= 2, close = ISTAT != 2;
   const std::string file = unit_file_name(DBUNI);
+  if (save) write_key_indexes(d);  // key indexes held in memory go into their blocks first
+  if (close) drop_key_indexes(d);
   for (std::int32_t j = 0; j < CT(MXPAG); ++j) {
     if (ALPAG(j) != d || TMPAG(j) <= 0) continue;
     const PageArea a = area_of_page(d, j);

@@ -7,9 +7,11 @@
 // the order in which they reached the key.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "ds/internal.hpp"
+#include "ds/key_mirror.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/text.hpp"
 
@@ -47,8 +49,22 @@ std::int32_t entry_index(const KeyField& kf, bool dollar, std::int32_t p) {
   return base + p;
 }
 
-std::int32_t entry(const KeyField& kf, bool dollar, std::int32_t p) { return IA(entry_index(kf, dollar, p)); }
+// The index held in a rope for the current directory, or null.
+KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) { return key_mirrors().find(CT(CCDIR), kf.f, dollar); }
 
+// The entry of position p: from the rope when the index is held there, else from its leaf.
+std::int32_t entry(const KeyField& kf, bool dollar, std::int32_t p) {
+  if (const KeyMirrors::Index* m = held_index(kf, dollar)) {
+    if (p < 1 || p > m->entries.size()) {
+      fatal(-2, "DSIKYP", {});
+      return -1;
+    }
+    return m->entries.at(p - 1)[0];
+  }
+  return IA(entry_index(kf, dollar, p));
+}
+
+// Writes the entry of position p into its leaf (the blocks only).
 void set_entry(const KeyField& kf, bool dollar, std::int32_t p, std::int32_t value) {
   std::int32_t first = 0, last = 0, base = 0, leaf = 0;
   DSIKYP(kf.f, dollar ? JDOLLAR : -2, p, first, last, base, leaf);
@@ -64,15 +80,87 @@ std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
   return v;
 }
 
-// -1, 0 or 1 as KEY is below, equal to or above OTHER in the order.
-int compare(std::span<const std::int32_t> key, const std::vector<std::int32_t>& other, bool dollar) {
-  const std::size_t n = other.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t j = dollar ? n - 1 - i : i;
-    const std::int32_t a = j < key.size() ? key[j] : 0;
+// -1, 0 or 1 as KEY is below, equal to or above the N key words at OTHER in the order (words KEY lacks
+// count as 0).
+int compare(std::span<const std::int32_t> key, const std::int32_t* other, std::int32_t n, bool dollar) {
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t j = dollar ? n - 1 - i : i;
+    const std::int32_t a = static_cast<std::size_t>(j) < key.size() ? key[static_cast<std::size_t>(j)] : 0;
     if (a != other[j]) return a < other[j] ? -1 : 1;
   }
   return 0;
+}
+
+// Copies the key words of record ADDRESS into the key part of a held element.
+void copy_key(const KeyField& kf, std::int32_t address, std::int32_t* element) {
+  const std::int32_t k = locate(address) + kf.offset;
+  for (std::int32_t i = 0; i < kf.words; ++i) element[1 + i] = IA(k + i);
+}
+
+// Copies the index's entries 1..NOREC from its leaves into a rope and holds it there.
+KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
+  KeyMirrors::Index x;
+  x.dir = CT(CCDIR);
+  x.field = kf.f;
+  x.dollar = dollar;
+  x.entries = EntryRope(1 + std::max(kf.words, 0));
+  std::vector<std::int32_t> element(static_cast<std::size_t>(x.entries.width()));
+  const std::int32_t norec = RCA(FLD(kf.f, fw::IDTBF), aw::NOREC);
+  for (std::int32_t p = 1; p <= norec;) {
+    std::int32_t first = 0, last = 0, base = 0, leaf = 0;
+    DSIKYP(kf.f, dollar ? JDOLLAR : -2, p, first, last, base, leaf);
+    if (last < p) break;  // reported
+    for (; p <= std::min(last, norec); ++p) {
+      element[0] = IA(base + p);
+      copy_key(kf, element[0], element.data());
+      x.entries.insert(x.entries.size(), element);
+    }
+  }
+  key_mirrors().held.push_back(std::move(x));
+  return key_mirrors().held.back();
+}
+
+// Whether the held copies of the field's indexes (if any) hold N entries, as the table's record count says;
+// a difference is an internal error, reported.
+bool held_count_ok(const KeyField& kf, std::int32_t n, const char* routine) {
+  for (bool dollar : {false, true}) {
+    const KeyMirrors::Index* m = held_index(kf, dollar);
+    if (m != nullptr && m->entries.size() != n) {
+      fatal(-2, routine, {});
+      return false;
+    }
+  }
+  return true;
+}
+
+// Takes the last element off a held index (its record leaves the index).
+void drop_last(KeyMirrors::Index& m) {
+  std::vector<std::int32_t> element(static_cast<std::size_t>(m.entries.width()));
+  m.entries.erase(m.entries.size() - 1, element);
+  m.dirty_last = std::min(m.dirty_last, m.entries.size());
+}
+
+// Writes the leaf FIRST..LAST (entry p at BASE + p) from the rope where it may differ from it, and narrows
+// the range of such leaves when the leaf lies at one of its ends.
+void write_leaf(KeyMirrors::Index& m, std::int32_t first, std::int32_t last, std::int32_t base, std::int32_t leaf) {
+  const std::int32_t from = std::max(first, m.dirty_first), to = std::min({last, m.dirty_last, m.entries.size()});
+  if (from > to) return;
+  for (std::int32_t p = from; p <= to; ++p) IA(base + p) = m.entries.at(p - 1)[0];
+  DSPAGE(44, leaf);
+  if (first <= m.dirty_first) m.dirty_first = last + 1;
+  else if (last >= m.dirty_last) m.dirty_last = first - 1;
+}
+
+// The shift of the entries between FROM and TO one at a time through the blocks, each entry located from
+// the root: the reference for the held indexes.
+void shift_entry_by_entry(const KeyField& kf, bool dollar, std::int32_t FROM, std::int32_t TO) {
+  const std::int32_t saved = entry(kf, dollar, FROM);
+  if (TO < FROM) {
+    for (std::int32_t p = FROM; p > TO; --p) set_entry(kf, dollar, p, entry(kf, dollar, p - 1));
+  } else {
+    for (std::int32_t p = FROM; p < TO; ++p) set_entry(kf, dollar, p, entry(kf, dollar, p + 1));
+  }
+  set_entry(kf, dollar, TO, saved);
 }
 
 // A new block of the key table: all entries -1; its address.
@@ -128,19 +216,42 @@ void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::in
   LAST = FIRST + kf.lb - 1;
   LEAF = block;
   BASE = locate(block) - FIRST + 5;
+  if (KeyMirrors::Index* m = held_index(kf, dollar)) write_leaf(*m, FIRST, LAST, BASE, LEAF);
 }
 
 void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int32_t TO) {
   if (FROM == TO) return;
   const KeyField kf(IDFLD);
   const bool dollar = is_dollar(JKSIGN);
-  const std::int32_t saved = entry(kf, dollar, FROM);
-  if (TO < FROM) {
-    for (std::int32_t p = FROM; p > TO; --p) set_entry(kf, dollar, p, entry(kf, dollar, p - 1));
-  } else {
-    for (std::int32_t p = FROM; p < TO; ++p) set_entry(kf, dollar, p, entry(kf, dollar, p + 1));
+  if (!key_mirrors().enabled) return shift_entry_by_entry(kf, dollar, FROM, TO);
+  KeyMirrors::Index* m = held_index(kf, dollar);
+  if (m == nullptr) {
+    std::int32_t first = 0, last = 0, base = 0, leaf = 0;
+    DSIKYP(IDFLD, JKSIGN, FROM, first, last, base, leaf);
+    if (TO >= first && TO <= last) {
+      // Within one leaf: one shift.
+      std::int32_t* e = &IA(base + first);  // e[p - first] is the entry of position p
+      const std::int32_t saved = e[FROM - first];
+      if (TO < FROM) std::memmove(e + (TO - first) + 1, e + (TO - first), 4 * static_cast<std::size_t>(FROM - TO));
+      else std::memmove(e + (FROM - first), e + (FROM - first) + 1, 4 * static_cast<std::size_t>(TO - FROM));
+      e[TO - first] = saved;
+      DSPAGE(44, leaf);
+      return;
+    }
+    m = &hold_index(kf, dollar);
   }
-  set_entry(kf, dollar, TO, saved);
+  const std::int32_t n = m->entries.size();
+  if (FROM < 1 || FROM > n || TO < 1 || TO > n) return fatal(-2, "DSIKYM", {});
+  std::vector<std::int32_t> element(static_cast<std::size_t>(m->entries.width()));
+  m->entries.erase(FROM - 1, element);
+  m->entries.insert(TO - 1, element);
+  if (m->dirty_first > m->dirty_last) {
+    m->dirty_first = std::min(FROM, TO);
+    m->dirty_last = std::max(FROM, TO);
+  } else {
+    m->dirty_first = std::min({m->dirty_first, FROM, TO});
+    m->dirty_last = std::max({m->dirty_last, FROM, TO});
+  }
 }
 
 void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t NOREC,
@@ -156,9 +267,15 @@ void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int
   const KeyField kf(IDFLD);
   const bool dollar = is_dollar(JKSIGN);
   if (!order_ok(kf, dollar)) return fatal(-2, "DSIFND", {});
+  const KeyMirrors::Index* held = held_index(kf, dollar);
   const auto cmp_at = [&](std::int32_t p, std::int32_t& rec) {
+    if (held != nullptr && p >= 1 && p <= held->entries.size()) {
+      const std::int32_t* e = held->entries.at(p - 1);
+      rec = e[0];
+      return compare(KEY, e + 1, kf.words, dollar);
+    }
     rec = entry(kf, dollar, p);
-    return compare(KEY, key_of(kf, rec), dollar);
+    return compare(KEY, &IA(locate(rec) + kf.offset), kf.words, dollar);
   };
   std::int32_t rec = -1;
   // First probe.
@@ -259,9 +376,10 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
   IERR = 0;
   DSPAGE(41, IAREC);
   const std::vector<std::int32_t> fields = key_fields(IDTAB, NOKEY);
-  std::vector<std::int32_t> done;  // key fields already entered (undone on a failure)
+  std::vector<std::pair<std::int32_t, bool>> entered;  // (key field, order) entered, undone on a failure
   for (std::int32_t f : fields) {
     const KeyField kf(f);
+    if (!held_count_ok(kf, NOREC - 1, "DSIKYN")) return;
     const bool grew = kf.levels() == 0 || NOREC > capacity(kf.lb, kf.levels());
     if (grew) ++kf.levels();
     for (bool dollar : {false, true}) {
@@ -291,31 +409,40 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       if (IERR != 0) break;
       IA(locate(block) + 4 + q) = IAREC;
       DSPAGE(44, block);
+      if (KeyMirrors::Index* m = held_index(kf, dollar)) {
+        std::vector<std::int32_t> element(static_cast<std::size_t>(m->entries.width()), 0);
+        element[0] = IAREC;
+        m->entries.insert(m->entries.size(), element);  // its key words follow below
+      }
+      entered.emplace_back(f, dollar);
     }
     if (IERR != 0) {
       // The entries made for this record go again, so that the creation can be undone.
-      for (std::int32_t g : done) {
+      for (const auto& [g, dollar] : entered) {
         const KeyField kg(g);
-        for (bool dollar : {false, true}) {
-          if (dollar && !two_order_kind(kg.kind)) break;
-          set_entry(kg, dollar, NOREC, -1);
-        }
+        if (KeyMirrors::Index* m = held_index(kg, dollar)) drop_last(*m);
+        set_entry(kg, dollar, NOREC, -1);
       }
       DSPAGE(42, IAREC);
       return;
     }
-    done.push_back(f);
     // The initial key sorts after every existing one.
     const std::int32_t k = locate(IAREC);
     if (kf.kind == 105 || kf.kind == 112) {
       std::int64_t v = 1;
-      if (NOREC > 1) v = static_cast<std::int64_t>(key_of(kf, entry(kf, false, NOREC - 1))[0]) + 1;
+      if (NOREC > 1) {
+        const KeyMirrors::Index* m = held_index(kf, false);
+        v = static_cast<std::int64_t>(m != nullptr ? m->entries.at(NOREC - 2)[1] : key_of(kf, entry(kf, false, NOREC - 1))[0]) + 1;
+      }
       IA(locate(IAREC) + kf.offset) = static_cast<std::int32_t>(std::min<std::int64_t>(v, JMXINT));
     } else if (kf.kind == 127) {
       runenv::PACKCH(block().subspan(static_cast<std::size_t>(k + kf.offset - 1), static_cast<std::size_t>(kf.words)),
                      std::string(static_cast<std::size_t>(4 * kf.words), '~'), kf.words);
     } else {
       for (std::int32_t i = 0; i < kf.words; ++i) IA(k + kf.offset + i) = JMXINT;
+    }
+    for (bool dollar : {false, true}) {
+      if (KeyMirrors::Index* m = held_index(kf, dollar)) copy_key(kf, IAREC, m->entries.at(m->entries.size() - 1));
     }
   }
   DSPAGE(43, IAREC);
@@ -327,6 +454,8 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   OUT = 1;
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
+  std::int32_t moved_to[2] = {0, 0};  // the record's new position in each order
+  if (!held_count_ok(kf, norec, "DSIKYX")) return;
   DSPAGE(41, IAREC);
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
@@ -348,6 +477,15 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
     if (other != -1) ++o;  // after the last equal key
     if (t < o) --o;
     if (t != o) DSIKYM(IDFLD, dollar ? JDOLLAR : -2, t, o);
+    moved_to[dollar ? 1 : 0] = o;
+  }
+  // The caller writes the new value into the record next: the held copies take it now.
+  for (bool dollar : {false, true}) {
+    KeyMirrors::Index* m = held_index(kf, dollar);
+    if (m == nullptr || moved_to[dollar ? 1 : 0] < 1) continue;
+    std::int32_t* e = m->entries.at(moved_to[dollar ? 1 : 0] - 1);
+    const std::int32_t n = std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())});
+    for (std::int32_t i = 0; i < n; ++i) e[1 + i] = NEWKEY[static_cast<std::size_t>(i)];
   }
   DSPAGE(43, IAREC);
 }
@@ -357,6 +495,7 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
     const KeyField kf(f);
     const std::int32_t want = two_order_kind(kf.kind) ? 3 : 1;
     if (RCA(kf.kt, aw::ISKEY) != want) return fatal(-98, "DSIKYD", {f});
+    if (!held_count_ok(kf, NOREC, "DSIKYD")) return;
     const std::vector<std::int32_t> key = key_of(kf, IAREC);
     const bool shrink = NOREC == 1 || (kf.levels() > 1 && NOREC - 1 <= capacity(kf.lb, kf.levels() - 1));
     for (bool dollar : {false, true}) {
@@ -366,6 +505,13 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
         DSIFND(3, IDTAB, f, dollar ? JDOLLAR : -2, NOREC, kf.words, key, rec, t);
         if (rec != IAREC || t < 1) return fatal(-2, "DSIKYD", {});
         DSIKYM(f, dollar ? JDOLLAR : -2, t, NOREC);
+      }
+      if (KeyMirrors::Index* m = held_index(kf, dollar)) {
+        // The leaf of the last position is written from the rope (it may be released below with the
+        // entry in it), then the entry leaves the rope.
+        std::int32_t first = 0, last = 0, base = 0, leaf = 0;
+        DSIKYP(f, dollar ? JDOLLAR : -2, NOREC, first, last, base, leaf);
+        drop_last(*m);
       }
       std::int32_t& root = kf.root(dollar);
       if (shrink) {
@@ -413,6 +559,19 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
       }
     }
     if (shrink) --kf.levels();
+  }
+}
+
+void write_key_indexes(std::int32_t d) {
+  for (KeyMirrors::Index& m : key_mirrors().held) {
+    if (m.dir != d) continue;
+    m.dirty_last = std::min(m.dirty_last, m.entries.size());
+    while (m.dirty_first <= m.dirty_last) {
+      const std::int32_t before = m.dirty_first;
+      std::int32_t first = 0, last = 0, base = 0, leaf = 0;
+      DSIKYP(m.field, m.dollar ? JDOLLAR : -2, m.dirty_first, first, last, base, leaf);
+      if (m.dirty_first == before) break;  // the descent failed (reported)
+    }
   }
 }
 

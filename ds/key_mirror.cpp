@@ -1,0 +1,164 @@
+// ds/key_mirror.cpp: the counted B-tree behind the held key indexes, and their registry. Leaves hold up to
+// kLeafMax elements of `width` words, inner nodes up to kInnerMax children and the entry count of each; a full node splits in
+// halves, an emptied node goes, and a root with one child gives way to it. Positions are found by walking
+// the counts, so every operation visits O(log n) nodes.
+#include "ds/key_mirror.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace ds {
+
+namespace {
+constexpr std::size_t kLeafMax = 512, kInnerMax = 64;
+}  // namespace
+
+struct EntryRope::Node {
+  bool leaf = true;
+  std::int32_t count = 0;                   // elements under the node
+  std::vector<std::int32_t> entries;        // a leaf's elements, `width` words each
+  std::vector<std::unique_ptr<Node>> kids;  // an inner node's children
+  std::vector<std::int32_t> counts;         // and their element counts
+
+  // The child holding 0-based position i (i < count, or i == count to append), i made relative to it.
+  std::size_t child_of(std::int32_t& i) const {
+    std::size_t c = 0;
+    for (; c + 1 < counts.size() && i >= counts[c]; ++c) i -= counts[c];
+    return c;
+  }
+
+  // Splits off the upper half of an overfull node.
+  std::unique_ptr<Node> split(std::size_t width) {
+    auto right = std::make_unique<Node>();
+    right->leaf = leaf;
+    if (leaf) {
+      const auto half = entries.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(count / 2));
+      right->entries.assign(half, entries.end());
+      entries.erase(half, entries.end());
+      right->count = static_cast<std::int32_t>(right->entries.size() / width);
+    } else {
+      const std::ptrdiff_t half = static_cast<std::ptrdiff_t>(kids.size() / 2);
+      std::move(kids.begin() + half, kids.end(), std::back_inserter(right->kids));
+      right->counts.assign(counts.begin() + half, counts.end());
+      kids.erase(kids.begin() + half, kids.end());
+      counts.erase(counts.begin() + half, counts.end());
+      for (std::int32_t n : right->counts) right->count += n;
+    }
+    count -= right->count;
+    return right;
+  }
+
+  // Inserts element e before position i; returns the new right sibling when the node split.
+  std::unique_ptr<Node> insert(std::int32_t i, const std::int32_t* e, std::size_t width) {
+    ++count;
+    if (leaf) {
+      entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(i)), e, e + width);
+      return static_cast<std::size_t>(count) > kLeafMax ? split(width) : nullptr;
+    }
+    const std::size_t c = child_of(i);
+    if (auto sibling = kids[c]->insert(i, e, width)) {
+      counts[c] = kids[c]->count;
+      counts.insert(counts.begin() + static_cast<std::ptrdiff_t>(c) + 1, sibling->count);
+      kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(sibling));
+      if (kids.size() > kInnerMax) return split(width);
+    } else {
+      ++counts[c];
+    }
+    return nullptr;
+  }
+
+  // Removes element i, copying it to out.
+  void erase(std::int32_t i, std::int32_t* out, std::size_t width) {
+    --count;
+    if (leaf) {
+      const auto at = entries.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(i));
+      std::copy(at, at + static_cast<std::ptrdiff_t>(width), out);
+      entries.erase(at, at + static_cast<std::ptrdiff_t>(width));
+      return;
+    }
+    const std::size_t c = child_of(i);
+    kids[c]->erase(i, out, width);
+    if (--counts[c] == 0) {
+      kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(c));
+      counts.erase(counts.begin() + static_cast<std::ptrdiff_t>(c));
+    }
+  }
+
+  bool consistent(std::size_t width) const {
+    if (leaf)
+      return entries.size() == width * static_cast<std::size_t>(count) && static_cast<std::size_t>(count) <= kLeafMax;
+    std::int32_t sum = 0;
+    if (counts.size() != kids.size() || kids.size() > kInnerMax) return false;
+    for (std::size_t c = 0; c < kids.size(); ++c) {
+      if (!kids[c] || kids[c]->count == 0 || kids[c]->count != counts[c] || !kids[c]->consistent(width)) return false;
+      sum += counts[c];
+    }
+    return sum == count;
+  }
+};
+
+EntryRope::EntryRope(std::int32_t width) : width_(static_cast<std::size_t>(std::max(width, 1))) {}
+EntryRope::~EntryRope() = default;
+EntryRope::EntryRope(EntryRope&&) noexcept = default;
+EntryRope& EntryRope::operator=(EntryRope&&) noexcept = default;
+
+std::int32_t EntryRope::size() const { return root_ ? root_->count : 0; }
+
+const std::int32_t* EntryRope::at(std::int32_t i) const {
+  assert(i >= 0 && i < size());
+  // The leaf found last serves again while nothing changed: a bisection ends inside one leaf.
+  if (last_leaf_ == nullptr || i < last_first_ || i >= last_first_ + last_leaf_->count) {
+    const Node* n = root_.get();
+    std::int32_t k = i;
+    while (!n->leaf) n = n->kids[n->child_of(k)].get();
+    last_leaf_ = n;
+    last_first_ = i - k;
+  }
+  return last_leaf_->entries.data() + width_ * static_cast<std::size_t>(i - last_first_);
+}
+
+std::int32_t* EntryRope::at(std::int32_t i) { return const_cast<std::int32_t*>(std::as_const(*this).at(i)); }
+
+void EntryRope::insert(std::int32_t i, std::span<const std::int32_t> e) {
+  assert(i >= 0 && i <= size() && e.size() == width_);
+  last_leaf_ = nullptr;
+  if (!root_) root_ = std::make_unique<Node>();
+  if (auto sibling = root_->insert(i, e.data(), width_)) {
+    auto root = std::make_unique<Node>();
+    root->leaf = false;
+    root->count = root_->count + sibling->count;
+    root->counts = {root_->count, sibling->count};
+    root->kids.push_back(std::move(root_));
+    root->kids.push_back(std::move(sibling));
+    root_ = std::move(root);
+  }
+}
+
+void EntryRope::erase(std::int32_t i, std::span<std::int32_t> out) {
+  assert(i >= 0 && i < size() && out.size() == width_);
+  last_leaf_ = nullptr;
+  root_->erase(i, out.data(), width_);
+  while (root_ && !root_->leaf && root_->kids.size() == 1) root_ = std::move(root_->kids.front());
+  if (root_ && root_->count == 0) root_.reset();
+}
+
+bool EntryRope::consistent() const { return !root_ || root_->consistent(width_); }
+
+KeyMirrors::Index* KeyMirrors::find(std::int32_t dir, std::int32_t field, bool dollar) {
+  for (Index& x : held)
+    if (x.dir == dir && x.field == field && x.dollar == dollar) return &x;
+  return nullptr;
+}
+
+KeyMirrors& key_mirrors() {
+  static KeyMirrors m;
+  return m;
+}
+
+void drop_key_indexes(std::int32_t d) {
+  auto& held = key_mirrors().held;
+  held.erase(std::remove_if(held.begin(), held.end(), [&](const KeyMirrors::Index& x) { return x.dir == d; }), held.end());
+}
+
+}  // namespace ds

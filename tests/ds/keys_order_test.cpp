@@ -1,0 +1,263 @@
+// Key indexes with keys in any order: the index held in memory against the entry-by-entry shift through the
+// blocks (look-ups, walks, saved file words, dump), keys stored in random order against the same keys stored
+// in ascending order, and the counted B-tree that holds an index against a plain vector.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ds/ds.hpp"
+#include "ds/internal.hpp"
+#include "ds/key_mirror.hpp"
+#include "ds/typed_entries.hpp"
+#include "ds_support.hpp"
+
+namespace {
+
+using namespace ds;
+using I4 = std::int32_t;
+
+// A table with an integer array key (106), a two-order key (107) and a character key (127), small blocks
+// and filler words, so that an index has several levels and the records spread over many pages.
+struct Db {
+  I4 t = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0;
+};
+
+Db database(const std::string& file, I4 pages) {
+  DSINIT(1, 4, 4, 8, 3, 6, 6, pages * 4096);
+  I4 mxdir = 1, ierr = 0;
+  DSDBFO(9, 53, file, mxdir, ierr);
+  std::string text = "KEYS";
+  I4 mxtab = 10, mxfld = 20, msdir = 1 << 24;
+  DSDIRO(9, 1, 55, 0, 51, text, mxtab, mxfld, msdir, ierr);
+  Db db;
+  DSTAB(db.t, "T", 21, "");
+  I4 f = 0, ikt = -2;
+  DSFLD(f, "T.FILL", 102, ikt, -2, 300, -2, "");
+  ikt = 0;
+  DSFLD(db.k1, "T.K1", 106, ikt, 4, 2, -2, "");
+  ikt = 0;
+  DSFLD(db.k2, "T.K2", 107, ikt, 3, 2, -2, "");
+  ikt = 0;
+  DSFLD(db.k3, "T.K3", 127, ikt, 5, -2, 6, "");
+  ikt = 0;
+  DSFLD(db.k4, "T.K4", 105, ikt, 4, -2, -2, "");
+  DSDIRU(9, 1, 0, " ", ierr);
+  EXPECT_EQ(ierr, 0);
+  return db;
+}
+
+void store(const Db& db, I4 rec, std::array<I4, 2> k1, std::array<I4, 2> k2, std::string k3) {
+  I4 len = 2;
+  DSXIA1(JPUT, db.t, rec, db.k1, k1, 2, len);
+  len = 2;
+  DSXIA1(JPUT, db.t, rec, db.k2, k2, 2, len);
+  len = 6;
+  DSXCV1(JPUT, db.t, rec, db.k3, k3, len);
+}
+
+std::vector<I4> walk(const Db& db, I4 field, I4 sign) {
+  std::vector<I4> v;
+  for (I4 p = 1; p <= RCA(db.t, aw::NOREC); ++p) {
+    I4 r = -1;
+    DSADIX(db.t, field, sign, p, r);
+    v.push_back(r);
+  }
+  return v;
+}
+
+// The file's words with the directory's times (description words 11 to 30) set to 0.
+std::vector<I4> saved_words(const std::string& file) {
+  std::vector<I4> w = ds_test::file_words(file);
+  const std::size_t desc = static_cast<std::size_t>(w.at(28) - 1) * 4096;  // slot 1: DBDIR
+  for (std::size_t i = desc + 10; i < desc + 30 && i < w.size(); ++i) w[i] = 0;
+  return w;
+}
+
+std::string dump_section(I4 section) {
+  DSDUMP(20, section);
+  return keldar_test::read_file("dsdump.dmp");
+}
+
+// What a run shows: look-ups and walks along the way, the file after a save in the middle and at the end,
+// and the dump's sections of the directory.
+struct Seen {
+  std::vector<I4> trace;
+  std::vector<I4> middle, end;
+  std::vector<std::string> dump;
+};
+
+// A random run of creations, key changes (duplicates among them), deletions, look-ups and walks.
+Seen run(bool held, const std::string& file, I4 pages) {
+  key_mirrors().enabled = held;
+  const Db db = database(file, pages);
+  std::mt19937 rng(35106);
+  std::vector<I4> live;
+  Seen s;
+  const auto text = [&] { return std::string{static_cast<char>('A' + rng() % 5), static_cast<char>('a' + rng() % 26)}; };
+  const auto restore = [&](I4 rec) {
+    store(db, rec, {1, static_cast<I4>(rng() % 90)}, {static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)}, text());
+    I4 k4 = static_cast<I4>(rng() % 2000);
+    if (k4 % 3 != 0) DSXIV1(JPUT, db.t, rec, db.k4, k4);  // else it keeps its initial value
+  };
+  for (int step = 0; step < 500; ++step) {
+    const int op = static_cast<int>(rng() % 20);
+    if (op < 10 || live.size() < 4) {
+      I4 r = -1, ierr = 0;
+      DSRECN(db.t, r, ierr);
+      EXPECT_EQ(ierr, 0);
+      live.push_back(r);
+      restore(r);
+    } else if (op < 14) {
+      restore(live[rng() % live.size()]);
+    } else if (op < 17) {
+      const std::size_t i = rng() % live.size();
+      DSRECD(db.t, live[i]);
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+    } else if (op < 19) {
+      for (int n = 0; n < 4; ++n) {
+        I4 ix = 0, rec = 0;
+        const std::array<I4, 2> a{1, static_cast<I4>(rng() % 92) - 1}, b{static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)};
+        DSKIA1(db.t, db.k1, -2, a, 2, ix, rec);
+        s.trace.insert(s.trace.end(), {ix, rec});
+        DSKIA1(db.t, db.k2, n % 2 ? JDOLLAR : JHASH, b, 2, ix, rec);
+        s.trace.insert(s.trace.end(), {ix, rec});
+        DSKCV1(db.t, db.k3, text(), ix, rec);
+        s.trace.insert(s.trace.end(), {ix, rec});
+      }
+    } else {
+      for (I4 f : {db.k1, db.k3, db.k4}) {
+        const std::vector<I4> w = walk(db, f, -2);
+        s.trace.insert(s.trace.end(), w.begin(), w.end());
+      }
+      const std::vector<I4> w = walk(db, db.k2, JDOLLAR);
+      s.trace.insert(s.trace.end(), w.begin(), w.end());
+    }
+    if (step == 250) {
+      I4 unit = 9, id = 1, ierr = 0;
+      DSDIRS(unit, id, 2, ierr);  // saved, kept open
+      EXPECT_EQ(ierr, 0);
+      s.middle = saved_words(file);
+    }
+  }
+  EXPECT_TRUE(page_cache_consistent());
+  for (I4 section = 3; section <= 8; ++section) s.dump.push_back(dump_section(section));
+  for (I4 f : {db.k1, db.k2, db.k3, db.k4}) {
+    const std::vector<I4> w = walk(db, f, f == db.k2 ? JHASH : -2);
+    s.trace.insert(s.trace.end(), w.begin(), w.end());
+  }
+  I4 ierr = 0;
+  DSDBFS(9, 1, ierr);
+  EXPECT_EQ(ierr, 0);
+  s.end = saved_words(file);
+  return s;
+}
+
+TEST(DsKeysInAnyOrder, HeldIndexGivesWhatTheEntryByEntryShiftGives) {
+  struct Case {
+    const char* id;
+    I4 pages;
+  };
+  // A block that holds every page, and one small enough that leaves are evicted and read back.
+  for (const Case c : {Case{"all-in-block", 256}, Case{"evicting", 24}}) {
+    SCOPED_TRACE(c.id);
+    ds_test::Listing listing;
+    const Seen reference = run(false, "REF.MOD", c.pages);
+    const Seen held = run(true, "HELD.MOD", c.pages);
+    EXPECT_EQ(held.trace, reference.trace);
+    EXPECT_GT(held.trace.size(), 1000u);
+    EXPECT_EQ(held.middle, reference.middle);
+    EXPECT_EQ(held.end, reference.end);
+    ASSERT_EQ(held.dump.size(), reference.dump.size());
+    for (std::size_t i = 0; i < held.dump.size(); ++i) {
+      // The walk over the virtual data array shows the areas in the block: the same only when all are.
+      if (i == 3 && c.pages < 256) continue;
+      EXPECT_EQ(held.dump[i], reference.dump[i]) << "section " << i + 3;
+    }
+    EXPECT_TRUE(listing.take().empty());
+  }
+}
+
+// Records created in one order; their keys (all different) stored at once in random order, or stored after
+// all creations in ascending key order. Either way the index ends in key order and the file is the same.
+TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
+  ds_test::Listing listing;
+  const I4 n = 600;
+  std::vector<I4> key(static_cast<std::size_t>(n));
+  std::iota(key.begin(), key.end(), 1);
+  std::shuffle(key.begin(), key.end(), std::mt19937(7));
+  const auto file_of = [&](bool ascending, const std::string& file) {
+    const Db db = database(file, 48);
+    std::vector<I4> rec(static_cast<std::size_t>(n));
+    const auto put = [&](I4 i) {
+      const I4 k = key[static_cast<std::size_t>(i)];
+      store(db, rec[static_cast<std::size_t>(i)], {1, k}, {k % 10, k / 10}, "K" + std::to_string(10000 + k));
+    };
+    for (I4 i = 0; i < n; ++i) {
+      I4 ierr = 0;
+      DSRECN(db.t, rec[static_cast<std::size_t>(i)], ierr);
+      if (!ascending) put(i);
+    }
+    if (ascending) {
+      std::vector<I4> by_key(static_cast<std::size_t>(n));
+      std::iota(by_key.begin(), by_key.end(), 0);
+      std::sort(by_key.begin(), by_key.end(), [&](I4 a, I4 b) { return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)]; });
+      for (I4 i : by_key) put(i);
+    }
+    // The index in key order, found by every key.
+    std::vector<I4> want(static_cast<std::size_t>(n));
+    for (I4 i = 0; i < n; ++i) want[static_cast<std::size_t>(key[static_cast<std::size_t>(i)] - 1)] = rec[static_cast<std::size_t>(i)];
+    EXPECT_EQ(walk(db, db.k1, -2), want);
+    EXPECT_EQ(walk(db, db.k3, -2), want);
+    for (I4 k = 1; k <= n; k += 7) {
+      I4 ix = 0, r = 0;
+      const std::array<I4, 2> a{1, k};
+      DSKIA1(db.t, db.k1, -2, a, 2, ix, r);
+      EXPECT_EQ(ix, k);
+      EXPECT_EQ(r, want[static_cast<std::size_t>(k - 1)]);
+    }
+    I4 ierr = 0;
+    DSDBFS(9, 1, ierr);
+    EXPECT_EQ(ierr, 0);
+    return saved_words(file);
+  };
+  EXPECT_EQ(file_of(false, "RANDOM.MOD"), file_of(true, "ASCEND.MOD"));
+  EXPECT_TRUE(listing.take().empty());
+}
+
+TEST(DsKeysInAnyOrder, CountedTreeAgainstAVector) {
+  EntryRope rope(2);
+  std::vector<std::array<I4, 2>> model;
+  std::mt19937 rng(64);
+  for (int step = 0; step < 40000; ++step) {
+    const bool grow = model.size() < 3000 ? rng() % 3 != 0 : rng() % 2 == 0;
+    if (grow || model.empty()) {
+      const I4 i = static_cast<I4>(rng() % (model.size() + 1));
+      const std::array<I4, 2> e{step, -step};
+      rope.insert(i, e);
+      model.insert(model.begin() + i, e);
+    } else {
+      const I4 i = static_cast<I4>(rng() % model.size());
+      std::array<I4, 2> out{};
+      rope.erase(i, out);
+      EXPECT_EQ(out, model[static_cast<std::size_t>(i)]);
+      model.erase(model.begin() + i);
+    }
+    if (step % 4000 == 0 || step == 39999) {
+      ASSERT_TRUE(rope.consistent()) << step;
+      ASSERT_EQ(rope.size(), static_cast<I4>(model.size()));
+      for (I4 i = 0; i < rope.size(); ++i) ASSERT_EQ(rope.at(i)[0], model[static_cast<std::size_t>(i)][0]) << i;
+    }
+  }
+  while (rope.size() > 0) {  // emptied from the front
+    std::array<I4, 2> out{};
+    rope.erase(0, out);
+  }
+  EXPECT_TRUE(rope.consistent());
+}
+
+}  // namespace
