@@ -112,7 +112,12 @@ struct Copy {
         error_exit(put);
         return false;
       }
-      if (!rest(name, nwr, pmaxw)) return false;
+      if (put != 0 && put != 7305 && put != 7307 && put != 7304) {
+        error_exit(put);
+        return false;
+      }
+      if (!rest(name, nwr, pmaxw, put == 7307)) return false;
+      IERR = put;
     }
     return true;
   }
@@ -141,45 +146,109 @@ struct Copy {
     return false;
   }
 
-  // The rest of a record the get cut: partial gets and puts of 1024 words.
-  bool rest(const std::string& name, I4 nwr, I4 maxw) {
+  // A record copied in part is a failure whatever the routine that stopped it said: callers take a
+  // positive status for a completed copy.
+  static I4 failure(I4 status) { return status > 0 ? -status : status; }
+
+  // The rest of a record the get cut, in pieces of at most 1024 words from word IPREC. A direct-access side
+  // is continued at the record's own place (where the get found it, where the put wrote it): the pointer
+  // table the partial routines address leads to the first record of a type-5 chain, not to a record
+  // appended behind it. A sequential side continues its file with the partial get or put. A record the
+  // output refused (REFUSED, counted as dropped) is read to its end on a sequential input and not written.
+  // Every word of the record reaches the output, or the copy ends with a failure status.
+  bool rest(const std::string& name, I4 nwr, I4 maxw, bool refused) {
     I4 IPREC = std::min(nwr, maxw) + 1;
+    const detail::RecordPlace from = detail::last_places().got, to = detail::last_places().put;
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     FGRI73(name, IND, NREF, GT, s);
     if (s < 0) return error_exit(s), false;
+    auto word = [&](I8 k) { return wide ? a8[static_cast<std::size_t>(k - 1)] : static_cast<double>(a4[static_cast<std::size_t>(k - 1)]); };
     std::array<I4, 3> ref{};
-    auto word = [&](int k) { return wide ? a8[static_cast<std::size_t>(k - 1)] : static_cast<double>(a4[static_cast<std::size_t>(k - 1)]); };
     if (s == 7331) {
       NREF = 1;
       ref[0] = static_cast<I4>(nint(word(2)));
     } else if (NREF == 0) {
       ref[0] = IND > 0 ? static_cast<I4>(d.at(IND, IDSEQ)) : 0;
     } else {
-      for (int k = 0; k < std::min<I4>(NREF, 3); ++k) ref[static_cast<std::size_t>(k)] = static_cast<I4>(nint(word(k + 2)));
+      const std::array<I8, 3> at = detail::reference_words(GT, NREF);
+      for (std::size_t k = 0; k < static_cast<std::size_t>(std::min<I4>(NREF, 3)); ++k)
+        ref[k] = at[k] <= std::min(nwr, maxw) ? static_cast<I4>(nint(word(at[k]))) : 0;
     }
-    if (GT == 3) ref[0] = static_cast<I4>(nint(word(3)));
-    if (GT == 5 && NREF == 2) ref[1] = static_cast<I4>(nint(word(6)));
-    // Each piece moves IPREC on or reads on in the file; a record that ends before its declared
-    // length is an error of the partial get.
+    I8 length_in = 0, length_out = 0;  // the records' lengths on direct-access sides
+    if (direct(in)) {
+      if (from.pointer < 1) return error_exit(-7306), false;
+      length_in = detail::nint_length(detail::read_length(from.file, from.precision, from.pointer));
+      if (dhs_failed()) return error_exit(-7325), false;
+    }
+    if (direct(out) && !refused) {
+      if (to.pointer < 1) return error_exit(-7306), false;
+      length_out = detail::nint_length(detail::read_length(to.file, to.precision, to.pointer));
+      if (dhs_failed()) return error_exit(-7325), false;
+    }
+    bool by_reference = false;  // a sequential input's record grew beyond the space the put gave it
     for (;;) {
-      I4 NW = 1024, got = 0, pn = 0, put = 0;
-      if (wide) GREM73_D(name, pn, ref, NREF, IPREC, a8, NW, got);
-      else GREM73_R(name, pn, ref, NREF, IPREC, a4, NW, got);
-      if (got == 7332) return true;
-      if (got != 0 && got != 7304 && got != 7309 && got != 7331) return error_exit(got), false;
-      I4 nw = std::min(pn, NW);
-      if (wide) PREM73_D(name, pn, ref, NREF, IPREC, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nw, 0))), nw, put);
-      else PREM73_R(name, pn, ref, NREF, IPREC, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nw, 0))), nw, put);
-      if (put < 0) return error_exit(put), false;
-      if (put != 7304 && got != 7304) {
-        if (put != 0) return error_exit(put), false;
-        return true;
+      // The next piece from the input: N words, MORE when the record goes on after them.
+      I4 N = 0;
+      bool more = false;
+      if (direct(in)) {
+        if (IPREC > length_in) return true;
+        N = static_cast<I4>(std::min<I8>(1024, length_in - IPREC + 1));
+        more = IPREC - 1 + N < length_in;
+        const bool read = wide ? detail::read_words<double>(from.file, from.precision, from.pointer + IPREC - 1, N, a8)
+                               : detail::read_words<float>(from.file, from.precision, from.pointer + IPREC - 1, N, a4);
+        if (!read) {
+          print("     Error reading from results file. IDGR: " + detail::eight(name) + ed::fmt_i(IPREC, 8) + ed::fmt_i(N, 8));
+          return error_exit(-7325), false;
+        }
+      } else {
+        I4 NW = 1024, pn = 0, got = 0;
+        if (wide) GREM73_D(name, pn, ref, NREF, IPREC, a8, NW, got);
+        else GREM73_R(name, pn, ref, NREF, IPREC, a4, NW, got);
+        if (got == 7332) return true;
+        if (got != 0 && got != 7304 && got != 7309 && got != 7331) return error_exit(failure(got)), false;
+        // A line group counts its words by record word, the other records by the words delivered.
+        N = std::clamp<I4>(GT == 2 || GT == 3 || GT == 5 ? pn - (IPREC - 1) : pn, 0, NW);
+        more = got == 7304;
       }
-      if (pn <= 0) return true;
-      IPREC += std::min(pn, NW);
+      // The piece to the output: TAKEN words of it.
+      I4 taken = N;
+      if (refused) {
+      } else if (direct(out) && !by_reference && IPREC - 1 + N <= length_out) {
+        const bool written = wide ? detail::write_words<double>(to.file, to.precision, to.pointer + IPREC - 1, std::span<const double>(a8).first(static_cast<std::size_t>(N)))
+                                  : detail::write_words<float>(to.file, to.precision, to.pointer + IPREC - 1, std::span<const float>(a4).first(static_cast<std::size_t>(N)));
+        if (!written) {
+          print("     Error writing to addressable results file.");
+          return error_exit(detail::read_only_status(-7315)), false;
+        }
+      } else if (direct(out)) {
+        // A line group read from a sequential file learns its length only at its end: the record is
+        // lengthened where it stands in its table. A record behind another of a type-5 chain has no place
+        // there, and a chained record is never moved.
+        if (GT == 5) {
+          print("     Data group type 5. IDGR: " + detail::eight(name) + " record longer than its first" + ed::fmt_i(IPREC - 1, 8) +
+                " words cannot be copied");
+          return error_exit(-7353), false;
+        }
+        by_reference = true;
+        I4 put = 0, nw = N;
+        const I4 total = IPREC - 1 + N;
+        if (wide) PREM73_D(name, total, ref, NREF, IPREC, std::span<const double>(a8).first(static_cast<std::size_t>(N)), nw, put);
+        else PREM73_R(name, total, ref, NREF, IPREC, std::span<const float>(a4).first(static_cast<std::size_t>(N)), nw, put);
+        if (put != 0) return error_exit(failure(put)), false;
+      } else {
+        I4 put = 0, nw = N;
+        if (wide) PREM73_D(name, N, ref, NREF, IPREC, std::span<const double>(a8).first(static_cast<std::size_t>(N)), nw, put);
+        else PREM73_R(name, N, ref, NREF, IPREC, std::span<const float>(a4).first(static_cast<std::size_t>(N)), nw, put);
+        if (put < 0) return error_exit(put), false;
+        taken = put == 7304 ? nw : N;
+        // Words of a sequential input that the output did not take are not read again.
+        if (taken < N && !direct(in)) return error_exit(-7304), false;
+      }
+      if (!more && taken == N) return true;
+      if (taken < 1) return error_exit(-7304), false;
+      IPREC += taken;
     }
-    return true;
   }
 
   void run() {

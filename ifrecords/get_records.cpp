@@ -263,6 +263,7 @@ struct Get {
 
   void direct() {
     if (f.print_switch > 3) print("     " + routine + ", IDGR: " + eight(NAME));
+    detail::last_places().got = {};
     I4 s = 0;
     FGRI73(NAME, IND, NREF, GT, s);
     IERR = 0;
@@ -324,6 +325,7 @@ struct Get {
       d.at(IND, IPSEQ) = link;
       IERR = link > 0 ? 7351 : 7352;
     }
+    detail::last_places().got = {file, pointer, precision};
     read_record(precision, file, pointer);
   }
 

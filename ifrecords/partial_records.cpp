@@ -129,7 +129,26 @@ struct Piece {
   }
 };
 
-// Writes the words of DATA at record position AT in the group's precision.
+bool slot_io(I8 IND, I8 P, I8 value) {
+  RDIR73& d = rdir73();
+  const std::array<std::int64_t, 1> w{value};
+  I8 p = P;
+  if (d.at(IND, IATAB) > 0) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
+  else dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
+  return !dhs_failed();
+}
+
+bool type_is(const FileSlot* s, std::string_view word) { return s && runenv::same_field(s->type, word); }
+
+}  // namespace
+
+namespace detail {
+
+LastPlaces& last_places() {
+  static LastPlaces places;
+  return places;
+}
+
 template <class Real>
 bool write_words(I8 file, int precision, I8 at, std::span<const Real> data) {
   I8 p = at;
@@ -151,18 +170,10 @@ bool write_words(I8 file, int precision, I8 at, std::span<const Real> data) {
   return true;
 }
 
-bool slot_io(I8 IND, I8 P, I8 value) {
-  RDIR73& d = rdir73();
-  const std::array<std::int64_t, 1> w{value};
-  I8 p = P;
-  if (d.at(IND, IATAB) > 0) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
-  else dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
-  return !dhs_failed();
-}
+template bool write_words<float>(I8, int, I8, std::span<const float>);
+template bool write_words<double>(I8, int, I8, std::span<const double>);
 
-bool type_is(const FileSlot* s, std::string_view word) { return s && runenv::same_field(s->type, word); }
-
-}  // namespace
+}  // namespace detail
 
 // What the three variants of each partial routine do differently.
 struct Variant {
@@ -228,7 +239,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
         return pc.error_line(status_of_write(-7314));
       }
       const std::array<Real, 1> length{static_cast<Real>(NWR)};
-      if (!write_words<Real>(file, precision, at, length)) {
+      if (!detail::write_words<Real>(file, precision, at, length)) {
         print("     Error writing to addressable results file.");
         return pc.error_line(status_of_write(-7315));
       }
@@ -240,7 +251,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
             print("     Error reading from results file.");
             return pc.error_line(-7325);
           }
-          if (!write_words<Real>(file, precision, at + k - 1, std::span<const Real>(buf.data(), static_cast<std::size_t>(m)))) {
+          if (!detail::write_words<Real>(file, precision, at + k - 1, std::span<const Real>(buf.data(), static_cast<std::size_t>(m)))) {
             print("     Error writing to addressable results file.");
             return pc.error_line(status_of_write(-7315));
           }
@@ -268,7 +279,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       IERR = 7304;
       n = std::max<I8>(capacity, 0);
     }
-    if (!write_words<Real>(file, precision, ip + IPREC - 1, RDATA.first(static_cast<std::size_t>(n)))) {
+    if (!detail::write_words<Real>(file, precision, ip + IPREC - 1, RDATA.first(static_cast<std::size_t>(n)))) {
       print("     Error writing to addressable results file.");
       return pc.error_line(status_of_write(-7315));
     }

@@ -174,6 +174,7 @@ struct Put {
   }
 
   void direct() {
+    detail::last_places().put = {};
     I4 s = 0;
     FGRO73(NAME, IND, NREF, GT, s);
     IERR = 0;
@@ -359,6 +360,7 @@ struct Put {
       }
       if (dhs_failed()) return fail(dhs_status(-7315));
     }
+    detail::last_places().put = {file, at, precision};
   }
 };
 

@@ -128,6 +128,27 @@ template <class Real>
 bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out);
 /// The entry at P of the table of group IND (its CD-array, else its MD-file); false on a failed read.
 bool read_entry(I8 IND, I8 P, I8& value);
+/// Writes DATA from the file position AT (a record's word 1 at its pointer) in the group's precision,
+/// converted in pieces of 1028; false on a failed transfer.
+template <class Real>
+bool write_words(I8 file, int precision, I8 at, std::span<const Real> data);
+
+/// Where a record lies on a direct-access results file: its MD-file, the position of its word 1 (0: no
+/// record) and its group's precision.
+struct RecordPlace {
+  I8 file = 0;
+  I8 pointer = 0;
+  int precision = 1;
+};
+/// The record the last direct-access record get delivered (GREC73's walk) and the record the last
+/// direct-access record put wrote (pointer 0 when the put wrote none). A record behind the first of a
+/// type-5 chain has no table entry of its own, so the whole-file copy continues a cut record at these
+/// places instead of through the pointer table, which leads to the chain's first record.
+struct LastPlaces {
+  RecordPlace got, put;
+  void reset() { *this = {}; }
+};
+LastPlaces& last_places();
 
 /// Gives back to FILE's account the whole blocks of the single-precision units [P, P + N), from the first
 /// block start at or after P: the allocator takes only whole blocks, the rest of a block stays reserved.

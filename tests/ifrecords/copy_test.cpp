@@ -386,3 +386,127 @@ TEST(WholeFileCopy, EveryPairOfKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+using D = std::vector<double>;
+using Key = std::array<I4, 3>;
+
+// Long records of groups of types 0, 3 and 5 with one to three references: each type-5 identification a
+// chain whose first and appended records are 1025, 1026, 2000 and 5000 words long (or short).
+struct LongGroup {
+  std::string name;
+  I4 code;
+};
+const std::vector<std::vector<int>> chains = {{1025, 2000}, {10, 1026}, {2000, 5000}, {7, 12, 5000}};
+const std::vector<int> singles = {1025, 1026, 2000, 5000};
+
+// Word W of the R-th record written; the 8-byte groups get values no 4-byte real holds.
+double value(int r, int w, bool eight) { return (r * 13 + w) % 997 + (eight ? 1.0 / 3.0 : 0.25); }
+
+// The records of every group, as written, per identification in chain order (walk order 1).
+using LongModel = std::map<std::string, std::map<Key, std::vector<D>>>;
+
+LongModel write_long(const std::vector<LongGroup>& groups) {
+  LongModel model;
+  int r = 0;
+  for (const LongGroup& g : groups) {
+    const I4 nref = g.code % 10, type = g.code % 100 / 10;
+    const bool eight = g.code >= 200;
+    const std::array<I4, 3> dims{4, 3, 3};
+    I4 ierr = 0;
+    PTAB73(g.name, dims, g.code, ierr);
+    EXPECT_GE(ierr, 0) << g.name;
+    const std::array<int, 3> at = type == 3 && nref == 1 ? std::array<int, 3>{3, 0, 0}
+                                  : type == 5 && nref == 2 ? std::array<int, 3>{2, 6, 0}
+                                                           : std::array<int, 3>{2, 3, 4};
+    for (int n = 1; n <= 4; ++n) {
+      const Key k{n, nref >= 2 ? 2 : 0, nref >= 3 ? 3 : 0};
+      const std::vector<int> lengths = type == 5 ? chains[static_cast<std::size_t>(n - 1)] : std::vector<int>{singles[static_cast<std::size_t>(n - 1)]};
+      for (const int length : lengths) {
+        D rec(static_cast<std::size_t>(length));
+        for (int w = 1; w <= length; ++w) rec[static_cast<std::size_t>(w - 1)] = value(++r, w, eight);
+        rec[0] = length;
+        for (int j = 0; j < nref; ++j) rec[static_cast<std::size_t>(at[static_cast<std::size_t>(j)] - 1)] = k[static_cast<std::size_t>(j)];
+        if (!eight) for (double& x : rec) x = static_cast<float>(x);
+        I4 maxw = length;
+        if (eight) {
+          PRES73_D(g.name, length, rec, maxw, ierr);
+        } else {
+          const std::vector<float> f(rec.begin(), rec.end());
+          PRES73_R(g.name, length, f, maxw, ierr);
+        }
+        EXPECT_EQ(ierr, 0) << g.name << " " << length;
+        model[g.name][k].push_back(rec);
+      }
+    }
+  }
+  return model;
+}
+
+}  // namespace
+
+TEST(WholeFileCopy, LongRecordsOfEveryGroupTypeAndChainComeBackWhole) {
+  struct Case {
+    const char* id;
+    bool packed;
+    bool eight;
+  };
+  const Case cases[] = {{"packed 4-byte", true, false},
+                        {"packed 8-byte", true, true},
+                        {"one record per block 4-byte", false, false},
+                        {"one record per block 8-byte", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start();
+    set_packed_placement(c.packed);
+    std::vector<LongGroup> groups;
+    for (const I4 code : {51, 52, 53, 31, 32, 33, 1, 2, 3})
+      groups.push_back({"LG" + std::to_string(code), code + (c.eight ? 200 : 0)});
+    std::string status = "NEW     ";
+    OPEN73(3, listing.path() + "/", "long", ".vin", status);
+    const LongModel model = write_long(groups);
+    I4 ierr = 0, set = 1;
+    PSEL73(1, ierr);
+    ASSERT_EQ(ierr, 0);
+    status = "NEW     ";
+    OPEN73(4, listing.path() + "/", "long_copy", ".vin", status);
+    I4 in = 3, out = 4;
+    SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+    CSEL73(set, ierr);
+    ASSERT_EQ(ierr, 0);
+    MRES73(11, ierr);
+    EXPECT_EQ(ierr, 0);
+    PSEL73(1, ierr);
+    ASSERT_EQ(ierr, 0);
+    in = 4;
+    out = 0;
+    SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+    CSEL73(set, ierr);
+    ASSERT_EQ(ierr, 0);
+    // Every word of the copy against the words written, record by record in walk order.
+    for (const LongGroup& g : groups) {
+      SCOPED_TRACE(g.name);
+      std::vector<D> want, got;
+      for (const auto& [k, chain] : model.at(g.name)) want.insert(want.end(), chain.begin(), chain.end());
+      SFIR73(g.name, 1, ierr);
+      for (int guard = 0; guard < 20; ++guard) {
+        D rec(6000);
+        I4 nwr = 0, maxw = 6000;
+        GREC73_D(g.name, nwr, rec, maxw, ierr);
+        if (ierr == 7303 || ierr < 0) break;
+        rec.resize(static_cast<std::size_t>(nwr));
+        got.push_back(rec);
+      }
+      EXPECT_EQ(ierr, 7303);
+      ASSERT_EQ(got.size(), want.size());
+      for (std::size_t n = 0; n < want.size(); ++n) {
+        ASSERT_EQ(got[n].size(), want[n].size()) << "record " << n;
+        const auto diff = std::mismatch(want[n].begin(), want[n].end(), got[n].begin());
+        EXPECT_TRUE(diff.first == want[n].end()) << "record " << n << " of " << want[n].size() << " words differs at word "
+                                                 << (diff.first - want[n].begin()) + 1;
+      }
+    }
+  }
+}

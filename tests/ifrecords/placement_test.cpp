@@ -79,7 +79,6 @@ Model make_model(Order& order) {
     int need = 1;
     for (int r = 0; r < g.nref(); ++r) need = std::max(need, at[static_cast<std::size_t>(r)]);
     int words = std::max(need, coin(gen) == 0 ? len(gen) : need + coin(gen));
-    if (g.type() == 5) words = std::min(words, 1000);  // the copy takes type-5 records whole only up to 1025 words
     F rec(static_cast<std::size_t>(words));
     for (std::size_t w = 0; w < rec.size(); ++w) rec[w] = static_cast<float>((n * 7 + static_cast<int>(w)) % 1000) / 4;
     rec[0] = static_cast<float>(rec.size());
