@@ -3,10 +3,8 @@
 
 namespace dhs {
 
-namespace {
-DHSCOM block;  // static: present with its initial values before any routine runs
-}  // namespace
-
-DHSCOM& dhscom() { return block; }
+namespace detail {
+DHSCOM control_block;  // static: present with its initial values before any routine runs
+}  // namespace detail
 
 }  // namespace dhs

@@ -78,8 +78,11 @@ static_assert(offsetof(DHSCOM, AREA) == 8 * 21);
 static_assert(offsetof(BufferArea, W) == 8 * 9);
 static_assert(sizeof(DHSCOM) == 8 * (21 + 9 + BufferArea::STORAGE + 8 + 9));
 
-/// The one control block of the process.
-DHSCOM& dhscom();
+namespace detail {
+extern DHSCOM control_block;  // defined in dhs/control_block.cpp; reached only through dhscom()
+}  // namespace detail
+/// The one control block of the process (inline: the word transfers ask for it on every word).
+inline DHSCOM& dhscom() { return detail::control_block; }
 
 /// Logical word test: true when the lowest bit is set.
 inline bool is_true(std::int64_t logical) { return (logical & 1) != 0; }

@@ -409,10 +409,10 @@ struct SequentialPut {
     for (I8 k = a; k <= b; ++k) {
       if (on_line == 4) {
         if (!line(l)) return false;
-        l = std::string(8, ' ');
+        l.assign(8, ' ');
         on_line = 0;
       }
-      l += ed::fmt_e(word(k), w, d, 1);
+      ed::append_pe(l, word(k), w, d);
       ++on_line;
     }
     return line(l);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "platform/recio.hpp"
 
@@ -68,6 +69,49 @@ bool put_special(char* out, int w, double v) {
   return true;
 }
 
+// The digits of significant_digits for N <= kFastSignificant, from the shortest text that reads back as A
+// (much cheaper than an exact conversion to N digits). That text S lies within half a unit in the last
+// place of A, at most 1.2e-16 * 10^N units of the N-digit grid: a text of at most N digits is the correct
+// result itself, and a longer one rounds as A does unless its digits after the N-th lie within 1e-3 of a
+// half unit (they begin 499 or 500). False in that case and for subnormal A; the caller converts exactly.
+constexpr int kFastSignificant = 12;
+bool shortest_digits(double a, int n, char* digits, int& x) {
+  if (n > kFastSignificant || a < std::numeric_limits<double>::min()) return false;
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+  assert(r.ec == std::errc());
+  // buf: "d.ddde+XX" or "de+XX"; at most 17 digits
+  char m[20];
+  int k = 0;
+  m[k++] = buf[0];
+  const char* q = buf + 1;
+  if (*q == '.')
+    for (++q; *q != 'e'; ++q) m[k++] = *q;
+  assert(*q == 'e');
+  x = 0;
+  std::from_chars(q + (q[1] == '+' ? 2 : 1), r.ptr, x);
+  if (k <= n) {
+    std::memcpy(digits, m, static_cast<std::size_t>(k));
+    std::memset(digits + k, '0', static_cast<std::size_t>(n - k));
+    return true;
+  }
+  char tail[3];
+  for (int i = 0; i < 3; ++i) tail[i] = n + i < k ? m[n + i] : '0';
+  if (std::memcmp(tail, "499", 3) == 0 || std::memcmp(tail, "500", 3) == 0) return false;
+  std::memcpy(digits, m, static_cast<std::size_t>(n));
+  if (m[n] >= '5') {
+    int i = n - 1;
+    for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {  // 9.99...9 rounds up to 1.00...0 times the next power of ten
+      digits[0] = '1';
+      ++x;
+    }
+  }
+  return true;
+}
+
 // |V| rounded to N significant digits (N >= 1): DIGITS gets the N digits, the result is the exponent X
 // of the first digit (|V| ~ d1.d2d3... * 10^X). Zero gives N zeros and X = 0.
 int significant_digits(double a, int n, char* digits) {
@@ -77,6 +121,7 @@ int significant_digits(double a, int n, char* digits) {
     std::memset(digits, '0', static_cast<std::size_t>(n));
     return 0;
   }
+  if (int x = 0; shortest_digits(a, n, digits, x)) return x;
   char buf[kMaxSignificant + 16];
   const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, p - 1);
   assert(r.ec == std::errc());
@@ -240,10 +285,65 @@ bool read_special(std::string_view rest, bool neg, T& v) {
   return true;
 }
 
+// The usual shape of a written real field, "[blanks][sign]digits.digits[E[sign]digits][blanks]" with at
+// most 15 significant digits and a decimal scale within 10^22: the digits are an exact double and so is
+// the power of ten, and one correctly rounded product or quotient gives the correctly rounded value.
+// False for any other field (the general reader takes it).
+bool read_plain_double(std::string_view f, double& v) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const char* p = f.data();
+  const char* const end = p + f.size();
+  while (p < end && *p == ' ') ++p;
+  if (p == end) return false;
+  const bool neg = *p == '-';
+  if (*p == '+' || *p == '-') ++p;
+  std::uint64_t m = 0;
+  int significant = 0, after_point = 0;
+  bool point = false, any_digit = false;
+  for (; p < end; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (m != 0 || c != '0') {
+        if (++significant > 15) return false;
+        m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      after_point += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!point || !any_digit) return false;
+  int expo = 0;
+  if (p < end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    const bool expo_neg = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    if (p == end || *p < '0' || *p > '9') return false;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+      if ((expo = expo * 10 + (*p - '0')) > 1000) return false;
+    if (expo_neg) expo = -expo;
+  }
+  for (; p < end; ++p)
+    if (*p != ' ') return false;
+  const int scale = expo - after_point;
+  if (scale < -22 || scale > 22) return false;
+  const double x = static_cast<double>(m);
+  const double a = scale >= 0 ? x * kPow10[scale] : x / kPow10[-scale];
+  if (!std::isfinite(a)) return false;
+  v = neg ? -a : a;
+  return true;
+}
+
 // Reads a real field into T (double or float). The field is rebuilt as "[-]digits.digits" with a
 // decimal exponent that takes in the implied point, and converted with correct rounding to T.
 template <class T>
 int read_real(std::string_view f, int d, T& v) {
+  if constexpr (std::is_same_v<T, double>)
+    if (read_plain_double(f, v)) return recio::IOS_OK;
   v = 0;
   const std::size_t n = f.size();
   std::size_t i = 0;

@@ -484,20 +484,31 @@ int read_line(int unit, std::string& line) {
     return IOS_EOF;
   }
   bool too_long = false;
+  // Characters gather in CHUNK and go to LINE a chunk at a time: one allocation for a usual line.
+  char chunk[256];
+  std::size_t held = 0;
   for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
-    if (line.size() < MAX_TEXT_RECORD) {
-      line.push_back(static_cast<char>(c));
-    } else if (c == '\r' && ends_line_after_cr(fp)) {
+    if (line.size() + held < MAX_TEXT_RECORD) {
+      chunk[held++] = static_cast<char>(c);
+      if (held == sizeof chunk) {
+        line.append(chunk, held);
+        held = 0;
+      }
+      continue;
+    }
+    line.append(chunk, held);
+    held = 0;
+    if (c == '\r' && ends_line_after_cr(fp)) {
       line.push_back('\r');  // a CR LF at the limit is the line end, as an LF there is
       break;
-    } else {
-      too_long = true;
-      if (!u->regular) {  // a pipe or device may never end the line: the rest is the next record
-        std::ungetc(c, fp);
-        break;
-      }
+    }
+    too_long = true;
+    if (!u->regular) {  // a pipe or device may never end the line: the rest is the next record
+      std::ungetc(c, fp);
+      break;
     }
   }
+  line.append(chunk, held);
   if (c == EOF && std::ferror(fp)) {
     std::clearerr(fp);
     return IOS_READ_ERROR;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -207,6 +208,62 @@ TEST(EditLines, LongFieldsCarryTheExactDigits) {
   EXPECT_EQ(v, 0.11111111111111111);
   EXPECT_EQ(read_f(digits + "e-4999", 0, v), 0);
   EXPECT_EQ(v, 1.1111111111111111);
+}
+
+// 1PEw.d from the C library's correctly rounded "%.*E", laid out as the Fortran run time does (the E
+// dropped before a 3-digit exponent).
+std::string printf_pe(double v, int w, int d) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*E", d, v);
+  const std::string s = b;
+  const std::size_t e = s.find('E');
+  const int expo = std::stoi(s.substr(e + 1));
+  char ex[8];
+  std::snprintf(ex, sizeof ex, std::abs(expo) <= 99 ? "E%+03d" : "%+04d", expo);
+  const std::string f = s.substr(0, e) + ex;
+  return f.size() > static_cast<std::size_t>(w) ? std::string(w, '*') : std::string(w - f.size(), ' ') + f;
+}
+
+// The writers take their digits from the shortest text of a value where that is safe, and the readers
+// convert plain fields with one multiplication: many values of every magnitude, values a hair either side
+// of a tie at the last digit written, and runs of nines that carry, against the C library's conversions.
+TEST(EditLines, ShortDigitPathsMatchTheCLibrary) {
+  std::mt19937_64 gen(35);
+  std::uniform_int_distribution<long long> digits(0, 999999999999LL);
+  std::uniform_int_distribution<int> expo(-330, 308);
+  std::vector<double> values;
+  for (int i = 0; i < 20000; ++i) {
+    double v;
+    do v = std::bit_cast<double>(gen()); while (!std::isfinite(v));
+    values.push_back(v);
+    float f;
+    do f = std::bit_cast<float>(static_cast<std::uint32_t>(gen())); while (!std::isfinite(f));
+    values.push_back(f);
+    char b[64];
+    // a tie after 10 or 13 significant digits, and its neighbours
+    std::snprintf(b, sizeof b, "%lld5e%d", digits(gen) % (i % 2 ? 1000000000LL : 1000000000000LL), expo(gen));
+    const double tie = std::strtod(b, nullptr);
+    values.insert(values.end(), {tie, std::nextafter(tie, 1e300), std::nextafter(tie, -1e300)});
+    std::snprintf(b, sizeof b, "-9.99999999999%llde%d", digits(gen) % 1000, expo(gen));
+    values.push_back(std::strtod(b, nullptr));
+  }
+  for (double v : values) {
+    if (!std::isfinite(v)) continue;
+    for (int d : {4, 8, 11}) ASSERT_EQ(fmt_e(v, d + 8, d, 1), printf_pe(v, d + 8, d)) << std::hexfloat << v << " d " << d;
+    std::string line;
+    append_pe(line, v, 16, 8);
+    ASSERT_EQ(line, printf_pe(v, 16, 8)) << std::hexfloat << v;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double v = values[i];
+    char b[80];
+    if (i % 2) std::snprintf(b, sizeof b, "  %.*E  ", 1 + static_cast<int>(i % 16), v);
+    else std::snprintf(b, sizeof b, "%.*f", 1 + static_cast<int>(i % 19), std::fmod(v, 1e9));
+    if (!std::isfinite(std::strtod(b, nullptr))) continue;
+    double got = -7;
+    ASSERT_EQ(read_f(b, 8, got), 0) << b;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(std::strtod(b, nullptr))) << b;
+  }
 }
 
 // Arguments that a Fortran run time refuses with a run-time error give a field of asterisks here.
