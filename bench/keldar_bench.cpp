@@ -27,12 +27,13 @@
 #include <string>
 #include <vector>
 
+#include "app/app_main.hpp"
 #include "elemgeom/elemgeom.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
-#include "setup/app_main.hpp"
 #include "setup/run_parameters.hpp"
+#include "setup/start_up.hpp"
 #include "setup/steps.hpp"
 #include "transfer/transfer.hpp"
 
@@ -239,7 +240,7 @@ int one(int n, int count, const std::string& mode, int cases) {
   std::FILE* out = fdopen(dup(1), "w");
   const int null = open("/dev/null", O_WRONLY);
   if (out == nullptr || null < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) std::_Exit(1);
-  setup::MainData& m = setup::main_data();
+  app::MainData& m = app::main_data();
   setup::KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
   std::vector<std::pair<std::string, double>> steps;
   std::vector<std::array<double, 3>> points;

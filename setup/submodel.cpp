@@ -25,6 +25,7 @@ using I4 = std::int32_t;
 
 namespace {
 
+SuperelementList superelements{};
 std::array<float, 10000> record_buffer{};
 std::array<float, 1000> hierarchy_buffer{};
 bool one_global = false;
@@ -77,6 +78,7 @@ void passed_over(I4 ref, I4 status) {
 
 }  // namespace
 
+SuperelementList& kdsupl() { return superelements; }
 std::array<float, 10000>& kdrbuf() { return record_buffer; }
 std::array<float, 1000>& kdhbuf() { return hierarchy_buffer; }
 bool& one_global_sup() { return one_global; }

@@ -1,42 +1,29 @@
-// setup/app_main.cpp: the registration routine KDREGS, the identification routine KDVERS and the main
-// routine AppMain.
-#include "setup/app_main.hpp"
+// setup/start_up.cpp: the identification routine KDVERS, the start-up KDINIT (message module, toolkit,
+// work database with the application's tables) and the DATE record writer DATINF.
+#include "setup/start_up.hpp"
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "ds/ds.hpp"
 #include "elemgeom/elemgeom.hpp"
+#include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/toolkit.hpp"
+#include "platform/os.hpp"
+#include "runenv/banner.hpp"
+#include "runenv/fields.hpp"
 #include "runenv/install.hpp"
+#include "runenv/message.hpp"
+#include "runenv/store.hpp"
+#include "runenv/text.hpp"
 #include "setup/app_tables.hpp"
-#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 
-#include "platform/edit.hpp"
-#include "platform/os.hpp"
-#include "platform/recio.hpp"
-#include "runenv/fields.hpp"
-#include "runenv/message.hpp"
-#include "runenv/program.hpp"
-#include "runenv/registry.hpp"
-#include "runenv/store.hpp"
-#include "runenv/text.hpp"
-#include "runenv/time_used.hpp"
-
 namespace setup {
 
-MainData& main_data() {
-  static MainData data;
-  return data;
-}
-
-void KDREGS() {
-  runenv::REGVRS(KDVERS);
-  std::int32_t status = 0;
-  runenv::RegisterRoutine(AppMain, "AppMain", status);  // the status is not looked at
-}
+using I4 = std::int32_t;
 
 void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string& IMPL, std::string& NOTES,
             std::string& DATE) {
@@ -56,31 +43,6 @@ std::string release_date(std::string_view build_date) {
   runenv::UPCASE(month);
   return part(5, 2) + "-" + month + "-" + part(8, 4);
 }
-
-namespace {
-
-void print(std::int32_t unit, const std::string& line) { platform::recio::write_line(unit, line); }
-
-// "TOTAL TIME CONSUMED IN KELDAR:" with the CPU, clock and channel times, directly on the print unit.
-void print_time_report(const MainData& m) {
-  auto f102 = [](double v) { return platform::edit::fmt_f(v, 10, 2); };
-  print(m.PRUNIT, "");
-  print(m.PRUNIT, "       TOTAL TIME CONSUMED IN KELDAR:");
-  print(m.PRUNIT, "       CPU TIME:" + f102(m.TCPU) + "  CLOCK TIME:" + f102(m.TCLOCK) + "  CHANNEL TIME:" +
-                      f102(m.TCHAN));
-  print(m.PRUNIT, "");
-}
-
-void print_closing_box() {
-  runenv::MSGPUT(" ");
-  runenv::MSGPUT("+-----------------------------------------------+");
-  runenv::MSGPUT("| Finished KELDAR - Sub-Process                 |");
-  runenv::MSGPUT("+-----------------------------------------------+");
-  runenv::MSGPUT(" ");
-  runenv::MSGUSE(0);
-}
-
-}  // namespace
 
 void KDINIT(std::int32_t& IDSUNIT, std::int32_t& IDIR, std::int32_t& IGLOB, std::int32_t& ISUB, std::int32_t& IFEM,
             std::int32_t& IINP, std::int32_t& IERR) {
@@ -144,32 +106,19 @@ void KDINIT(std::int32_t& IDSUNIT, std::int32_t& IDIR, std::int32_t& IGLOB, std:
   KDSTAT(status, callee, "KDINIT", "initialisation", IERR);
 }
 
-void AppMain() {
-  MainData& m = main_data();
-  m.IERR = 0;
-  runenv::IOUNIT(2, m.INUNIT, m.PRUNIT);
-  runenv::TIMUSE(m.TCLOCK, m.TCPU, m.TCHAN, 0);
-  KDVERS(m.PGM, m.TITLE, m.VERS, m.IMPL, m.NOTES, m.RDATE);
-  runenv::PGMINI(m.PGM, m.TITLE, m.VERS, m.IMPL, m.NOTES, m.RDATE, "SHORT", m.LSTART);
-  if ((m.LSTART & 1) == 0) {
-    runenv::PGMEND("KELDAR");
-    runenv::EXITRC(1);
-  }
-
-  KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
-  if (m.IERR == 0) KDGUIF(m.COORD_TOL, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IINP, m.IERR, m.TASK, m.PRUNIT);
-  if (m.IERR == 0) {
-    if (m.TASK == "DISPLAS ") {
-      KELDAR(m.COORD_TOL, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IERR);
-    } else if (m.TASK == "FORCES  ") {
-      KELDBF(m.FILE_PREFIX[2], m.FILE_NAME[2], m.FILE_EXT[2], m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, m.IGLOB, m.ISUB,
-             m.IFEM, m.IERR);
-    }
-  }
-
-  runenv::TIMUSE(m.TCLOCK, m.TCPU, m.TCHAN, 1);
-  print_time_report(m);
-  print_closing_box();
+void DATINF(I4& IERR) {
+  std::string pgm(10, ' '), title(100, ' '), vers(10, ' '), upd(10, ' '), notes(100, ' '), date(11, ' ');
+  KDVERS(pgm, title, vers, upd, notes, date);
+  std::vector<std::string> lines(4, std::string(72, ' '));
+  runenv::RPTHDR(pgm, vers, date, 4, lines);
+  const std::array<I4, 3> ref{1, 0, 0};
+  ifrecords::PTXT73("DATE", ref, 0, "", 0, lines, 4, IERR);
+  if (IERR == 7305) IERR = 0;  // the record is dropped
+  if (IERR == 0) return;
+  const std::vector<std::string> label{"NLIN:"};
+  const std::vector<I4> value{4};
+  KDERRF("DATINFPTXT73", "NOT ABLE TO WRITE 'DATE' RECORD ON ", "MODIF. INP. INTERFACE FILE ('IIF').", label, value, 1,
+         IERR);
 }
 
 }  // namespace setup
