@@ -21,6 +21,7 @@
 #include "setup/steps.hpp"
 #include "transfer/displacements.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -33,17 +34,6 @@ I4 word(int k) {
   return v;
 }
 
-// The nodal displacements read in the current result case (each node once per case and superelement).
-struct NodeValues {
-  I4 ndofg = 0;
-  std::array<float, 12> U{};
-};
-struct CaseCache {
-  I4 superelement = INT32_MIN, ires = 0;
-  const void* combination = nullptr;
-  std::map<I4, NodeValues> nodes;
-};
-CaseCache cache;
 
 /// The result description last looked up (GCOMPS) and its component codes.
 struct Description {
@@ -56,7 +46,7 @@ struct Description {
 /// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
 /// status of the failing read (7306 when the record is missing), GCOMPS or MAPRES; CALLEE names it.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
-               NodeValues& values, const char*& callee) {
+               detail::NodeValues& values, const char*& callee) {
   I4 nw = 0, s = 0;
   if (NCOMB < 1) {
     callee = "GRES73";
@@ -88,13 +78,14 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
 }  // namespace
 
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
-  start_case(superelement, IRES, NCOMB < 1 ? nullptr : COMB.data());
+  start_case(superelement, IRES, COMB, NCOMB);
+  detail::CaseValues& cache = detail::search_state().case_values;
   Description description;
   I4 ndofg = 0;
   const char* callee = "";
   for (I4 node : NODES) {
     if (cache.nodes.count(node) != 0) continue;
-    NodeValues values;
+    detail::NodeValues values;
     const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee);
     if (s == 1) continue;  // in the node's own system: read where it is needed
     if (s != 0) return;    // the failure is met, and reported, where the node is needed
@@ -137,13 +128,14 @@ void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<fl
   }
 }
 
-void start_case(I4 superelement, I4 ires, const void* combination) {
-  if (cache.superelement != superelement || cache.ires != ires || cache.combination != combination) {
-    cache = CaseCache{};
-    cache.superelement = superelement;
-    cache.ires = ires;
-    cache.combination = combination;
-  }
+void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB) {
+  const std::span<const float> comb = COMB.first(std::clamp<std::size_t>(3 * static_cast<std::size_t>(std::max(NCOMB, 0)), 0, COMB.size()));
+  detail::CaseValues& cache = detail::search_state().case_values;
+  if (cache.holds(superelement, ires, comb)) return;
+  cache = detail::CaseValues{};
+  cache.superelement = superelement;
+  cache.ires = ires;
+  cache.combination.assign(comb.begin(), comb.end());
 }
 
 void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::span<const float> WM, I4 IMA, I4 IRES,
@@ -152,7 +144,8 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
   const float eps = iftoolkit::RMACON(4);
   const char* callee = "      ";
   I4 status = 0;
-  start_case(cache.superelement, IRES, NCOMB < 1 ? nullptr : COMB.data());
+  detail::CaseValues& cache = detail::search_state().case_values;
+  start_case(cache.superelement, IRES, COMB, NCOMB);
   const std::size_t parts = ICPLX == 1 ? 2 : 1;
   std::fill_n(VALUES.begin(), std::min<std::size_t>(VALUES.size(), std::min<std::size_t>(6 * parts, std::size_t(std::max(NDIM, 0)))), 0.0f);
   // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading.
@@ -164,7 +157,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       const auto li = static_cast<std::size_t>(l);
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
-      NodeValues values;
+      detail::NodeValues values;
       const auto hit = cache.nodes.find(node);
       if (hit != cache.nodes.end()) {
         values = hit->second;

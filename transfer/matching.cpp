@@ -19,6 +19,7 @@
 #include "setup/steps.hpp"
 #include "transfer/element_data.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -27,22 +28,16 @@ namespace {
 
 constexpr double kNewtonEps = 1e-8;
 
-/// What the preparation of a binned element decided: not yet prepared, dropped, or ready with its
-/// pre-check box. Kept per superelement by internal element number while the search indexes stand.
-struct KnownBox {
-  enum State : std::uint8_t { kUnknown, kDropped, kReady };
-  State state = kUnknown;
-  float lo[3] = {}, hi[3] = {};
-};
-// Keyed by (superelement, element): the numbers come from the file, so they size nothing.
-std::unordered_map<std::uint64_t, KnownBox> known_boxes;
-bool indexes_on = true;
+using detail::BoxGrid;
+using detail::KnownBox;
+using detail::NodeIndex;
+using detail::WalkIndex;
 
 KnownBox* known_box(I4 IHREF, I4 IEL) {
-  if (!indexes_on) return nullptr;
-  const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(IHREF)} << 32) | static_cast<std::uint32_t>(IEL);
-  return &known_boxes[key];
+  detail::SearchState& state = detail::search_state();
+  return state.indexes_on ? &state.known_boxes[detail::pair_key(IHREF, IEL)] : nullptr;
 }
+
 
 /// One node-in-element search: the candidates come from the ELE walk or the node's bin.
 struct ElementSearch {
@@ -259,92 +254,10 @@ struct ElementSearch {
   }
 };
 
-/// A uniform grid of boxes: each entry goes into every cell its box meets (very large boxes into a list of
-/// their own); a point's entries are those whose box holds it, in entry order.
-struct BoxGrid {
-  struct Box {
-    float lo[3], hi[3];
-  };
-  std::vector<Box> boxes;
-  double cell = 1.0;
-  std::array<double, 3> origin{};
-  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
-  std::vector<I4> large;
 
-  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
-    const auto f = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1FFFFF; };
-    return (f(i) << 42) | (f(j) << 21) | f(k);
-  }
-  std::int64_t at(double v, int c) const {
-    return static_cast<std::int64_t>(std::clamp(std::floor((v - origin[static_cast<std::size_t>(c)]) / cell), -1.0e6, 1.0e6));
-  }
-  void build() {
-    cells.clear();
-    large.clear();
-    if (boxes.empty()) return;
-    double extent = 0;
-    origin = {boxes[0].lo[0], boxes[0].lo[1], boxes[0].lo[2]};
-    for (const Box& b : boxes) {
-      extent += std::max({double(b.hi[0]) - b.lo[0], double(b.hi[1]) - b.lo[1], double(b.hi[2]) - b.lo[2]});
-      for (int c = 0; c < 3; ++c) origin[static_cast<std::size_t>(c)] = std::min(origin[static_cast<std::size_t>(c)], double(b.lo[c]));
-    }
-    cell = std::max(extent / double(boxes.size()), 1e-6);
-    for (std::size_t n = 0; n < boxes.size(); ++n) {
-      const Box& b = boxes[n];
-      std::int64_t lo[3], hi[3], count = 1;
-      for (int c = 0; c < 3; ++c) {
-        lo[c] = at(b.lo[c], c);
-        hi[c] = at(b.hi[c], c);
-        count *= hi[c] - lo[c] + 1;
-      }
-      if (count > 64 || count < 1) {
-        large.push_back(static_cast<I4>(n));
-        continue;
-      }
-      for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
-        for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
-          for (std::int64_t k = lo[2]; k <= hi[2]; ++k) cells[key(i, j, k)].push_back(static_cast<I4>(n));
-    }
-  }
-  /// The entries whose box holds P, in entry order.
-  std::vector<I4> holding(const float* P) const {
-    std::vector<I4> out;
-    auto test = [&](I4 n) {
-      const Box& b = boxes[static_cast<std::size_t>(n)];
-      for (int c = 0; c < 3; ++c)
-        if (!(b.lo[c] <= P[c] && P[c] <= b.hi[c])) return;
-      out.push_back(n);
-    };
-    const auto hit = cells.find(key(at(P[0], 0), at(P[1], 1), at(P[2], 2)));
-    if (hit != cells.end())
-      for (I4 n : hit->second) test(n);
-    for (I4 n : large) test(n);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-  }
-};
-
-/// The elements of the ELE walk (tag 1, or every element when the box is skipped) indexed by their
-/// pre-check boxes grown as the search grows them. The walk visits, in ELE order, only the elements whose
-/// box holds the node, and the first element whose preparation fails (which ends the walk) when it gets
-/// there; every other element would be dropped by the box test without a trace.
-struct WalkIndex {
-  bool built = false;
-  I4 tag = 0;
-  float tol = 0;
-  struct Item {
-    I4 IHREF, IELX, IEL;
-  };
-  std::vector<Item> items;
-  BoxGrid grid;
-  bool stops = false;  // an element that ends the walk comes after the indexed ones
-  Item stop{};
-};
-WalkIndex walk_index;
 
 void build_walk_index(I4 tag, float TOL, bool binned) {
-  WalkIndex& w = walk_index;
+  WalkIndex& w = detail::search_state().walk_index;
   w = WalkIndex{};
   w.tag = tag;
   w.tol = TOL;
@@ -392,9 +305,9 @@ void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, boo
       const BinCell& c = bin_cell();
       for (I4 i = 1; i <= c.IELM_CELL[0]; ++i)
         if (S.candidate(c.IHIER_CELL[static_cast<std::size_t>(i)], 0, c.IELM_CELL[static_cast<std::size_t>(i)])) break;
-    } else if (indexes_on) {
+    } else if (detail::search_state().indexes_on) {
       const I4 tag = S.p.SKIP_BNDBOX ? -1 : 1;
-      WalkIndex& w = walk_index;
+      WalkIndex& w = detail::search_state().walk_index;
       if (!w.built || w.tag != tag || w.tol != TOL) build_walk_index(tag, TOL, binned);
       bool ended = false;
       for (I4 n : w.grid.holding(XYZ.data())) {
@@ -427,41 +340,9 @@ void KDFELM_BINSRCH(float TOL, I4 /*NODEX*/, std::span<float> XYZ, Match& M, I4&
 
 namespace {
 
-/// The global nodes of the node-to-node walk, hashed by position: each entry an element node in ELE and
-/// node order, with its top-level point as the walk computes it. A node's match is the entry within TOL
-/// that comes first in walk order; an element that ends the walk (a failed read, too many nodes) is met
-/// exactly where the walk would meet it.
-struct NodeIndex {
-  bool built = false;
-  I4 tag = 0, capacity = 0;
-  float tol = 0;
-  struct Element {
-    I4 IHREF, IELX, IEL, IELTYP, NN;
-    std::array<I4, 27> nodes;
-    std::array<float, 16> Rinv;
-  };
-  struct Entry {
-    I4 element, l;
-    float p[3];
-  };
-  std::vector<Element> elements;
-  std::vector<Entry> entries;
-  double cell = 1.0;
-  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
-  bool stops = false;
-
-  std::int64_t at(double v) const { return static_cast<std::int64_t>(std::clamp(std::floor(v / cell), -1.0e12, 1.0e12)); }
-  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
-    std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= static_cast<std::uint64_t>(k) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-    return h;
-  }
-};
-NodeIndex node_index;
 
 void build_node_index(I4 tag, float TOL, I4 capacity) {
-  NodeIndex& x = node_index;
+  NodeIndex& x = detail::search_state().node_index;
   x = NodeIndex{};
   x.built = true;
   x.tag = tag;
@@ -519,8 +400,8 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
   const I4 capacity = std::min<I4>(MAXN, static_cast<I4>(std::min(RWENOD.size(), IENOD.size())));
   const I4 walk_tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
   // The index answers whenever a node is found before anything that would end the walk.
-  if (indexes_on && XYZ.size() >= 3) {
-    NodeIndex& x = node_index;
+  if (detail::search_state().indexes_on && XYZ.size() >= 3) {
+    NodeIndex& x = detail::search_state().node_index;
     if (!x.built || x.tag != walk_tag || x.tol != TOL || x.capacity != capacity) build_node_index(walk_tag, TOL, capacity);
     const NodeIndex::Entry* best = nullptr;
     const std::int64_t c[3] = {x.at(XYZ[0]), x.at(XYZ[1]), x.at(XYZ[2])};
@@ -604,7 +485,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   I4 status = 0;
   NMATCH = NNOMAT = 0;
   const setup::KDPARM& p = setup::kdparm();
-  detail::forget_search_indexes();  // built afresh for this model and these settings
+  detail::search_state().reset_indexes();  // built afresh for this model and these settings
   auto run = [&]() {
     const char* names[] = {"LGC.XYZ", "LGC.NOD", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN", "LGC.NTD", "LGW.NWE"};
     std::array<I4, 9> f{};
@@ -681,16 +562,61 @@ SearchCounts& search_counts() {
 }
 
 void use_search_indexes(bool on) {
-  indexes_on = on;
-  detail::forget_search_indexes();
+  detail::search_state().indexes_on = on;
+  detail::search_state().reset_indexes();
 }
 
 namespace detail {
 
-void forget_search_indexes() {
-  walk_index = WalkIndex{};
-  node_index = NodeIndex{};
-  known_boxes.clear();
+SearchState& search_state() {
+  static SearchState state;
+  return state;
+}
+
+void BoxGrid::build() {
+  cells.clear();
+  large.clear();
+  if (boxes.empty()) return;
+  double extent = 0;
+  origin = {boxes[0].lo[0], boxes[0].lo[1], boxes[0].lo[2]};
+  for (const Box& b : boxes) {
+    extent += std::max({double(b.hi[0]) - b.lo[0], double(b.hi[1]) - b.lo[1], double(b.hi[2]) - b.lo[2]});
+    for (int c = 0; c < 3; ++c) origin[static_cast<std::size_t>(c)] = std::min(origin[static_cast<std::size_t>(c)], double(b.lo[c]));
+  }
+  cell = std::max(extent / double(boxes.size()), 1e-6);
+  for (std::size_t n = 0; n < boxes.size(); ++n) {
+    const Box& b = boxes[n];
+    std::int64_t lo[3], hi[3], count = 1;
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = at(b.lo[c], c);
+      hi[c] = at(b.hi[c], c);
+      count *= hi[c] - lo[c] + 1;
+    }
+    if (count > 64 || count < 1) {
+      large.push_back(static_cast<I4>(n));
+      continue;
+    }
+    for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
+      for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
+        for (std::int64_t k = lo[2]; k <= hi[2]; ++k) cells[key(i, j, k)].push_back(static_cast<I4>(n));
+  }
+}
+
+std::vector<I4> BoxGrid::holding(const float* P) const {
+  std::vector<I4> out;
+  auto test = [&](I4 n) {
+    const Box& b = boxes[static_cast<std::size_t>(n)];
+    for (int c = 0; c < 3; ++c)
+      if (!(b.lo[c] <= P[c] && P[c] <= b.hi[c])) return;
+    out.push_back(n);
+  };
+  const auto hit = cells.find(key(at(P[0], 0), at(P[1], 1), at(P[2], 2)));
+  if (hit != cells.end())
+    for (I4 n : hit->second) test(n);
+  for (I4 n : large) test(n);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 }  // namespace detail

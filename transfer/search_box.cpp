@@ -12,6 +12,7 @@
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -32,8 +33,7 @@ std::array<double, 6>& kdbbox() { return box; }
 
 void KDBNBX(float TOL, I4& IERR) {
   // A new model or new tags: what the searches read and built is read and built again.
-  detail::forget_node_coordinates();
-  detail::forget_search_indexes();
+  detail::search_state().reset();
   const char* callee = "DEGID";
   I4 status = 0, visited = 0, tagged = 0;
   bool walked = false;  // the walk of the elements came to its end (or GNXELX failed)

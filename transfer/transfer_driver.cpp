@@ -370,7 +370,7 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
           if (status != 0) return;
           selected = n.gel[0];
         }
-        start_case(selected, ires, cnb > 0 ? static_cast<const void*>(comb.data()) : nullptr);
+        start_case(selected, ires, comb, cnb);
         std::array<float, 12> values{};
         I4 ndofg = 0, ndof = 0, mask = 0;
         callee = "KDGDIS";
