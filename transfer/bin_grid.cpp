@@ -12,11 +12,11 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "runenv/message.hpp"
-#include "setup/element_types.hpp"
 #include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
@@ -143,57 +143,18 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
         walked = true;
         return;
       }
-      if ((status = place.select(D.IHREF, callee)) != 0) return;
-      callee = "GRES73";
-      if (detail::read_element(D.IEL, D.IELTYP) != 0) {
-        detail::say_lines({"ERROR: Could not find element definition", "  Global Superelement ref: $$$$$$, Ext.Element: $$$$$$",
-                           "  Internal Element no.: $$$$$$"},
-                          {D.IHREF, D.IELX, D.IEL}, 2);
-        status = -1;
-        return;
-      }
-      I4 s = 0;
-      setup::ELBCLS(D.IELTYP, D.cls, s);
-      if (s < 0) {
-        const std::vector<std::string> labels{"External Element no.:", "Internal Element no.:", "Element type:",
-                                              "Superelem. File Ref.:"};
-        const std::vector<I4> values{D.IELX, D.IEL, D.IELTYP, D.IHREF};
-        setup::KDERRI("ELBCLS", "KDINI_BINSRCH", "Element class not found for element in global model", " ", labels,
-                      values, 4, s);
-        status = s;
-        return;
-      }
-      setup::ELBNNE(D.IELTYP, D.NN, s);
-      if (D.NN > 27) {
-        detail::too_many_nodes("RWENOD", 27, D.NN);
-        status = -1;
-        return;
-      }
-      D.NN = std::max(D.NN, 0);
-      if ((status = detail::read_nodes(D, place)) != 0) return;
-      float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-      auto widen = [&](int a, float h) {
-        const auto k = static_cast<std::size_t>(a);
-        const double x[3] = {D.xt[k], D.yt[k], D.zt[k]};
-        for (int c = 0; c < 3; ++c) {
-          lo[c] = std::min(lo[c], float(x[c]) - h);
-          hi[c] = std::max(hi[c], float(x[c]) + h);
-        }
-      };
-      const bool solid = D.cls == detail::kSolid && p.SEARCH_SOLIDS;
-      const bool shell = (D.cls == detail::kShell || D.cls == detail::kShell3 || D.cls == detail::kLayered) && p.SEARCH_SHELLS;
-      const bool beam = D.cls == detail::kBeam && p.SEARCH_BEAMS;
-      if (beam || shell) {
-        callee = "VIFGF1";
-        if ((status = detail::prepare_class_data(D, place, "KDINI_BINSRCH", memo)) != 0) return;
-      }
-      for (int a = 0; a < D.NN && (solid || shell || beam); ++a)
-        widen(a, solid ? 0.0f : beam ? D.radius4[a] / 2 : D.radius4[a] / 2);
+      static constexpr std::string_view kNotFound[] = {"ERROR: Could not find element definition",
+                                                       "  Global Superelement ref: $$$$$$, Ext.Element: $$$$$$",
+                                                       "  Internal Element no.: $$$$$$"};
+      const detail::PrepareTexts texts{"KDINI_BINSRCH", kNotFound, true, "RWENOD", false};
+      detail::Searched searched;
+      if ((status = detail::prepare_element(D.IHREF, D.IELX, D.IEL, texts, place, memo, callee, D, searched)) != 0) return;
+      // The element's box, widened by half the thickness or radius and grown by a twentieth and the tolerance.
+      float box_lo[3], box_hi[3], lo[3], hi[3];
+      detail::element_box(D, searched, 0.5f, box_lo, box_hi);
+      detail::grow_box(box_lo, box_hi, 0.05f, TOL, lo, hi);
       std::array<I4, 3> first{}, last{};
       for (int c = 0; c < 3; ++c) {
-        const float e = hi[c] - lo[c];
-        hi[c] = hi[c] + 0.05f * e + TOL;
-        lo[c] = lo[c] - 0.05f * e - TOL;
         first[static_cast<std::size_t>(c)] = halving_search(lo[c], grid.sections[static_cast<std::size_t>(c)], n);
         last[static_cast<std::size_t>(c)] = halving_search(hi[c], grid.sections[static_cast<std::size_t>(c)], n);
       }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,8 +61,8 @@ struct ElementSearch {
   /// The element of a candidate prepared for the node-independent part of the search.
   struct Prepared {
     detail::ElementData D;
-    bool solid = false, shell = false, beam = false;
-    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};  // the pre-check box, unwidened
+    detail::Searched S;
+    float lo[3] = {}, hi[3] = {};  // the pre-check box, unwidened
     float size = 0;
   };
   enum class Phase { kFailed, kDropped, kReady };
@@ -69,51 +70,19 @@ struct ElementSearch {
   /// The candidate's element: records, class, nodes, class data and its pre-check box. kFailed with
   /// STATUS set (the search ends), kDropped when no node can match it.
   Phase prepare(I4 IHREF, I4 IELX, I4 IEL, Prepared& E) {
-    if ((status = place.select(IHREF, callee)) != 0) return Phase::kFailed;
+    static constexpr std::string_view kBinned[] = {"ERROR: Could not find element definition",
+                                                   "       Superelem. File Refernce (IHREF): $$$$$$",
+                                                   "       Internal Element no. : $$$$$$"};
+    static constexpr std::string_view kWalked[] = {"ERROR: Could not find element definition",
+                                                   "       Superelem. File Refernce (IHREF): $$$$$$",
+                                                   "       Ext.Element: $$$$$$, Internal Element no.: $$$$$$"};
+    const detail::PrepareTexts texts = binned ? detail::PrepareTexts{routine, kBinned, false, "RN", true}
+                                              : detail::PrepareTexts{routine, kWalked, true, "RN", false};
     detail::ElementData& D = E.D;
-    D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
-    callee = "GRES73";
-    if (detail::read_element(IEL, D.IELTYP) != 0) {
-      if (binned)
-        detail::say_lines({"ERROR: Could not find element definition", "       Superelem. File Refernce (IHREF): $$$$$$",
-                           "       Internal Element no. : $$$$$$"},
-                          {IHREF, IEL}, 2);
-      else
-        detail::say_lines({"ERROR: Could not find element definition", "       Superelem. File Refernce (IHREF): $$$$$$",
-                           "       Ext.Element: $$$$$$, Internal Element no.: $$$$$$"},
-                          {IHREF, IELX, IEL}, 2);
-      status = -1;
-      return Phase::kFailed;
-    }
-    if (binned) D.IELX = detail::element_external();
-    I4 s = 0;
-    setup::ELBCLS(D.IELTYP, D.cls, s);
-    if (s < 0) {
-      const std::vector<std::string> labels{"External Element no.:", "Internal Element no.:", "Element type:",
-                                            "Superelem. File Ref.:"};
-      const std::vector<I4> values{D.IELX, D.IEL, D.IELTYP, IHREF};
-      setup::KDERRI("ELBCLS", routine, "Element class not found for element in global model", " ", labels, values, 4, s);
-      status = s;
-      return Phase::kFailed;
-    }
-    setup::ELBNNE(D.IELTYP, D.NN, s);
-    if (D.NN > 27) {
-      detail::too_many_nodes("RN", 27, D.NN);
-      status = -1;
-      return Phase::kFailed;
-    }
-    D.NN = std::max(D.NN, 0);
-    if ((status = detail::read_nodes(D, place)) != 0) return Phase::kFailed;
-    E.solid = D.cls == detail::kSolid && p.SEARCH_SOLIDS;
-    E.shell = (D.cls == detail::kShell || D.cls == detail::kShell3 || D.cls == detail::kLayered) && p.SEARCH_SHELLS;
-    E.beam = D.cls == detail::kBeam && p.SEARCH_BEAMS;
-    if (!E.solid && !E.shell && !E.beam) return Phase::kDropped;
-    if (E.shell || E.beam) {
-      callee = "VIFGF1";
-      if ((status = detail::prepare_class_data(D, place, routine, memo)) != 0) return Phase::kFailed;
-    }
+    if ((status = detail::prepare_element(IHREF, IELX, IEL, texts, place, memo, callee, D, E.S)) != 0) return Phase::kFailed;
+    if (!E.S.any()) return Phase::kDropped;
     const auto nn = static_cast<std::size_t>(D.NN);
-    if (E.beam && D.IELTYP == 15 && D.NN >= 2) {
+    if (E.S.beam && D.IELTYP == 15 && D.NN >= 2) {
       // The third point: node 1 moved by the beam's length along node 1's unit vector.
       const double L = std::sqrt((D.xt[0] - D.xt[1]) * (D.xt[0] - D.xt[1]) + (D.yt[0] - D.yt[1]) * (D.yt[0] - D.yt[1]) +
                                  (D.zt[0] - D.zt[1]) * (D.zt[0] - D.zt[1]));
@@ -121,14 +90,7 @@ struct ElementSearch {
       D.xt[nn] = D.xt[0] + L * D.unit_top[0], D.yt[nn] = D.yt[0] + L * D.unit_top[1], D.zt[nn] = D.zt[0] + L * D.unit_top[2];
     }
     // The pre-check box on the top-level nodes, widened by the thickness or radius.
-    for (std::size_t a = 0; a < nn; ++a) {
-      const float h = E.solid ? 0.0f : E.beam ? float(D.radius[a]) : float(D.thick[a]);
-      const float x[3] = {float(D.xt[a]), float(D.yt[a]), float(D.zt[a])};
-      for (int c = 0; c < 3; ++c) {
-        E.lo[c] = std::min(E.lo[c], x[c] - h);
-        E.hi[c] = std::max(E.hi[c], x[c] + h);
-      }
-    }
+    detail::element_box(D, E.S, 1.0f, E.lo, E.hi);
     float size2 = 0;
     for (int c = 0; c < 3; ++c) size2 += (E.hi[c] - E.lo[c]) * (E.hi[c] - E.lo[c]);
     E.size = std::sqrt(size2);
@@ -137,10 +99,10 @@ struct ElementSearch {
 
   /// Whether P lies in the prepared box LO..HI grown by half its extent and the tolerance.
   bool in_box(const float* lo, const float* hi, const float* P) const {
-    for (int c = 0; c < 3; ++c) {
-      const float e = hi[c] - lo[c];
-      if (!(lo[c] - 0.5f * e - TOL <= P[c] && P[c] <= hi[c] + 0.5f * e + TOL)) return false;
-    }
+    float glo[3], ghi[3];
+    detail::grow_box(lo, hi, 0.5f, TOL, glo, ghi);
+    for (int c = 0; c < 3; ++c)
+      if (!(glo[c] <= P[c] && P[c] <= ghi[c])) return false;
     return true;
   }
 
@@ -166,7 +128,7 @@ struct ElementSearch {
     if (phase == Phase::kDropped) return false;
     if (!in_box(E.lo, E.hi, point)) return false;
     detail::ElementData& D = E.D;
-    const bool solid = E.solid, shell = E.shell, beam = E.beam;
+    const bool solid = E.S.solid, shell = E.S.shell, beam = E.S.beam;
     const auto nn = static_cast<std::size_t>(D.NN);
     const float size = E.size;
     I4 s = 0;
@@ -280,11 +242,7 @@ void build_walk_index(I4 tag, float TOL, bool binned) {
     }
     if (phase == ElementSearch::Phase::kDropped) continue;
     BoxGrid::Box b{};
-    for (int c = 0; c < 3; ++c) {
-      const float e = E.hi[c] - E.lo[c];
-      b.lo[c] = E.lo[c] - 0.5f * e - TOL;
-      b.hi[c] = E.hi[c] + 0.5f * e + TOL;
-    }
+    detail::grow_box(E.lo, E.hi, 0.5f, TOL, b.lo, b.hi);
     w.items.push_back({iref, iext, iint});
     w.grid.boxes.push_back(b);
   }
