@@ -59,16 +59,16 @@ bool results_file_open(I4 n) {
 void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4 IDSUNIT,
             I4 /*IDIR*/, I4 IGLOB, I4 ISUB, I4 IFEM, I4& IERR) {
   const setup::KDPARM& p = setup::kdparm();
-  std::string callee(13, ' ');
-  I4 status = 0, inunit = 0, prunit = 0, ncoupl = 0, nmatch = 0, nnomatch = 0, nres = 0, ncomb = 0;
+  setup::StepFrame step("KELDAR", "submodelling");
+  I4 inunit = 0, prunit = 0, ncoupl = 0, nmatch = 0, nnomatch = 0, nres = 0, ncomb = 0;
   runenv::IOUNIT(2, inunit, prunit);
-  auto run = [&]() -> bool {
+  step.run([&]() -> bool {
     step_box({"Sub-Modelling Limitat. & Analysis Control Data"});
     setup::KDPRUI(COORD_TOL, FILE_PREFIX, FILE_NAME, FILE_EXT);
     step_box({"Reading Submodel Data"});
-    runenv::assign_field(callee, "KDINP");
-    setup::KDINP(ISUB, IFEM, FILE_PREFIX, FILE_NAME, FILE_EXT, ncoupl, status);
-    if (status != 0) return false;
+    step.call("KDINP");
+    setup::KDINP(ISUB, IFEM, FILE_PREFIX, FILE_NAME, FILE_EXT, ncoupl, step.status);
+    if (step.status != 0) return false;
     step_box({"Print of Local Model Superelement Table"});
     superelement_table(prunit);
     blank_message();
@@ -82,9 +82,9 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       return true;
     }
     step_box({"Reading Global Model Data"});
-    runenv::assign_field(callee, "KDCSET");
-    setup::KDCSET(IGLOB, FILE_PREFIX[1], FILE_NAME[1], FILE_EXT[1], status);
-    if (status != 0) return false;
+    step.call("KDCSET");
+    setup::KDCSET(IGLOB, FILE_PREFIX[1], FILE_NAME[1], FILE_EXT[1], step.status);
+    if (step.status != 0) return false;
     step_box({"Print of Global Model Superelement Table"});
     superelement_table(prunit);
     blank_message();
@@ -94,22 +94,22 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     blank_message();
     if (!p.SKIP_BNDBOX) {
       step_box({"Find Selection of Elements in Global Model"});
-      runenv::assign_field(callee, "KDBNBX");
-      transfer::KDBNBX(COORD_TOL, status);
-      if (status != 0) return false;
+      step.call("KDBNBX");
+      transfer::KDBNBX(COORD_TOL, step.status);
+      if (step.status != 0) return false;
       if (p.BINSRCH_ON) {
         step_box({"Initiate Binary Search of Global Elements"});
-        runenv::assign_field(callee, "KDINI_BINSRCH");
-        transfer::KDINI_BINSRCH(COORD_TOL, status);
-        if (status != 0) return false;
+        step.call("KDINI_BINSRCH");
+        transfer::KDINI_BINSRCH(COORD_TOL, step.status);
+        if (step.status != 0) return false;
       }
     }
     if (runenv::same_field(p.MATCH_MODE, "NODE")) step_box({"Matching Nodes to Nodes"});
     else if (runenv::same_field(p.MATCH_MODE, "ELEMENT")) step_box({"Matching Nodes to Elements"});
     else step_box({});
-    runenv::assign_field(callee, "KDMTCH");
-    transfer::KDMTCH(COORD_TOL, nmatch, nnomatch, status);
-    if (status != 0) return false;
+    step.call("KDMTCH");
+    transfer::KDMTCH(COORD_TOL, nmatch, nnomatch, step.status);
+    if (step.status != 0) return false;
     runenv::MSGPUT(" ");
     runenv::MSGPUT(" ");
     runenv::MSGPUT("Number of matching coupling-nodes ........: $$$$$$");
@@ -121,41 +121,39 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     runenv::MSGUSE(0);
     step_box({"Fetching Results"});
     runenv::FILNAM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], setup::topfil());
-    runenv::assign_field(callee, "KDFTCH");
-    transfer::KDFTCH(IGLOB, ISUB, ncoupl, nres, ncomb, status);
-    if (status != 0) return false;
+    step.call("KDFTCH");
+    transfer::KDFTCH(IGLOB, ISUB, ncoupl, nres, ncomb, step.status);
+    if (step.status != 0) return false;
     step_box({"Writing Submodel Data"});
-    runenv::assign_field(callee, "KDOUT");
-    transfer::KDOUT(ISUB, IFEM, FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], status);
-    if (status != 0) return false;
+    step.call("KDOUT");
+    transfer::KDOUT(ISUB, IFEM, FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], step.status);
+    if (step.status != 0) return false;
     step_box({"Writing Reports"});
-    runenv::assign_field(callee, "KDREP");
-    transfer::KDREP(prunit, status);
-    if (status != 0) return false;
+    step.call("KDREP");
+    transfer::KDREP(prunit, step.status);
+    if (step.status != 0) return false;
     KDCLUP(IDSUNIT);
     return true;
-  };
-  run();
-  setup::KDSTAT(status, callee, "KELDAR", "submodelling", IERR);
+  }, IERR);
 }
 
 void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::string& EXT3, FileNames& FILE_PREFIX,
             FileNames& FILE_NAME, FileNames& FILE_EXT, I4 IGLOB, I4 ISUB, I4 IFEM, I4& IERR) {
-  std::string callee(6, ' ');
-  I4 status = 0, ncoupl = 0;
+  setup::StepFrame step("KELDBF", "BF-submodelling");
+  I4 ncoupl = 0;
   auto close_results = [&] {
-    runenv::assign_field(callee, "CLOS73");
-    ifrecords::CLOS73(0, status);
+    step.call("CLOS73");
+    ifrecords::CLOS73(0, step.status);
   };
-  auto run = [&]() -> bool {
+  step.run([&]() -> bool {
     step_box({"Creating Scratch-version of Existing VIN-file"});
-    runenv::assign_field(callee, "KDCSIN");
-    setup::KDCSIN(PREFIX3, NAME3, EXT3, IGLOB, ISUB, status);
-    if (status != 0) return false;
+    step.call("KDCSIN");
+    setup::KDCSIN(PREFIX3, NAME3, EXT3, IGLOB, ISUB, step.status);
+    if (step.status != 0) return false;
     step_box({"Removing Boundary Conditions", "           and", "Creating Reaction Forces"});
-    runenv::assign_field(callee, "KDBCBF");
-    setup::KDBCBF(ncoupl, status);
-    if (status != 0) return false;
+    step.call("KDBCBF");
+    setup::KDBCBF(ncoupl, step.status);
+    if (step.status != 0) return false;
     if (ncoupl == 0) {
       runenv::MSGPUT(" ");
       runenv::MSGPUT("No coupling-nodes found");
@@ -163,7 +161,7 @@ void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::str
       runenv::MSGPUT(" ");
       runenv::MSGUSE(0);
       close_results();
-      return status == 0;
+      return step.status == 0;
     }
     // After a failure of these two steps the scratch copy is closed (and so removed) all the same.
     auto close_after_failure = [&] {
@@ -172,26 +170,24 @@ void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::str
       return false;
     };
     step_box({"Imposing New Boundary Conditions"});
-    runenv::assign_field(callee, "KDNEBC");
-    setup::KDNEBC(status);
-    if (status != 0) return close_after_failure();
+    step.call("KDNEBC");
+    setup::KDNEBC(step.status);
+    if (step.status != 0) return close_after_failure();
     step_box({"Updating Submodel Data on New FEM-file"});
-    runenv::assign_field(callee, "KDNFEM");
-    setup::KDNFEM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], IFEM, ISUB, status);
-    if (status != 0) return close_after_failure();
+    step.call("KDNFEM");
+    setup::KDNFEM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], IFEM, ISUB, step.status);
+    if (step.status != 0) return close_after_failure();
     close_results();
-    return status == 0;
-  };
-  run();
-  setup::KDSTAT(status, callee, "KELDBF", "BF-submodelling", IERR);
+    return step.status == 0;
+  }, IERR);
 }
 
 void KDCLUP(I4 IDSUNIT) {
-  std::string callee(6, ' ');
-  I4 status = 0, s = 0;
+  setup::StepFrame step("KDCLUP", "cleanup");
+  I4 s = 0;
   if (IDSUNIT > 0) {
-    runenv::assign_field(callee, "DSDBFS");
-    ds::DSDBFS(IDSUNIT, 5, status);
+    step.call("DSDBFS");
+    ds::DSDBFS(IDSUNIT, 5, step.status);
   }
   // The results files are closed even when the work database could not be: each is made current first.
   // The box reports the first close that failed, whatever the other one gave.
@@ -204,14 +200,14 @@ void KDCLUP(I4 IDSUNIT) {
     if (s != 0 && close_status == 0) close_status = s;
   }
   if (close_status != 0) {
-    if (status == 0) {
-      status = close_status;
-      runenv::assign_field(callee, "CLOS73");
+    if (step.status == 0) {
+      step.status = close_status;
+      step.call("CLOS73");
     }
-    setup::KDERRF("KDCLUPCLOS73", "NOT POSSIBLE TO CLOSE GLOBAL RESULT 'VIN' FILE", "AND SUB-MODEL SCRATCH 'VIN' FILE", {}, {},
-           0, close_status);
+    setup::KDERRF("KDCLUPCLOS73", "NOT POSSIBLE TO CLOSE GLOBAL RESULT 'VIN' FILE", "AND SUB-MODEL SCRATCH 'VIN' FILE", {},
+                  {}, 0, close_status);
   }
-  setup::KDSTAT(status, callee, "KDCLUP", "cleanup", status);
+  step.report(step.status);  // the failure is reported here and never reaches the driver
 }
 
 }  // namespace app

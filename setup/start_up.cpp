@@ -46,8 +46,8 @@ std::string release_date(std::string_view build_date) {
 
 void KDINIT(std::int32_t& IDSUNIT, std::int32_t& IDIR, std::int32_t& IGLOB, std::int32_t& ISUB, std::int32_t& IFEM,
             std::int32_t& IINP, std::int32_t& IERR) {
-  std::string callee(6, ' ');
-  std::int32_t inunit = 0, prunit = 0, status = 0;
+  StepFrame step("KDINIT", "initialisation");
+  std::int32_t inunit = 0, prunit = 0;
   runenv::IOUNIT(2, inunit, prunit);
   IFEM = 7;
   IINP = 22;
@@ -58,52 +58,50 @@ void KDINIT(std::int32_t& IDSUNIT, std::int32_t& IDIR, std::int32_t& IGLOB, std:
   std::string install(80, ' '), cpu(80, ' '), os(80, ' ');
   std::int32_t host = 0, lcase = 0;
   runenv::SYSINF(install, cpu, os, host, lcase);
-  auto steps = [&]() {
-    runenv::assign_field(callee, "VIFTOL");
-    status = host;  // the run environment is started already
+  step.run([&] {
+    step.call("VIFTOL");
+    step.status = host;  // the run environment is started already
     std::int64_t ncda = 10;
     const std::array<std::int64_t, 2> mcdfu{10, 21}, mmdfu{12, 13};
-    iftoolkit::VIFTOL(prunit, -1, ncda, mcdfu, 2, mmdfu, status);
-    if (status != 0) return;
+    iftoolkit::VIFTOL(prunit, -1, ncda, mcdfu, 2, mmdfu, step.status);
+    if (step.status != 0) return;
     std::int32_t vers = 0, nbi = 0, nbr = 0, nbd = 0, nch = 0, npg = 0, lpg = 0;
     runenv::DSMACH(vers, nbi, nbr, nbd, nch, npg, lpg);
     ds::DSINIT(1, nbi, nbr, nbd, 3, prunit, prunit, 8388608);
     const std::string name = runenv::fit("KELDAR.MOD", 80);
     IDSUNIT = 9;
-    runenv::assign_field(callee, "DSDBFO");
+    step.call("DSDBFO");
     std::int32_t mxdir = 1;
-    ds::DSDBFO(IDSUNIT, 53, name, mxdir, status);
-    if (status != 0) {
+    ds::DSDBFO(IDSUNIT, 53, name, mxdir, step.status);
+    if (step.status != 0) {
       IDSUNIT = 0;
       return;
     }
     IDIR = 1;
     std::string text = name;
     std::int32_t mxtab = 96, mxfld = 288, msdir = 268435456;
-    runenv::assign_field(callee, "DSDIRO");
-    ds::DSDIRO(IDSUNIT, IDIR, 55, 0, 51, text, mxtab, mxfld, msdir, status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "DEDIDT");
-    ds::DEDIDT(status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "DEDYDT");
-    ds::DEDYDT(status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "DEDADM");
-    ds::DEDADM(status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "KDDTAB");
-    KDDTAB(status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "DSDIRU");
-    ds::DSDIRU(IDSUNIT, IDIR, 0, " ", status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "DEDCID");
-    ds::DEDCID(status);
+    step.call("DSDIRO");
+    ds::DSDIRO(IDSUNIT, IDIR, 55, 0, 51, text, mxtab, mxfld, msdir, step.status);
+    if (step.status != 0) return;
+    step.call("DEDIDT");
+    ds::DEDIDT(step.status);
+    if (step.status != 0) return;
+    step.call("DEDYDT");
+    ds::DEDYDT(step.status);
+    if (step.status != 0) return;
+    step.call("DEDADM");
+    ds::DEDADM(step.status);
+    if (step.status != 0) return;
+    step.call("KDDTAB");
+    KDDTAB(step.status);
+    if (step.status != 0) return;
+    step.call("DSDIRU");
+    ds::DSDIRU(IDSUNIT, IDIR, 0, " ", step.status);
+    if (step.status != 0) return;
+    step.call("DEDCID");
+    ds::DEDCID(step.status);
     elemgeom::CNST30();  // whatever DEDCID returned
-  };
-  steps();
-  KDSTAT(status, callee, "KDINIT", "initialisation", IERR);
+  }, IERR);
 }
 
 void DATINF(I4& IERR) {

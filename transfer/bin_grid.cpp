@@ -107,8 +107,8 @@ I4 halving_search(double C, std::span<const double> S, I4 N) {
 void KDINI_BINSRCH(float TOL, I4& IERR) {
   const setup::KDPARM& p = setup::kdparm();
   const I4 n = p.NBIN_SUBDIV, m = p.MAX_BIN_CELLS;
-  const char* callee = "      ";
-  I4 status = 0, largest = 0;
+  setup::StepFrame step("KDINI_BINSRCH", "Initiating Binary Search");
+  I4 largest = 0;
   bool walked = false;
   auto run = [&]() {
     // The input reader stores the parameters as read: the grid needs at least one subdivision, no
@@ -118,7 +118,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
       const std::vector<I4> values{n, m};
       setup::KDERRI(" ", "KDINI_BINSRCH", "Binary Search parameters of the input file KELDAR.INP", "are out of range.",
                     labels, values, 2, -1);
-      status = -1;
+      step.status = -1;
       return;
     }
     grid = Grid{};
@@ -137,9 +137,9 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     I4 cursor = -1;
     for (;;) {
       detail::ElementData D;
-      callee = "GNXELX";
-      setup::GNXELX(cursor, 1, D.IHREF, D.IELX, D.IEL, status);
-      if (cursor == -1 || status != 0) {
+      step.call("GNXELX");
+      setup::GNXELX(cursor, 1, D.IHREF, D.IELX, D.IEL, step.status);
+      if (cursor == -1 || step.status != 0) {
         walked = true;
         return;
       }
@@ -148,7 +148,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
                                                        "  Internal Element no.: $$$$$$"};
       const detail::PrepareTexts texts{"KDINI_BINSRCH", kNotFound, true, "RWENOD", false};
       detail::Searched searched;
-      if ((status = detail::prepare_element(D.IHREF, D.IELX, D.IEL, texts, place, memo, callee, D, searched)) != 0) return;
+      if ((step.status = detail::prepare_element(D.IHREF, D.IELX, D.IEL, texts, place, memo, step.callee, D, searched)) != 0) return;
       // The element's box, widened by half the thickness or radius and grown by a twentieth and the tolerance.
       float box_lo[3], box_hi[3], lo[3], hi[3];
       detail::element_box(D, searched, 0.5f, box_lo, box_hi);
@@ -170,7 +170,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
             const I4 c = ++counts[bin];
             if (c > m) {
               overflow_message(m, n, TOL, grid.nb);
-              status = -1;
+              step.status = -1;
               return;
             }
             grid.entries.push_back({bin, D.IEL, D.IHREF});
@@ -185,10 +185,10 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     const I4 cells = m < std::numeric_limits<I4>::max() ? m + 1 : m;  // the largest count stays as it is
     setup::KDALI4("KDINI_BINSRCH", "IELM_BOX", static_cast<I4>(grid.nb), static_cast<I4>(grid.nb), static_cast<I4>(grid.nb),
                   cells, s);
-    status = s;
+    step.status = s;
   }
   std::stable_sort(grid.entries.begin(), grid.entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
-  grid.built = status == 0;
+  grid.built = step.status == 0;
   if (walked) {
     runenv::MSGPUT(" ");
     runenv::MSGUSE(0);
@@ -199,7 +199,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     runenv::MSGPUT(" ");
     runenv::MSGUSE(0);
   }
-  setup::KDSTAT(status, callee, "KDINI_BINSRCH", "Initiating Binary Search", IERR);
+  step.report(IERR);
 }
 
 void KDFBOX_BINSRCH(std::span<const float> P) {

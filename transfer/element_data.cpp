@@ -175,7 +175,7 @@ I4 prepare_class_data(ElementData& D, const Placement& P, const char* routine, A
 }
 
 I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P, AreaMemo& memo,
-                   const char*& callee, ElementData& D, Searched& S) {
+                   std::string_view& callee, ElementData& D, Searched& S) {
   if (const I4 s = P.select(IHREF, callee); s != 0) return s;
   D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
   callee = "GRES73";

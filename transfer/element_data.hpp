@@ -61,7 +61,7 @@ struct PrepareTexts {
 /// data. S says which searches take it (none: nothing after the nodes is read). The status of the first
 /// failure (its message issued), 0 when prepared; CALLEE names the failing call.
 I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P, AreaMemo& memo,
-                   const char*& callee, ElementData& D, Searched& S);
+                   std::string_view& callee, ElementData& D, Searched& S);
 
 /// The box of the element's top-level nodes, each widened by HALF times its thickness or radius (solids:
 /// not widened). LO and HI stay at 1e30 and -1e30 when no search takes the element.

@@ -28,7 +28,7 @@ I4 read_one(std::string_view name, I4 ref) {
 
 }  // namespace
 
-I4 Placement::select(I4 reference, const char*& callee) {
+I4 Placement::select(I4 reference, std::string_view& callee) {
   if (reference == ref) return 0;
   callee = "CSEL73";
   I4 r = reference, s = 0;

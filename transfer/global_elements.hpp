@@ -21,7 +21,7 @@ struct Placement {
   std::array<float, 16> R{}, Rinv{};
   /// Selects superelement REF's result set when it is not the current one and sets R and Rinv. The status
   /// of the failing selection or inversion (0 when done); CALLEE names it.
-  I4 select(I4 reference, const char*& callee);
+  I4 select(I4 reference, std::string_view& callee);
 };
 
 /// GELMNT1 of internal element IEL: its type (value 3) and node numbers (values 5 on) from KDRBUF. The read

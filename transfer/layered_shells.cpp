@@ -38,7 +38,7 @@ I4 read_one(const char* name, I4 ref) {
 
 void THILAY(I4 IEXTNO, I4 IINTNO, I4 IELTYP, I4 IGEONO, I4 ISUPREF, I4 NN, std::span<const double> XYZ, I4& IECC,
             std::span<double> THK, std::span<double> ECZ, std::span<double> ECC, I4& IERR) {
-  I4 status = 0;
+  setup::StepFrame step("THILAY", "layered elem. thickn./ecc");
   std::string text1, text2;
   std::vector<std::string> labels;
   std::vector<I4> values;
@@ -47,7 +47,7 @@ void THILAY(I4 IEXTNO, I4 IINTNO, I4 IELTYP, I4 IGEONO, I4 ISUPREF, I4 NN, std::
   auto fail = [&](const char* t1, const char* t2, I4 s, std::vector<std::string> more, std::vector<I4> vals, bool all) {
     text1 = t1;
     text2 = t2;
-    status = s;
+    step.status = s;
     labels = all ? std::vector<std::string>{} : first4;
     values = all ? std::vector<I4>{} : std::vector<I4>{IEXTNO, IINTNO, IELTYP, ISUPREF};
     labels.insert(labels.end(), more.begin(), more.end());
@@ -187,8 +187,8 @@ void THILAY(I4 IEXTNO, I4 IINTNO, I4 IELTYP, I4 IGEONO, I4 ISUPREF, I4 NN, std::
     }
   };
   run();
-  setup::KDERRI(" ", "THILAY", text1, text2, labels, values, static_cast<I4>(values.size()), status);
-  setup::KDSTAT(status, " ", "THILAY", "layered elem. thickn./ecc", IERR);
+  setup::KDERRI(" ", "THILAY", text1, text2, labels, values, static_cast<I4>(values.size()), step.status);
+  step.report(IERR);
 }
 
 }  // namespace transfer

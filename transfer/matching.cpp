@@ -52,7 +52,7 @@ struct ElementSearch {
   const setup::KDPARM& p = setup::kdparm();
   detail::Placement place;
   detail::AreaMemo memo;
-  const char* callee = "      ";
+  std::string_view callee = "      ";
   I4 status = 0, ICAND = 0, IW = 6;
   double DMIN = 1e30;
   bool have_best = false;
@@ -308,7 +308,7 @@ void build_node_index(I4 tag, float TOL, I4 capacity) {
   x.capacity = capacity;
   x.cell = std::max(double(TOL), 1e-3);
   detail::Placement place;
-  const char* callee = "      ";
+  std::string_view callee = "      ";
   I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
   for (;;) {
     setup::GNXELX(cursor, tag, iref, iext, iint, s);
@@ -352,8 +352,7 @@ void build_node_index(I4 tag, float TOL, I4 capacity) {
 
 void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX, I4& IEL, I4& IELTYP, I4& NN,
             std::span<float> RWENOD, std::span<I4> IENOD, std::span<float> TRAN, I4& IERR) {
-  const char* callee = "GNXELX";
-  I4 status = 0;
+  setup::StepFrame step("KDFNEL", "element node matching", "GNXELX");
   IELX = IEL = 0;
   const I4 capacity = std::min<I4>(MAXN, static_cast<I4>(std::min(RWENOD.size(), IENOD.size())));
   const I4 walk_tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
@@ -387,32 +386,32 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
       } else {
         IHREF = 0;
       }
-      setup::KDSTAT(0, callee, "KDFNEL", "element node matching", IERR);
+      step.report(IERR);
       return;
     }
   }
-  auto run = [&]() {
+  step.run([&] {
     detail::Placement place;
     I4 cursor = -1, iext = 0, iint = 0;
     const I4 tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
     for (;;) {
-      callee = "GNXELX";
-      setup::GNXELX(cursor, tag, IHREF, iext, iint, status);
-      if (cursor == -1 || status != 0) return;
-      if ((status = place.select(IHREF, callee)) != 0) return;
-      callee = "GRES73";
+      step.call("GNXELX");
+      setup::GNXELX(cursor, tag, IHREF, iext, iint, step.status);
+      if (cursor == -1 || step.status != 0) return;
+      if ((step.status = place.select(IHREF, step.callee)) != 0) return;
+      step.call("GRES73");
       if (detail::read_element(iint, IELTYP) != 0) {
         detail::say_lines({"ERROR: Could not find element definition", "       Superelement: $$$$$$, Ext.Element: $$$$$$",
                            "    Internal Element no.: $$$$$$"},
                           {IHREF, iext, iint}, 2);
-        status = -1;
+        step.status = -1;
         return;
       }
       I4 s = 0;
       setup::ELBNNE(IELTYP, NN, s);
       if (NN > capacity) {
         detail::too_many_nodes("RWENOD", MAXN, NN);
-        status = -1;
+        step.status = -1;
         return;
       }
       if (NN < 1) continue;
@@ -422,7 +421,7 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
       }
       for (I4 l = 0; l < NN; ++l) {
         std::array<float, 3> local{}, p{};
-        if ((status = detail::node_coordinates(IENOD[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
+        if ((step.status = detail::node_coordinates(IENOD[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
         const float dx = XYZ[0] - p[0], dy = XYZ[1] - p[1], dz = XYZ[2] - p[2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) <= TOL) {
           RWENOD[static_cast<std::size_t>(l)] = 1.0f;
@@ -433,24 +432,21 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
         }
       }
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDFNEL", "element node matching", IERR);
+  }, IERR);
 }
 
 void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
-  const char* callee = "DEGID";
-  I4 status = 0;
+  setup::StepFrame step("KDMTCH", "matching", "DEGID");
   NMATCH = NNOMAT = 0;
   const setup::KDPARM& p = setup::kdparm();
   detail::search_state().reset_indexes();  // built afresh for this model and these settings
-  auto run = [&]() {
+  step.run([&] {
     const char* names[] = {"LGC.XYZ", "LGC.NOD", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN", "LGC.NTD", "LGW.NWE"};
     std::array<I4, 9> f{};
     I4 lgc = 0, lgw = 0, kind = 0;
     for (std::size_t k = 0; k < 9; ++k) {
-      ds::DEGID(names[k], k == 8 ? lgw : lgc, f[k], kind, status);
-      if (status != 0) return;
+      ds::DEGID(names[k], k == 8 ? lgw : lgc, f[k], kind, step.status);
+      if (step.status != 0) return;
     }
     const bool node = runenv::same_field(p.MATCH_MODE, "NODE"), element = runenv::same_field(p.MATCH_MODE, "ELEMENT");
     for (I4 rec = -1;;) {
@@ -465,21 +461,21 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       if (!node && !element) continue;
       Match M;
       if (node) {
-        callee = "KDFNEL";
-        KDFNEL(TOL, xyz, 27, M.IHREF, M.IELX, M.IEL, M.IELTYP, M.NN, M.RN, M.IENOD, M.TRAN, status);
+        step.call("KDFNEL");
+        KDFNEL(TOL, xyz, 27, M.IHREF, M.IELX, M.IEL, M.IELTYP, M.NN, M.RN, M.IENOD, M.TRAN, step.status);
       } else if (p.SKIP_BNDBOX || !p.BINSRCH_ON) {
-        callee = "KDFELM";
-        KDFELM(TOL, nod[2], xyz, M, status);
+        step.call("KDFELM");
+        KDFELM(TOL, nod[2], xyz, M, step.status);
       } else {
-        callee = "KDFELM_BINSRCH";
-        KDFELM_BINSRCH(TOL, nod[2], xyz, M, status);
+        step.call("KDFELM_BINSRCH");
+        KDFELM_BINSRCH(TOL, nod[2], xyz, M, step.status);
       }
-      if (M.IEL == 0 || status != 0) {
+      if (M.IEL == 0 || step.status != 0) {
         ++NNOMAT;
-        if (status != 0) return;
+        if (step.status != 0) return;
         continue;
       }
-      callee = "DSXRA1";
+      step.call("DSXRA1");
       std::array<float, 16> trn{}, product{};
       n = 16;
       ds::DSXRA1(ds::JGET, lgc, rec, f[6], trn, 16, n);
@@ -494,9 +490,9 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       const I4 length = node ? M.NN : M.NN * M.NWDOF * M.NWDOF;
       const std::array<I4, 1> lengths{length}, fields{f[8]};
       I4 weights = -1;
-      callee = "DSRECV";
-      ds::DSRECV(lgw, 1, lengths, fields, weights, status);
-      if (status != 0) {
+      step.call("DSRECV");
+      ds::DSRECV(lgw, 1, lengths, fields, weights, step.status);
+      if (step.status != 0) {
         ++NMATCH;
         return;
       }
@@ -509,9 +505,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       ds::DSXIA1(ds::JPUT, lgc, rec, f[5], M.IENOD, M.NN, n);
       ++NMATCH;
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDMTCH", "matching", IERR);
+  }, IERR);
 }
 
 SearchCounts& search_counts() {

@@ -107,17 +107,16 @@ I4 table(const char* group, std::array<I4, 3> dims, I4 code, I4 ref, I4 nres, I4
 }  // namespace
 
 void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
-  const char* callee = "VIFGLS";
-  I4 status = 0;
+  setup::StepFrame step("KDPTAB", "expanding pointer tables", "VIFGLS");
   const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
   const bool some = setup::kdparm().SOME_DOFS;
-  auto run = [&]() {
+  step.run([&] {
     current(IFIL2);
     setup::SuperelementList& list = setup::kdsupl();
     I4 n = 0;
-    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, status);
-    if (status == 1) status = 0;
-    if (status != 0) return;
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, step.status);
+    if (step.status == 1) step.status = 0;
+    if (step.status != 0) return;
     if (n == 0) {
       n = 1;
       list[0] = 0;
@@ -129,8 +128,8 @@ void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
       ifrecords::CSEL73(ref, s);
       if (s != 0) continue;
       const I4 cases = NRES * std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);
-      callee = "PTAB73";
-      if ((status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
+      step.call("PTAB73");
+      if ((step.status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
       I4 nnod = 0, maxnod = 0, count = 0, nref = 0;
       std::array<I4, 3> ranges{};
       ifrecords::GNRC73("GNODE", count, ranges, nref, s);
@@ -153,25 +152,22 @@ void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
           maxnod = std::max(maxnod, node);
         }
       }
-      if ((status = table("BNDISPL", {cases, maxnod, 0}, 2, list[k], NRES, nnod)) != 0) return;
-      callee = "PSEL73";
-      ifrecords::PSEL73(list[k], status);
-      if (status == 7342) status = 0;
-      if (status != 0) return;
+      if ((step.status = table("BNDISPL", {cases, maxnod, 0}, 2, list[k], NRES, nnod)) != 0) return;
+      step.call("PSEL73");
+      ifrecords::PSEL73(list[k], step.status);
+      if (step.status == 7342) step.status = 0;
+      if (step.status != 0) return;
     }
     current(IFIL1);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDPTAB", "expanding pointer tables", IERR);
+  }, IERR);
 }
 
 void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, const std::string& NAME, I4& NLNAME,
             const std::string& TEXT, I4& NLTEXT, I4& IERR) {
-  const char* callee = "PSEL73";
-  I4 status = 0;
-  auto run = [&]() {
+  setup::StepFrame step("KDWRNM", "writing of TDLOAD", "PSEL73");
+  step.run([&] {
     current(IFIL2);
-    if ((status = switch_set(IREF, ICUR)) != 0) return;
+    if ((step.status = switch_set(IREF, ICUR)) != 0) return;
     if (IREF < 0) {
       current(IFIL1);
       return;
@@ -187,22 +183,19 @@ void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, con
     NLNAME = NLTEXT = 1;
     const std::array<I4, 3> ref{(std::max(k, 1) - 1) * NRES + IRES, 0, 0};
     const std::vector<std::string> lines{text};
-    callee = "PTXT73";
+    step.call("PTXT73");
     // The name's field: its trimmed length, at least 8 characters.
-    ifrecords::PTXT73("TDLOAD", ref, 1, runenv::fit(name, std::max<std::size_t>(8, name.size())), 1, lines, 1, status);
-    if (status == 7305) status = 0;
-    if (status == 0) current(IFIL1);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDWRNM", "writing of TDLOAD", IERR);
+    ifrecords::PTXT73("TDLOAD", ref, 1, runenv::fit(name, std::max<std::size_t>(8, name.size())), 1, lines, 1, step.status);
+    if (step.status == 7305) step.status = 0;
+    if (step.status == 0) current(IFIL1);
+  }, IERR);
 }
 
 void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float> RECORD, I4& IERR) {
-  const char* callee = "PSEL73";
-  I4 status = 0;
-  auto run = [&]() {
+  setup::StepFrame step("KDWBND", "writing of BNDISPL", "PSEL73");
+  step.run([&] {
     current(IFIL2);
-    if ((status = switch_set(IREF, ICUR)) != 0) return;
+    if ((step.status = switch_set(IREF, ICUR)) != 0) return;
     if (IREF < 0) {
       current(IFIL1);
       return;
@@ -210,40 +203,37 @@ void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float
     I4 nw = 0;
     iftoolkit::detail::record_int(RECORD, 1, nw);
     I4 maxw = MAXW;
-    callee = "PRES73";
+    step.call("PRES73");
     ifrecords::PRES73("BNDISPL", nw, RECORD.first(static_cast<std::size_t>(std::clamp<I4>(nw, 0, static_cast<I4>(RECORD.size())))),
-                      maxw, status);
-    if (status == 7305) status = 0;
-    if (status == 0) current(IFIL1);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDWBND", "writing of BNDISPL", IERR);
+                      maxw, step.status);
+    if (step.status == 7305) step.status = 0;
+    if (step.status == 0) current(IFIL1);
+  }, IERR);
 }
 
 void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
-  const char* callee = "DEGID";
-  I4 status = 0;
+  setup::StepFrame step("KDFTCH", "fetching", "DEGID");
   NRCASE = NCCASE = 0;
-  auto run = [&]() {
+  step.run([&] {
     I4 lgc = 0, lgw = 0, res = 0, kind = 0;
     const char* lnames[] = {"LGC.LNO", "LGC.SUP", "LGC.GEL", "LGC.ENO", "LGC.IMA", "LGC.NWA", "LGW.NWE"};
     const char* rnames[] = {"RES.IRES", "RES.CALC", "RES.CPLX", "RES.CNB", "RES.CNM", "RES.CFC", "RES.CPH", "RES.NAME", "RES.TEXT"};
     std::array<I4, 7> lf{};
     std::array<I4, 9> rf{};
     for (std::size_t k = 0; k < 7; ++k)
-      if (ds::DEGID(lnames[k], k == 6 ? lgw : lgc, lf[k], kind, status), status != 0) return;
+      if (ds::DEGID(lnames[k], k == 6 ? lgw : lgc, lf[k], kind, step.status), step.status != 0) return;
     for (std::size_t k = 0; k < 9; ++k)
-      if (ds::DEGID(rnames[k], res, rf[k], kind, status), status != 0) return;
+      if (ds::DEGID(rnames[k], res, rf[k], kind, step.status), step.status != 0) return;
     I4 nres = 0;
     ds::DSNREC(res, nres);
     if (nres == 0) {
       detail::say_lines({"ERROR: Could not find any resultcases"}, {}, 2);
-      status = -1;
+      step.status = -1;
       return;
     }
-    callee = "KDPTAB";
-    KDPTAB(IFIL1, IFIL2, NCOUP, nres, status);
-    if (status != 0) return;
+    step.call("KDPTAB");
+    KDPTAB(IFIL1, IFIL2, NCOUP, nres, step.status);
+    if (step.status != 0) return;
     // The coupling nodes, read once for every case: their record addresses and the words written.
     struct Node {
       I4 address;
@@ -310,9 +300,9 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
         const std::vector<std::string> labels{"RESULT CASE NO.:", "NO. OF BASIC RESULTCASES IN COMB:",
                                               "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"};
         const std::vector<float> values{float(ires), float(cnb), 1000.0f};
-        setup::KDERRR(callee, "KDFTCH", "During creation of combined result case, no. of basic",
+        setup::KDERRR(step.callee, "KDFTCH", "During creation of combined result case, no. of basic",
                       "result cases was greater than max.", labels, values, 3, -3);
-        status = -3;
+        step.status = -3;
         return;
       }
       ++NRCASE;
@@ -330,12 +320,12 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
         ds::DSKCV1(res, rf[7], runenv::fit(bname[0], 64), pos, brec);
         if (brec >= 0) ds::DSXIV1(ds::JGET, res, brec, rf[0], bires);
         if (brec < 0 || bires == 0) {
-          status = brec < 0 ? -1 : -2;
+          step.status = brec < 0 ? -1 : -2;
           const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
                                                 "PHASE ANGLE IN DEGR.:"};
           const std::vector<float> values{float(ires), float(j), factor[0], phase[0]};
-          setup::KDERRR(callee, "KDFTCH", "During creation of combined result case, the result case", "was not found",
-                        labels, values, 4, status);
+          setup::KDERRR(step.callee, "KDFTCH", "During creation of combined result case, the result case", "was not found",
+                        labels, values, 4, step.status);
           return;
         }
         comb.insert(comb.end(), {float(bires), factor[0], phase[0] * 2.0f * 3.1415927f / 360.0f});
@@ -345,18 +335,18 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
       for (I4 jsup = 1; jsup <= nsup; ++jsup) {
         const I4 target = jsup <= static_cast<I4>(h.IHREFP_L.size()) ? h.IHREFP_L[static_cast<std::size_t>(jsup - 1)] : 0;
         I4 nl = 0, nt = 0;
-        callee = "KDWRNM";
-        KDWRNM(IFIL1, IFIL2, jsup, target, ICUR, ires, nres, name, nl, text, nt, status);
-        if (status != 0) return;
+        step.call("KDWRNM");
+        KDWRNM(IFIL1, IFIL2, jsup, target, ICUR, ires, nres, name, nl, text, nt, step.status);
+        if (step.status != 0) return;
         ICUR = target;
       }
       ICUR = -1;
       if (!needed.empty()) {
         if (only != selected) {
-          callee = "CSEL73";
+          step.call("CSEL73");
           I4 r = only;
-          ifrecords::CSEL73(r, status);
-          if (status != 0) return;
+          ifrecords::CSEL73(r, step.status);
+          if (step.status != 0) return;
           selected = only;
         }
         prefetch_case(selected, ires, comb, cnb, cplx, needed);
@@ -364,18 +354,18 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
       for (const Node& n : nodes) {
         if (n.gel[0] == -1) continue;
         if (n.gel[0] != selected) {
-          callee = "CSEL73";
+          step.call("CSEL73");
           I4 r = n.gel[0];
-          ifrecords::CSEL73(r, status);
-          if (status != 0) return;
+          ifrecords::CSEL73(r, step.status);
+          if (step.status != 0) return;
           selected = n.gel[0];
         }
         start_case(selected, ires, comb, cnb);
         std::array<float, 12> values{};
         I4 ndofg = 0, ndof = 0, mask = 0;
-        callee = "KDGDIS";
-        KDGDIS(n.address, ires, comb, cnb, cplx, 12, values, ndofg, ndof, mask, status);
-        if (status != 0) return;
+        step.call("KDGDIS");
+        KDGDIS(n.address, ires, comb, cnb, cplx, 12, values, ndofg, ndof, mask, step.status);
+        if (step.status != 0) return;
         ndof = std::clamp<I4>(ndof, 0, 6);
         std::array<float, 10000>& b = setup::kdrbuf();
         const I4 nv = ndof * (cplx + 1);
@@ -397,21 +387,19 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
             }
           }
         }
-        callee = "KDWBND";
-        KDWBND(IFIL1, IFIL2, n.sup[2], ICUR, 10000, b, status);
-        if (status != 0) return;
+        step.call("KDWBND");
+        KDWBND(IFIL1, IFIL2, n.sup[2], ICUR, 10000, b, step.status);
+        if (step.status != 0) return;
         ICUR = n.sup[2];
       }
-      KDWBND(IFIL1, IFIL2, -1, ICUR, 10000, setup::kdrbuf(), status);
-      if (status != 0) return;
+      KDWBND(IFIL1, IFIL2, -1, ICUR, 10000, setup::kdrbuf(), step.status);
+      if (step.status != 0) return;
       ICUR = -1;
     }
     I4 nl = 0, nt = 0;
-    callee = "KDWRNM";
-    KDWRNM(IFIL1, IFIL2, 0, -1, ICUR, 0, nres, "", nl, "", nt, status);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDFTCH", "fetching", IERR);
+    step.call("KDWRNM");
+    KDWRNM(IFIL1, IFIL2, 0, -1, ICUR, 0, nres, "", nl, "", nt, step.status);
+  }, IERR);
 }
 
 }  // namespace transfer
