@@ -48,14 +48,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/app_main.hpp"
 #include "dhs/pool.hpp"
 #include "elemgeom/elemgeom.hpp"
 #include "platform/edit.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
-#include "setup/app_main.hpp"
 #include "setup/run_parameters.hpp"
+#include "setup/start_up.hpp"
 #include "setup/steps.hpp"
 #include "transfer/transfer.hpp"
 
@@ -309,7 +310,7 @@ Work enter_work() {
     std::int64_t words = std::atoll(mb) * 131072;
     dhs::IDHS00("LENEXT", words, 1);
   }
-  setup::MainData& m = setup::main_data();
+  app::MainData& m = app::main_data();
   setup::KDINIT(m.IDSUNIT, m.IDIR, m.IGLOB, m.ISUB, m.IFEM, m.IINP, m.IERR);
   return w;
 }
@@ -361,7 +362,7 @@ void timed(Work& w, const char* name, F&& f) {
 
 /// The DISPLAS steps on R1.VIN and T1.FEM in the working folder, in matching MODE.
 void displas(Work& w, const std::string& mode) {
-  setup::MainData& m = setup::main_data();
+  app::MainData& m = app::main_data();
   std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\n"
                               << (mode == "node" ? "KDMATELN 1 2\n" : "KDMATELN 1 1\n")
                               << (mode == "walk" ? "KDBINSRC 1 FALSE\n" : "");

@@ -11,7 +11,7 @@
 #include "runenv/registry.hpp"
 #include "runenv/store.hpp"
 #include "runenv/windows.hpp"
-#include "setup/app_main.hpp"
+#include "app/app_main.hpp"
 
 namespace runenv {
 namespace {
@@ -34,14 +34,14 @@ int WinMain(std::int64_t hInstance, std::int64_t hPrevInstance, TextIn CMDLINE, 
   (void)nCmdShow;
   const Text program = CopyText("KELDAR");
   if (hPrevInstance != 0) return 1;
-  setup::KDREGS();
+  app::KDREGS();
   std::int32_t code = 0;
   Text args = JoinTexts("/NOHEADER /NAME=", program);
   if (CMDLINE) AppendText(args, CMDLINE);
   if (InitFrame(hInstance, program, args, 1) != 0) {
     code = 1;
   } else {
-    setup::AppMain();
+    app::AppMain();
   }
   FreeText(args);
   EXITRC(code);

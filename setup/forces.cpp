@@ -91,103 +91,99 @@ std::vector<std::array<I4, 2>> load_cases;
 }  // namespace
 
 void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4 IGLOB, I4 ISUB, I4& IERR) {
-  const char* callee = "OPEN73";
-  I4 status = 0;
-  auto run = [&]() {
+  StepFrame step("KDCSIN", "BF-submodelling", "OPEN73");
+  step.run([&] {
     std::string word = "SCRATCH ";
     ifrecords::OPEN73(ISUB, "", std::string(runenv::trimmed(NAME)) + "TMP", "", word);
     if (word.substr(0, 5) == "ERROR") {
-      status = -1;
+      step.status = -1;
       return;
     }
     word = "READ    ";  // the analysed results file is only copied from: opened read-only, never changed
     ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
     if (word.substr(0, 5) == "ERROR") {
-      status = -2;
+      step.status = -2;
       return;
     }
     I4 in = IGLOB, out = IGLOB;
-    callee = "SRES73";
-    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
-    if (status != 0) return;
-    callee = "VIFGLS";
+    step.call("SRES73");
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+    if (step.status != 0) return;
+    step.call("VIFGLS");
     I4 first = 0;
-    ifrecords::CSEL73(first, status);
+    ifrecords::CSEL73(first, step.status);
     SuperelementList& list = kdsupl();
     I4 n = 0;
-    iftoolkit::VIFGLS(1, "ALL", 10000, list, n, status);
-    if (status == 1) status = 0;
-    if (status != 0) return;
+    iftoolkit::VIFGLS(1, "ALL", 10000, list, n, step.status);
+    if (step.status == 1) step.status = 0;
+    if (step.status != 0) return;
     if (n == 0) {
       n = 1;
       list[0] = 1;
     }
     in = IGLOB;
     out = ISUB;
-    callee = "SRES73";
-    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
-    if (status != 0) return;
+    step.call("SRES73");
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+    if (step.status != 0) return;
     for (I4 i = 0; i < n; ++i) {
       I4 ref = list[static_cast<std::size_t>(i)];
-      callee = "CSEL73";
-      ifrecords::CSEL73(ref, status);
-      if (status != 0) return;
-      callee = "MRES73";
+      step.call("CSEL73");
+      ifrecords::CSEL73(ref, step.status);
+      if (step.status != 0) return;
+      step.call("MRES73");
       if (i == 0) {
         // The hierarchy groups come once, with the first data set: the later steps walk the hierarchy.
-        ifrecords::MRES73(12, status);
-        if (status < 0) return;
+        ifrecords::MRES73(12, step.status);
+        if (step.status < 0) return;
       }
-      ifrecords::MRES73(11, status);
-      if (status == 7307) status = 0;
-      if (status < 0) return;
-      status = 0;
-      callee = "PSEL73";
-      ifrecords::PSEL73(list[static_cast<std::size_t>(i)], status);
-      if (status == 7342) status = 0;
-      if (status != 0) return;
-      callee = "RSEL73";
-      ifrecords::RSEL73(status);
-      if (status != 0) return;
+      ifrecords::MRES73(11, step.status);
+      if (step.status == 7307) step.status = 0;
+      if (step.status < 0) return;
+      step.status = 0;
+      step.call("PSEL73");
+      ifrecords::PSEL73(list[static_cast<std::size_t>(i)], step.status);
+      if (step.status == 7342) step.status = 0;
+      if (step.status != 0) return;
+      step.call("RSEL73");
+      ifrecords::RSEL73(step.status);
+      if (step.status != 0) return;
     }
     in = IGLOB;
     out = IGLOB;
-    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
-    callee = "CLOS73";
-    ifrecords::CLOS73(0, status);
-    if (status != 0) return;
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+    step.call("CLOS73");
+    ifrecords::CLOS73(0, step.status);
+    if (step.status != 0) return;
     in = ISUB;
     out = ISUB;
-    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
-  };
-  run();
-  KDSTAT(status, callee, "KDCSIN", "BF-submodelling", IERR);
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+  }, IERR);
 }
 
 void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
-  const char* callee = "SFIR73";
-  I4 status = 0;
+  StepFrame step("KDDDIS", "BNDISPL-del./BNLOAD-init.", "SFIR73");
   load_cases.clear();
-  auto run = [&]() {
-    ifrecords::SFIR73("BNDISPL", 0, status);
-    if (status == 7309 || status == 7303) {
-      status = 0;
+  step.run([&] {
+    ifrecords::SFIR73("BNDISPL", 0, step.status);
+    if (step.status == 7309 || step.status == 7303) {
+      step.status = 0;
       return;
     }
-    if (status != 0) return;
+    if (step.status != 0) return;
     std::array<float, 10000>& b = kdrbuf();
     for (;;) {
       I4 nwr = 0, maxw = 10000, s = 0;
-      callee = "GREC73";
+      step.call("GREC73");
       ifrecords::GREC73(std::string_view("BNDISPL"), nwr, b, maxw, s);
       if (s >= 7301 && s <= 7303) {
-        callee = "PSEL73";
-        ifrecords::PSEL73(ISUP, status);
-        if (status == 7342) status = 0;
+        step.call("PSEL73");
+        ifrecords::PSEL73(ISUP, step.status);
+        if (step.status == 7342) step.status = 0;
         return;
       }
       if (s != 0 && s != 7352 && s != 7351) {
-        status = s;
+        step.status = s;
         return;
       }
       if (word(b, 6) != NODE) continue;
@@ -196,29 +192,26 @@ void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
       b[2] = 0.0f;
       for (I4 k = 8; k <= nwr; ++k) b[static_cast<std::size_t>(k - 1)] = 0.0f;
       I4 pmaxw = nwr;
-      callee = "PRES73";
+      step.call("PRES73");
       ifrecords::PRES73("BNLOAD", nwr, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, s);
       if (s < 0) {
-        status = s;
+        step.status = s;
         return;
       }
       const std::array<I4, 3> ref{lc, NODE, 0};
       I4 gone = 0;
-      callee = "DREC73";
+      step.call("DREC73");
       ifrecords::DREC73("BNDISPL", gone, ref, 2, s);
       if (s < 0) {
-        status = s;
+        step.status = s;
         return;
       }
     }
-  };
-  run();
-  KDSTAT(status, callee, "KDDDIS", "BNDISPL-del./BNLOAD-init.", IERR);
+  }, IERR);
 }
 
 void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IERR) {
-  const char* callee = "CSEL73";
-  I4 status = 0;
+  StepFrame step("KDELRF", "element node-force contr.", "CSEL73");
   auto run = [&]() {
     SuperelementList& list = kdsupl();
     std::vector<float> force(10000), descr(100), trans(10000);
@@ -227,8 +220,8 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
       const I4 ref = list[static_cast<std::size_t>(j)];
       if (select(ref) != 0) continue;
       I4 type = 0, index = 0, w7 = 0;
-      callee = "GRES73";
-      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      step.call("GRES73");
+      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
       if (type != ITYPE) continue;
       I4 nrc = 0, nref = 0, s = 0;
       std::array<I4, 3> ranges{};
@@ -239,10 +232,10 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         const I4 llc = load_cases[static_cast<std::size_t>(L)][0], cplx = load_cases[static_cast<std::size_t>(L)][1];
         const I4 ires = llc - off;
         if (ires < 1 || ires > nrc) continue;
-        callee = "GRES73";
-        if ((status = read_one("RVELNFOR", ires, force, IEL, 2)) != 0) return;
+        step.call("GRES73");
+        if ((step.status = read_one("RVELNFOR", ires, force, IEL, 2)) != 0) return;
         const I4 itrans = word(force, 4), idescr = word(force, 5);
-        if ((status = read_one("RDELNFOR", idescr, descr)) != 0) return;
+        if ((step.status = read_one("RDELNFOR", idescr, descr)) != 0) return;
         const I4 ncomp = std::clamp(word(descr, 3), 0, 6);
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};
@@ -256,7 +249,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           if (parts == 2) im[static_cast<std::size_t>(code - 1)] = force[at + 1];
         }
         if (itrans != 0) {
-          if ((status = read_one("RDTRANS", itrans, trans)) != 0) return;
+          if ((step.status = read_one("RDTRANS", itrans, trans)) != 0) return;
           const I4 m = word(trans, 3), p = std::min(NPOS, m);
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
           if (p >= 1 && base + 9 <= trans.size()) {
@@ -269,20 +262,20 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
             turn(re, 0), turn(re, 3), turn(im, 0), turn(im, 3);
           }
         }
-        callee = "CSEL73";
-        if ((status = select(ISUP)) != 0) return;
-        callee = "GRES73";
+        step.call("CSEL73");
+        if ((step.status = select(ISUP)) != 0) return;
+        step.call("GRES73");
         std::array<float, 1000>& gn = kdhbuf();
-        if ((status = read_one("GNODE", NODE, gn)) != 0) return;
+        if ((step.status = read_one("GNODE", NODE, gn)) != 0) return;
         const I4 ndof = std::clamp(word(gn, 4), 0, 6), odof = word(gn, 5);
         I4 s2 = read_one("BNLOAD", llc, b, NODE, 2);
         if (s2 != 0 && s2 != 7352) {
-          status = s2;
+          step.status = s2;
           return;
         }
         if (word(b, 4) != cplx) {
-          callee = "      ";
-          status = -1000;
+          step.call("      ");
+          step.status = -1000;
           return;
         }
         for (I4 k = 1; k <= ndof; ++k) {
@@ -295,10 +288,10 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         }
         I4 nw = word(b, 1);
         const std::array<I4, 3> lref{llc, NODE, 0};
-        callee = "PREM73";
+        step.call("PREM73");
         ifrecords::PREM73("BNLOAD", nw, lref, 2, 1, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nw, 0))), nw, s);
         if (s < 0) {
-          status = s;
+          step.status = s;
           return;
         }
         select(ref);
@@ -307,26 +300,26 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
   };
   run();
   select(ISUP);
-  KDSTAT(status, callee, "KDELRF", "element node-force contr.", IERR);
+  step.report(IERR);
 }
 
 void KDBCBF(I4& NCOUPL, I4& IERR) {
-  const char* callee = "VIFGLS";
-  I4 status = 0, inunit = 0, prunit = 6;
+  StepFrame step("KDBCBF", "BC-removal/RF-creation", "VIFGLS");
+  I4 inunit = 0, prunit = 6;
   NCOUPL = 0;
   runenv::IOUNIT(2, inunit, prunit);
   const std::string b7(7, ' ');
-  auto run = [&]() {
+  step.run([&] {
     const I4 n = first_level("FIRST-LEVEL");
     SuperelementList& list = kdsupl();
     std::array<float, 10000>& b = kdrbuf();
     for (I4 j = 0; j < n; ++j) {
       const I4 ref = list[static_cast<std::size_t>(j)];
-      callee = "CSEL73";
-      if ((status = select(ref)) != 0) continue;
+      step.call("CSEL73");
+      if ((step.status = select(ref)) != 0) continue;
       I4 type = 0, index = 0, w7 = 0;
-      callee = "GRES73";
-      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      step.call("GRES73");
+      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
       if (index > 1) continue;
       if (index == 0 && w7 != 0) {
         const std::vector<std::string> labels{"Superlement type no.:"};
@@ -341,10 +334,10 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       ifrecords::GNRC73("BNDISPL", nlc, ranges, nref, s);
       nlc = ranges[0];
       const std::array<I4, 3> dims{std::max(nlc, 1), std::max(nnode, 1), 0};
-      callee = "PTAB73";
-      ifrecords::PTAB73("BNLOAD", dims, 52, status);
-      if (status == 7310) status = 0;
-      if (status != 0) continue;
+      step.call("PTAB73");
+      ifrecords::PTAB73("BNLOAD", dims, 52, step.status);
+      if (step.status == 7310) step.status = 0;
+      if (step.status != 0) continue;
       ifrecords::SFIR73("BNBCD", 0, s);
       if (s == 7309 || s == 7303) continue;
       print(prunit, "");
@@ -358,10 +351,10 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       std::vector<I4> nodes;
       for (;;) {
         I4 nwr = 0, maxw = 10000;
-        callee = "GREC73";
+        step.call("GREC73");
         ifrecords::GREC73(std::string_view("BNBCD"), nwr, b, maxw, s);
         if (s < 0) {
-          status = s;
+          step.status = s;
           return;
         }
         if (s > 0) break;
@@ -374,13 +367,13 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
       const I4 elements = s == 0 ? ranges[0] : 0;
       for (const I4 node : nodes) {
-        callee = "KDDDIS";
-        KDDDIS(node, ref, status);
-        if (status != 0) return;
+        step.call("KDDDIS");
+        KDDDIS(node, ref, step.status);
+        if (step.status != 0) return;
         select(ref);
         std::array<float, 1000>& gn = kdhbuf();
-        callee = "GRES73";
-        if ((status = read_one("GNODE", node, gn)) != 0) return;
+        step.call("GRES73");
+        if ((step.status = read_one("GNODE", node, gn)) != 0) return;
         const I4 ext = word(gn, 2);
         for (I4 e = 1; e <= elements; ++e) {
           std::vector<float> el(1000);
@@ -390,47 +383,45 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
           if (s != 0 && s != 7304) continue;
           for (I4 w = 6; w <= std::min<I4>(nwr, 1000); ++w) {
             if (word(el, w) != node) continue;
-            callee = "KDELRF";
-            KDELRF(e, node, w - 5, static_cast<I4>(load_cases.size()), type, ref, n, status);
-            if (status != 0) return;
+            step.call("KDELRF");
+            KDELRF(e, node, w - 5, static_cast<I4>(load_cases.size()), type, ref, n, step.status);
+            if (step.status != 0) return;
             print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(word(el, 2), 15));
             break;
           }
         }
         const std::array<I4, 3> nref3{node, 0, 0};
         I4 gone = 0;
-        callee = "DREC73";
-        ifrecords::DREC73("BNBCD", gone, nref3, 1, status);
-        if (status < 0) return;
-        status = 0;
+        step.call("DREC73");
+        ifrecords::DREC73("BNBCD", gone, nref3, 1, step.status);
+        if (step.status < 0) return;
+        step.status = 0;
         ++count;
       }
       print(prunit, "");
       print(prunit, b7 + "Number of coupling-nodes:" + ed::fmt_i(count, 6));
       print(prunit, b7 + "Number of load cases    :" + ed::fmt_i(nlc, 6));
-      callee = "PSEL73";
-      ifrecords::PSEL73(ref, status);
-      if (status == 7342) status = 0;
-      if (status != 0) return;
-      ifrecords::RSEL73(status);
+      step.call("PSEL73");
+      ifrecords::PSEL73(ref, step.status);
+      if (step.status == 7342) step.status = 0;
+      if (step.status != 0) return;
+      ifrecords::RSEL73(step.status);
       NCOUPL += count;
     }
-    if (status == 7303 || status == 7309) status = 0;
-  };
-  run();
-  KDSTAT(status, callee, "KDBCBF", "BC-removal/RF-creation", IERR);
+    if (step.status == 7303 || step.status == 7309) step.status = 0;
+  }, IERR);
 }
 
 void KDNEBC(I4& IERR) {
-  const char* callee = "VIFGLS";
-  I4 status = 0, inunit = 0, prunit = 6;
+  StepFrame step("KDNEBC", "implementation of new BCs", "VIFGLS");
+  I4 inunit = 0, prunit = 6;
   runenv::IOUNIT(2, inunit, prunit);
   const KDPARM& p = kdparm();
   const I4 npts = std::clamp(p.NNEWBC, 0, KDPARM::kMostNewBc);
   std::vector<float> distance(static_cast<std::size_t>(npts), 1.0e10f);
   std::vector<std::array<I4, 2>> pair(static_cast<std::size_t>(npts), {0, 0});
   const std::string b7(7, ' ');
-  auto run = [&]() {
+  step.run([&] {
     if (npts == 0) return;
     const I4 n = first_level("FIRST-LEVEL");
     SuperelementList& list = kdsupl();
@@ -439,8 +430,8 @@ void KDNEBC(I4& IERR) {
       const I4 ref = list[static_cast<std::size_t>(j)];
       if (select(ref) != 0) continue;
       I4 type = 0, index = 0, w7 = 0;
-      callee = "GRES73";
-      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      step.call("GRES73");
+      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
       if (index == 0) index = 1;
       if (index != 1) continue;
       // RSUPTRAN carries top-level coordinates into the superelement's axes: its inverse brings the nodes up.
@@ -454,21 +445,21 @@ void KDNEBC(I4& IERR) {
         I4 s = 0;
         iftoolkit::MTXINV(R, 4, T, w, ipvt, s);
         if (s != 0) {
-          callee = "MTXINV";
-          status = s;
+          step.call("MTXINV");
+          step.status = s;
           return;
         }
       }
-      callee = "SFIR73";
-      ifrecords::SFIR73("GCOORD", 0, status);
-      if (status != 0) return;
+      step.call("SFIR73");
+      ifrecords::SFIR73("GCOORD", 0, step.status);
+      if (step.status != 0) return;
       for (;;) {
         I4 nwr = 0, maxw = 10000, s = 0;
-        callee = "GREC73";
+        step.call("GREC73");
         ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
         if (s >= 7301 && s <= 7303) break;
         if (s != 0) {
-          status = s;
+          step.status = s;
           return;
         }
         const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
@@ -486,16 +477,16 @@ void KDNEBC(I4& IERR) {
         }
       }
     }
-    status = 0;
+    step.status = 0;
     for (I4 i = 0; i < npts; ++i) {
       const I4 jpos = pair[static_cast<std::size_t>(i)][1];
       if (jpos == 0) continue;
       const I4 ref = list[static_cast<std::size_t>(jpos - 1)];
-      callee = "CSEL73";
-      if ((status = select(ref)) != 0) return;
+      step.call("CSEL73");
+      if ((step.status = select(ref)) != 0) return;
       I4 type = 0, index = 0, w7 = 0;
-      callee = "GRES73";
-      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      step.call("GRES73");
+      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
       print(prunit, "");
       print(prunit, "");
       print(prunit, b7 + "Submodel Superelement Type" + ed::fmt_i(type, 4) + ", Index" + ed::fmt_i(index, 4) + ":");
@@ -513,10 +504,10 @@ void KDNEBC(I4& IERR) {
         if (pair[static_cast<std::size_t>(k)][1] == jpos) largest = std::max(largest, pair[static_cast<std::size_t>(k)][0]);
       if (ranges[0] < std::max(m + npts, largest)) {
         const std::array<I4, 3> dims{std::max({m + npts, ranges[0], largest}), 0, 0};
-        callee = "PTAB73";
+        step.call("PTAB73");
         ifrecords::PTAB73("BNBCD", dims, 21, s);
         if (s != 0 && s != 7310 && s != 7333) {
-          status = s;
+          step.status = s;
           return;
         }
       }
@@ -525,8 +516,8 @@ void KDNEBC(I4& IERR) {
         if (pk[1] != jpos) continue;
         const I4 node = pk[0];
         std::array<float, 1000>& gn = kdhbuf();
-        callee = "GRES73";
-        if ((status = read_one("GNODE", node, gn)) != 0) return;
+        step.call("GRES73");
+        if ((step.status = read_one("GNODE", node, gn)) != 0) return;
         const I4 ext = word(gn, 2);
         const I4 ndof = std::clamp(p.NEWBC_NDOF[static_cast<std::size_t>(k)], 0, 6);
         const I4 code = p.NEWBC_CODE[static_cast<std::size_t>(k)];
@@ -539,76 +530,71 @@ void KDNEBC(I4& IERR) {
           rec.push_back(float(codes.back()));
         }
         I4 maxw = static_cast<I4>(rec.size());
-        callee = "PRES73";
-        ifrecords::PRES73("BNBCD", maxw, rec, maxw, status);
-        if (status == 7307 || status == 7305) status = 0;
-        if (status != 0) return;
+        step.call("PRES73");
+        ifrecords::PRES73("BNBCD", maxw, rec, maxw, step.status);
+        if (step.status == 7307 || step.status == 7305) step.status = 0;
+        if (step.status != 0) return;
         std::string row = ed::fmt_i(node, 14) + ed::fmt_i(ext, 14) + ed::fmt_e(distance[static_cast<std::size_t>(k)], 17, 4) +
                           ed::fmt_i(ndof, 9);
         for (std::size_t q = 0; q < codes.size() && q < 6; ++q) row += ed::fmt_i(codes[q], q == 0 ? 9 : 2);
         print(prunit, row);
         pk[1] = 0;
       }
-      callee = "PSEL73";
-      ifrecords::PSEL73(ref, status);
-      if (status == 7342) status = 0;
-      if (status != 0) return;
-      ifrecords::RSEL73(status);
+      step.call("PSEL73");
+      ifrecords::PSEL73(ref, step.status);
+      if (step.status == 7342) step.status = 0;
+      if (step.status != 0) return;
+      ifrecords::RSEL73(step.status);
     }
-  };
-  run();
-  KDSTAT(status, callee, "KDNEBC", "implementation of new BCs", IERR);
+  }, IERR);
 }
 
 void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXTLIST, I4 IUNIT, I4 IFIL2, I4& IERR) {
-  const char* callee = "VIFGLS";
-  I4 status = 0;
-  auto run = [&]() {
+  StepFrame step("KDNFEM", "FEM-file creation", "VIFGLS");
+  step.run([&] {
     const I4 n = first_level("FIRST-LEVEL");
     SuperelementList& list = kdsupl();
     for (I4 j = 0; j < n; ++j) {
       const I4 ref = list[static_cast<std::size_t>(j)];
       if (select(ref) != 0) continue;
       I4 type = 0, index = 0, w7 = 0;
-      callee = "GRES73";
-      if ((status = type_index(ref, type, index, w7)) != 0) return;
+      step.call("GRES73");
+      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
       if (index == 0) index = 1;
       if (index != 1) continue;
-      callee = "DATINF";
-      DATINF(status);
-      if (status != 0) return;
+      step.call("DATINF");
+      DATINF(step.status);
+      if (step.status != 0) return;
       std::string digits(12, ' ');
       I4 nd = 0;
       runenv::TXPINT(type, "Left", digits, 12, nd);
       NAME.assign(NAME.size(), ' ');
       runenv::assign_field(NAME, std::string("T").append(runenv::trimmed(digits)));
-      callee = "OPENFM";
-      runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", status);
-      if (status != 0) return;
+      step.call("OPENFM");
+      runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", step.status);
+      if (step.status != 0) return;
       I4 in = IFIL2, out = IUNIT;
-      callee = "SRES73";
-      ifrecords::SRES73(in, "TREMAL", out, "FORMATTED", 0, status);
-      if (status == 0) {
+      step.call("SRES73");
+      ifrecords::SRES73(in, "TREMAL", out, "FORMATTED", 0, step.status);
+      if (step.status == 0) {
         const std::vector<std::string> classes{"HIER    ", "MODL    ", "LOAD    "};
-        callee = "VIFMOV";
-        iftoolkit::VIFMOV(1, classes, 3, "        ", 1, 0, 1, status);
+        step.call("VIFMOV");
+        iftoolkit::VIFMOV(1, classes, 3, "        ", 1, 0, 1, step.status);
       }
       I4 gone = -IUNIT, keep = 0, s = 0;
       ifrecords::SRES73(gone, "FORMATTED", keep, "DEFAULT", 0, s);
       I4 ios = 0;
       runenv::CLOSFM(IUNIT, ios);
-      if (status != 0) return;
-      callee = "CLOSFM";
-      if ((status = ios) != 0) return;
+      if (step.status != 0) return;
+      step.call("CLOSFM");
+      if ((step.status = ios) != 0) return;
       in = IFIL2;
       out = IFIL2;
-      callee = "SRES73";
-      ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
-      if (status != 0) return;
+      step.call("SRES73");
+      ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+      if (step.status != 0) return;
     }
-  };
-  run();
-  KDSTAT(status, callee, "KDNFEM", "FEM-file creation", IERR);
+  }, IERR);
 }
 
 }  // namespace setup

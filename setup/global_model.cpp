@@ -107,32 +107,32 @@ void pair_not_found(const char* verb, I4 type, I4 index) {
 }  // namespace
 
 void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4& IERR) {
-  std::string callee(6, ' ');
-  I4 status = 0, n = 0;
+  StepFrame step("KDCSET", "element elasticity");
+  I4 n = 0;
   SuperelementList& list = kdsupl();
-  auto run = [&]() {
-    runenv::assign_field(callee, "RSEL73");
-    ifrecords::RSEL73(status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "OPEN73");
+  step.run([&] {
+    step.call("RSEL73");
+    ifrecords::RSEL73(step.status);
+    if (step.status != 0) return;
+    step.call("OPEN73");
     std::string word = "READ    ";  // only read: opened read-only, so nothing is written to it
     ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
     if (word.substr(0, 7) != "RESULTS") {
-      status = -1;
+      step.status = -1;
       return;
     }
-    runenv::assign_field(callee, "SRES73");
+    step.call("SRES73");
     I4 in = IGLOB, out = IGLOB;
-    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "CSEL73");
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+    if (step.status != 0) return;
+    step.call("CSEL73");
     I4 first = 0;
-    ifrecords::CSEL73(first, status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "VIFGLS");
-    iftoolkit::VIFGLS(1, "FIRST-LEVEL", kMostGlobal, list, n, status);
-    if (status == 1) status = 0;
-    if (status != 0) return;
+    ifrecords::CSEL73(first, step.status);
+    if (step.status != 0) return;
+    step.call("VIFGLS");
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", kMostGlobal, list, n, step.status);
+    if (step.status == 1) step.status = 0;
+    if (step.status != 0) return;
     if (n == 0) {
       // A results file without hierarchy is one top-level superelement: its first result set.
       n = 1;
@@ -140,20 +140,18 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     }
     one_global_sup() = n == 1;
     const std::span<I4> listed(list.data(), list.size());
-    runenv::assign_field(callee, "KDCSUP");
-    KDCSUP(n, listed.first(static_cast<std::size_t>(n)), status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "KDSCOP");
-    KDSCOP(n, listed, status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "PWCELE");
-    PWCELE(n, listed.first(static_cast<std::size_t>(n)), status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "PWCRES");
-    PWCRES(n, listed.first(static_cast<std::size_t>(n)), 10000, kdrbuf(), status);
-  };
-  run();
-  KDSTAT(status, callee, "KDCSET", "element elasticity", IERR);
+    step.call("KDCSUP");
+    KDCSUP(n, listed.first(static_cast<std::size_t>(n)), step.status);
+    if (step.status != 0) return;
+    step.call("KDSCOP");
+    KDSCOP(n, listed, step.status);
+    if (step.status != 0) return;
+    step.call("PWCELE");
+    PWCELE(n, listed.first(static_cast<std::size_t>(n)), step.status);
+    if (step.status != 0) return;
+    step.call("PWCRES");
+    PWCRES(n, listed.first(static_cast<std::size_t>(n)), 10000, kdrbuf(), step.status);
+  }, IERR);
 }
 
 void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
@@ -234,21 +232,20 @@ void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
 }
 
 void KDSCOP(I4& N, std::span<I4> KDSUPL, I4& IERR) {
-  std::string callee(6, ' ');
-  I4 status = 0;
+  StepFrame step("KDSCOP", "super-elem. access list");
   const KDPARM& p = kdparm();
-  auto run = [&]() {
+  step.run([&] {
     if (p.NSCOPE > KDPARM::kMostPairs) {
       const std::vector<std::string> labels{"No. of input pairs in DEFINE SCOPE SUP...........:",
                                             "Max. No. of input pairs in DEFINE SCOPE SUP......:"};
       const std::vector<I4> values{p.NSCOPE, KDPARM::kMostPairs};
       KDERRI(" ", "KDSCOP", "Maximum limits exceeded:", " ", labels, values, 2, -1);
-      status = -1;
+      step.status = -1;
       return;
     }
     SupFields f;
-    runenv::assign_field(callee, "DEGID");
-    if ((status = f.look_up(false)) != 0) return;
+    step.call("DEGID");
+    if ((step.status = f.look_up(false)) != 0) return;
     const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
     const bool include = runenv::same_field(p.SCOPE_MODE, "INCLUDE");
     const bool exclude = runenv::same_field(p.SCOPE_MODE, "EXCLUDE");
@@ -286,9 +283,7 @@ void KDSCOP(I4& N, std::span<I4> KDSUPL, I4& IERR) {
       I4 one = 1;
       ds::DSXIV1(ds::JPUT, f.table, rec, f.tag, one);
     }
-  };
-  run();
-  KDSTAT(status, callee, "KDSCOP", "super-elem. access list", IERR);
+  }, IERR);
 }
 
 void KDLST(I4 IPRINT, I4& IERR) {

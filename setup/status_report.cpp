@@ -112,6 +112,8 @@ void KDSTAT(std::int32_t IERR, std::string_view CALLEE, std::string_view OWN, st
   runenv::MSGUSE(3);
 }
 
+void StepFrame::report(std::int32_t& IERR) const { KDSTAT(status, callee, own, task, IERR); }
+
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
             std::int32_t IERR) {

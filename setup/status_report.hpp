@@ -20,6 +20,28 @@ std::string& topfil();
 /// text is cut to it), then the own tag, the callee tag and IERR.
 void KDSTAT(std::int32_t IERR, std::string_view CALLEE, std::string_view OWN, std::string_view TASK,
             std::int32_t& IERRO);
+/// The frame of a step routine: the call being made (CALLEE) and the status it gave, reported once by
+/// KDSTAT under the routine's own tag and task text when the steps are done or one has failed:
+///   StepFrame step("KDOUT", "output");
+///   step.run([&] { step.call("OPEN73"); ...; if (step.status != 0) return; ... }, IERR);
+struct StepFrame {
+  StepFrame(std::string_view own_tag, std::string_view task_text, std::string_view first_call = " ")
+      : own(own_tag), task(task_text), callee(first_call) {}
+  std::string_view own, task;
+  std::string_view callee;  // the routine called last
+  std::int32_t status = 0;
+  /// Names the call about to be made.
+  void call(std::string_view name) { callee = name; }
+  /// Runs STEPS (which return at the first failure), then IERR := KDSTAT's word for STATUS.
+  template <class Steps>
+  void run(Steps&& steps, std::int32_t& IERR) {
+    steps();
+    report(IERR);
+  }
+  /// IERR := KDSTAT's word for STATUS, after its lines when STATUS is not 0.
+  void report(std::int32_t& IERR) const;
+};
+
 /// Error box with at most 6 labelled integer values (nothing when IERR is 0; the WARNING forms for IERR
 /// above 0; the "ERROR IN ROUTINE" form naming CALLER when CALLEE is blank).
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,

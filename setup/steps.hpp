@@ -1,5 +1,5 @@
-// setup/steps.hpp: the task drivers (KELDAR for DISPLAS, KELDBF for FORCES), the clean-up KDCLUP, the
-// DATE record writer DATINF and the step routines the drivers call, with the data the steps share.
+// setup/steps.hpp: the step routines the task drivers (app/) call, the DATE record writer DATINF, and the
+// data the steps share.
 #pragma once
 
 #include <array>
@@ -30,18 +30,8 @@ struct SubmodelHierarchy {
 };
 SubmodelHierarchy& sub_hierarchy();
 
-// ---- drivers -------------------------------------------------------------------------------------------
+// ---- DATE record -------------------------------------------------------------------------------------
 
-/// Task DISPLAS: every step in order under its box; the first failing step ends the driver. IERR 0 or -1.
-void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, std::int32_t IDSUNIT,
-            std::int32_t IDIR, std::int32_t IGLOB, std::int32_t ISUB, std::int32_t IFEM, std::int32_t& IERR);
-/// Task FORCES on the sub-model results file PREFIX3 NAME3 EXT3 and the FEM file of slot 1. IERR 0 or -1.
-void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::string& EXT3, FileNames& FILE_PREFIX,
-            FileNames& FILE_NAME, FileNames& FILE_EXT, std::int32_t IGLOB, std::int32_t ISUB, std::int32_t IFEM,
-            std::int32_t& IERR);
-/// Closes and deletes the work database (unit IDSUNIT above 0) and closes the open results files 2 and 1;
-/// a failure is reported here and does not reach the driver.
-void KDCLUP(std::int32_t IDSUNIT);
 /// Puts a fresh DATE record into the selected data set of the current output. IERR 0 (7305 too) or the
 /// record library's status after the interface-file box.
 void DATINF(std::int32_t& IERR);

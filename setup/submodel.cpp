@@ -25,6 +25,7 @@ using I4 = std::int32_t;
 
 namespace {
 
+SuperelementList superelements{};
 std::array<float, 10000> record_buffer{};
 std::array<float, 1000> hierarchy_buffer{};
 bool one_global = false;
@@ -77,6 +78,7 @@ void passed_over(I4 ref, I4 status) {
 
 }  // namespace
 
+SuperelementList& kdsupl() { return superelements; }
 std::array<float, 10000>& kdrbuf() { return record_buffer; }
 std::array<float, 1000>& kdhbuf() { return hierarchy_buffer; }
 bool& one_global_sup() { return one_global; }
@@ -84,76 +86,73 @@ SubmodelHierarchy& sub_hierarchy() { return hierarchy; }
 
 void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4& NCOUPL,
            I4& IERR) {
-  std::string callee(12, ' ');
-  I4 status = 0, n = 0;
+  StepFrame step("KDINP", "submodel file reading");
+  I4 n = 0;
   NCOUPL = 0;
   SuperelementList& list = kdsupl();
-  auto run = [&]() {
-    runenv::assign_field(callee, "OPEN73");
+  step.run([&] {
+    step.call("OPEN73");
     std::string word = "SCRATCH ";
     ifrecords::OPEN73(ISUB, "", std::string(runenv::trimmed(FILE_NAME[0])) + "TMP", "", word);
     if (word.substr(0, 5) == "ERROR") {
-      status = -1;
+      step.status = -1;
       return;
     }
-    runenv::assign_field(callee, "VIFHIR");
-    iftoolkit::VIFHIR("ALL", "ALL", "UPDATE", FILE_PREFIX[0], FILE_NAME[0], 0, "NONE", ISUB, IFEM, 0, status);
-    const bool assembly = status == 1;
-    if (status == 1) status = 0;
-    if (status != 0) return;
-    runenv::assign_field(callee, "VIFGLS");
-    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, status);
-    if (status == 1) status = 0;  // a full list is a list
-    if (status != 0) return;
+    step.call("VIFHIR");
+    iftoolkit::VIFHIR("ALL", "ALL", "UPDATE", FILE_PREFIX[0], FILE_NAME[0], 0, "NONE", ISUB, IFEM, 0, step.status);
+    const bool assembly = step.status == 1;
+    if (step.status == 1) step.status = 0;
+    if (step.status != 0) return;
+    step.call("VIFGLS");
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, step.status);
+    if (step.status == 1) step.status = 0;  // a full list is a list
+    if (step.status != 0) return;
     if (n == 0) {
       n = 1;
       list[0] = 0;
     } else if (assembly) {
-      runenv::assign_field(callee, "VIFVIN");
+      step.call("VIFVIN");
       const std::string ext = FILE_EXT[0].size() > 1 ? FILE_EXT[0].substr(1) : "";
-      iftoolkit::VIFVIN(list, n, "ALL", "ALL", "UPDATE", FILE_PREFIX[0], ext, "NONE", ISUB, IFEM, 0, status);
-      if (status != 0) return;
+      iftoolkit::VIFVIN(list, n, "ALL", "ALL", "UPDATE", FILE_PREFIX[0], ext, "NONE", ISUB, IFEM, 0, step.status);
+      if (step.status != 0) return;
     }
-    runenv::assign_field(callee, "KDC_SUB_SUPH");
-    KDC_SUB_SUPH(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), status);
-    if (status != 0) return;
-    runenv::assign_field(callee, "KDCLGC");
-    KDCLGC(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), NCOUPL, status);
-  };
-  run();
-  KDSTAT(status, callee, "KDINP", "submodel file reading", IERR);
+    step.call("KDC_SUB_SUPH");
+    KDC_SUB_SUPH(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), step.status);
+    if (step.status != 0) return;
+    step.call("KDCLGC");
+    KDCLGC(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), NCOUPL, step.status);
+  }, IERR);
 }
 
 void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
-  std::string callee(6, ' ');
-  I4 status = 0;
+  StepFrame step("KDC_SUB_SUPH", "sub-model hierarchy creat.");
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
   SubmodelHierarchy& h = hierarchy;
   try {
     for (std::vector<I4>* a : {&h.IHREF_L, &h.ISUPTYP_L, &h.ISUPIND_L, &h.IHREFP_L, &h.ISUPTYP_LARGEST_INDX_L})
       a->assign(static_cast<std::size_t>(n), 0);
   } catch (const std::bad_alloc&) {
-    status = 1;
-    runenv::assign_field(callee, "KDALI1");
-    KDALI1("KDC_SUB_SUPH", "IHREF_L", N, status);
-    KDSTAT(status, callee, "KDC_SUB_SUPH", "sub-model hierarchy creat.", IERR);
+    step.status = 1;
+    step.call("KDALI1");
+    KDALI1("KDC_SUB_SUPH", "IHREF_L", N, step.status);
+    step.report(IERR);
     return;
   }
-  for (I4 i = 0; i < n && status == 0; ++i) {
+  for (I4 i = 0; i < n && step.status == 0; ++i) {
     const auto k = static_cast<std::size_t>(i);
     h.IHREF_L[k] = h.IHREFP_L[k] = KDSUPL[k];
-    runenv::assign_field(callee, "CSEL73");
+    step.call("CSEL73");
     if (const I4 s = select_set(KDSUPL[k]); s != 0) {
       passed_over(KDSUPL[k], s);
       continue;
     }
-    runenv::assign_field(callee, "GRES73");
+    step.call("GRES73");
     I4 type = 0, index = 0;
-    status = type_and_index(KDSUPL[k], type, index);
+    step.status = type_and_index(KDSUPL[k], type, index);
     h.ISUPTYP_L[k] = type;
     h.ISUPIND_L[k] = h.ISUPTYP_LARGEST_INDX_L[k] = index;
   }
-  if (status == 0) {
+  if (step.status == 0) {
     for (I4 i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(i);
       if (h.ISUPIND_L[k] > 1)
@@ -167,77 +166,75 @@ void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
           h.ISUPTYP_LARGEST_INDX_L[static_cast<std::size_t>(i)] =
               std::max(h.ISUPTYP_LARGEST_INDX_L[static_cast<std::size_t>(i)], h.ISUPIND_L[static_cast<std::size_t>(j)]);
   }
-  KDSTAT(status, callee, "KDC_SUB_SUPH", "sub-model hierarchy creat.", IERR);
+  step.report(IERR);
 }
 
 void KDFOCC(I4 ITYPE, I4 N, std::span<const I4> KDSUPL, I4& ALIAS, I4& IERR) {
-  std::string callee = "GRES73";
-  I4 status = 0;
+  StepFrame step("KDFOCC", "searching for alias", "GRES73");
   ALIAS = -1;
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
-  for (I4 i = 0; i < n && ALIAS == -1 && status == 0; ++i) {
+  for (I4 i = 0; i < n && ALIAS == -1 && step.status == 0; ++i) {
     const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
     I4 type = 0, index = 0;
-    status = type_and_index(ref, type, index);
-    if (status == 0 && type == ITYPE && index == 1) ALIAS = ref;
+    step.status = type_and_index(ref, type, index);
+    if (step.status == 0 && type == ITYPE && index == 1) ALIAS = ref;
   }
-  if (status == 0 && ALIAS == -1) {
+  if (step.status == 0 && ALIAS == -1) {
     runenv::MSGPUT("ERROR: Could not find first occurence of superelement type");
     runenv::MSGAIN(1, ITYPE);
     runenv::MSGUSE(2);
-    status = -1;
-    callee = "      ";
+    step.status = -1;
+    step.call("      ");
   }
-  KDSTAT(status, callee, "KDFOCC", "searching for alias", IERR);
+  step.report(IERR);
 }
 
 void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
-  std::string callee(6, ' ');
-  I4 status = 0;
+  StepFrame step("KDCLGC", "coupling table creation");
   NCOUP = 0;
   const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.SUP", "LGC.XYZ", "LGC.NTD", "LGC.DOF", "LGC.GEL", "LGC.TRN"};
   std::array<I4, 8> f{};
   I4 lgc = 0;
-  auto run = [&]() {
-    runenv::assign_field(callee, "DEGID");
+  step.run([&] {
+    step.call("DEGID");
     for (std::size_t k = 0; k < 8; ++k) {
       I4 kind = 0;
-      ds::DEGID(names[k], lgc, f[k], kind, status);
-      if (status != 0) return;
+      ds::DEGID(names[k], lgc, f[k], kind, step.status);
+      if (step.status != 0) return;
     }
     const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
     const bool some = kdparm().SOME_DOFS;
     for (I4 i = 0; i < n; ++i) {
       const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
-      runenv::assign_field(callee, "CSEL73");
+      step.call("CSEL73");
       if (const I4 s = select_set(ref); s != 0) {
         passed_over(ref, s);
         continue;
       }
-      runenv::assign_field(callee, "GRES73");
+      step.call("GRES73");
       I4 type = 0, index = 0, alias = ref;
-      if ((status = type_and_index(ref, type, index)) != 0) return;
+      if ((step.status = type_and_index(ref, type, index)) != 0) return;
       if (index != 1) {
-        runenv::assign_field(callee, "KDFOCC");
-        KDFOCC(type, n, KDSUPL, alias, status);
-        if (status != 0) return;
+        step.call("KDFOCC");
+        KDFOCC(type, n, KDSUPL, alias, step.status);
+        if (step.status != 0) return;
       }
-      runenv::assign_field(callee, "SFIR73");
+      step.call("SFIR73");
       I4 s = 0;
       ifrecords::SFIR73("BNBCD", 0, s);
       if (s == 7309 || s == 7303) continue;  // no boundary conditions here
       if (s != 0) {
-        status = s;
+        step.status = s;
         return;
       }
       bool transformed = false;
       std::array<float, 16> T{}, Tinv{};
       for (;;) {
-        runenv::assign_field(callee, "GREC73");
+        step.call("GREC73");
         I4 nwr = 0, maxw = 10000;
         ifrecords::GREC73(std::string_view("BNBCD"), nwr, record_buffer, maxw, s);
         if (s < 0) {
-          status = s;
+          step.status = s;
           return;
         }
         if (s != 0) break;
@@ -258,13 +255,13 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
           runenv::MSGINT(internal);
           runenv::MSGINT(ndof);
           runenv::MSGUSE(2);
-          runenv::assign_field(callee, "      ");
-          status = -1;
+          step.call("      ");
+          step.status = -1;
           return;
         }
-        runenv::assign_field(callee, "GRES73");
-        if ((status = read_record("GNODE", internal)) != 0 && status != 7304) return;
-        status = 0;
+        step.call("GRES73");
+        if ((step.status = read_record("GNODE", internal)) != 0 && step.status != 7304) return;
+        step.status = 0;
         const I4 external = word(record_buffer, 2);
         if (!transformed) {
           transformed = true;
@@ -275,19 +272,19 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
             std::copy_n(record_buffer.begin() + 2, 16, T.begin());
             std::array<float, 24> w{};
             std::array<I4, 4> ipvt{};
-            runenv::assign_field(callee, "MTXINV");
-            iftoolkit::MTXINV(T, 4, Tinv, w, ipvt, status);
-            if (status != 0) return;
+            step.call("MTXINV");
+            iftoolkit::MTXINV(T, 4, Tinv, w, ipvt, step.status);
+            if (step.status != 0) return;
           } else if (s != 7305 && s != 7306 && s != 7309) {
-            status = s;
+            step.status = s;
             return;
           }
         }
-        runenv::assign_field(callee, "DSRECN");
+        step.call("DSRECN");
         I4 rec_address = -1;
-        ds::DSRECN(lgc, rec_address, status);
-        if (status != 0) return;
-        runenv::assign_field(callee, "DSXRA1");
+        ds::DSRECN(lgc, rec_address, step.status);
+        if (step.status != 0) return;
+        step.call("DSXRA1");
         I4 len = 16;
         ds::DSXRA1(ds::JPUT, lgc, rec_address, f[7], T, 16, len);
         std::array<I4, 3> lno{ref, internal, 0}, nod{type, index, external}, sup{type, index, alias};
@@ -297,9 +294,9 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         ds::DSXIA1(ds::JPUT, lgc, rec_address, f[1], nod, 3, len);
         len = 3;
         ds::DSXIA1(ds::JPUT, lgc, rec_address, f[2], sup, 3, len);
-        runenv::assign_field(callee, "GRES73");
-        if ((status = read_record("GCOORD", internal)) != 0 && status != 7304) return;
-        status = 0;
+        step.call("GRES73");
+        if ((step.status = read_record("GCOORD", internal)) != 0 && step.status != 7304) return;
+        step.status = 0;
         const std::array<float, 4> x{record_buffer[2], record_buffer[3], record_buffer[4], 1.0f};
         std::array<float, 4> top{};
         iftoolkit::MTXMUL(Tinv, x, top, 4, 4, 1);
@@ -316,9 +313,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         ++NCOUP;
       }
     }
-  };
-  run();
-  KDSTAT(status, callee, "KDCLGC", "coupling table creation", IERR);
+  }, IERR);
 }
 
 }  // namespace setup

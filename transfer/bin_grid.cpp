@@ -12,11 +12,11 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "runenv/message.hpp"
-#include "setup/element_types.hpp"
 #include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
@@ -107,8 +107,8 @@ I4 halving_search(double C, std::span<const double> S, I4 N) {
 void KDINI_BINSRCH(float TOL, I4& IERR) {
   const setup::KDPARM& p = setup::kdparm();
   const I4 n = p.NBIN_SUBDIV, m = p.MAX_BIN_CELLS;
-  const char* callee = "      ";
-  I4 status = 0, largest = 0;
+  setup::StepFrame step("KDINI_BINSRCH", "Initiating Binary Search");
+  I4 largest = 0;
   bool walked = false;
   auto run = [&]() {
     // The input reader stores the parameters as read: the grid needs at least one subdivision, no
@@ -118,7 +118,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
       const std::vector<I4> values{n, m};
       setup::KDERRI(" ", "KDINI_BINSRCH", "Binary Search parameters of the input file KELDAR.INP", "are out of range.",
                     labels, values, 2, -1);
-      status = -1;
+      step.status = -1;
       return;
     }
     grid = Grid{};
@@ -137,63 +137,24 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     I4 cursor = -1;
     for (;;) {
       detail::ElementData D;
-      callee = "GNXELX";
-      setup::GNXELX(cursor, 1, D.IHREF, D.IELX, D.IEL, status);
-      if (cursor == -1 || status != 0) {
+      step.call("GNXELX");
+      setup::GNXELX(cursor, 1, D.IHREF, D.IELX, D.IEL, step.status);
+      if (cursor == -1 || step.status != 0) {
         walked = true;
         return;
       }
-      if ((status = place.select(D.IHREF, callee)) != 0) return;
-      callee = "GRES73";
-      if (detail::read_element(D.IEL, D.IELTYP) != 0) {
-        detail::say_lines({"ERROR: Could not find element definition", "  Global Superelement ref: $$$$$$, Ext.Element: $$$$$$",
-                           "  Internal Element no.: $$$$$$"},
-                          {D.IHREF, D.IELX, D.IEL}, 2);
-        status = -1;
-        return;
-      }
-      I4 s = 0;
-      setup::ELBCLS(D.IELTYP, D.cls, s);
-      if (s < 0) {
-        const std::vector<std::string> labels{"External Element no.:", "Internal Element no.:", "Element type:",
-                                              "Superelem. File Ref.:"};
-        const std::vector<I4> values{D.IELX, D.IEL, D.IELTYP, D.IHREF};
-        setup::KDERRI("ELBCLS", "KDINI_BINSRCH", "Element class not found for element in global model", " ", labels,
-                      values, 4, s);
-        status = s;
-        return;
-      }
-      setup::ELBNNE(D.IELTYP, D.NN, s);
-      if (D.NN > 27) {
-        detail::too_many_nodes("RWENOD", 27, D.NN);
-        status = -1;
-        return;
-      }
-      D.NN = std::max(D.NN, 0);
-      if ((status = detail::read_nodes(D, place)) != 0) return;
-      float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
-      auto widen = [&](int a, float h) {
-        const auto k = static_cast<std::size_t>(a);
-        const double x[3] = {D.xt[k], D.yt[k], D.zt[k]};
-        for (int c = 0; c < 3; ++c) {
-          lo[c] = std::min(lo[c], float(x[c]) - h);
-          hi[c] = std::max(hi[c], float(x[c]) + h);
-        }
-      };
-      const bool solid = D.cls == detail::kSolid && p.SEARCH_SOLIDS;
-      const bool shell = (D.cls == detail::kShell || D.cls == detail::kShell3 || D.cls == detail::kLayered) && p.SEARCH_SHELLS;
-      const bool beam = D.cls == detail::kBeam && p.SEARCH_BEAMS;
-      if (beam || shell) {
-        callee = "VIFGF1";
-        if ((status = detail::prepare_class_data(D, place, "KDINI_BINSRCH", memo)) != 0) return;
-      }
-      for (int a = 0; a < D.NN && (solid || shell || beam); ++a)
-        widen(a, solid ? 0.0f : beam ? D.radius4[a] / 2 : D.radius4[a] / 2);
+      static constexpr std::string_view kNotFound[] = {"ERROR: Could not find element definition",
+                                                       "  Global Superelement ref: $$$$$$, Ext.Element: $$$$$$",
+                                                       "  Internal Element no.: $$$$$$"};
+      const detail::PrepareTexts texts{"KDINI_BINSRCH", kNotFound, true, "RWENOD", false};
+      detail::Searched searched;
+      if ((step.status = detail::prepare_element(D.IHREF, D.IELX, D.IEL, texts, place, memo, step.callee, D, searched)) != 0) return;
+      // The element's box, widened by half the thickness or radius and grown by a twentieth and the tolerance.
+      float box_lo[3], box_hi[3], lo[3], hi[3];
+      detail::element_box(D, searched, 0.5f, box_lo, box_hi);
+      detail::grow_box(box_lo, box_hi, 0.05f, TOL, lo, hi);
       std::array<I4, 3> first{}, last{};
       for (int c = 0; c < 3; ++c) {
-        const float e = hi[c] - lo[c];
-        hi[c] = hi[c] + 0.05f * e + TOL;
-        lo[c] = lo[c] - 0.05f * e - TOL;
         first[static_cast<std::size_t>(c)] = halving_search(lo[c], grid.sections[static_cast<std::size_t>(c)], n);
         last[static_cast<std::size_t>(c)] = halving_search(hi[c], grid.sections[static_cast<std::size_t>(c)], n);
       }
@@ -209,7 +170,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
             const I4 c = ++counts[bin];
             if (c > m) {
               overflow_message(m, n, TOL, grid.nb);
-              status = -1;
+              step.status = -1;
               return;
             }
             grid.entries.push_back({bin, D.IEL, D.IHREF});
@@ -224,10 +185,10 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     const I4 cells = m < std::numeric_limits<I4>::max() ? m + 1 : m;  // the largest count stays as it is
     setup::KDALI4("KDINI_BINSRCH", "IELM_BOX", static_cast<I4>(grid.nb), static_cast<I4>(grid.nb), static_cast<I4>(grid.nb),
                   cells, s);
-    status = s;
+    step.status = s;
   }
   std::stable_sort(grid.entries.begin(), grid.entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
-  grid.built = status == 0;
+  grid.built = step.status == 0;
   if (walked) {
     runenv::MSGPUT(" ");
     runenv::MSGUSE(0);
@@ -238,7 +199,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     runenv::MSGPUT(" ");
     runenv::MSGUSE(0);
   }
-  setup::KDSTAT(status, callee, "KDINI_BINSRCH", "Initiating Binary Search", IERR);
+  step.report(IERR);
 }
 
 void KDFBOX_BINSRCH(std::span<const float> P) {

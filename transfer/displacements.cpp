@@ -21,6 +21,7 @@
 #include "setup/steps.hpp"
 #include "transfer/displacements.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -33,17 +34,6 @@ I4 word(int k) {
   return v;
 }
 
-// The nodal displacements read in the current result case (each node once per case and superelement).
-struct NodeValues {
-  I4 ndofg = 0;
-  std::array<float, 12> U{};
-};
-struct CaseCache {
-  I4 superelement = INT32_MIN, ires = 0;
-  const void* combination = nullptr;
-  std::map<I4, NodeValues> nodes;
-};
-CaseCache cache;
 
 /// The result description last looked up (GCOMPS) and its component codes.
 struct Description {
@@ -56,7 +46,7 @@ struct Description {
 /// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
 /// status of the failing read (7306 when the record is missing), GCOMPS or MAPRES; CALLEE names it.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
-               NodeValues& values, const char*& callee) {
+               detail::NodeValues& values, std::string_view& callee) {
   I4 nw = 0, s = 0;
   if (NCOMB < 1) {
     callee = "GRES73";
@@ -88,13 +78,14 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
 }  // namespace
 
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
-  start_case(superelement, IRES, NCOMB < 1 ? nullptr : COMB.data());
+  start_case(superelement, IRES, COMB, NCOMB);
+  detail::CaseValues& cache = detail::search_state().case_values;
   Description description;
   I4 ndofg = 0;
-  const char* callee = "";
+  std::string_view callee;
   for (I4 node : NODES) {
     if (cache.nodes.count(node) != 0) continue;
-    NodeValues values;
+    detail::NodeValues values;
     const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee);
     if (s == 1) continue;  // in the node's own system: read where it is needed
     if (s != 0) return;    // the failure is met, and reported, where the node is needed
@@ -137,40 +128,41 @@ void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<fl
   }
 }
 
-void start_case(I4 superelement, I4 ires, const void* combination) {
-  if (cache.superelement != superelement || cache.ires != ires || cache.combination != combination) {
-    cache = CaseCache{};
-    cache.superelement = superelement;
-    cache.ires = ires;
-    cache.combination = combination;
-  }
+void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB) {
+  const std::span<const float> comb = COMB.first(std::clamp<std::size_t>(3 * static_cast<std::size_t>(std::max(NCOMB, 0)), 0, COMB.size()));
+  detail::CaseValues& cache = detail::search_state().case_values;
+  if (cache.holds(superelement, ires, comb)) return;
+  cache = detail::CaseValues{};
+  cache.superelement = superelement;
+  cache.ires = ires;
+  cache.combination.assign(comb.begin(), comb.end());
 }
 
 void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::span<const float> WM, I4 IMA, I4 IRES,
             std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDOF, I4 NDIM, std::span<float> VALUES, I4& NDOFG,
             I4& IERR) {
   const float eps = iftoolkit::RMACON(4);
-  const char* callee = "      ";
-  I4 status = 0;
-  start_case(cache.superelement, IRES, NCOMB < 1 ? nullptr : COMB.data());
+  setup::StepFrame step("KDCDIS", "displacement calculation");
+  detail::CaseValues& cache = detail::search_state().case_values;
+  start_case(cache.superelement, IRES, COMB, NCOMB);
   const std::size_t parts = ICPLX == 1 ? 2 : 1;
   std::fill_n(VALUES.begin(), std::min<std::size_t>(VALUES.size(), std::min<std::size_t>(6 * parts, std::size_t(std::max(NDIM, 0)))), 0.0f);
   // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading.
   const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
-  auto run = [&]() {
+  step.run([&] {
     Description description;
     NDOFG = 0;
     for (I4 l = 0; l < NN && l < static_cast<I4>(NODES.size()); ++l) {
       const auto li = static_cast<std::size_t>(l);
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
-      NodeValues values;
+      detail::NodeValues values;
       const auto hit = cache.nodes.find(node);
       if (hit != cache.nodes.end()) {
         values = hit->second;
       } else {
         I4 ndofg = NDOFG;
-        const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, callee);
+        const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee);
         if (s == 7306) {
           if (NCOMB < 1) {
             detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$"},
@@ -180,11 +172,11 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
                                "Comb. from No. of Basic Resultcases: $$$$$$"},
                               {node, IRES, NCOMB}, 2);
           }
-          status = -1;
+          step.status = -1;
           return;
         }
         if (s != 0) {
-          status = s;
+          step.status = s;
           return;
         }
         cache.nodes.emplace(node, values);
@@ -209,28 +201,25 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         }
       }
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDCDIS", "displacement calculation", IERR);
+  }, IERR);
 }
 
 void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
             I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR) {
   static I4 lgc = 0, lgw = 0, fgel = 0, flno = 0, fnod = 0, fdof = 0, fima = 0, fnwa = 0, feno = 0, ftrn = 0, fnwe = 0;
-  const char* callee = "DEGID";
-  I4 status = 0;
+  setup::StepFrame step("KDGDIS", "displacement fetching", "DEGID");
   const float eps = iftoolkit::RMACON(4);
-  auto run = [&]() {
+  step.run([&] {
     if (lgc == 0) {
       const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.DOF", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN"};
       I4* ids[] = {&flno, &fnod, &fdof, &fgel, &fima, &fnwa, &feno, &ftrn};
       I4 kind = 0;
       for (int k = 0; k < 8; ++k) {
-        ds::DEGID(names[k], lgc, *ids[k], kind, status);
-        if (status != 0) return;
+        ds::DEGID(names[k], lgc, *ids[k], kind, step.status);
+        if (step.status != 0) return;
       }
-      ds::DEGID("LGW.NWE", lgw, fnwe, kind, status);
-      if (status != 0) return;
+      ds::DEGID("LGW.NWE", lgw, fnwe, kind, step.status);
+      if (step.status != 0) return;
     }
     std::array<I4, 4> gel{};
     std::array<I4, 2> lno{}, dof{};
@@ -243,13 +232,13 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
     ds::DSXIA1(ds::JGET, lgc, IADDR, fnod, nod, 3, n);
     if (gel[0] == -1) {
       detail::say_lines({"ERROR: Internal error.", "       Fetching from uncoupled coupling-node"}, {}, 2);
-      status = -1;
+      step.status = -1;
       return;
     }
     I4 NN = 0;
-    callee = "ELBNNE";
-    setup::ELBNNE(gel[3], NN, status);
-    if (status != 0) return;
+    step.call("ELBNNE");
+    setup::ELBNNE(gel[3], NN, step.status);
+    if (step.status != 0) return;
     NN = std::clamp<I4>(NN, 0, 27);
     I4 ima = 1, nwa = -1;
     ds::DSXIV1(ds::JGET, lgc, IADDR, fima, ima);
@@ -270,12 +259,12 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
     ds::DSXIA1(ds::JGET, lgc, IADDR, fdof, dof, 2, n);
     NDOF = dof[0];
     MASK = dof[1];
-    callee = "KDCDIS";
-    KDCDIS(NN, eno, ws, wm, ima, IRES, COMB, NCOMB, ICPLX, NDOF, NDIM, VALUES, NDOFG, status);
-    if (status != 0) return;
+    step.call("KDCDIS");
+    KDCDIS(NN, eno, ws, wm, ima, IRES, COMB, NCOMB, ICPLX, NDOF, NDIM, VALUES, NDOFG, step.status);
+    if (step.status != 0) return;
     const setup::KDPARM& p = setup::kdparm();
     if (NDOFG != NDOF && !p.MIX_DOFS) {
-      callee = "      ";
+      step.call("      ");
       detail::say_lines({"ERROR: Number of DOFs in coupl. node is different from no. of DOFs",
                          "       in matching element/node in global model.",
                          "       Number of DOFs in local coupling-node:.. $$$$$$$$",
@@ -286,7 +275,7 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
                          "       File reference of local superelement:... $$$$$$$$",
                          "       File reference of global superelement:.. $$$$$$$$"},
                         {NDOF, NDOFG, nod[2], gel[1], gel[3], lno[0], gel[0]}, 2);
-      status = -1;
+      step.status = -1;
       return;
     }
     std::array<float, 16> T{}, R{};
@@ -306,7 +295,7 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
     if (p.SOME_DOFS && !identity) {
       const bool pass = (NDOF == 3 && MASK == 111) || (NDOF == 6 && (MASK == 111000 || MASK == 111 || MASK == 111111));
       if (!pass) {
-        callee = "      ";
+        step.call("      ");
         detail::say_lines({"ERROR: DOFs in coupl. node are not all translations, all rotations or both",
                            "       Therefore not possible to transform displ. from Global to Sub-Model",
                            "       Number of DOFs in local coupling-node:... $$$$$$$$",
@@ -317,7 +306,7 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
                            "       File reference of local superelement:.... $$$$$$$$",
                            "       File reference of global superelement:... $$$$$$$$"},
                           {NDOF, MASK, nod[2], gel[1], gel[3], lno[0], gel[0]}, 2);
-        status = -2;
+        step.status = -2;
         return;
       }
     }
@@ -335,9 +324,7 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
       if (ndof >= 3) turn(T, static_cast<std::size_t>(ndof));
       if (ndof == 6) turn(R, 9);
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDGDIS", "displacement fetching", IERR);
+  }, IERR);
 }
 
 }  // namespace transfer

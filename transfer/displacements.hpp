@@ -21,9 +21,10 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
             I4& IERR);
 /// The components COMPS of NODE, stored in the node's own system, turned into the global axes.
 void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS);
-/// Starts reading the displacements of case IRES (combination COMB) of global superelement SUPERELEMENT:
-/// every node's record is read once while these stay the same.
-void start_case(I4 superelement, I4 ires, const void* combination);
+/// Starts reading the displacements of case IRES (the combination of the NCOMB basic cases in COMB, three
+/// words each) of global superelement SUPERELEMENT: every node's record is read once while these stay
+/// the same.
+void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB);
 /// Starts case IRES (combination COMB) of SUPERELEMENT, whose result set is selected, and reads the
 /// displacements of NODES (ascending) ahead, quietly: the records are then read in file order. A node
 /// stored in its own system, and every node from the first failing read on, is left to be read where it

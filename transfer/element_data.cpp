@@ -1,14 +1,19 @@
-// transfer/element_data.cpp: a global element's nodes and class data for the bin grid and the node-in-
-// element matching: beam cross-sections, unit vectors and eccentricities, shell thicknesses and
+// transfer/element_data.cpp: a global element prepared for the bin grid and the node-in-element matching
+// (its record, class, nodes and box) and its class data: beam cross-sections, unit vectors and eccentricities, shell thicknesses and
 // eccentricities, and the layered shells' stack (THILAY), with the element data boxes.
 #include "transfer/element_data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/lookups.hpp"
+#include "setup/element_types.hpp"
+#include "setup/run_parameters.hpp"
+#include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/transfer.hpp"
 
@@ -167,6 +172,57 @@ I4 prepare_class_data(ElementData& D, const Placement& P, const char* routine, A
   if ((s = eccentricities(kShellEcc, true)) != 0) return s;
   add_eccentricities();
   return 0;
+}
+
+I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P, AreaMemo& memo,
+                   std::string_view& callee, ElementData& D, Searched& S) {
+  if (const I4 s = P.select(IHREF, callee); s != 0) return s;
+  D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
+  callee = "GRES73";
+  if (read_element(IEL, D.IELTYP) != 0) {
+    if (texts.not_found_with_external) say_lines(texts.not_found, {IHREF, IELX, IEL}, 2);
+    else say_lines(texts.not_found, {IHREF, IEL}, 2);
+    return -1;
+  }
+  if (texts.external_from_record) D.IELX = element_external();
+  I4 s = 0;
+  setup::ELBCLS(D.IELTYP, D.cls, s);
+  if (s < 0) {
+    const std::vector<std::string> labels{"External Element no.:", "Internal Element no.:", "Element type:",
+                                          "Superelem. File Ref.:"};
+    const std::vector<I4> values{D.IELX, D.IEL, D.IELTYP, IHREF};
+    setup::KDERRI("ELBCLS", texts.routine, "Element class not found for element in global model", " ", labels, values,
+                  4, s);
+    return s;
+  }
+  setup::ELBNNE(D.IELTYP, D.NN, s);
+  if (D.NN > 27) {
+    too_many_nodes(texts.node_array, 27, D.NN);
+    return -1;
+  }
+  D.NN = std::max(D.NN, 0);
+  if ((s = read_nodes(D, P)) != 0) return s;
+  const setup::KDPARM& p = setup::kdparm();
+  S.solid = D.cls == kSolid && p.SEARCH_SOLIDS;
+  S.shell = (D.cls == kShell || D.cls == kShell3 || D.cls == kLayered) && p.SEARCH_SHELLS;
+  S.beam = D.cls == kBeam && p.SEARCH_BEAMS;
+  if (!S.shell && !S.beam) return 0;
+  callee = "VIFGF1";
+  return prepare_class_data(D, P, texts.routine, memo);
+}
+
+void element_box(const ElementData& D, const Searched& S, float half, float lo[3], float hi[3]) {
+  for (int c = 0; c < 3; ++c) lo[c] = 1e30f, hi[c] = -1e30f;
+  if (!S.any()) return;
+  for (int a = 0; a < D.NN; ++a) {
+    const auto k = static_cast<std::size_t>(a);
+    const float h = S.solid ? 0.0f : half * D.radius4[a];
+    const float x[3] = {float(D.xt[k]), float(D.yt[k]), float(D.zt[k])};
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = std::min(lo[c], x[c] - h);
+      hi[c] = std::max(hi[c], x[c] + h);
+    }
+  }
 }
 
 }  // namespace transfer::detail

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "transfer/global_elements.hpp"
@@ -38,5 +40,40 @@ using AreaMemo = std::map<std::pair<I4, I4>, float>;
 /// status returned (-1 when no routine failed). BEAM_HALF: the grid's use (beam eccentricity numbers of 0
 /// or below mean none in both uses).
 I4 prepare_class_data(ElementData& D, const Placement& P, const char* routine, AreaMemo& memo);
+
+/// The classes a search takes of an element (the searched classes of the run parameters).
+struct Searched {
+  bool solid = false, shell = false, beam = false;
+  bool any() const { return solid || shell || beam; }
+};
+
+/// A caller's own texts for prepare_element.
+struct PrepareTexts {
+  const char* routine;                                 // named in the class and class-data boxes
+  std::span<const std::string_view> not_found;         // GELMNT1 missing: "$" fields IHREF, [IELX,] IEL
+  bool not_found_with_external;                        // whether IELX is among those fields
+  std::string_view node_array;                         // named when the element has too many nodes
+  bool external_from_record;                           // IELX taken from GELMNT1 (the bins know none)
+};
+
+/// Prepares element IEL (external IELX) of superelement IHREF for a search: selects its placement P, reads
+/// GELMNT1, checks its class and node count, reads its nodes, and for a searched beam or shell its class
+/// data. S says which searches take it (none: nothing after the nodes is read). The status of the first
+/// failure (its message issued), 0 when prepared; CALLEE names the failing call.
+I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P, AreaMemo& memo,
+                   std::string_view& callee, ElementData& D, Searched& S);
+
+/// The box of the element's top-level nodes, each widened by HALF times its thickness or radius (solids:
+/// not widened). LO and HI stay at 1e30 and -1e30 when no search takes the element.
+void element_box(const ElementData& D, const Searched& S, float half, float lo[3], float hi[3]);
+
+/// The box LO..HI grown on every side by FACTOR times its extent along the axis, and by TOL.
+inline void grow_box(const float lo[3], const float hi[3], float factor, float TOL, float glo[3], float ghi[3]) {
+  for (int c = 0; c < 3; ++c) {
+    const float e = hi[c] - lo[c];
+    glo[c] = lo[c] - factor * e - TOL;
+    ghi[c] = hi[c] + factor * e + TOL;
+  }
+}
 
 }  // namespace transfer::detail

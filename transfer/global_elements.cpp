@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "ifrecords/ifrecords.hpp"
@@ -14,6 +13,7 @@
 #include "runenv/message.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
+#include "transfer/search_state.hpp"
 
 namespace transfer::detail {
 
@@ -28,7 +28,7 @@ I4 read_one(std::string_view name, I4 ref) {
 
 }  // namespace
 
-I4 Placement::select(I4 reference, const char*& callee) {
+I4 Placement::select(I4 reference, std::string_view& callee) {
   if (reference == ref) return 0;
   callee = "CSEL73";
   I4 r = reference, s = 0;
@@ -69,24 +69,8 @@ I4 element_external() {
   return v;
 }
 
-namespace {
-
-/// The GCOORD coordinates read so far, by superelement reference and internal node number: an element's
-/// nodes are shared with its neighbours, and each record would otherwise be read once per element.
-struct KnownNode {
-  float x[3] = {0, 0, 0};
-  bool known = false;
-};
-// Keyed by (superelement, node): the node numbers come from the file, so they size nothing.
-std::unordered_map<std::uint64_t, KnownNode> known_nodes;
-
-}  // namespace
-
-void forget_node_coordinates() { known_nodes.clear(); }
-
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top) {
-  const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(P.ref)} << 32) | static_cast<std::uint32_t>(NODE);
-  KnownNode* known = &known_nodes[key];
+  KnownNode* known = &search_state().known_nodes[pair_key(P.ref, NODE)];
   if (!known->known) {
     const I4 s = read_one("GCOORD", NODE);
     if (s != 0 && s != 7304) return s;
@@ -102,7 +86,7 @@ I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, st
   return 0;
 }
 
-void say_lines(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values, I4 severity) {
+void say_lines(std::span<const std::string_view> lines, std::initializer_list<I4> values, I4 severity) {
   for (std::string_view l : lines) runenv::MSGPUT(l);
   for (I4 v : values) runenv::MSGINT(v);
   runenv::MSGUSE(severity);

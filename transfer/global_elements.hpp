@@ -21,7 +21,7 @@ struct Placement {
   std::array<float, 16> R{}, Rinv{};
   /// Selects superelement REF's result set when it is not the current one and sets R and Rinv. The status
   /// of the failing selection or inversion (0 when done); CALLEE names it.
-  I4 select(I4 reference, const char*& callee);
+  I4 select(I4 reference, std::string_view& callee);
 };
 
 /// GELMNT1 of internal element IEL: its type (value 3) and node numbers (values 5 on) from KDRBUF. The read
@@ -33,21 +33,18 @@ I4 element_node(int L);
 I4 element_external();
 /// GCOORD of internal node NODE of P's superelement: its coordinates in the superelement's axes into LOCAL
 /// and Rinv times (x, y, z, 1) into TOP, in single precision. The read status; each record is read once
-/// until the coordinates are forgotten.
+/// until the search state is reset.
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top);
-/// Forgets the node coordinates read so far (kept by superelement and node until then).
-void forget_node_coordinates();
 
 /// One message of the LINES, their "$" fields filled with VALUES in order, issued with SEVERITY.
-void say_lines(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values, I4 severity);
+void say_lines(std::span<const std::string_view> lines, std::initializer_list<I4> values, I4 severity);
+inline void say_lines(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values, I4 severity) {
+  say_lines(std::span<const std::string_view>(lines.begin(), lines.size()), values, severity);
+}
 /// "<NAME> to small: $$$$$, required size $$$$$" (severity 2).
 void too_many_nodes(std::string_view name, I4 capacity, I4 nn);
 /// The four labelled values of the element data boxes, with TEXT1 and TEXT2 and STATUS.
 void element_box(std::string_view text1, std::string_view text2, I4 IELX, I4 IEL, I4 IELTYP, I4 IHREF, I4 status,
                  std::string_view routine);
-
-/// Drops the matching's indexes and what they remember of the elements (new tags or a new matching run,
-/// whose settings may differ); they are built again on first use.
-void forget_search_indexes();
 
 }  // namespace transfer::detail

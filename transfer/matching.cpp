@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "setup/steps.hpp"
 #include "transfer/element_data.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -27,22 +29,16 @@ namespace {
 
 constexpr double kNewtonEps = 1e-8;
 
-/// What the preparation of a binned element decided: not yet prepared, dropped, or ready with its
-/// pre-check box. Kept per superelement by internal element number while the search indexes stand.
-struct KnownBox {
-  enum State : std::uint8_t { kUnknown, kDropped, kReady };
-  State state = kUnknown;
-  float lo[3] = {}, hi[3] = {};
-};
-// Keyed by (superelement, element): the numbers come from the file, so they size nothing.
-std::unordered_map<std::uint64_t, KnownBox> known_boxes;
-bool indexes_on = true;
+using detail::BoxGrid;
+using detail::KnownBox;
+using detail::NodeIndex;
+using detail::WalkIndex;
 
 KnownBox* known_box(I4 IHREF, I4 IEL) {
-  if (!indexes_on) return nullptr;
-  const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(IHREF)} << 32) | static_cast<std::uint32_t>(IEL);
-  return &known_boxes[key];
+  detail::SearchState& state = detail::search_state();
+  return state.indexes_on ? &state.known_boxes[detail::pair_key(IHREF, IEL)] : nullptr;
 }
+
 
 /// One node-in-element search: the candidates come from the ELE walk or the node's bin.
 struct ElementSearch {
@@ -56,7 +52,7 @@ struct ElementSearch {
   const setup::KDPARM& p = setup::kdparm();
   detail::Placement place;
   detail::AreaMemo memo;
-  const char* callee = "      ";
+  std::string_view callee = "      ";
   I4 status = 0, ICAND = 0, IW = 6;
   double DMIN = 1e30;
   bool have_best = false;
@@ -65,8 +61,8 @@ struct ElementSearch {
   /// The element of a candidate prepared for the node-independent part of the search.
   struct Prepared {
     detail::ElementData D;
-    bool solid = false, shell = false, beam = false;
-    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};  // the pre-check box, unwidened
+    detail::Searched S;
+    float lo[3] = {}, hi[3] = {};  // the pre-check box, unwidened
     float size = 0;
   };
   enum class Phase { kFailed, kDropped, kReady };
@@ -74,51 +70,19 @@ struct ElementSearch {
   /// The candidate's element: records, class, nodes, class data and its pre-check box. kFailed with
   /// STATUS set (the search ends), kDropped when no node can match it.
   Phase prepare(I4 IHREF, I4 IELX, I4 IEL, Prepared& E) {
-    if ((status = place.select(IHREF, callee)) != 0) return Phase::kFailed;
+    static constexpr std::string_view kBinned[] = {"ERROR: Could not find element definition",
+                                                   "       Superelem. File Refernce (IHREF): $$$$$$",
+                                                   "       Internal Element no. : $$$$$$"};
+    static constexpr std::string_view kWalked[] = {"ERROR: Could not find element definition",
+                                                   "       Superelem. File Refernce (IHREF): $$$$$$",
+                                                   "       Ext.Element: $$$$$$, Internal Element no.: $$$$$$"};
+    const detail::PrepareTexts texts = binned ? detail::PrepareTexts{routine, kBinned, false, "RN", true}
+                                              : detail::PrepareTexts{routine, kWalked, true, "RN", false};
     detail::ElementData& D = E.D;
-    D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
-    callee = "GRES73";
-    if (detail::read_element(IEL, D.IELTYP) != 0) {
-      if (binned)
-        detail::say_lines({"ERROR: Could not find element definition", "       Superelem. File Refernce (IHREF): $$$$$$",
-                           "       Internal Element no. : $$$$$$"},
-                          {IHREF, IEL}, 2);
-      else
-        detail::say_lines({"ERROR: Could not find element definition", "       Superelem. File Refernce (IHREF): $$$$$$",
-                           "       Ext.Element: $$$$$$, Internal Element no.: $$$$$$"},
-                          {IHREF, IELX, IEL}, 2);
-      status = -1;
-      return Phase::kFailed;
-    }
-    if (binned) D.IELX = detail::element_external();
-    I4 s = 0;
-    setup::ELBCLS(D.IELTYP, D.cls, s);
-    if (s < 0) {
-      const std::vector<std::string> labels{"External Element no.:", "Internal Element no.:", "Element type:",
-                                            "Superelem. File Ref.:"};
-      const std::vector<I4> values{D.IELX, D.IEL, D.IELTYP, IHREF};
-      setup::KDERRI("ELBCLS", routine, "Element class not found for element in global model", " ", labels, values, 4, s);
-      status = s;
-      return Phase::kFailed;
-    }
-    setup::ELBNNE(D.IELTYP, D.NN, s);
-    if (D.NN > 27) {
-      detail::too_many_nodes("RN", 27, D.NN);
-      status = -1;
-      return Phase::kFailed;
-    }
-    D.NN = std::max(D.NN, 0);
-    if ((status = detail::read_nodes(D, place)) != 0) return Phase::kFailed;
-    E.solid = D.cls == detail::kSolid && p.SEARCH_SOLIDS;
-    E.shell = (D.cls == detail::kShell || D.cls == detail::kShell3 || D.cls == detail::kLayered) && p.SEARCH_SHELLS;
-    E.beam = D.cls == detail::kBeam && p.SEARCH_BEAMS;
-    if (!E.solid && !E.shell && !E.beam) return Phase::kDropped;
-    if (E.shell || E.beam) {
-      callee = "VIFGF1";
-      if ((status = detail::prepare_class_data(D, place, routine, memo)) != 0) return Phase::kFailed;
-    }
+    if ((status = detail::prepare_element(IHREF, IELX, IEL, texts, place, memo, callee, D, E.S)) != 0) return Phase::kFailed;
+    if (!E.S.any()) return Phase::kDropped;
     const auto nn = static_cast<std::size_t>(D.NN);
-    if (E.beam && D.IELTYP == 15 && D.NN >= 2) {
+    if (E.S.beam && D.IELTYP == 15 && D.NN >= 2) {
       // The third point: node 1 moved by the beam's length along node 1's unit vector.
       const double L = std::sqrt((D.xt[0] - D.xt[1]) * (D.xt[0] - D.xt[1]) + (D.yt[0] - D.yt[1]) * (D.yt[0] - D.yt[1]) +
                                  (D.zt[0] - D.zt[1]) * (D.zt[0] - D.zt[1]));
@@ -126,14 +90,7 @@ struct ElementSearch {
       D.xt[nn] = D.xt[0] + L * D.unit_top[0], D.yt[nn] = D.yt[0] + L * D.unit_top[1], D.zt[nn] = D.zt[0] + L * D.unit_top[2];
     }
     // The pre-check box on the top-level nodes, widened by the thickness or radius.
-    for (std::size_t a = 0; a < nn; ++a) {
-      const float h = E.solid ? 0.0f : E.beam ? float(D.radius[a]) : float(D.thick[a]);
-      const float x[3] = {float(D.xt[a]), float(D.yt[a]), float(D.zt[a])};
-      for (int c = 0; c < 3; ++c) {
-        E.lo[c] = std::min(E.lo[c], x[c] - h);
-        E.hi[c] = std::max(E.hi[c], x[c] + h);
-      }
-    }
+    detail::element_box(D, E.S, 1.0f, E.lo, E.hi);
     float size2 = 0;
     for (int c = 0; c < 3; ++c) size2 += (E.hi[c] - E.lo[c]) * (E.hi[c] - E.lo[c]);
     E.size = std::sqrt(size2);
@@ -142,10 +99,10 @@ struct ElementSearch {
 
   /// Whether P lies in the prepared box LO..HI grown by half its extent and the tolerance.
   bool in_box(const float* lo, const float* hi, const float* P) const {
-    for (int c = 0; c < 3; ++c) {
-      const float e = hi[c] - lo[c];
-      if (!(lo[c] - 0.5f * e - TOL <= P[c] && P[c] <= hi[c] + 0.5f * e + TOL)) return false;
-    }
+    float glo[3], ghi[3];
+    detail::grow_box(lo, hi, 0.5f, TOL, glo, ghi);
+    for (int c = 0; c < 3; ++c)
+      if (!(glo[c] <= P[c] && P[c] <= ghi[c])) return false;
     return true;
   }
 
@@ -171,7 +128,7 @@ struct ElementSearch {
     if (phase == Phase::kDropped) return false;
     if (!in_box(E.lo, E.hi, point)) return false;
     detail::ElementData& D = E.D;
-    const bool solid = E.solid, shell = E.shell, beam = E.beam;
+    const bool solid = E.S.solid, shell = E.S.shell, beam = E.S.beam;
     const auto nn = static_cast<std::size_t>(D.NN);
     const float size = E.size;
     I4 s = 0;
@@ -259,92 +216,10 @@ struct ElementSearch {
   }
 };
 
-/// A uniform grid of boxes: each entry goes into every cell its box meets (very large boxes into a list of
-/// their own); a point's entries are those whose box holds it, in entry order.
-struct BoxGrid {
-  struct Box {
-    float lo[3], hi[3];
-  };
-  std::vector<Box> boxes;
-  double cell = 1.0;
-  std::array<double, 3> origin{};
-  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
-  std::vector<I4> large;
 
-  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
-    const auto f = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1FFFFF; };
-    return (f(i) << 42) | (f(j) << 21) | f(k);
-  }
-  std::int64_t at(double v, int c) const {
-    return static_cast<std::int64_t>(std::clamp(std::floor((v - origin[static_cast<std::size_t>(c)]) / cell), -1.0e6, 1.0e6));
-  }
-  void build() {
-    cells.clear();
-    large.clear();
-    if (boxes.empty()) return;
-    double extent = 0;
-    origin = {boxes[0].lo[0], boxes[0].lo[1], boxes[0].lo[2]};
-    for (const Box& b : boxes) {
-      extent += std::max({double(b.hi[0]) - b.lo[0], double(b.hi[1]) - b.lo[1], double(b.hi[2]) - b.lo[2]});
-      for (int c = 0; c < 3; ++c) origin[static_cast<std::size_t>(c)] = std::min(origin[static_cast<std::size_t>(c)], double(b.lo[c]));
-    }
-    cell = std::max(extent / double(boxes.size()), 1e-6);
-    for (std::size_t n = 0; n < boxes.size(); ++n) {
-      const Box& b = boxes[n];
-      std::int64_t lo[3], hi[3], count = 1;
-      for (int c = 0; c < 3; ++c) {
-        lo[c] = at(b.lo[c], c);
-        hi[c] = at(b.hi[c], c);
-        count *= hi[c] - lo[c] + 1;
-      }
-      if (count > 64 || count < 1) {
-        large.push_back(static_cast<I4>(n));
-        continue;
-      }
-      for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
-        for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
-          for (std::int64_t k = lo[2]; k <= hi[2]; ++k) cells[key(i, j, k)].push_back(static_cast<I4>(n));
-    }
-  }
-  /// The entries whose box holds P, in entry order.
-  std::vector<I4> holding(const float* P) const {
-    std::vector<I4> out;
-    auto test = [&](I4 n) {
-      const Box& b = boxes[static_cast<std::size_t>(n)];
-      for (int c = 0; c < 3; ++c)
-        if (!(b.lo[c] <= P[c] && P[c] <= b.hi[c])) return;
-      out.push_back(n);
-    };
-    const auto hit = cells.find(key(at(P[0], 0), at(P[1], 1), at(P[2], 2)));
-    if (hit != cells.end())
-      for (I4 n : hit->second) test(n);
-    for (I4 n : large) test(n);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-  }
-};
-
-/// The elements of the ELE walk (tag 1, or every element when the box is skipped) indexed by their
-/// pre-check boxes grown as the search grows them. The walk visits, in ELE order, only the elements whose
-/// box holds the node, and the first element whose preparation fails (which ends the walk) when it gets
-/// there; every other element would be dropped by the box test without a trace.
-struct WalkIndex {
-  bool built = false;
-  I4 tag = 0;
-  float tol = 0;
-  struct Item {
-    I4 IHREF, IELX, IEL;
-  };
-  std::vector<Item> items;
-  BoxGrid grid;
-  bool stops = false;  // an element that ends the walk comes after the indexed ones
-  Item stop{};
-};
-WalkIndex walk_index;
 
 void build_walk_index(I4 tag, float TOL, bool binned) {
-  WalkIndex& w = walk_index;
+  WalkIndex& w = detail::search_state().walk_index;
   w = WalkIndex{};
   w.tag = tag;
   w.tol = TOL;
@@ -367,11 +242,7 @@ void build_walk_index(I4 tag, float TOL, bool binned) {
     }
     if (phase == ElementSearch::Phase::kDropped) continue;
     BoxGrid::Box b{};
-    for (int c = 0; c < 3; ++c) {
-      const float e = E.hi[c] - E.lo[c];
-      b.lo[c] = E.lo[c] - 0.5f * e - TOL;
-      b.hi[c] = E.hi[c] + 0.5f * e + TOL;
-    }
+    detail::grow_box(E.lo, E.hi, 0.5f, TOL, b.lo, b.hi);
     w.items.push_back({iref, iext, iint});
     w.grid.boxes.push_back(b);
   }
@@ -392,9 +263,9 @@ void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, boo
       const BinCell& c = bin_cell();
       for (I4 i = 1; i <= c.IELM_CELL[0]; ++i)
         if (S.candidate(c.IHIER_CELL[static_cast<std::size_t>(i)], 0, c.IELM_CELL[static_cast<std::size_t>(i)])) break;
-    } else if (indexes_on) {
+    } else if (detail::search_state().indexes_on) {
       const I4 tag = S.p.SKIP_BNDBOX ? -1 : 1;
-      WalkIndex& w = walk_index;
+      WalkIndex& w = detail::search_state().walk_index;
       if (!w.built || w.tag != tag || w.tol != TOL) build_walk_index(tag, TOL, binned);
       bool ended = false;
       for (I4 n : w.grid.holding(XYZ.data())) {
@@ -427,41 +298,9 @@ void KDFELM_BINSRCH(float TOL, I4 /*NODEX*/, std::span<float> XYZ, Match& M, I4&
 
 namespace {
 
-/// The global nodes of the node-to-node walk, hashed by position: each entry an element node in ELE and
-/// node order, with its top-level point as the walk computes it. A node's match is the entry within TOL
-/// that comes first in walk order; an element that ends the walk (a failed read, too many nodes) is met
-/// exactly where the walk would meet it.
-struct NodeIndex {
-  bool built = false;
-  I4 tag = 0, capacity = 0;
-  float tol = 0;
-  struct Element {
-    I4 IHREF, IELX, IEL, IELTYP, NN;
-    std::array<I4, 27> nodes;
-    std::array<float, 16> Rinv;
-  };
-  struct Entry {
-    I4 element, l;
-    float p[3];
-  };
-  std::vector<Element> elements;
-  std::vector<Entry> entries;
-  double cell = 1.0;
-  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
-  bool stops = false;
-
-  std::int64_t at(double v) const { return static_cast<std::int64_t>(std::clamp(std::floor(v / cell), -1.0e12, 1.0e12)); }
-  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
-    std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= static_cast<std::uint64_t>(k) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-    return h;
-  }
-};
-NodeIndex node_index;
 
 void build_node_index(I4 tag, float TOL, I4 capacity) {
-  NodeIndex& x = node_index;
+  NodeIndex& x = detail::search_state().node_index;
   x = NodeIndex{};
   x.built = true;
   x.tag = tag;
@@ -469,7 +308,7 @@ void build_node_index(I4 tag, float TOL, I4 capacity) {
   x.capacity = capacity;
   x.cell = std::max(double(TOL), 1e-3);
   detail::Placement place;
-  const char* callee = "      ";
+  std::string_view callee = "      ";
   I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
   for (;;) {
     setup::GNXELX(cursor, tag, iref, iext, iint, s);
@@ -513,14 +352,13 @@ void build_node_index(I4 tag, float TOL, I4 capacity) {
 
 void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX, I4& IEL, I4& IELTYP, I4& NN,
             std::span<float> RWENOD, std::span<I4> IENOD, std::span<float> TRAN, I4& IERR) {
-  const char* callee = "GNXELX";
-  I4 status = 0;
+  setup::StepFrame step("KDFNEL", "element node matching", "GNXELX");
   IELX = IEL = 0;
   const I4 capacity = std::min<I4>(MAXN, static_cast<I4>(std::min(RWENOD.size(), IENOD.size())));
   const I4 walk_tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
   // The index answers whenever a node is found before anything that would end the walk.
-  if (indexes_on && XYZ.size() >= 3) {
-    NodeIndex& x = node_index;
+  if (detail::search_state().indexes_on && XYZ.size() >= 3) {
+    NodeIndex& x = detail::search_state().node_index;
     if (!x.built || x.tag != walk_tag || x.tol != TOL || x.capacity != capacity) build_node_index(walk_tag, TOL, capacity);
     const NodeIndex::Entry* best = nullptr;
     const std::int64_t c[3] = {x.at(XYZ[0]), x.at(XYZ[1]), x.at(XYZ[2])};
@@ -548,32 +386,32 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
       } else {
         IHREF = 0;
       }
-      setup::KDSTAT(0, callee, "KDFNEL", "element node matching", IERR);
+      step.report(IERR);
       return;
     }
   }
-  auto run = [&]() {
+  step.run([&] {
     detail::Placement place;
     I4 cursor = -1, iext = 0, iint = 0;
     const I4 tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
     for (;;) {
-      callee = "GNXELX";
-      setup::GNXELX(cursor, tag, IHREF, iext, iint, status);
-      if (cursor == -1 || status != 0) return;
-      if ((status = place.select(IHREF, callee)) != 0) return;
-      callee = "GRES73";
+      step.call("GNXELX");
+      setup::GNXELX(cursor, tag, IHREF, iext, iint, step.status);
+      if (cursor == -1 || step.status != 0) return;
+      if ((step.status = place.select(IHREF, step.callee)) != 0) return;
+      step.call("GRES73");
       if (detail::read_element(iint, IELTYP) != 0) {
         detail::say_lines({"ERROR: Could not find element definition", "       Superelement: $$$$$$, Ext.Element: $$$$$$",
                            "    Internal Element no.: $$$$$$"},
                           {IHREF, iext, iint}, 2);
-        status = -1;
+        step.status = -1;
         return;
       }
       I4 s = 0;
       setup::ELBNNE(IELTYP, NN, s);
       if (NN > capacity) {
         detail::too_many_nodes("RWENOD", MAXN, NN);
-        status = -1;
+        step.status = -1;
         return;
       }
       if (NN < 1) continue;
@@ -583,7 +421,7 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
       }
       for (I4 l = 0; l < NN; ++l) {
         std::array<float, 3> local{}, p{};
-        if ((status = detail::node_coordinates(IENOD[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
+        if ((step.status = detail::node_coordinates(IENOD[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
         const float dx = XYZ[0] - p[0], dy = XYZ[1] - p[1], dz = XYZ[2] - p[2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) <= TOL) {
           RWENOD[static_cast<std::size_t>(l)] = 1.0f;
@@ -594,24 +432,21 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
         }
       }
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDFNEL", "element node matching", IERR);
+  }, IERR);
 }
 
 void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
-  const char* callee = "DEGID";
-  I4 status = 0;
+  setup::StepFrame step("KDMTCH", "matching", "DEGID");
   NMATCH = NNOMAT = 0;
   const setup::KDPARM& p = setup::kdparm();
-  detail::forget_search_indexes();  // built afresh for this model and these settings
-  auto run = [&]() {
+  detail::search_state().reset_indexes();  // built afresh for this model and these settings
+  step.run([&] {
     const char* names[] = {"LGC.XYZ", "LGC.NOD", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN", "LGC.NTD", "LGW.NWE"};
     std::array<I4, 9> f{};
     I4 lgc = 0, lgw = 0, kind = 0;
     for (std::size_t k = 0; k < 9; ++k) {
-      ds::DEGID(names[k], k == 8 ? lgw : lgc, f[k], kind, status);
-      if (status != 0) return;
+      ds::DEGID(names[k], k == 8 ? lgw : lgc, f[k], kind, step.status);
+      if (step.status != 0) return;
     }
     const bool node = runenv::same_field(p.MATCH_MODE, "NODE"), element = runenv::same_field(p.MATCH_MODE, "ELEMENT");
     for (I4 rec = -1;;) {
@@ -626,21 +461,21 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       if (!node && !element) continue;
       Match M;
       if (node) {
-        callee = "KDFNEL";
-        KDFNEL(TOL, xyz, 27, M.IHREF, M.IELX, M.IEL, M.IELTYP, M.NN, M.RN, M.IENOD, M.TRAN, status);
+        step.call("KDFNEL");
+        KDFNEL(TOL, xyz, 27, M.IHREF, M.IELX, M.IEL, M.IELTYP, M.NN, M.RN, M.IENOD, M.TRAN, step.status);
       } else if (p.SKIP_BNDBOX || !p.BINSRCH_ON) {
-        callee = "KDFELM";
-        KDFELM(TOL, nod[2], xyz, M, status);
+        step.call("KDFELM");
+        KDFELM(TOL, nod[2], xyz, M, step.status);
       } else {
-        callee = "KDFELM_BINSRCH";
-        KDFELM_BINSRCH(TOL, nod[2], xyz, M, status);
+        step.call("KDFELM_BINSRCH");
+        KDFELM_BINSRCH(TOL, nod[2], xyz, M, step.status);
       }
-      if (M.IEL == 0 || status != 0) {
+      if (M.IEL == 0 || step.status != 0) {
         ++NNOMAT;
-        if (status != 0) return;
+        if (step.status != 0) return;
         continue;
       }
-      callee = "DSXRA1";
+      step.call("DSXRA1");
       std::array<float, 16> trn{}, product{};
       n = 16;
       ds::DSXRA1(ds::JGET, lgc, rec, f[6], trn, 16, n);
@@ -655,9 +490,9 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       const I4 length = node ? M.NN : M.NN * M.NWDOF * M.NWDOF;
       const std::array<I4, 1> lengths{length}, fields{f[8]};
       I4 weights = -1;
-      callee = "DSRECV";
-      ds::DSRECV(lgw, 1, lengths, fields, weights, status);
-      if (status != 0) {
+      step.call("DSRECV");
+      ds::DSRECV(lgw, 1, lengths, fields, weights, step.status);
+      if (step.status != 0) {
         ++NMATCH;
         return;
       }
@@ -670,9 +505,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       ds::DSXIA1(ds::JPUT, lgc, rec, f[5], M.IENOD, M.NN, n);
       ++NMATCH;
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDMTCH", "matching", IERR);
+  }, IERR);
 }
 
 SearchCounts& search_counts() {
@@ -681,16 +514,61 @@ SearchCounts& search_counts() {
 }
 
 void use_search_indexes(bool on) {
-  indexes_on = on;
-  detail::forget_search_indexes();
+  detail::search_state().indexes_on = on;
+  detail::search_state().reset_indexes();
 }
 
 namespace detail {
 
-void forget_search_indexes() {
-  walk_index = WalkIndex{};
-  node_index = NodeIndex{};
-  known_boxes.clear();
+SearchState& search_state() {
+  static SearchState state;
+  return state;
+}
+
+void BoxGrid::build() {
+  cells.clear();
+  large.clear();
+  if (boxes.empty()) return;
+  double extent = 0;
+  origin = {boxes[0].lo[0], boxes[0].lo[1], boxes[0].lo[2]};
+  for (const Box& b : boxes) {
+    extent += std::max({double(b.hi[0]) - b.lo[0], double(b.hi[1]) - b.lo[1], double(b.hi[2]) - b.lo[2]});
+    for (int c = 0; c < 3; ++c) origin[static_cast<std::size_t>(c)] = std::min(origin[static_cast<std::size_t>(c)], double(b.lo[c]));
+  }
+  cell = std::max(extent / double(boxes.size()), 1e-6);
+  for (std::size_t n = 0; n < boxes.size(); ++n) {
+    const Box& b = boxes[n];
+    std::int64_t lo[3], hi[3], count = 1;
+    for (int c = 0; c < 3; ++c) {
+      lo[c] = at(b.lo[c], c);
+      hi[c] = at(b.hi[c], c);
+      count *= hi[c] - lo[c] + 1;
+    }
+    if (count > 64 || count < 1) {
+      large.push_back(static_cast<I4>(n));
+      continue;
+    }
+    for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
+      for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
+        for (std::int64_t k = lo[2]; k <= hi[2]; ++k) cells[key(i, j, k)].push_back(static_cast<I4>(n));
+  }
+}
+
+std::vector<I4> BoxGrid::holding(const float* P) const {
+  std::vector<I4> out;
+  auto test = [&](I4 n) {
+    const Box& b = boxes[static_cast<std::size_t>(n)];
+    for (int c = 0; c < 3; ++c)
+      if (!(b.lo[c] <= P[c] && P[c] <= b.hi[c])) return;
+    out.push_back(n);
+  };
+  const auto hit = cells.find(key(at(P[0], 0), at(P[1], 1), at(P[2], 2)));
+  if (hit != cells.end())
+    for (I4 n : hit->second) test(n);
+  for (I4 n : large) test(n);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
 }
 
 }  // namespace detail

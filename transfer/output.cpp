@@ -19,19 +19,18 @@
 namespace transfer {
 
 void KDOUT(I4 IFIL2, I4 IUNIT, const std::string& PREFIX, std::string& NAME, const std::string& EXTLIST, I4& IERR) {
-  const char* callee = "DEGID";
-  I4 status = 0;
-  auto run = [&]() {
+  setup::StepFrame step("KDOUT", "output", "DEGID");
+  step.run([&] {
     I4 lgc = 0, fsup = 0, kind = 0, n = 0;
-    ds::DEGID("LGC.SUP", lgc, fsup, kind, status);
-    if (status != 0) return;
+    ds::DEGID("LGC.SUP", lgc, fsup, kind, step.status);
+    if (step.status != 0) return;
     ds::DSNREC(lgc, n);
     I4 last_type = -1;
     for (I4 f = 1; f <= n; ++f) {
       I4 rec = -1;
       ds::DSADIX(lgc, fsup, -2, f, rec);
       if (rec == -2 || rec < 0) {
-        status = -1;
+        step.status = -1;
         return;
       }
       std::array<I4, 3> sup{};
@@ -42,44 +41,42 @@ void KDOUT(I4 IFIL2, I4 IUNIT, const std::string& PREFIX, std::string& NAME, con
       I4 nd = 0;
       runenv::TXPINT(sup[0], "Left", digits, 12, nd);
       runenv::assign_field(NAME, std::string("T").append(runenv::trimmed(digits)));
-      callee = "OPENFM";
-      runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", status);
-      if (status != 0) return;
+      step.call("OPENFM");
+      runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", step.status);
+      if (step.status != 0) return;
       auto close = [&] {
         I4 ios = 0;
         runenv::CLOSFM(IUNIT, ios);
         return ios;
       };
       I4 in = IFIL2, out = IFIL2;
-      callee = "SRES73";
-      ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, status);
-      if (status != 0) return void(close());
-      callee = "CSEL73";
+      step.call("SRES73");
+      ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+      if (step.status != 0) return void(close());
+      step.call("CSEL73");
       I4 set = sup[2];
-      ifrecords::CSEL73(set, status);
-      if (status != 0) return void(close());
-      callee = "DATINF";
-      setup::DATINF(status);
-      if (status != 0) return void(close());
+      ifrecords::CSEL73(set, step.status);
+      if (step.status != 0) return void(close());
+      step.call("DATINF");
+      setup::DATINF(step.status);
+      if (step.status != 0) return void(close());
       in = IFIL2;
       out = IUNIT;
-      callee = "SRES73";
-      ifrecords::SRES73(in, "TREMAL", out, "FORMATTED", 0, status);
-      if (status != 0) return void(close());
+      step.call("SRES73");
+      ifrecords::SRES73(in, "TREMAL", out, "FORMATTED", 0, step.status);
+      if (step.status != 0) return void(close());
       const std::vector<std::string> classes{"MODL    ", "LOAD    "};
-      callee = "VIFMOV";
-      iftoolkit::VIFMOV(1, classes, 2, "        ", 1, 0, 1, status);
-      if (status != 0) return void(close());
+      step.call("VIFMOV");
+      iftoolkit::VIFMOV(1, classes, 2, "        ", 1, 0, 1, step.status);
+      if (step.status != 0) return void(close());
       // The file is complete only once closed: a later failure leaves it whole.
       I4 gone = -IUNIT, keep = 0;
-      ifrecords::SRES73(gone, "FORMATTED", keep, "DEFAULT", 0, status);
-      callee = "CLOSFM";
-      if ((status = close()) != 0) return;
+      ifrecords::SRES73(gone, "FORMATTED", keep, "DEFAULT", 0, step.status);
+      step.call("CLOSFM");
+      if ((step.status = close()) != 0) return;
       last_type = sup[0];
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDOUT", "output", IERR);
+  }, IERR);
 }
 
 }  // namespace transfer

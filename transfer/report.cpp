@@ -15,17 +15,16 @@ namespace transfer {
 
 void KDREP(I4 IUNIT, I4& IERR) {
   namespace ed = platform::edit;
-  const char* callee = "DEGID";
-  I4 status = 0;
+  setup::StepFrame step("KDREP", "reporting", "DEGID");
   auto line = [&](const std::string& text) { platform::recio::write_line(IUNIT, text); };
   const std::string b7(7, ' ');
   const bool cont = setup::kdparm().CONT_SEARCH;
-  auto run = [&]() {
+  step.run([&] {
     I4 lgc = 0, kind = 0, flno = 0, fnod = 0, fgel = 0, fdof = 0, fntd = 0, n = 0;
     const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.GEL", "LGC.DOF", "LGC.NTD"};
     I4* ids[] = {&flno, &fnod, &fgel, &fdof, &fntd};
     for (int k = 0; k < 5; ++k)
-      if (ds::DEGID(names[k], lgc, *ids[k], kind, status), status != 0) return;
+      if (ds::DEGID(names[k], lgc, *ids[k], kind, step.status), step.status != 0) return;
     ds::DSNREC(lgc, n);
     for (int table = 1; table <= 2; ++table) {
       if (table == 2) line("");
@@ -39,7 +38,7 @@ void KDREP(I4 IUNIT, I4& IERR) {
         I4 rec = -1;
         ds::DSADIX(lgc, fnod, -2, f, rec);
         if (rec < 0) {
-          status = -1;
+          step.status = -1;
           return;
         }
         std::array<I4, 3> nod{};
@@ -93,9 +92,7 @@ void KDREP(I4 IUNIT, I4& IERR) {
         line(" ");
       }
     }
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDREP", "reporting", IERR);
+  }, IERR);
 }
 
 }  // namespace transfer

@@ -12,6 +12,7 @@
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -32,17 +33,16 @@ std::array<double, 6>& kdbbox() { return box; }
 
 void KDBNBX(float TOL, I4& IERR) {
   // A new model or new tags: what the searches read and built is read and built again.
-  detail::forget_node_coordinates();
-  detail::forget_search_indexes();
-  const char* callee = "DEGID";
-  I4 status = 0, visited = 0, tagged = 0;
+  detail::search_state().reset();
+  setup::StepFrame step("KDBNBX", "TAG'ing Global Elements", "DEGID");
+  I4 visited = 0, tagged = 0;
   bool walked = false;  // the walk of the elements came to its end (or GNXELX failed)
   auto run = [&]() {
     I4 lgc = 0, fxyz = 0, ele = 0, ftag = 0, kind = 0;
-    ds::DEGID("LGC.XYZ", lgc, fxyz, kind, status);
-    if (status != 0) return;
-    ds::DEGID("ELE.TAG", ele, ftag, kind, status);
-    if (status != 0) return;
+    ds::DEGID("LGC.XYZ", lgc, fxyz, kind, step.status);
+    if (step.status != 0) return;
+    ds::DEGID("ELE.TAG", ele, ftag, kind, step.status);
+    if (step.status != 0) return;
     double up[3] = {-1e30, -1e30, -1e30}, lo[3] = {1e30, 1e30, 1e30};
     for (I4 rec = -1;;) {
       ds::DSADAD(lgc, 11, rec);
@@ -69,28 +69,28 @@ void KDBNBX(float TOL, I4& IERR) {
     detail::Placement place;
     I4 cursor = -1, iref = 0, iext = 0, iint = 0;
     for (;;) {
-      callee = "GNXELX";
-      setup::GNXELX(cursor, -1, iref, iext, iint, status);
-      if (cursor == -1 || status != 0) {
+      step.call("GNXELX");
+      setup::GNXELX(cursor, -1, iref, iext, iint, step.status);
+      if (cursor == -1 || step.status != 0) {
         walked = true;
         return;
       }
       ++visited;
-      if ((status = place.select(iref, callee)) != 0) return;
+      if ((step.status = place.select(iref, step.callee)) != 0) return;
       I4 type = 0;
-      callee = "GRES73";
+      step.call("GRES73");
       if (detail::read_element(iint, type) != 0) {
         detail::say_lines({"ERROR: Could not find element definition", "       Superelement: $$$$$$, Ext.Element: $$$$$$",
                            "    Internal Element no.: $$$$$$"},
                           {iref, iext, iint}, 2);
-        status = -1;
+        step.status = -1;
         return;
       }
       I4 n = 0, s = 0;
       setup::ELBNNE(type, n, s);
       if (n > 27) {
         detail::too_many_nodes("RWENOD", 27, n);
-        status = -1;
+        step.status = -1;
         return;
       }
       if (s != 0 || n < 1) continue;
@@ -98,7 +98,7 @@ void KDBNBX(float TOL, I4& IERR) {
       for (int l = 1; l <= n; ++l) nodes[static_cast<std::size_t>(l - 1)] = detail::element_node(l);
       for (int l = 0; l < n; ++l) {
         std::array<float, 3> local{}, p{};
-        if ((status = detail::node_coordinates(nodes[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
+        if ((step.status = detail::node_coordinates(nodes[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
         bool inside = true;
         for (int i = 0; i < 3; ++i)
           inside = inside && box[static_cast<std::size_t>(i + 3)] <= double(p[static_cast<std::size_t>(i)]) &&
@@ -124,7 +124,7 @@ void KDBNBX(float TOL, I4& IERR) {
     say("Number of elements in global model........:$$$$$$$", visited, true);
     say(" ", 0, false);
   }
-  setup::KDSTAT(status, callee, "KDBNBX", "TAG'ing Global Elements", IERR);
+  step.report(IERR);
 }
 
 }  // namespace transfer

@@ -34,7 +34,7 @@ void direction_cosines(std::array<double, 9>& T) {
 }  // namespace
 
 void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR) {
-  I4 status = 0;
+  setup::StepFrame step("KDDMAT", "element elasticity");
   std::string text1, text2, fifth;
   I4 reference = 0;
   auto fail = [&](const char* t1, const char* t2, const char* record, const char* ref_text, I4 ref, I4 s) {
@@ -42,13 +42,13 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     text2 = t2;
     fifth = std::string("RECORD TYPE:") + runenv::fit(record, 8) + ref_text;
     reference = ref;
-    status = s;
+    step.status = s;
   };
   const char* kMaterial1 = "Could not find material matrix for 8-noded solid element in";
   const char* kMaterial2 = "global model. Internal modes to be taken into account.";
   auto run = [&]() {
     if (D.size() < 36) {
-      status = -1;
+      step.status = -1;
       return;
     }
     iftoolkit::MTDZER(D, 6, 6);
@@ -118,8 +118,8 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
   const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
                                         "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:", fifth};
   const std::vector<I4> values{IELX, IEL, IELTYP, IHREF, reference};
-  setup::KDERRI(" ", "KDDMAT", text1, text2, labels, values, 5, status);
-  setup::KDSTAT(status, " ", "KDDMAT", "element elasticity", IERR);
+  setup::KDERRI(" ", "KDDMAT", text1, text2, labels, values, 5, step.status);
+  step.report(IERR);
 }
 
 }  // namespace transfer

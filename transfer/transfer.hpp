@@ -1,8 +1,9 @@
-// transfer/transfer.hpp: the coupling search of a DISPLAS run: the bounding box of the coupling nodes and
+// transfer/transfer.hpp: the DISPLAS steps after the set-up: the bounding box of the coupling nodes and
 // the tagging of the global elements near them (KDBNBX), the bin grid over the tagged elements
 // (KDINI_BINSRCH, KDFBOX_BINSRCH), the matching driver (KDMTCH) with node-to-node (KDFNEL) and node-in-
 // element matching (KDFELM, KDFELM_BINSRCH, KDBEST), the layered-shell stack (THILAY) and the elasticity
-// matrix of the 8-node solid (KDDMAT).
+// matrix of the 8-node solid (KDDMAT); the transfer of every result case (KDFTCH, with KDPTAB, KDWRNM and
+// KDWBND), the new sub-model FEM files (KDOUT) and the report (KDREP).
 #pragma once
 
 #include <array>

@@ -107,17 +107,16 @@ I4 table(const char* group, std::array<I4, 3> dims, I4 code, I4 ref, I4 nres, I4
 }  // namespace
 
 void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
-  const char* callee = "VIFGLS";
-  I4 status = 0;
+  setup::StepFrame step("KDPTAB", "expanding pointer tables", "VIFGLS");
   const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
   const bool some = setup::kdparm().SOME_DOFS;
-  auto run = [&]() {
+  step.run([&] {
     current(IFIL2);
     setup::SuperelementList& list = setup::kdsupl();
     I4 n = 0;
-    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, status);
-    if (status == 1) status = 0;
-    if (status != 0) return;
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, step.status);
+    if (step.status == 1) step.status = 0;
+    if (step.status != 0) return;
     if (n == 0) {
       n = 1;
       list[0] = 0;
@@ -129,8 +128,8 @@ void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
       ifrecords::CSEL73(ref, s);
       if (s != 0) continue;
       const I4 cases = NRES * std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);
-      callee = "PTAB73";
-      if ((status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
+      step.call("PTAB73");
+      if ((step.status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
       I4 nnod = 0, maxnod = 0, count = 0, nref = 0;
       std::array<I4, 3> ranges{};
       ifrecords::GNRC73("GNODE", count, ranges, nref, s);
@@ -153,25 +152,22 @@ void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
           maxnod = std::max(maxnod, node);
         }
       }
-      if ((status = table("BNDISPL", {cases, maxnod, 0}, 2, list[k], NRES, nnod)) != 0) return;
-      callee = "PSEL73";
-      ifrecords::PSEL73(list[k], status);
-      if (status == 7342) status = 0;
-      if (status != 0) return;
+      if ((step.status = table("BNDISPL", {cases, maxnod, 0}, 2, list[k], NRES, nnod)) != 0) return;
+      step.call("PSEL73");
+      ifrecords::PSEL73(list[k], step.status);
+      if (step.status == 7342) step.status = 0;
+      if (step.status != 0) return;
     }
     current(IFIL1);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDPTAB", "expanding pointer tables", IERR);
+  }, IERR);
 }
 
 void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, const std::string& NAME, I4& NLNAME,
             const std::string& TEXT, I4& NLTEXT, I4& IERR) {
-  const char* callee = "PSEL73";
-  I4 status = 0;
-  auto run = [&]() {
+  setup::StepFrame step("KDWRNM", "writing of TDLOAD", "PSEL73");
+  step.run([&] {
     current(IFIL2);
-    if ((status = switch_set(IREF, ICUR)) != 0) return;
+    if ((step.status = switch_set(IREF, ICUR)) != 0) return;
     if (IREF < 0) {
       current(IFIL1);
       return;
@@ -187,22 +183,19 @@ void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, con
     NLNAME = NLTEXT = 1;
     const std::array<I4, 3> ref{(std::max(k, 1) - 1) * NRES + IRES, 0, 0};
     const std::vector<std::string> lines{text};
-    callee = "PTXT73";
+    step.call("PTXT73");
     // The name's field: its trimmed length, at least 8 characters.
-    ifrecords::PTXT73("TDLOAD", ref, 1, runenv::fit(name, std::max<std::size_t>(8, name.size())), 1, lines, 1, status);
-    if (status == 7305) status = 0;
-    if (status == 0) current(IFIL1);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDWRNM", "writing of TDLOAD", IERR);
+    ifrecords::PTXT73("TDLOAD", ref, 1, runenv::fit(name, std::max<std::size_t>(8, name.size())), 1, lines, 1, step.status);
+    if (step.status == 7305) step.status = 0;
+    if (step.status == 0) current(IFIL1);
+  }, IERR);
 }
 
 void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float> RECORD, I4& IERR) {
-  const char* callee = "PSEL73";
-  I4 status = 0;
-  auto run = [&]() {
+  setup::StepFrame step("KDWBND", "writing of BNDISPL", "PSEL73");
+  step.run([&] {
     current(IFIL2);
-    if ((status = switch_set(IREF, ICUR)) != 0) return;
+    if ((step.status = switch_set(IREF, ICUR)) != 0) return;
     if (IREF < 0) {
       current(IFIL1);
       return;
@@ -210,208 +203,271 @@ void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float
     I4 nw = 0;
     iftoolkit::detail::record_int(RECORD, 1, nw);
     I4 maxw = MAXW;
-    callee = "PRES73";
+    step.call("PRES73");
     ifrecords::PRES73("BNDISPL", nw, RECORD.first(static_cast<std::size_t>(std::clamp<I4>(nw, 0, static_cast<I4>(RECORD.size())))),
-                      maxw, status);
-    if (status == 7305) status = 0;
-    if (status == 0) current(IFIL1);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDWBND", "writing of BNDISPL", IERR);
+                      maxw, step.status);
+    if (step.status == 7305) step.status = 0;
+    if (step.status == 0) current(IFIL1);
+  }, IERR);
 }
 
-void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
-  const char* callee = "DEGID";
-  I4 status = 0;
-  NRCASE = NCCASE = 0;
-  auto run = [&]() {
-    I4 lgc = 0, lgw = 0, res = 0, kind = 0;
+namespace {
+
+/// The fields KDFTCH reads: of the coupling nodes (LGC, LGW) and of the result cases (RES).
+struct FetchFields {
+  I4 lgc = 0, lgw = 0, res = 0;
+  std::array<I4, 7> lf{};  // LGC.LNO, LGC.SUP, LGC.GEL, LGC.ENO, LGC.IMA, LGC.NWA, LGW.NWE
+  std::array<I4, 9> rf{};  // RES.IRES, RES.CALC, RES.CPLX, RES.CNB, RES.CNM, RES.CFC, RES.CPH, RES.NAME, RES.TEXT
+  /// The status of the first look-up that fails; 0 when every field is found.
+  I4 look_up() {
     const char* lnames[] = {"LGC.LNO", "LGC.SUP", "LGC.GEL", "LGC.ENO", "LGC.IMA", "LGC.NWA", "LGW.NWE"};
     const char* rnames[] = {"RES.IRES", "RES.CALC", "RES.CPLX", "RES.CNB", "RES.CNM", "RES.CFC", "RES.CPH", "RES.NAME", "RES.TEXT"};
-    std::array<I4, 7> lf{};
-    std::array<I4, 9> rf{};
+    I4 kind = 0, s = 0;
     for (std::size_t k = 0; k < 7; ++k)
-      if (ds::DEGID(lnames[k], k == 6 ? lgw : lgc, lf[k], kind, status), status != 0) return;
+      if (ds::DEGID(lnames[k], k == 6 ? lgw : lgc, lf[k], kind, s), s != 0) return s;
     for (std::size_t k = 0; k < 9; ++k)
-      if (ds::DEGID(rnames[k], res, rf[k], kind, status), status != 0) return;
+      if (ds::DEGID(rnames[k], res, rf[k], kind, s), s != 0) return s;
+    return 0;
+  }
+};
+
+/// A coupling node as the transfer writes it: its record's address and its words LGC.LNO, LGC.SUP, LGC.GEL.
+struct CouplingNode {
+  I4 address;
+  std::array<I4, 2> lno;
+  std::array<I4, 3> sup;
+  std::array<I4, 4> gel;
+};
+
+/// The coupling nodes, read once for every case.
+std::vector<CouplingNode> coupling_nodes(const FetchFields& f) {
+  std::vector<CouplingNode> nodes;
+  for (I4 rec = -1;;) {
+    ds::DSADAD(f.lgc, 11, rec);
+    if (rec == -1) return nodes;
+    CouplingNode n{rec, {}, {}, {}};
+    I4 len = 2;
+    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[0], n.lno, 2, len);
+    len = 3;
+    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[1], n.sup, 3, len);
+    len = 4;
+    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[2], n.gel, 4, len);
+    nodes.push_back(n);
+  }
+}
+
+/// The global nodes whose displacements the cases need (those of a weight above the machine precision),
+/// ascending, when every coupled node lies in one global superelement, ONLY; none otherwise.
+std::vector<I4> nodes_to_read_ahead(const FetchFields& f, const std::vector<CouplingNode>& nodes, I4& only) {
+  std::vector<I4> needed;
+  only = INT32_MIN;
+  const float eps = iftoolkit::RMACON(4);
+  for (const CouplingNode& n : nodes) {
+    if (n.gel[0] == -1) continue;
+    if (only != INT32_MIN && n.gel[0] != only) {
+      needed.clear();
+      break;
+    }
+    only = n.gel[0];
+    I4 NN = 0, s = 0, ima = 1, nwa = -1;
+    setup::ELBNNE(n.gel[3], NN, s);
+    if (s != 0) continue;
+    NN = std::clamp<I4>(NN, 0, 27);
+    std::array<I4, 27> eno{};
+    std::array<float, 27> ws{};
+    I4 len = NN;
+    ds::DSXIA1(ds::JGET, f.lgc, n.address, f.lf[3], eno, 27, len);
+    ds::DSXIV1(ds::JGET, f.lgc, n.address, f.lf[4], ima);
+    ds::DSXIV1(ds::JGET, f.lgc, n.address, f.lf[5], nwa);
+    if (ima == 1 && nwa > 0) {
+      len = NN;
+      ds::DSXRA1(ds::JGET, f.lgw, nwa, f.lf[6], ws, NN, len);
+    }
+    for (I4 l = 0; l < NN; ++l)
+      if (ima != 1 || std::fabs(ws[static_cast<std::size_t>(l)]) > eps) needed.push_back(eno[static_cast<std::size_t>(l)]);
+  }
+  std::sort(needed.begin(), needed.end());
+  needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
+  return needed;
+}
+
+/// A result case of RES: name, text, number, complex flag, and for a combination its basic cases, three
+/// words each (the basic case's number, factor, phase in radians).
+struct ResultCase {
+  std::string name = std::string(64, ' '), text = std::string(64, ' ');
+  I4 ires = 0, cplx = 0, cnb = 0;
+  std::vector<float> comb;
+};
+
+/// Reads result case REC's words into C; false after the box when it combines more than 1000 cases
+/// (STEP's status -3).
+bool read_case(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFrame& step) {
+  c.name.assign(64, ' ');
+  c.text.assign(64, ' ');
+  c.ires = c.cplx = c.cnb = 0;
+  I4 ln = 64, lt = 64;
+  ds::DSXCV2(ds::JGET, f.res, rec, f.rf[7], c.name, ln, f.rf[8], c.text, lt);
+  ds::DSXIV3(ds::JGET, f.res, rec, f.rf[0], c.ires, f.rf[2], c.cplx, f.rf[3], c.cnb);
+  if (c.cnb <= 1000) return true;
+  const std::vector<std::string> labels{"RESULT CASE NO.:", "NO. OF BASIC RESULTCASES IN COMB:",
+                                        "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"};
+  const std::vector<float> values{float(c.ires), float(c.cnb), 1000.0f};
+  setup::KDERRR(step.callee, "KDFTCH", "During creation of combined result case, no. of basic",
+                "result cases was greater than max.", labels, values, 3, -3);
+  step.status = -3;
+  return false;
+}
+
+/// The basic cases of combination C (record REC) by their names; false after the box when one is not
+/// found (STEP's status -1) or has no number (-2).
+bool read_combination(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFrame& step) {
+  c.comb.clear();
+  for (I4 j = 1; j <= c.cnb; ++j) {
+    std::vector<std::string> bname(1, std::string(64, ' '));
+    std::vector<float> factor(1), phase(1);
+    I4 one = 1;
+    ds::DEDYAC(2, f.res, rec, f.rf[4], j, one, bname);
+    one = 1;
+    ds::DEDYAR(2, f.res, rec, f.rf[5], j, one, factor);
+    one = 1;
+    ds::DEDYAR(2, f.res, rec, f.rf[6], j, one, phase);
+    I4 pos = 0, brec = -1, bires = 0;
+    ds::DSKCV1(f.res, f.rf[7], runenv::fit(bname[0], 64), pos, brec);
+    if (brec >= 0) ds::DSXIV1(ds::JGET, f.res, brec, f.rf[0], bires);
+    if (brec < 0 || bires == 0) {
+      step.status = brec < 0 ? -1 : -2;
+      const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
+                                            "PHASE ANGLE IN DEGR.:"};
+      const std::vector<float> values{float(c.ires), float(j), factor[0], phase[0]};
+      setup::KDERRR(step.callee, "KDFTCH", "During creation of combined result case, the result case", "was not found",
+                    labels, values, 4, step.status);
+      return false;
+    }
+    c.comb.insert(c.comb.end(), {float(bires), factor[0], phase[0] * 2.0f * 3.1415927f / 360.0f});
+  }
+  return true;
+}
+
+/// The BNDISPL record of node N in case C (NRES cases) into KDRBUF: the NDOF values (real, then imaginary
+/// parts), those of the DOFs that MASK leaves free set to 0 when only some DOFs are prescribed.
+void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const std::array<float, 12>& values, I4 ndof,
+                    I4 mask) {
+  std::array<float, 10000>& b = setup::kdrbuf();
+  const I4 nv = ndof * (c.cplx + 1);
+  b[0] = float(7 + nv);
+  b[1] = float(c.ires + nres * (n.sup[1] - 1));
+  b[2] = 1.0f;
+  b[3] = float(c.cplx);
+  b[4] = 0.0f;
+  b[5] = float(n.lno[1]);
+  b[6] = float(ndof);
+  std::copy_n(values.begin(), nv, b.begin() + 7);
+  if (!setup::kdparm().SOME_DOFS || ndof <= 0) return;
+  for (I4 i = 1; i <= ndof; ++i) {
+    std::int64_t p10 = 1;
+    for (I4 k = 0; k < ndof - i; ++k) p10 *= 10;
+    if ((mask % (p10 * 10)) / p10 == 0) {
+      b[static_cast<std::size_t>(6 + i)] = 0.0f;
+      if (c.cplx == 1) b[static_cast<std::size_t>(6 + ndof + i)] = 0.0f;
+    }
+  }
+}
+
+/// Selects global superelement REF's result set unless it is SELECTED already; false with STEP's status.
+bool select_global(I4 ref, I4& selected, setup::StepFrame& step) {
+  if (ref == selected) return true;
+  step.call("CSEL73");
+  I4 r = ref;
+  ifrecords::CSEL73(r, step.status);
+  if (step.status != 0) return false;
+  selected = ref;
+  return true;
+}
+
+/// Case C's TDLOAD text in every local superelement (the case is one of NRES); false with STEP's status.
+bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR, setup::StepFrame& step) {
+  const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
+  const I4 nsup = std::max<I4>(static_cast<I4>(h.IHREFP_L.size()), 1);
+  ICUR = -1;
+  for (I4 jsup = 1; jsup <= nsup; ++jsup) {
+    const I4 target = jsup <= static_cast<I4>(h.IHREFP_L.size()) ? h.IHREFP_L[static_cast<std::size_t>(jsup - 1)] : 0;
+    I4 nl = 0, nt = 0;
+    step.call("KDWRNM");
+    KDWRNM(IFIL1, IFIL2, jsup, target, ICUR, c.ires, nres, c.name, nl, c.text, nt, step.status);
+    if (step.status != 0) return false;
+    ICUR = target;
+  }
+  ICUR = -1;
+  return true;
+}
+
+/// Case C's BNDISPL records: the NEEDED nodes of global superelement ONLY read ahead, one record per
+/// coupled node, then the end of the case's records. SELECTED is the global result set selected; false
+/// with STEP's status.
+bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes, const std::vector<I4>& needed,
+                        I4 only, const ResultCase& c, I4 nres, I4& selected, I4& ICUR, setup::StepFrame& step) {
+  if (!needed.empty()) {
+    if (!select_global(only, selected, step)) return false;
+    prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed);
+  }
+  for (const CouplingNode& n : nodes) {
+    if (n.gel[0] == -1) continue;
+    if (!select_global(n.gel[0], selected, step)) return false;
+    start_case(selected, c.ires, c.comb, c.cnb);
+    std::array<float, 12> values{};
+    I4 ndofg = 0, ndof = 0, mask = 0;
+    step.call("KDGDIS");
+    KDGDIS(n.address, c.ires, c.comb, c.cnb, c.cplx, 12, values, ndofg, ndof, mask, step.status);
+    if (step.status != 0) return false;
+    bndispl_record(n, c, nres, values, std::clamp<I4>(ndof, 0, 6), mask);
+    step.call("KDWBND");
+    KDWBND(IFIL1, IFIL2, n.sup[2], ICUR, 10000, setup::kdrbuf(), step.status);
+    if (step.status != 0) return false;
+    ICUR = n.sup[2];
+  }
+  KDWBND(IFIL1, IFIL2, -1, ICUR, 10000, setup::kdrbuf(), step.status);
+  if (step.status != 0) return false;
+  ICUR = -1;
+  return true;
+}
+
+}  // namespace
+
+void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
+  setup::StepFrame step("KDFTCH", "fetching", "DEGID");
+  NRCASE = NCCASE = 0;
+  step.run([&] {
+    FetchFields f;
+    if ((step.status = f.look_up()) != 0) return;
     I4 nres = 0;
-    ds::DSNREC(res, nres);
+    ds::DSNREC(f.res, nres);
     if (nres == 0) {
       detail::say_lines({"ERROR: Could not find any resultcases"}, {}, 2);
-      status = -1;
+      step.status = -1;
       return;
     }
-    callee = "KDPTAB";
-    KDPTAB(IFIL1, IFIL2, NCOUP, nres, status);
-    if (status != 0) return;
-    // The coupling nodes, read once for every case: their record addresses and the words written.
-    struct Node {
-      I4 address;
-      std::array<I4, 2> lno;
-      std::array<I4, 3> sup;
-      std::array<I4, 4> gel;
-    };
-    std::vector<Node> nodes;
-    for (I4 rec = -1;;) {
-      ds::DSADAD(lgc, 11, rec);
-      if (rec == -1) break;
-      Node n{rec, {}, {}, {}};
-      I4 len = 2;
-      ds::DSXIA1(ds::JGET, lgc, rec, lf[0], n.lno, 2, len);
-      len = 3;
-      ds::DSXIA1(ds::JGET, lgc, rec, lf[1], n.sup, 3, len);
-      len = 4;
-      ds::DSXIA1(ds::JGET, lgc, rec, lf[2], n.gel, 4, len);
-      nodes.push_back(n);
-    }
-    // The global nodes whose displacements the cases need, when every coupled node lies in one global
-    // superelement: read ahead in ascending order for each case.
-    std::vector<I4> needed;
+    step.call("KDPTAB");
+    KDPTAB(IFIL1, IFIL2, NCOUP, nres, step.status);
+    if (step.status != 0) return;
+    const std::vector<CouplingNode> nodes = coupling_nodes(f);
     I4 only = INT32_MIN;
-    const float eps = iftoolkit::RMACON(4);
-    for (const Node& n : nodes) {
-      if (n.gel[0] == -1) continue;
-      if (only != INT32_MIN && n.gel[0] != only) {
-        needed.clear();
-        break;
-      }
-      only = n.gel[0];
-      I4 NN = 0, s = 0, ima = 1, nwa = -1;
-      setup::ELBNNE(n.gel[3], NN, s);
-      if (s != 0) continue;
-      NN = std::clamp<I4>(NN, 0, 27);
-      std::array<I4, 27> eno{};
-      std::array<float, 27> ws{};
-      I4 len = NN;
-      ds::DSXIA1(ds::JGET, lgc, n.address, lf[3], eno, 27, len);
-      ds::DSXIV1(ds::JGET, lgc, n.address, lf[4], ima);
-      ds::DSXIV1(ds::JGET, lgc, n.address, lf[5], nwa);
-      if (ima == 1 && nwa > 0) {
-        len = NN;
-        ds::DSXRA1(ds::JGET, lgw, nwa, lf[6], ws, NN, len);
-      }
-      for (I4 l = 0; l < NN; ++l)
-        if (ima != 1 || std::fabs(ws[static_cast<std::size_t>(l)]) > eps) needed.push_back(eno[static_cast<std::size_t>(l)]);
-    }
-    std::sort(needed.begin(), needed.end());
-    needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
-    const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
-    const I4 nsup = std::max<I4>(static_cast<I4>(h.IHREFP_L.size()), 1);
+    const std::vector<I4> needed = nodes_to_read_ahead(f, nodes, only);
     I4 selected = INT32_MIN, ICUR = -1;
-    std::vector<float> comb;
+    ResultCase c;
     for (I4 rec = -1;;) {
-      ds::DSADAD(res, 11, rec);
+      ds::DSADAD(f.res, 11, rec);
       if (rec == -1) break;
-      std::string name(64, ' '), text(64, ' ');
-      I4 ln = 64, lt = 64, ires = 0, cplx = 0, cnb = 0;
-      ds::DSXCV2(ds::JGET, res, rec, rf[7], name, ln, rf[8], text, lt);
-      ds::DSXIV3(ds::JGET, res, rec, rf[0], ires, rf[2], cplx, rf[3], cnb);
-      if (cnb > 1000) {
-        const std::vector<std::string> labels{"RESULT CASE NO.:", "NO. OF BASIC RESULTCASES IN COMB:",
-                                              "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"};
-        const std::vector<float> values{float(ires), float(cnb), 1000.0f};
-        setup::KDERRR(callee, "KDFTCH", "During creation of combined result case, no. of basic",
-                      "result cases was greater than max.", labels, values, 3, -3);
-        status = -3;
-        return;
-      }
+      if (!read_case(f, rec, c, step)) return;
       ++NRCASE;
-      comb.clear();
-      for (I4 j = 1; j <= cnb; ++j) {
-        std::vector<std::string> bname(1, std::string(64, ' '));
-        std::vector<float> factor(1), phase(1);
-        I4 one = 1;
-        ds::DEDYAC(2, res, rec, rf[4], j, one, bname);
-        one = 1;
-        ds::DEDYAR(2, res, rec, rf[5], j, one, factor);
-        one = 1;
-        ds::DEDYAR(2, res, rec, rf[6], j, one, phase);
-        I4 pos = 0, brec = -1, bires = 0;
-        ds::DSKCV1(res, rf[7], runenv::fit(bname[0], 64), pos, brec);
-        if (brec >= 0) ds::DSXIV1(ds::JGET, res, brec, rf[0], bires);
-        if (brec < 0 || bires == 0) {
-          status = brec < 0 ? -1 : -2;
-          const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
-                                                "PHASE ANGLE IN DEGR.:"};
-          const std::vector<float> values{float(ires), float(j), factor[0], phase[0]};
-          setup::KDERRR(callee, "KDFTCH", "During creation of combined result case, the result case", "was not found",
-                        labels, values, 4, status);
-          return;
-        }
-        comb.insert(comb.end(), {float(bires), factor[0], phase[0] * 2.0f * 3.1415927f / 360.0f});
-      }
-      if (cnb > 0) ++NCCASE;
-      ICUR = -1;
-      for (I4 jsup = 1; jsup <= nsup; ++jsup) {
-        const I4 target = jsup <= static_cast<I4>(h.IHREFP_L.size()) ? h.IHREFP_L[static_cast<std::size_t>(jsup - 1)] : 0;
-        I4 nl = 0, nt = 0;
-        callee = "KDWRNM";
-        KDWRNM(IFIL1, IFIL2, jsup, target, ICUR, ires, nres, name, nl, text, nt, status);
-        if (status != 0) return;
-        ICUR = target;
-      }
-      ICUR = -1;
-      if (!needed.empty()) {
-        if (only != selected) {
-          callee = "CSEL73";
-          I4 r = only;
-          ifrecords::CSEL73(r, status);
-          if (status != 0) return;
-          selected = only;
-        }
-        prefetch_case(selected, ires, comb, cnb, cplx, needed);
-      }
-      for (const Node& n : nodes) {
-        if (n.gel[0] == -1) continue;
-        if (n.gel[0] != selected) {
-          callee = "CSEL73";
-          I4 r = n.gel[0];
-          ifrecords::CSEL73(r, status);
-          if (status != 0) return;
-          selected = n.gel[0];
-        }
-        start_case(selected, ires, cnb > 0 ? static_cast<const void*>(comb.data()) : nullptr);
-        std::array<float, 12> values{};
-        I4 ndofg = 0, ndof = 0, mask = 0;
-        callee = "KDGDIS";
-        KDGDIS(n.address, ires, comb, cnb, cplx, 12, values, ndofg, ndof, mask, status);
-        if (status != 0) return;
-        ndof = std::clamp<I4>(ndof, 0, 6);
-        std::array<float, 10000>& b = setup::kdrbuf();
-        const I4 nv = ndof * (cplx + 1);
-        b[0] = float(7 + nv);
-        b[1] = float(ires + nres * (n.sup[1] - 1));
-        b[2] = 1.0f;
-        b[3] = float(cplx);
-        b[4] = 0.0f;
-        b[5] = float(n.lno[1]);
-        b[6] = float(ndof);
-        std::copy_n(values.begin(), nv, b.begin() + 7);
-        if (setup::kdparm().SOME_DOFS && ndof > 0) {
-          for (I4 i = 1; i <= ndof; ++i) {
-            std::int64_t p10 = 1;
-            for (I4 k = 0; k < ndof - i; ++k) p10 *= 10;
-            if ((mask % (p10 * 10)) / p10 == 0) {
-              b[static_cast<std::size_t>(6 + i)] = 0.0f;
-              if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + i)] = 0.0f;
-            }
-          }
-        }
-        callee = "KDWBND";
-        KDWBND(IFIL1, IFIL2, n.sup[2], ICUR, 10000, b, status);
-        if (status != 0) return;
-        ICUR = n.sup[2];
-      }
-      KDWBND(IFIL1, IFIL2, -1, ICUR, 10000, setup::kdrbuf(), status);
-      if (status != 0) return;
-      ICUR = -1;
+      if (!read_combination(f, rec, c, step)) return;
+      if (c.cnb > 0) ++NCCASE;
+      if (!write_case_texts(IFIL1, IFIL2, c, nres, ICUR, step)) return;
+      if (!write_case_records(IFIL1, IFIL2, nodes, needed, only, c, nres, selected, ICUR, step)) return;
     }
     I4 nl = 0, nt = 0;
-    callee = "KDWRNM";
-    KDWRNM(IFIL1, IFIL2, 0, -1, ICUR, 0, nres, "", nl, "", nt, status);
-  };
-  run();
-  setup::KDSTAT(status, callee, "KDFTCH", "fetching", IERR);
+    step.call("KDWRNM");
+    KDWRNM(IFIL1, IFIL2, 0, -1, ICUR, 0, nres, "", nl, "", nt, step.status);
+  }, IERR);
 }
 
 }  // namespace transfer

@@ -11,7 +11,7 @@
 #include "ds/ds.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message_listing.hpp"
-#include "setup/app_main.hpp"
+#include "setup/start_up.hpp"
 #include "setup/run_parameters.hpp"
 #include "setup/steps.hpp"
 

@@ -1,12 +1,11 @@
-// KDREGS and KDVERS: the registrations the entry makes, the identification fields cut to the callers'
-// lengths, and the release date made from the build date.
+// KDVERS: the identification fields cut to the callers' lengths, and the release date made from the build
+// date.
 #include <gtest/gtest.h>
 
 #include <cctype>
 
 #include "platform/os.hpp"
-#include "runenv/registry.hpp"
-#include "setup/app_main.hpp"
+#include "setup/start_up.hpp"
 
 namespace {
 
@@ -54,14 +53,4 @@ TEST(Identification, FieldsCutToShortLengths) {
   EXPECT_EQ(i, "");
   EXPECT_EQ(r, " ");
   EXPECT_EQ(d.substr(2, 1), "-");
-}
-
-TEST(Identification, RegistrationsOfKdregs) {
-  setup::KDREGS();
-  std::string version(20, ' ');
-  runenv::GETVRS("VERSION_0", "V", version);
-  EXPECT_EQ(version, field("3.3-01", 20));
-  EXPECT_EQ(runenv::GetIdentText("Version_0", "Version"), runenv::Text("3.3-01"));
-  EXPECT_EQ(runenv::FindRoutine("AppMain"), runenv::as_routine(setup::AppMain));
-  EXPECT_EQ(runenv::FindRoutine("APPMAIN"), runenv::as_routine(setup::AppMain));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/fem_files.hpp"
 #include "setup/steps.hpp"
 
@@ -183,7 +184,10 @@ TEST(Submodel, SuperelementsWithoutBoundaryConditionsInAnyOrder) {
     I4 ncoup = -1;
     ASSERT_EQ(load("T3", ncoup), 0);
     EXPECT_EQ(ncoup, order.size() == 2 ? 2 : 0);
-    setup::KDCLUP(0);  // the scratch results file goes; the work database stays for the next load
+    // The scratch results file goes; the work database stays for the next load.
+    I4 in = 2, out = 2, s = 0;
+    ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, s);
+    ifrecords::CLOS73(0, s);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
 #include "transfer/displacements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace {
@@ -94,7 +95,7 @@ TEST(NodeDisplacements, WeightsCombinationsAndNodeSystems) {
   I4 ndofg = 0, ndof = 0, mask = 0, ierr = 9;
   // Weight only on node 2: node 1, which has no record of case 1, is not read.
   I4 rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 6, kIdentity);
-  transfer::start_case(1, 1, nullptr);
+  transfer::start_case(1, 1, {}, 0);
   transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_EQ(ndofg, 6);
@@ -214,6 +215,43 @@ TEST(MatchingReport, TablesLineForLine) {
       "           11  3     011",
   };
   EXPECT_EQ(app.lines(), want);
+}
+
+// The search state: a case's displacements are kept by superelement, case and the combination's words
+// (not by where the caller keeps them); reset() forgets everything, reset_indexes() only the indexes.
+TEST(SearchState, CaseKeyAndResets) {
+  transfer::detail::SearchState& state = transfer::detail::search_state();
+  auto keeps_values = [&] { return state.case_values.nodes.count(7) == 1; };
+  std::vector<float> comb{1.0f, 2.0f, 0.0f, 2.0f, 0.5f, 0.0f};
+  transfer::start_case(3, 9, comb, 2);
+  state.case_values.nodes[7] = {};
+  const std::vector<float> copy = comb;
+  transfer::start_case(3, 9, copy, 2);  // the same combination elsewhere
+  EXPECT_TRUE(keeps_values());
+  transfer::start_case(3, 9, comb, 1);  // its first basic case alone
+  EXPECT_FALSE(keeps_values());
+  state.case_values.nodes[7] = {};
+  comb[4] = 0.25f;                      // the same buffer, another factor
+  transfer::start_case(3, 9, comb, 2);
+  EXPECT_FALSE(keeps_values());
+  state.case_values.nodes[7] = {};
+  transfer::start_case(4, 9, comb, 2);  // another superelement
+  EXPECT_FALSE(keeps_values());
+
+  state.case_values.nodes[7] = {};
+  state.known_nodes[transfer::detail::pair_key(4, 7)].known = true;
+  state.known_boxes[transfer::detail::pair_key(4, 8)].state = transfer::detail::KnownBox::kDropped;
+  state.walk_index.built = state.node_index.built = true;
+  transfer::use_search_indexes(false);  // resets the indexes
+  EXPECT_TRUE(state.known_boxes.empty());
+  EXPECT_FALSE(state.walk_index.built || state.node_index.built);
+  EXPECT_EQ(state.known_nodes.size(), 1u);
+  EXPECT_TRUE(keeps_values());
+  state.reset();
+  EXPECT_TRUE(state.known_nodes.empty());
+  EXPECT_FALSE(keeps_values());
+  EXPECT_FALSE(state.indexes_on);       // the switch stays as it was set
+  transfer::use_search_indexes(true);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// setup/main.cpp: the process entry. Hands the process arguments to the front end as one command line,
+// app/main.cpp: the process entry. Hands the process arguments to the front end as one command line,
 // each argument's value as the user typed it.
 #include <cstdio>
 #include <string>

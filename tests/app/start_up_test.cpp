@@ -10,7 +10,8 @@
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "runenv/message_listing.hpp"
-#include "setup/app_main.hpp"
+#include "app/app_main.hpp"
+#include "setup/start_up.hpp"
 #include "setup/steps.hpp"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(StartUp, WorkDatabaseWithTheApplicationTablesThenCleanUp) {
   EXPECT_NE(lines[1].find("3.3-01"), std::string::npos) << lines[1];
 
   listing.take();
-  setup::KDCLUP(ds);
+  app::KDCLUP(ds);
   EXPECT_FALSE(std::filesystem::exists("KELDAR.MOD"));
   EXPECT_FALSE(std::filesystem::exists("scratch.VIN") && ifrecords::rfil73().slot[0].unit == 2);
   for (const std::string& l : listing.take()) EXPECT_EQ(l.find("Error"), std::string::npos) << l;
@@ -88,7 +89,7 @@ TEST(StartUp, CleanUpReportsAFailedClose) {
   d.at(1, ifrecords::NWALL) = -1;
   d.at(1, ifrecords::IATAB) = 99999;
   listing.take();
-  setup::KDCLUP(0);
+  app::KDCLUP(0);
   const std::vector<std::string> lines = listing.take();
   bool box = false, status_line = false;
   for (const std::string& l : lines) {

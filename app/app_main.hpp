@@ -1,35 +1,20 @@
-// setup/app_main.hpp: the application's side of the entry: the registration routine KDREGS, the
-// identification routine KDVERS and the main routine AppMain with its data area.
+// app/app_main.hpp: the application's side of the entry: the registration routine KDREGS and the main
+// routine AppMain with its data area; the task drivers KELDAR (DISPLAS) and KELDBF (FORCES) and the
+// clean-up KDCLUP.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "setup/run_parameters.hpp"
 
-namespace setup {
+namespace app {
 
-/// Registers KDVERS as the identification routine (VERSION_0) and AppMain under "AppMain".
+using setup::FileNames;
+
+/// Registers setup::KDVERS as the identification routine (VERSION_0) and AppMain under "AppMain".
 void KDREGS();
-
-/// Fills the identification fields, each cut or blank-padded to its size: program "KELDAR", the title,
-/// version "3.3-01", blank implementation update and special notes, and the release date DD-MMM-YYYY
-/// made from the build date ("Jun 30 2021" gives 30-JUN-2021).
-void KDVERS(std::string& PGM, std::string& TITLE, std::string& VERS, std::string& IMPL, std::string& NOTES,
-            std::string& DATE);
-
-/// The release date DD-MMM-YYYY of a build date "Mmm dd yyyy": characters 5-6, "-", 1-3 upper-cased, "-",
-/// 8-11, each taken as it stands ("Jun  3 2021" gives " 3-JUN-2021"; a shorter text reads as blanks).
-std::string release_date(std::string_view build_date);
-
-/// Start-up: message module, host facts, the toolkit and the data handling system, the work database
-/// KELDAR.MOD (unit 9, directory 1, the standard and the application's tables), the element-library
-/// constants. Sets the unit and slot numbers; IERR 0 or -1 (reported by KDSTAT); IDSUNIT 0 when the
-/// database file could not be created.
-void KDINIT(std::int32_t& IDSUNIT, std::int32_t& IDIR, std::int32_t& IGLOB, std::int32_t& ISUB, std::int32_t& IFEM,
-            std::int32_t& IINP, std::int32_t& IERR);
 
 /// The main routine: units, time account, identification, start of the run environment with the listing
 /// and the banner, the task, then the time report and the closing box. A failed start ends the run with
@@ -64,4 +49,17 @@ struct MainData {
 };
 MainData& main_data();
 
-}  // namespace setup
+// ---- task drivers and clean-up (drivers.cpp) --------------------------------------------------------------
+
+/// Task DISPLAS: every step in order under its box; the first failing step ends the driver. IERR 0 or -1.
+void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, std::int32_t IDSUNIT,
+            std::int32_t IDIR, std::int32_t IGLOB, std::int32_t ISUB, std::int32_t IFEM, std::int32_t& IERR);
+/// Task FORCES on the sub-model results file PREFIX3 NAME3 EXT3 and the FEM file of slot 1. IERR 0 or -1.
+void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::string& EXT3, FileNames& FILE_PREFIX,
+            FileNames& FILE_NAME, FileNames& FILE_EXT, std::int32_t IGLOB, std::int32_t ISUB, std::int32_t IFEM,
+            std::int32_t& IERR);
+/// Closes and deletes the work database (unit IDSUNIT above 0) and closes the open results files 2 and 1;
+/// a failure is reported here and does not reach the driver.
+void KDCLUP(std::int32_t IDSUNIT);
+
+}  // namespace app

@@ -1,30 +1,25 @@
-// setup/drivers.cpp: the task drivers KELDAR (DISPLAS) and KELDBF (FORCES), each step announced by a
-// framed box in the listing, the clean-up KDCLUP and the DATE record writer DATINF.
-#include <array>
+// app/drivers.cpp: the task drivers KELDAR (DISPLAS) and KELDBF (FORCES), each step announced by a framed
+// box in the listing, and the clean-up KDCLUP.
 #include <initializer_list>
 #include <string>
-#include <vector>
 
+#include "app/app_main.hpp"
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
-#include "runenv/banner.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/files.hpp"
 #include "runenv/message.hpp"
 #include "runenv/store.hpp"
-#include "setup/app_main.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/transfer.hpp"
 
-namespace setup {
+namespace app {
 
 using I4 = std::int32_t;
 
 namespace {
-
-SuperelementList superelements{};
 
 /// A step box: a blank line, the dash line, the text lines, the dash line and a blank line.
 void step_box(std::initializer_list<const char*> lines) {
@@ -46,7 +41,7 @@ void blank_message() {
 /// Lists the superelements of the current input file and prints their table. The status of the listing
 /// is the listing's own: it never becomes the driver's.
 void superelement_table(I4 print_unit) {
-  SuperelementList& list = superelements;
+  setup::SuperelementList& list = setup::kdsupl();
   I4 n = 0, status = 0;
   iftoolkit::GESLST(1, list, n, status);
   iftoolkit::VIFLST(print_unit, list, n);
@@ -61,21 +56,19 @@ bool results_file_open(I4 n) {
 
 }  // namespace
 
-SuperelementList& kdsupl() { return superelements; }
-
 void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4 IDSUNIT,
             I4 /*IDIR*/, I4 IGLOB, I4 ISUB, I4 IFEM, I4& IERR) {
-  const KDPARM& p = kdparm();
-  std::string callee(13, ' ');
-  I4 status = 0, inunit = 0, prunit = 0, ncoupl = 0, nmatch = 0, nnomatch = 0, nres = 0, ncomb = 0;
+  const setup::KDPARM& p = setup::kdparm();
+  setup::StepFrame step("KELDAR", "submodelling");
+  I4 inunit = 0, prunit = 0, ncoupl = 0, nmatch = 0, nnomatch = 0, nres = 0, ncomb = 0;
   runenv::IOUNIT(2, inunit, prunit);
-  auto run = [&]() -> bool {
+  step.run([&]() -> bool {
     step_box({"Sub-Modelling Limitat. & Analysis Control Data"});
-    KDPRUI(COORD_TOL, FILE_PREFIX, FILE_NAME, FILE_EXT);
+    setup::KDPRUI(COORD_TOL, FILE_PREFIX, FILE_NAME, FILE_EXT);
     step_box({"Reading Submodel Data"});
-    runenv::assign_field(callee, "KDINP");
-    KDINP(ISUB, IFEM, FILE_PREFIX, FILE_NAME, FILE_EXT, ncoupl, status);
-    if (status != 0) return false;
+    step.call("KDINP");
+    setup::KDINP(ISUB, IFEM, FILE_PREFIX, FILE_NAME, FILE_EXT, ncoupl, step.status);
+    if (step.status != 0) return false;
     step_box({"Print of Local Model Superelement Table"});
     superelement_table(prunit);
     blank_message();
@@ -89,34 +82,34 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       return true;
     }
     step_box({"Reading Global Model Data"});
-    runenv::assign_field(callee, "KDCSET");
-    KDCSET(IGLOB, FILE_PREFIX[1], FILE_NAME[1], FILE_EXT[1], status);
-    if (status != 0) return false;
+    step.call("KDCSET");
+    setup::KDCSET(IGLOB, FILE_PREFIX[1], FILE_NAME[1], FILE_EXT[1], step.status);
+    if (step.status != 0) return false;
     step_box({"Print of Global Model Superelement Table"});
     superelement_table(prunit);
     blank_message();
     step_box({"Print of Modif. Global Model Superelem. Table"});
     I4 listing = 0;
-    KDLST(prunit, listing);  // a listing failure is no failure of the run
+    setup::KDLST(prunit, listing);  // a listing failure is no failure of the run
     blank_message();
     if (!p.SKIP_BNDBOX) {
       step_box({"Find Selection of Elements in Global Model"});
-      runenv::assign_field(callee, "KDBNBX");
-      transfer::KDBNBX(COORD_TOL, status);
-      if (status != 0) return false;
+      step.call("KDBNBX");
+      transfer::KDBNBX(COORD_TOL, step.status);
+      if (step.status != 0) return false;
       if (p.BINSRCH_ON) {
         step_box({"Initiate Binary Search of Global Elements"});
-        runenv::assign_field(callee, "KDINI_BINSRCH");
-        transfer::KDINI_BINSRCH(COORD_TOL, status);
-        if (status != 0) return false;
+        step.call("KDINI_BINSRCH");
+        transfer::KDINI_BINSRCH(COORD_TOL, step.status);
+        if (step.status != 0) return false;
       }
     }
     if (runenv::same_field(p.MATCH_MODE, "NODE")) step_box({"Matching Nodes to Nodes"});
     else if (runenv::same_field(p.MATCH_MODE, "ELEMENT")) step_box({"Matching Nodes to Elements"});
     else step_box({});
-    runenv::assign_field(callee, "KDMTCH");
-    transfer::KDMTCH(COORD_TOL, nmatch, nnomatch, status);
-    if (status != 0) return false;
+    step.call("KDMTCH");
+    transfer::KDMTCH(COORD_TOL, nmatch, nnomatch, step.status);
+    if (step.status != 0) return false;
     runenv::MSGPUT(" ");
     runenv::MSGPUT(" ");
     runenv::MSGPUT("Number of matching coupling-nodes ........: $$$$$$");
@@ -127,42 +120,40 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     runenv::MSGPUT(" ");
     runenv::MSGUSE(0);
     step_box({"Fetching Results"});
-    runenv::FILNAM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], topfil());
-    runenv::assign_field(callee, "KDFTCH");
-    transfer::KDFTCH(IGLOB, ISUB, ncoupl, nres, ncomb, status);
-    if (status != 0) return false;
+    runenv::FILNAM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], setup::topfil());
+    step.call("KDFTCH");
+    transfer::KDFTCH(IGLOB, ISUB, ncoupl, nres, ncomb, step.status);
+    if (step.status != 0) return false;
     step_box({"Writing Submodel Data"});
-    runenv::assign_field(callee, "KDOUT");
-    transfer::KDOUT(ISUB, IFEM, FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], status);
-    if (status != 0) return false;
+    step.call("KDOUT");
+    transfer::KDOUT(ISUB, IFEM, FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], step.status);
+    if (step.status != 0) return false;
     step_box({"Writing Reports"});
-    runenv::assign_field(callee, "KDREP");
-    transfer::KDREP(prunit, status);
-    if (status != 0) return false;
+    step.call("KDREP");
+    transfer::KDREP(prunit, step.status);
+    if (step.status != 0) return false;
     KDCLUP(IDSUNIT);
     return true;
-  };
-  run();
-  KDSTAT(status, callee, "KELDAR", "submodelling", IERR);
+  }, IERR);
 }
 
 void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::string& EXT3, FileNames& FILE_PREFIX,
             FileNames& FILE_NAME, FileNames& FILE_EXT, I4 IGLOB, I4 ISUB, I4 IFEM, I4& IERR) {
-  std::string callee(6, ' ');
-  I4 status = 0, ncoupl = 0;
+  setup::StepFrame step("KELDBF", "BF-submodelling");
+  I4 ncoupl = 0;
   auto close_results = [&] {
-    runenv::assign_field(callee, "CLOS73");
-    ifrecords::CLOS73(0, status);
+    step.call("CLOS73");
+    ifrecords::CLOS73(0, step.status);
   };
-  auto run = [&]() -> bool {
+  step.run([&]() -> bool {
     step_box({"Creating Scratch-version of Existing VIN-file"});
-    runenv::assign_field(callee, "KDCSIN");
-    KDCSIN(PREFIX3, NAME3, EXT3, IGLOB, ISUB, status);
-    if (status != 0) return false;
+    step.call("KDCSIN");
+    setup::KDCSIN(PREFIX3, NAME3, EXT3, IGLOB, ISUB, step.status);
+    if (step.status != 0) return false;
     step_box({"Removing Boundary Conditions", "           and", "Creating Reaction Forces"});
-    runenv::assign_field(callee, "KDBCBF");
-    KDBCBF(ncoupl, status);
-    if (status != 0) return false;
+    step.call("KDBCBF");
+    setup::KDBCBF(ncoupl, step.status);
+    if (step.status != 0) return false;
     if (ncoupl == 0) {
       runenv::MSGPUT(" ");
       runenv::MSGPUT("No coupling-nodes found");
@@ -170,7 +161,7 @@ void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::str
       runenv::MSGPUT(" ");
       runenv::MSGUSE(0);
       close_results();
-      return status == 0;
+      return step.status == 0;
     }
     // After a failure of these two steps the scratch copy is closed (and so removed) all the same.
     auto close_after_failure = [&] {
@@ -179,26 +170,24 @@ void KELDBF(const std::string& PREFIX3, const std::string& NAME3, const std::str
       return false;
     };
     step_box({"Imposing New Boundary Conditions"});
-    runenv::assign_field(callee, "KDNEBC");
-    KDNEBC(status);
-    if (status != 0) return close_after_failure();
+    step.call("KDNEBC");
+    setup::KDNEBC(step.status);
+    if (step.status != 0) return close_after_failure();
     step_box({"Updating Submodel Data on New FEM-file"});
-    runenv::assign_field(callee, "KDNFEM");
-    KDNFEM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], IFEM, ISUB, status);
-    if (status != 0) return close_after_failure();
+    step.call("KDNFEM");
+    setup::KDNFEM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], IFEM, ISUB, step.status);
+    if (step.status != 0) return close_after_failure();
     close_results();
-    return status == 0;
-  };
-  run();
-  KDSTAT(status, callee, "KELDBF", "BF-submodelling", IERR);
+    return step.status == 0;
+  }, IERR);
 }
 
 void KDCLUP(I4 IDSUNIT) {
-  std::string callee(6, ' ');
-  I4 status = 0, s = 0;
+  setup::StepFrame step("KDCLUP", "cleanup");
+  I4 s = 0;
   if (IDSUNIT > 0) {
-    runenv::assign_field(callee, "DSDBFS");
-    ds::DSDBFS(IDSUNIT, 5, status);
+    step.call("DSDBFS");
+    ds::DSDBFS(IDSUNIT, 5, step.status);
   }
   // The results files are closed even when the work database could not be: each is made current first.
   // The box reports the first close that failed, whatever the other one gave.
@@ -211,29 +200,14 @@ void KDCLUP(I4 IDSUNIT) {
     if (s != 0 && close_status == 0) close_status = s;
   }
   if (close_status != 0) {
-    if (status == 0) {
-      status = close_status;
-      runenv::assign_field(callee, "CLOS73");
+    if (step.status == 0) {
+      step.status = close_status;
+      step.call("CLOS73");
     }
-    KDERRF("KDCLUPCLOS73", "NOT POSSIBLE TO CLOSE GLOBAL RESULT 'VIN' FILE", "AND SUB-MODEL SCRATCH 'VIN' FILE", {}, {},
-           0, close_status);
+    setup::KDERRF("KDCLUPCLOS73", "NOT POSSIBLE TO CLOSE GLOBAL RESULT 'VIN' FILE", "AND SUB-MODEL SCRATCH 'VIN' FILE", {},
+                  {}, 0, close_status);
   }
-  KDSTAT(status, callee, "KDCLUP", "cleanup", status);
+  step.report(step.status);  // the failure is reported here and never reaches the driver
 }
 
-void DATINF(I4& IERR) {
-  std::string pgm(10, ' '), title(100, ' '), vers(10, ' '), upd(10, ' '), notes(100, ' '), date(11, ' ');
-  KDVERS(pgm, title, vers, upd, notes, date);
-  std::vector<std::string> lines(4, std::string(72, ' '));
-  runenv::RPTHDR(pgm, vers, date, 4, lines);
-  const std::array<I4, 3> ref{1, 0, 0};
-  ifrecords::PTXT73("DATE", ref, 0, "", 0, lines, 4, IERR);
-  if (IERR == 7305) IERR = 0;  // the record is dropped
-  if (IERR == 0) return;
-  const std::vector<std::string> label{"NLIN:"};
-  const std::vector<I4> value{4};
-  KDERRF("DATINFPTXT73", "NOT ABLE TO WRITE 'DATE' RECORD ON ", "MODIF. INP. INTERFACE FILE ('IIF').", label, value, 1,
-         IERR);
-}
-
-}  // namespace setup
+}  // namespace app

@@ -1,0 +1,154 @@
+// transfer/search_state.hpp (internal): what the coupling searches keep between calls, in one place: the
+// matching's indexes and what they remember of the elements, the node coordinates read, and the nodal
+// displacements of the current result case. Each part is rebuilt on first use after reset().
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace transfer::detail {
+
+using I4 = std::int32_t;
+
+/// Key of a (superelement, number) pair: the numbers come from the file, so they size nothing.
+inline std::uint64_t pair_key(I4 superelement, I4 number) {
+  return (std::uint64_t{static_cast<std::uint32_t>(superelement)} << 32) | static_cast<std::uint32_t>(number);
+}
+
+/// What the preparation of a binned element decided: not yet prepared, dropped, or ready with its
+/// pre-check box. Kept per superelement by internal element number while the search indexes stand.
+struct KnownBox {
+  enum State : std::uint8_t { kUnknown, kDropped, kReady };
+  State state = kUnknown;
+  float lo[3] = {}, hi[3] = {};
+};
+/// A uniform grid of boxes: each entry goes into every cell its box meets (very large boxes into a list of
+/// their own); a point's entries are those whose box holds it, in entry order.
+struct BoxGrid {
+  struct Box {
+    float lo[3], hi[3];
+  };
+  std::vector<Box> boxes;
+  double cell = 1.0;
+  std::array<double, 3> origin{};
+  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
+  std::vector<I4> large;
+
+  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
+    const auto f = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1FFFFF; };
+    return (f(i) << 42) | (f(j) << 21) | f(k);
+  }
+  std::int64_t at(double v, int c) const {
+    return static_cast<std::int64_t>(std::clamp(std::floor((v - origin[static_cast<std::size_t>(c)]) / cell), -1.0e6, 1.0e6));
+  }
+  /// Fills the cells from the boxes.
+  void build();
+  /// The entries whose box holds P, in entry order.
+  std::vector<I4> holding(const float* P) const;
+};
+
+/// The elements of the ELE walk (tag 1, or every element when the box is skipped) indexed by their
+/// pre-check boxes grown as the search grows them. The walk visits, in ELE order, only the elements whose
+/// box holds the node, and the first element whose preparation fails (which ends the walk) when it gets
+/// there; every other element would be dropped by the box test without a trace.
+struct WalkIndex {
+  bool built = false;
+  I4 tag = 0;
+  float tol = 0;
+  struct Item {
+    I4 IHREF, IELX, IEL;
+  };
+  std::vector<Item> items;
+  BoxGrid grid;
+  bool stops = false;  // an element that ends the walk comes after the indexed ones
+  Item stop{};
+};
+
+/// The global nodes of the node-to-node walk, hashed by position: each entry an element node in ELE and
+/// node order, with its top-level point as the walk computes it. A node's match is the entry within TOL
+/// that comes first in walk order; an element that ends the walk (a failed read, too many nodes) is met
+/// exactly where the walk would meet it.
+struct NodeIndex {
+  bool built = false;
+  I4 tag = 0, capacity = 0;
+  float tol = 0;
+  struct Element {
+    I4 IHREF, IELX, IEL, IELTYP, NN;
+    std::array<I4, 27> nodes;
+    std::array<float, 16> Rinv;
+  };
+  struct Entry {
+    I4 element, l;
+    float p[3];
+  };
+  std::vector<Element> elements;
+  std::vector<Entry> entries;
+  double cell = 1.0;
+  std::unordered_map<std::uint64_t, std::vector<I4>> cells;
+  bool stops = false;
+
+  std::int64_t at(double v) const { return static_cast<std::int64_t>(std::clamp(std::floor(v / cell), -1.0e12, 1.0e12)); }
+  static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
+    std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= static_cast<std::uint64_t>(k) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    return h;
+  }
+};
+
+/// A global node's GCOORD coordinates in its superelement's axes.
+struct KnownNode {
+  float x[3] = {0, 0, 0};
+  bool known = false;
+};
+
+/// A node's displacements read in the current result case.
+struct NodeValues {
+  I4 ndofg = 0;
+  std::array<float, 12> U{};
+};
+
+/// The displacements read in one result case: of superelement SUPERELEMENT, case IRES and the
+/// combination's words (basic case, factor, phase per basic case; none for a basic case).
+struct CaseValues {
+  I4 superelement = INT32_MIN, ires = 0;
+  std::vector<float> combination;
+  std::map<I4, NodeValues> nodes;
+  /// Whether these are the values of that case.
+  bool holds(I4 s, I4 r, std::span<const float> comb) const {
+    return superelement == s && ires == r && std::equal(combination.begin(), combination.end(), comb.begin(), comb.end());
+  }
+};
+
+/// The state of the searches and the transfer between calls.
+struct SearchState {
+  bool indexes_on = true;  // the switch itself (use_search_indexes) survives reset()
+  /// By (superelement, element): what a binned element's preparation decided.
+  std::unordered_map<std::uint64_t, KnownBox> known_boxes;
+  WalkIndex walk_index;
+  NodeIndex node_index;
+  /// By (superelement, node): the GCOORD coordinates read so far.
+  std::unordered_map<std::uint64_t, KnownNode> known_nodes;
+  CaseValues case_values;
+  /// Forgets the indexes and what they remember of the elements (a new matching run, whose settings may
+  /// differ).
+  void reset_indexes() {
+    known_boxes.clear();
+    walk_index = WalkIndex{};
+    node_index = NodeIndex{};
+  }
+  /// Forgets everything kept (a new model or new tags).
+  void reset() {
+    reset_indexes();
+    known_nodes.clear();
+    case_values = CaseValues{};
+  }
+};
+SearchState& search_state();
+
+}  // namespace transfer::detail
