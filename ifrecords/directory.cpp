@@ -149,6 +149,17 @@ bool RDIR73::consistent() const {
   return true;
 }
 
+std::size_t InputHints::slot(std::string_view trimmed_name, I8 unit) {
+  std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(unit);
+  for (const char c : trimmed_name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(h ^ (h >> 29)) % SIZE;
+}
+
+InputHints& input_hints() {
+  static InputHints hints;
+  return hints;
+}
+
 void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   IERR = 0;
   IND = 0;
@@ -166,9 +177,14 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     if (file_of(b) == in) return hit(b);
     IND = first_word(b);
   }
+  I8& hint = input_hints().entry[InputHints::slot(runenv::trimmed(IDGR), in)];
+  if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_name(b, IDGR) && file_of(b) == in) return hit(b);
   for (I8 b = 1; b <= d.NGROUP; ++b)
     if (same_name(b, IDGR)) {
-      if (file_of(b) == in) return hit(b);
+      if (file_of(b) == in) {
+        hint = b;
+        return hit(b);
+      }
       IND = first_word(b);
     }
   for (I8 b = 1; b <= d.NGROUP; ++b)
