@@ -138,6 +138,29 @@ std::int64_t held(std::int64_t P, std::int64_t u) {
   return s > 0 && address(s) == u && std::abs(owner(s)) == P ? s : 0;
 }
 
+bool& held_reads() {
+  static bool on = true;
+  return on;
+}
+
+bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out) {
+  const DHSCOM& b = d();
+  const std::int64_t nwr = b.AREA.NWR;
+  // A table that IBTS02 would report as unusable is left to it.
+  if (!held_reads() || b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1 ||
+      static_cast<std::int64_t>(out.size()) < nw)
+    return false;
+  const std::int64_t e = a % nwr, u = a - e;
+  if (e + nw > nwr) return false;
+  const std::int64_t n = held(INDX, u);
+  if (n <= 0) return false;
+  unlink(n);  // first in its chain, as the IBTS02 hit of each read makes it
+  push_front(INDX, n);
+  std::copy_n(data(n).begin() + e, nw, out.begin());
+  for (std::int64_t k = 0; k < calls; ++k) stamp(n);
+  return true;
+}
+
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
 bool maybe_held(std::int64_t P, std::int64_t u) {
   const std::int64_t s = slot_word(P, u);

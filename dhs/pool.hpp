@@ -93,6 +93,13 @@ inline std::int64_t cd_chain(std::int64_t j) { return cd_packet() + 4 * j; }
 std::int64_t extended_first();
 std::int64_t extended_count();
 
+/// Reads NW words from 0-based word A of owner INDX into OUT when they lie in one block whose buffer the
+/// hashing table shows at once, leaving the pool as CALLS reads of that block through IBRD02 would (the
+/// buffer first in its chain, stamped CALLS times); false, with nothing done, otherwise. held_reads()
+/// switches it off, so that tests compare with the reads it stands for.
+bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out);
+bool& held_reads();
+
 /// Most blocks that one read-ahead or one combined write-back moves in a single transfer. run_limit() is
 /// the limit in force (RUN_BLOCKS; 1 moves block by block, as tests compare).
 inline constexpr std::int64_t RUN_BLOCKS = 64;
