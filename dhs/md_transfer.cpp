@@ -274,7 +274,9 @@ void word_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     return;
   }
   const std::int64_t bs = block_size_word(P);
-  if (bs > 0) {
+  if (bs > 0 && !write && read_held(P, L, h, 1, array)) {  // all in one buffered block: as IBRD02 would
+    IPT += NW;
+  } else if (bs > 0) {
     std::int64_t ip = L + 1;
     const std::int64_t r = write ? IBWT02(P, h, array, ip) : IBRD02(P, h, array, ip);
     if (r < 0) {

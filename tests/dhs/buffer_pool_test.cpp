@@ -419,7 +419,12 @@ std::vector<std::int64_t> chain_view(std::int64_t P, std::int64_t use0) {
   return v;
 }
 
-// Half-word reads and writes at random places of file IFILE (packet P), the words checked against a model
+std::int64_t halves_of(std::int32_t low, std::int32_t high) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32 |
+                                   static_cast<std::uint32_t>(low));
+}
+
+// Word and half-word reads and half-word writes at random places of file IFILE (packet P), the words checked against a model
 // of the file; every value read, pointer and chain state after each call goes into the result.
 std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
   const std::int64_t P = 19 * IFILE, halves = 2 * 600;
@@ -435,7 +440,17 @@ std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
     const std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(halves - nw + 1));
     std::vector<std::int32_t> v(static_cast<std::size_t>(nw));
     ipt = at;
-    if (rng() % 5 == 0) {
+    if (rng() % 4 == 0) {  // whole words: two halves each
+      const std::int64_t kw = (at + 1) / 2, nwords = std::min<std::int64_t>((nw + 1) / 2, halves / 2 - kw + 1);
+      std::vector<std::int64_t> w(static_cast<std::size_t>(nwords));
+      ipt = kw;
+      dhs::MARD02(IFILE, ipt, nwords, w);
+      for (std::int64_t i = 0; i < nwords; ++i) {
+        const std::size_t h = static_cast<std::size_t>(2 * (kw - 1 + i));
+        EXPECT_EQ(w[static_cast<std::size_t>(i)], halves_of(model[h], model[h + 1])) << step;
+      }
+      out.insert(out.end(), w.begin(), w.end());
+    } else if (rng() % 5 == 0) {
       for (auto& h : v) h = static_cast<std::int32_t>(rng());
       std::copy(v.begin(), v.end(), model.begin() + (at - 1));
       dhs::MAWS02(IFILE, ipt, nw, v);
@@ -454,9 +469,9 @@ std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
 
 }  // namespace
 
-// Half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
+// Word and half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
 // order, stamps, use counter) of the block reads they stand for.
-TEST(BufferPool, HeldBlockHalfWordReadsLeaveThePoolAsBlockReads) {
+TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) {
   dhs_test::Listing listing;
   dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1, 1}};
   s.lengt = 19 * 2 + 1 + 3 + 199 + 6 * (64 + 8) + 60;  // a few buffers: blocks are evicted and read again
