@@ -44,8 +44,6 @@ using namespace pool;
 
 /// The extended buffer area: word numbers from STORAGE + 1 on lie in this block.
 struct Extended {
-  std::int64_t* base = nullptr;   // the block (nullptr: none)
-  std::int64_t words = 0;         // its size in words
   bool asked = false;             // BUOP01 has looked for it once
   std::int64_t first = 0;         // first extended buffer index (0: none)
   std::int64_t count = 0;         // extended buffers
@@ -85,23 +83,21 @@ namespace pool {
 std::int64_t& run_limit() { return limit; }
 TransferCounts& transfer_counts() { return counts; }
 
-std::int64_t& word(std::int64_t w) {
-  if (w >= 1 && w <= BufferArea::STORAGE) return d().AREA.W[static_cast<std::size_t>(w - 1)];
-  if (ext.base && w >= FIRST_EXTENDED_WORD && w < FIRST_EXTENDED_WORD + ext.words) return ext.base[w - FIRST_EXTENDED_WORD];
+namespace detail {
+ExtendedWords extended_words;
+
+std::span<std::int64_t> stray_words() {
+  assert(false && "words outside the buffer area");
+  return {};
+}
+
+std::int64_t& stray_word() {
   assert(false && "word outside the buffer area");
   sink = 0;
   return sink;
 }
+}  // namespace detail
 
-std::span<std::int64_t> words(std::int64_t w, std::int64_t n) {
-  if (n <= 0) return {};
-  if (w >= 1 && w + n - 1 <= BufferArea::STORAGE)
-    return std::span<std::int64_t>(d().AREA.W).subspan(static_cast<std::size_t>(w - 1), static_cast<std::size_t>(n));
-  if (ext.base && w >= FIRST_EXTENDED_WORD && w + n <= FIRST_EXTENDED_WORD + ext.words)
-    return std::span<std::int64_t>(ext.base + (w - FIRST_EXTENDED_WORD), static_cast<std::size_t>(n));
-  assert(false && "words outside the buffer area");
-  return {};
-}
 
 void unlink(std::int64_t n) {
   const std::int64_t b = back(n), f = fwd(n);
@@ -130,13 +126,6 @@ void stamp(std::int64_t n) {
   ++d().IUSE;
 }
 
-std::int64_t hash_size() { return word(d().AREA.IXHASH + 1); }
-
-std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_address) {
-  const std::int64_t P = hash_size();
-  const std::int64_t slot = (file_address + owner_index) % P;
-  return word(d().AREA.IXHASH + 3 + slot);
-}
 
 std::int64_t extended_first() { return ext.first; }
 std::int64_t extended_count() { return ext.count; }
@@ -147,6 +136,29 @@ std::int64_t held(std::int64_t P, std::int64_t u) {
   if (u < 0) return 0;
   const std::int64_t s = slot_word(P, u);
   return s > 0 && address(s) == u && std::abs(owner(s)) == P ? s : 0;
+}
+
+bool& held_reads() {
+  static bool on = true;
+  return on;
+}
+
+bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out) {
+  const DHSCOM& b = d();
+  const std::int64_t nwr = b.AREA.NWR;
+  // A table that IBTS02 would report as unusable is left to it.
+  if (!held_reads() || b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1 ||
+      static_cast<std::int64_t>(out.size()) < nw)
+    return false;
+  const std::int64_t e = a % nwr, u = a - e;
+  if (e + nw > nwr) return false;
+  const std::int64_t n = held(INDX, u);
+  if (n <= 0) return false;
+  unlink(n);  // first in its chain, as the IBTS02 hit of each read makes it
+  push_front(INDX, n);
+  std::copy_n(data(n).begin() + e, nw, out.begin());
+  for (std::int64_t k = 0; k < calls; ++k) stamp(n);
+  return true;
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
@@ -339,7 +351,7 @@ void BUOP01() {
         const std::int64_t first = offset / b.NBYIN + 3, last = (offset + request) / b.NBYIN - 1;
         if ((last - first) / (A.NWR + 5) <= 0) {
           print("   * WARNING FROM BUOP01 * EXTENDED BUFFER AREA NOT ALLOCATED.");
-          print("     REQUESTED BYTES:" + fmt_i(request, 10) + "  GRANTED BYTES:" + fmt_i(ext.words * b.NBYIN, 10));
+          print("     REQUESTED BYTES:" + fmt_i(request, 10) + "  GRANTED BYTES:" + fmt_i(pool::detail::extended_words.words * b.NBYIN, 10));
         } else {
           ext.first = first;
           ext.count = (last - first + 1) / (A.NWR + 5);
@@ -415,7 +427,7 @@ void BUOP01() {
       push_back(h, n);
     }
     if (b.IPSWAL >= 0) {
-      print("     EXTENDED BUFFER AREA=" + fmt_i(ext.words, 12) + " BUFFER SIZE=" + fmt_i(A.NWR, 6) +
+      print("     EXTENDED BUFFER AREA=" + fmt_i(pool::detail::extended_words.words, 12) + " BUFFER SIZE=" + fmt_i(A.NWR, 6) +
             " NUMBER OF BUFFERS=" + fmt_i(E, 5));
       print("");
     }
@@ -938,19 +950,19 @@ void BUOW02(std::int64_t, std::int64_t, std::int64_t) {}  // per-owner counts ar
 void VMAL00(std::int64_t BYTES, std::int64_t& BASE, std::int64_t& OFFSET) {
   OFFSET = 0;
   BASE = 0;
-  if (BYTES <= 0 || ext.base) return;
+  if (BYTES <= 0 || pool::detail::extended_words.base) return;
   const std::size_t n = static_cast<std::size_t>(BYTES);
   void* p = platform::os::alloc_memory(n);
   if (!p) return;
-  ext.base = static_cast<std::int64_t*>(p);
-  ext.words = BYTES / 8;
+  pool::detail::extended_words.base = static_cast<std::int64_t*>(p);
+  pool::detail::extended_words.words = BYTES / 8;
   OFFSET = (FIRST_EXTENDED_WORD - 1) * d().NBYIN;  // word numbers continue above the static area
 }
 
 std::int64_t VMFR00(std::int64_t, std::int64_t) {
-  if (!ext.base) return 0;
-  platform::os::free_memory(ext.base, static_cast<std::size_t>(ext.words * 8));
-  ext = Extended{nullptr, 0, true, 0, 0};
+  if (!pool::detail::extended_words.base) return 0;
+  platform::os::free_memory(pool::detail::extended_words.base, static_cast<std::size_t>(pool::detail::extended_words.words * 8));
+  ext = Extended{true, 0, 0};
   return 1;
 }
 

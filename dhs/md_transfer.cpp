@@ -274,7 +274,9 @@ void word_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     return;
   }
   const std::int64_t bs = block_size_word(P);
-  if (bs > 0) {
+  if (bs > 0 && !write && read_held(P, L, h, 1, array)) {  // all in one buffered block: as IBRD02 would
+    IPT += NW;
+  } else if (bs > 0) {
     std::int64_t ip = L + 1;
     const std::int64_t r = write ? IBWT02(P, h, array, ip) : IBRD02(P, h, array, ip);
     if (r < 0) {
@@ -356,6 +358,26 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
   }
   const std::int64_t bs = block_size_word(P);
   std::size_t v = 0;  // next value
+  if (bs > 0 && !write) {
+    // All the words in one buffered block: taken from the buffer at once, with the pool left as the
+    // reads below (a first half, the whole words, a last half) would leave it.
+    const bool first_half = IPT % 2 == 0;
+    const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
+    const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
+    const std::int64_t calls = (first_half ? 1 : 0) + (whole > 0 ? 1 : 0) + (last_half ? 1 : 0);
+    const std::int64_t nwords = k2 - k1 + 1;
+    std::vector<std::int64_t>& tmp = scratch_words(static_cast<std::size_t>(nwords));
+    if (read_held(P, k1 - 1, nwords, calls, std::span<std::int64_t>(tmp.data(), static_cast<std::size_t>(nwords)))) {
+      for (std::int64_t i = 0; i < NW; ++i) {
+        const std::int64_t h = IPT + i;  // half-word, 1-based: the low half of its word when odd
+        const std::int64_t w = tmp[static_cast<std::size_t>((h - 1) / 2 - (k1 - 1))];
+        values[static_cast<std::size_t>(i)] = h % 2 == 1 ? low_half(w) : high_half(w);
+      }
+      IPT += NW;
+      trace_leaving(c, IPT);
+      return;
+    }
+  }
   if (bs > 0) {
     const auto one = [&](std::int64_t k, std::int64_t& w, bool store) {
       std::int64_t ip = k;

@@ -19,11 +19,38 @@
 
 namespace dhs::pool {
 
+namespace detail {
+/// The extended buffer area: word numbers from STORAGE + 1 on (defined in buffer_pool.cpp).
+struct ExtendedWords {
+  std::int64_t* base = nullptr;  // the block (nullptr: none)
+  std::int64_t words = 0;        // its size in words
+};
+extern ExtendedWords extended_words;
+/// A word outside both areas: asserted; a scratch word stands in for it. Words: asserted, empty.
+std::int64_t& stray_word();
+std::span<std::int64_t> stray_words();
+}  // namespace detail
+
 /// Word W of the word area (1 .. STORAGE) or of the extended area (numbers above STORAGE, when there
 /// is one). A word outside both is our own fault: asserted, and a scratch word stands in for it.
-std::int64_t& word(std::int64_t w);
+/// Inline: every link, address and hashing-table word of a transfer goes through here.
+inline std::int64_t& word(std::int64_t w) {
+  if (w >= 1 && w <= BufferArea::STORAGE) return dhscom().AREA.W[static_cast<std::size_t>(w - 1)];
+  const detail::ExtendedWords& x = detail::extended_words;
+  const std::int64_t k = w - (BufferArea::STORAGE + 1);
+  if (x.base && k >= 0 && k < x.words) return x.base[k];
+  return detail::stray_word();
+}
 /// N consecutive words from W on (all in the static area or all in the extended area).
-std::span<std::int64_t> words(std::int64_t w, std::int64_t n);
+inline std::span<std::int64_t> words(std::int64_t w, std::int64_t n) {
+  if (n <= 0) return {};
+  if (w >= 1 && w + n - 1 <= BufferArea::STORAGE)
+    return std::span<std::int64_t>(dhscom().AREA.W).subspan(static_cast<std::size_t>(w - 1), static_cast<std::size_t>(n));
+  const detail::ExtendedWords& x = detail::extended_words;
+  const std::int64_t k = w - (BufferArea::STORAGE + 1);
+  if (x.base && k >= 0 && k + n <= x.words) return std::span<std::int64_t>(x.base + k, static_cast<std::size_t>(n));
+  return detail::stray_words();
+}
 
 inline std::int64_t& back(std::int64_t n) { return word(n - 2); }
 inline std::int64_t& fwd(std::int64_t n) { return word(n - 1); }
@@ -49,8 +76,12 @@ inline std::int64_t& file_index_word(std::int64_t P) { return packet_word(P, 16)
 inline std::int64_t& length_word(std::int64_t P) { return packet_word(P, 19); }
 
 /// Hashing table: size P at IXHASH + 1, slots at IXHASH + 3 ...
-std::int64_t hash_size();
-std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_address);
+inline std::int64_t hash_size() { return word(dhscom().AREA.IXHASH + 1); }
+inline std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_address) {
+  const std::int64_t P = hash_size();
+  const std::int64_t slot = (file_address + owner_index) % P;
+  return word(dhscom().AREA.IXHASH + 3 + slot);
+}
 
 /// Packet index of the master file and of the CD-file (0 when there are no CD files).
 std::int64_t master_packet();
@@ -61,6 +92,13 @@ inline std::int64_t cd_chain(std::int64_t j) { return cd_packet() + 4 * j; }
 /// The first extended buffer's index and the number of extended buffers (0 without the area).
 std::int64_t extended_first();
 std::int64_t extended_count();
+
+/// Reads NW words from 0-based word A of owner INDX into OUT when they lie in one block whose buffer the
+/// hashing table shows at once, leaving the pool as CALLS reads of that block through IBRD02 would (the
+/// buffer first in its chain, stamped CALLS times); false, with nothing done, otherwise. held_reads()
+/// switches it off, so that tests compare with the reads it stands for.
+bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out);
+bool& held_reads();
 
 /// Most blocks that one read-ahead or one combined write-back moves in a single transfer. run_limit() is
 /// the limit in force (RUN_BLOCKS; 1 moves block by block, as tests compare).

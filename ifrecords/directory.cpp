@@ -98,9 +98,14 @@ const PredefinedGroup* predefined_slot(std::string_view IDGR) {
   return nullptr;
 }
 
-bool same_name(I8 b, std::string_view IDGR) {
-  return runenv::same_field(rdir73().names[static_cast<std::size_t>(b - 1)], IDGR);
+// Whether entry B's name is the group name WANT (trailing blanks and NULs already dropped). The first
+// characters decide most entries: equal trimmed names begin alike.
+bool same_trimmed_name(I8 b, std::string_view want) {
+  const std::string& n = rdir73().names[static_cast<std::size_t>(b - 1)];
+  if (!want.empty() && (n.empty() || n[0] != want[0])) return false;
+  return runenv::trimmed(n) == want;
 }
+bool same_name(I8 b, std::string_view IDGR) { return same_trimmed_name(b, runenv::trimmed(IDGR)); }
 I8 file_of(I8 b) { return rdir73().words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
 
 }  // namespace
@@ -149,6 +154,17 @@ bool RDIR73::consistent() const {
   return true;
 }
 
+std::size_t InputHints::slot(std::string_view trimmed_name, I8 unit) {
+  std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(unit);
+  for (const char c : trimmed_name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return static_cast<std::size_t>(h ^ (h >> 29)) % SIZE;
+}
+
+InputHints& input_hints() {
+  static InputHints hints;
+  return hints;
+}
+
 void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   IERR = 0;
   IND = 0;
@@ -162,17 +178,23 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     directory_trace(IDGR, IND, NREF, IREC);
   };
   const I8 in = f.input_unit(), out = f.output_unit();
-  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_name(b, IDGR)) {
+  const std::string_view want = runenv::trimmed(IDGR);
+  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(b, want)) {
     if (file_of(b) == in) return hit(b);
     IND = first_word(b);
   }
+  I8& hint = input_hints().entry[InputHints::slot(want, in)];
+  if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_trimmed_name(b, want) && file_of(b) == in) return hit(b);
   for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_name(b, IDGR)) {
-      if (file_of(b) == in) return hit(b);
+    if (same_trimmed_name(b, want)) {
+      if (file_of(b) == in) {
+        hint = b;
+        return hit(b);
+      }
       IND = first_word(b);
     }
   for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_name(b, IDGR) && file_of(b) == out) return hit(b);
+    if (same_trimmed_name(b, want) && file_of(b) == out) return hit(b);
   IND = 0;
   if (const PredefinedGroup* g = predefined_slot(IDGR)) {
     decode(g->code, NREF, IREC);

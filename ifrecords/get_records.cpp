@@ -369,6 +369,17 @@ struct Get {
   }
 };
 
+// Line buffers of the sequential get, kept from call to call for their capacity only: a line read
+// allocates nothing once they have grown to the file's line length. Nothing in them carries over.
+struct LineBuffers {
+  std::string read;  // the line being read
+  std::string head;  // the last head line of the current call (valid while the call's have_head is set)
+};
+LineBuffers& line_buffers() {
+  static LineBuffers buffers;
+  return buffers;
+}
+
 // The sequential kinds: the next record of the file, whatever its name, with the control records handled.
 template <class Real>
 struct SequentialGet {
@@ -401,14 +412,14 @@ struct SequentialGet {
     sequential_read_error(slot, ios);
   }
 
-  std::string last_line{};             // the last head line read (formatted)
+  bool have_head = false;               // a head line was read in this call (formatted: line_buffers().head)
   std::vector<std::byte> last_bytes{};  // the last head record read (unformatted)
 
   // The head values of the last head line again in the 16-column (4-byte) form, the form every text
   // record's first line has whatever the width.
   void narrow_head(std::array<double, 4>& v) const {
     v = {};
-    if (formatted()) read_fields<Real>(last_line, 16, std::span<double>(v));
+    if (formatted()) read_fields<Real>(have_head ? std::string_view(line_buffers().head) : std::string_view(), 16, std::span<double>(v));
     else record_fields<Real>(last_bytes, 8, 4, std::span<double>(v));
   }
 
@@ -417,10 +428,12 @@ struct SequentialGet {
   int head_line(std::string& name, std::array<double, 4>& v) {
     v = {};
     if (formatted()) {
-      std::string l;
-      const int ios = platform::recio::read_line(unit(), l);
+      LineBuffers& lb = line_buffers();
+      const int ios = platform::recio::read_line(unit(), lb.read);
       if (ios != 0) return ios;
-      last_line = l;
+      std::swap(lb.read, lb.head);
+      have_head = true;
+      const std::string& l = lb.head;
       name = eight(l);
       // End marks, width switches and the first lines of text records are written in 16 columns
       // whatever the width (another writer's may have the file's width).
@@ -441,8 +454,8 @@ struct SequentialGet {
   int values(I8 from, I8 n) {
     if (n <= 0) return 0;
     if (formatted()) {
+      std::string& l = line_buffers().read;
       for (I8 k = from; k < from + n; k += 4) {
-        std::string l;
         const int ios = platform::recio::read_line(unit(), l);
         if (ios != 0) return ios;
         std::array<double, 4> v{};

@@ -148,6 +148,17 @@ void CLOS73(I4 IFLAG, I4& IERR);
 /// the reference-value count and group type of the code found. IERR 0 found; 7309 known elsewhere; 7331
 /// unknown. Traces on the print unit from print switch 4.
 void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
+
+/// FGRI73's hints beyond RFIL73's last input entry: (group name, file unit) hashed to the directory
+/// entry found for them last. A hint is taken only after the directory confirms its name and file; the
+/// directory holds at most one entry of a name for a file, so a confirmed hint is what the scan finds.
+struct InputHints {
+  static constexpr std::size_t SIZE = 128;
+  std::array<I8, SIZE> entry{};  // directory entry number (1-based), 0: none
+  static std::size_t slot(std::string_view trimmed_name, I8 unit);
+  void reset() { entry = {}; }
+};
+InputHints& input_hints();
 /// The same for the current output file; a group of the same name on another file lends its code (7309).
 void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
 

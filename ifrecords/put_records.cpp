@@ -405,6 +405,7 @@ struct SequentialPut {
     if (w != 16 && w != 24) return true;  // other widths write nothing
     const int d = w == 24 ? 16 : 8;
     std::string l = std::move(first);
+    l.reserve(8 + 4 * static_cast<std::size_t>(w));  // a whole line: no growth while its fields are appended
     int on_line = 0;
     for (I8 k = a; k <= b; ++k) {
       if (on_line == 4) {

@@ -75,6 +75,16 @@ bool put_special(char* out, int w, double v) {
 // result itself, and a longer one rounds as A does unless its digits after the N-th lie within 1e-3 of a
 // half unit (they begin 499 or 500). False in that case and for subnormal A; the caller converts exactly.
 constexpr int kFastSignificant = 12;
+
+// The decimal exponent of a to_chars scientific text from Q on: 'e', a sign, then its digits up to END.
+int exponent_of(const char* q, const char* end) {
+  assert(*q == 'e');
+  const bool neg = q[1] == '-';
+  int x = 0;
+  for (q += 2; q < end; ++q) x = x * 10 + (*q - '0');
+  return neg ? -x : x;
+}
+
 bool shortest_digits(double a, int n, char* digits, int& x) {
   if (n > kFastSignificant || a < std::numeric_limits<double>::min()) return false;
   char buf[40];
@@ -87,9 +97,7 @@ bool shortest_digits(double a, int n, char* digits, int& x) {
   const char* q = buf + 1;
   if (*q == '.')
     for (++q; *q != 'e'; ++q) m[k++] = *q;
-  assert(*q == 'e');
-  x = 0;
-  std::from_chars(q + (q[1] == '+' ? 2 : 1), r.ptr, x);
+  x = exponent_of(q, r.ptr);
   if (k <= n) {
     std::memcpy(digits, m, static_cast<std::size_t>(k));
     std::memset(digits + k, '0', static_cast<std::size_t>(n - k));
@@ -133,10 +141,7 @@ int significant_digits(double a, int n, char* digits) {
     q += p;
   }
   if (n > p) std::memset(digits + p, '0', static_cast<std::size_t>(n - p));
-  assert(*q == 'e');
-  int x = 0;
-  std::from_chars(q + (q[1] == '+' ? 2 : 1), r.ptr, x);
-  return x;
+  return exponent_of(q, r.ptr);
 }
 
 // Fw.d

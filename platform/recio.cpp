@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 
 namespace platform::recio {
 namespace {
@@ -43,7 +44,12 @@ struct Unit {
   bool after_endfile = false;     // a read met the end of the file, or ENDFILE was written
   bool cut_on_write = false;      // positioned before data that a sequential write must remove
   int lost = IOS_OK;              // status of the first failed write or flush: data did not reach the file
+  std::unique_ptr<char[]> buffer; // the stream's buffer on a regular file (released after its fclose)
 };
+
+// Stream buffer of a sequential unit on a regular file: large, so that a file of many short lines
+// takes few system calls.
+constexpr std::size_t FILE_BUFFER_BYTES = 256 * 1024;
 
 Unit standard_unit(int unit) {
   Unit u;
@@ -157,7 +163,7 @@ int prepare_read(Unit& u) {
 }
 
 int write_bytes(Unit& u, const void* p, std::size_t n) {
-  if (n > 0 && std::fwrite(p, 1, n, u.fp) != n) {
+  if (n > 0 && fwrite_unlocked(p, 1, n, u.fp) != n) {
     int err = errno;
     std::clearerr(u.fp);
     if (u.lost == IOS_OK) u.lost = write_status_of(err);
@@ -315,6 +321,10 @@ int open(int unit, const OpenSpec& spec) {
       int err = errno;
       ::close(fd);
       return open_status_of(err);
+    }
+    if (u.regular) {
+      u.buffer = std::make_unique<char[]>(FILE_BUFFER_BYTES);
+      std::setvbuf(u.fp, u.buffer.get(), _IOFBF, FILE_BUFFER_BYTES);
     }
     if (spec.position == Position::Append) {
       std::fseek(u.fp, 0, SEEK_END);
@@ -474,9 +484,34 @@ int read_line(int unit, std::string& line) {
   if (int s = check_sequential(u, Form::Formatted)) return s;
   if (int s = prepare_read(*u)) return s;
   std::FILE* fp = u->fp;
+  // Fast path: the stream's own buffer is scanned for the line end a chunk at a time, as long as a whole
+  // chunk still fits under the limit; the character loop below takes over near the limit, where CR and
+  // overlong lines need their one-by-one rules. The chunk is filled with LF first, so the last NUL in it
+  // is the one fgets stored: the count stays right for lines holding NUL bytes.
+  char chunk[512];
+  while (line.size() + sizeof chunk - 1 <= MAX_TEXT_RECORD) {
+    std::memset(chunk, '\n', sizeof chunk);
+    const bool got = fgets_unlocked(chunk, static_cast<int>(sizeof chunk), fp) != nullptr;
+    if (!got || ferror_unlocked(fp)) {
+      if (ferror_unlocked(fp)) {
+        std::clearerr(fp);
+        return IOS_READ_ERROR;
+      }
+      break;  // nothing more: the end of the file (the loop below sees it again)
+    }
+    const auto* nul = static_cast<const char*>(::memrchr(chunk, '\0', sizeof chunk));
+    const std::size_t n = static_cast<std::size_t>(nul - chunk);
+    if (n > 0 && chunk[n - 1] == '\n') {
+      line.append(chunk, n - 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return IOS_OK;
+    }
+    line.append(chunk, n);
+    if (n < sizeof chunk - 1) break;  // the end of the file within the chunk
+  }
   int c = getc_unlocked(fp);
-  if (c == EOF) {
-    if (std::ferror(fp)) {
+  if (c == EOF && line.empty()) {
+    if (ferror_unlocked(fp)) {
       std::clearerr(fp);
       return IOS_READ_ERROR;
     }
@@ -484,8 +519,7 @@ int read_line(int unit, std::string& line) {
     return IOS_EOF;
   }
   bool too_long = false;
-  // Characters gather in CHUNK and go to LINE a chunk at a time: one allocation for a usual line.
-  char chunk[256];
+  // Characters gather in CHUNK and go to LINE a chunk at a time.
   std::size_t held = 0;
   for (; c != EOF && c != '\n'; c = getc_unlocked(fp)) {
     if (line.size() + held < MAX_TEXT_RECORD) {
@@ -509,7 +543,7 @@ int read_line(int unit, std::string& line) {
     }
   }
   line.append(chunk, held);
-  if (c == EOF && std::ferror(fp)) {
+  if (c == EOF && ferror_unlocked(fp)) {
     std::clearerr(fp);
     return IOS_READ_ERROR;
   }
@@ -548,7 +582,7 @@ int read_record(int unit, std::vector<std::byte>& data) {
     u->after_endfile = true;
     return IOS_EOF;
   }
-  if (got != 4) return std::ferror(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
+  if (got != 4) return ferror_unlocked(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
   const std::int64_t n = marker_value(m);
   if (n < 0) return IOS_BAD_UNFORMATTED;
   if (u->regular) {  // the record and its closing marker must lie inside the file
@@ -564,7 +598,7 @@ int read_record(int unit, std::vector<std::byte>& data) {
     data.resize(std::size_t(done + k));
     if (std::fread(data.data() + done, 1, std::size_t(k), fp) != std::size_t(k)) {
       data.clear();
-      return std::ferror(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
+      return ferror_unlocked(fp) ? (std::clearerr(fp), IOS_READ_ERROR) : IOS_BAD_UNFORMATTED;
     }
     done += k;
   }

@@ -406,3 +406,84 @@ TEST(BufferPool, RefusedRunWriteKeepsItsBuffersChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner's chain in order: each buffer's block address, whether it is changed, and its stamp counted
+// from USE0; then the use counter from USE0.
+std::vector<std::int64_t> chain_view(std::int64_t P, std::int64_t use0) {
+  using namespace dhs::pool;
+  std::vector<std::int64_t> v;
+  for (std::int64_t n = fwd(P); n != P; n = fwd(n)) v.insert(v.end(), {address(n), owner(n) > 0, last_use(n) - use0});
+  v.push_back(dhs::dhscom().IUSE - use0);
+  return v;
+}
+
+std::int64_t halves_of(std::int32_t low, std::int32_t high) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32 |
+                                   static_cast<std::uint32_t>(low));
+}
+
+// Word and half-word reads and half-word writes at random places of file IFILE (packet P), the words checked against a model
+// of the file; every value read, pointer and chain state after each call goes into the result.
+std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
+  const std::int64_t P = 19 * IFILE, halves = 2 * 600;
+  std::mt19937 rng(11);
+  std::vector<std::int32_t> model(static_cast<std::size_t>(halves));
+  for (auto& h : model) h = static_cast<std::int32_t>(rng());
+  std::int64_t ipt = 1;
+  dhs::MAWS02(IFILE, ipt, halves, model);
+  const std::int64_t use0 = dhs::dhscom().IUSE;
+  std::vector<std::int64_t> out;
+  for (int step = 0; step < 600; ++step) {
+    const std::int64_t nw = 1 + static_cast<std::int64_t>(rng() % 70);
+    const std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(halves - nw + 1));
+    std::vector<std::int32_t> v(static_cast<std::size_t>(nw));
+    ipt = at;
+    if (rng() % 4 == 0) {  // whole words: two halves each
+      const std::int64_t kw = (at + 1) / 2, nwords = std::min<std::int64_t>((nw + 1) / 2, halves / 2 - kw + 1);
+      std::vector<std::int64_t> w(static_cast<std::size_t>(nwords));
+      ipt = kw;
+      dhs::MARD02(IFILE, ipt, nwords, w);
+      for (std::int64_t i = 0; i < nwords; ++i) {
+        const std::size_t h = static_cast<std::size_t>(2 * (kw - 1 + i));
+        EXPECT_EQ(w[static_cast<std::size_t>(i)], halves_of(model[h], model[h + 1])) << step;
+      }
+      out.insert(out.end(), w.begin(), w.end());
+    } else if (rng() % 5 == 0) {
+      for (auto& h : v) h = static_cast<std::int32_t>(rng());
+      std::copy(v.begin(), v.end(), model.begin() + (at - 1));
+      dhs::MAWS02(IFILE, ipt, nw, v);
+    } else {
+      dhs::MARS02(IFILE, ipt, nw, v);
+      EXPECT_TRUE(std::equal(v.begin(), v.end(), model.begin() + (at - 1))) << step;
+      out.insert(out.end(), v.begin(), v.end());
+    }
+    out.push_back(ipt);
+    out.push_back(dhs::dhscom().IERR);
+    const std::vector<std::int64_t> c = chain_view(P, use0);
+    out.insert(out.end(), c.begin(), c.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Word and half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
+// order, stamps, use counter) of the block reads they stand for.
+TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) {
+  dhs_test::Listing listing;
+  dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1, 1}};
+  s.lengt = 19 * 2 + 1 + 3 + 199 + 6 * (64 + 8) + 60;  // a few buffers: blocks are evicted and read again
+  dhs_test::start(s);
+  dhs::pool::held_reads() = false;
+  const std::vector<std::int64_t> by_reads = half_word_script(1);
+  dhs::CLOS02();
+  dhs::pool::held_reads() = true;
+  const std::vector<std::int64_t> held = half_word_script(2);
+  dhs::CLOS02();
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+  EXPECT_EQ(held, by_reads);
+  EXPECT_EQ(dhs_test::file_words("md2.dat"), dhs_test::file_words("md1.dat"));
+}

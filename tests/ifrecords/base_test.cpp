@@ -3,12 +3,15 @@
 // mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "runenv/fields.hpp"
 
 namespace {
 
@@ -157,6 +160,57 @@ TEST(GroupLookUp, InputAndOutput) {
   rfil73().print_switch = -1;
   out(" ");
   EXPECT_EQ(listing.lines(), (Lines{"     Data group name is blank, IDGR:         "}));
+}
+
+// The input hints only shorten the search: every look-up gives what the plain scan gives (hints emptied
+// before it), while entries are released, names come back at other places and the input file changes.
+TEST(GroupLookUp, HintsGiveWhatTheScanGives) {
+  set_up_directory();
+  input_hints().reset();
+  RDIR73& d = rdir73();
+  RFIL73& f = rfil73();
+  const std::vector<std::string> names = {"OUTONLY", "INONLY", "BOTH", "THIRD", "GNODE", "NOSUCH", "EXTRA", "E2"};
+  const I8 units[] = {3, 4, 9};
+  std::mt19937 rng(7);
+  auto has = [&](const std::string& name, I8 unit) {
+    for (I8 b = 1; b <= d.NGROUP; ++b)
+      if (runenv::same_field(d.name_of(18 * (b - 1) + 1), name) && d.at(18 * (b - 1) + 1, IFTAB) == unit) return true;
+    return false;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const unsigned what = rng() % 12;
+    if (what == 0 && d.NGROUP > 0) {
+      d.release(18 * static_cast<I8>(rng() % static_cast<unsigned>(d.NGROUP)) + 1);
+      continue;
+    }
+    if (what == 1) {
+      const std::string name = names[rng() % names.size()];
+      const I8 unit = units[rng() % 3];
+      if (has(name, unit)) continue;  // one entry of a name for a file
+      I8 b = 1;
+      while (b <= d.NGROUP && !runenv::trimmed(d.name_of(18 * (b - 1) + 1)).empty()) ++b;
+      if (b > RDIR73::MAX_GROUPS) continue;
+      d.NGROUP = std::max(d.NGROUP, b);
+      const I8 ind = 18 * (b - 1) + 1;
+      d.name_of(ind) = runenv::fit(name, 8);
+      d.at(ind, IFTAB) = unit;
+      d.at(ind, NRTAB) = 10 + step % 50;
+      continue;
+    }
+    if (what == 2) f.input = f.input == 1 ? 2 : 1;
+    const std::string name = names[rng() % names.size()];
+    SCOPED_TRACE(std::to_string(step) + " " + name);
+    const I8 last = f.last_input;
+    const Found with = in(name);
+    const I8 last_with = f.last_input;
+    const InputHints kept = input_hints();
+    f.last_input = last;
+    input_hints().reset();
+    EXPECT_EQ(in(name), with);
+    EXPECT_EQ(f.last_input, last_with);
+    input_hints() = kept;
+  }
+  EXPECT_TRUE(d.consistent());
 }
 
 TEST(GroupLookUp, ReleasedEntries) {

@@ -136,6 +136,37 @@ TEST(RecioFormatted, LineEndsOnInput) {
   }
 }
 
+// Lines of every length around the reader's internal chunk sizes, holding NUL bytes and inner CRs, with
+// LF and CR LF ends and with and without a last line end, read back as a plain split of the bytes says.
+TEST(RecioFormatted, LinesOfManyLengthsReadAsTheirBytesSay) {
+  TempDir dir;
+  std::string bytes;
+  for (std::size_t n : {0, 1, 254, 255, 256, 257, 509, 510, 511, 512, 513, 1021, 1022, 1023, 1024, 5000}) {
+    std::string l;
+    for (std::size_t i = 0; i < n; ++i) l.push_back(i % 97 == 5 ? '\0' : i % 89 == 7 ? '\r' : static_cast<char>('a' + i % 26));
+    bytes += l + (n % 2 ? "\r\n" : "\n");
+  }
+  for (const bool last_end : {true, false}) {
+    SCOPED_TRACE(last_end ? "last line ended" : "no last line end");
+    const std::string text = bytes + std::string(700, 'z') + (last_end ? "\n" : "");
+    std::vector<std::string> want;
+    for (std::size_t at = 0; at < text.size();) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string l = text.substr(at, end - at);
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      want.push_back(l);
+      at = end + 1;
+    }
+    write_file("many.txt", text);
+    ASSERT_EQ(rio::open(10, spec("many.txt", rio::Status::Old)), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_lines(10, &end), want);
+    EXPECT_EQ(end, rio::IOS_EOF);
+    rio::close(10);
+  }
+}
+
 TEST(RecioFormatted, WritesLinesWithLf) {
   TempDir dir;
   ASSERT_EQ(rio::open(10, spec("out.txt", rio::Status::New)), 0);
