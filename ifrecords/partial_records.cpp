@@ -33,7 +33,7 @@ namespace ed = platform::edit;
 
 I4 status_of_write(I4 fallback) {
   const I4 s = detail::read_only_status(fallback);
-  if (s == -7319) print("     Writing is not allowed on this file.");
+  if (s == -kWriteNotAllowed) print("     Writing is not allowed on this file.");
   return s;
 }
 
@@ -62,7 +62,7 @@ struct Piece {
     print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
   }
   void outside() {
-    IERR = 7305;
+    IERR = kOutsideTable;
     if (f.print_switch > 0)
       print("     Reference outside pointer table. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + " IREF:" + refs());
   }
@@ -86,7 +86,7 @@ struct Piece {
     if (nwall == -1) {
       if (putting) return d.at(IND, IPSEQ);
       if (NIREF == 2) {
-        IERR = 7321;
+        IERR = kTableTemporary;
         if (f.print_switch > 0) print("     Pointer table is temporary and not completed." + eight(NAME));
         return 0;
       }
@@ -99,8 +99,8 @@ struct Piece {
                                       static_cast<I4>(std::max<I8>(r(1), d.at(IND, NWAL2))), 0};
         I4 s = 0;
         PTAB73(NAME, sizes, NIREF, s);
-        if (s < 0 || dhs_failed()) return error_line(s < 0 ? s : -7313), 0;
-        IERR = 7305;
+        if (s < 0 || dhs_failed()) return error_line(s < 0 ? s : -kTableAllocation), 0;
+        IERR = kOutsideTable;
         if (f.print_switch > 0) print("     Reference outside pointer table.");
       }
       if (putting && r(0) <= d.at(IND, NWALL) && r(1) <= d.at(IND, NWAL2) &&
@@ -125,7 +125,7 @@ struct Piece {
   }
   void fail_reference() {
     print("     Reference is zero or negative. IDGR:" + eight(NAME) + "  NREF:" + ed::fmt_i(NIREF, 8) + "  IREF:" + refs());
-    error_line(-7336);
+    error_line(-kReferenceNotPositive);
   }
 };
 
@@ -196,22 +196,22 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
     I4 nref = 0, gt = 0, s = 0;
     FGRO73(NAME, pc.IND, nref, gt, s);
     if (pc.IND <= 0) {
-      IERR = 7309;
+      IERR = kNoTable;
       print("     Pointer table does not exist, IDGR:" + eight(NAME));
       return;
     }
     const I8 P = pc.slot(true);
-    if (P <= 0 || IERR < 0 || (IERR == 7305 && P <= 0)) return;
+    if (P <= 0 || IERR < 0 || (IERR == kOutsideTable && P <= 0)) return;
     RDIR73& d = rdir73();
     const I8 IND = pc.IND, file = d.at(IND, IFTAB);
     const int precision = code_precision(d.at(IND, NRTAB));
     I8 ip = 0;
     if (!detail::read_entry(IND, P, ip)) {
       print("     Error reading from pointer table.");
-      return pc.error_line(-7324);
+      return pc.error_line(-kTableRead);
     }
     if (ip < 0) {
-      IERR = 7306;
+      IERR = kRecordEmpty;
       if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + pc.refs());
       return;
     }
@@ -220,28 +220,28 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       R = detail::nint_length(detail::read_length(file, precision, ip));
       if (dhs_failed()) {
         print("     Error reading from results file.");
-        return pc.error_line(-7325);
+        return pc.error_line(-kAddressableRead);
       }
     }
     if (NWR > R) {
       if (code_group_type(d.at(IND, NRTAB)) == 5) {
         print("     Data group type 5. IDGR: " + eight(NAME) + " cannot be extended by PREM73");
         print(std::string(24, ' ') + "NWR: " + ed::fmt_i(R, 8) + " NWG: " + ed::fmt_i(NWR, 8));
-        return pc.error_line(-7353);
+        return pc.error_line(-kNotExtendable);
       }
       const I8 at = precision == 2 ? detail::record_words(file, NWR) : detail::record_units(file, NWR);
       if (dhs_failed()) {
         print("     Error in allocation of result file record.");
-        return pc.error_line(status_of_write(-7318));
+        return pc.error_line(status_of_write(-kRecordAllocation));
       }
       if (!slot_io(IND, P, at)) {
         print("     Error writing to pointer table.");
-        return pc.error_line(status_of_write(-7314));
+        return pc.error_line(status_of_write(-kTableWrite));
       }
       const std::array<Real, 1> length{static_cast<Real>(NWR)};
       if (!detail::write_words<Real>(file, precision, at, length)) {
         print("     Error writing to addressable results file.");
-        return pc.error_line(status_of_write(-7315));
+        return pc.error_line(status_of_write(-kAddressableWrite));
       }
       if (ip > 0 && R > 1) {
         std::array<Real, 300> buf{};
@@ -249,11 +249,11 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
           const I8 m = std::min<I8>(300, R - k + 1);
           if (!detail::read_words(file, precision, ip + k - 1, m, std::span<Real>(buf.data(), static_cast<std::size_t>(m)))) {
             print("     Error reading from results file.");
-            return pc.error_line(-7325);
+            return pc.error_line(-kAddressableRead);
           }
           if (!detail::write_words<Real>(file, precision, at + k - 1, std::span<const Real>(buf.data(), static_cast<std::size_t>(m)))) {
             print("     Error writing to addressable results file.");
-            return pc.error_line(status_of_write(-7315));
+            return pc.error_line(status_of_write(-kAddressableWrite));
           }
         }
       }
@@ -267,7 +267,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       R = NWR;
     }
     if (IPREC > R || IPREC < 1) {
-      IERR = 7332;
+      IERR = kPointerOutsideRecord;
       if (f.print_switch > 0) {
         print("     Pointer is outside record size. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + " IREF:" + pc.refs());
         print(std::string(36, ' ') + " IPREC:" + ed::fmt_i(IPREC, 8) + " NREC:" + ed::fmt_i(NW, 8) + " NWR: " + ed::fmt_i(R, 8));
@@ -276,24 +276,24 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
     }
     I8 n = R - IPREC + 1;
     if (n > capacity) {
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
       n = std::max<I8>(capacity, 0);
     }
     if (!detail::write_words<Real>(file, precision, ip + IPREC - 1, RDATA.first(static_cast<std::size_t>(n)))) {
       print("     Error writing to addressable results file.");
-      return pc.error_line(status_of_write(-7315));
+      return pc.error_line(status_of_write(-kAddressableWrite));
     }
     return;
   }
   if (!type_is(out, "FORMATTED") && !type_is(out, "UNFORMATTED")) {
     print("     Impossible file type for operation." + (out ? out->type : std::string(11, ' ')));
-    return pc.error_line(-7308);
+    return pc.error_line(-kWrongFileType);
   }
   // The sequential kinds: the next words of the record being written.
   const bool formatted = type_is(out, "FORMATTED");
   if (!formatted && runenv::same_field(NAME, "IRECSIZE")) {
     print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-7339);
+    return pc.error_line(-kUnsupportedGroupType);
   }
   I8 ind = 0;
   I4 nref = 0, gt = 0, s = 0;
@@ -301,7 +301,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
   const int width = out->width <= 16 ? 16 : out->width;
   const bool wide = width == 24;
   auto write_fail = [&](int ios) {
-    IERR = formatted ? -7316 : -7317;
+    IERR = formatted ? -kFormattedWrite : -kUnformattedWrite;
     print(formatted ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
     pc.error_line(IERR);
@@ -318,7 +318,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
   };
   if (gt == 4 && !var.text) {
     print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-7339);
+    return pc.error_line(-kUnsupportedGroupType);
   }
   if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
     // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
@@ -330,7 +330,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       std::int32_t header = p <= capacity ? std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1)]) : 0;
       const I8 words = header % 256;
       if (words < 1 || p + words - 1 > capacity) {
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
         if (in) in->ahead4[2] = static_cast<float>(i), in->ahead4[3] = static_cast<float>(last);
         else cell = {static_cast<float>(i), static_cast<float>(last)};
@@ -352,7 +352,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
   I8 N = NWR;
   const I8 size = !formatted && (gt == 0 || gt == 1) ? std::max<I4>(out->record_size, 1) : 4;
   if (NWR > capacity) {
-    IERR = 7304;
+    IERR = kLongerThanBuffer;
     N = capacity / size * size;
     NW = static_cast<I4>(N);
   }
@@ -393,7 +393,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
   if (in && in->type.substr(0, 6) == "TREMAL") {
     if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
     if (pc.IND <= 0) {
-      IERR = 7309;
+      IERR = kNoTable;
       if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
       return;
     }
@@ -405,10 +405,10 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     I8 ip = 0;
     if (!detail::read_entry(IND, P, ip)) {
       print("     Error reading from pointer table. IDGR: " + eight(NAME));
-      return pc.error_line(-7324);
+      return pc.error_line(-kTableRead);
     }
     if (ip <= 0) {
-      IERR = 7306;
+      IERR = kRecordEmpty;
       if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NREF:" + ed::fmt_i(NIREF, 4) + pc.refs());
       return;
     }
@@ -418,42 +418,42 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       print("     Record is empty or destroyed. IDGR:" + eight(NAME));
       print("     POINTER:" + ed::fmt_i(ip, 12) + " NWG:" + ed::fmt_i(NWG, 8));
       print("     NREF:" + ed::fmt_i(NIREF, 4) + " IREF:" + pc.refs());
-      return pc.error_line(-7356);
+      return pc.error_line(-kRecordDestroyed);
     }
     if (IPREC > NWG || IPREC < 1) {
       NWR = static_cast<I4>(NWG);
-      IERR = 7332;
+      IERR = kPointerOutsideRecord;
       if (f.print_switch > 0) print("     Pointer is outside record size. " + eight(NAME) + ed::fmt_i(pc.r(0), 8) + ed::fmt_i(IPREC, 8));
       return;
     }
     I8 n = NWG - IPREC + 1;
     if (n > capacity) {
       n = std::max<I4>(capacity, 0);
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
     }
     NWR = static_cast<I4>(n);
     if (!detail::read_words(file, precision, ip + IPREC - 1, n, RDATA)) {
       print("     Error reading from results file. IDGR: " + eight(NAME) + ed::fmt_i(IPREC, 8) + ed::fmt_i(NW, 8));
-      return pc.error_line(-7325);
+      return pc.error_line(-kAddressableRead);
     }
     return;
   }
   if (!type_is(in, "FORMATTED") && !type_is(in, "UNFORMATTED")) {
     print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
-    return pc.error_line(-7308);
+    return pc.error_line(-kWrongFileType);
   }
-  if (s == 7309 || s == 7331) IERR = s;
+  if (s == kNoTable || s == kUnknownGroup) IERR = s;
   const bool formatted = type_is(in, "FORMATTED");
   const int width = in->width == 24 ? 24 : 16;
   const int unit = static_cast<int>(in->unit);
   auto read_fail = [&](int ios) {
-    IERR = formatted ? -7326 : -7327;
+    IERR = formatted ? -kFormattedRead : -kUnformattedRead;
     detail::sequential_read_error(*in, ios);
   };
   const std::size_t value_size = width == 24 ? 8 : 4;
   if (gt == 4 && !var.text) {
     print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-7339);
+    return pc.error_line(-kUnsupportedGroupType);
   }
   if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
     const I8 first = std::llround(in->ahead4[2]), last = std::llround(in->ahead4[3]);
@@ -473,7 +473,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       I8 nchar = 72, words = 0;
       dhs::PKTX00(line, nchar, w, words, 1);
       if (p + words - 1 > capacity) {
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
         in->ahead4[2] = static_cast<float>(i);
         in->ahead4[3] = static_cast<float>(last);
@@ -489,7 +489,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     I8 p = 1;
     for (;;) {
       if (p + 3 > capacity) {
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
         return;
       }
@@ -516,7 +516,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
         // The first line of the next record: it waits in the look-ahead.
         in->look_ahead = name;
         for (std::size_t k = 0; k < 4; ++k) in->ahead4[k] = static_cast<float>(v[k]), in->ahead8[k] = static_cast<double>(v[k]);
-        if (p == 1) IERR = 7332;
+        if (p == 1) IERR = kPointerOutsideRecord;
         return;
       }
       for (std::size_t k = 0; k < 4; ++k) RDATA[static_cast<std::size_t>(p - 1) + k] = v[k];
@@ -531,10 +531,10 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     if (left > capacity) {
       if (capacity < 4) {
         print("     Record is too long to fit in record array.");
-        return pc.error_line(-7304);
+        return pc.error_line(-kLongerThanBuffer);
       }
       n = capacity / 4 * 4;
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
       in->ahead4[0] = static_cast<float>(left - n);
     } else {
       in->ahead4[0] = 0;
@@ -555,7 +555,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
   if (left > capacity && capacity < size) {
     print("     Record is too long to fit in record array.");
     print("     IDGR: " + eight(NAME) + " NWR: " + ed::fmt_i(left, 8) + " NREC:" + ed::fmt_i(NW, 8) + " LENREC:" + ed::fmt_i(size, 8));
-    return pc.error_line(-7304);
+    return pc.error_line(-kLongerThanBuffer);
   }
   I8 p = 1, rest = left;
   while (rest > 0) {
@@ -563,7 +563,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     if (p + c - 1 > capacity) {
       NWR = static_cast<I4>(p - 1);
       in->ahead4[0] = static_cast<float>(rest);
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
       return;
     }
     std::vector<std::byte> b;

@@ -78,7 +78,7 @@ bool copy_words(const Place& from, I8 a, const Place& to, I8 b, I8 n) {
 // The status of a failed transfer: -7319 for a file that is not writable (the DHS error word reset).
 I4 write_status(I4 fallback) {
   const I4 s = detail::read_only_status(fallback);
-  if (s == -7319) print("     Writing is not allowed on this file.");
+  if (s == -kWriteNotAllowed) print("     Writing is not allowed on this file.");
   return s;
 }
 
@@ -163,7 +163,7 @@ I4 give_back_array(I8 IND) {
   std::int32_t status = 0;
   iftoolkit::UNTREL(static_cast<std::int32_t>(array), status);
   d.at(IND, IATAB) = 0;
-  return status < 0 ? -7311 : 0;
+  return status < 0 ? -kScratchNotLocated : 0;
 }
 
 // Rewrites the group's word in the stored PTAB record with its header position.
@@ -299,11 +299,11 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
       return;
     }
     if (!copy_words(scratch, old_ptab, file, d.at(IND, IPTAB), d.at(IND, NWTAB) + 1))
-      return fail(write_status(-7314), "     Error writing to pointer table.");
+      return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
   } else {
     const std::array<I8, 3> w{d.at(IND, NWTAB), d.at(IND, NWTB2), NREF == 3 ? d.at(IND, NWTB3) : 1};
     if (w[0] < 1 || w[1] < 1 || w[2] < 1 || w[0] > max_table / w[1] / w[2])
-      return fail(-7335, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
+      return fail(-kReferenceTooLarge, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
     d.at(IND, NWALL) = w[0];
     d.at(IND, NWAL2) = w[1];
     if (NREF == 3) d.at(IND, NWAL3) = w[2];
@@ -317,7 +317,7 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
     }
     const I8 ptab = d.at(IND, IPTAB);
     if (!fill_zero(file, ptab, table_words(NREF, w[0], w[1], w[2])))
-      return fail(write_status(-7313), "     Error in allocation of pointer table.");
+      return fail(write_status(-kTableAllocation), "     Error in allocation of pointer table.");
     const I8 code = d.at(IND, NRTAB);
     const RecordIo io{file.file, code_group_type(code) == 4 ? 1 : code_precision(code), dhs::MDIP02(file.file)};
     const I4 gtype = code_group_type(code);
@@ -327,12 +327,12 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
     for (I8 done = 0; done < count; done += piece) {
       const I8 m = std::min(piece, count - done);
       if (!read_words(scratch, old_ptab + 1 + done, m, list))
-        return fail(-7324, "     Error reading from pointer table.");
+        return fail(-kTableRead, "     Error reading from pointer table.");
       for (I8 k = 0; k < m; ++k) {
         const I8 pos = list[static_cast<std::size_t>(k)];
         if (pos == 0) continue;
         if (!io.values(pos, std::max<I8>(NREF, gtype) + 1, rec))
-          return fail(-7324, "     Error reading from pointer table.");
+          return fail(-kTableRead, "     Error reading from pointer table.");
         std::array<I8, 3> r{nearest(rec[1]), 0, 0};
         r[1] = gtype == 5 && rec.size() > 5 ? nearest(rec[5]) : nearest(rec[2]);
         if (NREF == 3) r[2] = nearest(rec[3]);
@@ -341,28 +341,29 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
         if (!inside) continue;  // a record outside the extents it set cannot be: nothing to enter
         const I8 at = ptab + offset(NREF, r, w);
         std::array<std::int64_t, 1> entry{};
-        if (!read_words(file, at, 1, entry)) return fail(-7324, "     Error reading from pointer table.");
+        if (!read_words(file, at, 1, entry)) return fail(-kTableRead, "     Error reading from pointer table.");
         if (entry[0] == 0) {
           entry[0] = pos;
-          if (!write_words(file, at, 1, entry)) return fail(write_status(-7314), "     Error writing to pointer table.");
+          if (!write_words(file, at, 1, entry))
+            return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
           if (NREF == 2) d.at(IND, IPSEQ) = at;
         } else if (gtype == 5 && NREF == 2) {
           // Behind the last record of the chain; a chain is bounded by the records on the list.
           I8 last = entry[0], next = 0;
           for (I8 steps = 0;; ++steps) {
             if (!io.link(last, next) || steps > count) {
-              return fail(-7399, "     Error in chaining of records. IDGR:" + eight(IDGR) + ed::fmt_i(last, 12) +
-                                     ed::fmt_i(pos, 12) + ed::fmt_i(gtype, 3) + ed::fmt_i(NREF, 3) +
-                                     ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8));
+              return fail(-kStructureError, "     Error in chaining of records. IDGR:" + eight(IDGR) +
+                                                ed::fmt_i(last, 12) + ed::fmt_i(pos, 12) + ed::fmt_i(gtype, 3) +
+                                                ed::fmt_i(NREF, 3) + ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8));
             }
             if (next == 0) break;
             last = next;
           }
           if (!io.set_link(last, pos) || !io.set_link(pos, 0))
-            return fail(write_status(-7314), "     Error writing to pointer table.");
+            return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
           d.at(IND, IPSEQ) = last;
         } else {
-          IERR = 7307;
+          IERR = kAlreadyEstablished;
           if (f.print_switch >= 1)
             print("     Record is already established. IDGR:" + eight(IDGR) + ed::fmt_i(NREF, 3) +
                   ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8) + ed::fmt_i(r[2], 8) + ed::fmt_i(IND, 6) +
@@ -374,7 +375,7 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
   }
   d.at(IND, IDSEQ) = 0;
   if (give_back_array(IND) < 0) {
-    IERR = -7311;
+    IERR = -kScratchNotLocated;
     print(" *** ERROR PTCL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
     return;
   }
@@ -424,7 +425,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     old.iorder = d.at(IND, IORDER);
     old.used = {d.at(IND, NWTAB), d.at(IND, NWTB2), d.at(IND, NWTB3)};
     old.alloc = {d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3)};
-    IERR = 7310;
+    IERR = kTableExists;
     if (f.print_switch >= 1) print(" Pointer table already exists. IDGR: " + eight(IDGR));
     const int positions = std::max<I4>(NREF, 1);
     for (int k = 0; k < positions && k < 3; ++k)
@@ -433,7 +434,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
           print("     WARNING PTAB73, IDGR: " + eight(IDGR));
           print("     Attempt to reduce pointer table size is ignored.");
         }
-        IERR = 7333;
+        IERR = kReductionIgnored;
         return;
       }
     bool same = true;
@@ -444,7 +445,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       return;
     }
   } else {
-    if (IERR == 7309) {
+    if (IERR == kNoTable) {
       p = code_precision(NTAB);
     } else {
       NREF = code_nref(NTAB);
@@ -452,7 +453,8 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       p = code_precision(NTAB);
     }
     if (d.NGROUP >= RDIR73::MAX_GROUPS)
-      return fail(-7334, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7334, 6) + " NGROUP:" + ed::fmt_i(201, 4),
+      return fail(-kTooManyHeaders,
+                  " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTooManyHeaders, 6) + " NGROUP:" + ed::fmt_i(201, 4),
                   "     Too many pointer tables. IDGR: " + eight(IDGR));
     ++d.NGROUP;
     IND = RDIR73::WORDS * (d.NGROUP - 1) + 1;
@@ -466,8 +468,10 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     }
   }
   if (NREF < 0 || NREF > 3)
-    return fail(-7312, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7312, 6) + " Failure to create pointer table. IDGR: " +
-                           eight(IDGR) + ed::fmt_i(NTAB, 6) + sizes(size), "");
+    return fail(-kTableNotCreated,
+                " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableNotCreated, 6) +
+                    " Failure to create pointer table. IDGR: " + eight(IDGR) + ed::fmt_i(NTAB, 6) + sizes(size),
+                "");
   const I4 status_so_far = IERR;
   const I8 code = static_cast<I8>(p) * 100 + IREC * 10 + NREF;
   const I8 unit = f.output_unit();
@@ -487,7 +491,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       if (product > max_table) break;
     }
     if (product > max_table)
-      return fail(-7335, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7335, 6),
+      return fail(-kReferenceTooLarge, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kReferenceTooLarge, 6),
                   "     Maximum reference value exceeded. IDGR: " + eight(IDGR) + " NTAB:" + ed::fmt_i(NTAB, 6) +
                       " ITAB:" + sizes(size));
   }
@@ -510,9 +514,11 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       d.at(IND, NWAL2) = size[1];
       d.at(IND, NWAL3) = size[2];
     }
-    if (dhs_failed()) return fail(-7313, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
-                                             ed::fmt_i(dhs::dhscom().IERR, 6),
-                                  "     Error in allocation of pointer table.");
+    if (dhs_failed())
+      return fail(-kTableAllocation,
+                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
+                      " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6),
+                  "     Error in allocation of pointer table.");
   } else if (!given) {
     // A temporary table in a scratch array: a pool entry first, then the toolkit's table.
     I8 array = 0;
@@ -539,7 +545,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
         iftoolkit::UNTGET("PTAB73", name, number, st);
       }
       if (st != 0) {
-        IERR = -7311;
+        IERR = -kScratchNotLocated;
         print(" *** ERROR PTAB73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
         return;
       }
@@ -553,9 +559,11 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       I8 pos = d.at(IND, IPTAB);
       dhs::NCDW01(array, pos, 1, zero);
     }
-    if (dhs_failed()) return fail(-7313, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
-                                             ed::fmt_i(dhs::dhscom().IERR, 6),
-                                  "     Error in allocation of pointer table.");
+    if (dhs_failed())
+      return fail(-kTableAllocation,
+                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
+                      " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6),
+                  "     Error in allocation of pointer table.");
   } else {
     d.at(IND, NWALL) = size[0];
     if (NREF >= 2) {
@@ -570,8 +578,9 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     }
     const I8 words = table_words(NREF, d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3));
     if (!fill_zero({0, unit}, d.at(IND, IPTAB), words))
-      return fail(write_status(-7313), " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
-                                           ed::fmt_i(dhs::dhscom().IERR, 6),
+      return fail(write_status(-kTableAllocation),
+                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
+                      " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6),
                   "     Error in allocation of pointer table.");
     if (NREF == 2 && IREC == 0 && p == 1 && !packed_placement()) {
       I8 ipos = 0;
@@ -614,7 +623,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       d.at(IND, IDSEQ) = count;
     }
     if (!ok)
-      return fail(write_status(-7314), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7314, 6),
+      return fail(write_status(-kTableWrite), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTableWrite, 6),
                   "     Error writing to pointer table.");
     d.at(IND, NWTAB) = old.used[0];
     d.at(IND, NWTB2) = old.used[1];
@@ -633,11 +642,11 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       dhs::REMI03(old.iftab, old.iphed, old.iptab - old.iphed + words);
     }
     if (dhs_failed())
-      return fail(write_status(-7322), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7322, 6),
+      return fail(write_status(-kTableNotReleased), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTableNotReleased, 6),
                   "     Error releasing pointer table.");
   }
   rewrite_set_directory(IDGR, IND);
-  if (IERR == 0 || IERR == 7310) IERR = status_so_far;
+  if (IERR == 0 || IERR == kTableExists) IERR = status_so_far;
 }
 
 }  // namespace ifrecords

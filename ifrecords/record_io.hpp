@@ -34,7 +34,7 @@ inline I4 read_only_status(I4 fallback) {
   dhs::DHSCOM& d = dhs::dhscom();
   if (d.IERR == -219 || d.IERR == -319) {
     d.IERR = 0;
-    return -7319;
+    return -kWriteNotAllowed;
   }
   return fallback;
 }

@@ -124,7 +124,7 @@ void PSEL73(I4 IREF, I4& IERR) {
   I4 nref = 0, irec = 0;
   FGRI73("PTAB", pind, nref, irec, s);
   f.last_input = 0;
-  if (pind <= 0) return error_line(-7314);
+  if (pind <= 0) return error_line(-kTableWrite);
   if (d.at(pind, NWALL) == -1) {
     PTCL73("PTAB", s);
     if (s < 0) return error_line(s);
@@ -145,7 +145,7 @@ void PSEL73(I4 IREF, I4& IERR) {
   if (d.at(pind, IFTAB) > 0 && ptab > 2) {
     if (!write_unit(ptab, IREF) || !write_unit(ptab - 2, wide ? before + (I8{1} << 32) : before)) {
       write_failed("PTAB", F, ptab, before);
-      return error_line(-7314);
+      return error_line(-kTableWrite);
     }
   }
   for (I8 t = d.NGROUP; t >= 1; --t) {
@@ -169,7 +169,7 @@ void PSEL73(I4 IREF, I4& IERR) {
         }
         if (d.at(ind, IFTAB) > 0 && d.at(ind, IPTAB) > 2) {
           PHED73(name, ind, gref, s);
-          if (s < 0) return error_line(-7314);
+          if (s < 0) return error_line(-kTableWrite);
         } else {
           write_failed(name, d.at(ind, IFTAB), d.at(ind, IPTAB), d.at(ind, NWTAB));
         }
@@ -182,7 +182,7 @@ void PSEL73(I4 IREF, I4& IERR) {
     }
     if (write_slot && t <= before && ptab > 2 && !write_unit(ptab + t, slot)) {
       write_failed(name, F, ptab + t, slot);
-      return error_line(-7314);
+      return error_line(-kTableWrite);
     }
   }
   const I8 directory = d.at(pind, IPHED);
@@ -190,7 +190,7 @@ void PSEL73(I4 IREF, I4& IERR) {
   I8 pos = 1, limit = 512, extension = 512, itype = 1;
   for (int other = 0;; ) {
     KeyEntry e;
-    if (!read_key(F, pos, e)) return error_line(-7325);
+    if (!read_key(F, pos, e)) return error_line(-kAddressableRead);
     if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
       itype = e.n() > 3 ? e.data(3) : 1;
     } else if (e.key == "ALLOCATE") {
@@ -202,11 +202,11 @@ void PSEL73(I4 IREF, I4& IERR) {
         const I8 old = e.position(itype);
         write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
                                        itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
-        IERR = 7342;
+        IERR = kSetReplaced;
         dhs::FLSH02(F);
         if (dhs_failed()) {
           print("     Error writing to addressable results file.CTEXT: RESULTS  FILE:" + ed::fmt_i(F, 4));
-          return error_line(-7315);
+          return error_line(-kAddressableWrite);
         }
         // The old directory's header and table go back to the account.
         std::vector<std::int64_t> u;
@@ -218,7 +218,7 @@ void PSEL73(I4 IREF, I4& IERR) {
           }
         } else if (dhs_failed()) {
           print("     Error reading pointer table.");
-          return error_line(-7324);
+          return error_line(-kTableRead);
         }
         if (f.print_switch > 1)
           print("     Superelement reference already exists, IDGR: PTAB     IREF:" + ed::fmt_i(IREF, 8) + ed::fmt_i(IREF, 8));
@@ -227,7 +227,7 @@ void PSEL73(I4 IREF, I4& IERR) {
     } else if (e.key == "IEXT    ") {
       const I8 next = e.position(itype);
       const I8 sz = itype == 2 ? e.data(4) : e.data(3);
-      if (next <= pos) return error_line(-7344);
+      if (next <= pos) return error_line(-kKeyTableUpdate);
       pos = next;
       limit = next + sz - 1;
       continue;
@@ -237,7 +237,7 @@ void PSEL73(I4 IREF, I4& IERR) {
         const I8 area = dhs::IAMS03(file, extension);
         if (dhs_failed() || area <= 0) {
           print("     Error in allocation of result file record.");
-          return error_line(-7318);
+          return error_line(-kRecordAllocation);
         }
         if (area > 2147483640) print("     Large extension pointer" + ed::fmt_i(area, 15));
         if (itype == 2)
@@ -254,12 +254,12 @@ void PSEL73(I4 IREF, I4& IERR) {
       dhs::FLSH02(F);
       if (dhs_failed()) {
         print("     Error writing to addressable results file.CTEXT: IEND     FILE:" + ed::fmt_i(F, 4));
-        return error_line(-7315);
+        return error_line(-kAddressableWrite);
       }
       break;
     } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
       print("     Impossible to update file key table.");
-      return error_line(-7344);
+      return error_line(-kKeyTableUpdate);
     }
     pos += 3 + e.n();
   }
@@ -276,7 +276,7 @@ void CSEL73(I4& IREF, I4& IERR) {
     print(" *** ERROR RETURN FROM CSEL73, ERROR FLAG =" + ed::fmt_i(status, 6));
   };
   if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
-    if (dhs_failed()) error_line(-7325);
+    if (dhs_failed()) error_line(-kAddressableRead);
     return;
   }
   const I8 F = f.input_unit();
@@ -314,7 +314,7 @@ void CSEL73(I4& IREF, I4& IERR) {
     if (!read_key(F, pos, e)) {
       print("     Error reading addressable result file.");
       print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(pos, 12));
-      return error_line(-7325);
+      return error_line(-kAddressableRead);
     }
     if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
     if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
@@ -328,18 +328,18 @@ void CSEL73(I4& IREF, I4& IERR) {
       }
     } else if (e.key == "IEXT    ") {
       const I8 next = e.position(itype);
-      if (next <= pos) return error_line(-7346);
+      if (next <= pos) return error_line(-kResultNotFound);
       pos = next;
       continue;
     } else if (e.key == "IEND    ") {
-      IERR = 7345;
+      IERR = kSetNotFound;
       dhs::dhscom().IERR = 0;
       if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
       return;
     } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
       dhs::dhscom().IERR = 0;
       if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
-      return error_line(-7346);
+      return error_line(-kResultNotFound);
     }
     pos += 3 + e.n();
   }
@@ -354,16 +354,16 @@ void CSEL73(I4& IREF, I4& IERR) {
   if (directory <= 0 || !read_units(F, directory, 6, u)) {
     print("     Error reading pointer table.");
     print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(directory, 12));
-    return error_line(-7324);
+    return error_line(-kTableRead);
   }
   const std::string key = header_name(F, u, wide);
   const I8 J = u[3];
   if (key != "PTAB    " || J != 5) {
     destroyed(directory, key, u);
-    return error_line(-7337);
+    return error_line(-kTableCorrupted);
   }
   std::vector<std::int64_t> head;
-  if (!read_units(F, directory + 3, J + 1, head)) return error_line(-7324);
+  if (!read_units(F, directory + 3, J + 1, head)) return error_line(-kTableRead);
   const I8 NG = head[3] % 8192;
   const I8 ptab = head[2];
   std::vector<std::int64_t> slots;
@@ -372,10 +372,10 @@ void CSEL73(I4& IREF, I4& IERR) {
     if (dhs_failed()) {
       print("     Error reading pointer table.");
       print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(ptab, 12));
-      return error_line(-7324);
+      return error_line(-kTableRead);
     }
     destroyed(directory, key, u);
-    return error_line(-7337);
+    return error_line(-kTableCorrupted);
   }
   I8 last_used = 0;
   I4 damaged = 0;
@@ -383,25 +383,25 @@ void CSEL73(I4& IREF, I4& IERR) {
     const I8 h = slots[static_cast<std::size_t>(i)];
     if (h <= 0) continue;
     std::vector<std::int64_t> g;
-    if (!read_units(F, h, 6, g)) return error_line(-7324);
+    if (!read_units(F, h, 6, g)) return error_line(-kTableRead);
     if (g[0] == 0) {
       destroyed(h, "", g);
-      IERR = 7337;
+      IERR = kTableCorrupted;
       continue;
     }
     const std::string name = header_name(F, g, wide);
     if (runenv::trimmed(name).empty()) {
       destroyed(h, name, g);
-      return error_line(-7337);
+      return error_line(-kTableCorrupted);
     }
     const I8 n = g[3];
     std::vector<std::int64_t> w;
     if (n != 5 && n != 7 && n != 9) {  // counts from a damaged file are not used as sizes
       destroyed(h, name, g);
-      damaged = -7337;
+      damaged = -kTableCorrupted;
       continue;
     }
-    if (!read_units(F, h + 3, n, w)) return error_line(-7324);
+    if (!read_units(F, h + 3, n, w)) return error_line(-kTableRead);
     // Look for the group's entry: the input's own, else the next free one.
     I8 IND = 0;
     I4 nref = 0, irec = 0, s = 0;
@@ -418,7 +418,7 @@ void CSEL73(I4& IREF, I4& IERR) {
       }
       if (b == 0) {
         print("     Maximum number of Pointer tables exceeded.");
-        return error_line(-7334);
+        return error_line(-kTooManyHeaders);
       }
     }
     last_used = b;
@@ -459,7 +459,7 @@ void CSEL73(I4& IREF, I4& IERR) {
       destroyed(h, name, g);
       for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
       d.name_of(ind) = std::string(8, ' ');
-      damaged = -7337;
+      damaged = -kTableCorrupted;
       continue;
     }
     d.at(ind, IPHED) = h;
@@ -511,7 +511,7 @@ void RSEL73(I4& IERR) {
         std::int32_t st = 0;
         iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(ind, IATAB)), st);
         if (st < 0) {
-          IERR = -7311;
+          IERR = -kScratchNotLocated;
           print(" *** ERROR RSEL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
           return;
         }

@@ -66,37 +66,37 @@ void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string
   const bool unformatted = out && runenv::same_field(out->type, "UNFORMATTED");
   if (!direct && !formatted && !unformatted) {
     print("     Impossible file type.");
-    return error_line(-7308);
+    return error_line(-kWrongFileType);
   }
   I8 IND = 0;
   I4 NREF = 0, GT = 0, s = 0;
   if (direct) {
     FGRO73(NAME, IND, NREF, GT, s);
     const std::array<I4, 3> temporary{-1, 0, 0};
-    if (s == 7331) {
+    if (s == kUnknownGroup) {
       PTAB73(NAME, temporary, 41, s);
       FGRO73(NAME, IND, NREF, GT, s);
-    } else if (s == 7309 && GT == 4) {
+    } else if (s == kNoTable && GT == 4) {
       PTAB73(NAME, temporary, 40 + NREF, s);
       FGRO73(NAME, IND, NREF, GT, s);
     }
   } else {
     FGRI73(NAME, IND, NREF, GT, s);
-    if (s == 7331) {
+    if (s == kUnknownGroup) {
       NREF = 1;
       GT = 4;
-      IERR = 7331;
-    } else if (s == 7309) {
-      IERR = 7309;
+      IERR = kUnknownGroup;
+    } else if (s == kNoTable) {
+      IERR = kNoTable;
     }
   }
   if (GT != 4) {
     print("     Impossible data group type.");
-    return error_line(-7301);
+    return error_line(-kEndOfFile);
   }
   if (NREF > 1) {  // text groups have no layout with two or three references
     print("     Impossible data group type. IDGR: " + eight(NAME));
-    return error_line(-7339);
+    return error_line(-kUnsupportedGroupType);
   }
   const std::size_t LL = std::min<std::size_t>(declared, 64);
   std::size_t LN = std::min<std::size_t>(TNAME.size(), 64);
@@ -137,7 +137,7 @@ void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string
     std::vector<float> rec;
     if (!build(rec)) {  // more than one record of 1024 words: refused before anything is packed
       print("     Data group longer than buffer. IDGR: " + eight(NAME));
-      return error_line(-7304);
+      return error_line(-kLongerThanBuffer);
     }
     I4 maxw = static_cast<I4>(max_words), st = 0;
     PRES73(NAME, static_cast<I4>(rec.size()), rec, maxw, st);
@@ -148,7 +148,7 @@ void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string
   }
   const int unit = static_cast<int>(out->unit);
   auto fail = [&](int ios) {
-    IERR = formatted ? -7316 : -7317;
+    IERR = formatted ? -kFormattedWrite : -kUnformattedWrite;
     print(formatted ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
     error_line(IERR);
@@ -215,13 +215,13 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   if (!in || in->type.substr(0, 6) != "TREMAL") {
     print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
-    return error_line(-7308);
+    return error_line(-kWrongFileType);
   }
   std::vector<float> rec(max_words);
   I4 nwr = 0, s = 0;
   GRES73(NAME, nwr, IREF, NIREF, rec, static_cast<I4>(max_words), s);
   if (s < 0) return error_line(s);
-  if (s == 7305 || s == 7306 || s == 7309) {
+  if (s == kOutsideTable || s == kRecordEmpty || s == kNoTable) {
     IERR = s;
     return;
   }
@@ -229,13 +229,13 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   I4 NREF = 0, GT = 0;
   FGRI73(NAME, IND, NREF, GT, s);
   if (IND <= 0) {
-    IERR = 7309;
+    IERR = kNoTable;
     if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
     return;
   }
   if (GT != 4) {
     print("     Impossible data group type.");
-    return error_line(-7301);
+    return error_line(-kEndOfFile);
   }
   const I8 NW = std::min<I8>(std::llround(static_cast<double>(rec[0])), nwr);
   const std::size_t lines_room = static_cast<std::size_t>(std::clamp<I4>(MAXL, 0, static_cast<I4>(LINES.size())));
@@ -257,11 +257,11 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
     p += std::max<I8>(w, 1);
     if (f.print_switch > 2) print(target);
     if (p > NW + 1 || w < 2) {
-      IERR = -7335;
+      IERR = -kReferenceTooLarge;
       print("     Error decoding Text record, IDGR:" + eight(NAME));
       print("     IPB" + ed::fmt_i(p + 1, 12) + " NWR" + ed::fmt_i(NW, 12) + " TNAME" + TNAME);
       print("     ILINE" + ed::fmt_i(counter, 12) + target);
-      error_line(-7335);
+      error_line(-kReferenceTooLarge);
       return false;
     }
     return true;
@@ -291,7 +291,7 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   }
   if (dhs::dhscom().IERR < 0) {
     print("     Error reading from results file.");
-    error_line(-7325);
+    error_line(-kAddressableRead);
   }
 }
 

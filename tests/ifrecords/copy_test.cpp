@@ -62,10 +62,10 @@ Model read_sequential() {
     F rec(1025);
     I4 nwr = 0, maxw = 1025, ierr = 0;
     GREC73(name, nwr, rec, maxw, ierr);
-    if (ierr == 7301 || ierr == 7302 || ierr < 0) break;
+    if (ierr == kEndOfFile || ierr == kEndOfSuperelement || ierr < 0) break;
     rec.resize(static_cast<std::size_t>(nwr));
     const std::array<I4, 3> ref{1, 0, 0};
-    while (ierr == 7304) {
+    while (ierr == kLongerThanBuffer) {
       F piece(1024);
       I4 pn = 0, nw = 1024;
       GREM73(name, pn, ref, 1, static_cast<I4>(rec.size()) + 1, piece, nw, ierr);
@@ -86,7 +86,7 @@ Model read_vin(const std::vector<std::string>& groups) {
       F rec(4000);
       I4 nwr = 0, maxw = 4000;
       GREC73(g, nwr, rec, maxw, ierr);
-      if (ierr == 7303) break;
+      if (ierr == kEndOfGroup) break;
       rec.resize(static_cast<std::size_t>(nwr));
       m[std::string(g) + std::string(8 - g.size(), ' ')].push_back(rec);
       ierr = 0;
@@ -164,7 +164,7 @@ TEST(WholeFileCopy, AcrossTheThreeKinds) {
   out = 3;
   SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
   MRES73(0, ierr);
-  EXPECT_EQ(ierr, 7308);
+  EXPECT_EQ(ierr, kWrongFileType);
 
   // Formatted -> unformatted.
   open_unit(listing, 32, "copy.vif", false, false);
@@ -197,7 +197,7 @@ TEST(WholeFileCopy, AcrossTheThreeKinds) {
   out = 4;
   SRES73(in, "UNFORMATTED", out, "TREMAL", 0, ierr);
   MRES73(0, ierr);
-  EXPECT_EQ(ierr, 7302);  // the end mark the copy wrote: IEND 1
+  EXPECT_EQ(ierr, kEndOfSuperelement);  // the end mark the copy wrote: IEND 1
   platform::recio::close(33);
   in = 4;
   SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
@@ -495,11 +495,11 @@ TEST(WholeFileCopy, LongRecordsOfEveryGroupTypeAndChainComeBackWhole) {
         D rec(6000);
         I4 nwr = 0, maxw = 6000;
         GREC73_D(g.name, nwr, rec, maxw, ierr);
-        if (ierr == 7303 || ierr < 0) break;
+        if (ierr == kEndOfGroup || ierr < 0) break;
         rec.resize(static_cast<std::size_t>(nwr));
         got.push_back(rec);
       }
-      EXPECT_EQ(ierr, 7303);
+      EXPECT_EQ(ierr, kEndOfGroup);
       ASSERT_EQ(got.size(), want.size());
       for (std::size_t n = 0; n < want.size(); ++n) {
         ASSERT_EQ(got[n].size(), want[n].size()) << "record " << n;

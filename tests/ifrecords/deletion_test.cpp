@@ -64,13 +64,13 @@ TEST(Deletion, RecordsAndTheirSpace) {
   EXPECT_EQ(nwr, 2000);
   EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 2);  // the last entry lowers the used extent
   DREC73("GCOORD", nwr, three, 1, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   const std::array<I4, 3> one{1, 0, 0};
   DREC73("GCOORD", nwr, one, 1, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 2);  // not the last: the extent stays
   DREC73("GCOORD", nwr, one, 1, ierr);
-  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(ierr, kRecordEmpty);
   EXPECT_EQ(dhs::dhscom().IERR, 0);
 
   // A type-5 chain goes whole.
@@ -82,7 +82,7 @@ TEST(Deletion, RecordsAndTheirSpace) {
   EXPECT_EQ(ierr, 0);
   F rec(10);
   GRES73("BNDISPL", nwr, r11, 2, rec, 10, ierr);
-  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(ierr, kRecordEmpty);
   CLOS73(0, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(dhs::dhscom().IERR, 0);  // the account was consistent enough to close
@@ -107,7 +107,7 @@ TEST(Deletion, WholeGroups) {
   EXPECT_EQ(ierr, 0);
   EXPECT_GT(ind_of("HIERARCH"), 0);  // kept
   DTAB73("MYGROUP", ierr);
-  EXPECT_EQ(ierr, 7306);  // empty cells met
+  EXPECT_EQ(ierr, kRecordEmpty);  // empty cells met
   EXPECT_EQ(ind_of("MYGROUP"), 0);
   std::array<std::int64_t, 1> slot{-1};
   I8 p = ipdir;
@@ -115,7 +115,7 @@ TEST(Deletion, WholeGroups) {
   EXPECT_EQ(slot[0], 0);  // the set's directory no longer lists it
   EXPECT_TRUE(rdir73().consistent());
   DTAB73("NOSUCH", ierr);
-  EXPECT_EQ(ierr, 7309);
+  EXPECT_EQ(ierr, kNoTable);
   CLOS73(0, ierr);
   EXPECT_EQ(ierr, 0);
 }

@@ -49,10 +49,10 @@ TEST(ResultsFiles, SlotsAndTheirLimit) {
   start();
   for (I4 u = 31; u <= 39; ++u) EXPECT_EQ(sres(u, "FORMATTED", 0, "DEFAULT"), 0);
   // The tenth slot is taken by the input; the output side then finds no free slot, even for "DEFAULT".
-  EXPECT_EQ(sres(40, "FORMATTED", 0, "DEFAULT"), 7399);
+  EXPECT_EQ(sres(40, "FORMATTED", 0, "DEFAULT"), kNoFreeSlot);
   EXPECT_EQ(used_slots(), 10);
   EXPECT_EQ(rfil73().input, 10);
-  EXPECT_EQ(sres(41, "FORMATTED", 0, "DEFAULT"), 7399);
+  EXPECT_EQ(sres(41, "FORMATTED", 0, "DEFAULT"), kNoFreeSlot);
   EXPECT_EQ(used_slots(), 10);
   EXPECT_EQ(rfil73().input, 10);
   // A release frees the slot; a release of a file no slot holds changes nothing.

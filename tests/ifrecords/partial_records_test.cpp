@@ -70,7 +70,7 @@ TEST(PartialRecords, DirectAccessPieces) {
   const std::array<I4, 3> r44{4, 4, 0};
   nw = 5;
   PREM73("MYGROUP", 6, r44, 2, 2, F{4, 0, 0, 0, 0}, nw, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   rec = get_all("MYGROUP", r44, 2);
   ASSERT_EQ(rec.size(), 6u);
   EXPECT_EQ(rec[0], 6.0f);
@@ -81,23 +81,23 @@ TEST(PartialRecords, DirectAccessPieces) {
   EXPECT_EQ(ierr, 0);
   nw = 1;
   PREM73("MYGROUP", 8, r11, 2, 7, F{72, 82}, nw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   F piece(10);
   I4 nwr = 0;
   nw = 10;
   GREM73("MYGROUP", nwr, r11, 2, 9, piece, nw, ierr);
-  EXPECT_EQ(ierr, 7332);
+  EXPECT_EQ(ierr, kPointerOutsideRecord);
   EXPECT_EQ(nwr, 8);
   nw = 1;
   GREM73("MYGROUP", nwr, r11, 2, 7, piece, nw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   EXPECT_EQ(piece[0], 72.0f);
   // Group type 5 cannot be lengthened.
   PTAB73("BNDISPL", dims, 52, ierr);
   ASSERT_EQ(put("BNDISPL", F{7, 1, 0, 0, 0, 1, 0}), 0);
   nw = 1;
   PREM73("BNDISPL", 9, r11, 2, 8, F{1}, nw, ierr);
-  EXPECT_EQ(ierr, -7353);
+  EXPECT_EQ(ierr, -kNotExtendable);
   // NIREF 0 with reference 0 addresses the record addressed last.
   const std::array<I4, 3> none{0, 0, 0};
   PTAB73("MYONE", dims, 1, ierr);
@@ -121,10 +121,10 @@ F in_pieces(const std::string& name) {
   const F whole = long_record();
   I4 ierr = 0, maxw = 1024;
   PRES73(name, 3000, whole, maxw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   I4 done = maxw;
   const std::array<I4, 3> ref{1, 0, 0};
-  while (ierr == 7304) {
+  while (ierr == kLongerThanBuffer) {
     const I4 rest = 3000 - done;
     I4 nw = std::min<I4>(1024, rest);
     PREM73(name, rest, ref, 1, done + 1, std::span<const float>(whole).subspan(static_cast<std::size_t>(done)), nw, ierr);
@@ -142,10 +142,10 @@ F read_in_pieces(const std::string& name) {
   std::string n = name;
   I4 nwr = 0, maxw = 1024, ierr = 0;
   GREC73(n, nwr, got, maxw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   got.resize(static_cast<std::size_t>(nwr));
   const std::array<I4, 3> ref{1, 0, 0};
-  while (ierr == 7304) {
+  while (ierr == kLongerThanBuffer) {
     F piece(1024);
     I4 nw = 1024, pn = 0;
     GREM73(name, pn, ref, 1, static_cast<I4>(got.size()) + 1, piece, nw, ierr);
@@ -247,13 +247,13 @@ TEST(PartialRecords, TheCopiesVariants) {
   // Outside the table the copies change nothing (PREM73 itself would widen it).
   nw = 1;
   PREM73_R("MYGROUP", 4, r33, 2, 2, F{3}, nw, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   I8 ind = 0;
   I4 nref = 0, irec = 0, s = 0;
   FGRO73("MYGROUP", ind, nref, irec, s);
   EXPECT_EQ(rdir73().at(ind, NWALL), 2);
   PREM73("MYGROUP", 4, r33, 2, 2, F{3, 0, 0}, nw = 3, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   EXPECT_EQ(rdir73().at(ind, NWALL), 3);
 
   // Text groups on a sequential file: the 8-byte copies refuse them.
@@ -265,7 +265,7 @@ TEST(PartialRecords, TheCopiesVariants) {
   SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
   nw = 1;
   PREM73_D("TEXT", 1, r11, 0, 1, piece, nw, ierr);
-  EXPECT_EQ(ierr, -7339);
+  EXPECT_EQ(ierr, -kUnsupportedGroupType);
   platform::recio::close(31);
 }
 

@@ -103,7 +103,7 @@ void write(const Model& model, const Order& order) {
     const F* rec = &model.at(name).at(k)[next[{name, k}]++];
     I4 maxw = static_cast<I4>(rec->size());
     PRES73(name, maxw, *rec, maxw, ierr);
-    ASSERT_TRUE(ierr == 0 || ierr == 7305) << name << " " << ierr;
+    ASSERT_TRUE(ierr == 0 || ierr == kOutsideTable) << name << " " << ierr;
   }
   PSEL73(1, ierr);
   ASSERT_EQ(ierr, 0);
@@ -125,7 +125,7 @@ Reading read(const Model& model) {
     for (const auto& [k, chain] : model.at(g.name)) {
       I4 nwr = 0;
       GRES73(g.name, nwr, k, g.nref(), buf, 3000, ierr);
-      EXPECT_TRUE(ierr == 0 || ierr == 7351 || ierr == 7352) << g.name << " " << ierr;
+      EXPECT_TRUE(ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) << g.name << " " << ierr;
       out.by_ref[g.name][k] = F(buf.begin(), buf.begin() + std::max(nwr, 0));
     }
     const int orders = g.nref() == 3 ? 3 : g.nref() == 2 ? 2 : 1;
@@ -135,10 +135,10 @@ Reading read(const Model& model) {
       for (int guard = 0; guard < 2000; ++guard) {
         I4 nwr = 0, maxw = 3000;
         GREC73(g.name, nwr, buf, maxw, ierr);
-        if (ierr == 7303 || ierr < 0) break;
+        if (ierr == kEndOfGroup || ierr < 0) break;
         got.emplace_back(buf.begin(), buf.begin() + nwr);
       }
-      EXPECT_EQ(ierr, 7303) << g.name;
+      EXPECT_EQ(ierr, kEndOfGroup) << g.name;
       out.walks[g.name].push_back(got);
     }
     I4 nrec = 0, nref = 0;
@@ -233,7 +233,7 @@ std::map<Key, F> records_of(const std::string& group, I4 nref, const std::vector
   for (const Key& k : keys) {
     I4 nwr = 0, ierr = 0;
     GRES73(group, nwr, k, nref, buf, 6000, ierr);
-    if (ierr == 0 || ierr == 7351 || ierr == 7352) out[k] = F(buf.begin(), buf.begin() + nwr);
+    if (ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) out[k] = F(buf.begin(), buf.begin() + nwr);
   }
   return out;
 }

@@ -77,11 +77,11 @@ void check_set(int s) {
   for (;;) {
     I4 maxw = 10;
     GREC73("BNDISPL", nwr, rec, maxw, ierr);
-    if (ierr == 7303) break;
+    if (ierr == kEndOfGroup) break;
     statuses.push_back(ierr);
     EXPECT_EQ(rec[2], float(s));
   }
-  EXPECT_EQ(statuses, (std::vector<I4>{7351, 7352}));
+  EXPECT_EQ(statuses, (std::vector<I4>{kMoreRecords, kLastRecord}));
 }
 
 TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
@@ -99,7 +99,7 @@ TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
   // The same reference again replaces the set in place.
   write_set(7);
   PSEL73(3, ierr);
-  EXPECT_EQ(ierr, 7342);
+  EXPECT_EQ(ierr, kSetReplaced);
   RSEL73(ierr);
   CLOS73(0, ierr);
   ASSERT_EQ(ierr, 0);
@@ -117,7 +117,7 @@ TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
   check_set(7);  // the records of the set that replaced it
   ref = 9;
   CSEL73(ref, ierr);
-  EXPECT_EQ(ierr, 7345);
+  EXPECT_EQ(ierr, kSetNotFound);
   I8 ind = 0;
   I4 nref = 0, irec = 0;
   FGRI73("GCOORD", ind, nref, irec, ierr);
@@ -173,7 +173,7 @@ TEST(ResultSets, ADamagedHeaderLeavesTheOtherGroupsUsable) {
   open(listing.path(), "OLD");
   I4 ref = 2;
   CSEL73(ref, ierr);
-  EXPECT_EQ(ierr, -7337);
+  EXPECT_EQ(ierr, -kTableCorrupted);
   I4 nwr = 0;
   F rec(10);
   const std::array<I4, 3> node{3, 0, 0};
@@ -182,7 +182,7 @@ TEST(ResultSets, ADamagedHeaderLeavesTheOtherGroupsUsable) {
   EXPECT_EQ(rec[3], 6.0f);
   const std::array<I4, 3> ij{1, 1, 0};
   GRES73("MYGROUP", nwr, ij, 2, rec, 10, ierr);
-  EXPECT_EQ(ierr, 7309);  // not restored
+  EXPECT_EQ(ierr, kNoTable);  // not restored
   CLOS73(0, ierr);
 }
 
@@ -210,7 +210,7 @@ TEST(ResultSets, ReleaseKeepsTheHierarchyGroups) {
   PSEL73(4, ierr);
   EXPECT_EQ(ierr, 0);
   PSEL73(4, ierr);
-  EXPECT_EQ(ierr, 7342);
+  EXPECT_EQ(ierr, kSetReplaced);
   CLOS73(0, ierr);
   open(listing.path(), "OLD");
   I4 ref = 0;

@@ -82,7 +82,7 @@ TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
     for (int r = 0; r < g.nref(); ++r) rec[static_cast<std::size_t>(at[static_cast<std::size_t>(r)] - 1)] = float(k[static_cast<std::size_t>(r)]);
     I4 maxw = static_cast<I4>(rec.size());
     PRES73(g.name, maxw, rec, maxw, ierr);
-    ASSERT_TRUE(ierr == 0 || ierr == 7305) << g.name << " " << ierr;
+    ASSERT_TRUE(ierr == 0 || ierr == kOutsideTable) << g.name << " " << ierr;
     model[g.name][k].push_back(rec);
   }
   PSEL73(1, ierr);
@@ -105,7 +105,7 @@ TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
       I4 nwr = 0;
       const std::array<I4, 3> r{k[0], k[1], k[2]};
       GRES73(g.name, nwr, r, g.nref(), buf, 3000, ierr);
-      ASSERT_TRUE(ierr == 0 || ierr == 7351 || ierr == 7352) << ierr;
+      ASSERT_TRUE(ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) << ierr;
       EXPECT_EQ(F(buf.begin(), buf.begin() + nwr), recs.front());
     }
     // By walks in each order: every record exactly once.
@@ -118,11 +118,11 @@ TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
       for (std::size_t guard = 0; guard <= want.size(); ++guard) {
         I4 nwr = 0, maxw = 3000;
         GREC73(g.name, nwr, buf, maxw, ierr);
-        if (ierr == 7303) break;
-        ASSERT_TRUE(ierr == 0 || ierr == 7351 || ierr == 7352) << ierr;
+        if (ierr == kEndOfGroup) break;
+        ASSERT_TRUE(ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) << ierr;
         got.emplace_back(buf.begin(), buf.begin() + nwr);
       }
-      EXPECT_EQ(ierr, 7303);
+      EXPECT_EQ(ierr, kEndOfGroup);
       if (g.nref() != 0) {  // the walk's order is the table's, the model's is by identification
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());

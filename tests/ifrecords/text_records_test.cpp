@@ -83,10 +83,10 @@ TEST(TextRecords, DateAndNamedTextsOnAResultsFile) {
   // More than 1024 words: refused before anything is packed.
   const std::vector<std::string> many(60, line72("x"));
   PTXT73("TEXT", none, 0, "", 0, many, 60, ierr);
-  EXPECT_EQ(ierr, -7304);
+  EXPECT_EQ(ierr, -kLongerThanBuffer);
   // Not a text group, and a text group with two references.
   PTXT73("GNODE", none, 0, "", 0, date, 1, ierr);
-  EXPECT_EQ(ierr, -7301);
+  EXPECT_EQ(ierr, -kEndOfFile);
 }
 
 TEST(TextRecords, ADamagedPackedHeaderIsReported) {
@@ -113,7 +113,7 @@ TEST(TextRecords, ADamagedPackedHeaderIsReported) {
   I4 nt = 0, nline = 0;
   const std::array<I4, 3> first{1, 0, 0};
   GTXT73("TEXT", first, 0, tname, nt, 2, back, nline, ierr);
-  EXPECT_EQ(ierr, -7335);
+  EXPECT_EQ(ierr, -kReferenceTooLarge);
   EXPECT_EQ(back[0], line72("a"));
 }
 
@@ -126,7 +126,7 @@ TEST(TextRecords, LinesOnAFormattedFile) {
   SRES73(in, "DEFAULT", o, "FORMATTED", 0, ierr);
   const std::array<I4, 3> none{0, 0, 0};
   PTXT73("DATE", none, 1, "", 0, std::vector<std::string>{line72("first"), line72("second")}, 2, ierr);
-  EXPECT_EQ(ierr, 7309);  // written; a predefined group without a table
+  EXPECT_EQ(ierr, kNoTable);  // written; a predefined group without a table
   platform::recio::close(31);
   EXPECT_EQ(keldar_test::read_lines(out),
             (std::vector<std::string>{"DATE      0.00000000E+00  0.00000000E+00  2.00000000E+00  7.20000000E+01",
