@@ -23,6 +23,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 
 namespace ed = platform::edit;
 
@@ -47,8 +48,7 @@ struct Copy {
   std::map<std::string, I8> dropped{};  // records refused with 7307, per group
 
   void error_exit(I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM MRES73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("MRES73", status, IERR);
   }
   // A control record through the 4-byte put.
   bool control(const char* name, std::array<float, 4> v, I4 nwr) {
@@ -331,8 +331,7 @@ void MRES73(I4 IOPT, I4& IERR) {
   RFIL73& f = rfil73();
   if (f.input < 1 || f.output < 1) {
     print(" *** Impossible file type for operation.");
-    IERR = kWrongFileType;
-    print(" *** ERROR RETURN FROM MRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6));
+    error_return("MRES73", kWrongFileType, IERR);
     return;
   }
   Copy c{IOPT, IERR};

@@ -21,6 +21,8 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
+using detail::print_error_return;
 
 namespace ed = platform::edit;
 
@@ -57,7 +59,7 @@ bool release_record(I8 IND, I8 IP, I4 GT, I8& NWR, I4& IERR, const char* routine
     IERR = status;
     print(text);
     if (status == -kRecordNotReleased) dhs::dhscom().IERR = 0;
-    print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
+    print_error_return(routine, status);
     return false;
   };
   if (GT == 5) {  // the whole chain is checked before any of it is given back
@@ -97,21 +99,15 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   RFIL73& f = rfil73();
   const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM DREC73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("DREC73", status, IERR);
   };
   if (!direct(in)) {
     print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
     return error_line(-kWrongFileType);
   }
   I8 IND = 0;
-  I4 NREF = 0, GT = 0, s = 0;
-  FGRI73(NAME, IND, NREF, GT, s);
-  if (IND <= 0) {
-    IERR = kNoTable;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  I4 NREF = 0, GT = 0;
+  if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
   if (NIREF != NREF && NREF > 0)
     print("     Wrong number of Reference values. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 4) + " NREF:" +
           ed::fmt_i(NREF, 4));
@@ -166,31 +162,21 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   const FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
   const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM DTAB73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("DTAB73", status, IERR);
   };
   if (!direct(out)) {
     print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
     return error_line(-kWrongFileType);
   }
   I8 IND = 0;
-  I4 NREF = 0, GT = 0, s = 0;
-  FGRI73(NAME, IND, NREF, GT, s);
-  if (IND <= 0) {
-    IERR = kNoTable;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  I4 NREF = 0, GT = 0;
+  if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
   if (runenv::same_field(NAME, "HIERARCH") || runenv::same_field(NAME, "HSUPTRAN")) return;
   RDIR73& d = rdir73();
   if (f.print_switch > 2)
     print("     DTAB73, Release of data group, IDGR: " + eight(NAME) + ed::fmt_i(NREF, 8) + ed::fmt_i(IND, 8) +
           ed::fmt_i(d.at(IND, NWALL), 8));
-  if (d.at(IND, NWTAB) == 0) {
-    IERR = kNoTable;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  if (d.at(IND, NWTAB) == 0) return detail::no_table(NAME, IERR);
   const I8 nwall = d.at(IND, NWALL);
   const I8 cells = NREF <= 1 ? d.at(IND, NWTAB)
                    : NREF == 2 ? std::max<I8>(nwall, 0) * d.at(IND, NWAL2)
@@ -231,17 +217,7 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   if (d.at(IND, IATAB) > 0) {
     if (nwall >= 0 || NREF >= 2) dhs::RECD03(d.at(IND, IATAB), B, std::max<I8>(ntot, 0) + 1);
     if (nwall < 0) {
-      bool pooled = false;
-      for (int k = 0; k < f.pool_count; ++k)
-        if (f.pool[static_cast<std::size_t>(k)] == -d.at(IND, IATAB)) {
-          f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(IND, IATAB));
-          f.pool_group[static_cast<std::size_t>(k)] = 0;
-          pooled = true;
-        }
-      if (!pooled) {
-        std::int32_t st = 0;
-        iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(IND, IATAB)), st);
-      }
+      detail::release_scratch_array(d.at(IND, IATAB));  // a toolkit that does not know it: nothing to free
     }
   } else if (d.at(IND, IFTAB) > 0 && d.at(IND, IPHED) > 0 && ntot >= 0) {
     dhs::REMI03(d.at(IND, IFTAB), d.at(IND, IPHED), B + ntot - d.at(IND, IPHED) + 1);

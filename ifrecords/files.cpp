@@ -276,21 +276,10 @@ void CLOS73(I4 IFLAG, I4& IERR) {
         print("     CLOS73, Release of data group, IDGR: " + d.name_of(ind) + ed::fmt_i(code_nref(d.at(ind, NRTAB)), 8) +
               ed::fmt_i(ind, 8) + ed::fmt_i(d.at(ind, NWALL), 8));
       if (d.at(ind, NWALL) < 0 && d.at(ind, IATAB) > 0) {
-        bool pooled = false;
-        for (int k = 0; k < f.pool_count; ++k)
-          if (f.pool[static_cast<std::size_t>(k)] == -d.at(ind, IATAB)) {
-            f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(ind, IATAB));
-            f.pool_group[static_cast<std::size_t>(k)] = 0;
-            pooled = true;
-          }
-        if (!pooled) {
-          std::int32_t st = 0;
-          iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(ind, IATAB)), st);
-          if (st < 0) {
-            IERR = -kScratchNotLocated;
-            print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
-            return;
-          }
+        if (detail::release_scratch_array(d.at(ind, IATAB)) < 0) {
+          IERR = -kScratchNotLocated;
+          print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
+          return;
         }
       }
       for (int k = 0; k < RDIR73::WORDS; ++k)

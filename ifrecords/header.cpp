@@ -24,6 +24,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::print_error_return;
 
 namespace ed = platform::edit;
 
@@ -55,7 +56,7 @@ struct Failure {
       case -kWriteNotAllowed: print("     Writing is not allowed on this file."); break;
       default: print("     Error writing to pointer table."); break;
     }
-    print(" *** ERROR RETURN FROM PHED73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    print_error_return("PHED73", status);
   }
 };
 

@@ -26,6 +26,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 
 namespace ed = platform::edit;
 
@@ -58,8 +59,7 @@ struct Piece {
     return s;
   }
   void error_line(I4 status) {
-    IERR = status;
-    print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return(routine, status, IERR);
   }
   void outside() {
     IERR = kOutsideTable;
@@ -392,11 +392,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
   if (in && in->type.substr(0, 6) == "TREMAL") {
     if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
-    if (pc.IND <= 0) {
-      IERR = kNoTable;
-      if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-      return;
-    }
+    if (pc.IND <= 0) return detail::no_table(NAME, IERR);
     const I8 P = pc.slot(false);
     if (P <= 0) return;
     RDIR73& d = rdir73();

@@ -24,6 +24,19 @@
 
 namespace ifrecords {
 
+I4 detail::release_scratch_array(I8 array) {
+  RFIL73& f = rfil73();
+  for (int k = 0; k < f.pool_count; ++k)
+    if (f.pool[static_cast<std::size_t>(k)] == -array) {
+      f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(array);
+      f.pool_group[static_cast<std::size_t>(k)] = 0;
+      return 0;
+    }
+  std::int32_t status = 0;
+  iftoolkit::UNTREL(static_cast<std::int32_t>(array), status);
+  return status < 0 ? -kScratchNotLocated : 0;
+}
+
 namespace {
 
 using detail::dhs_failed;
@@ -148,22 +161,12 @@ struct RecordIo {
   }
 };
 
-// Gives a temporary table's scratch array back: to the pool when it is a pool entry, else to the toolkit.
+// Gives a temporary table's scratch array back and forgets it in the entry.
 I4 give_back_array(I8 IND) {
-  RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  const I8 array = d.at(IND, IATAB);
-  for (int k = 0; k < f.pool_count; ++k)
-    if (f.pool[static_cast<std::size_t>(k)] == -array) {
-      f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(array);
-      f.pool_group[static_cast<std::size_t>(k)] = 0;
-      d.at(IND, IATAB) = 0;
-      return 0;
-    }
-  std::int32_t status = 0;
-  iftoolkit::UNTREL(static_cast<std::int32_t>(array), status);
+  const I4 status = detail::release_scratch_array(d.at(IND, IATAB));
   d.at(IND, IATAB) = 0;
-  return status < 0 ? -kScratchNotLocated : 0;
+  return status;
 }
 
 // Rewrites the group's word in the stored PTAB record with its header position.

@@ -25,6 +25,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 using detail::KeyEntry;
 using detail::read_key;
 
@@ -107,8 +108,7 @@ void PSEL73(I4 IREF, I4& IERR) {
   RDIR73& d = rdir73();
   if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM PSEL73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("PSEL73", status, IERR);
   };
   if (IREF == 0) {
     print("  ** Superelement reference" + ed::fmt_i(IREF, 4) + " should not be used.");
@@ -272,8 +272,7 @@ void CSEL73(I4& IREF, I4& IERR) {
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM CSEL73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("CSEL73", status, IERR);
   };
   if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
     if (dhs_failed()) error_line(-kAddressableRead);
@@ -500,21 +499,10 @@ void RSEL73(I4& IERR) {
       print("     RSEL73, Release of data group, IDGR: " + name + ed::fmt_i(code_nref(d.at(ind, NRTAB)), 8) +
             ed::fmt_i(ind, 8) + ed::fmt_i(d.at(ind, NWALL), 8));
     if (d.at(ind, NWALL) < 0 && d.at(ind, IATAB) > 0) {
-      bool pooled = false;
-      for (int k = 0; k < f.pool_count; ++k)
-        if (f.pool[static_cast<std::size_t>(k)] == -d.at(ind, IATAB)) {
-          f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(ind, IATAB));
-          f.pool_group[static_cast<std::size_t>(k)] = 0;
-          pooled = true;
-        }
-      if (!pooled) {
-        std::int32_t st = 0;
-        iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(ind, IATAB)), st);
-        if (st < 0) {
-          IERR = -kScratchNotLocated;
-          print(" *** ERROR RSEL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
-          return;
-        }
+      if (detail::release_scratch_array(d.at(ind, IATAB)) < 0) {
+        IERR = -kScratchNotLocated;
+        print(" *** ERROR RSEL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
+        return;
       }
     }
     for (int k = 0; k <= IRSET; ++k) d.at(ind, k) = 0;

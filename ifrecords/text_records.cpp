@@ -25,6 +25,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 
 namespace ed = platform::edit;
 
@@ -54,8 +55,7 @@ void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string
   RFIL73& f = rfil73();
   FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM PTXT73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("PTXT73", status, IERR);
   };
   auto ref = [&](std::size_t k) { return k < IREF.size() ? IREF[k] : 0; };
   const std::size_t count = static_cast<std::size_t>(std::clamp<I4>(NLINE, 0, static_cast<I4>(LINES.size())));
@@ -209,8 +209,7 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   NLINE = 0;
   RFIL73& f = rfil73();
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM GTXT73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("GTXT73", status, IERR);
   };
   const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   if (!in || in->type.substr(0, 6) != "TREMAL") {
@@ -227,12 +226,7 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   }
   I8 IND = 0;
   I4 NREF = 0, GT = 0;
-  FGRI73(NAME, IND, NREF, GT, s);
-  if (IND <= 0) {
-    IERR = kNoTable;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
   if (GT != 4) {
     print("     Impossible data group type.");
     return error_line(-kEndOfFile);
