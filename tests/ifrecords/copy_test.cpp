@@ -12,6 +12,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 
@@ -21,30 +22,9 @@ using namespace ifrecords;
 using F = std::vector<float>;
 using Model = std::map<std::string, std::vector<F>>;  // records per group, in walk order
 
-void start() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1, 1}, mmdfu[] = {12, 13, 0, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 4, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 4;
-  iftoolkit::md_files().unit = {12, 13, 7, 8};
-  for (int n = 11; n <= 30; ++n) {  // the scratch arrays the toolkit's start lays out
-    auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(n - 1)];
-    e.status = 0;
-    e.owner = "<NONE>";
-    e.name = "FREE" + std::string(46, ' ');
-  }
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start() { ifrecords_test::start_records({.md_files = 4, .scratch_arrays = true}); }
 
-void put(const std::string& name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0) << name;
-}
+void put(const std::string& name, const F& rec) { ifrecords_test::put_record(name, rec); }
 
 F long_record() {
   F r(3000);

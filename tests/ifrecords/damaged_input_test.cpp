@@ -14,6 +14,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 
@@ -22,18 +23,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start_dhs() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start_dhs() { ifrecords_test::start_records(); }
 
 void open_unit(const std::string& path, int unit, bool unformatted, bool replace) {
   platform::recio::OpenSpec spec;

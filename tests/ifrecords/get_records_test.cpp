@@ -12,6 +12,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace {
@@ -19,29 +20,9 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "get", ".vin", status);
-  ASSERT_EQ(rfil73().output_unit(), 3);
-  I4 in = 3, out = 3, ierr = 0;  // read back what is written
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-}
+void start(const std::string& dir) { ifrecords_test::start_vin(dir, "get"); }
 
-void put(const std::string& name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0);
-}
+void put(const std::string& name, const F& rec) { ifrecords_test::put_record(name, rec); }
 
 // The records a walk delivers: their words 2 and 3 (the references) until 7303.
 std::vector<std::pair<int, int>> walk(const std::string& name, I4 order) {

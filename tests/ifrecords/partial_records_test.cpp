@@ -10,6 +10,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 #include "common/test_support.hpp"
@@ -20,22 +21,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start_vin(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "pieces", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-}
+void start_vin(const std::string& dir) { ifrecords_test::start_vin(dir, "pieces"); }
 
 I4 put(const std::string& name, const F& rec) {
   I4 ierr = 0, maxw = static_cast<I4>(rec.size());

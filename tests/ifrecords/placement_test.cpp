@@ -16,6 +16,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "ifrecords/test_groups.hpp"
 
@@ -27,25 +28,7 @@ using Key = std::array<I4, 3>;
 using ifrecords_test::Group;
 using ifrecords_test::ref_words;
 
-void start() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  d.AREA.LENGT = 60000;  // a small buffer area: blocks are written back and read again
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1, 1}, mmdfu[] = {12, 13, 0, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 4, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 4;
-  iftoolkit::md_files().unit = {12, 13, 7, 8};
-  for (int n = 11; n <= 30; ++n) {  // the scratch arrays the toolkit's start lays out
-    auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(n - 1)];
-    e.status = 0;
-    e.owner = "<NONE>";
-    e.name = "FREE" + std::string(46, ' ');
-  }
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start() { ifrecords_test::start_records({.md_files = 4, .area = 60000, .scratch_arrays = true}); }
 
 void open(dhs_test::Listing& listing, I4 file, const std::string& name, const char* keyword) {
   std::string status = keyword;

@@ -11,6 +11,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace {
@@ -18,21 +19,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "put", ".vin", status);
-  ASSERT_EQ(rfil73().output_unit(), 3);
-}
+void start(const std::string& dir) { ifrecords_test::start_vin(dir, "put", false); }
 
 I4 put(const std::string& name, const F& rec, I4 maxw = -1) {
   I4 ierr = 99, m = maxw < 0 ? static_cast<I4>(rec.size()) : maxw;

@@ -11,6 +11,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace {
@@ -18,18 +19,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start() { ifrecords_test::start_records(); }
 
 void open(const std::string& dir, const char* status_word) {
   std::string status = status_word;
@@ -38,11 +28,7 @@ void open(const std::string& dir, const char* status_word) {
   ASSERT_NE(status.substr(0, 5), "ERROR");
 }
 
-void put(const std::string& name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0) << name;
-}
+void put(const std::string& name, const F& rec) { ifrecords_test::put_record(name, rec); }
 
 // The records of set S: GCOORD by node, MYGROUP by (i, j), a BNDISPL chain.
 void write_set(int s) {

@@ -15,6 +15,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "ifrecords/test_groups.hpp"
 
@@ -29,24 +30,8 @@ using ifrecords_test::ref_words;
 
 TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
   dhs_test::Listing listing;
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  d.AREA.LENGT = 60000;  // a small buffer area: blocks are written back and read again
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  // The scratch arrays the toolkit's start lays out for 30 CD-arrays: 11 to 30 free for temporary tables.
-  for (int n = 11; n <= 30; ++n) {
-    auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(n - 1)];
-    e.status = 0;
-    e.owner = "<NONE>";
-    e.name = "FREE" + std::string(46, ' ');
-  }
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
+  ifrecords_test::start_records({.area = 60000, .scratch_arrays = true});
+  if (::testing::Test::HasFatalFailure()) return;
   std::string status = "NEW     ";
   OPEN73(3, listing.path() + "/", "random", ".vin", status);
   ASSERT_EQ(rfil73().output_unit(), 3);
