@@ -102,169 +102,218 @@ bool detail::read_key(I8 F, I8 pos, KeyEntry& e) {
   return !dhs_failed();
 }
 
-void PSEL73(I4 IREF, I4& IERR) {
-  IERR = 0;
+namespace {
+
+// PSEL73 in phases: the set's directory ("PTAB") created with its reference and group count, every group's
+// header saved with its word in that directory, and the directory entered in the file key table.
+struct SetClose {
+  I4 IREF;
+  I4& IERR;
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
-  auto error_line = [&](I4 status) {
-    error_return("PSEL73", status, IERR);
-  };
-  if (IREF == 0) {
-    print("  ** Superelement reference" + ed::fmt_i(IREF, 4) + " should not be used.");
-    print("     it may not be uniquely restored.");
-  }
   const I8 F = f.output_unit();
-  const I8 before = d.NGROUP;
-  const std::array<I4, 3> size{static_cast<I4>(std::max<I8>(before, 1)), 0, 0};
-  I4 s = 0;
-  PTAB73("PTAB", size, 1, s);
-  if (s < 0) return error_line(s);
-  I8 pind = 0;
-  I4 nref = 0, irec = 0;
-  FGRI73("PTAB", pind, nref, irec, s);
-  f.last_input = 0;
-  if (pind <= 0) return error_line(-kTableWrite);
-  if (d.at(pind, NWALL) == -1) {
-    PTCL73("PTAB", s);
-    if (s < 0) return error_line(s);
+  const I8 before = d.NGROUP;  // the groups the directory has a word for
+  bool wide = false;           // 8-byte file units
+  I8 pind = 0;                 // the directory's entry
+  I8 ptab = 0;                 // its table on the file
+
+  bool error_line(I4 status) {
+    error_return("PSEL73", status, IERR);
+    return false;
   }
-  const bool wide = dhs::MDIP02(F) == 2;
-  const I8 ptab = d.at(pind, IPTAB);
-  auto write_unit = [&](I8 pos, std::int64_t v) {
+  bool write_unit(I8 pos, std::int64_t v) {
     const std::array<std::int64_t, 1> w{v};
     I8 p = pos;
     dhs::MAWI02(F, p, 1, w);
     return !dhs_failed();
-  };
-  auto write_failed = [&](const std::string& name, I8 file, I8 pointer, I8 n) {
+  }
+  void write_failed(const std::string& name, I8 file, I8 pointer, I8 n) {
     print("     Error writing to pointer table.IDGR: " + eight(name));
     print(std::string(5, ' ') + " FILE:" + ed::fmt_i(file, 4) + " POINTER:" + ed::fmt_i(pointer, 12) + " SIZE:" +
           ed::fmt_i(n, 12));
-  };
-  if (d.at(pind, IFTAB) > 0 && ptab > 2) {
-    if (!write_unit(ptab, IREF) || !write_unit(ptab - 2, wide ? before + (I8{1} << 32) : before)) {
-      write_failed("PTAB", F, ptab, before);
-      return error_line(-kTableWrite);
-    }
   }
-  for (I8 t = d.NGROUP; t >= 1; --t) {
-    const I8 ind = ind_of(t);
+  std::array<std::int32_t, 4> results_entry(I8 directory, I8 itype) const {
+    return {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
+            itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0};
+  }
+
+  // The set's directory: a table of one word per group, completed at once, with the set's reference in
+  // word 0 and the group count in front of it.
+  bool create_directory() {
+    const std::array<I4, 3> size{static_cast<I4>(std::max<I8>(before, 1)), 0, 0};
+    I4 s = 0;
+    PTAB73("PTAB", size, 1, s);
+    if (s < 0) return error_line(s);
+    I4 nref = 0, irec = 0;
+    FGRI73("PTAB", pind, nref, irec, s);
+    f.last_input = 0;
+    if (pind <= 0) return error_line(-kTableWrite);
+    if (d.at(pind, NWALL) == -1) {
+      PTCL73("PTAB", s);
+      if (s < 0) return error_line(s);
+    }
+    wide = dhs::MDIP02(F) == 2;
+    ptab = d.at(pind, IPTAB);
+    if (d.at(pind, IFTAB) > 0 && ptab > 2) {
+      if (!write_unit(ptab, IREF) || !write_unit(ptab - 2, wide ? before + (I8{1} << 32) : before)) {
+        write_failed("PTAB", F, ptab, before);
+        return error_line(-kTableWrite);
+      }
+    }
+    return true;
+  }
+
+  // Every group of this set on the file: its temporary table completed, its header written, and the
+  // header's position in the group's word of the directory (0 for the other groups and empty slots).
+  bool save_headers() {
+    for (I8 t = d.NGROUP; t >= 1; --t) {
+      const I8 ind = ind_of(t);
+      const std::string& name = d.name_of(ind);
+      I8 slot = 0;
+      bool write_slot = true;
+      if (runenv::same_field(name, "PTAB")) {
+        d.name_of(ind) = std::string(8, ' ');
+        if (t == d.NGROUP) --d.NGROUP;
+        write_slot = t <= before;
+      } else if (runenv::trimmed(name).empty()) {
+        write_slot = t <= before;
+      } else {
+        if (d.at(ind, IRSET) == 0 && d.at(ind, IFTAB) == F) d.at(ind, IRSET) = IREF;
+        if (d.at(ind, IFTAB) == F && d.at(ind, IRSET) == IREF) {
+          if (!save_header(t, ind)) return false;
+          slot = d.at(ind, IFTAB) > 0 ? d.at(ind, IPHED) : 0;
+        }
+      }
+      if (write_slot && t <= before && ptab > 2 && !write_unit(ptab + t, slot)) {
+        write_failed(name, F, ptab + t, slot);
+        return error_line(-kTableWrite);
+      }
+    }
+    return true;
+  }
+  bool save_header(I8 t, I8 ind) {
     const std::string& name = d.name_of(ind);
-    I8 slot = 0;
-    bool write_slot = true;
-    if (runenv::same_field(name, "PTAB")) {
-      d.name_of(ind) = std::string(8, ' ');
-      if (t == d.NGROUP) --d.NGROUP;
-      write_slot = t <= before;
-    } else if (runenv::trimmed(name).empty()) {
-      write_slot = t <= before;
+    const I4 gref = code_nref(d.at(ind, NRTAB));
+    I4 s = 0;
+    if (d.at(ind, NWALL) == -1) {
+      PTCL73(name, s);
+      if (s < 0) return error_line(s);
+    }
+    if (d.at(ind, IFTAB) > 0 && d.at(ind, IPTAB) > 2) {
+      PHED73(name, ind, gref, s);
+      if (s < 0) return error_line(-kTableWrite);
     } else {
-      if (d.at(ind, IRSET) == 0 && d.at(ind, IFTAB) == F) d.at(ind, IRSET) = IREF;
-      if (d.at(ind, IFTAB) == F && d.at(ind, IRSET) == IREF) {
-        const I4 gref = code_nref(d.at(ind, NRTAB));
-        if (d.at(ind, NWALL) == -1) {
-          PTCL73(name, s);
-          if (s < 0) return error_line(s);
-        }
-        if (d.at(ind, IFTAB) > 0 && d.at(ind, IPTAB) > 2) {
-          PHED73(name, ind, gref, s);
-          if (s < 0) return error_line(-kTableWrite);
-        } else {
-          write_failed(name, d.at(ind, IFTAB), d.at(ind, IPTAB), d.at(ind, NWTAB));
-        }
-        slot = d.at(ind, IFTAB) > 0 ? d.at(ind, IPHED) : 0;
-        d.at(ind, IPDIR) = ptab + t;
-        if (f.print_switch > 2)
-          print("     PSEL73, Data group header saved, IDGR: " + eight(name) + " NREF:" + ed::fmt_i(gref, 4) + " IND:" +
-                ed::fmt_i(ind, 4) + " NWALL:" + ed::fmt_i(d.at(ind, NWALL), 10));
-      }
+      write_failed(name, d.at(ind, IFTAB), d.at(ind, IPTAB), d.at(ind, NWTAB));
     }
-    if (write_slot && t <= before && ptab > 2 && !write_unit(ptab + t, slot)) {
-      write_failed(name, F, ptab + t, slot);
-      return error_line(-kTableWrite);
-    }
+    d.at(ind, IPDIR) = ptab + t;
+    if (f.print_switch > 2)
+      print("     PSEL73, Data group header saved, IDGR: " + eight(name) + " NREF:" + ed::fmt_i(gref, 4) +
+            " IND:" + ed::fmt_i(ind, 4) + " NWALL:" + ed::fmt_i(d.at(ind, NWALL), 10));
+    return true;
   }
-  const I8 directory = d.at(pind, IPHED);
+
   // The key table: replace the entry of this reference, or add one where "IEND" stands.
-  I8 pos = 1, limit = 512, extension = 512, itype = 1;
-  for (int other = 0;; ) {
-    KeyEntry e;
-    if (!read_key(F, pos, e)) return error_line(-kAddressableRead);
-    if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
-      itype = e.n() > 3 ? e.data(3) : 1;
-    } else if (e.key == "ALLOCATE") {
-      // The file's first block gives the size of a new key-table area.
-      const I8 v = itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
-      if (v > 0) extension = v;
-    } else if (e.key == "RESULTS ") {
-      if (e.data(1) == IREF) {
-        const I8 old = e.position(itype);
-        write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
-                                       itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
-        IERR = kSetReplaced;
-        dhs::FLSH02(F);
-        if (dhs_failed()) {
-          print("     Error writing to addressable results file.CTEXT: RESULTS  FILE:" + ed::fmt_i(F, 4));
-          return error_line(-kAddressableWrite);
-        }
-        // The old directory's header and table go back to the account.
-        std::vector<std::int64_t> u;
-        if (old > 0 && read_units(F, old, 7, u)) {
-          if (header_name(F, u, wide) == "PTAB    " && u[3] >= 5 && u[3] <= 9) {
-            const I8 count = (u[6] & ((I8{1} << 30) - 1));
-            dhs::REMI03(F, old, 3 + u[3] + count + 1);
-            if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
-          }
-        } else if (dhs_failed()) {
-          print("     Error reading pointer table.");
-          return error_line(-kTableRead);
-        }
-        if (f.print_switch > 1)
-          print("     Superelement reference already exists, IDGR: PTAB     IREF:" + ed::fmt_i(IREF, 8) + ed::fmt_i(IREF, 8));
-        break;
+  bool enter_in_key_table() {
+    I8 pos = 1, limit = 512, extension = 512, itype = 1;
+    for (int other = 0;;) {
+      KeyEntry e;
+      if (!read_key(F, pos, e)) return error_line(-kAddressableRead);
+      if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
+        itype = e.n() > 3 ? e.data(3) : 1;
+      } else if (e.key == "ALLOCATE") {
+        // The file's first block gives the size of a new key-table area.
+        const I8 v = itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
+        if (v > 0) extension = v;
+      } else if (e.key == "RESULTS ") {
+        if (e.data(1) == IREF) return replace_entry(pos, e, itype);
+      } else if (e.key == "IEXT    ") {
+        const I8 next = e.position(itype);
+        const I8 sz = itype == 2 ? e.data(4) : e.data(3);
+        if (next <= pos) return error_line(-kKeyTableUpdate);
+        pos = next;
+        limit = next + sz - 1;
+        continue;
+      } else if (e.key == "IEND    ") {
+        return append_entry(pos, limit, extension, itype);
+      } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
+        print("     Impossible to update file key table.");
+        return error_line(-kKeyTableUpdate);
       }
-    } else if (e.key == "IEXT    ") {
-      const I8 next = e.position(itype);
-      const I8 sz = itype == 2 ? e.data(4) : e.data(3);
-      if (next <= pos) return error_line(-kKeyTableUpdate);
-      pos = next;
-      limit = next + sz - 1;
-      continue;
-    } else if (e.key == "IEND    ") {
-      if (pos + 16 >= limit) {
-        I8 file = F;
-        const I8 area = dhs::IAMS03(file, extension);
-        if (dhs_failed() || area <= 0) {
-          print("     Error in allocation of result file record.");
-          return error_line(-kRecordAllocation);
-        }
-        if (area > 2147483640) print("     Large extension pointer" + ed::fmt_i(area, 15));
-        if (itype == 2)
-          write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area & 0xffffffff), static_cast<std::int32_t>(area >> 32),
-                                          static_cast<std::int32_t>(extension)});
-        else
-          write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area), static_cast<std::int32_t>(extension), 0});
-        pos = area;
-        limit = area + extension - 1;
-      }
-      write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
-                                     itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
-      write_key(F, pos + 8, "IEND    ", {0, 0, 0, 0});
-      dhs::FLSH02(F);
-      if (dhs_failed()) {
-        print("     Error writing to addressable results file.CTEXT: IEND     FILE:" + ed::fmt_i(F, 4));
-        return error_line(-kAddressableWrite);
-      }
-      break;
-    } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
-      print("     Impossible to update file key table.");
-      return error_line(-kKeyTableUpdate);
+      pos += 3 + e.n();
     }
-    pos += 3 + e.n();
   }
-  d.at(pind, IFTAB) = 0;
-  d.at(pind, IPTAB) = 0;
+
+  // A set of the same reference: its entry points to the new directory (7342), the old directory's header
+  // and table go back to the account.
+  bool replace_entry(I8 pos, const KeyEntry& e, I8 itype) {
+    const I8 old = e.position(itype);
+    write_key(F, pos, "RESULTS ", results_entry(d.at(pind, IPHED), itype));
+    IERR = kSetReplaced;
+    dhs::FLSH02(F);
+    if (dhs_failed()) {
+      print("     Error writing to addressable results file.CTEXT: RESULTS  FILE:" + ed::fmt_i(F, 4));
+      return error_line(-kAddressableWrite);
+    }
+    std::vector<std::int64_t> u;
+    if (old > 0 && read_units(F, old, 7, u)) {
+      if (header_name(F, u, wide) == "PTAB    " && u[3] >= 5 && u[3] <= 9) {
+        const I8 count = (u[6] & ((I8{1} << 30) - 1));
+        dhs::REMI03(F, old, 3 + u[3] + count + 1);
+        if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
+      }
+    } else if (dhs_failed()) {
+      print("     Error reading pointer table.");
+      return error_line(-kTableRead);
+    }
+    if (f.print_switch > 1)
+      print("     Superelement reference already exists, IDGR: PTAB     IREF:" + ed::fmt_i(IREF, 8) +
+            ed::fmt_i(IREF, 8));
+    return true;
+  }
+
+  // A new entry where "IEND" stands at POS, the area extended through "IEXT" when it is full, and "IEND"
+  // behind it.
+  bool append_entry(I8 pos, I8 limit, I8 extension, I8 itype) {
+    if (pos + 16 >= limit) {
+      I8 file = F;
+      const I8 area = dhs::IAMS03(file, extension);
+      if (dhs_failed() || area <= 0) {
+        print("     Error in allocation of result file record.");
+        return error_line(-kRecordAllocation);
+      }
+      if (area > 2147483640) print("     Large extension pointer" + ed::fmt_i(area, 15));
+      if (itype == 2)
+        write_key(F, pos, "IEXT    ",
+                  {0, static_cast<std::int32_t>(area & 0xffffffff), static_cast<std::int32_t>(area >> 32),
+                   static_cast<std::int32_t>(extension)});
+      else write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area), static_cast<std::int32_t>(extension), 0});
+      pos = area;
+    }
+    write_key(F, pos, "RESULTS ", results_entry(d.at(pind, IPHED), itype));
+    write_key(F, pos + 8, "IEND    ", {0, 0, 0, 0});
+    dhs::FLSH02(F);
+    if (dhs_failed()) {
+      print("     Error writing to addressable results file.CTEXT: IEND     FILE:" + ed::fmt_i(F, 4));
+      return error_line(-kAddressableWrite);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void PSEL73(I4 IREF, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
+  if (IREF == 0) {
+    print("  ** Superelement reference" + ed::fmt_i(IREF, 4) + " should not be used.");
+    print("     it may not be uniquely restored.");
+  }
+  SetClose c{IREF, IERR};
+  if (!c.create_directory() || !c.save_headers() || !c.enter_in_key_table()) return;
+  c.d.at(c.pind, IFTAB) = 0;
+  c.d.at(c.pind, IPTAB) = 0;
 }
 
 void CSEL73(I4& IREF, I4& IERR) {
