@@ -316,126 +316,214 @@ void PSEL73(I4 IREF, I4& IERR) {
   c.d.at(c.pind, IPTAB) = 0;
 }
 
-void CSEL73(I4& IREF, I4& IERR) {
-  IERR = 0;
+namespace {
+
+// Words of a stored pointer-table header from its fourth unit (h + 3): L, the type code, the table's
+// position, the used and allocated extents, and in the expanded form those of references 2 and 3.
+enum StoredHeader : std::size_t { L_UNIT = 0, CODE, TABLE, USED, ALLOCATED, USED2, ALLOCATED2, USED3, ALLOCATED3 };
+
+// The extents of a stored table, unpacked from the compatible form where it is used.
+struct Extents {
+  I8 nwtab = 0, nwall = 0, nwtb2 = 0, nwal2 = 0, nwtb3 = 0, nwal3 = 0;
+};
+
+// CSEL73 in phases: the input's groups forgotten, the set found in the file key table, its directory
+// read, and each group restored from its stored header.
+struct SetSelect {
+  I4& IREF;
+  I4& IERR;
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  auto error_line = [&](I4 status) {
-    error_return("CSEL73", status, IERR);
-  };
-  if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
-    if (dhs_failed()) error_line(-kAddressableRead);
-    return;
-  }
   const I8 F = f.input_unit();
-  // Forget the input file's groups (the hierarchy groups with records stay).
-  for (I8 b = d.NGROUP; b >= 1; --b) {
-    const I8 ind = ind_of(b);
-    const std::string name = d.name_of(ind);
-    bool clear = false;
-    if (runenv::trimmed(name).empty()) {
-    } else if (d.at(ind, IFTAB) != F) {
-    } else if (d.at(ind, NWTAB) == 0) {
-      clear = true;
-    } else if (runenv::same_field(name, "HIERARCH") || runenv::same_field(name, "HSUPTRAN") ||
-               runenv::same_field(name, "HSUPSTAT")) {
-    } else {
-      const I4 nref = code_nref(d.at(ind, NRTAB));
-      I8 size = d.at(ind, NWALL);
-      if (nref == 2) size *= d.at(ind, NWAL2);
-      if (nref == 3) size *= d.at(ind, NWAL2) * d.at(ind, NWAL3);
-      if (d.at(ind, IATAB) > 0 && d.at(ind, NWALL) != -1 && size >= 0) dhs::RECD03(d.at(ind, IATAB), d.at(ind, IPTAB), size + 1);
-      clear = true;
-    }
-    const bool last = b == d.NGROUP;
-    if (clear) {
-      for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
-      d.name_of(ind) = std::string(8, ' ');
-    }
-    if (last && (clear || runenv::trimmed(name).empty())) --d.NGROUP;
+  bool wide = false;                  // 8-byte file units
+  I8 directory = 0;                   // the set's directory header
+  std::string key{};                  // its name
+  std::vector<std::int64_t> u{};      // its first units
+  I8 NG = 0, ptab = 0;                // its group count and table
+  std::vector<std::int64_t> slots{};  // the groups' header positions, from slot 1
+  I8 last_used = 0;                   // the directory entry restored last
+  I4 damaged = 0;                     // -7337 once a group was skipped for a damaged header
+
+  bool error_line(I4 status) {
+    error_return("CSEL73", status, IERR);
+    return false;
   }
-  f.last_input = 0;
-  const bool wide = dhs::MDIP02(F) == 2;
-  I8 pos = 1, itype = 1, directory = 0;
-  for (int other = 0;;) {
-    KeyEntry e;
-    if (!read_key(F, pos, e)) {
-      print("     Error reading addressable result file.");
-      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(pos, 12));
-      return error_line(-kAddressableRead);
-    }
-    if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
-    if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
-      itype = e.n() > 3 ? e.data(3) : 1;
-    } else if (e.key == "ALLOCATE") {
-    } else if (e.key == "RESULTS ") {
-      if (IREF == 0 || e.data(1) == IREF) {
-        IREF = e.data(1);
-        directory = e.position(itype);
-        break;
-      }
-    } else if (e.key == "IEXT    ") {
-      const I8 next = e.position(itype);
-      if (next <= pos) return error_line(-kResultNotFound);
-      pos = next;
-      continue;
-    } else if (e.key == "IEND    ") {
-      IERR = kSetNotFound;
-      dhs::dhscom().IERR = 0;
-      if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
-      return;
-    } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
-      dhs::dhscom().IERR = 0;
-      if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
-      return error_line(-kResultNotFound);
-    }
-    pos += 3 + e.n();
-  }
-  auto destroyed = [&](I8 at, const std::string& name, const std::vector<std::int64_t>& u) {
+  void destroyed(I8 at, const std::string& name, const std::vector<std::int64_t>& v) const {
     print(" *** Pointer table header is empty or destroyed.");
     print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(at, 12) + " Text:" + name);
     std::string l = "     Header:";
-    for (std::size_t k = 0; k < 6 && k < u.size(); ++k) l += ed::fmt_i(u[k], 10);
+    for (std::size_t k = 0; k < 6 && k < v.size(); ++k) l += ed::fmt_i(v[k], 10);
     print(l);
-  };
-  std::vector<std::int64_t> u;
-  if (directory <= 0 || !read_units(F, directory, 6, u)) {
+  }
+  bool table_read_failed(I8 at) {
     print("     Error reading pointer table.");
-    print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(directory, 12));
+    print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(at, 12));
     return error_line(-kTableRead);
   }
-  const std::string key = header_name(F, u, wide);
-  const I8 J = u[3];
-  if (key != "PTAB    " || J != 5) {
-    destroyed(directory, key, u);
-    return error_line(-kTableCorrupted);
-  }
-  std::vector<std::int64_t> head;
-  if (!read_units(F, directory + 3, J + 1, head)) return error_line(-kTableRead);
-  const I8 NG = head[3] % 8192;
-  const I8 ptab = head[2];
-  std::vector<std::int64_t> slots;
-  // The directory's table must hold its groups, and lie after its header.
-  if (NG < 0 || NG > RDIR73::MAX_GROUPS || ptab != directory + 8 || !read_units(F, ptab, NG + 1, slots)) {
-    if (dhs_failed()) {
-      print("     Error reading pointer table.");
-      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(ptab, 12));
-      return error_line(-kTableRead);
+
+  // Forget the input file's groups (the hierarchy groups with records stay).
+  void forget_input_groups() {
+    for (I8 b = d.NGROUP; b >= 1; --b) {
+      const I8 ind = ind_of(b);
+      const std::string name = d.name_of(ind);
+      bool clear = false;
+      if (runenv::trimmed(name).empty()) {
+      } else if (d.at(ind, IFTAB) != F) {
+      } else if (d.at(ind, NWTAB) == 0) {
+        clear = true;
+      } else if (runenv::same_field(name, "HIERARCH") || runenv::same_field(name, "HSUPTRAN") ||
+                 runenv::same_field(name, "HSUPSTAT")) {
+      } else {
+        const I4 nref = code_nref(d.at(ind, NRTAB));
+        I8 size = d.at(ind, NWALL);
+        if (nref == 2) size *= d.at(ind, NWAL2);
+        if (nref == 3) size *= d.at(ind, NWAL2) * d.at(ind, NWAL3);
+        if (d.at(ind, IATAB) > 0 && d.at(ind, NWALL) != -1 && size >= 0)
+          dhs::RECD03(d.at(ind, IATAB), d.at(ind, IPTAB), size + 1);
+        clear = true;
+      }
+      const bool last = b == d.NGROUP;
+      if (clear) {
+        for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
+        d.name_of(ind) = std::string(8, ' ');
+      }
+      if (last && (clear || runenv::trimmed(name).empty())) --d.NGROUP;
     }
-    destroyed(directory, key, u);
-    return error_line(-kTableCorrupted);
+    f.last_input = 0;
   }
-  I8 last_used = 0;
-  I4 damaged = 0;
-  for (I8 i = 1; i <= NG; ++i) {
+
+  // The set's directory from the file key table: the entry of IREF (0: the first, its reference returned).
+  // False with 7345 when the table ends without it, or with an error.
+  bool find_set() {
+    wide = dhs::MDIP02(F) == 2;
+    I8 pos = 1, itype = 1;
+    for (int other = 0;;) {
+      KeyEntry e;
+      if (!read_key(F, pos, e)) {
+        print("     Error reading addressable result file.");
+        print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(pos, 12));
+        return error_line(-kAddressableRead);
+      }
+      if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
+      if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
+        itype = e.n() > 3 ? e.data(3) : 1;
+      } else if (e.key == "ALLOCATE") {
+      } else if (e.key == "RESULTS ") {
+        if (IREF == 0 || e.data(1) == IREF) {
+          IREF = e.data(1);
+          directory = e.position(itype);
+          return true;
+        }
+      } else if (e.key == "IEXT    ") {
+        const I8 next = e.position(itype);
+        if (next <= pos) return error_line(-kResultNotFound);
+        pos = next;
+        continue;
+      } else if (e.key == "IEND    ") {
+        IERR = kSetNotFound;
+        dhs::dhscom().IERR = 0;
+        if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
+        return false;
+      } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
+        dhs::dhscom().IERR = 0;
+        if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
+        return error_line(-kResultNotFound);
+      }
+      pos += 3 + e.n();
+    }
+  }
+
+  // The directory's header ("PTAB", compatible form) and its table of group header positions.
+  bool read_directory() {
+    if (directory <= 0 || !read_units(F, directory, 6, u)) return table_read_failed(directory);
+    key = header_name(F, u, wide);
+    const I8 J = u[3];
+    if (key != "PTAB    " || J != 5) {
+      destroyed(directory, key, u);
+      return error_line(-kTableCorrupted);
+    }
+    std::vector<std::int64_t> head;
+    if (!read_units(F, directory + 3, J + 1, head)) return error_line(-kTableRead);
+    NG = head[USED] % 8192;
+    ptab = head[TABLE];
+    // The directory's table must hold its groups, and lie after its header.
+    if (NG < 0 || NG > RDIR73::MAX_GROUPS || ptab != directory + 8 || !read_units(F, ptab, NG + 1, slots)) {
+      if (dhs_failed()) return table_read_failed(ptab);
+      destroyed(directory, key, u);
+      return error_line(-kTableCorrupted);
+    }
+    return true;
+  }
+
+  // The entry for group NAME: the input's own, else the next free one after the last restored; 0 when
+  // the directory is full.
+  I8 entry_for(const std::string& name) {
+    I8 IND = 0;
+    I4 nref = 0, irec = 0, s = 0;
+    FGRI73(name, IND, nref, irec, s);
+    if (IND > 0 && d.at(IND, IFTAB) == F) return (IND + 17) / 18;
+    for (I8 c = last_used + 1; c <= RDIR73::MAX_GROUPS; ++c) {
+      const I8 ci = ind_of(c);
+      if ((runenv::same_field(d.name_of(ci), name) && d.at(ci, IFTAB) == F) ||
+          (runenv::trimmed(d.name_of(ci)).empty() && d.at(ci, IFTAB) == 0))
+        return c;
+    }
+    return 0;
+  }
+
+  // The extents of header W (N words), expanded in memory from the compatible form.
+  Extents extents(const std::string& name, const std::vector<std::int64_t>& w, I8 n) const {
+    const I8 used = w[USED], alloc = w[ALLOCATED];
+    Extents x;
+    x.nwtab = used, x.nwall = alloc;
+    const I4 gref = code_nref(w[CODE]);
+    if (n > 5) {
+      x.nwtb2 = w[USED2], x.nwal2 = w[ALLOCATED2];
+      if (n > 7) x.nwtb3 = w[USED3], x.nwal3 = w[ALLOCATED3];
+      if (f.print_switch > 2) print("     Expanded pointer table header " + name + " read from file.");
+    } else if (gref == 2) {
+      x.nwtb2 = used % 100000, x.nwtab = used / 100000, x.nwal2 = alloc % 100000, x.nwall = alloc / 100000;
+      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
+    } else if (gref == 3) {
+      x.nwtb3 = used % 1000, x.nwtb2 = (used % 1000000) / 1000, x.nwtab = used / 1000000;
+      x.nwal3 = alloc % 1000, x.nwal2 = (alloc % 1000000) / 1000, x.nwall = alloc / 1000000;
+      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
+    }
+    return x;
+  }
+
+  // Whether the table a stored header describes can be taken: extents of a table that fits (used within
+  // allocated, nothing negative), a type code of at most three references, and the table's last entry on
+  // the file (a table is never sized from a file by numbers the file cannot hold).
+  bool usable(const std::vector<std::int64_t>& w, I8 h, const Extents& x) const {
+    const I8 code = w[CODE];
+    const I4 gref = code_nref(code);
+    const bool sane = x.nwall >= 0 && x.nwtab >= 0 && x.nwtab <= x.nwall && x.nwtb2 >= 0 && x.nwal2 >= 0 &&
+                      x.nwtb3 >= 0 && x.nwal3 >= 0 && (gref < 2 || x.nwtb2 <= x.nwal2) &&
+                      (gref < 3 || x.nwtb3 <= x.nwal3) && w[TABLE] > h && x.nwall <= 2147300000 &&
+                      (gref < 2 || x.nwal2 == 0 || x.nwall <= 2147300000 / std::max<I8>(x.nwal2, 1));
+    const bool coded = code >= 0 && code < 300 && gref <= 3 && code_group_type(code) <= 5;
+    bool on_file = false;
+    if (sane && coded) {
+      const I8 words = table_words(gref, x.nwall, x.nwal2, x.nwal3);
+      std::vector<std::int64_t> end;
+      on_file = words >= 1 && read_units(F, w[TABLE] + words - 1, 1, end);
+      if (dhs_failed()) dhs::dhscom().IERR = 0;
+    }
+    return sane && coded && on_file;
+  }
+
+  // Group I of the directory restored from its header; a damaged header skips the group. False when the
+  // selection stops.
+  bool restore_group(I8 i) {
     const I8 h = slots[static_cast<std::size_t>(i)];
-    if (h <= 0) continue;
+    if (h <= 0) return true;
     std::vector<std::int64_t> g;
     if (!read_units(F, h, 6, g)) return error_line(-kTableRead);
     if (g[0] == 0) {
       destroyed(h, "", g);
       IERR = kTableCorrupted;
-      continue;
+      return true;
     }
     const std::string name = header_name(F, g, wide);
     if (runenv::trimmed(name).empty()) {
@@ -447,88 +535,63 @@ void CSEL73(I4& IREF, I4& IERR) {
     if (n != 5 && n != 7 && n != 9) {  // counts from a damaged file are not used as sizes
       destroyed(h, name, g);
       damaged = -kTableCorrupted;
-      continue;
+      return true;
     }
     if (!read_units(F, h + 3, n, w)) return error_line(-kTableRead);
-    // Look for the group's entry: the input's own, else the next free one.
-    I8 IND = 0;
-    I4 nref = 0, irec = 0, s = 0;
-    FGRI73(name, IND, nref, irec, s);
-    I8 b = 0;
-    if (IND > 0 && d.at(IND, IFTAB) == F) {
-      b = (IND + 17) / 18;
-    } else {
-      for (I8 c = last_used + 1; c <= RDIR73::MAX_GROUPS && b == 0; ++c) {
-        const I8 ci = ind_of(c);
-        if ((runenv::same_field(d.name_of(ci), name) && d.at(ci, IFTAB) == F) ||
-            (runenv::trimmed(d.name_of(ci)).empty() && d.at(ci, IFTAB) == 0))
-          b = c;
-      }
-      if (b == 0) {
-        print("     Maximum number of Pointer tables exceeded.");
-        return error_line(-kTooManyHeaders);
-      }
+    const I8 b = entry_for(name);
+    if (b == 0) {
+      print("     Maximum number of Pointer tables exceeded.");
+      return error_line(-kTooManyHeaders);
     }
     last_used = b;
     const I8 ind = ind_of(b);
     d.NGROUP = std::max(d.NGROUP, b);
     d.name_of(ind) = name;
-    const I8 code = w[1], used = w[3], alloc = w[4];
-    const I4 gref = code_nref(code);
-    I8 e[4] = {0, 0, 0, 0};  // +12, +14, +13, +15
-    I8 nwtab = used, nwall = alloc;
-    if (n > 5) {
-      e[0] = w[5], e[1] = w[6];
-      if (n > 7) e[2] = w[7], e[3] = w[8];
-      if (f.print_switch > 2) print("     Expanded pointer table header " + name + " read from file.");
-    } else if (gref == 2) {
-      e[0] = used % 100000, nwtab = used / 100000, e[1] = alloc % 100000, nwall = alloc / 100000;
-      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
-    } else if (gref == 3) {
-      e[2] = used % 1000, e[0] = (used % 1000000) / 1000, nwtab = used / 1000000;
-      e[3] = alloc % 1000, e[1] = (alloc % 1000000) / 1000, nwall = alloc / 1000000;
-      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
-    }
-    // Extents from the file must be sizes of a table that fits: used within allocated, nothing negative.
-    const bool sane = nwall >= 0 && nwtab >= 0 && nwtab <= nwall && e[0] >= 0 && e[1] >= 0 && e[2] >= 0 &&
-                      e[3] >= 0 && (gref < 2 || e[0] <= e[1]) && (gref < 3 || e[2] <= e[3]) && w[2] > h &&
-                      nwall <= 2147300000 && (gref < 2 || e[1] == 0 || nwall <= 2147300000 / std::max<I8>(e[1], 1));
-    // A type code holds at most three references, and the table it describes lies on the file: its last
-    // entry must be there to read (a table is never sized from a file by numbers the file cannot hold).
-    const bool coded = code >= 0 && code < 300 && gref <= 3 && code_group_type(code) <= 5;
-    bool on_file = false;
-    if (sane && coded) {
-      const I8 words = table_words(gref, nwall, e[1], e[3]);
-      std::vector<std::int64_t> end;
-      on_file = words >= 1 && read_units(F, w[2] + words - 1, 1, end);
-      if (dhs_failed()) dhs::dhscom().IERR = 0;
-    }
-    if (!sane || !coded || !on_file) {
+    const Extents x = extents(name, w, n);
+    if (!usable(w, h, x)) {
       destroyed(h, name, g);
       for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
       d.name_of(ind) = std::string(8, ' ');
       damaged = -kTableCorrupted;
-      continue;
+      return true;
     }
     d.at(ind, IPHED) = h;
-    d.at(ind, NRTAB) = code;
-    d.at(ind, NWTAB) = nwtab;
+    d.at(ind, NRTAB) = w[CODE];
+    d.at(ind, NWTAB) = x.nwtab;
     d.at(ind, IFTAB) = F;
-    d.at(ind, IPTAB) = w[2];
-    d.at(ind, NWALL) = nwall;
-    d.at(ind, NWTB2) = e[0];
-    d.at(ind, NWAL2) = e[1];
-    d.at(ind, NWTB3) = e[2];
-    d.at(ind, NWAL3) = e[3];
+    d.at(ind, IPTAB) = w[TABLE];
+    d.at(ind, NWALL) = x.nwall;
+    d.at(ind, NWTB2) = x.nwtb2;
+    d.at(ind, NWAL2) = x.nwal2;
+    d.at(ind, NWTB3) = x.nwtb3;
+    d.at(ind, NWAL3) = x.nwal3;
     d.at(ind, IDSQ2) = d.at(ind, IDSQ3) = 0;
     d.at(ind, IATAB) = d.at(ind, IDSEQ) = d.at(ind, IPSEQ) = 0;
     d.at(ind, Entry::IORDER) = f.read_order;
     d.at(ind, IPDIR) = ptab + i;
     d.at(ind, IRSET) = IREF;
     if (f.print_switch > 2)
-      print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(code, 8) + ed::fmt_i(nwtab, 8));
+      print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(w[CODE], 8) +
+            ed::fmt_i(x.nwtab, 8));
+    return true;
   }
-  if (damaged < 0) return error_line(damaged);
+};
+
+}  // namespace
+
+void CSEL73(I4& IREF, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
+    if (dhs_failed()) error_return("CSEL73", -kAddressableRead, IERR);
+    return;
+  }
+  SetSelect c{IREF, IERR};
+  c.forget_input_groups();
+  if (!c.find_set() || !c.read_directory()) return;
+  for (I8 i = 1; i <= c.NG; ++i)
+    if (!c.restore_group(i)) return;
+  if (c.damaged < 0) c.error_line(c.damaged);
 }
 
 void RSEL73(I4& IERR) {
