@@ -386,36 +386,58 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
   if (f.print_switch >= 2) print("     Pointer table completed. IDGR: " + eight(IDGR) + ed::fmt_i(d.at(IND, NWTAB), 10));
 }
 
-void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
+namespace {
+
+// PTAB73 on a results file in phases: the group's entry (kept, or a new one), the table's description,
+// its space (a core table of group type 1, a temporary table in a scratch array, or a table with its
+// header on the file), the old entries carried over and the old table's space given back.
+struct TableCreate {
+  std::string_view IDGR;
+  std::array<I4, 3> size;  // the sizes asked for; below 1: not given
+  I4 NTAB;
+  I4& IERR;
   RFIL73& f = rfil73();
-  if (f.output < 1) return;
-  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
-  if (runenv::same_field(out.type, "FORMATTED") || runenv::same_field(out.type, "UNFORMATTED"))
-    return sequential_definition(out, IDGR, ITAB, NTAB);
-  if (!runenv::same_field(out.type, "TREMAL")) return;
-  std::array<I4, 3> size{};
-  for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
   RDIR73& d = rdir73();
   I8 IND = 0;
   I4 NREF = 0, IREC = 0;
-  FGRO73(IDGR, IND, NREF, IREC, IERR);
-  int p = 1;
+  int p = 1;  // precision
+  // The description of the table being replaced.
   struct Old {
     bool had = false;
     I8 iatab = 0, iptab = 0, iftab = 0, iphed = 0, idseq = 0, idsq2 = 0, idsq3 = 0, iorder = 0;
     std::array<I8, 3> used{}, alloc{};
-  } old;
-  const auto fail = [&](I4 status, const std::string& first, const std::string& second) {
+  } old{};
+  bool given = true;  // every size given
+  I4 status_so_far = 0;
+
+  bool fail(I4 status, const std::string& first, const std::string& second) {
     IERR = status;
     print(first);
     if (!second.empty()) print(second);
-  };
-  if (IND > 0) {
+    return false;
+  }
+  // The allocation failure, with the data handling system's error word as it stood (the status of a failed
+  // transfer, with TRANSFER, may reset it afterwards).
+  bool allocation_failed(bool transfer) {
+    const std::string first = " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
+                              " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6);
+    const I4 status = transfer ? write_status(-kTableAllocation) : -kTableAllocation;
+    return fail(status, first, "     Error in allocation of pointer table.");
+  }
+
+  // The group's entry: an existing table is kept as it is when the sizes are smaller (7333) or the same;
+  // otherwise its description is remembered and the table re-created (7310). A new group takes the next
+  // entry, its type code from the directory or NTAB.
+  bool entry() {
+    FGRO73(IDGR, IND, NREF, IREC, IERR);
+    return IND > 0 ? existing_entry() : new_entry();
+  }
+  bool existing_entry() {
     const I8 code = d.at(IND, NRTAB);
     p = code_group_type(code) == 4 ? 1 : code_precision(code);
     if (d.at(IND, NWALL) < 0) {
       PTCL73(IDGR, IERR);
-      if (IERR < 0) return;
+      if (IERR < 0) return false;
     }
     old.had = true;
     old.iatab = d.at(IND, IATAB);
@@ -432,22 +454,25 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     if (f.print_switch >= 1) print(" Pointer table already exists. IDGR: " + eight(IDGR));
     const int positions = std::max<I4>(NREF, 1);
     for (int k = 0; k < positions && k < 3; ++k)
-      if (size[static_cast<std::size_t>(k)] > 0 && size[static_cast<std::size_t>(k)] < old.used[static_cast<std::size_t>(k)]) {
+      if (size[static_cast<std::size_t>(k)] > 0 &&
+          size[static_cast<std::size_t>(k)] < old.used[static_cast<std::size_t>(k)]) {
         if (f.print_switch >= 0) {
           print("     WARNING PTAB73, IDGR: " + eight(IDGR));
           print("     Attempt to reduce pointer table size is ignored.");
         }
         IERR = kReductionIgnored;
-        return;
+        return false;
       }
     bool same = true;
     for (int k = 0; k < positions && k < 3; ++k)
       same = same && size[static_cast<std::size_t>(k)] == old.alloc[static_cast<std::size_t>(k)];
     if (same) {
       if (f.print_switch >= 1) print("     Pointer table already has requested size. IDGR: " + eight(IDGR));
-      return;
+      return false;
     }
-  } else {
+    return true;
+  }
+  bool new_entry() {
     if (IERR == kNoTable) {
       p = code_precision(NTAB);
     } else {
@@ -469,38 +494,41 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       print("     NTAB:" + ed::fmt_i(NTAB, 6) + " NREF:" + ed::fmt_i(NREF, 3) + " IREC:" + ed::fmt_i(IREC, 3) +
             " ITAB:" + sizes(size));
     }
+    return true;
   }
-  if (NREF < 0 || NREF > 3)
-    return fail(-kTableNotCreated,
-                " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableNotCreated, 6) +
-                    " Failure to create pointer table. IDGR: " + eight(IDGR) + ed::fmt_i(NTAB, 6) + sizes(size),
-                "");
-  const I4 status_so_far = IERR;
-  const I8 code = static_cast<I8>(p) * 100 + IREC * 10 + NREF;
-  const I8 unit = f.output_unit();
-  // Clear the description the new table replaces.
-  for (int k : {IATAB, IPTAB, NWTAB, NWALL, IDSEQ, IPSEQ, IPHED, NWTB2, NWTB3, NWAL2, NWAL3, IDSQ2, IDSQ3})
-    d.at(IND, k) = 0;
-  d.at(IND, IFTAB) = unit;
-  d.at(IND, NRTAB) = code;
-  d.at(IND, IORDER) = f.read_order;
-  const int n = std::max<I4>(NREF, 1);
-  bool given = true;
-  for (int k = 0; k < n; ++k) given = given && size[static_cast<std::size_t>(k)] >= 1;
-  if (NREF >= 2 && given) {
-    I8 product = 1;
-    for (int k = 0; k < NREF; ++k) {
-      product *= size[static_cast<std::size_t>(k)];
-      if (product > max_table) break;
+
+  // The new description in the entry: the old one cleared, the file, type code and read order set; a
+  // table of given sizes must not exceed the largest table.
+  bool describe() {
+    if (NREF < 0 || NREF > 3)
+      return fail(-kTableNotCreated,
+                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableNotCreated, 6) +
+                      " Failure to create pointer table. IDGR: " + eight(IDGR) + ed::fmt_i(NTAB, 6) + sizes(size),
+                  "");
+    status_so_far = IERR;
+    for (int k : {IATAB, IPTAB, NWTAB, NWALL, IDSEQ, IPSEQ, IPHED, NWTB2, NWTB3, NWAL2, NWAL3, IDSQ2, IDSQ3})
+      d.at(IND, k) = 0;
+    d.at(IND, IFTAB) = f.output_unit();
+    d.at(IND, NRTAB) = static_cast<I8>(p) * 100 + IREC * 10 + NREF;
+    d.at(IND, IORDER) = f.read_order;
+    const int n = std::max<I4>(NREF, 1);
+    for (int k = 0; k < n; ++k) given = given && size[static_cast<std::size_t>(k)] >= 1;
+    if (NREF >= 2 && given) {
+      I8 product = 1;
+      for (int k = 0; k < NREF; ++k) {
+        product *= size[static_cast<std::size_t>(k)];
+        if (product > max_table) break;
+      }
+      if (product > max_table)
+        return fail(-kReferenceTooLarge, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kReferenceTooLarge, 6),
+                    "     Maximum reference value exceeded. IDGR: " + eight(IDGR) + " NTAB:" + ed::fmt_i(NTAB, 6) +
+                        " ITAB:" + sizes(size));
     }
-    if (product > max_table)
-      return fail(-kReferenceTooLarge, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kReferenceTooLarge, 6),
-                  "     Maximum reference value exceeded. IDGR: " + eight(IDGR) + " NTAB:" + ed::fmt_i(NTAB, 6) +
-                      " ITAB:" + sizes(size));
+    return true;
   }
-  I4 status = 0;
-  if (!given && IREC == 1 && NREF >= 2) {
-    // Group type 1 without all sizes: a table in the fixed core array, filled with 0.
+
+  // Group type 1 without all sizes: a table in the fixed core array, filled with 0.
+  bool core_table() {
     I8 product = 1;
     for (int k = 0; k < NREF; ++k) product *= std::max<I4>(size[static_cast<std::size_t>(k)], 0);
     const I8 array = f.type1_array > 0 ? f.type1_array : 7;
@@ -517,42 +545,45 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       d.at(IND, NWAL2) = size[1];
       d.at(IND, NWAL3) = size[2];
     }
-    if (dhs_failed())
-      return fail(-kTableAllocation,
-                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
-                      " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6),
-                  "     Error in allocation of pointer table.");
-  } else if (!given) {
-    // A temporary table in a scratch array: a pool entry first, then the toolkit's table.
-    I8 array = 0;
-    for (int k = 0; k < f.pool_count && array == 0; ++k)
+    if (dhs_failed()) return allocation_failed(false);
+    return true;
+  }
+
+  // A scratch array for a temporary table: a pool entry first, then the toolkit's table, where one pass
+  // over the arrays that other groups' temporary tables hold completes one and tries again. False: none.
+  bool scratch_array(I8& array) {
+    for (int k = 0; k < f.pool_count; ++k)
       if (f.pool[static_cast<std::size_t>(k)] > 0) {
         array = f.pool[static_cast<std::size_t>(k)];
         f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(-array);
         f.pool_group[static_cast<std::size_t>(k)] = IND;
+        return true;
       }
-    if (array == 0) {
-      std::string name = "POINTER TABLE " + eight(IDGR);
-      name.resize(50, ' ');
-      std::int32_t number = 0, st = 0;
+    std::string name = "POINTER TABLE " + eight(IDGR);
+    name.resize(50, ' ');
+    std::int32_t number = 0, st = 0;
+    iftoolkit::UNTGET("PTAB73", name, number, st);
+    for (int tries = 0; st != 0 && tries < iftoolkit::ScratchArrayTable::kEntries; ++tries) {
+      std::string found = "POINTER TABLE";
+      std::int32_t holder = 0, fs = 0;
+      iftoolkit::UNTFND("PTAB73", found, holder, fs);
+      if (fs != 0) break;
+      I4 cs = 0;
+      PTCL73(found.substr(14, 8), cs);
+      if (cs < 0) break;
       iftoolkit::UNTGET("PTAB73", name, number, st);
-      // One pass over the arrays that other groups' temporary tables hold: complete one and try again.
-      for (int tries = 0; st != 0 && tries < iftoolkit::ScratchArrayTable::kEntries; ++tries) {
-        std::string found = "POINTER TABLE";
-        std::int32_t holder = 0, fs = 0;
-        iftoolkit::UNTFND("PTAB73", found, holder, fs);
-        if (fs != 0) break;
-        I4 cs = 0;
-        PTCL73(found.substr(14, 8), cs);
-        if (cs < 0) break;
-        iftoolkit::UNTGET("PTAB73", name, number, st);
-      }
-      if (st != 0) {
-        IERR = -kScratchNotLocated;
-        print(" *** ERROR PTAB73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
-        return;
-      }
-      array = number;
+    }
+    array = number;
+    return st == 0;
+  }
+
+  // A temporary table in a scratch array, collecting records until it is completed.
+  bool temporary_table() {
+    I8 array = 0;
+    if (!scratch_array(array)) {
+      IERR = -kScratchNotLocated;
+      print(" *** ERROR PTAB73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
+      return false;
     }
     d.at(IND, IATAB) = array;
     d.at(IND, IPTAB) = dhs::IACD03(array, 0);
@@ -562,44 +593,52 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       I8 pos = d.at(IND, IPTAB);
       dhs::NCDW01(array, pos, 1, zero);
     }
-    if (dhs_failed())
-      return fail(-kTableAllocation,
-                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
-                      " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6),
-                  "     Error in allocation of pointer table.");
-  } else {
+    if (dhs_failed()) return allocation_failed(false);
+    return true;
+  }
+
+  // A table of the given sizes on the file behind its header, filled with 0; two-reference records of
+  // group type 0 in whole-block placement get their chunks.
+  bool file_table() {
     d.at(IND, NWALL) = size[0];
     if (NREF >= 2) {
       d.at(IND, NWAL2) = size[1];
       if (NREF == 3) d.at(IND, NWAL3) = size[2];
       if (NREF == 2) d.at(IND, IDSEQ) = 1;
     }
+    I4 status = 0;
     PHED73(IDGR, IND, NREF, status);
     if (status != 0) {
       IERR = status;
-      return;
+      return false;
     }
+    const I8 unit = f.output_unit();
     const I8 words = table_words(NREF, d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3));
-    if (!fill_zero({0, unit}, d.at(IND, IPTAB), words))
-      return fail(write_status(-kTableAllocation),
-                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
-                      " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6),
-                  "     Error in allocation of pointer table.");
+    if (!fill_zero({0, unit}, d.at(IND, IPTAB), words)) return allocation_failed(true);
     if (NREF == 2 && IREC == 0 && p == 1 && !packed_placement()) {
       I8 ipos = 0;
       CHNK73(IDGR, size[0], 0, unit, ipos, 0, status);
       if (status < 0) {
         IERR = status;
-        return;
+        return false;
       }
     }
+    return true;
   }
-  if (f.print_switch >= 2) {
-    print("     Pointer table created. IDGR: " + eight(IDGR) + " IND:" + ed::fmt_i(IND, 6));
-    print("     NREF:" + ed::fmt_i(NREF, 3) + "ITAB:" + sizes(size));
+
+  bool lay_out() {
+    const bool laid = !given && IREC == 1 && NREF >= 2 ? core_table() : !given ? temporary_table() : file_table();
+    if (!laid) return false;
+    if (f.print_switch >= 2) {
+      print("     Pointer table created. IDGR: " + eight(IDGR) + " IND:" + ed::fmt_i(IND, 6));
+      print("     NREF:" + ed::fmt_i(NREF, 3) + "ITAB:" + sizes(size));
+    }
+    return true;
   }
-  // Carry the old entries over.
-  if (old.had && old.iptab >= 1) {
+
+  // The old table's entries in the new one, with the used extents and the walk state.
+  bool carry_entries_over() {
+    if (!old.had || old.iptab < 1) return true;
     const Place from{old.iatab, old.iftab}, to{d.at(IND, IATAB), d.at(IND, IFTAB)};
     const I8 ptab = d.at(IND, IPTAB);
     bool ok = true;
@@ -635,9 +674,12 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     d.at(IND, IDSQ3) = old.idsq3;
     d.at(IND, IORDER) = old.iorder;
     if (given || NREF <= 1) d.at(IND, IDSEQ) = old.idseq;
+    return true;
   }
+
   // The old header and table area go back.
-  if (old.had && old.alloc[0] >= 1) {
+  bool release_old() {
+    if (!old.had || old.alloc[0] < 1) return true;
     const I8 words = table_words(std::max<I4>(NREF, 0), old.alloc[0], old.alloc[1], old.alloc[2]);
     if (old.iatab > 0) {
       dhs::RECD03(old.iatab, old.iptab, words);
@@ -647,9 +689,25 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     if (dhs_failed())
       return fail(write_status(-kTableNotReleased), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTableNotReleased, 6),
                   "     Error releasing pointer table.");
+    return true;
   }
-  rewrite_set_directory(IDGR, IND);
-  if (IERR == 0 || IERR == kTableExists) IERR = status_so_far;
+};
+
+}  // namespace
+
+void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
+  RFIL73& f = rfil73();
+  if (f.output < 1) return;
+  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
+  if (runenv::same_field(out.type, "FORMATTED") || runenv::same_field(out.type, "UNFORMATTED"))
+    return sequential_definition(out, IDGR, ITAB, NTAB);
+  if (!runenv::same_field(out.type, "TREMAL")) return;
+  std::array<I4, 3> size{};
+  for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
+  TableCreate t{IDGR, size, NTAB, IERR};
+  if (!t.entry() || !t.describe() || !t.lay_out() || !t.carry_entries_over() || !t.release_old()) return;
+  rewrite_set_directory(IDGR, t.IND);
+  if (IERR == 0 || IERR == kTableExists) IERR = t.status_so_far;
 }
 
 }  // namespace ifrecords
