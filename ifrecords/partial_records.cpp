@@ -182,17 +182,33 @@ struct Variant {
   bool extend;       // PREM73 widens a two-reference table instead of answering 7305
 };
 
+// The partial put in phases: on a results file the table slot, the record grown to NWR words where it is
+// shorter (moved to a new place), and the piece written at IPREC; on the sequential kinds the next text
+// lines, or the next values as formatted lines or unformatted records.
 template <class Real>
-void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const Real> RDATA,
-               I4& NW, I4& IERR, const Variant& var) {
-  IERR = 0;
+struct PiecePut {
+  std::string_view NAME;
+  I4 NWR;
+  I4 NIREF;
+  I4 IPREC;
+  std::span<const Real> RDATA;
+  I4& NW;
+  I4& IERR;
+  const Variant& var;
+  Piece& pc;
   RFIL73& f = rfil73();
   FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
-  I4 nwr = NWR;
-  Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, var.name};
-  pc.extend = var.extend;
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
-  if (out && out->type.substr(0, 6) == "TREMAL") {
+  bool formatted = false;
+  int width = 16;
+  bool wide = false;  // 8-byte values (width 24)
+
+  bool stop(I4 status) {
+    pc.error_line(status);
+    return false;
+  }
+
+  void direct() {
     I4 nref = 0, gt = 0, s = 0;
     FGRO73(NAME, pc.IND, nref, gt, s);
     if (pc.IND <= 0) {
@@ -212,7 +228,8 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
     }
     if (ip < 0) {
       IERR = kRecordEmpty;
-      if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + pc.refs());
+      if (f.print_switch > 0)
+        print("     Record does not exist. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + pc.refs());
       return;
     }
     I8 R = 0;
@@ -223,54 +240,14 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
         return pc.error_line(-kAddressableRead);
       }
     }
-    if (NWR > R) {
-      if (code_group_type(d.at(IND, NRTAB)) == 5) {
-        print("     Data group type 5. IDGR: " + eight(NAME) + " cannot be extended by PREM73");
-        print(std::string(24, ' ') + "NWR: " + ed::fmt_i(R, 8) + " NWG: " + ed::fmt_i(NWR, 8));
-        return pc.error_line(-kNotExtendable);
-      }
-      const I8 at = precision == 2 ? detail::record_words(file, NWR) : detail::record_units(file, NWR);
-      if (dhs_failed()) {
-        print("     Error in allocation of result file record.");
-        return pc.error_line(status_of_write(-kRecordAllocation));
-      }
-      if (!slot_io(IND, P, at)) {
-        print("     Error writing to pointer table.");
-        return pc.error_line(status_of_write(-kTableWrite));
-      }
-      const std::array<Real, 1> length{static_cast<Real>(NWR)};
-      if (!detail::write_words<Real>(file, precision, at, length)) {
-        print("     Error writing to addressable results file.");
-        return pc.error_line(status_of_write(-kAddressableWrite));
-      }
-      if (ip > 0 && R > 1) {
-        std::array<Real, 300> buf{};
-        for (I8 k = 2; k <= R; k += 300) {
-          const I8 m = std::min<I8>(300, R - k + 1);
-          if (!detail::read_words(file, precision, ip + k - 1, m, std::span<Real>(buf.data(), static_cast<std::size_t>(m)))) {
-            print("     Error reading from results file.");
-            return pc.error_line(-kAddressableRead);
-          }
-          if (!detail::write_words<Real>(file, precision, at + k - 1, std::span<const Real>(buf.data(), static_cast<std::size_t>(m)))) {
-            print("     Error writing to addressable results file.");
-            return pc.error_line(status_of_write(-kAddressableWrite));
-          }
-        }
-      }
-      if (ip > 0 && R > 0) {
-        // The old record's whole blocks go back (8-byte units count two single units each).
-        if (precision == 2) detail::give_back_whole_blocks(file, 2 * (ip - 1) + 1, 2 * R);
-        else detail::give_back_whole_blocks(file, ip, R);
-        if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
-      }
-      ip = at;
-      R = NWR;
-    }
+    if (NWR > R && !grow(IND, P, file, precision, ip, R)) return;
     if (IPREC > R || IPREC < 1) {
       IERR = kPointerOutsideRecord;
       if (f.print_switch > 0) {
-        print("     Pointer is outside record size. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + " IREF:" + pc.refs());
-        print(std::string(36, ' ') + " IPREC:" + ed::fmt_i(IPREC, 8) + " NREC:" + ed::fmt_i(NW, 8) + " NWR: " + ed::fmt_i(R, 8));
+        print("     Pointer is outside record size. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) +
+              " IREF:" + pc.refs());
+        print(std::string(36, ' ') + " IPREC:" + ed::fmt_i(IPREC, 8) + " NREC:" + ed::fmt_i(NW, 8) +
+              " NWR: " + ed::fmt_i(R, 8));
       }
       return;
     }
@@ -283,30 +260,66 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       print("     Error writing to addressable results file.");
       return pc.error_line(status_of_write(-kAddressableWrite));
     }
-    return;
   }
-  if (!type_is(out, "FORMATTED") && !type_is(out, "UNFORMATTED")) {
-    print("     Impossible file type for operation." + (out ? out->type : std::string(11, ' ')));
-    return pc.error_line(-kWrongFileType);
+
+  // The record at IP (R words) moved to a new place of NWR words (a type-5 record cannot be): its table
+  // slot P and length word written, its words copied, its old whole blocks given back. IP and R then
+  // describe the new record.
+  bool grow(I8 IND, I8 P, I8 file, int precision, I8& ip, I8& R) {
+    RDIR73& d = rdir73();
+    if (code_group_type(d.at(IND, NRTAB)) == 5) {
+      print("     Data group type 5. IDGR: " + eight(NAME) + " cannot be extended by PREM73");
+      print(std::string(24, ' ') + "NWR: " + ed::fmt_i(R, 8) + " NWG: " + ed::fmt_i(NWR, 8));
+      return stop(-kNotExtendable);
+    }
+    const I8 at = precision == 2 ? detail::record_words(file, NWR) : detail::record_units(file, NWR);
+    if (dhs_failed()) {
+      print("     Error in allocation of result file record.");
+      return stop(status_of_write(-kRecordAllocation));
+    }
+    if (!slot_io(IND, P, at)) {
+      print("     Error writing to pointer table.");
+      return stop(status_of_write(-kTableWrite));
+    }
+    const std::array<Real, 1> length{static_cast<Real>(NWR)};
+    if (!detail::write_words<Real>(file, precision, at, length)) {
+      print("     Error writing to addressable results file.");
+      return stop(status_of_write(-kAddressableWrite));
+    }
+    if (ip > 0 && R > 1) {
+      std::array<Real, 300> buf{};
+      for (I8 k = 2; k <= R; k += 300) {
+        const I8 m = std::min<I8>(300, R - k + 1);
+        const std::span<Real> part(buf.data(), static_cast<std::size_t>(m));
+        if (!detail::read_words(file, precision, ip + k - 1, m, part)) {
+          print("     Error reading from results file.");
+          return stop(-kAddressableRead);
+        }
+        if (!detail::write_words<Real>(file, precision, at + k - 1, std::span<const Real>(part))) {
+          print("     Error writing to addressable results file.");
+          return stop(status_of_write(-kAddressableWrite));
+        }
+      }
+    }
+    if (ip > 0 && R > 0) {
+      // The old record's whole blocks go back (8-byte units count two single units each).
+      if (precision == 2) detail::give_back_whole_blocks(file, 2 * (ip - 1) + 1, 2 * R);
+      else detail::give_back_whole_blocks(file, ip, R);
+      if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
+    }
+    ip = at;
+    R = NWR;
+    return true;
   }
-  // The sequential kinds: the next words of the record being written.
-  const bool formatted = type_is(out, "FORMATTED");
-  if (!formatted && runenv::same_field(NAME, "IRECSIZE")) {
-    print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-kUnsupportedGroupType);
-  }
-  I8 ind = 0;
-  I4 nref = 0, gt = 0, s = 0;
-  FGRI73(NAME, ind, nref, gt, s);
-  const int width = out->width <= 16 ? 16 : out->width;
-  const bool wide = width == 24;
-  auto write_fail = [&](int ios) {
+
+  void write_fail(int ios) {
     IERR = formatted ? -kFormattedWrite : -kUnformattedWrite;
-    print(formatted ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
+    print(formatted ? "     Error writing to formatted results file."
+                    : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
     pc.error_line(IERR);
-  };
-  auto value_bytes = [&](std::vector<std::byte>& b, double v) {
+  }
+  void value_bytes(std::vector<std::byte>& b, double v) const {
     if (wide) {
       const auto* q = reinterpret_cast<const std::byte*>(&v);
       b.insert(b.end(), q, q + 8);
@@ -315,13 +328,35 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       const auto* q = reinterpret_cast<const std::byte*>(&x);
       b.insert(b.end(), q, q + 4);
     }
-  };
-  if (gt == 4 && !var.text) {
-    print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-kUnsupportedGroupType);
   }
-  if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
-    // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
+
+  // The sequential kinds: the next words of the record being written.
+  void sequential() {
+    if (!type_is(out, "FORMATTED") && !type_is(out, "UNFORMATTED")) {
+      print("     Impossible file type for operation." + (out ? out->type : std::string(11, ' ')));
+      return pc.error_line(-kWrongFileType);
+    }
+    formatted = type_is(out, "FORMATTED");
+    if (!formatted && runenv::same_field(NAME, "IRECSIZE")) {
+      print("     Impossible data group type. IDGR: " + eight(NAME));
+      return pc.error_line(-kUnsupportedGroupType);
+    }
+    I8 ind = 0;
+    I4 nref = 0, gt = 0, s = 0;
+    FGRI73(NAME, ind, nref, gt, s);
+    width = out->width <= 16 ? 16 : out->width;
+    wide = width == 24;
+    if (gt == 4 && !var.text) {
+      print("     Impossible data group type. IDGR: " + eight(NAME));
+      return pc.error_line(-kUnsupportedGroupType);
+    }
+    if constexpr (std::is_same_v<Real, float>)
+      if (gt == 4) return text_lines();
+    values(gt);
+  }
+
+  // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
+  void text_lines() {
     FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
     std::array<float, 2>& cell = f.text_resume;
     const I8 first = static_cast<I8>(in ? in->ahead4[2] : cell[0]), last = static_cast<I8>(in ? in->ahead4[3] : cell[1]);
@@ -337,47 +372,68 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
         return;
       }
       std::vector<std::int32_t> packed(static_cast<std::size_t>(words));
-      for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1 + k)]);
+      for (I8 k = 0; k < words; ++k)
+        packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1 + k)]);
       std::string line(72, ' ');
       I8 nchar = 0, nw = 0;
       dhs::PKTX00(line, nchar, packed, nw, 2);
       const int ios = formatted ? platform::recio::write_line(static_cast<int>(out->unit), line)
-                                : platform::recio::write_record(static_cast<int>(out->unit),
-                                                                std::span<const std::byte>(reinterpret_cast<const std::byte*>(line.data()), 72));
+                                : platform::recio::write_record(
+                                      static_cast<int>(out->unit),
+                                      std::span<const std::byte>(reinterpret_cast<const std::byte*>(line.data()), 72));
       if (ios != 0) return write_fail(ios);
       p += words;
     }
-    return;
   }
-  I8 N = NWR;
-  const I8 size = !formatted && (gt == 0 || gt == 1) ? std::max<I4>(out->record_size, 1) : 4;
-  if (NWR > capacity) {
-    IERR = kLongerThanBuffer;
-    N = capacity / size * size;
-    NW = static_cast<I4>(N);
-  }
-  N = std::min<I8>(N, static_cast<I8>(RDATA.size()));
-  if (formatted) {
-    if (width != 16 && width != 24) return;
-    for (I8 k = 1; k <= N; k += 4) {
-      std::string line(8, ' ');
-      for (I8 j = k; j < k + 4 && j <= N; ++j) line += ed::fmt_e(RDATA[static_cast<std::size_t>(j - 1)], width, wide ? 16 : 8, 1);
-      if (const int ios = platform::recio::write_line(static_cast<int>(out->unit), line); ios != 0) return write_fail(ios);
+
+  // The next values: at most what the caller's array holds (whole records of the record size, or groups
+  // of four), as formatted lines of four fields or unformatted records.
+  void values(I4 gt) {
+    I8 N = NWR;
+    const I8 size = !formatted && (gt == 0 || gt == 1) ? std::max<I4>(out->record_size, 1) : 4;
+    if (NWR > capacity) {
+      IERR = kLongerThanBuffer;
+      N = capacity / size * size;
+      NW = static_cast<I4>(N);
     }
-    return;
+    N = std::min<I8>(N, static_cast<I8>(RDATA.size()));
+    if (formatted) {
+      if (width != 16 && width != 24) return;
+      for (I8 k = 1; k <= N; k += 4) {
+        std::string line(8, ' ');
+        for (I8 j = k; j < k + 4 && j <= N; ++j)
+          line += ed::fmt_e(RDATA[static_cast<std::size_t>(j - 1)], width, wide ? 16 : 8, 1);
+        if (const int ios = platform::recio::write_line(static_cast<int>(out->unit), line); ios != 0)
+          return write_fail(ios);
+      }
+      return;
+    }
+    out->look_ahead = std::string(8, ' ');
+    const bool groups_of_four = !(gt == 0 || gt == 1);
+    for (I8 k = 1; k <= N; k += size) {
+      std::vector<std::byte> b;
+      if (groups_of_four) b.assign(8, std::byte{' '});
+      const I8 m = groups_of_four ? 4 : std::min<I8>(size, N - k + 1);
+      // The last group of four is filled up with zeros on the file; the caller's array is not touched.
+      for (I8 j = k; j < k + m; ++j) value_bytes(b, j <= N ? RDATA[static_cast<std::size_t>(j - 1)] : 0.0);
+      if (const int ios = platform::recio::write_record(static_cast<int>(out->unit), b); ios != 0)
+        return write_fail(ios);
+      if (f.print_switch > 2)
+        print("     PREM73, IDGR: " + out->look_ahead + ed::fmt_i(k, 8) + ed::fmt_i(k + m - 1, 8) + ed::fmt_i(m, 8));
+    }
   }
-  out->look_ahead = std::string(8, ' ');
-  const bool groups_of_four = !(gt == 0 || gt == 1);
-  for (I8 k = 1; k <= N; k += size) {
-    std::vector<std::byte> b;
-    if (groups_of_four) b.assign(8, std::byte{' '});
-    const I8 m = groups_of_four ? 4 : std::min<I8>(size, N - k + 1);
-    // The last group of four is filled up with zeros on the file; the caller's array is not touched.
-    for (I8 j = k; j < k + m; ++j) value_bytes(b, j <= N ? RDATA[static_cast<std::size_t>(j - 1)] : 0.0);
-    if (const int ios = platform::recio::write_record(static_cast<int>(out->unit), b); ios != 0) return write_fail(ios);
-    if (f.print_switch > 2)
-      print("     PREM73, IDGR: " + out->look_ahead + ed::fmt_i(k, 8) + ed::fmt_i(k + m - 1, 8) + ed::fmt_i(m, 8));
-  }
+};
+
+template <class Real>
+void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const Real> RDATA,
+               I4& NW, I4& IERR, const Variant& var) {
+  IERR = 0;
+  I4 nwr = NWR;
+  Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, var.name};
+  pc.extend = var.extend;
+  PiecePut<Real> put{NAME, NWR, NIREF, IPREC, RDATA, NW, IERR, var, pc};
+  if (put.out && put.out->type.substr(0, 6) == "TREMAL") return put.direct();
+  put.sequential();
 }
 
 template <class Real>
