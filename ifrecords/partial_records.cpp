@@ -436,17 +436,33 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
   put.sequential();
 }
 
+// The partial get in phases: on a results file the piece of the record at the table slot; on the sequential
+// kinds the next text lines, the next lines of a line group, or the words left of a counted record.
 template <class Real>
-void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<Real> RDATA, I4& NW,
-               I4& IERR, const Variant& var) {
-  IERR = 0;
+struct PieceGet {
+  std::string_view NAME;
+  I4& NWR;
+  I4 NIREF;
+  I4 IPREC;
+  std::span<Real> RDATA;
+  I4& NW;
+  I4& IERR;
+  const Variant& var;
+  Piece& pc;
   RFIL73& f = rfil73();
   FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
-  Piece pc{NAME, NWR, IREF, NIREF, IPREC, NW, IERR, var.name};
-  I4 nref = 0, gt = 0, s = 0;
-  FGRI73(NAME, pc.IND, nref, gt, s);
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
-  if (in && in->type.substr(0, 6) == "TREMAL") {
+  bool formatted = false;
+  int width = 16;
+  int unit = 0;
+  std::size_t value_size = 4;
+
+  void read_fail(int ios) {
+    IERR = formatted ? -kFormattedRead : -kUnformattedRead;
+    detail::sequential_read_error(*in, ios);
+  }
+
+  void direct() {
     if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
     if (pc.IND <= 0) return detail::no_table(NAME, IERR);
     const I8 P = pc.slot(false);
@@ -461,7 +477,8 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     }
     if (ip <= 0) {
       IERR = kRecordEmpty;
-      if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NREF:" + ed::fmt_i(NIREF, 4) + pc.refs());
+      if (f.print_switch > 0)
+        print("     Record does not exist. IDGR:" + eight(NAME) + " NREF:" + ed::fmt_i(NIREF, 4) + pc.refs());
       return;
     }
     const I8 NWG = detail::nint_length(detail::read_length(file, precision, ip));
@@ -475,7 +492,8 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     if (IPREC > NWG || IPREC < 1) {
       NWR = static_cast<I4>(NWG);
       IERR = kPointerOutsideRecord;
-      if (f.print_switch > 0) print("     Pointer is outside record size. " + eight(NAME) + ed::fmt_i(pc.r(0), 8) + ed::fmt_i(IPREC, 8));
+      if (f.print_switch > 0)
+        print("     Pointer is outside record size. " + eight(NAME) + ed::fmt_i(pc.r(0), 8) + ed::fmt_i(IPREC, 8));
       return;
     }
     I8 n = NWG - IPREC + 1;
@@ -488,26 +506,32 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       print("     Error reading from results file. IDGR: " + eight(NAME) + ed::fmt_i(IPREC, 8) + ed::fmt_i(NW, 8));
       return pc.error_line(-kAddressableRead);
     }
-    return;
   }
-  if (!type_is(in, "FORMATTED") && !type_is(in, "UNFORMATTED")) {
-    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
-    return pc.error_line(-kWrongFileType);
+
+  // The sequential kinds: what follows the record's first line, by group type.
+  void sequential(I4 s, I4 gt) {
+    if (!type_is(in, "FORMATTED") && !type_is(in, "UNFORMATTED")) {
+      print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+      return pc.error_line(-kWrongFileType);
+    }
+    if (s == kNoTable || s == kUnknownGroup) IERR = s;
+    formatted = type_is(in, "FORMATTED");
+    width = in->width == 24 ? 24 : 16;
+    unit = static_cast<int>(in->unit);
+    value_size = width == 24 ? 8 : 4;
+    if (gt == 4 && !var.text) {
+      print("     Impossible data group type. IDGR: " + eight(NAME));
+      return pc.error_line(-kUnsupportedGroupType);
+    }
+    if constexpr (std::is_same_v<Real, float>)
+      if (gt == 4) return text_lines();
+    if (gt == 2 || gt == 3 || gt == 5) return line_group();
+    if (formatted) return counted_lines();
+    counted_records();
   }
-  if (s == kNoTable || s == kUnknownGroup) IERR = s;
-  const bool formatted = type_is(in, "FORMATTED");
-  const int width = in->width == 24 ? 24 : 16;
-  const int unit = static_cast<int>(in->unit);
-  auto read_fail = [&](int ios) {
-    IERR = formatted ? -kFormattedRead : -kUnformattedRead;
-    detail::sequential_read_error(*in, ios);
-  };
-  const std::size_t value_size = width == 24 ? 8 : 4;
-  if (gt == 4 && !var.text) {
-    print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-kUnsupportedGroupType);
-  }
-  if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
+
+  // Text lines I..L of the look-ahead, packed into the caller's array as far as it holds whole lines.
+  void text_lines() {
     const I8 first = std::llround(in->ahead4[2]), last = std::llround(in->ahead4[3]);
     I8 p = 1;
     NWR = 0;
@@ -531,13 +555,16 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
         in->ahead4[3] = static_cast<float>(last);
         return;
       }
-      for (I8 k = 0; k < words; ++k) RDATA[static_cast<std::size_t>(p - 1 + k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
+      for (I8 k = 0; k < words; ++k)
+        RDATA[static_cast<std::size_t>(p - 1 + k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
       p += words;
       NWR = static_cast<I4>(p - 1);
     }
-    return;
   }
-  if (gt == 2 || gt == 3 || gt == 5) {
+
+  // The next lines of a line group, four values each, until a line with a name (the next record's first
+  // line, kept in the look-ahead) or the caller's array is full.
+  void line_group() {
     I8 p = 1;
     for (;;) {
       if (p + 3 > capacity) {
@@ -576,9 +603,10 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       p += 4;
     }
   }
-  // A counted record: the words left of it.
-  const I8 left = std::llround(in->ahead4[0]);
-  if (formatted) {
+
+  // A formatted counted record: the words left of it, in whole lines of four as far as the array holds.
+  void counted_lines() {
+    const I8 left = std::llround(in->ahead4[0]);
     I8 n = left;
     if (left > capacity) {
       if (capacity < 4) {
@@ -598,35 +626,54 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       if (const int ios = platform::recio::read_line(unit, line); ios != 0) return read_fail(ios);
       std::array<Real, 4> v{};
       const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, n - k + 1));
-      if (const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m)); bad != 0) return read_fail(bad);
+      if (const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m)); bad != 0)
+        return read_fail(bad);
       for (std::size_t j = 0; j < m; ++j) RDATA[static_cast<std::size_t>(k - 1) + j] = v[j];
     }
-    return;
   }
-  const I8 size = std::max<I4>(in->record_size, 1);
-  if (left > capacity && capacity < size) {
-    print("     Record is too long to fit in record array.");
-    print("     IDGR: " + eight(NAME) + " NWR: " + ed::fmt_i(left, 8) + " NREC:" + ed::fmt_i(NW, 8) + " LENREC:" + ed::fmt_i(size, 8));
-    return pc.error_line(-kLongerThanBuffer);
-  }
-  I8 p = 1, rest = left;
-  while (rest > 0) {
-    const I8 c = std::min(size, rest);
-    if (p + c - 1 > capacity) {
-      NWR = static_cast<I4>(p - 1);
-      in->ahead4[0] = static_cast<float>(rest);
-      IERR = kLongerThanBuffer;
-      return;
+
+  // An unformatted counted record: the words left of it, in whole records of the record size.
+  void counted_records() {
+    const I8 left = std::llround(in->ahead4[0]);
+    const I8 size = std::max<I4>(in->record_size, 1);
+    if (left > capacity && capacity < size) {
+      print("     Record is too long to fit in record array.");
+      print("     IDGR: " + eight(NAME) + " NWR: " + ed::fmt_i(left, 8) + " NREC:" + ed::fmt_i(NW, 8) +
+            " LENREC:" + ed::fmt_i(size, 8));
+      return pc.error_line(-kLongerThanBuffer);
     }
-    std::vector<std::byte> b;
-    if (const int ios = platform::recio::read_record(unit, b); ios != 0) return read_fail(ios);
-    const int bad = detail::record_fields<Real>(b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
-    if (bad != 0) return read_fail(bad);
-    p += c;
-    rest -= c;
+    I8 p = 1, rest = left;
+    while (rest > 0) {
+      const I8 c = std::min(size, rest);
+      if (p + c - 1 > capacity) {
+        NWR = static_cast<I4>(p - 1);
+        in->ahead4[0] = static_cast<float>(rest);
+        IERR = kLongerThanBuffer;
+        return;
+      }
+      std::vector<std::byte> b;
+      if (const int ios = platform::recio::read_record(unit, b); ios != 0) return read_fail(ios);
+      const int bad = detail::record_fields<Real>(
+          b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
+      if (bad != 0) return read_fail(bad);
+      p += c;
+      rest -= c;
+    }
+    in->ahead4[0] = 0;
+    NWR = static_cast<I4>(p - 1);
   }
-  in->ahead4[0] = 0;
-  NWR = static_cast<I4>(p - 1);
+};
+
+template <class Real>
+void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<Real> RDATA,
+               I4& NW, I4& IERR, const Variant& var) {
+  IERR = 0;
+  Piece pc{NAME, NWR, IREF, NIREF, IPREC, NW, IERR, var.name};
+  I4 nref = 0, gt = 0, s = 0;
+  FGRI73(NAME, pc.IND, nref, gt, s);
+  PieceGet<Real> get{NAME, NWR, NIREF, IPREC, RDATA, NW, IERR, var, pc};
+  if (get.in && get.in->type.substr(0, 6) == "TREMAL") return get.direct();
+  get.sequential(s, gt);
 }
 
 void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
