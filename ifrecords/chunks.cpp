@@ -72,11 +72,11 @@ I4 dhs_failure(std::string_view IDGR, I8 file, I8 units) {
   if (d.IERR == -319) {
     print("     Writing is not allowed on this file.");
     d.IERR = 0;
-    return -7319;
+    return -kWriteNotAllowed;
   }
-  print(" *** ERROR CHNK73, FLAG=" + ed::fmt_i(-7318, 6) + " DHS ERROR FLAG=" + ed::fmt_i(d.IERR, 6));
+  print(" *** ERROR CHNK73, FLAG=" + ed::fmt_i(-kRecordAllocation, 6) + " DHS ERROR FLAG=" + ed::fmt_i(d.IERR, 6));
   print("     Error in allocation of result file record. " + eight(IDGR) + ed::fmt_i(file, 6) + ed::fmt_i(units, 10));
-  return -7318;
+  return -kRecordAllocation;
 }
 
 // A new chunk for slot K (0-based), ending on a chunk boundary. False on a failure of the allocator.

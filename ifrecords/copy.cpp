@@ -23,6 +23,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 
 namespace ed = platform::edit;
 
@@ -47,8 +48,7 @@ struct Copy {
   std::map<std::string, I8> dropped{};  // records refused with 7307, per group
 
   void error_exit(I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM MRES73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("MRES73", status, IERR);
   }
   // A control record through the 4-byte put.
   bool control(const char* name, std::array<float, 4> v, I4 nwr) {
@@ -82,16 +82,17 @@ struct Copy {
       I4 nwr = 0, maxw = GT >= 2 && GT <= 5 ? 1025 : 1028, get = 0;
       if (wide) GREC73_D(name, nwr, a8, maxw, get);
       else GREC73_R(name, nwr, a4, maxw, get);
-      if (get == 7303) return format16();
-      if (get == 7354) {
+      if (get == kEndOfGroup) return format16();
+      if (get == kPrecisionChanged) {
         wide = !wide;
         continue;
       }
-      if (get == 7301 || get == 7302) {
+      if (get == kEndOfFile || get == kEndOfSuperelement) {
         IERR = get;
         return false;
       }
-      if (!(get == 0 || get == 7304 || get == 7309 || get == 7331 || get == 7351 || get == 7352)) {
+      if (!(get == 0 || get == kLongerThanBuffer || get == kNoTable || get == kUnknownGroup || get == kMoreRecords ||
+            get == kLastRecord)) {
         error_exit(get);
         return false;
       }
@@ -99,9 +100,9 @@ struct Copy {
       I4 put = 0, pmaxw = maxw;
       if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
-      if (put == 7307) ++dropped[name];
-      if (get != 7304) {
-        if (put == 0 || put == 7305 || put == 7307) {
+      if (put == kAlreadyEstablished) ++dropped[name];
+      if (get != kLongerThanBuffer) {
+        if (put == 0 || put == kOutsideTable || put == kAlreadyEstablished) {
           IERR = put;
           continue;
         }
@@ -112,11 +113,11 @@ struct Copy {
         error_exit(put);
         return false;
       }
-      if (put != 0 && put != 7305 && put != 7307 && put != 7304) {
+      if (put != 0 && put != kOutsideTable && put != kAlreadyEstablished && put != kLongerThanBuffer) {
         error_exit(put);
         return false;
       }
-      if (!rest(name, nwr, pmaxw, put == 7307)) return false;
+      if (!rest(name, nwr, pmaxw, put == kAlreadyEstablished)) return false;
       IERR = put;
     }
     return true;
@@ -142,7 +143,7 @@ struct Copy {
     }
     if (entries <= limit) return true;
     detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit);
-    error_exit(-7335);
+    error_exit(-kReferenceTooLarge);
     return false;
   }
 
@@ -165,7 +166,7 @@ struct Copy {
     if (s < 0) return error_exit(s), false;
     auto word = [&](I8 k) { return wide ? a8[static_cast<std::size_t>(k - 1)] : static_cast<double>(a4[static_cast<std::size_t>(k - 1)]); };
     std::array<I4, 3> ref{};
-    if (s == 7331) {
+    if (s == kUnknownGroup) {
       NREF = 1;
       ref[0] = static_cast<I4>(nint(word(2)));
     } else if (NREF == 0) {
@@ -177,14 +178,14 @@ struct Copy {
     }
     I8 length_in = 0, length_out = 0;  // the records' lengths on direct-access sides
     if (direct(in)) {
-      if (from.pointer < 1) return error_exit(-7306), false;
+      if (from.pointer < 1) return error_exit(-kRecordEmpty), false;
       length_in = detail::nint_length(detail::read_length(from.file, from.precision, from.pointer));
-      if (dhs_failed()) return error_exit(-7325), false;
+      if (dhs_failed()) return error_exit(-kAddressableRead), false;
     }
     if (direct(out) && !refused) {
-      if (to.pointer < 1) return error_exit(-7306), false;
+      if (to.pointer < 1) return error_exit(-kRecordEmpty), false;
       length_out = detail::nint_length(detail::read_length(to.file, to.precision, to.pointer));
-      if (dhs_failed()) return error_exit(-7325), false;
+      if (dhs_failed()) return error_exit(-kAddressableRead), false;
     }
     bool by_reference = false;  // a sequential input's record grew beyond the space the put gave it
     for (;;) {
@@ -199,17 +200,18 @@ struct Copy {
                                : detail::read_words<float>(from.file, from.precision, from.pointer + IPREC - 1, N, a4);
         if (!read) {
           print("     Error reading from results file. IDGR: " + detail::eight(name) + ed::fmt_i(IPREC, 8) + ed::fmt_i(N, 8));
-          return error_exit(-7325), false;
+          return error_exit(-kAddressableRead), false;
         }
       } else {
         I4 NW = 1024, pn = 0, got = 0;
         if (wide) GREM73_D(name, pn, ref, NREF, IPREC, a8, NW, got);
         else GREM73_R(name, pn, ref, NREF, IPREC, a4, NW, got);
-        if (got == 7332) return true;
-        if (got != 0 && got != 7304 && got != 7309 && got != 7331) return error_exit(failure(got)), false;
+        if (got == kPointerOutsideRecord) return true;
+        if (got != 0 && got != kLongerThanBuffer && got != kNoTable && got != kUnknownGroup)
+          return error_exit(failure(got)), false;
         // A line group counts its words by record word, the other records by the words delivered.
         N = std::clamp<I4>(GT == 2 || GT == 3 || GT == 5 ? pn - (IPREC - 1) : pn, 0, NW);
-        more = got == 7304;
+        more = got == kLongerThanBuffer;
       }
       // The piece to the output: TAKEN words of it.
       I4 taken = N;
@@ -219,7 +221,7 @@ struct Copy {
                                   : detail::write_words<float>(to.file, to.precision, to.pointer + IPREC - 1, std::span<const float>(a4).first(static_cast<std::size_t>(N)));
         if (!written) {
           print("     Error writing to addressable results file.");
-          return error_exit(detail::read_only_status(-7315)), false;
+          return error_exit(detail::read_only_status(-kAddressableWrite)), false;
         }
       } else if (direct(out)) {
         // A line group read from a sequential file learns its length only at its end: the record is
@@ -228,7 +230,7 @@ struct Copy {
         if (GT == 5) {
           print("     Data group type 5. IDGR: " + detail::eight(name) + " record longer than its first" + ed::fmt_i(IPREC - 1, 8) +
                 " words cannot be copied");
-          return error_exit(-7353), false;
+          return error_exit(-kNotExtendable), false;
         }
         by_reference = true;
         I4 put = 0, nw = N;
@@ -241,12 +243,12 @@ struct Copy {
         if (wide) PREM73_D(name, N, ref, NREF, IPREC, std::span<const double>(a8).first(static_cast<std::size_t>(N)), nw, put);
         else PREM73_R(name, N, ref, NREF, IPREC, std::span<const float>(a4).first(static_cast<std::size_t>(N)), nw, put);
         if (put < 0) return error_exit(put), false;
-        taken = put == 7304 ? nw : N;
+        taken = put == kLongerThanBuffer ? nw : N;
         // Words of a sequential input that the output did not take are not read again.
-        if (taken < N && !direct(in)) return error_exit(-7304), false;
+        if (taken < N && !direct(in)) return error_exit(-kLongerThanBuffer), false;
       }
       if (!more && taken == N) return true;
-      if (taken < 1) return error_exit(-7304), false;
+      if (taken < 1) return error_exit(-kLongerThanBuffer), false;
       IPREC += taken;
     }
   }
@@ -269,7 +271,7 @@ struct Copy {
       print(" *** Impossible file type for operation.");
       print("     Input  file:" + in.type + " Unit" + ed::fmt_i(in.unit, 4));
       print("     Output file:" + out.type + " Unit" + ed::fmt_i(out.unit, 4));
-      return error_exit(7308);
+      return error_exit(kWrongFileType);
     }
     const int option = IOPT % 10;
     if (direct(in)) {
@@ -312,7 +314,7 @@ struct Copy {
       wide = out.width > 20;
       records(std::string(8, ' '), 0);
       report_dropped();
-      if (IERR < 0 || (IERR != 7301 && IERR != 7302)) return;
+      if (IERR < 0 || (IERR != kEndOfFile && IERR != kEndOfSuperelement)) return;
     }
     if (sequential(out)) {
       const I4 end = IERR;
@@ -329,8 +331,7 @@ void MRES73(I4 IOPT, I4& IERR) {
   RFIL73& f = rfil73();
   if (f.input < 1 || f.output < 1) {
     print(" *** Impossible file type for operation.");
-    IERR = 7308;
-    print(" *** ERROR RETURN FROM MRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6));
+    error_return("MRES73", kWrongFileType, IERR);
     return;
   }
   Copy c{IOPT, IERR};

@@ -21,6 +21,8 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
+using detail::print_error_return;
 
 namespace ed = platform::edit;
 
@@ -56,32 +58,32 @@ bool release_record(I8 IND, I8 IP, I4 GT, I8& NWR, I4& IERR, const char* routine
   auto fail = [&](I4 status, const char* text) {
     IERR = status;
     print(text);
-    if (status == -7328) dhs::dhscom().IERR = 0;
-    print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
+    if (status == -kRecordNotReleased) dhs::dhscom().IERR = 0;
+    print_error_return(routine, status);
     return false;
   };
   if (GT == 5) {  // the whole chain is checked before any of it is given back
     I8 last = 0, count = 0;
     if (!detail::walk_chain(file, precision, IP, last, count)) {
-      if (dhs_failed()) return fail(-7325, "     Error reading from results file.");
+      if (dhs_failed()) return fail(-kAddressableRead, "     Error reading from results file.");
       detail::report_chain_loop(rdir73().name_of(IND), IP);
-      return fail(-7356, "     Nothing of the chain was released.");
+      return fail(-kRecordDestroyed, "     Nothing of the chain was released.");
     }
   }
   for (I8 at = IP; at > 0;) {
     const I8 NW = detail::nint_length(detail::read_length(file, precision, at));
-    if (dhs_failed()) return fail(-7325, "     Error reading from results file.");
+    if (dhs_failed()) return fail(-kAddressableRead, "     Error reading from results file.");
     I8 link = 0;
     if (GT == 5) {
       link = detail::read_link(file, precision, at);
-      if (dhs_failed()) return fail(-7325, "     Error reading from results file.");
+      if (dhs_failed()) return fail(-kAddressableRead, "     Error reading from results file.");
       NWR = NW + u;
       give_back(file, precision, at - u, NW + u);
     } else {
       NWR = NW;
       if (NW > 0) give_back(file, precision, at, NW);
     }
-    if (dhs_failed()) return fail(-7328, "     Failure to release record.");
+    if (dhs_failed()) return fail(-kRecordNotReleased, "     Failure to release record.");
     if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;
     at = link;
   }
@@ -97,21 +99,15 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   RFIL73& f = rfil73();
   const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM DREC73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("DREC73", status, IERR);
   };
   if (!direct(in)) {
     print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
-    return error_line(-7308);
+    return error_line(-kWrongFileType);
   }
   I8 IND = 0;
-  I4 NREF = 0, GT = 0, s = 0;
-  FGRI73(NAME, IND, NREF, GT, s);
-  if (IND <= 0) {
-    IERR = 7309;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  I4 NREF = 0, GT = 0;
+  if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
   if (NIREF != NREF && NREF > 0)
     print("     Wrong number of Reference values. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 4) + " NREF:" +
           ed::fmt_i(NREF, 4));
@@ -120,8 +116,9 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   std::string refs;
   for (int k = 0; k < std::max<I4>(NREF, 1) && k < 3; ++k) refs += ed::fmt_i(r(static_cast<std::size_t>(k)), 8);
   auto outside = [&] {
-    IERR = 7305;
-    if (f.print_switch > 0) print("     Reference outside pointer table. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 4) + refs);
+    IERR = kOutsideTable;
+    if (f.print_switch > 0)
+      print("     Reference outside pointer table. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 4) + refs);
   };
   const I8 B = d.at(IND, IPTAB), nwall = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
   I8 P = 0;
@@ -146,10 +143,10 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   I8 IP = 0, zero = 0;
   if (!table_io(IND, P, IP, false) || !table_io(IND, P, zero, true)) {
     print("     Error reading from pointer table.");
-    return error_line(-7324);
+    return error_line(-kTableRead);
   }
   if (IP <= 0) {
-    IERR = 7306;
+    IERR = kRecordEmpty;
     if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " IREF:" + ed::fmt_i(NREF, 4) + refs);
     return;
   }
@@ -165,31 +162,21 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   const FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
   const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM DTAB73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("DTAB73", status, IERR);
   };
   if (!direct(out)) {
     print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
-    return error_line(-7308);
+    return error_line(-kWrongFileType);
   }
   I8 IND = 0;
-  I4 NREF = 0, GT = 0, s = 0;
-  FGRI73(NAME, IND, NREF, GT, s);
-  if (IND <= 0) {
-    IERR = 7309;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  I4 NREF = 0, GT = 0;
+  if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
   if (runenv::same_field(NAME, "HIERARCH") || runenv::same_field(NAME, "HSUPTRAN")) return;
   RDIR73& d = rdir73();
   if (f.print_switch > 2)
     print("     DTAB73, Release of data group, IDGR: " + eight(NAME) + ed::fmt_i(NREF, 8) + ed::fmt_i(IND, 8) +
           ed::fmt_i(d.at(IND, NWALL), 8));
-  if (d.at(IND, NWTAB) == 0) {
-    IERR = 7309;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  if (d.at(IND, NWTAB) == 0) return detail::no_table(NAME, IERR);
   const I8 nwall = d.at(IND, NWALL);
   const I8 cells = NREF <= 1 ? d.at(IND, NWTAB)
                    : NREF == 2 ? std::max<I8>(nwall, 0) * d.at(IND, NWAL2)
@@ -199,17 +186,17 @@ void DTAB73(std::string_view NAME, I4& IERR) {
     I8 IP = 0;
     if (!table_io(IND, B + c, IP, false)) {
       print("     Error reading pointer table.");
-      return error_line(-7324);
+      return error_line(-kTableRead);
     }
     if (IP <= 0) {
-      IERR = 7306;
+      IERR = kRecordEmpty;
       if (f.print_switch > 1) print("     Record does not exist, IDGR: " + eight(NAME) + " IREF:" + ed::fmt_i(c, 8));
       continue;
     }
     const I8 file = d.at(IND, IFTAB);
     const I8 NW = detail::nint_length(detail::read_length(file, code_precision(d.at(IND, NRTAB)), IP));
     if (NW <= 0) {
-      IERR = 7306;
+      IERR = kRecordEmpty;
       if (f.print_switch > 0) print("     Record does not exist, IDGR: " + eight(NAME) + " IREF:" + ed::fmt_i(c, 8));
       continue;
     }
@@ -230,17 +217,7 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   if (d.at(IND, IATAB) > 0) {
     if (nwall >= 0 || NREF >= 2) dhs::RECD03(d.at(IND, IATAB), B, std::max<I8>(ntot, 0) + 1);
     if (nwall < 0) {
-      bool pooled = false;
-      for (int k = 0; k < f.pool_count; ++k)
-        if (f.pool[static_cast<std::size_t>(k)] == -d.at(IND, IATAB)) {
-          f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(IND, IATAB));
-          f.pool_group[static_cast<std::size_t>(k)] = 0;
-          pooled = true;
-        }
-      if (!pooled) {
-        std::int32_t st = 0;
-        iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(IND, IATAB)), st);
-      }
+      detail::release_scratch_array(d.at(IND, IATAB));  // a toolkit that does not know it: nothing to free
     }
   } else if (d.at(IND, IFTAB) > 0 && d.at(IND, IPHED) > 0 && ntot >= 0) {
     dhs::REMI03(d.at(IND, IFTAB), d.at(IND, IPHED), B + ntot - d.at(IND, IPHED) + 1);
@@ -248,7 +225,7 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   if (dhs_failed()) {
     dhs::dhscom().IERR = 0;
     print("     Failure to release pointer table. IDGR: " + eight(NAME));
-    return error_line(-7322);
+    return error_line(-kTableNotReleased);
   }
   if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;
   if (!runenv::same_field(NAME, "PTAB") && d.at(IND, IPDIR) > 0) {

@@ -199,11 +199,11 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   if (const PredefinedGroup* g = predefined_slot(IDGR)) {
     decode(g->code, NREF, IREC);
     predefined_trace(IDGR, NREF, IREC);
-    IERR = 7309;
+    IERR = kNoTable;
     return;
   }
   unknown_trace(IDGR);
-  IERR = 7331;
+  IERR = kUnknownGroup;
 }
 
 void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
@@ -235,18 +235,18 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   if (const PredefinedGroup* g = predefined_slot(IDGR)) {
     decode(g->code, NREF, IREC);
     predefined_trace(IDGR, NREF, IREC);
-    IERR = 7309;
+    IERR = kNoTable;
     return;
   }
   if (noted > 0) {
     decode(d.at(first_word(noted), NRTAB), NREF, IREC);
     predefined_trace(IDGR, NREF, IREC);
-    IERR = 7309;
+    IERR = kNoTable;
     return;
   }
   NREF = IREC = 0;
   unknown_trace(IDGR);
-  IERR = 7331;
+  IERR = kUnknownGroup;
 }
 
 }  // namespace ifrecords

@@ -69,7 +69,7 @@ I4 scan_key_table(I8 F, bool input_side) {
   dhs::DHSCOM& d = dhs::dhscom();
   auto empty = [&] {
     if (f.print_switch > 0) print("     MD-file:" + ed::fmt_i(F, 5) + " is empty.");
-    return input_side ? I4{7341} : I4{0};
+    return input_side ? I4{kNoResultBase} : I4{0};
   };
   I8 pos = 1, itype = 1;
   for (int guard = 0; guard < 100000; ++guard) {
@@ -159,7 +159,7 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
   }
   if (free_at == 0) {
     if (f.print_switch > 0) print("     MD-file:" + ed::fmt_i(NUMBER, 5) + " is empty.");
-    IERR = 7399;
+    IERR = kNoFreeSlot;
     return false;
   }
   if (is(type, "DEFAULT")) return true;
@@ -276,21 +276,10 @@ void CLOS73(I4 IFLAG, I4& IERR) {
         print("     CLOS73, Release of data group, IDGR: " + d.name_of(ind) + ed::fmt_i(code_nref(d.at(ind, NRTAB)), 8) +
               ed::fmt_i(ind, 8) + ed::fmt_i(d.at(ind, NWALL), 8));
       if (d.at(ind, NWALL) < 0 && d.at(ind, IATAB) > 0) {
-        bool pooled = false;
-        for (int k = 0; k < f.pool_count; ++k)
-          if (f.pool[static_cast<std::size_t>(k)] == -d.at(ind, IATAB)) {
-            f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(ind, IATAB));
-            f.pool_group[static_cast<std::size_t>(k)] = 0;
-            pooled = true;
-          }
-        if (!pooled) {
-          std::int32_t st = 0;
-          iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(ind, IATAB)), st);
-          if (st < 0) {
-            IERR = -7311;
-            print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
-            return;
-          }
+        if (detail::release_scratch_array(d.at(ind, IATAB)) < 0) {
+          IERR = -kScratchNotLocated;
+          print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
+          return;
         }
       }
       for (int k = 0; k < RDIR73::WORDS; ++k)
@@ -314,7 +303,7 @@ void CLOS73(I4 IFLAG, I4& IERR) {
       }
     }
     if (IERR < 0) {
-      IERR = -7349;
+      IERR = -kCloseFailed;
       print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Error closing result file.");
       return;
     }

@@ -268,7 +268,7 @@ struct Get {
     FGRI73(NAME, IND, NREF, GT, s);
     IERR = 0;
     if (IND <= 0) {
-      IERR = 7309;
+      IERR = kNoTable;
       if (f.print_switch > 0) print("     Pointer table does not exist. IDGR: " + eight(NAME));
       return;
     }
@@ -289,7 +289,7 @@ struct Get {
           P = B + i;
         } else {
           if (d.at(IND, NWALL) < 1) {
-            IERR = 7321;
+            IERR = kTableTemporary;
             if (f.print_switch > 0) print("     Pointer table is temporary and not completed. IDGR: " + eight(NAME));
             return;
           }
@@ -305,7 +305,7 @@ struct Get {
         I8 value = 0;
         if (!read_entry(IND, P, value)) {
           print("     Error reading pointer table.");
-          return error_line(-7324);
+          return error_line(-kTableRead);
         }
         if (value > 0) {
           pointer = value;
@@ -319,18 +319,18 @@ struct Get {
       if (d.at(IND, IPSEQ) < 1 && !walk_chain(file, precision, pointer, last, count)) {
         if (dhs_failed()) return read_failure();
         report_chain_loop(NAME, pointer);
-        return error_line(-7356);
+        return error_line(-kRecordDestroyed);
       }
       const I8 link = read_link(file, precision, pointer);
       d.at(IND, IPSEQ) = link;
-      IERR = link > 0 ? 7351 : 7352;
+      IERR = link > 0 ? kMoreRecords : kLastRecord;
     }
     detail::last_places().got = {file, pointer, precision};
     read_record(precision, file, pointer);
   }
 
   void end_of_group(int, const std::array<I8, 3>&) {
-    IERR = 7303;
+    IERR = kEndOfGroup;
     if (f.print_switch > 0) print("     End of data group type. IDGR: " + eight(NAME));
   }
 
@@ -344,12 +344,12 @@ struct Get {
       print("     Record is empty or destroyed. IDGR:" + eight(NAME));
       print("     POINTER:" + ed::fmt_i(pointer, 12) + " NWG:" + ed::fmt_i(NW, 8));
       print("     NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + ed::fmt_i(x[0], 8) + ed::fmt_i(x[1], 8) + ed::fmt_i(x[2], 8));
-      return error_line(-7356);
+      return error_line(-kRecordDestroyed);
     }
     const I8 room = std::min<I8>(MAXW, static_cast<I8>(RDATA.size()));
     I8 n = NW;
     if (NW > room) {
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
       n = std::max<I8>(room, 0);
     }
     NWR = static_cast<I4>(n);
@@ -365,7 +365,7 @@ struct Get {
   void read_failure() {
     print("     Error reading addressable results file. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 8) + ed::fmt_i(GT, 8) +
           ed::fmt_i(IND, 8) + ed::fmt_i(d.at(IND, IDSEQ), 8));
-    error_line(-7325);
+    error_line(-kAddressableRead);
   }
 };
 
@@ -408,7 +408,7 @@ struct SequentialGet {
     print(" *** ERROR RETURN FROM " + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
   }
   void read_failure(int ios) {
-    IERR = formatted() ? -7326 : -7327;
+    IERR = formatted() ? -kFormattedRead : -kUnformattedRead;
     sequential_read_error(slot, ios);
   }
 
@@ -528,7 +528,7 @@ struct SequentialGet {
       } else {
         const int ios = head_line(name, v);
         if (ios == platform::recio::IOS_EOF) {
-          IERR = -7301;
+          IERR = -kEndOfFile;
           print("     End of result file data.");
           return;
         }
@@ -539,7 +539,7 @@ struct SequentialGet {
       if (width() == 24 && runenv::trimmed(slot.look_ahead).empty() && is_text(name)) narrow_head(v);
       if (NAME) *NAME = name;
       if (room() < 1) {
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         NWR = 0;
         return;
       }
@@ -553,16 +553,16 @@ struct SequentialGet {
       if (name == "IEND    ") {
         const I8 mark = std::llround(std::clamp(v[0], -2.0e9, 2.0e9));
         if (mark == 0 || mark == 2 || mark == 4) {
-          IERR = 7301;
+          IERR = kEndOfFile;
           if (f.print_switch > 0) print("     End of result file data.");
         } else if (mark == 1) {
-          IERR = 7302;
+          IERR = kEndOfSuperelement;
           if (f.print_switch > 0) print("     End of superelement results.");
         }
         return;
       }
       if (name == "ENDFILE ") {
-        IERR = -7301;
+        IERR = -kEndOfFile;
         print("     End of result file data.");
         return;
       }
@@ -577,7 +577,7 @@ struct SequentialGet {
           slot.width = now;
           // The routine of the other array width is told; its own width goes on.
           if ((now == 24) != double_array) {
-            IERR = 7354;
+            IERR = kPrecisionChanged;
             NWR = 0;
             return;
           }
@@ -648,7 +648,7 @@ struct SequentialGet {
     for (std::size_t k = 0; k < nref; ++k) entries = std::min<I8>(entries * std::max<I8>(sizes[k], 1), I8{1} << 62);
     if (entries > limit) {
       report_table_limit(name, std::span<const I8>(sizes).first(nref), limit);
-      error_line(-7335);
+      error_line(-kReferenceTooLarge);
       return false;
     }
     // The output keeps the input's width: a dimension never becomes a width.
@@ -672,7 +672,7 @@ struct SequentialGet {
     I8 n = NW;
     if (NW > room()) {
       n = room();
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
     }
     NWR = static_cast<I4>(n);
     if (n < 6) return;
@@ -696,7 +696,7 @@ struct SequentialGet {
       if (ios != 0) return read_failure(ios);
       if (f.print_switch > 0) print("     " + line);
       if (!pack(line, t)) {  // the line does not fit: the rest for the partial get
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         MAXW = static_cast<I4>(t - 1);
         NWR = MAXW;
         set(1, static_cast<double>(NWR));
@@ -712,7 +712,7 @@ struct SequentialGet {
     I8 IND = 0;
     I4 NREF = 0, GT = 0;
     FGRI73(name, IND, NREF, GT, IERR);
-    if (IERR != 7309 && IERR != 7331) IERR = 0;
+    if (IERR != kNoTable && IERR != kUnknownGroup) IERR = 0;
     if (GT == 4) {
       const I8 c1 = std::llround(std::clamp(v[2], -2.0e9, 2.0e9)), c2 = std::llround(std::clamp(v[3], -2.0e9, 2.0e9));
       I8 t = 5;
@@ -724,7 +724,7 @@ struct SequentialGet {
           if (ios != 0) return read_failure(ios);
           if (f.print_switch > 2) print(std::string(8, ' ') + line);
           if (!pack(line, t)) {
-            IERR = 7304;
+            IERR = kLongerThanBuffer;
             MAXW = NWR = static_cast<I4>(t - 1);
             set(1, static_cast<double>(NWR));
             resume_at(i, c / 100);
@@ -742,7 +742,7 @@ struct SequentialGet {
       NWR = 5;
       for (;;) {
         if (NWR + 4 > room()) {
-          IERR = 7304;
+          IERR = kLongerThanBuffer;
           MAXW = NWR;
           return;
         }
@@ -776,7 +776,7 @@ struct SequentialGet {
       I8 n = NW;
       if (NW > room()) {
         n = 4 * (room() / 4);
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         slot.ahead4[0] = static_cast<float>(NW - n);
       } else {
         slot.ahead4[0] = 0;
@@ -813,7 +813,7 @@ struct SequentialGet {
       if (k + c - 1 > room()) {
         NWR = static_cast<I4>(k - 1);
         slot.ahead4[0] = static_cast<float>(NW - (k - 1));
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         return;
       }
       const int ios = values(k, c);
@@ -841,7 +841,7 @@ void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IE
     return q.run();
   }
   print("     Impossible file type for operation. " + type);
-  g.error_line(-7308);
+  g.error_line(-kWrongFileType);
 }
 
 }  // namespace
@@ -876,7 +876,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   if (!direct_input()) {
     const std::string type = f.input > 0 ? f.slot[static_cast<std::size_t>(f.input - 1)].type : std::string(11, ' ');
     print("     Impossible file type for operation." + type);
-    return error_line(-7308);
+    return error_line(-kWrongFileType);
   }
   std::array<I8, 3> r{};
   for (std::size_t k = 0; k < 3 && k < IREF.size(); ++k) r[k] = IREF[k];
@@ -890,7 +890,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   I4 NREF = 0, GT = 0, s = 0;
   FGRI73(IDGR, IND, NREF, GT, s);
   if (IND <= 0) {
-    IERR = 7309;
+    IERR = kNoTable;
     if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(IDGR));
     return;
   }
@@ -899,7 +899,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
           ed::fmt_i(NREF, 4));
   RDIR73& d = rdir73();
   if (NREF > 3) {  // the tables hold at most three reference values
-    IERR = 7305;
+    IERR = kOutsideTable;
     return;
   }
   const I8 B = d.at(IND, IPTAB), D1 = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
@@ -916,7 +916,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     P = B + D3 * (D2 * (r[0] - 1) + r[1] - 1) + r[2];
   }
   if (!inside) {
-    IERR = 7305;
+    IERR = kOutsideTable;
     if (f.print_switch > 0)
       print("     Reference outside pointer table. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" +
             refs(NREF));
@@ -928,10 +928,10 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   I8 pointer = 0;
   if (!read_entry(IND, P, pointer)) {
     print("     Error reading from pointer table.");
-    return error_line(-7324);
+    return error_line(-kTableRead);
   }
   if (pointer < 1) {
-    IERR = 7306;
+    IERR = kRecordEmpty;
     if (f.print_switch > 0)
       print("     Record does not exist. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + refs(NREF));
     return;
@@ -944,14 +944,14 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     if (!walk_chain(file, precision, pointer, last, count)) {
       if (dhs_failed()) {
         print("     Error reading from results file.");
-        return error_line(-7325);
+        return error_line(-kAddressableRead);
       }
       report_chain_loop(IDGR, pointer);
-      return error_line(-7356);
+      return error_line(-kRecordDestroyed);
     }
     const I8 link = read_link(file, precision, pointer);
     d.at(IND, IPSEQ) = link;
-    IERR = link > 0 ? 7351 : 7352;
+    IERR = link > 0 ? kMoreRecords : kLastRecord;
   }
   const double first = read_length(file, precision, pointer);
   const I8 L = nint_length(first);
@@ -968,22 +968,22 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
       line += ed::fmt_e(RDATA[static_cast<std::size_t>(k)], 12, 4, 1);
     }
     print(line);
-    error_line(-7356);
+    error_line(-kRecordDestroyed);
   };
   if (dhs_failed()) {
     print("     Error reading from results file.");
-    return error_line(-7325);
+    return error_line(-kAddressableRead);
   }
   const I8 room = std::min<I8>(MAXW, static_cast<I8>(RDATA.size()));
   if (L < 1 || room < 1) return destroyed(0);
   I8 n = L;
   if (room < L) {
     n = room;
-    IERR = 7304;
+    IERR = kLongerThanBuffer;
   }
   if (!read_words(file, precision, pointer, n, RDATA)) {
     print("     Error reading from results file.");
-    return error_line(-7325);
+    return error_line(-kAddressableRead);
   }
   // The references the record carries, read from the file when the caller's array did not take them.
   const std::array<I8, 3> at = detail::reference_words(GT, NREF);
@@ -997,7 +997,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
       std::array<float, 1> one{};
       if (!read_words(file, precision, pointer + (w - 1) * 1, 1, std::span<float>(one))) {
         print("     Error reading from results file.");
-        return error_line(-7325);
+        return error_line(-kAddressableRead);
       }
       v = one[0];
     }
@@ -1020,7 +1020,7 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
     if (k < RANGES.size()) RANGES[k] = static_cast<I4>(v);
   };
   if (!direct_input()) {
-    IERR = -7308;
+    IERR = -kWrongFileType;
     print(" *** ERROR GNRC73, FLAG=" + ed::fmt_i(IERR, 6) + " Impossible file type for operation.");
     return;
   }
@@ -1029,10 +1029,10 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
   FGRI73(IDGR, IND, NREF, GT, s);
   if (IND <= 0) {
     IERR = s;
-    if (s == 7309) {
+    if (s == kNoTable) {
       if (f.print_switch > 0) print(" No records of type " + eight(IDGR));
       for (std::size_t k = 0; k < static_cast<std::size_t>(std::clamp<I4>(NREF, 1, 3)); ++k) range(k, 0);
-    } else if (s == 7331) {
+    } else if (s == kUnknownGroup) {
       if (f.print_switch > 0) print(" Unknown data group type " + eight(IDGR));
       range(0, 0);
     }
@@ -1090,12 +1090,12 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
         for (I8 j = 1; ok && j <= used[1]; ++j) ok = count(B + D3 * (D2 * (i - 1) + j - 1) + 1, used[2]);
   }
   if (!ok && looped) {
-    IERR = -7356;
+    IERR = -kRecordDestroyed;
     print(" *** ERROR GNRC73, FLAG=" + ed::fmt_i(IERR, 6) + "     Record is empty or destroyed.");
     return;
   }
   if (!ok) {
-    IERR = -7324;
+    IERR = -kTableRead;
     print(" *** ERROR GNRC73, FLAG=" + ed::fmt_i(IERR, 6) + "     Error reading pointer table.");
     return;
   }
@@ -1115,14 +1115,14 @@ void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR) {
   I4 NREF = 0, GT = 0, s = 0;
   FGRI73(IDGR, IND, NREF, GT, s);
   if (IND <= 0) {
-    IERR = 7309;
+    IERR = kNoTable;
     if (f.print_switch > 0) print("     Pointer table does not exist, IDGR: " + eight(IDGR));
     return;
   }
   RDIR73& d = rdir73();
   if (IORDER != 0) d.at(IND, Entry::IORDER) = IORDER;
   if (d.at(IND, NWTAB) == 0) {
-    IERR = 7303;
+    IERR = kEndOfGroup;
     if (f.print_switch > 0) print("     End of data group type. IDGR: " + eight(IDGR));
     return;
   }

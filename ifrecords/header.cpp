@@ -24,6 +24,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::print_error_return;
 
 namespace ed = platform::edit;
 
@@ -38,24 +39,24 @@ struct Failure {
     IERR = status;
     RDIR73& d = rdir73();
     switch (status) {
-      case -7308: print("     Impossible file type."); break;
-      case -7337: {
+      case -kWrongFileType: print("     Impossible file type."); break;
+      case -kTableCorrupted: {
         print("     Pointer table is empty or corrupted, IDGR:" + eight(IDGR));
         const char* names[] = {"IATAB", "IPTAB", "NWTAB", "NWALL", "IDSEQ", "IFTAB", "NRTAB", "IPSEQ"};
         for (int k = 0; k < 8; ++k) print(std::string("         ") + names[k] + ed::fmt_i(d.at(IND, k), 10));
         break;
       }
-      case -7399: print("     Error in pointer table header on file."); break;
-      case -7324: print("     Error reading from to pointer table."); break;
-      case -7313:
+      case -kStructureError: print("     Error in pointer table header on file."); break;
+      case -kTableRead: print("     Error reading from to pointer table."); break;
+      case -kTableAllocation:
         print(" *** ERROR PHED73, FLAG=" + ed::fmt_i(status, 6) + " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6));
         print("     Error in allocation of pointer table." + ed::fmt_i(IND, 6) + ed::fmt_i(d.at(IND, IATAB), 6) +
               ed::fmt_i(d.at(IND, IPTAB), 12) + ed::fmt_i(d.at(IND, NWTAB), 12));
         break;
-      case -7319: print("     Writing is not allowed on this file."); break;
+      case -kWriteNotAllowed: print("     Writing is not allowed on this file."); break;
       default: print("     Error writing to pointer table."); break;
     }
-    print(" *** ERROR RETURN FROM PHED73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    print_error_return("PHED73", status);
   }
 };
 
@@ -82,7 +83,7 @@ void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
   const Failure fail{IERR, IDGR, IND};
   RFIL73& f = rfil73();
   if (f.output < 1 || !runenv::same_field(f.slot[static_cast<std::size_t>(f.output - 1)].type, "TREMAL"))
-    return fail(-7308);
+    return fail(-kWrongFileType);
   if (NREF > 3) return;
   RDIR73& d = rdir73();
   const I8 file = d.at(IND, IFTAB);
@@ -103,26 +104,26 @@ void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
       dhs::MARS02(file, p, 4, std::span<std::int32_t>(units.data(), 4));
       L = units[3];
     }
-    if (dhs::dhscom().IERR < 0) return fail(-7324);
+    if (dhs::dhscom().IERR < 0) return fail(-kTableRead);
     dhs::SWPK00(f.input_unit(), std::span<std::int32_t>(units.data(), 3));
     std::string name(8, ' ');
     I8 nchar = 0, nwords = 0;
     dhs::PKTX00(name, nchar, std::span<std::int32_t>(units.data(), 3), nwords, 2);
-    if (runenv::trimmed(name).empty() || !runenv::same_field(name, IDGR)) return fail(-7337);
+    if (runenv::trimmed(name).empty() || !runenv::same_field(name, IDGR)) return fail(-kTableCorrupted);
     // L comes from the file: only the forms of this many reference values are taken.
-    if ((NREF == 2 && L != 5 && L != 7) || (NREF == 3 && L != 5 && L != 9)) return fail(-7337);
+    if ((NREF == 2 && L != 5 && L != 7) || (NREF == 3 && L != 5 && L != 9)) return fail(-kTableCorrupted);
   } else if (runenv::trimmed(IDGR).empty()) {
-    return fail(-7337);
+    return fail(-kTableCorrupted);
   }
 
   const I8 nwtab = d.at(IND, NWTAB), nwall = d.at(IND, NWALL), nwtb2 = d.at(IND, NWTB2), nwtb3 = d.at(IND, NWTB3),
            nwal2 = d.at(IND, NWAL2), nwal3 = d.at(IND, NWAL3);
-  if (NREF >= 2 && nwall < 0) return fail(-7337);
+  if (NREF >= 2 && nwall < 0) return fail(-kTableCorrupted);
   // Writes N integer units from VALUES at integer position P (the name as three 4-byte units first when
   // the file's units are 4 bytes and the name is included).
   auto write_units = [&](I8 p, std::span<const std::int64_t> values) {
     dhs::MAWI02(file, p, static_cast<I8>(values.size()), values);
-    if (dhs::dhscom().IERR < 0) return transfer_status(-7314);
+    if (dhs::dhscom().IERR < 0) return transfer_status(-kTableWrite);
     return I4{0};
   };
   if (present) {
@@ -131,7 +132,7 @@ void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
       return L == 5 ? HeaderForm{5, true} : HeaderForm{static_cast<int>(L), false};
     }();
     if (NREF <= 1) {
-      if (L != 5) return fail(-7399);
+      if (L != 5) return fail(-kStructureError);
       const std::int64_t v[1] = {nwtab};
       if (const I4 s = write_units(iphed + 6, v); s != 0) return fail(s);
       return;
@@ -156,8 +157,8 @@ void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
   I8 where = file;
   iphed = dhs::IAMI03(where, 3 + L + size);
   if (dhs::dhscom().IERR < 0) {
-    if (dhs::dhscom().IERR == -319) return fail(transfer_status(-7313));
-    return fail(-7313);
+    if (dhs::dhscom().IERR == -319) return fail(transfer_status(-kTableAllocation));
+    return fail(-kTableAllocation);
   }
   d.at(IND, IPHED) = iphed;
   if (NREF <= 1 || d.at(IND, IPTAB) == 0) d.at(IND, IPTAB) = iphed + 3 + L;
@@ -194,7 +195,7 @@ void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
   } else {
     I8 p = iphed;
     dhs::MAWS02(file, p, 3, std::span<const std::int32_t>(packed.data(), 3));
-    if (dhs::dhscom().IERR < 0) return fail(transfer_status(-7314));
+    if (dhs::dhscom().IERR < 0) return fail(transfer_status(-kTableWrite));
     if (const I4 s = write_units(iphed + 3, tail); s != 0) return fail(s);
   }
   if (NREF >= 2) {

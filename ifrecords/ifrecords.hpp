@@ -19,6 +19,61 @@ namespace ifrecords {
 using I4 = std::int32_t;
 using I8 = std::int64_t;
 
+// ---- statuses -------------------------------------------------------------------------------------------
+
+// The status word of the record library: 0 done; a code below as a status the caller decides on; its
+// negative as an error already reported on the print unit. The numbers are what files and listings show.
+inline constexpr I4 kEndOfFile = 7301;             // end of the results file
+inline constexpr I4 kEndOfSuperelement = 7302;     // end of the superelement (sequential files)
+inline constexpr I4 kEndOfGroup = 7303;            // end of the data group (direct-access files)
+inline constexpr I4 kLongerThanBuffer = 7304;      // record longer than the caller's array: more to come
+inline constexpr I4 kOutsideTable = 7305;          // reference outside the pointer table
+inline constexpr I4 kRecordEmpty = 7306;           // record empty or never written
+inline constexpr I4 kAlreadyEstablished = 7307;    // a record with the same reference exists
+inline constexpr I4 kWrongFileType = 7308;         // the file's kind does not allow the operation
+inline constexpr I4 kNoTable = 7309;               // no pointer table (no directory entry) for the file
+inline constexpr I4 kTableExists = 7310;           // the pointer table exists already
+inline constexpr I4 kScratchNotLocated = 7311;     // no scratch array for a temporary table
+inline constexpr I4 kTableNotCreated = 7312;       // the pointer table could not be created
+inline constexpr I4 kTableAllocation = 7313;       // space for the pointer table could not be allocated
+inline constexpr I4 kTableWrite = 7314;            // writing the pointer table failed
+inline constexpr I4 kAddressableWrite = 7315;      // writing the direct-access results file failed
+inline constexpr I4 kFormattedWrite = 7316;        // writing the formatted file failed
+inline constexpr I4 kUnformattedWrite = 7317;      // writing the unformatted file failed
+inline constexpr I4 kRecordAllocation = 7318;      // space for a record could not be allocated
+inline constexpr I4 kWriteNotAllowed = 7319;       // the file is read only
+inline constexpr I4 kTableTemporary = 7321;        // the pointer table is temporary, not completed
+inline constexpr I4 kTableNotReleased = 7322;      // the pointer table could not be released
+inline constexpr I4 kTableRead = 7324;             // reading the pointer table failed
+inline constexpr I4 kAddressableRead = 7325;       // reading the direct-access results file failed
+inline constexpr I4 kFormattedRead = 7326;         // reading the formatted file failed
+inline constexpr I4 kUnformattedRead = 7327;       // reading the unformatted file failed
+inline constexpr I4 kRecordNotReleased = 7328;     // the record's space could not be given back
+inline constexpr I4 kUnknownGroup = 7331;          // the data group is known nowhere
+inline constexpr I4 kPointerOutsideRecord = 7332;  // word pointer beyond the record
+inline constexpr I4 kReductionIgnored = 7333;      // a smaller pointer table was asked for: kept
+inline constexpr I4 kTooManyHeaders = 7334;        // no room for another pointer-table header
+inline constexpr I4 kReferenceTooLarge = 7335;     // reference value beyond the table's maximum
+inline constexpr I4 kReferenceNotPositive = 7336;  // reference value zero or negative
+inline constexpr I4 kTableCorrupted = 7337;        // pointer table empty or damaged
+inline constexpr I4 kWrongReferenceCount = 7338;   // wrong number of reference values
+inline constexpr I4 kUnsupportedGroupType = 7339;  // the group type is not supported here
+inline constexpr I4 kNoResultBase = 7341;          // the file holds no result set
+inline constexpr I4 kSetReplaced = 7342;           // a result set of the same reference was replaced
+inline constexpr I4 kKeyTableUpdate = 7344;        // the file key table could not be updated
+inline constexpr I4 kSetNotFound = 7345;           // no result set of that reference
+inline constexpr I4 kResultNotFound = 7346;        // result data not found
+inline constexpr I4 kResultExists = 7347;          // result data of the same reference exists
+inline constexpr I4 kCloseFailed = 7349;           // closing a direct-access results file failed
+inline constexpr I4 kMoreRecords = 7351;           // more records of the same identification follow
+inline constexpr I4 kLastRecord = 7352;            // the last record of this identification
+inline constexpr I4 kNotExtendable = 7353;         // a type-5 record cannot be extended by PREM73
+inline constexpr I4 kPrecisionChanged = 7354;      // the data precision has changed
+inline constexpr I4 kRecordDestroyed = 7356;       // record empty or destroyed
+// Codes without a text of their own (EMSG73 gives the fallback with the number):
+inline constexpr I4 kNoFreeSlot = 7399;      // SRES73: the results-file table is full
+inline constexpr I4 kStructureError = 7399;  // a pointer-table header or record chain is wrong
+
 // ---- status texts --------------------------------------------------------------------------------------
 
 /// STATXT (a field of its own length) := the 60-character text of status ISTAT (either sign), blank-padded

@@ -26,6 +26,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 
 namespace ed = platform::edit;
 
@@ -33,7 +34,7 @@ namespace ed = platform::edit;
 
 I4 status_of_write(I4 fallback) {
   const I4 s = detail::read_only_status(fallback);
-  if (s == -7319) print("     Writing is not allowed on this file.");
+  if (s == -kWriteNotAllowed) print("     Writing is not allowed on this file.");
   return s;
 }
 
@@ -58,11 +59,10 @@ struct Piece {
     return s;
   }
   void error_line(I4 status) {
-    IERR = status;
-    print(std::string(" *** ERROR RETURN FROM ") + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return(routine, status, IERR);
   }
   void outside() {
-    IERR = 7305;
+    IERR = kOutsideTable;
     if (f.print_switch > 0)
       print("     Reference outside pointer table. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + " IREF:" + refs());
   }
@@ -86,7 +86,7 @@ struct Piece {
     if (nwall == -1) {
       if (putting) return d.at(IND, IPSEQ);
       if (NIREF == 2) {
-        IERR = 7321;
+        IERR = kTableTemporary;
         if (f.print_switch > 0) print("     Pointer table is temporary and not completed." + eight(NAME));
         return 0;
       }
@@ -99,8 +99,8 @@ struct Piece {
                                       static_cast<I4>(std::max<I8>(r(1), d.at(IND, NWAL2))), 0};
         I4 s = 0;
         PTAB73(NAME, sizes, NIREF, s);
-        if (s < 0 || dhs_failed()) return error_line(s < 0 ? s : -7313), 0;
-        IERR = 7305;
+        if (s < 0 || dhs_failed()) return error_line(s < 0 ? s : -kTableAllocation), 0;
+        IERR = kOutsideTable;
         if (f.print_switch > 0) print("     Reference outside pointer table.");
       }
       if (putting && r(0) <= d.at(IND, NWALL) && r(1) <= d.at(IND, NWAL2) &&
@@ -125,7 +125,7 @@ struct Piece {
   }
   void fail_reference() {
     print("     Reference is zero or negative. IDGR:" + eight(NAME) + "  NREF:" + ed::fmt_i(NIREF, 8) + "  IREF:" + refs());
-    error_line(-7336);
+    error_line(-kReferenceNotPositive);
   }
 };
 
@@ -182,37 +182,54 @@ struct Variant {
   bool extend;       // PREM73 widens a two-reference table instead of answering 7305
 };
 
+// The partial put in phases: on a results file the table slot, the record grown to NWR words where it is
+// shorter (moved to a new place), and the piece written at IPREC; on the sequential kinds the next text
+// lines, or the next values as formatted lines or unformatted records.
 template <class Real>
-void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const Real> RDATA,
-               I4& NW, I4& IERR, const Variant& var) {
-  IERR = 0;
+struct PiecePut {
+  std::string_view NAME;
+  I4 NWR;
+  I4 NIREF;
+  I4 IPREC;
+  std::span<const Real> RDATA;
+  I4& NW;
+  I4& IERR;
+  const Variant& var;
+  Piece& pc;
   RFIL73& f = rfil73();
   FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
-  I4 nwr = NWR;
-  Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, var.name};
-  pc.extend = var.extend;
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
-  if (out && out->type.substr(0, 6) == "TREMAL") {
+  bool formatted = false;
+  int width = 16;
+  bool wide = false;  // 8-byte values (width 24)
+
+  bool stop(I4 status) {
+    pc.error_line(status);
+    return false;
+  }
+
+  void direct() {
     I4 nref = 0, gt = 0, s = 0;
     FGRO73(NAME, pc.IND, nref, gt, s);
     if (pc.IND <= 0) {
-      IERR = 7309;
+      IERR = kNoTable;
       print("     Pointer table does not exist, IDGR:" + eight(NAME));
       return;
     }
     const I8 P = pc.slot(true);
-    if (P <= 0 || IERR < 0 || (IERR == 7305 && P <= 0)) return;
+    if (P <= 0 || IERR < 0 || (IERR == kOutsideTable && P <= 0)) return;
     RDIR73& d = rdir73();
     const I8 IND = pc.IND, file = d.at(IND, IFTAB);
     const int precision = code_precision(d.at(IND, NRTAB));
     I8 ip = 0;
     if (!detail::read_entry(IND, P, ip)) {
       print("     Error reading from pointer table.");
-      return pc.error_line(-7324);
+      return pc.error_line(-kTableRead);
     }
     if (ip < 0) {
-      IERR = 7306;
-      if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + pc.refs());
+      IERR = kRecordEmpty;
+      if (f.print_switch > 0)
+        print("     Record does not exist. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + pc.refs());
       return;
     }
     I8 R = 0;
@@ -220,93 +237,89 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       R = detail::nint_length(detail::read_length(file, precision, ip));
       if (dhs_failed()) {
         print("     Error reading from results file.");
-        return pc.error_line(-7325);
+        return pc.error_line(-kAddressableRead);
       }
     }
-    if (NWR > R) {
-      if (code_group_type(d.at(IND, NRTAB)) == 5) {
-        print("     Data group type 5. IDGR: " + eight(NAME) + " cannot be extended by PREM73");
-        print(std::string(24, ' ') + "NWR: " + ed::fmt_i(R, 8) + " NWG: " + ed::fmt_i(NWR, 8));
-        return pc.error_line(-7353);
-      }
-      const I8 at = precision == 2 ? detail::record_words(file, NWR) : detail::record_units(file, NWR);
-      if (dhs_failed()) {
-        print("     Error in allocation of result file record.");
-        return pc.error_line(status_of_write(-7318));
-      }
-      if (!slot_io(IND, P, at)) {
-        print("     Error writing to pointer table.");
-        return pc.error_line(status_of_write(-7314));
-      }
-      const std::array<Real, 1> length{static_cast<Real>(NWR)};
-      if (!detail::write_words<Real>(file, precision, at, length)) {
-        print("     Error writing to addressable results file.");
-        return pc.error_line(status_of_write(-7315));
-      }
-      if (ip > 0 && R > 1) {
-        std::array<Real, 300> buf{};
-        for (I8 k = 2; k <= R; k += 300) {
-          const I8 m = std::min<I8>(300, R - k + 1);
-          if (!detail::read_words(file, precision, ip + k - 1, m, std::span<Real>(buf.data(), static_cast<std::size_t>(m)))) {
-            print("     Error reading from results file.");
-            return pc.error_line(-7325);
-          }
-          if (!detail::write_words<Real>(file, precision, at + k - 1, std::span<const Real>(buf.data(), static_cast<std::size_t>(m)))) {
-            print("     Error writing to addressable results file.");
-            return pc.error_line(status_of_write(-7315));
-          }
-        }
-      }
-      if (ip > 0 && R > 0) {
-        // The old record's whole blocks go back (8-byte units count two single units each).
-        if (precision == 2) detail::give_back_whole_blocks(file, 2 * (ip - 1) + 1, 2 * R);
-        else detail::give_back_whole_blocks(file, ip, R);
-        if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
-      }
-      ip = at;
-      R = NWR;
-    }
+    if (NWR > R && !grow(IND, P, file, precision, ip, R)) return;
     if (IPREC > R || IPREC < 1) {
-      IERR = 7332;
+      IERR = kPointerOutsideRecord;
       if (f.print_switch > 0) {
-        print("     Pointer is outside record size. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) + " IREF:" + pc.refs());
-        print(std::string(36, ' ') + " IPREC:" + ed::fmt_i(IPREC, 8) + " NREC:" + ed::fmt_i(NW, 8) + " NWR: " + ed::fmt_i(R, 8));
+        print("     Pointer is outside record size. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 8) +
+              " IREF:" + pc.refs());
+        print(std::string(36, ' ') + " IPREC:" + ed::fmt_i(IPREC, 8) + " NREC:" + ed::fmt_i(NW, 8) +
+              " NWR: " + ed::fmt_i(R, 8));
       }
       return;
     }
     I8 n = R - IPREC + 1;
     if (n > capacity) {
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
       n = std::max<I8>(capacity, 0);
     }
     if (!detail::write_words<Real>(file, precision, ip + IPREC - 1, RDATA.first(static_cast<std::size_t>(n)))) {
       print("     Error writing to addressable results file.");
-      return pc.error_line(status_of_write(-7315));
+      return pc.error_line(status_of_write(-kAddressableWrite));
     }
-    return;
   }
-  if (!type_is(out, "FORMATTED") && !type_is(out, "UNFORMATTED")) {
-    print("     Impossible file type for operation." + (out ? out->type : std::string(11, ' ')));
-    return pc.error_line(-7308);
+
+  // The record at IP (R words) moved to a new place of NWR words (a type-5 record cannot be): its table
+  // slot P and length word written, its words copied, its old whole blocks given back. IP and R then
+  // describe the new record.
+  bool grow(I8 IND, I8 P, I8 file, int precision, I8& ip, I8& R) {
+    RDIR73& d = rdir73();
+    if (code_group_type(d.at(IND, NRTAB)) == 5) {
+      print("     Data group type 5. IDGR: " + eight(NAME) + " cannot be extended by PREM73");
+      print(std::string(24, ' ') + "NWR: " + ed::fmt_i(R, 8) + " NWG: " + ed::fmt_i(NWR, 8));
+      return stop(-kNotExtendable);
+    }
+    const I8 at = precision == 2 ? detail::record_words(file, NWR) : detail::record_units(file, NWR);
+    if (dhs_failed()) {
+      print("     Error in allocation of result file record.");
+      return stop(status_of_write(-kRecordAllocation));
+    }
+    if (!slot_io(IND, P, at)) {
+      print("     Error writing to pointer table.");
+      return stop(status_of_write(-kTableWrite));
+    }
+    const std::array<Real, 1> length{static_cast<Real>(NWR)};
+    if (!detail::write_words<Real>(file, precision, at, length)) {
+      print("     Error writing to addressable results file.");
+      return stop(status_of_write(-kAddressableWrite));
+    }
+    if (ip > 0 && R > 1) {
+      std::array<Real, 300> buf{};
+      for (I8 k = 2; k <= R; k += 300) {
+        const I8 m = std::min<I8>(300, R - k + 1);
+        const std::span<Real> part(buf.data(), static_cast<std::size_t>(m));
+        if (!detail::read_words(file, precision, ip + k - 1, m, part)) {
+          print("     Error reading from results file.");
+          return stop(-kAddressableRead);
+        }
+        if (!detail::write_words<Real>(file, precision, at + k - 1, std::span<const Real>(part))) {
+          print("     Error writing to addressable results file.");
+          return stop(status_of_write(-kAddressableWrite));
+        }
+      }
+    }
+    if (ip > 0 && R > 0) {
+      // The old record's whole blocks go back (8-byte units count two single units each).
+      if (precision == 2) detail::give_back_whole_blocks(file, 2 * (ip - 1) + 1, 2 * R);
+      else detail::give_back_whole_blocks(file, ip, R);
+      if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
+    }
+    ip = at;
+    R = NWR;
+    return true;
   }
-  // The sequential kinds: the next words of the record being written.
-  const bool formatted = type_is(out, "FORMATTED");
-  if (!formatted && runenv::same_field(NAME, "IRECSIZE")) {
-    print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-7339);
-  }
-  I8 ind = 0;
-  I4 nref = 0, gt = 0, s = 0;
-  FGRI73(NAME, ind, nref, gt, s);
-  const int width = out->width <= 16 ? 16 : out->width;
-  const bool wide = width == 24;
-  auto write_fail = [&](int ios) {
-    IERR = formatted ? -7316 : -7317;
-    print(formatted ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
+
+  void write_fail(int ios) {
+    IERR = formatted ? -kFormattedWrite : -kUnformattedWrite;
+    print(formatted ? "     Error writing to formatted results file."
+                    : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
     pc.error_line(IERR);
-  };
-  auto value_bytes = [&](std::vector<std::byte>& b, double v) {
+  }
+  void value_bytes(std::vector<std::byte>& b, double v) const {
     if (wide) {
       const auto* q = reinterpret_cast<const std::byte*>(&v);
       b.insert(b.end(), q, q + 8);
@@ -315,13 +328,35 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       const auto* q = reinterpret_cast<const std::byte*>(&x);
       b.insert(b.end(), q, q + 4);
     }
-  };
-  if (gt == 4 && !var.text) {
-    print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-7339);
   }
-  if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
-    // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
+
+  // The sequential kinds: the next words of the record being written.
+  void sequential() {
+    if (!type_is(out, "FORMATTED") && !type_is(out, "UNFORMATTED")) {
+      print("     Impossible file type for operation." + (out ? out->type : std::string(11, ' ')));
+      return pc.error_line(-kWrongFileType);
+    }
+    formatted = type_is(out, "FORMATTED");
+    if (!formatted && runenv::same_field(NAME, "IRECSIZE")) {
+      print("     Impossible data group type. IDGR: " + eight(NAME));
+      return pc.error_line(-kUnsupportedGroupType);
+    }
+    I8 ind = 0;
+    I4 nref = 0, gt = 0, s = 0;
+    FGRI73(NAME, ind, nref, gt, s);
+    width = out->width <= 16 ? 16 : out->width;
+    wide = width == 24;
+    if (gt == 4 && !var.text) {
+      print("     Impossible data group type. IDGR: " + eight(NAME));
+      return pc.error_line(-kUnsupportedGroupType);
+    }
+    if constexpr (std::is_same_v<Real, float>)
+      if (gt == 4) return text_lines();
+    values(gt);
+  }
+
+  // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
+  void text_lines() {
     FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
     std::array<float, 2>& cell = f.text_resume;
     const I8 first = static_cast<I8>(in ? in->ahead4[2] : cell[0]), last = static_cast<I8>(in ? in->ahead4[3] : cell[1]);
@@ -330,73 +365,106 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
       std::int32_t header = p <= capacity ? std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1)]) : 0;
       const I8 words = header % 256;
       if (words < 1 || p + words - 1 > capacity) {
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
         if (in) in->ahead4[2] = static_cast<float>(i), in->ahead4[3] = static_cast<float>(last);
         else cell = {static_cast<float>(i), static_cast<float>(last)};
         return;
       }
       std::vector<std::int32_t> packed(static_cast<std::size_t>(words));
-      for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1 + k)]);
+      for (I8 k = 0; k < words; ++k)
+        packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1 + k)]);
       std::string line(72, ' ');
       I8 nchar = 0, nw = 0;
       dhs::PKTX00(line, nchar, packed, nw, 2);
       const int ios = formatted ? platform::recio::write_line(static_cast<int>(out->unit), line)
-                                : platform::recio::write_record(static_cast<int>(out->unit),
-                                                                std::span<const std::byte>(reinterpret_cast<const std::byte*>(line.data()), 72));
+                                : platform::recio::write_record(
+                                      static_cast<int>(out->unit),
+                                      std::span<const std::byte>(reinterpret_cast<const std::byte*>(line.data()), 72));
       if (ios != 0) return write_fail(ios);
       p += words;
     }
-    return;
   }
-  I8 N = NWR;
-  const I8 size = !formatted && (gt == 0 || gt == 1) ? std::max<I4>(out->record_size, 1) : 4;
-  if (NWR > capacity) {
-    IERR = 7304;
-    N = capacity / size * size;
-    NW = static_cast<I4>(N);
-  }
-  N = std::min<I8>(N, static_cast<I8>(RDATA.size()));
-  if (formatted) {
-    if (width != 16 && width != 24) return;
-    for (I8 k = 1; k <= N; k += 4) {
-      std::string line(8, ' ');
-      for (I8 j = k; j < k + 4 && j <= N; ++j) line += ed::fmt_e(RDATA[static_cast<std::size_t>(j - 1)], width, wide ? 16 : 8, 1);
-      if (const int ios = platform::recio::write_line(static_cast<int>(out->unit), line); ios != 0) return write_fail(ios);
-    }
-    return;
-  }
-  out->look_ahead = std::string(8, ' ');
-  const bool groups_of_four = !(gt == 0 || gt == 1);
-  for (I8 k = 1; k <= N; k += size) {
-    std::vector<std::byte> b;
-    if (groups_of_four) b.assign(8, std::byte{' '});
-    const I8 m = groups_of_four ? 4 : std::min<I8>(size, N - k + 1);
-    // The last group of four is filled up with zeros on the file; the caller's array is not touched.
-    for (I8 j = k; j < k + m; ++j) value_bytes(b, j <= N ? RDATA[static_cast<std::size_t>(j - 1)] : 0.0);
-    if (const int ios = platform::recio::write_record(static_cast<int>(out->unit), b); ios != 0) return write_fail(ios);
-    if (f.print_switch > 2)
-      print("     PREM73, IDGR: " + out->look_ahead + ed::fmt_i(k, 8) + ed::fmt_i(k + m - 1, 8) + ed::fmt_i(m, 8));
-  }
-}
 
-template <class Real>
-void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<Real> RDATA, I4& NW,
-               I4& IERR, const Variant& var) {
-  IERR = 0;
-  RFIL73& f = rfil73();
-  FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
-  Piece pc{NAME, NWR, IREF, NIREF, IPREC, NW, IERR, var.name};
-  I4 nref = 0, gt = 0, s = 0;
-  FGRI73(NAME, pc.IND, nref, gt, s);
-  const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
-  if (in && in->type.substr(0, 6) == "TREMAL") {
-    if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
-    if (pc.IND <= 0) {
-      IERR = 7309;
-      if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
+  // The next values: at most what the caller's array holds (whole records of the record size, or groups
+  // of four), as formatted lines of four fields or unformatted records.
+  void values(I4 gt) {
+    I8 N = NWR;
+    const I8 size = !formatted && (gt == 0 || gt == 1) ? std::max<I4>(out->record_size, 1) : 4;
+    if (NWR > capacity) {
+      IERR = kLongerThanBuffer;
+      N = capacity / size * size;
+      NW = static_cast<I4>(N);
+    }
+    N = std::min<I8>(N, static_cast<I8>(RDATA.size()));
+    if (formatted) {
+      if (width != 16 && width != 24) return;
+      for (I8 k = 1; k <= N; k += 4) {
+        std::string line(8, ' ');
+        for (I8 j = k; j < k + 4 && j <= N; ++j)
+          line += ed::fmt_e(RDATA[static_cast<std::size_t>(j - 1)], width, wide ? 16 : 8, 1);
+        if (const int ios = platform::recio::write_line(static_cast<int>(out->unit), line); ios != 0)
+          return write_fail(ios);
+      }
       return;
     }
+    out->look_ahead = std::string(8, ' ');
+    const bool groups_of_four = !(gt == 0 || gt == 1);
+    for (I8 k = 1; k <= N; k += size) {
+      std::vector<std::byte> b;
+      if (groups_of_four) b.assign(8, std::byte{' '});
+      const I8 m = groups_of_four ? 4 : std::min<I8>(size, N - k + 1);
+      // The last group of four is filled up with zeros on the file; the caller's array is not touched.
+      for (I8 j = k; j < k + m; ++j) value_bytes(b, j <= N ? RDATA[static_cast<std::size_t>(j - 1)] : 0.0);
+      if (const int ios = platform::recio::write_record(static_cast<int>(out->unit), b); ios != 0)
+        return write_fail(ios);
+      if (f.print_switch > 2)
+        print("     PREM73, IDGR: " + out->look_ahead + ed::fmt_i(k, 8) + ed::fmt_i(k + m - 1, 8) + ed::fmt_i(m, 8));
+    }
+  }
+};
+
+template <class Real>
+void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const Real> RDATA,
+               I4& NW, I4& IERR, const Variant& var) {
+  IERR = 0;
+  I4 nwr = NWR;
+  Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, var.name};
+  pc.extend = var.extend;
+  PiecePut<Real> put{NAME, NWR, NIREF, IPREC, RDATA, NW, IERR, var, pc};
+  if (put.out && put.out->type.substr(0, 6) == "TREMAL") return put.direct();
+  put.sequential();
+}
+
+// The partial get in phases: on a results file the piece of the record at the table slot; on the sequential
+// kinds the next text lines, the next lines of a line group, or the words left of a counted record.
+template <class Real>
+struct PieceGet {
+  std::string_view NAME;
+  I4& NWR;
+  I4 NIREF;
+  I4 IPREC;
+  std::span<Real> RDATA;
+  I4& NW;
+  I4& IERR;
+  const Variant& var;
+  Piece& pc;
+  RFIL73& f = rfil73();
+  FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
+  const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
+  bool formatted = false;
+  int width = 16;
+  int unit = 0;
+  std::size_t value_size = 4;
+
+  void read_fail(int ios) {
+    IERR = formatted ? -kFormattedRead : -kUnformattedRead;
+    detail::sequential_read_error(*in, ios);
+  }
+
+  void direct() {
+    if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
+    if (pc.IND <= 0) return detail::no_table(NAME, IERR);
     const I8 P = pc.slot(false);
     if (P <= 0) return;
     RDIR73& d = rdir73();
@@ -405,11 +473,12 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
     I8 ip = 0;
     if (!detail::read_entry(IND, P, ip)) {
       print("     Error reading from pointer table. IDGR: " + eight(NAME));
-      return pc.error_line(-7324);
+      return pc.error_line(-kTableRead);
     }
     if (ip <= 0) {
-      IERR = 7306;
-      if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " NREF:" + ed::fmt_i(NIREF, 4) + pc.refs());
+      IERR = kRecordEmpty;
+      if (f.print_switch > 0)
+        print("     Record does not exist. IDGR:" + eight(NAME) + " NREF:" + ed::fmt_i(NIREF, 4) + pc.refs());
       return;
     }
     const I8 NWG = detail::nint_length(detail::read_length(file, precision, ip));
@@ -418,44 +487,51 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       print("     Record is empty or destroyed. IDGR:" + eight(NAME));
       print("     POINTER:" + ed::fmt_i(ip, 12) + " NWG:" + ed::fmt_i(NWG, 8));
       print("     NREF:" + ed::fmt_i(NIREF, 4) + " IREF:" + pc.refs());
-      return pc.error_line(-7356);
+      return pc.error_line(-kRecordDestroyed);
     }
     if (IPREC > NWG || IPREC < 1) {
       NWR = static_cast<I4>(NWG);
-      IERR = 7332;
-      if (f.print_switch > 0) print("     Pointer is outside record size. " + eight(NAME) + ed::fmt_i(pc.r(0), 8) + ed::fmt_i(IPREC, 8));
+      IERR = kPointerOutsideRecord;
+      if (f.print_switch > 0)
+        print("     Pointer is outside record size. " + eight(NAME) + ed::fmt_i(pc.r(0), 8) + ed::fmt_i(IPREC, 8));
       return;
     }
     I8 n = NWG - IPREC + 1;
     if (n > capacity) {
       n = std::max<I4>(capacity, 0);
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
     }
     NWR = static_cast<I4>(n);
     if (!detail::read_words(file, precision, ip + IPREC - 1, n, RDATA)) {
       print("     Error reading from results file. IDGR: " + eight(NAME) + ed::fmt_i(IPREC, 8) + ed::fmt_i(NW, 8));
-      return pc.error_line(-7325);
+      return pc.error_line(-kAddressableRead);
     }
-    return;
   }
-  if (!type_is(in, "FORMATTED") && !type_is(in, "UNFORMATTED")) {
-    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
-    return pc.error_line(-7308);
+
+  // The sequential kinds: what follows the record's first line, by group type.
+  void sequential(I4 s, I4 gt) {
+    if (!type_is(in, "FORMATTED") && !type_is(in, "UNFORMATTED")) {
+      print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+      return pc.error_line(-kWrongFileType);
+    }
+    if (s == kNoTable || s == kUnknownGroup) IERR = s;
+    formatted = type_is(in, "FORMATTED");
+    width = in->width == 24 ? 24 : 16;
+    unit = static_cast<int>(in->unit);
+    value_size = width == 24 ? 8 : 4;
+    if (gt == 4 && !var.text) {
+      print("     Impossible data group type. IDGR: " + eight(NAME));
+      return pc.error_line(-kUnsupportedGroupType);
+    }
+    if constexpr (std::is_same_v<Real, float>)
+      if (gt == 4) return text_lines();
+    if (gt == 2 || gt == 3 || gt == 5) return line_group();
+    if (formatted) return counted_lines();
+    counted_records();
   }
-  if (s == 7309 || s == 7331) IERR = s;
-  const bool formatted = type_is(in, "FORMATTED");
-  const int width = in->width == 24 ? 24 : 16;
-  const int unit = static_cast<int>(in->unit);
-  auto read_fail = [&](int ios) {
-    IERR = formatted ? -7326 : -7327;
-    detail::sequential_read_error(*in, ios);
-  };
-  const std::size_t value_size = width == 24 ? 8 : 4;
-  if (gt == 4 && !var.text) {
-    print("     Impossible data group type. IDGR: " + eight(NAME));
-    return pc.error_line(-7339);
-  }
-  if constexpr (std::is_same_v<Real, float>) if (gt == 4) {
+
+  // Text lines I..L of the look-ahead, packed into the caller's array as far as it holds whole lines.
+  void text_lines() {
     const I8 first = std::llround(in->ahead4[2]), last = std::llround(in->ahead4[3]);
     I8 p = 1;
     NWR = 0;
@@ -473,23 +549,26 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       I8 nchar = 72, words = 0;
       dhs::PKTX00(line, nchar, w, words, 1);
       if (p + words - 1 > capacity) {
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
         in->ahead4[2] = static_cast<float>(i);
         in->ahead4[3] = static_cast<float>(last);
         return;
       }
-      for (I8 k = 0; k < words; ++k) RDATA[static_cast<std::size_t>(p - 1 + k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
+      for (I8 k = 0; k < words; ++k)
+        RDATA[static_cast<std::size_t>(p - 1 + k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
       p += words;
       NWR = static_cast<I4>(p - 1);
     }
-    return;
   }
-  if (gt == 2 || gt == 3 || gt == 5) {
+
+  // The next lines of a line group, four values each, until a line with a name (the next record's first
+  // line, kept in the look-ahead) or the caller's array is full.
+  void line_group() {
     I8 p = 1;
     for (;;) {
       if (p + 3 > capacity) {
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
         return;
       }
@@ -516,7 +595,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
         // The first line of the next record: it waits in the look-ahead.
         in->look_ahead = name;
         for (std::size_t k = 0; k < 4; ++k) in->ahead4[k] = static_cast<float>(v[k]), in->ahead8[k] = static_cast<double>(v[k]);
-        if (p == 1) IERR = 7332;
+        if (p == 1) IERR = kPointerOutsideRecord;
         return;
       }
       for (std::size_t k = 0; k < 4; ++k) RDATA[static_cast<std::size_t>(p - 1) + k] = v[k];
@@ -524,17 +603,18 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       p += 4;
     }
   }
-  // A counted record: the words left of it.
-  const I8 left = std::llround(in->ahead4[0]);
-  if (formatted) {
+
+  // A formatted counted record: the words left of it, in whole lines of four as far as the array holds.
+  void counted_lines() {
+    const I8 left = std::llround(in->ahead4[0]);
     I8 n = left;
     if (left > capacity) {
       if (capacity < 4) {
         print("     Record is too long to fit in record array.");
-        return pc.error_line(-7304);
+        return pc.error_line(-kLongerThanBuffer);
       }
       n = capacity / 4 * 4;
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
       in->ahead4[0] = static_cast<float>(left - n);
     } else {
       in->ahead4[0] = 0;
@@ -546,35 +626,54 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
       if (const int ios = platform::recio::read_line(unit, line); ios != 0) return read_fail(ios);
       std::array<Real, 4> v{};
       const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, n - k + 1));
-      if (const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m)); bad != 0) return read_fail(bad);
+      if (const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m)); bad != 0)
+        return read_fail(bad);
       for (std::size_t j = 0; j < m; ++j) RDATA[static_cast<std::size_t>(k - 1) + j] = v[j];
     }
-    return;
   }
-  const I8 size = std::max<I4>(in->record_size, 1);
-  if (left > capacity && capacity < size) {
-    print("     Record is too long to fit in record array.");
-    print("     IDGR: " + eight(NAME) + " NWR: " + ed::fmt_i(left, 8) + " NREC:" + ed::fmt_i(NW, 8) + " LENREC:" + ed::fmt_i(size, 8));
-    return pc.error_line(-7304);
-  }
-  I8 p = 1, rest = left;
-  while (rest > 0) {
-    const I8 c = std::min(size, rest);
-    if (p + c - 1 > capacity) {
-      NWR = static_cast<I4>(p - 1);
-      in->ahead4[0] = static_cast<float>(rest);
-      IERR = 7304;
-      return;
+
+  // An unformatted counted record: the words left of it, in whole records of the record size.
+  void counted_records() {
+    const I8 left = std::llround(in->ahead4[0]);
+    const I8 size = std::max<I4>(in->record_size, 1);
+    if (left > capacity && capacity < size) {
+      print("     Record is too long to fit in record array.");
+      print("     IDGR: " + eight(NAME) + " NWR: " + ed::fmt_i(left, 8) + " NREC:" + ed::fmt_i(NW, 8) +
+            " LENREC:" + ed::fmt_i(size, 8));
+      return pc.error_line(-kLongerThanBuffer);
     }
-    std::vector<std::byte> b;
-    if (const int ios = platform::recio::read_record(unit, b); ios != 0) return read_fail(ios);
-    const int bad = detail::record_fields<Real>(b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
-    if (bad != 0) return read_fail(bad);
-    p += c;
-    rest -= c;
+    I8 p = 1, rest = left;
+    while (rest > 0) {
+      const I8 c = std::min(size, rest);
+      if (p + c - 1 > capacity) {
+        NWR = static_cast<I4>(p - 1);
+        in->ahead4[0] = static_cast<float>(rest);
+        IERR = kLongerThanBuffer;
+        return;
+      }
+      std::vector<std::byte> b;
+      if (const int ios = platform::recio::read_record(unit, b); ios != 0) return read_fail(ios);
+      const int bad = detail::record_fields<Real>(
+          b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
+      if (bad != 0) return read_fail(bad);
+      p += c;
+      rest -= c;
+    }
+    in->ahead4[0] = 0;
+    NWR = static_cast<I4>(p - 1);
   }
-  in->ahead4[0] = 0;
-  NWR = static_cast<I4>(p - 1);
+};
+
+template <class Real>
+void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<Real> RDATA,
+               I4& NW, I4& IERR, const Variant& var) {
+  IERR = 0;
+  Piece pc{NAME, NWR, IREF, NIREF, IPREC, NW, IERR, var.name};
+  I4 nref = 0, gt = 0, s = 0;
+  FGRI73(NAME, pc.IND, nref, gt, s);
+  PieceGet<Real> get{NAME, NWR, NIREF, IPREC, RDATA, NW, IERR, var, pc};
+  if (get.in && get.in->type.substr(0, 6) == "TREMAL") return get.direct();
+  get.sequential(s, gt);
 }
 
 void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,

@@ -24,6 +24,19 @@
 
 namespace ifrecords {
 
+I4 detail::release_scratch_array(I8 array) {
+  RFIL73& f = rfil73();
+  for (int k = 0; k < f.pool_count; ++k)
+    if (f.pool[static_cast<std::size_t>(k)] == -array) {
+      f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(array);
+      f.pool_group[static_cast<std::size_t>(k)] = 0;
+      return 0;
+    }
+  std::int32_t status = 0;
+  iftoolkit::UNTREL(static_cast<std::int32_t>(array), status);
+  return status < 0 ? -kScratchNotLocated : 0;
+}
+
 namespace {
 
 using detail::dhs_failed;
@@ -78,7 +91,7 @@ bool copy_words(const Place& from, I8 a, const Place& to, I8 b, I8 n) {
 // The status of a failed transfer: -7319 for a file that is not writable (the DHS error word reset).
 I4 write_status(I4 fallback) {
   const I4 s = detail::read_only_status(fallback);
-  if (s == -7319) print("     Writing is not allowed on this file.");
+  if (s == -kWriteNotAllowed) print("     Writing is not allowed on this file.");
   return s;
 }
 
@@ -148,22 +161,12 @@ struct RecordIo {
   }
 };
 
-// Gives a temporary table's scratch array back: to the pool when it is a pool entry, else to the toolkit.
+// Gives a temporary table's scratch array back and forgets it in the entry.
 I4 give_back_array(I8 IND) {
-  RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  const I8 array = d.at(IND, IATAB);
-  for (int k = 0; k < f.pool_count; ++k)
-    if (f.pool[static_cast<std::size_t>(k)] == -array) {
-      f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(array);
-      f.pool_group[static_cast<std::size_t>(k)] = 0;
-      d.at(IND, IATAB) = 0;
-      return 0;
-    }
-  std::int32_t status = 0;
-  iftoolkit::UNTREL(static_cast<std::int32_t>(array), status);
+  const I4 status = detail::release_scratch_array(d.at(IND, IATAB));
   d.at(IND, IATAB) = 0;
-  return status < 0 ? -7311 : 0;
+  return status;
 }
 
 // Rewrites the group's word in the stored PTAB record with its header position.
@@ -299,11 +302,11 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
       return;
     }
     if (!copy_words(scratch, old_ptab, file, d.at(IND, IPTAB), d.at(IND, NWTAB) + 1))
-      return fail(write_status(-7314), "     Error writing to pointer table.");
+      return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
   } else {
     const std::array<I8, 3> w{d.at(IND, NWTAB), d.at(IND, NWTB2), NREF == 3 ? d.at(IND, NWTB3) : 1};
     if (w[0] < 1 || w[1] < 1 || w[2] < 1 || w[0] > max_table / w[1] / w[2])
-      return fail(-7335, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
+      return fail(-kReferenceTooLarge, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
     d.at(IND, NWALL) = w[0];
     d.at(IND, NWAL2) = w[1];
     if (NREF == 3) d.at(IND, NWAL3) = w[2];
@@ -317,7 +320,7 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
     }
     const I8 ptab = d.at(IND, IPTAB);
     if (!fill_zero(file, ptab, table_words(NREF, w[0], w[1], w[2])))
-      return fail(write_status(-7313), "     Error in allocation of pointer table.");
+      return fail(write_status(-kTableAllocation), "     Error in allocation of pointer table.");
     const I8 code = d.at(IND, NRTAB);
     const RecordIo io{file.file, code_group_type(code) == 4 ? 1 : code_precision(code), dhs::MDIP02(file.file)};
     const I4 gtype = code_group_type(code);
@@ -327,12 +330,12 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
     for (I8 done = 0; done < count; done += piece) {
       const I8 m = std::min(piece, count - done);
       if (!read_words(scratch, old_ptab + 1 + done, m, list))
-        return fail(-7324, "     Error reading from pointer table.");
+        return fail(-kTableRead, "     Error reading from pointer table.");
       for (I8 k = 0; k < m; ++k) {
         const I8 pos = list[static_cast<std::size_t>(k)];
         if (pos == 0) continue;
         if (!io.values(pos, std::max<I8>(NREF, gtype) + 1, rec))
-          return fail(-7324, "     Error reading from pointer table.");
+          return fail(-kTableRead, "     Error reading from pointer table.");
         std::array<I8, 3> r{nearest(rec[1]), 0, 0};
         r[1] = gtype == 5 && rec.size() > 5 ? nearest(rec[5]) : nearest(rec[2]);
         if (NREF == 3) r[2] = nearest(rec[3]);
@@ -341,28 +344,29 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
         if (!inside) continue;  // a record outside the extents it set cannot be: nothing to enter
         const I8 at = ptab + offset(NREF, r, w);
         std::array<std::int64_t, 1> entry{};
-        if (!read_words(file, at, 1, entry)) return fail(-7324, "     Error reading from pointer table.");
+        if (!read_words(file, at, 1, entry)) return fail(-kTableRead, "     Error reading from pointer table.");
         if (entry[0] == 0) {
           entry[0] = pos;
-          if (!write_words(file, at, 1, entry)) return fail(write_status(-7314), "     Error writing to pointer table.");
+          if (!write_words(file, at, 1, entry))
+            return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
           if (NREF == 2) d.at(IND, IPSEQ) = at;
         } else if (gtype == 5 && NREF == 2) {
           // Behind the last record of the chain; a chain is bounded by the records on the list.
           I8 last = entry[0], next = 0;
           for (I8 steps = 0;; ++steps) {
             if (!io.link(last, next) || steps > count) {
-              return fail(-7399, "     Error in chaining of records. IDGR:" + eight(IDGR) + ed::fmt_i(last, 12) +
-                                     ed::fmt_i(pos, 12) + ed::fmt_i(gtype, 3) + ed::fmt_i(NREF, 3) +
-                                     ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8));
+              return fail(-kStructureError, "     Error in chaining of records. IDGR:" + eight(IDGR) +
+                                                ed::fmt_i(last, 12) + ed::fmt_i(pos, 12) + ed::fmt_i(gtype, 3) +
+                                                ed::fmt_i(NREF, 3) + ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8));
             }
             if (next == 0) break;
             last = next;
           }
           if (!io.set_link(last, pos) || !io.set_link(pos, 0))
-            return fail(write_status(-7314), "     Error writing to pointer table.");
+            return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
           d.at(IND, IPSEQ) = last;
         } else {
-          IERR = 7307;
+          IERR = kAlreadyEstablished;
           if (f.print_switch >= 1)
             print("     Record is already established. IDGR:" + eight(IDGR) + ed::fmt_i(NREF, 3) +
                   ed::fmt_i(r[0], 8) + ed::fmt_i(r[1], 8) + ed::fmt_i(r[2], 8) + ed::fmt_i(IND, 6) +
@@ -374,7 +378,7 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
   }
   d.at(IND, IDSEQ) = 0;
   if (give_back_array(IND) < 0) {
-    IERR = -7311;
+    IERR = -kScratchNotLocated;
     print(" *** ERROR PTCL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
     return;
   }
@@ -382,36 +386,58 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
   if (f.print_switch >= 2) print("     Pointer table completed. IDGR: " + eight(IDGR) + ed::fmt_i(d.at(IND, NWTAB), 10));
 }
 
-void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
+namespace {
+
+// PTAB73 on a results file in phases: the group's entry (kept, or a new one), the table's description,
+// its space (a core table of group type 1, a temporary table in a scratch array, or a table with its
+// header on the file), the old entries carried over and the old table's space given back.
+struct TableCreate {
+  std::string_view IDGR;
+  std::array<I4, 3> size;  // the sizes asked for; below 1: not given
+  I4 NTAB;
+  I4& IERR;
   RFIL73& f = rfil73();
-  if (f.output < 1) return;
-  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
-  if (runenv::same_field(out.type, "FORMATTED") || runenv::same_field(out.type, "UNFORMATTED"))
-    return sequential_definition(out, IDGR, ITAB, NTAB);
-  if (!runenv::same_field(out.type, "TREMAL")) return;
-  std::array<I4, 3> size{};
-  for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
   RDIR73& d = rdir73();
   I8 IND = 0;
   I4 NREF = 0, IREC = 0;
-  FGRO73(IDGR, IND, NREF, IREC, IERR);
-  int p = 1;
+  int p = 1;  // precision
+  // The description of the table being replaced.
   struct Old {
     bool had = false;
     I8 iatab = 0, iptab = 0, iftab = 0, iphed = 0, idseq = 0, idsq2 = 0, idsq3 = 0, iorder = 0;
     std::array<I8, 3> used{}, alloc{};
-  } old;
-  const auto fail = [&](I4 status, const std::string& first, const std::string& second) {
+  } old{};
+  bool given = true;  // every size given
+  I4 status_so_far = 0;
+
+  bool fail(I4 status, const std::string& first, const std::string& second) {
     IERR = status;
     print(first);
     if (!second.empty()) print(second);
-  };
-  if (IND > 0) {
+    return false;
+  }
+  // The allocation failure, with the data handling system's error word as it stood (the status of a failed
+  // transfer, with TRANSFER, may reset it afterwards).
+  bool allocation_failed(bool transfer) {
+    const std::string first = " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableAllocation, 6) +
+                              " DHS ERROR FLAG=" + ed::fmt_i(dhs::dhscom().IERR, 6);
+    const I4 status = transfer ? write_status(-kTableAllocation) : -kTableAllocation;
+    return fail(status, first, "     Error in allocation of pointer table.");
+  }
+
+  // The group's entry: an existing table is kept as it is when the sizes are smaller (7333) or the same;
+  // otherwise its description is remembered and the table re-created (7310). A new group takes the next
+  // entry, its type code from the directory or NTAB.
+  bool entry() {
+    FGRO73(IDGR, IND, NREF, IREC, IERR);
+    return IND > 0 ? existing_entry() : new_entry();
+  }
+  bool existing_entry() {
     const I8 code = d.at(IND, NRTAB);
     p = code_group_type(code) == 4 ? 1 : code_precision(code);
     if (d.at(IND, NWALL) < 0) {
       PTCL73(IDGR, IERR);
-      if (IERR < 0) return;
+      if (IERR < 0) return false;
     }
     old.had = true;
     old.iatab = d.at(IND, IATAB);
@@ -424,27 +450,30 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     old.iorder = d.at(IND, IORDER);
     old.used = {d.at(IND, NWTAB), d.at(IND, NWTB2), d.at(IND, NWTB3)};
     old.alloc = {d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3)};
-    IERR = 7310;
+    IERR = kTableExists;
     if (f.print_switch >= 1) print(" Pointer table already exists. IDGR: " + eight(IDGR));
     const int positions = std::max<I4>(NREF, 1);
     for (int k = 0; k < positions && k < 3; ++k)
-      if (size[static_cast<std::size_t>(k)] > 0 && size[static_cast<std::size_t>(k)] < old.used[static_cast<std::size_t>(k)]) {
+      if (size[static_cast<std::size_t>(k)] > 0 &&
+          size[static_cast<std::size_t>(k)] < old.used[static_cast<std::size_t>(k)]) {
         if (f.print_switch >= 0) {
           print("     WARNING PTAB73, IDGR: " + eight(IDGR));
           print("     Attempt to reduce pointer table size is ignored.");
         }
-        IERR = 7333;
-        return;
+        IERR = kReductionIgnored;
+        return false;
       }
     bool same = true;
     for (int k = 0; k < positions && k < 3; ++k)
       same = same && size[static_cast<std::size_t>(k)] == old.alloc[static_cast<std::size_t>(k)];
     if (same) {
       if (f.print_switch >= 1) print("     Pointer table already has requested size. IDGR: " + eight(IDGR));
-      return;
+      return false;
     }
-  } else {
-    if (IERR == 7309) {
+    return true;
+  }
+  bool new_entry() {
+    if (IERR == kNoTable) {
       p = code_precision(NTAB);
     } else {
       NREF = code_nref(NTAB);
@@ -452,7 +481,8 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       p = code_precision(NTAB);
     }
     if (d.NGROUP >= RDIR73::MAX_GROUPS)
-      return fail(-7334, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7334, 6) + " NGROUP:" + ed::fmt_i(201, 4),
+      return fail(-kTooManyHeaders,
+                  " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTooManyHeaders, 6) + " NGROUP:" + ed::fmt_i(201, 4),
                   "     Too many pointer tables. IDGR: " + eight(IDGR));
     ++d.NGROUP;
     IND = RDIR73::WORDS * (d.NGROUP - 1) + 1;
@@ -464,36 +494,41 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       print("     NTAB:" + ed::fmt_i(NTAB, 6) + " NREF:" + ed::fmt_i(NREF, 3) + " IREC:" + ed::fmt_i(IREC, 3) +
             " ITAB:" + sizes(size));
     }
+    return true;
   }
-  if (NREF < 0 || NREF > 3)
-    return fail(-7312, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7312, 6) + " Failure to create pointer table. IDGR: " +
-                           eight(IDGR) + ed::fmt_i(NTAB, 6) + sizes(size), "");
-  const I4 status_so_far = IERR;
-  const I8 code = static_cast<I8>(p) * 100 + IREC * 10 + NREF;
-  const I8 unit = f.output_unit();
-  // Clear the description the new table replaces.
-  for (int k : {IATAB, IPTAB, NWTAB, NWALL, IDSEQ, IPSEQ, IPHED, NWTB2, NWTB3, NWAL2, NWAL3, IDSQ2, IDSQ3})
-    d.at(IND, k) = 0;
-  d.at(IND, IFTAB) = unit;
-  d.at(IND, NRTAB) = code;
-  d.at(IND, IORDER) = f.read_order;
-  const int n = std::max<I4>(NREF, 1);
-  bool given = true;
-  for (int k = 0; k < n; ++k) given = given && size[static_cast<std::size_t>(k)] >= 1;
-  if (NREF >= 2 && given) {
-    I8 product = 1;
-    for (int k = 0; k < NREF; ++k) {
-      product *= size[static_cast<std::size_t>(k)];
-      if (product > max_table) break;
+
+  // The new description in the entry: the old one cleared, the file, type code and read order set; a
+  // table of given sizes must not exceed the largest table.
+  bool describe() {
+    if (NREF < 0 || NREF > 3)
+      return fail(-kTableNotCreated,
+                  " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-kTableNotCreated, 6) +
+                      " Failure to create pointer table. IDGR: " + eight(IDGR) + ed::fmt_i(NTAB, 6) + sizes(size),
+                  "");
+    status_so_far = IERR;
+    for (int k : {IATAB, IPTAB, NWTAB, NWALL, IDSEQ, IPSEQ, IPHED, NWTB2, NWTB3, NWAL2, NWAL3, IDSQ2, IDSQ3})
+      d.at(IND, k) = 0;
+    d.at(IND, IFTAB) = f.output_unit();
+    d.at(IND, NRTAB) = static_cast<I8>(p) * 100 + IREC * 10 + NREF;
+    d.at(IND, IORDER) = f.read_order;
+    const int n = std::max<I4>(NREF, 1);
+    for (int k = 0; k < n; ++k) given = given && size[static_cast<std::size_t>(k)] >= 1;
+    if (NREF >= 2 && given) {
+      I8 product = 1;
+      for (int k = 0; k < NREF; ++k) {
+        product *= size[static_cast<std::size_t>(k)];
+        if (product > max_table) break;
+      }
+      if (product > max_table)
+        return fail(-kReferenceTooLarge, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kReferenceTooLarge, 6),
+                    "     Maximum reference value exceeded. IDGR: " + eight(IDGR) + " NTAB:" + ed::fmt_i(NTAB, 6) +
+                        " ITAB:" + sizes(size));
     }
-    if (product > max_table)
-      return fail(-7335, " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7335, 6),
-                  "     Maximum reference value exceeded. IDGR: " + eight(IDGR) + " NTAB:" + ed::fmt_i(NTAB, 6) +
-                      " ITAB:" + sizes(size));
+    return true;
   }
-  I4 status = 0;
-  if (!given && IREC == 1 && NREF >= 2) {
-    // Group type 1 without all sizes: a table in the fixed core array, filled with 0.
+
+  // Group type 1 without all sizes: a table in the fixed core array, filled with 0.
+  bool core_table() {
     I8 product = 1;
     for (int k = 0; k < NREF; ++k) product *= std::max<I4>(size[static_cast<std::size_t>(k)], 0);
     const I8 array = f.type1_array > 0 ? f.type1_array : 7;
@@ -510,40 +545,45 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       d.at(IND, NWAL2) = size[1];
       d.at(IND, NWAL3) = size[2];
     }
-    if (dhs_failed()) return fail(-7313, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
-                                             ed::fmt_i(dhs::dhscom().IERR, 6),
-                                  "     Error in allocation of pointer table.");
-  } else if (!given) {
-    // A temporary table in a scratch array: a pool entry first, then the toolkit's table.
-    I8 array = 0;
-    for (int k = 0; k < f.pool_count && array == 0; ++k)
+    if (dhs_failed()) return allocation_failed(false);
+    return true;
+  }
+
+  // A scratch array for a temporary table: a pool entry first, then the toolkit's table, where one pass
+  // over the arrays that other groups' temporary tables hold completes one and tries again. False: none.
+  bool scratch_array(I8& array) {
+    for (int k = 0; k < f.pool_count; ++k)
       if (f.pool[static_cast<std::size_t>(k)] > 0) {
         array = f.pool[static_cast<std::size_t>(k)];
         f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(-array);
         f.pool_group[static_cast<std::size_t>(k)] = IND;
+        return true;
       }
-    if (array == 0) {
-      std::string name = "POINTER TABLE " + eight(IDGR);
-      name.resize(50, ' ');
-      std::int32_t number = 0, st = 0;
+    std::string name = "POINTER TABLE " + eight(IDGR);
+    name.resize(50, ' ');
+    std::int32_t number = 0, st = 0;
+    iftoolkit::UNTGET("PTAB73", name, number, st);
+    for (int tries = 0; st != 0 && tries < iftoolkit::ScratchArrayTable::kEntries; ++tries) {
+      std::string found = "POINTER TABLE";
+      std::int32_t holder = 0, fs = 0;
+      iftoolkit::UNTFND("PTAB73", found, holder, fs);
+      if (fs != 0) break;
+      I4 cs = 0;
+      PTCL73(found.substr(14, 8), cs);
+      if (cs < 0) break;
       iftoolkit::UNTGET("PTAB73", name, number, st);
-      // One pass over the arrays that other groups' temporary tables hold: complete one and try again.
-      for (int tries = 0; st != 0 && tries < iftoolkit::ScratchArrayTable::kEntries; ++tries) {
-        std::string found = "POINTER TABLE";
-        std::int32_t holder = 0, fs = 0;
-        iftoolkit::UNTFND("PTAB73", found, holder, fs);
-        if (fs != 0) break;
-        I4 cs = 0;
-        PTCL73(found.substr(14, 8), cs);
-        if (cs < 0) break;
-        iftoolkit::UNTGET("PTAB73", name, number, st);
-      }
-      if (st != 0) {
-        IERR = -7311;
-        print(" *** ERROR PTAB73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
-        return;
-      }
-      array = number;
+    }
+    array = number;
+    return st == 0;
+  }
+
+  // A temporary table in a scratch array, collecting records until it is completed.
+  bool temporary_table() {
+    I8 array = 0;
+    if (!scratch_array(array)) {
+      IERR = -kScratchNotLocated;
+      print(" *** ERROR PTAB73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not available.");
+      return false;
     }
     d.at(IND, IATAB) = array;
     d.at(IND, IPTAB) = dhs::IACD03(array, 0);
@@ -553,41 +593,52 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       I8 pos = d.at(IND, IPTAB);
       dhs::NCDW01(array, pos, 1, zero);
     }
-    if (dhs_failed()) return fail(-7313, " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
-                                             ed::fmt_i(dhs::dhscom().IERR, 6),
-                                  "     Error in allocation of pointer table.");
-  } else {
+    if (dhs_failed()) return allocation_failed(false);
+    return true;
+  }
+
+  // A table of the given sizes on the file behind its header, filled with 0; two-reference records of
+  // group type 0 in whole-block placement get their chunks.
+  bool file_table() {
     d.at(IND, NWALL) = size[0];
     if (NREF >= 2) {
       d.at(IND, NWAL2) = size[1];
       if (NREF == 3) d.at(IND, NWAL3) = size[2];
       if (NREF == 2) d.at(IND, IDSEQ) = 1;
     }
+    I4 status = 0;
     PHED73(IDGR, IND, NREF, status);
     if (status != 0) {
       IERR = status;
-      return;
+      return false;
     }
+    const I8 unit = f.output_unit();
     const I8 words = table_words(NREF, d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3));
-    if (!fill_zero({0, unit}, d.at(IND, IPTAB), words))
-      return fail(write_status(-7313), " *** ERROR PTAB73, FLAG=" + ed::fmt_i(-7313, 6) + " DHS ERROR FLAG=" +
-                                           ed::fmt_i(dhs::dhscom().IERR, 6),
-                  "     Error in allocation of pointer table.");
+    if (!fill_zero({0, unit}, d.at(IND, IPTAB), words)) return allocation_failed(true);
     if (NREF == 2 && IREC == 0 && p == 1 && !packed_placement()) {
       I8 ipos = 0;
       CHNK73(IDGR, size[0], 0, unit, ipos, 0, status);
       if (status < 0) {
         IERR = status;
-        return;
+        return false;
       }
     }
+    return true;
   }
-  if (f.print_switch >= 2) {
-    print("     Pointer table created. IDGR: " + eight(IDGR) + " IND:" + ed::fmt_i(IND, 6));
-    print("     NREF:" + ed::fmt_i(NREF, 3) + "ITAB:" + sizes(size));
+
+  bool lay_out() {
+    const bool laid = !given && IREC == 1 && NREF >= 2 ? core_table() : !given ? temporary_table() : file_table();
+    if (!laid) return false;
+    if (f.print_switch >= 2) {
+      print("     Pointer table created. IDGR: " + eight(IDGR) + " IND:" + ed::fmt_i(IND, 6));
+      print("     NREF:" + ed::fmt_i(NREF, 3) + "ITAB:" + sizes(size));
+    }
+    return true;
   }
-  // Carry the old entries over.
-  if (old.had && old.iptab >= 1) {
+
+  // The old table's entries in the new one, with the used extents and the walk state.
+  bool carry_entries_over() {
+    if (!old.had || old.iptab < 1) return true;
     const Place from{old.iatab, old.iftab}, to{d.at(IND, IATAB), d.at(IND, IFTAB)};
     const I8 ptab = d.at(IND, IPTAB);
     bool ok = true;
@@ -614,7 +665,7 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       d.at(IND, IDSEQ) = count;
     }
     if (!ok)
-      return fail(write_status(-7314), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7314, 6),
+      return fail(write_status(-kTableWrite), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTableWrite, 6),
                   "     Error writing to pointer table.");
     d.at(IND, NWTAB) = old.used[0];
     d.at(IND, NWTB2) = old.used[1];
@@ -623,9 +674,12 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
     d.at(IND, IDSQ3) = old.idsq3;
     d.at(IND, IORDER) = old.iorder;
     if (given || NREF <= 1) d.at(IND, IDSEQ) = old.idseq;
+    return true;
   }
+
   // The old header and table area go back.
-  if (old.had && old.alloc[0] >= 1) {
+  bool release_old() {
+    if (!old.had || old.alloc[0] < 1) return true;
     const I8 words = table_words(std::max<I4>(NREF, 0), old.alloc[0], old.alloc[1], old.alloc[2]);
     if (old.iatab > 0) {
       dhs::RECD03(old.iatab, old.iptab, words);
@@ -633,11 +687,27 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
       dhs::REMI03(old.iftab, old.iphed, old.iptab - old.iphed + words);
     }
     if (dhs_failed())
-      return fail(write_status(-7322), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-7322, 6),
+      return fail(write_status(-kTableNotReleased), " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTableNotReleased, 6),
                   "     Error releasing pointer table.");
+    return true;
   }
-  rewrite_set_directory(IDGR, IND);
-  if (IERR == 0 || IERR == 7310) IERR = status_so_far;
+};
+
+}  // namespace
+
+void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
+  RFIL73& f = rfil73();
+  if (f.output < 1) return;
+  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
+  if (runenv::same_field(out.type, "FORMATTED") || runenv::same_field(out.type, "UNFORMATTED"))
+    return sequential_definition(out, IDGR, ITAB, NTAB);
+  if (!runenv::same_field(out.type, "TREMAL")) return;
+  std::array<I4, 3> size{};
+  for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
+  TableCreate t{IDGR, size, NTAB, IERR};
+  if (!t.entry() || !t.describe() || !t.lay_out() || !t.carry_entries_over() || !t.release_old()) return;
+  rewrite_set_directory(IDGR, t.IND);
+  if (IERR == 0 || IERR == kTableExists) IERR = t.status_so_far;
 }
 
 }  // namespace ifrecords

@@ -49,11 +49,11 @@ I4 dhs_status(I4 fallback) { return detail::read_only_status(fallback); }
 
 const char* status_line(I4 status) {
   switch (status) {
-    case -7314: return "     Error writing to pointer table.";
-    case -7315: return "     Error writing to addressable results file.";
-    case -7318: return "     Error in allocation of result file record.";
-    case -7319: return "     Writing is not allowed on this file.";
-    case -7324: return "     Error reading from pointer table.";
+    case -kTableWrite: return "     Error writing to pointer table.";
+    case -kAddressableWrite: return "     Error writing to addressable results file.";
+    case -kRecordAllocation: return "     Error in allocation of result file record.";
+    case -kWriteNotAllowed: return "     Writing is not allowed on this file.";
+    case -kTableRead: return "     Error reading from pointer table.";
     default: return nullptr;
   }
 }
@@ -93,17 +93,17 @@ struct Put {
     print("     Pointer table is empty or corrupted, IDGR:" + eight(NAME));
     const char* names[] = {"IATAB", "IPTAB", "NWTAB", "NWALL", "IDSEQ", "IFTAB", "NRTAB", "IPSEQ"};
     for (int k = 0; k < 8; ++k) print(ed::fmt_a(names[k], 14) + ed::fmt_i(d.at(IND, k), 10));
-    fail(-7337);
+    fail(-kTableCorrupted);
   }
   // Widens the table to SIZES; false after a failure (reported).
   bool widen(const std::array<I4, 3>& sizes) {
     I4 s = 0;
     PTAB73(NAME, sizes, NREF, s);
     if (s < 0 || dhs_failed()) {
-      fail(s < 0 ? s : -7313);
+      fail(s < 0 ? s : -kTableAllocation);
       return false;
     }
-    IERR = 7305;
+    IERR = kOutsideTable;
     if (f.print_switch > 0) print("     Pointer table extended. IDGR: " + eight(NAME) + ed::fmt_i(NREF, 4));
     return true;
   }
@@ -178,8 +178,8 @@ struct Put {
     I4 s = 0;
     FGRO73(NAME, IND, NREF, GT, s);
     IERR = 0;
-    if (s == 7331) NREF = 1;
-    if (s == 7309 || s == 7331) {
+    if (s == kUnknownGroup) NREF = 1;
+    if (s == kNoTable || s == kUnknownGroup) {
       I4 code = -1;
       if (GT == 0 || GT == 1) code = NREF;
       else if (GT == 2 || GT == 3 || GT == 5) code = GT * 10;
@@ -191,8 +191,8 @@ struct Put {
         if (t < 0) return fail(t);
       }
       FGRO73(NAME, IND, NREF, GT, s);
-      if (dhs_failed()) return fail(-7313);
-      if (IND <= 0) return fail(-7312);  // no table could be made for this group
+      if (dhs_failed()) return fail(-kTableAllocation);
+      if (IND <= 0) return fail(-kTableNotCreated);  // no table could be made for this group
     }
     const int precision = code_precision(d.at(IND, NRTAB));
     const I8 NW = word_int(word(1));
@@ -205,7 +205,8 @@ struct Put {
       const I8 nwall = d.at(IND, NWALL);
       if (nwall == 0) return corrupted();
       if (nwall > 0 && nwall < S) {
-        if (S > INT32_MAX || !widen({static_cast<I4>(S), 0, 0})) return S > INT32_MAX ? fail(-7335) : void();
+        if (S > INT32_MAX || !widen({static_cast<I4>(S), 0, 0}))
+          return S > INT32_MAX ? fail(-kReferenceTooLarge) : void();
         if (d.at(IND, NWTAB) < S) {
           d.at(IND, NWTAB) = S;
           if (!header()) return;
@@ -225,11 +226,11 @@ struct Put {
         if (ref[static_cast<std::size_t>(k)] < 1) {
           print("     Reference is zero or negative. IDGR:" + eight(NAME) + "  NREF:" + ed::fmt_i(NREF, 8) + "  IREF:" +
                 refs());
-          return fail(-7336);
+          return fail(-kReferenceNotPositive);
         }
-      if (NREF > 3) return fail(-7339);
+      if (NREF > 3) return fail(-kUnsupportedGroupType);
       for (int k = 0; k < NREF; ++k)
-        if (ref[static_cast<std::size_t>(k)] > 2147300000) return fail(-7335);
+        if (ref[static_cast<std::size_t>(k)] > 2147300000) return fail(-kReferenceTooLarge);
       const I8 nwall = d.at(IND, NWALL);
       if (NREF == 1) {
         const I8 r = ref[0];
@@ -238,7 +239,7 @@ struct Put {
           if (d.at(IND, NWTAB) < r) {
             I8 from = B + d.at(IND, NWTAB) + 1;
             dhs::CDAC01(d.at(IND, IATAB), from, B + r - (B + d.at(IND, NWTAB) + 1) + 1, 0);
-            if (dhs_failed()) return fail(dhs_status(-7314));
+            if (dhs_failed()) return fail(dhs_status(-kTableWrite));
             read_entry = false;
           }
         } else if (nwall >= 0) {
@@ -252,7 +253,7 @@ struct Put {
         d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), r);
         d.at(IND, IDSEQ) = r;
         if (nwall == -1 && read_entry) {
-          if (!entry_io(P, entry, false)) return fail(-7324);
+          if (!entry_io(P, entry, false)) return fail(-kTableRead);
           read_entry = false;
         }
       } else {
@@ -292,7 +293,7 @@ struct Put {
     if (d.at(IND, NWALL) == -1) {
       d.at(IND, IPSEQ) = P;
     } else if (read_entry) {
-      if (!entry_io(P, entry, false)) return fail(-7324);
+      if (!entry_io(P, entry, false)) return fail(-kTableRead);
     }
     const I8 NA = std::max<I8>(NW, NWR);
     I8 at = entry;
@@ -305,35 +306,35 @@ struct Put {
         // Follow the chain to its last record; one that comes back to a record it passed is damaged.
         I8 count = 0;
         if (!detail::walk_chain(d.at(IND, IFTAB), precision, entry, last, count)) {
-          if (dhs_failed()) return fail(dhs_status(-7318));
+          if (dhs_failed()) return fail(dhs_status(-kRecordAllocation));
           detail::report_chain_loop(NAME, entry);
-          return fail(-7356);
+          return fail(-kRecordDestroyed);
         }
       }
       at = allocate(precision, NA, L, true);
-      if (at == 0) return fail(dhs_status(-7318));
+      if (at == 0) return fail(dhs_status(-kRecordAllocation));
       I8 zero = 0, pos = at;
       if (first) {
-        if (!entry_io(P, pos, true)) return fail(dhs_status(-7314));
+        if (!entry_io(P, pos, true)) return fail(dhs_status(-kTableWrite));
       } else {
-        if (!link_io(precision, L, last, pos, true)) return fail(dhs_status(-7314));
+        if (!link_io(precision, L, last, pos, true)) return fail(dhs_status(-kTableWrite));
         d.at(IND, IPSEQ) = P;
       }
-      if (!link_io(precision, L, at, zero, true)) return fail(dhs_status(-7314));
+      if (!link_io(precision, L, at, zero, true)) return fail(dhs_status(-kTableWrite));
     } else if (entry > 0) {
       return established(P, entry);
     } else if (entry == 0) {
       at = allocate(precision, NA, 0, false);
       if (at < 0) return fail(IERR);
-      if (at == 0) return fail(dhs_status(-7318));
+      if (at == 0) return fail(dhs_status(-kRecordAllocation));
       I8 pos = at;
-      if (!entry_io(P, pos, true)) return fail(dhs_status(-7314));
+      if (!entry_io(P, pos, true)) return fail(dhs_status(-kTableWrite));
     }
     write_data(precision, at);
   }
 
   void established(I8 P, I8 entry) {
-    IERR = 7307;
+    IERR = kAlreadyEstablished;
     if (f.print_switch < 0) return;
     print("     Record is already established. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 8) + refs());
     print(std::string(20, ' ') + ed::fmt_i(IND, field) + ed::fmt_i(d.at(IND, IATAB), field) +
@@ -342,7 +343,7 @@ struct Put {
 
   void write_data(int precision, I8 at) {
     const I8 N = std::min<I8>(std::min<I8>(NWR, MAXW), static_cast<I8>(RDATA.size()));
-    if (MAXW < NWR) IERR = 7304;
+    if (MAXW < NWR) IERR = kLongerThanBuffer;
     const I8 file = d.at(IND, IFTAB);
     I8 p = at;
     for (I8 done = 0; done < N; done += conversion_buffer) {
@@ -358,7 +359,7 @@ struct Put {
           w[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(RDATA[static_cast<std::size_t>(done + k)]));
         dhs::MAWS02(file, p, m, std::span<const std::int32_t>(w.data(), static_cast<std::size_t>(m)));
       }
-      if (dhs_failed()) return fail(dhs_status(-7315));
+      if (dhs_failed()) return fail(dhs_status(-kAddressableWrite));
     }
     detail::last_places().put = {file, at, precision};
   }
@@ -387,18 +388,19 @@ struct SequentialPut {
   }
   bool fail(I4 status, int ios) {
     IERR = status;
-    print(status == -7316 ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
+    print(status == -kFormattedWrite ? "     Error writing to formatted results file."
+                                     : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
     print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(status, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
     return false;
   }
   bool line(const std::string& text) {
     const int ios = platform::recio::write_line(static_cast<int>(slot.unit), text);
-    return ios == 0 || fail(-7316, ios);
+    return ios == 0 || fail(-kFormattedWrite, ios);
   }
   bool record(const std::vector<std::byte>& bytes) {
     const int ios = platform::recio::write_record(static_cast<int>(slot.unit), bytes);
-    return ios == 0 || fail(-7317, ios);
+    return ios == 0 || fail(-kUnformattedWrite, ios);
   }
   // Formatted: values A..B (words) after a first field FIRST (the name or 8 blanks), four to a line.
   bool lines(std::string first, I8 a, I8 b, int w) {
@@ -473,7 +475,7 @@ struct SequentialPut {
       I8 words = 0;
       if (!text_line(t, available, text, words)) {
         // The line does not fit what the caller gave: the rest goes to the partial put.
-        IERR = 7304;
+        IERR = kLongerThanBuffer;
         MAXW = static_cast<I4>(t - 1);
         resume_at(i, count);
         return false;
@@ -540,7 +542,7 @@ struct SequentialPut {
     if (MAXW < NW) {
       n = 4 * (n / 4);
       MAXW = static_cast<I4>(n);
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
     }
     n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
     const std::string name = eight(NAME);
@@ -563,7 +565,7 @@ struct SequentialPut {
       // A reader takes the words after the first four in records of the record size: a cut must fall
       // on such a record's end. A rest that is one record can only be written whole.
       if (NW - 4 <= size || MAXW < 4) {
-        IERR = -7304;
+        IERR = -kLongerThanBuffer;
         print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
         return false;
       }
@@ -584,7 +586,7 @@ struct SequentialPut {
     }
     if (cut) {
       MAXW = static_cast<I4>(limit);
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
     }
     return true;
   }
@@ -594,7 +596,7 @@ struct SequentialPut {
     if (MAXW < NW) {
       n = n >= 1 ? 4 * ((n - 1) / 4) + 1 : 0;  // the last word 4k + 1 not beyond what the caller gave
       MAXW = static_cast<I4>(n);
-      IERR = 7304;
+      IERR = kLongerThanBuffer;
     }
     n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
     if (formatted()) return lines(eight(NAME), 2, n, w);
@@ -625,7 +627,7 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
     return q.run();
   }
   print("     Impossible file type.");
-  p.fail(-7308);
+  p.fail(-kWrongFileType);
 }
 
 }  // namespace

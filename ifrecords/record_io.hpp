@@ -24,8 +24,33 @@ namespace ifrecords::detail {
 inline void print(std::string_view text) {
   platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), text);
 }
+/// The line that ends every error report of ROUTINE: " *** ERROR RETURN FROM ", the routine's name,
+/// ", ERROR FLAG =" and STATUS as I6.
+inline void print_error_return(std::string_view routine, I4 status) {
+  print(" *** ERROR RETURN FROM " + std::string(routine) + ", ERROR FLAG =" + platform::edit::fmt_i(status, 6));
+}
+/// IERR := STATUS, and ROUTINE's error-return line.
+inline void error_return(std::string_view routine, I4 status, I4& IERR) {
+  IERR = status;
+  print_error_return(routine, status);
+}
 /// NAME cut or blank-padded to the 8 characters of a record name.
 inline std::string eight(std::string_view name) { return runenv::fit(name, 8); }
+/// The status of a group without a table on the current input: IERR := 7309, and "Pointer table does not
+/// exist" with the group's name when the print switch is above 0.
+inline void no_table(std::string_view name, I4& IERR) {
+  IERR = kNoTable;
+  if (rfil73().print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(name));
+}
+/// Group NAME on the current input (FGRI73): its entry IND, reference count NREF and group type GT. False,
+/// with no_table's status and line, when the input holds no table of it.
+inline bool find_input_table(std::string_view name, I8& IND, I4& NREF, I4& GT, I4& IERR) {
+  I4 s = 0;
+  FGRI73(name, IND, NREF, GT, s);
+  if (IND > 0) return true;
+  no_table(name, IERR);
+  return false;
+}
 inline bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 /// The status of a failed transfer or reservation: a file the data handling system reports as read only
 /// (its error -219 on a write, -319 on a reservation) gives -7319 with its error word reset; any other
@@ -34,7 +59,7 @@ inline I4 read_only_status(I4 fallback) {
   dhs::DHSCOM& d = dhs::dhscom();
   if (d.IERR == -219 || d.IERR == -319) {
     d.IERR = 0;
-    return -7319;
+    return -kWriteNotAllowed;
   }
   return fallback;
 }
@@ -149,6 +174,10 @@ struct LastPlaces {
   void reset() { *this = {}; }
 };
 LastPlaces& last_places();
+
+/// Gives the scratch array ARRAY of a temporary table back: to the pool when it is a lent pool array, else
+/// to the toolkit. 0, or -7311 when the toolkit does not know it.
+I4 release_scratch_array(I8 array);
 
 /// Gives back to FILE's account the whole blocks of the single-precision units [P, P + N), from the first
 /// block start at or after P: the allocator takes only whole blocks, the rest of a block stays reserved.

@@ -25,6 +25,7 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 using detail::KeyEntry;
 using detail::read_key;
 
@@ -101,386 +102,496 @@ bool detail::read_key(I8 F, I8 pos, KeyEntry& e) {
   return !dhs_failed();
 }
 
-void PSEL73(I4 IREF, I4& IERR) {
-  IERR = 0;
+namespace {
+
+// PSEL73 in phases: the set's directory ("PTAB") created with its reference and group count, every group's
+// header saved with its word in that directory, and the directory entered in the file key table.
+struct SetClose {
+  I4 IREF;
+  I4& IERR;
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
-  auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM PSEL73, ERROR FLAG =" + ed::fmt_i(status, 6));
-  };
-  if (IREF == 0) {
-    print("  ** Superelement reference" + ed::fmt_i(IREF, 4) + " should not be used.");
-    print("     it may not be uniquely restored.");
-  }
   const I8 F = f.output_unit();
-  const I8 before = d.NGROUP;
-  const std::array<I4, 3> size{static_cast<I4>(std::max<I8>(before, 1)), 0, 0};
-  I4 s = 0;
-  PTAB73("PTAB", size, 1, s);
-  if (s < 0) return error_line(s);
-  I8 pind = 0;
-  I4 nref = 0, irec = 0;
-  FGRI73("PTAB", pind, nref, irec, s);
-  f.last_input = 0;
-  if (pind <= 0) return error_line(-7314);
-  if (d.at(pind, NWALL) == -1) {
-    PTCL73("PTAB", s);
-    if (s < 0) return error_line(s);
+  const I8 before = d.NGROUP;  // the groups the directory has a word for
+  bool wide = false;           // 8-byte file units
+  I8 pind = 0;                 // the directory's entry
+  I8 ptab = 0;                 // its table on the file
+
+  bool error_line(I4 status) {
+    error_return("PSEL73", status, IERR);
+    return false;
   }
-  const bool wide = dhs::MDIP02(F) == 2;
-  const I8 ptab = d.at(pind, IPTAB);
-  auto write_unit = [&](I8 pos, std::int64_t v) {
+  bool write_unit(I8 pos, std::int64_t v) {
     const std::array<std::int64_t, 1> w{v};
     I8 p = pos;
     dhs::MAWI02(F, p, 1, w);
     return !dhs_failed();
-  };
-  auto write_failed = [&](const std::string& name, I8 file, I8 pointer, I8 n) {
+  }
+  void write_failed(const std::string& name, I8 file, I8 pointer, I8 n) {
     print("     Error writing to pointer table.IDGR: " + eight(name));
     print(std::string(5, ' ') + " FILE:" + ed::fmt_i(file, 4) + " POINTER:" + ed::fmt_i(pointer, 12) + " SIZE:" +
           ed::fmt_i(n, 12));
-  };
-  if (d.at(pind, IFTAB) > 0 && ptab > 2) {
-    if (!write_unit(ptab, IREF) || !write_unit(ptab - 2, wide ? before + (I8{1} << 32) : before)) {
-      write_failed("PTAB", F, ptab, before);
-      return error_line(-7314);
-    }
   }
-  for (I8 t = d.NGROUP; t >= 1; --t) {
-    const I8 ind = ind_of(t);
-    const std::string& name = d.name_of(ind);
-    I8 slot = 0;
-    bool write_slot = true;
-    if (runenv::same_field(name, "PTAB")) {
-      d.name_of(ind) = std::string(8, ' ');
-      if (t == d.NGROUP) --d.NGROUP;
-      write_slot = t <= before;
-    } else if (runenv::trimmed(name).empty()) {
-      write_slot = t <= before;
-    } else {
-      if (d.at(ind, IRSET) == 0 && d.at(ind, IFTAB) == F) d.at(ind, IRSET) = IREF;
-      if (d.at(ind, IFTAB) == F && d.at(ind, IRSET) == IREF) {
-        const I4 gref = code_nref(d.at(ind, NRTAB));
-        if (d.at(ind, NWALL) == -1) {
-          PTCL73(name, s);
-          if (s < 0) return error_line(s);
-        }
-        if (d.at(ind, IFTAB) > 0 && d.at(ind, IPTAB) > 2) {
-          PHED73(name, ind, gref, s);
-          if (s < 0) return error_line(-7314);
-        } else {
-          write_failed(name, d.at(ind, IFTAB), d.at(ind, IPTAB), d.at(ind, NWTAB));
-        }
-        slot = d.at(ind, IFTAB) > 0 ? d.at(ind, IPHED) : 0;
-        d.at(ind, IPDIR) = ptab + t;
-        if (f.print_switch > 2)
-          print("     PSEL73, Data group header saved, IDGR: " + eight(name) + " NREF:" + ed::fmt_i(gref, 4) + " IND:" +
-                ed::fmt_i(ind, 4) + " NWALL:" + ed::fmt_i(d.at(ind, NWALL), 10));
-      }
-    }
-    if (write_slot && t <= before && ptab > 2 && !write_unit(ptab + t, slot)) {
-      write_failed(name, F, ptab + t, slot);
-      return error_line(-7314);
-    }
+  std::array<std::int32_t, 4> results_entry(I8 directory, I8 itype) const {
+    return {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
+            itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0};
   }
-  const I8 directory = d.at(pind, IPHED);
-  // The key table: replace the entry of this reference, or add one where "IEND" stands.
-  I8 pos = 1, limit = 512, extension = 512, itype = 1;
-  for (int other = 0;; ) {
-    KeyEntry e;
-    if (!read_key(F, pos, e)) return error_line(-7325);
-    if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
-      itype = e.n() > 3 ? e.data(3) : 1;
-    } else if (e.key == "ALLOCATE") {
-      // The file's first block gives the size of a new key-table area.
-      const I8 v = itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
-      if (v > 0) extension = v;
-    } else if (e.key == "RESULTS ") {
-      if (e.data(1) == IREF) {
-        const I8 old = e.position(itype);
-        write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
-                                       itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
-        IERR = 7342;
-        dhs::FLSH02(F);
-        if (dhs_failed()) {
-          print("     Error writing to addressable results file.CTEXT: RESULTS  FILE:" + ed::fmt_i(F, 4));
-          return error_line(-7315);
-        }
-        // The old directory's header and table go back to the account.
-        std::vector<std::int64_t> u;
-        if (old > 0 && read_units(F, old, 7, u)) {
-          if (header_name(F, u, wide) == "PTAB    " && u[3] >= 5 && u[3] <= 9) {
-            const I8 count = (u[6] & ((I8{1} << 30) - 1));
-            dhs::REMI03(F, old, 3 + u[3] + count + 1);
-            if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
-          }
-        } else if (dhs_failed()) {
-          print("     Error reading pointer table.");
-          return error_line(-7324);
-        }
-        if (f.print_switch > 1)
-          print("     Superelement reference already exists, IDGR: PTAB     IREF:" + ed::fmt_i(IREF, 8) + ed::fmt_i(IREF, 8));
-        break;
-      }
-    } else if (e.key == "IEXT    ") {
-      const I8 next = e.position(itype);
-      const I8 sz = itype == 2 ? e.data(4) : e.data(3);
-      if (next <= pos) return error_line(-7344);
-      pos = next;
-      limit = next + sz - 1;
-      continue;
-    } else if (e.key == "IEND    ") {
-      if (pos + 16 >= limit) {
-        I8 file = F;
-        const I8 area = dhs::IAMS03(file, extension);
-        if (dhs_failed() || area <= 0) {
-          print("     Error in allocation of result file record.");
-          return error_line(-7318);
-        }
-        if (area > 2147483640) print("     Large extension pointer" + ed::fmt_i(area, 15));
-        if (itype == 2)
-          write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area & 0xffffffff), static_cast<std::int32_t>(area >> 32),
-                                          static_cast<std::int32_t>(extension)});
-        else
-          write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area), static_cast<std::int32_t>(extension), 0});
-        pos = area;
-        limit = area + extension - 1;
-      }
-      write_key(F, pos, "RESULTS ", {IREF, static_cast<std::int32_t>(directory & 0xffffffff),
-                                     itype == 2 ? static_cast<std::int32_t>(directory >> 32) : 0, 0});
-      write_key(F, pos + 8, "IEND    ", {0, 0, 0, 0});
-      dhs::FLSH02(F);
-      if (dhs_failed()) {
-        print("     Error writing to addressable results file.CTEXT: IEND     FILE:" + ed::fmt_i(F, 4));
-        return error_line(-7315);
-      }
-      break;
-    } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
-      print("     Impossible to update file key table.");
-      return error_line(-7344);
-    }
-    pos += 3 + e.n();
-  }
-  d.at(pind, IFTAB) = 0;
-  d.at(pind, IPTAB) = 0;
-}
 
-void CSEL73(I4& IREF, I4& IERR) {
+  // The set's directory: a table of one word per group, completed at once, with the set's reference in
+  // word 0 and the group count in front of it.
+  bool create_directory() {
+    const std::array<I4, 3> size{static_cast<I4>(std::max<I8>(before, 1)), 0, 0};
+    I4 s = 0;
+    PTAB73("PTAB", size, 1, s);
+    if (s < 0) return error_line(s);
+    I4 nref = 0, irec = 0;
+    FGRI73("PTAB", pind, nref, irec, s);
+    f.last_input = 0;
+    if (pind <= 0) return error_line(-kTableWrite);
+    if (d.at(pind, NWALL) == -1) {
+      PTCL73("PTAB", s);
+      if (s < 0) return error_line(s);
+    }
+    wide = dhs::MDIP02(F) == 2;
+    ptab = d.at(pind, IPTAB);
+    if (d.at(pind, IFTAB) > 0 && ptab > 2) {
+      if (!write_unit(ptab, IREF) || !write_unit(ptab - 2, wide ? before + (I8{1} << 32) : before)) {
+        write_failed("PTAB", F, ptab, before);
+        return error_line(-kTableWrite);
+      }
+    }
+    return true;
+  }
+
+  // Every group of this set on the file: its temporary table completed, its header written, and the
+  // header's position in the group's word of the directory (0 for the other groups and empty slots).
+  bool save_headers() {
+    for (I8 t = d.NGROUP; t >= 1; --t) {
+      const I8 ind = ind_of(t);
+      const std::string& name = d.name_of(ind);
+      I8 slot = 0;
+      bool write_slot = true;
+      if (runenv::same_field(name, "PTAB")) {
+        d.name_of(ind) = std::string(8, ' ');
+        if (t == d.NGROUP) --d.NGROUP;
+        write_slot = t <= before;
+      } else if (runenv::trimmed(name).empty()) {
+        write_slot = t <= before;
+      } else {
+        if (d.at(ind, IRSET) == 0 && d.at(ind, IFTAB) == F) d.at(ind, IRSET) = IREF;
+        if (d.at(ind, IFTAB) == F && d.at(ind, IRSET) == IREF) {
+          if (!save_header(t, ind)) return false;
+          slot = d.at(ind, IFTAB) > 0 ? d.at(ind, IPHED) : 0;
+        }
+      }
+      if (write_slot && t <= before && ptab > 2 && !write_unit(ptab + t, slot)) {
+        write_failed(name, F, ptab + t, slot);
+        return error_line(-kTableWrite);
+      }
+    }
+    return true;
+  }
+  bool save_header(I8 t, I8 ind) {
+    const std::string& name = d.name_of(ind);
+    const I4 gref = code_nref(d.at(ind, NRTAB));
+    I4 s = 0;
+    if (d.at(ind, NWALL) == -1) {
+      PTCL73(name, s);
+      if (s < 0) return error_line(s);
+    }
+    if (d.at(ind, IFTAB) > 0 && d.at(ind, IPTAB) > 2) {
+      PHED73(name, ind, gref, s);
+      if (s < 0) return error_line(-kTableWrite);
+    } else {
+      write_failed(name, d.at(ind, IFTAB), d.at(ind, IPTAB), d.at(ind, NWTAB));
+    }
+    d.at(ind, IPDIR) = ptab + t;
+    if (f.print_switch > 2)
+      print("     PSEL73, Data group header saved, IDGR: " + eight(name) + " NREF:" + ed::fmt_i(gref, 4) +
+            " IND:" + ed::fmt_i(ind, 4) + " NWALL:" + ed::fmt_i(d.at(ind, NWALL), 10));
+    return true;
+  }
+
+  // The key table: replace the entry of this reference, or add one where "IEND" stands.
+  bool enter_in_key_table() {
+    I8 pos = 1, limit = 512, extension = 512, itype = 1;
+    for (int other = 0;;) {
+      KeyEntry e;
+      if (!read_key(F, pos, e)) return error_line(-kAddressableRead);
+      if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
+        itype = e.n() > 3 ? e.data(3) : 1;
+      } else if (e.key == "ALLOCATE") {
+        // The file's first block gives the size of a new key-table area.
+        const I8 v = itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
+        if (v > 0) extension = v;
+      } else if (e.key == "RESULTS ") {
+        if (e.data(1) == IREF) return replace_entry(pos, e, itype);
+      } else if (e.key == "IEXT    ") {
+        const I8 next = e.position(itype);
+        const I8 sz = itype == 2 ? e.data(4) : e.data(3);
+        if (next <= pos) return error_line(-kKeyTableUpdate);
+        pos = next;
+        limit = next + sz - 1;
+        continue;
+      } else if (e.key == "IEND    ") {
+        return append_entry(pos, limit, extension, itype);
+      } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
+        print("     Impossible to update file key table.");
+        return error_line(-kKeyTableUpdate);
+      }
+      pos += 3 + e.n();
+    }
+  }
+
+  // A set of the same reference: its entry points to the new directory (7342), the old directory's header
+  // and table go back to the account.
+  bool replace_entry(I8 pos, const KeyEntry& e, I8 itype) {
+    const I8 old = e.position(itype);
+    write_key(F, pos, "RESULTS ", results_entry(d.at(pind, IPHED), itype));
+    IERR = kSetReplaced;
+    dhs::FLSH02(F);
+    if (dhs_failed()) {
+      print("     Error writing to addressable results file.CTEXT: RESULTS  FILE:" + ed::fmt_i(F, 4));
+      return error_line(-kAddressableWrite);
+    }
+    std::vector<std::int64_t> u;
+    if (old > 0 && read_units(F, old, 7, u)) {
+      if (header_name(F, u, wide) == "PTAB    " && u[3] >= 5 && u[3] <= 9) {
+        const I8 count = (u[6] & ((I8{1} << 30) - 1));
+        dhs::REMI03(F, old, 3 + u[3] + count + 1);
+        if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;  // a warning only
+      }
+    } else if (dhs_failed()) {
+      print("     Error reading pointer table.");
+      return error_line(-kTableRead);
+    }
+    if (f.print_switch > 1)
+      print("     Superelement reference already exists, IDGR: PTAB     IREF:" + ed::fmt_i(IREF, 8) +
+            ed::fmt_i(IREF, 8));
+    return true;
+  }
+
+  // A new entry where "IEND" stands at POS, the area extended through "IEXT" when it is full, and "IEND"
+  // behind it.
+  bool append_entry(I8 pos, I8 limit, I8 extension, I8 itype) {
+    if (pos + 16 >= limit) {
+      I8 file = F;
+      const I8 area = dhs::IAMS03(file, extension);
+      if (dhs_failed() || area <= 0) {
+        print("     Error in allocation of result file record.");
+        return error_line(-kRecordAllocation);
+      }
+      if (area > 2147483640) print("     Large extension pointer" + ed::fmt_i(area, 15));
+      if (itype == 2)
+        write_key(F, pos, "IEXT    ",
+                  {0, static_cast<std::int32_t>(area & 0xffffffff), static_cast<std::int32_t>(area >> 32),
+                   static_cast<std::int32_t>(extension)});
+      else write_key(F, pos, "IEXT    ", {0, static_cast<std::int32_t>(area), static_cast<std::int32_t>(extension), 0});
+      pos = area;
+    }
+    write_key(F, pos, "RESULTS ", results_entry(d.at(pind, IPHED), itype));
+    write_key(F, pos + 8, "IEND    ", {0, 0, 0, 0});
+    dhs::FLSH02(F);
+    if (dhs_failed()) {
+      print("     Error writing to addressable results file.CTEXT: IEND     FILE:" + ed::fmt_i(F, 4));
+      return error_line(-kAddressableWrite);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+void PSEL73(I4 IREF, I4& IERR) {
   IERR = 0;
   RFIL73& f = rfil73();
+  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
+  if (IREF == 0) {
+    print("  ** Superelement reference" + ed::fmt_i(IREF, 4) + " should not be used.");
+    print("     it may not be uniquely restored.");
+  }
+  SetClose c{IREF, IERR};
+  if (!c.create_directory() || !c.save_headers() || !c.enter_in_key_table()) return;
+  c.d.at(c.pind, IFTAB) = 0;
+  c.d.at(c.pind, IPTAB) = 0;
+}
+
+namespace {
+
+// Words of a stored pointer-table header from its fourth unit (h + 3): L, the type code, the table's
+// position, the used and allocated extents, and in the expanded form those of references 2 and 3.
+enum StoredHeader : std::size_t { L_UNIT = 0, CODE, TABLE, USED, ALLOCATED, USED2, ALLOCATED2, USED3, ALLOCATED3 };
+
+// The extents of a stored table, unpacked from the compatible form where it is used.
+struct Extents {
+  I8 nwtab = 0, nwall = 0, nwtb2 = 0, nwal2 = 0, nwtb3 = 0, nwal3 = 0;
+};
+
+// CSEL73 in phases: the input's groups forgotten, the set found in the file key table, its directory
+// read, and each group restored from its stored header.
+struct SetSelect {
+  I4& IREF;
+  I4& IERR;
+  RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM CSEL73, ERROR FLAG =" + ed::fmt_i(status, 6));
-  };
-  if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
-    if (dhs_failed()) error_line(-7325);
-    return;
-  }
   const I8 F = f.input_unit();
-  // Forget the input file's groups (the hierarchy groups with records stay).
-  for (I8 b = d.NGROUP; b >= 1; --b) {
-    const I8 ind = ind_of(b);
-    const std::string name = d.name_of(ind);
-    bool clear = false;
-    if (runenv::trimmed(name).empty()) {
-    } else if (d.at(ind, IFTAB) != F) {
-    } else if (d.at(ind, NWTAB) == 0) {
-      clear = true;
-    } else if (runenv::same_field(name, "HIERARCH") || runenv::same_field(name, "HSUPTRAN") ||
-               runenv::same_field(name, "HSUPSTAT")) {
-    } else {
-      const I4 nref = code_nref(d.at(ind, NRTAB));
-      I8 size = d.at(ind, NWALL);
-      if (nref == 2) size *= d.at(ind, NWAL2);
-      if (nref == 3) size *= d.at(ind, NWAL2) * d.at(ind, NWAL3);
-      if (d.at(ind, IATAB) > 0 && d.at(ind, NWALL) != -1 && size >= 0) dhs::RECD03(d.at(ind, IATAB), d.at(ind, IPTAB), size + 1);
-      clear = true;
-    }
-    const bool last = b == d.NGROUP;
-    if (clear) {
-      for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
-      d.name_of(ind) = std::string(8, ' ');
-    }
-    if (last && (clear || runenv::trimmed(name).empty())) --d.NGROUP;
+  bool wide = false;                  // 8-byte file units
+  I8 directory = 0;                   // the set's directory header
+  std::string key{};                  // its name
+  std::vector<std::int64_t> u{};      // its first units
+  I8 NG = 0, ptab = 0;                // its group count and table
+  std::vector<std::int64_t> slots{};  // the groups' header positions, from slot 1
+  I8 last_used = 0;                   // the directory entry restored last
+  I4 damaged = 0;                     // -7337 once a group was skipped for a damaged header
+
+  bool error_line(I4 status) {
+    error_return("CSEL73", status, IERR);
+    return false;
   }
-  f.last_input = 0;
-  const bool wide = dhs::MDIP02(F) == 2;
-  I8 pos = 1, itype = 1, directory = 0;
-  for (int other = 0;;) {
-    KeyEntry e;
-    if (!read_key(F, pos, e)) {
-      print("     Error reading addressable result file.");
-      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(pos, 12));
-      return error_line(-7325);
-    }
-    if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
-    if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
-      itype = e.n() > 3 ? e.data(3) : 1;
-    } else if (e.key == "ALLOCATE") {
-    } else if (e.key == "RESULTS ") {
-      if (IREF == 0 || e.data(1) == IREF) {
-        IREF = e.data(1);
-        directory = e.position(itype);
-        break;
-      }
-    } else if (e.key == "IEXT    ") {
-      const I8 next = e.position(itype);
-      if (next <= pos) return error_line(-7346);
-      pos = next;
-      continue;
-    } else if (e.key == "IEND    ") {
-      IERR = 7345;
-      dhs::dhscom().IERR = 0;
-      if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
-      return;
-    } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
-      dhs::dhscom().IERR = 0;
-      if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
-      return error_line(-7346);
-    }
-    pos += 3 + e.n();
-  }
-  auto destroyed = [&](I8 at, const std::string& name, const std::vector<std::int64_t>& u) {
+  void destroyed(I8 at, const std::string& name, const std::vector<std::int64_t>& v) const {
     print(" *** Pointer table header is empty or destroyed.");
     print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(at, 12) + " Text:" + name);
     std::string l = "     Header:";
-    for (std::size_t k = 0; k < 6 && k < u.size(); ++k) l += ed::fmt_i(u[k], 10);
+    for (std::size_t k = 0; k < 6 && k < v.size(); ++k) l += ed::fmt_i(v[k], 10);
     print(l);
-  };
-  std::vector<std::int64_t> u;
-  if (directory <= 0 || !read_units(F, directory, 6, u)) {
+  }
+  bool table_read_failed(I8 at) {
     print("     Error reading pointer table.");
-    print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(directory, 12));
-    return error_line(-7324);
+    print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(at, 12));
+    return error_line(-kTableRead);
   }
-  const std::string key = header_name(F, u, wide);
-  const I8 J = u[3];
-  if (key != "PTAB    " || J != 5) {
-    destroyed(directory, key, u);
-    return error_line(-7337);
-  }
-  std::vector<std::int64_t> head;
-  if (!read_units(F, directory + 3, J + 1, head)) return error_line(-7324);
-  const I8 NG = head[3] % 8192;
-  const I8 ptab = head[2];
-  std::vector<std::int64_t> slots;
-  // The directory's table must hold its groups, and lie after its header.
-  if (NG < 0 || NG > RDIR73::MAX_GROUPS || ptab != directory + 8 || !read_units(F, ptab, NG + 1, slots)) {
-    if (dhs_failed()) {
-      print("     Error reading pointer table.");
-      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(ptab, 12));
-      return error_line(-7324);
+
+  // Forget the input file's groups (the hierarchy groups with records stay).
+  void forget_input_groups() {
+    for (I8 b = d.NGROUP; b >= 1; --b) {
+      const I8 ind = ind_of(b);
+      const std::string name = d.name_of(ind);
+      bool clear = false;
+      if (runenv::trimmed(name).empty()) {
+      } else if (d.at(ind, IFTAB) != F) {
+      } else if (d.at(ind, NWTAB) == 0) {
+        clear = true;
+      } else if (runenv::same_field(name, "HIERARCH") || runenv::same_field(name, "HSUPTRAN") ||
+                 runenv::same_field(name, "HSUPSTAT")) {
+      } else {
+        const I4 nref = code_nref(d.at(ind, NRTAB));
+        I8 size = d.at(ind, NWALL);
+        if (nref == 2) size *= d.at(ind, NWAL2);
+        if (nref == 3) size *= d.at(ind, NWAL2) * d.at(ind, NWAL3);
+        if (d.at(ind, IATAB) > 0 && d.at(ind, NWALL) != -1 && size >= 0)
+          dhs::RECD03(d.at(ind, IATAB), d.at(ind, IPTAB), size + 1);
+        clear = true;
+      }
+      const bool last = b == d.NGROUP;
+      if (clear) {
+        for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
+        d.name_of(ind) = std::string(8, ' ');
+      }
+      if (last && (clear || runenv::trimmed(name).empty())) --d.NGROUP;
     }
-    destroyed(directory, key, u);
-    return error_line(-7337);
+    f.last_input = 0;
   }
-  I8 last_used = 0;
-  I4 damaged = 0;
-  for (I8 i = 1; i <= NG; ++i) {
+
+  // The set's directory from the file key table: the entry of IREF (0: the first, its reference returned).
+  // False with 7345 when the table ends without it, or with an error.
+  bool find_set() {
+    wide = dhs::MDIP02(F) == 2;
+    I8 pos = 1, itype = 1;
+    for (int other = 0;;) {
+      KeyEntry e;
+      if (!read_key(F, pos, e)) {
+        print("     Error reading addressable result file.");
+        print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(pos, 12));
+        return error_line(-kAddressableRead);
+      }
+      if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
+      if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
+        itype = e.n() > 3 ? e.data(3) : 1;
+      } else if (e.key == "ALLOCATE") {
+      } else if (e.key == "RESULTS ") {
+        if (IREF == 0 || e.data(1) == IREF) {
+          IREF = e.data(1);
+          directory = e.position(itype);
+          return true;
+        }
+      } else if (e.key == "IEXT    ") {
+        const I8 next = e.position(itype);
+        if (next <= pos) return error_line(-kResultNotFound);
+        pos = next;
+        continue;
+      } else if (e.key == "IEND    ") {
+        IERR = kSetNotFound;
+        dhs::dhscom().IERR = 0;
+        if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
+        return false;
+      } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
+        dhs::dhscom().IERR = 0;
+        if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
+        return error_line(-kResultNotFound);
+      }
+      pos += 3 + e.n();
+    }
+  }
+
+  // The directory's header ("PTAB", compatible form) and its table of group header positions.
+  bool read_directory() {
+    if (directory <= 0 || !read_units(F, directory, 6, u)) return table_read_failed(directory);
+    key = header_name(F, u, wide);
+    const I8 J = u[3];
+    if (key != "PTAB    " || J != 5) {
+      destroyed(directory, key, u);
+      return error_line(-kTableCorrupted);
+    }
+    std::vector<std::int64_t> head;
+    if (!read_units(F, directory + 3, J + 1, head)) return error_line(-kTableRead);
+    NG = head[USED] % 8192;
+    ptab = head[TABLE];
+    // The directory's table must hold its groups, and lie after its header.
+    if (NG < 0 || NG > RDIR73::MAX_GROUPS || ptab != directory + 8 || !read_units(F, ptab, NG + 1, slots)) {
+      if (dhs_failed()) return table_read_failed(ptab);
+      destroyed(directory, key, u);
+      return error_line(-kTableCorrupted);
+    }
+    return true;
+  }
+
+  // The entry for group NAME: the input's own, else the next free one after the last restored; 0 when
+  // the directory is full.
+  I8 entry_for(const std::string& name) {
+    I8 IND = 0;
+    I4 nref = 0, irec = 0, s = 0;
+    FGRI73(name, IND, nref, irec, s);
+    if (IND > 0 && d.at(IND, IFTAB) == F) return (IND + 17) / 18;
+    for (I8 c = last_used + 1; c <= RDIR73::MAX_GROUPS; ++c) {
+      const I8 ci = ind_of(c);
+      if ((runenv::same_field(d.name_of(ci), name) && d.at(ci, IFTAB) == F) ||
+          (runenv::trimmed(d.name_of(ci)).empty() && d.at(ci, IFTAB) == 0))
+        return c;
+    }
+    return 0;
+  }
+
+  // The extents of header W (N words), expanded in memory from the compatible form.
+  Extents extents(const std::string& name, const std::vector<std::int64_t>& w, I8 n) const {
+    const I8 used = w[USED], alloc = w[ALLOCATED];
+    Extents x;
+    x.nwtab = used, x.nwall = alloc;
+    const I4 gref = code_nref(w[CODE]);
+    if (n > 5) {
+      x.nwtb2 = w[USED2], x.nwal2 = w[ALLOCATED2];
+      if (n > 7) x.nwtb3 = w[USED3], x.nwal3 = w[ALLOCATED3];
+      if (f.print_switch > 2) print("     Expanded pointer table header " + name + " read from file.");
+    } else if (gref == 2) {
+      x.nwtb2 = used % 100000, x.nwtab = used / 100000, x.nwal2 = alloc % 100000, x.nwall = alloc / 100000;
+      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
+    } else if (gref == 3) {
+      x.nwtb3 = used % 1000, x.nwtb2 = (used % 1000000) / 1000, x.nwtab = used / 1000000;
+      x.nwal3 = alloc % 1000, x.nwal2 = (alloc % 1000000) / 1000, x.nwall = alloc / 1000000;
+      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
+    }
+    return x;
+  }
+
+  // Whether the table a stored header describes can be taken: extents of a table that fits (used within
+  // allocated, nothing negative), a type code of at most three references, and the table's last entry on
+  // the file (a table is never sized from a file by numbers the file cannot hold).
+  bool usable(const std::vector<std::int64_t>& w, I8 h, const Extents& x) const {
+    const I8 code = w[CODE];
+    const I4 gref = code_nref(code);
+    const bool sane = x.nwall >= 0 && x.nwtab >= 0 && x.nwtab <= x.nwall && x.nwtb2 >= 0 && x.nwal2 >= 0 &&
+                      x.nwtb3 >= 0 && x.nwal3 >= 0 && (gref < 2 || x.nwtb2 <= x.nwal2) &&
+                      (gref < 3 || x.nwtb3 <= x.nwal3) && w[TABLE] > h && x.nwall <= 2147300000 &&
+                      (gref < 2 || x.nwal2 == 0 || x.nwall <= 2147300000 / std::max<I8>(x.nwal2, 1));
+    const bool coded = code >= 0 && code < 300 && gref <= 3 && code_group_type(code) <= 5;
+    bool on_file = false;
+    if (sane && coded) {
+      const I8 words = table_words(gref, x.nwall, x.nwal2, x.nwal3);
+      std::vector<std::int64_t> end;
+      on_file = words >= 1 && read_units(F, w[TABLE] + words - 1, 1, end);
+      if (dhs_failed()) dhs::dhscom().IERR = 0;
+    }
+    return sane && coded && on_file;
+  }
+
+  // Group I of the directory restored from its header; a damaged header skips the group. False when the
+  // selection stops.
+  bool restore_group(I8 i) {
     const I8 h = slots[static_cast<std::size_t>(i)];
-    if (h <= 0) continue;
+    if (h <= 0) return true;
     std::vector<std::int64_t> g;
-    if (!read_units(F, h, 6, g)) return error_line(-7324);
+    if (!read_units(F, h, 6, g)) return error_line(-kTableRead);
     if (g[0] == 0) {
       destroyed(h, "", g);
-      IERR = 7337;
-      continue;
+      IERR = kTableCorrupted;
+      return true;
     }
     const std::string name = header_name(F, g, wide);
     if (runenv::trimmed(name).empty()) {
       destroyed(h, name, g);
-      return error_line(-7337);
+      return error_line(-kTableCorrupted);
     }
     const I8 n = g[3];
     std::vector<std::int64_t> w;
     if (n != 5 && n != 7 && n != 9) {  // counts from a damaged file are not used as sizes
       destroyed(h, name, g);
-      damaged = -7337;
-      continue;
+      damaged = -kTableCorrupted;
+      return true;
     }
-    if (!read_units(F, h + 3, n, w)) return error_line(-7324);
-    // Look for the group's entry: the input's own, else the next free one.
-    I8 IND = 0;
-    I4 nref = 0, irec = 0, s = 0;
-    FGRI73(name, IND, nref, irec, s);
-    I8 b = 0;
-    if (IND > 0 && d.at(IND, IFTAB) == F) {
-      b = (IND + 17) / 18;
-    } else {
-      for (I8 c = last_used + 1; c <= RDIR73::MAX_GROUPS && b == 0; ++c) {
-        const I8 ci = ind_of(c);
-        if ((runenv::same_field(d.name_of(ci), name) && d.at(ci, IFTAB) == F) ||
-            (runenv::trimmed(d.name_of(ci)).empty() && d.at(ci, IFTAB) == 0))
-          b = c;
-      }
-      if (b == 0) {
-        print("     Maximum number of Pointer tables exceeded.");
-        return error_line(-7334);
-      }
+    if (!read_units(F, h + 3, n, w)) return error_line(-kTableRead);
+    const I8 b = entry_for(name);
+    if (b == 0) {
+      print("     Maximum number of Pointer tables exceeded.");
+      return error_line(-kTooManyHeaders);
     }
     last_used = b;
     const I8 ind = ind_of(b);
     d.NGROUP = std::max(d.NGROUP, b);
     d.name_of(ind) = name;
-    const I8 code = w[1], used = w[3], alloc = w[4];
-    const I4 gref = code_nref(code);
-    I8 e[4] = {0, 0, 0, 0};  // +12, +14, +13, +15
-    I8 nwtab = used, nwall = alloc;
-    if (n > 5) {
-      e[0] = w[5], e[1] = w[6];
-      if (n > 7) e[2] = w[7], e[3] = w[8];
-      if (f.print_switch > 2) print("     Expanded pointer table header " + name + " read from file.");
-    } else if (gref == 2) {
-      e[0] = used % 100000, nwtab = used / 100000, e[1] = alloc % 100000, nwall = alloc / 100000;
-      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
-    } else if (gref == 3) {
-      e[2] = used % 1000, e[0] = (used % 1000000) / 1000, nwtab = used / 1000000;
-      e[3] = alloc % 1000, e[1] = (alloc % 1000000) / 1000, nwall = alloc / 1000000;
-      if (f.print_switch > 0) print("     Pointer table header " + name + " expanded in memory.");
-    }
-    // Extents from the file must be sizes of a table that fits: used within allocated, nothing negative.
-    const bool sane = nwall >= 0 && nwtab >= 0 && nwtab <= nwall && e[0] >= 0 && e[1] >= 0 && e[2] >= 0 &&
-                      e[3] >= 0 && (gref < 2 || e[0] <= e[1]) && (gref < 3 || e[2] <= e[3]) && w[2] > h &&
-                      nwall <= 2147300000 && (gref < 2 || e[1] == 0 || nwall <= 2147300000 / std::max<I8>(e[1], 1));
-    // A type code holds at most three references, and the table it describes lies on the file: its last
-    // entry must be there to read (a table is never sized from a file by numbers the file cannot hold).
-    const bool coded = code >= 0 && code < 300 && gref <= 3 && code_group_type(code) <= 5;
-    bool on_file = false;
-    if (sane && coded) {
-      const I8 words = table_words(gref, nwall, e[1], e[3]);
-      std::vector<std::int64_t> end;
-      on_file = words >= 1 && read_units(F, w[2] + words - 1, 1, end);
-      if (dhs_failed()) dhs::dhscom().IERR = 0;
-    }
-    if (!sane || !coded || !on_file) {
+    const Extents x = extents(name, w, n);
+    if (!usable(w, h, x)) {
       destroyed(h, name, g);
       for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
       d.name_of(ind) = std::string(8, ' ');
-      damaged = -7337;
-      continue;
+      damaged = -kTableCorrupted;
+      return true;
     }
     d.at(ind, IPHED) = h;
-    d.at(ind, NRTAB) = code;
-    d.at(ind, NWTAB) = nwtab;
+    d.at(ind, NRTAB) = w[CODE];
+    d.at(ind, NWTAB) = x.nwtab;
     d.at(ind, IFTAB) = F;
-    d.at(ind, IPTAB) = w[2];
-    d.at(ind, NWALL) = nwall;
-    d.at(ind, NWTB2) = e[0];
-    d.at(ind, NWAL2) = e[1];
-    d.at(ind, NWTB3) = e[2];
-    d.at(ind, NWAL3) = e[3];
+    d.at(ind, IPTAB) = w[TABLE];
+    d.at(ind, NWALL) = x.nwall;
+    d.at(ind, NWTB2) = x.nwtb2;
+    d.at(ind, NWAL2) = x.nwal2;
+    d.at(ind, NWTB3) = x.nwtb3;
+    d.at(ind, NWAL3) = x.nwal3;
     d.at(ind, IDSQ2) = d.at(ind, IDSQ3) = 0;
     d.at(ind, IATAB) = d.at(ind, IDSEQ) = d.at(ind, IPSEQ) = 0;
     d.at(ind, Entry::IORDER) = f.read_order;
     d.at(ind, IPDIR) = ptab + i;
     d.at(ind, IRSET) = IREF;
     if (f.print_switch > 2)
-      print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(code, 8) + ed::fmt_i(nwtab, 8));
+      print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(w[CODE], 8) +
+            ed::fmt_i(x.nwtab, 8));
+    return true;
   }
-  if (damaged < 0) return error_line(damaged);
+};
+
+}  // namespace
+
+void CSEL73(I4& IREF, I4& IERR) {
+  IERR = 0;
+  RFIL73& f = rfil73();
+  if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
+    if (dhs_failed()) error_return("CSEL73", -kAddressableRead, IERR);
+    return;
+  }
+  SetSelect c{IREF, IERR};
+  c.forget_input_groups();
+  if (!c.find_set() || !c.read_directory()) return;
+  for (I8 i = 1; i <= c.NG; ++i)
+    if (!c.restore_group(i)) return;
+  if (c.damaged < 0) c.error_line(c.damaged);
 }
 
 void RSEL73(I4& IERR) {
@@ -500,21 +611,10 @@ void RSEL73(I4& IERR) {
       print("     RSEL73, Release of data group, IDGR: " + name + ed::fmt_i(code_nref(d.at(ind, NRTAB)), 8) +
             ed::fmt_i(ind, 8) + ed::fmt_i(d.at(ind, NWALL), 8));
     if (d.at(ind, NWALL) < 0 && d.at(ind, IATAB) > 0) {
-      bool pooled = false;
-      for (int k = 0; k < f.pool_count; ++k)
-        if (f.pool[static_cast<std::size_t>(k)] == -d.at(ind, IATAB)) {
-          f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(d.at(ind, IATAB));
-          f.pool_group[static_cast<std::size_t>(k)] = 0;
-          pooled = true;
-        }
-      if (!pooled) {
-        std::int32_t st = 0;
-        iftoolkit::UNTREL(static_cast<std::int32_t>(d.at(ind, IATAB)), st);
-        if (st < 0) {
-          IERR = -7311;
-          print(" *** ERROR RSEL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
-          return;
-        }
+      if (detail::release_scratch_array(d.at(ind, IATAB)) < 0) {
+        IERR = -kScratchNotLocated;
+        print(" *** ERROR RSEL73, FLAG=" + ed::fmt_i(IERR, 6) + " Scratch array not located.");
+        return;
       }
     }
     for (int k = 0; k <= IRSET; ++k) d.at(ind, k) = 0;

@@ -25,12 +25,11 @@ namespace {
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
+using detail::error_return;
 
 namespace ed = platform::edit;
 
 constexpr std::size_t max_words = 1024;
-
-
 
 // The packed words of TEXT cut or blank-filled to N characters (at most 80).
 std::vector<float> packed(std::string_view text, std::size_t n) {
@@ -46,125 +45,148 @@ std::vector<float> packed(std::string_view text, std::size_t n) {
 
 std::size_t packed_words(std::size_t n) { return n == 0 ? 2 : 2 + (std::min<std::size_t>(n, 80) - 1) / 4; }
 
-}  // namespace
-
-void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string_view TNAME, I4 NT,
-            std::span<const std::string> LINES, I4 NLINE, I4& IERR) {
-  IERR = 0;
+// PTXT73 in phases: the file kind, the group on the output, then the record packed for a results file
+// (and an unformatted file with one reference) or the lines written on a sequential file.
+struct TextPut {
+  std::string_view NAME;
+  std::span<const I4> IREF;
+  I4 ISW;
+  std::string_view TNAME;
+  I4 NT;
+  std::span<const std::string> LINES;
+  I4 NLINE;
+  I4& IERR;
   RFIL73& f = rfil73();
   FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
-  auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM PTXT73, ERROR FLAG =" + ed::fmt_i(status, 6));
-  };
-  auto ref = [&](std::size_t k) { return k < IREF.size() ? IREF[k] : 0; };
   const std::size_t count = static_cast<std::size_t>(std::clamp<I4>(NLINE, 0, static_cast<I4>(LINES.size())));
   const std::size_t declared = LINES.empty() ? 0 : LINES[0].size();
-  auto line = [&](std::size_t k) { return std::string_view(LINES[k]); };
   const bool direct = out && out->type.substr(0, 6) == "TREMAL";
   const bool formatted = out && runenv::same_field(out->type, "FORMATTED");
   const bool unformatted = out && runenv::same_field(out->type, "UNFORMATTED");
-  if (!direct && !formatted && !unformatted) {
-    print("     Impossible file type.");
-    return error_line(-7308);
-  }
   I8 IND = 0;
-  I4 NREF = 0, GT = 0, s = 0;
-  if (direct) {
-    FGRO73(NAME, IND, NREF, GT, s);
-    const std::array<I4, 3> temporary{-1, 0, 0};
-    if (s == 7331) {
-      PTAB73(NAME, temporary, 41, s);
+  I4 NREF = 0, GT = 0;
+  std::size_t LL = 0, LN = 0, nt = 0;  // line length, name length and name count of a record with a reference
+
+  void error_line(I4 status) { error_return("PTXT73", status, IERR); }
+  I4 ref(std::size_t k) const { return k < IREF.size() ? IREF[k] : 0; }
+  std::string_view line(std::size_t k) const { return LINES[k]; }
+
+  // A results file or a sequential file of either form.
+  bool file_kind_known() {
+    if (direct || formatted || unformatted) return true;
+    print("     Impossible file type.");
+    error_line(-kWrongFileType);
+    return false;
+  }
+
+  // The group: on a results file created with a temporary table when it is unknown there; on a sequential
+  // file looked up, an unknown group taken as a text group with one reference. It must be a text group with
+  // at most one reference.
+  bool text_group() {
+    I4 s = 0;
+    if (direct) {
       FGRO73(NAME, IND, NREF, GT, s);
-    } else if (s == 7309 && GT == 4) {
-      PTAB73(NAME, temporary, 40 + NREF, s);
-      FGRO73(NAME, IND, NREF, GT, s);
+      const std::array<I4, 3> temporary{-1, 0, 0};
+      if (s == kUnknownGroup) {
+        PTAB73(NAME, temporary, 41, s);
+        FGRO73(NAME, IND, NREF, GT, s);
+      } else if (s == kNoTable && GT == 4) {
+        PTAB73(NAME, temporary, 40 + NREF, s);
+        FGRO73(NAME, IND, NREF, GT, s);
+      }
+    } else {
+      FGRI73(NAME, IND, NREF, GT, s);
+      if (s == kUnknownGroup) {
+        NREF = 1;
+        GT = 4;
+        IERR = kUnknownGroup;
+      } else if (s == kNoTable) {
+        IERR = kNoTable;
+      }
     }
-  } else {
-    FGRI73(NAME, IND, NREF, GT, s);
-    if (s == 7331) {
-      NREF = 1;
-      GT = 4;
-      IERR = 7331;
-    } else if (s == 7309) {
-      IERR = 7309;
+    if (GT != 4) {
+      print("     Impossible data group type.");
+      error_line(-kEndOfFile);
+      return false;
     }
+    if (NREF > 1) {  // text groups have no layout with two or three references
+      print("     Impossible data group type. IDGR: " + eight(NAME));
+      error_line(-kUnsupportedGroupType);
+      return false;
+    }
+    LL = std::min<std::size_t>(declared, 64);
+    LN = std::min<std::size_t>(TNAME.size(), 64);
+    if (direct) LN = std::min({std::max<std::size_t>(runenv::trimmed(TNAME).size(), 8), std::size_t{64}, TNAME.size()});
+    nt = static_cast<std::size_t>(std::max<I4>(NT, 0));
+    return true;
   }
-  if (GT != 4) {
-    print("     Impossible data group type.");
-    return error_line(-7301);
-  }
-  if (NREF > 1) {  // text groups have no layout with two or three references
-    print("     Impossible data group type. IDGR: " + eight(NAME));
-    return error_line(-7339);
-  }
-  const std::size_t LL = std::min<std::size_t>(declared, 64);
-  std::size_t LN = std::min<std::size_t>(TNAME.size(), 64);
-  if (direct) LN = std::min({std::max<std::size_t>(runenv::trimmed(TNAME).size(), 8), std::size_t{64}, TNAME.size()});
-  const std::size_t nt = static_cast<std::size_t>(std::max<I4>(NT, 0));
-  // The packed record (results files, and unformatted files for one reference).
-  auto build = [&](std::vector<float>& rec) -> bool {
-    std::size_t need = NREF == 0 ? 5 + count * packed_words(declared) : 4 + nt * packed_words(LN) + count * packed_words(LL);
+
+  // The packed record; false when it would need more than one record of 1024 words.
+  bool packed_record(std::vector<float>& rec) const {
+    std::size_t need =
+        NREF == 0 ? 5 + count * packed_words(declared) : 4 + nt * packed_words(LN) + count * packed_words(LL);
     if (need > max_words) return false;
+    auto append = [&](std::string_view text, std::size_t n) {
+      const auto w = packed(text, n);
+      rec.insert(rec.end(), w.begin(), w.end());
+    };
     rec.assign(5, 0.0f);
     if (NREF == 0) {
       rec[1] = static_cast<float>(ref(0));
       rec[2] = ISW == 1 ? 0.0f : static_cast<float>(ref(1));
       rec[3] = static_cast<float>(count);
       rec[4] = static_cast<float>(declared);
-      for (std::size_t k = 0; k < count; ++k) {
-        const auto w = packed(line(k), declared);
-        rec.insert(rec.end(), w.begin(), w.end());
-      }
+      for (std::size_t k = 0; k < count; ++k) append(line(k), declared);
     } else {
       rec.resize(4);
       rec[1] = static_cast<float>(ref(0));
       rec[2] = nt > 0 ? static_cast<float>(nt * 100 + LN) : 0.0f;
       rec[3] = count > 0 ? static_cast<float>(count * 100 + LL) : 0.0f;
-      for (std::size_t k = 0; k < nt; ++k) {
-        const auto w = packed(TNAME, LN);
-        rec.insert(rec.end(), w.begin(), w.end());
-      }
-      for (std::size_t k = 0; k < count; ++k) {
-        const auto w = packed(line(k), LL);
-        rec.insert(rec.end(), w.begin(), w.end());
-      }
+      for (std::size_t k = 0; k < nt; ++k) append(TNAME, LN);
+      for (std::size_t k = 0; k < count; ++k) append(line(k), LL);
     }
     rec[0] = static_cast<float>(rec.size());
     return true;
-  };
-  if (direct || (unformatted && NREF == 1)) {
+  }
+
+  // The packed record put as an ordinary record; refused before anything is packed when it is too long.
+  void put_packed() {
     std::vector<float> rec;
-    if (!build(rec)) {  // more than one record of 1024 words: refused before anything is packed
+    if (!packed_record(rec)) {
       print("     Data group longer than buffer. IDGR: " + eight(NAME));
-      return error_line(-7304);
+      return error_line(-kLongerThanBuffer);
     }
     I4 maxw = static_cast<I4>(max_words), st = 0;
     PRES73(NAME, static_cast<I4>(rec.size()), rec, maxw, st);
     if (st != 0) IERR = st;
     if (f.print_switch > 2)
       for (std::size_t k = 0; k < count; ++k) print((NREF == 0 ? "" : std::string(8, ' ')) + std::string(line(k)));
-    return;
   }
-  const int unit = static_cast<int>(out->unit);
-  auto fail = [&](int ios) {
-    IERR = formatted ? -7316 : -7317;
-    print(formatted ? "     Error writing to formatted results file." : "     Error writing to unformatted results file.");
+
+  void write_failed(int ios) {
+    IERR = formatted ? -kFormattedWrite : -kUnformattedWrite;
+    print(formatted ? "     Error writing to formatted results file."
+                    : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
     error_line(IERR);
-  };
-  double head[4];
-  if (NREF == 0) {
-    head[0] = ref(0), head[1] = ISW == 1 ? 0 : ref(1), head[2] = static_cast<double>(count), head[3] = static_cast<double>(declared);
-  } else {
-    const std::size_t ln = std::min<std::size_t>(TNAME.size(), 64);
-    head[0] = 4.0, head[1] = ref(0), head[2] = nt > 0 ? static_cast<double>(nt * 100 + ln) : 0.0;
-    head[3] = count > 0 ? static_cast<double>(count * 100 + LL) : 0.0;
   }
-  if (formatted) {
+
+  // The four values of the first line or record on a sequential file.
+  std::array<double, 4> head() const {
+    if (NREF == 0)
+      return {static_cast<double>(ref(0)), ISW == 1 ? 0.0 : static_cast<double>(ref(1)), static_cast<double>(count),
+              static_cast<double>(declared)};
+    const std::size_t ln = std::min<std::size_t>(TNAME.size(), 64);
+    return {4.0, static_cast<double>(ref(0)), nt > 0 ? static_cast<double>(nt * 100 + ln) : 0.0,
+            count > 0 ? static_cast<double>(count * 100 + LL) : 0.0};
+  }
+
+  // Formatted: the first line, then each line (72 columns without a reference; behind 8 blanks with one).
+  void write_formatted() {
+    const int unit = static_cast<int>(out->unit);
     std::string first = eight(NAME);
-    for (double v : head) first += ed::fmt_e(v, 16, 8, 1);
-    if (const int ios = platform::recio::write_line(unit, first); ios != 0) return fail(ios);
+    for (double v : head()) first += ed::fmt_e(v, 16, 8, 1);
+    if (const int ios = platform::recio::write_line(unit, first); ios != 0) return write_failed(ios);
     std::vector<std::string> body;
     if (NREF == 0) {
       for (std::size_t k = 0; k < count; ++k) {
@@ -177,29 +199,43 @@ void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string
       for (std::size_t k = 0; k < count; ++k) body.push_back(std::string(8, ' ') + std::string(line(k)));
     }
     for (const std::string& l : body) {
-      if (const int ios = platform::recio::write_line(unit, l); ios != 0) return fail(ios);
+      if (const int ios = platform::recio::write_line(unit, l); ios != 0) return write_failed(ios);
       if (f.print_switch > 2 && NREF == 1) print(l);
     }
-    return;
   }
+
   // Unformatted without reference: the first record, then each line as a record of its own length.
-  std::vector<std::byte> first(8);
-  const std::string n8 = eight(NAME);
-  std::memcpy(first.data(), n8.data(), 8);
-  for (double v : head) {
-    const float x = static_cast<float>(v);
-    const auto* q = reinterpret_cast<const std::byte*>(&x);
-    first.insert(first.end(), q, q + 4);
+  void write_unformatted() {
+    const int unit = static_cast<int>(out->unit);
+    std::vector<std::byte> first(8);
+    const std::string n8 = eight(NAME);
+    std::memcpy(first.data(), n8.data(), 8);
+    for (double v : head()) {
+      const float x = static_cast<float>(v);
+      const auto* q = reinterpret_cast<const std::byte*>(&x);
+      first.insert(first.end(), q, q + 4);
+    }
+    if (const int ios = platform::recio::write_record(unit, first); ios != 0) return write_failed(ios);
+    if (f.print_switch > 2) print("     PTXT73, IDGR: " + n8);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string_view l = line(k);
+      const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(l.data()), l.size());
+      if (const int ios = platform::recio::write_record(unit, bytes); ios != 0) return write_failed(ios);
+      if (f.print_switch > 2) print(std::string(8, ' ') + std::string(l));
+    }
   }
-  if (const int ios = platform::recio::write_record(unit, first); ios != 0) return fail(ios);
-  if (f.print_switch > 2) print("     PTXT73, IDGR: " + n8);
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::string_view l = line(k);
-    if (const int ios = platform::recio::write_record(unit, std::span<const std::byte>(reinterpret_cast<const std::byte*>(l.data()), l.size()));
-        ios != 0)
-      return fail(ios);
-    if (f.print_switch > 2) print(std::string(8, ' ') + std::string(l));
-  }
+};
+
+}  // namespace
+
+void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string_view TNAME, I4 NT,
+            std::span<const std::string> LINES, I4 NLINE, I4& IERR) {
+  IERR = 0;
+  TextPut t{NAME, IREF, ISW, TNAME, NT, LINES, NLINE, IERR};
+  if (!t.file_kind_known() || !t.text_group()) return;
+  if (t.direct || (t.unformatted && t.NREF == 1)) return t.put_packed();
+  if (t.formatted) return t.write_formatted();
+  t.write_unformatted();
 }
 
 void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::string& TNAME, I4& NT, I4 MAXL,
@@ -209,33 +245,27 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   NLINE = 0;
   RFIL73& f = rfil73();
   auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM GTXT73, ERROR FLAG =" + ed::fmt_i(status, 6));
+    error_return("GTXT73", status, IERR);
   };
   const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   if (!in || in->type.substr(0, 6) != "TREMAL") {
     print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
-    return error_line(-7308);
+    return error_line(-kWrongFileType);
   }
   std::vector<float> rec(max_words);
   I4 nwr = 0, s = 0;
   GRES73(NAME, nwr, IREF, NIREF, rec, static_cast<I4>(max_words), s);
   if (s < 0) return error_line(s);
-  if (s == 7305 || s == 7306 || s == 7309) {
+  if (s == kOutsideTable || s == kRecordEmpty || s == kNoTable) {
     IERR = s;
     return;
   }
   I8 IND = 0;
   I4 NREF = 0, GT = 0;
-  FGRI73(NAME, IND, NREF, GT, s);
-  if (IND <= 0) {
-    IERR = 7309;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(NAME));
-    return;
-  }
+  if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
   if (GT != 4) {
     print("     Impossible data group type.");
-    return error_line(-7301);
+    return error_line(-kEndOfFile);
   }
   const I8 NW = std::min<I8>(std::llround(static_cast<double>(rec[0])), nwr);
   const std::size_t lines_room = static_cast<std::size_t>(std::clamp<I4>(MAXL, 0, static_cast<I4>(LINES.size())));
@@ -257,11 +287,11 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
     p += std::max<I8>(w, 1);
     if (f.print_switch > 2) print(target);
     if (p > NW + 1 || w < 2) {
-      IERR = -7335;
+      IERR = -kReferenceTooLarge;
       print("     Error decoding Text record, IDGR:" + eight(NAME));
       print("     IPB" + ed::fmt_i(p + 1, 12) + " NWR" + ed::fmt_i(NW, 12) + " TNAME" + TNAME);
       print("     ILINE" + ed::fmt_i(counter, 12) + target);
-      error_line(-7335);
+      error_line(-kReferenceTooLarge);
       return false;
     }
     return true;
@@ -291,7 +321,7 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   }
   if (dhs::dhscom().IERR < 0) {
     print("     Error reading from results file.");
-    error_line(-7325);
+    error_line(-kAddressableRead);
   }
 }
 

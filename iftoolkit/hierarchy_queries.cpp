@@ -295,7 +295,7 @@ void VIFLST(I4 IUNIT, std::span<const I4> LIST, I4 N) {
     const std::array<I4, 3> ref{1, 0, 0};
     I4 nwr = 0, s = 0;
     ifrecords::GRES73("IDENT", nwr, ref, 1, ident, 5, s);
-    if (s != 0 && s != 7304) fatal("GRES73 : ISTAT = $$$$$$ ", s);
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) fatal("GRES73 : ISTAT = $$$$$$ ", s);
     I4 t = 0;
     detail::nint_word(ident[2], t);
     only = table_row(1, t, 0, 0, "INPUT FILE OR DIRECT ANALYSIS");

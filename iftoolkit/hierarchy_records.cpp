@@ -62,7 +62,7 @@ I4 get_piece(std::string_view name, I4 ref, I4 first, std::span<float> out) {
   return ierr;
 }
 
-bool piece_read(I4 status) { return status == 0 || status == 7304; }
+bool piece_read(I4 status) { return status == 0 || status == ifrecords::kLongerThanBuffer; }
 
 }  // namespace
 
@@ -83,7 +83,7 @@ void CREHIR(I4 IPARENT, I4 IREF, I4 ISTART, I4& N, I4 NBUF, std::span<float> RBU
   std::array<float, 5> ident{};
   I4 nwr = 0, maxw = 5;
   ifrecords::GREC73(std::string_view("IDENT"), nwr, ident, maxw, s);
-  if (s != 0 && s != 7304) return fail("ERROR FROM GREC73, IERR= $$$$$", s);
+  if (s != 0 && s != ifrecords::kLongerThanBuffer) return fail("ERROR FROM GREC73, IERR= $$$$$", s);
   I4 level = 0;
   if (!nint_word(ident[1], level)) return fail("ERROR FROM CREHIR, IDENT LEVEL IS NOT A NUMBER.", 0);
   I4 n = 0;
@@ -169,7 +169,7 @@ void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
 void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
   IERR = 0;
   I4 s = select_set(INDEX);
-  if (s != 0 && s != 7345) {
+  if (s != 0 && s != ifrecords::kSetNotFound) {
     IERR = -1;
     return;
   }
@@ -179,7 +179,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
   std::array<I4, 3> ranges{};
   ifrecords::GNRC73("RSUPTRAN", nrec, ranges, nref, s);
   if (s == 0 && nrec >= 1) return;
-  if (s != 0 && s != 7309 && s != 7331) {
+  if (s != 0 && s != ifrecords::kNoTable && s != ifrecords::kUnknownGroup) {
     IERR = -1;
     return;
   }
@@ -196,7 +196,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
       return;
     }
     s = select_set(INDEX);
-    if (s != 0 && s != 7345) {
+    if (s != 0 && s != ifrecords::kSetNotFound) {
       IERR = -1;
       return;
     }
@@ -207,7 +207,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
     }
   } else {
     s = select_set(INDEX);
-    if (s != 0 && s != 7345) {
+    if (s != 0 && s != ifrecords::kSetNotFound) {
       IERR = -1;
       return;
     }
@@ -215,7 +215,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
   r[0] = 18.0f;
   r[1] = 1.0f;
   s = put_record("RSUPTRAN", r, 18);
-  if ((s != 0 && s != 7305) || close_set(INDEX) < 0 || release_sets() != 0) IERR = -1;
+  if ((s != 0 && s != ifrecords::kOutsideTable) || close_set(INDEX) < 0 || release_sets() != 0) IERR = -1;
 }
 
 void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
@@ -241,7 +241,7 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   for (;;) {
     I4 maxw = 1000;
     ifrecords::GREC73(std::string_view("HIERARCH"), nwr, rec, maxw, IERR);
-    if (IERR == 7303) break;
+    if (IERR == ifrecords::kEndOfGroup) break;
     if (IERR != 0) return;
     I4 index = 0, t = 0, x = 0;
     if (!record_int(rec, 2, index) || !record_int(rec, 3, t) || !record_int(rec, 4, x)) {

@@ -103,7 +103,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
     const std::array<I4, 3> ref{i, 0, 0};
     I4 nwr = 0, nw = 18;
     ifrecords::GREM73("GELMNT2", nwr, ref, 1, 1, g, nw, s);
-    if (s != 0 && s != 7304) {
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) {
       say_with("ERROR FROM GREM73, IERR =", s);
       IERR = -1;
       return;
@@ -148,7 +148,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
         for (I4 at = 0; at != i;) {
           I4 nwr = 0, maxw = 4;
           ifrecords::GREC73(std::string_view("GELMNT2"), nwr, g, maxw, s);
-          if (s != 0 && s != 7304) return transfer_failed();
+          if (s != 0 && s != ifrecords::kLongerThanBuffer) return transfer_failed();
           if (!detail::record_int(g, 2, at)) return transfer_failed();
         }
         I4 type = 0;
@@ -223,7 +223,7 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
       I4 nwr = 0, maxw = 1;
       ifrecords::SFIR73("GNODE", 0, s);
       if (s == 0) ifrecords::GREC73(std::string_view("GNODE"), nwr, w, maxw, s);
-      if ((s == 0 || s == 7304) && types.size() < kMostTypes) types.insert(t);
+      if ((s == 0 || s == ifrecords::kLongerThanBuffer) && types.size() < kMostTypes) types.insert(t);
       if ((s = select_set(0)) != 0) {
         IERR = s;
         return;

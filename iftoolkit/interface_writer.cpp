@@ -45,7 +45,7 @@ struct Writer {
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     ifrecords::FGRI73(name, IND, NREF, GT, s);
-    if (s == 7331) NREF = 1;
+    if (s == ifrecords::kUnknownGroup) NREF = 1;
     std::array<I4, 3> ref{};
     auto word = [&](int k) {
       I4 v = 0;
@@ -59,12 +59,13 @@ struct Writer {
     for (;;) {
       I4 got = 0, put = 0, pn = 0, NW = 1024;
       ifrecords::GREM73(name, pn, ref, NREF, IPREC, buf, NW, got);
-      if (got == 7332) return true;
-      if (got != 0 && got != 7304) return fail("GREM73", got);
+      if (got == ifrecords::kPointerOutsideRecord) return true;
+      if (got != 0 && got != ifrecords::kLongerThanBuffer) return fail("GREM73", got);
       I4 nw = std::clamp(pn, 0, NW);
       ifrecords::PREM73(name, nw, ref, NREF, IPREC, std::span<const float>(buf).first(static_cast<std::size_t>(nw)), nw,
                         put);
-      if (got != 7304 && put != 7304) return put == 0 ? true : fail("PREM73", put);
+      if (got != ifrecords::kLongerThanBuffer && put != ifrecords::kLongerThanBuffer)
+        return put == 0 ? true : fail("PREM73", put);
       if (pn <= 0) return fail("GREM73", got);  // no progress: a damaged record
       IPREC += std::min(limit, pn);
     }
@@ -93,28 +94,32 @@ struct Writer {
     for (;;) {
       I4 nwr = 0, maxw = limit, got = 0;
       ifrecords::GREC73(std::string_view(name), nwr, buf, maxw, got);
-      if (got == 7301 || got == 7302) {
+      if (got == ifrecords::kEndOfFile || got == ifrecords::kEndOfSuperelement) {
         end = true;
         return false;
       }
-      if (got == 7303) {
+      if (got == ifrecords::kEndOfGroup) {
         runenv::MSGPUT("Data type $$$$$$$$ has $$$$$$$$ instances");
         runenv::MSGSTR(name);
         runenv::MSGINT(instances);
         runenv::MSGUSE(0);
         return true;
       }
-      if (got != 0 && got != 7304 && got != 7309 && got != 7331 && got != 7351 && got != 7352)
+      if (got != 0 && got != ifrecords::kLongerThanBuffer && got != ifrecords::kNoTable &&
+          got != ifrecords::kUnknownGroup && got != ifrecords::kMoreRecords && got != ifrecords::kLastRecord)
         return fail("GREC73", got);
       ++instances;
       I4 put = 0, pmaxw = limit;
       const I4 n = std::clamp(nwr, 0, limit);
       ifrecords::PRES73(name, nwr, std::span<const float>(buf).first(static_cast<std::size_t>(n)), pmaxw, put);
-      if (got != 7304) {
-        if (put != 0 && put != 7305 && put != 7307) return fail("PRES73", put);
+      if (got != ifrecords::kLongerThanBuffer) {
+        if (put != 0 && put != ifrecords::kOutsideTable && put != ifrecords::kAlreadyEstablished)
+          return fail("PRES73", put);
         continue;
       }
-      if (put != 0 && put != 7304 && put != 7305 && put != 7307) return fail("PRES73", put);
+      if (put != 0 && put != ifrecords::kLongerThanBuffer && put != ifrecords::kOutsideTable &&
+          put != ifrecords::kAlreadyEstablished)
+        return fail("PRES73", put);
       if (!rest(name, nwr, limit, instances)) return false;
     }
   }

@@ -117,7 +117,7 @@ void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4>
     const std::array<I4, 3> iref{kept.element, 0, 0};
     I4 nwr = 0, nw = 1, s = 0, type = 0;
     ifrecords::GREM73("GELMNT1", nwr, iref, 1, 4, type_word, nw, s);
-    if ((s != 0 && s != 7304) || !nint_word(type_word[0], type)) return fail(-4);
+    if ((s != 0 && s != ifrecords::kLongerThanBuffer) || !nint_word(type_word[0], type)) return fail(-4);
     I4 nodes = 0;
     setup::ELBNNE(type, nodes, s);
     if (s != 0 || nodes < 1) return fail(-5);
@@ -164,7 +164,7 @@ void VIFGIF(std::string_view NAME, I4& NWR, std::span<const I4> IKEY, I4 NKEY, s
       return;
     }
   }
-  IERR = 7306;
+  IERR = ifrecords::kRecordEmpty;
 }
 
 void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,

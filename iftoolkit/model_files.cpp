@@ -136,7 +136,7 @@ struct ModelFile {
     I4 in = unit, out = IDBU, ierr = 0;
     const std::int64_t data_base_flag = dhs::dhscom().IERR;
     ifrecords::SRES73(in, runenv::trimmed(form), out, "TREMAL", psw, ierr);
-    if (ierr < 0 || ierr == 7399) return false;
+    if (ierr < 0 || ierr == ifrecords::kNoFreeSlot) return false;
     if (announce) {
       runenv::MSGPUT("Reading");
       runenv::MSGTXT(1, runenv::trimmed(full));
@@ -164,7 +164,7 @@ struct ModelFile {
 bool data_base_current(I4 IDBU, I4 psw) {
   I4 in = IDBU, out = IDBU, ierr = 0;
   ifrecords::SRES73(in, "TREMAL", out, "TREMAL", psw, ierr);
-  return ierr >= 0 && ierr != 7399;
+  return ierr >= 0 && ierr != ifrecords::kNoFreeSlot;
 }
 
 /// Words 1..3 of the one-reference record NAME(REF) into W; the read status.
@@ -289,7 +289,7 @@ void VIFREH(std::string_view PREFIX, std::string_view NAME, I4 NUMBER, std::stri
   I4 nrec = 0, nref = 0, s = 0;
   std::array<I4, 3> ranges{};
   ifrecords::GNRC73("HIERARCH", nrec, ranges, nref, s);
-  if (s != 0 && s != 7309) return file.close();
+  if (s != 0 && s != ifrecords::kNoTable) return file.close();
   if (s == 0 && nrec == 1) {
     // A hierarchy of one record: the superelement's own records follow in the file.
     if (!file.copy_into(IDBU, 1, 1, psw, false)) return file.close();
@@ -311,13 +311,13 @@ void VIFRET(std::string_view PREFIX, I4 INDEX, I4 ITYPE, std::string_view FILTYP
     ifrecords::CSEL73(first, s);
     std::array<float, 3> w{};
     s = three_words("HIERARCH", INDEX, w);
-    if (s == 7305 || s == 7306 || s == 7309) {
+    if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
       if (INDEX == 1) {
         s = three_words("IDENT", 1, w);
-        if (s != 0 && s != 7304) return;
+        if (s != 0 && s != ifrecords::kLongerThanBuffer) return;
         if (!detail::nint_word(w[2], type)) return;
       }
-    } else if (s == 0 || s == 7304) {
+    } else if (s == 0 || s == ifrecords::kLongerThanBuffer) {
       if (!detail::nint_word(w[2], type)) return;
     } else {
       return;
@@ -350,15 +350,15 @@ void VIFRDL(std::string_view PREFIX, I4 INDEX, std::string_view LFORM, I4 IDBU, 
   std::array<float, 3> w{};
   I4 type = 0;
   s = three_words("HIERARCH", INDEX, w);
-  if (s == 7305 || s == 7306 || s == 7309) {
+  if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
     s = three_words("IDENT", 1, w);
-    if (s == 7309) {
+    if (s == ifrecords::kNoTable) {
       type = INDEX;
       if (IPRINT != 0) detail::say("IDENT record not found", 0, 2);
-    } else if ((s != 0 && s != 7304) || !detail::nint_word(w[2], type)) {
+    } else if ((s != 0 && s != ifrecords::kLongerThanBuffer) || !detail::nint_word(w[2], type)) {
       return;
     }
-  } else if (s != 0 && s != 7304) {
+  } else if (s != 0 && s != ifrecords::kLongerThanBuffer) {
     return;
   } else if (!detail::nint_word(w[2], type)) {
     return;

@@ -48,7 +48,7 @@ I4 read_one(std::string_view name, I4 ref, std::span<float> buf, I4 ref2 = 0, I4
   const std::array<I4, 3> iref{ref, ref2, 0};
   I4 nwr = 0, s = 0;
   ifrecords::GRES73(name, nwr, iref, nref, buf, static_cast<I4>(buf.size()), s);
-  return s == 7304 ? 0 : s;
+  return s == ifrecords::kLongerThanBuffer ? 0 : s;
 }
 
 /// Type and index of superelement REF (HIERARCH, or IDENT with index 1); WORD7 the parent word. Status.
@@ -56,7 +56,7 @@ I4 type_index(I4 ref, I4& type, I4& index, I4& word7) {
   std::array<float, 1000>& b = kdhbuf();
   I4 s = read_one("HIERARCH", ref, b);
   word7 = 0;
-  if (s == 7309) {
+  if (s == ifrecords::kNoTable) {
     if ((s = read_one("IDENT", 1, b)) != 0) return s;
     type = word(b, 3);
     index = 1;
@@ -138,12 +138,12 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
         if (step.status < 0) return;
       }
       ifrecords::MRES73(11, step.status);
-      if (step.status == 7307) step.status = 0;
+      if (step.status == ifrecords::kAlreadyEstablished) step.status = 0;
       if (step.status < 0) return;
       step.status = 0;
       step.call("PSEL73");
       ifrecords::PSEL73(list[static_cast<std::size_t>(i)], step.status);
-      if (step.status == 7342) step.status = 0;
+      if (step.status == ifrecords::kSetReplaced) step.status = 0;
       if (step.status != 0) return;
       step.call("RSEL73");
       ifrecords::RSEL73(step.status);
@@ -166,7 +166,7 @@ void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
   load_cases.clear();
   step.run([&] {
     ifrecords::SFIR73("BNDISPL", 0, step.status);
-    if (step.status == 7309 || step.status == 7303) {
+    if (step.status == ifrecords::kNoTable || step.status == ifrecords::kEndOfGroup) {
       step.status = 0;
       return;
     }
@@ -176,13 +176,13 @@ void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
       I4 nwr = 0, maxw = 10000, s = 0;
       step.call("GREC73");
       ifrecords::GREC73(std::string_view("BNDISPL"), nwr, b, maxw, s);
-      if (s >= 7301 && s <= 7303) {
+      if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) {
         step.call("PSEL73");
         ifrecords::PSEL73(ISUP, step.status);
-        if (step.status == 7342) step.status = 0;
+        if (step.status == ifrecords::kSetReplaced) step.status = 0;
         return;
       }
-      if (s != 0 && s != 7352 && s != 7351) {
+      if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
         step.status = s;
         return;
       }
@@ -269,7 +269,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         if ((step.status = read_one("GNODE", NODE, gn)) != 0) return;
         const I4 ndof = std::clamp(word(gn, 4), 0, 6), odof = word(gn, 5);
         I4 s2 = read_one("BNLOAD", llc, b, NODE, 2);
-        if (s2 != 0 && s2 != 7352) {
+        if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;
           return;
         }
@@ -336,10 +336,10 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       const std::array<I4, 3> dims{std::max(nlc, 1), std::max(nnode, 1), 0};
       step.call("PTAB73");
       ifrecords::PTAB73("BNLOAD", dims, 52, step.status);
-      if (step.status == 7310) step.status = 0;
+      if (step.status == ifrecords::kTableExists) step.status = 0;
       if (step.status != 0) continue;
       ifrecords::SFIR73("BNBCD", 0, s);
-      if (s == 7309 || s == 7303) continue;
+      if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) continue;
       print(prunit, "");
       print(prunit, "");
       print(prunit, b7 + "Submodel Superelement Type" + ed::fmt_i(type, 4) + ", Index" + ed::fmt_i(1, 4) + ":");
@@ -380,7 +380,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
           I4 nwr = 0;
           const std::array<I4, 3> eref{e, 0, 0};
           ifrecords::GRES73("GELMNT1", nwr, eref, 1, el, 1000, s);
-          if (s != 0 && s != 7304) continue;
+          if (s != 0 && s != ifrecords::kLongerThanBuffer) continue;
           for (I4 w = 6; w <= std::min<I4>(nwr, 1000); ++w) {
             if (word(el, w) != node) continue;
             step.call("KDELRF");
@@ -403,12 +403,12 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       print(prunit, b7 + "Number of load cases    :" + ed::fmt_i(nlc, 6));
       step.call("PSEL73");
       ifrecords::PSEL73(ref, step.status);
-      if (step.status == 7342) step.status = 0;
+      if (step.status == ifrecords::kSetReplaced) step.status = 0;
       if (step.status != 0) return;
       ifrecords::RSEL73(step.status);
       NCOUPL += count;
     }
-    if (step.status == 7303 || step.status == 7309) step.status = 0;
+    if (step.status == ifrecords::kEndOfGroup || step.status == ifrecords::kNoTable) step.status = 0;
   }, IERR);
 }
 
@@ -457,7 +457,7 @@ void KDNEBC(I4& IERR) {
         I4 nwr = 0, maxw = 10000, s = 0;
         step.call("GREC73");
         ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
-        if (s >= 7301 && s <= 7303) break;
+        if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) break;
         if (s != 0) {
           step.status = s;
           return;
@@ -497,7 +497,7 @@ void KDNEBC(I4& IERR) {
       I4 m = 0, nref = 0, s = 0;
       std::array<I4, 3> ranges{};
       ifrecords::GNRC73("BNBCD", m, ranges, nref, s);
-      if (s == 7309) m = 0;
+      if (s == ifrecords::kNoTable) m = 0;
       // The table's reference is the node number: it must reach the largest node chosen here.
       I4 largest = 0;
       for (I4 k = i; k < npts; ++k)
@@ -506,7 +506,7 @@ void KDNEBC(I4& IERR) {
         const std::array<I4, 3> dims{std::max({m + npts, ranges[0], largest}), 0, 0};
         step.call("PTAB73");
         ifrecords::PTAB73("BNBCD", dims, 21, s);
-        if (s != 0 && s != 7310 && s != 7333) {
+        if (s != 0 && s != ifrecords::kTableExists && s != ifrecords::kReductionIgnored) {
           step.status = s;
           return;
         }
@@ -532,7 +532,7 @@ void KDNEBC(I4& IERR) {
         I4 maxw = static_cast<I4>(rec.size());
         step.call("PRES73");
         ifrecords::PRES73("BNBCD", maxw, rec, maxw, step.status);
-        if (step.status == 7307 || step.status == 7305) step.status = 0;
+        if (step.status == ifrecords::kAlreadyEstablished || step.status == ifrecords::kOutsideTable) step.status = 0;
         if (step.status != 0) return;
         std::string row = ed::fmt_i(node, 14) + ed::fmt_i(ext, 14) + ed::fmt_e(distance[static_cast<std::size_t>(k)], 17, 4) +
                           ed::fmt_i(ndof, 9);
@@ -542,7 +542,7 @@ void KDNEBC(I4& IERR) {
       }
       step.call("PSEL73");
       ifrecords::PSEL73(ref, step.status);
-      if (step.status == 7342) step.status = 0;
+      if (step.status == ifrecords::kSetReplaced) step.status = 0;
       if (step.status != 0) return;
       ifrecords::RSEL73(step.status);
     }

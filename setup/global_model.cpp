@@ -46,16 +46,16 @@ I4 hierarchy_of(I4 ref, I4& type, I4& index, I4& parent) {
   const std::array<I4, 3> iref{ref, 0, 0};
   I4 nwr = 0, s = 0;
   ifrecords::GRES73("HIERARCH", nwr, iref, 1, buf, 1000, s);
-  if (s == 7309) {
+  if (s == ifrecords::kNoTable) {
     const std::array<I4, 3> one{1, 0, 0};
     ifrecords::GRES73("IDENT", nwr, one, 1, buf, 1000, s);
-    if (s != 0 && s != 7304) return s;
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
     type = word(buf, 3);
     index = 1;
     parent = 1;
     return 0;
   }
-  if (s != 0 && s != 7304) return s;
+  if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
   type = word(buf, 3);
   index = word(buf, 4);
   parent = word(buf, 7);

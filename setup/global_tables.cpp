@@ -103,8 +103,8 @@ void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
       const std::array<I4, 3> iref{c, 0, 0};
       I4 nwr = 0;
       ifrecords::GRES73("GELMNT1", nwr, iref, 1, buf, 1000, st);
-      if (st == 7306) continue;
-      if (st != 0 && st != 7304) {
+      if (st == ifrecords::kRecordEmpty) continue;
+      if (st != 0 && st != ifrecords::kLongerThanBuffer) {
         // Not read: the element is left out, and the listing says so.
         runenv::MSGPUT("Element $$$$$$ of superelement $$$$$$ ignored");
         runenv::MSGINT(c);
@@ -200,13 +200,13 @@ void RESNAM(I4 IRUN, I4 IRES, I4 ITYP, std::string& NAME, std::string& TEXT, I4&
   const bool named = s == 0 && !runenv::trimmed(tname).empty();
   if (named) {
     runenv::assign_field(NAME, runenv::trimmed(tname));
-  } else if (s == 0 || s == 7305 || s == 7306 || s == 7309) {
+  } else if (s == 0 || s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
     if (one_global_sup()) {
       s = text_record("TDLOAD", IRES, tname, line);
       if (s == 0) {
         if (!runenv::trimmed(tname).empty()) runenv::assign_field(NAME, runenv::trimmed(tname));
         if (!runenv::trimmed(line).empty()) runenv::assign_field(TEXT, line);
-      } else if (s != 7305 && s != 7306 && s != 7309) {
+      } else if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable) {
         IERR = s;
         return;
       }
@@ -243,7 +243,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     const std::array<I4, 3> ref{IRES, 0, 0};
     I4 nwr = 0;
     ifrecords::GRES73("RDRESREF", nwr, ref, 1, RBUF, lbuf, s);
-    if (s != 0 && s != 7304) runenv::MSGSYS("PWCRES");
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) runenv::MSGSYS("PWCRES");
     const I4 run = word(RBUF, 3), load_case = word(RBUF, 4), cplx = word(RBUF, 6);
     I4 type = word(RBUF, 5), nbasic = 0;
     struct Basic { std::string name; float factor, phase; };
@@ -251,7 +251,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     if (type >= 100) {
       type -= 100;
       ifrecords::GRES73("RDRESCMB", nwr, ref, 1, RBUF, lbuf, s);
-      if (s != 0 && s != 7304) {
+      if (s != 0 && s != ifrecords::kLongerThanBuffer) {
         case_ignored(load_case, run, "Combination data not found");
         continue;
       }

@@ -111,7 +111,7 @@ void DATINF(I4& IERR) {
   runenv::RPTHDR(pgm, vers, date, 4, lines);
   const std::array<I4, 3> ref{1, 0, 0};
   ifrecords::PTXT73("DATE", ref, 0, "", 0, lines, 4, IERR);
-  if (IERR == 7305) IERR = 0;  // the record is dropped
+  if (IERR == ifrecords::kOutsideTable) IERR = 0;  // the record is dropped
   if (IERR == 0) return;
   const std::vector<std::string> label{"NLIN:"};
   const std::vector<I4> value{4};

@@ -55,14 +55,14 @@ I4 select_set(I4 ref) {
 /// has no hierarchy. The read status (0 when found).
 I4 type_and_index(I4 ref, I4& type, I4& index) {
   I4 s = read_record("HIERARCH", ref);
-  if (s == 7309) {
+  if (s == ifrecords::kNoTable) {
     s = read_record("IDENT", 1);
-    if (s != 0 && s != 7304) return s;
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
     type = word(record_buffer, 3);
     index = 1;
     return 0;
   }
-  if (s != 0 && s != 7304) return s;
+  if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
   type = word(record_buffer, 3);
   index = word(record_buffer, 4);
   return 0;
@@ -222,7 +222,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
       step.call("SFIR73");
       I4 s = 0;
       ifrecords::SFIR73("BNBCD", 0, s);
-      if (s == 7309 || s == 7303) continue;  // no boundary conditions here
+      if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) continue;  // no boundary conditions here
       if (s != 0) {
         step.status = s;
         return;
@@ -260,7 +260,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
           return;
         }
         step.call("GRES73");
-        if ((step.status = read_record("GNODE", internal)) != 0 && step.status != 7304) return;
+        if ((step.status = read_record("GNODE", internal)) != 0 && step.status != ifrecords::kLongerThanBuffer) return;
         step.status = 0;
         const I4 external = word(record_buffer, 2);
         if (!transformed) {
@@ -268,14 +268,14 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
           s = read_record("RSUPTRAN", 1);
           iftoolkit::MTXIDN(T, 4, 4);
           iftoolkit::MTXIDN(Tinv, 4, 4);
-          if (s == 0 || s == 7304) {
+          if (s == 0 || s == ifrecords::kLongerThanBuffer) {
             std::copy_n(record_buffer.begin() + 2, 16, T.begin());
             std::array<float, 24> w{};
             std::array<I4, 4> ipvt{};
             step.call("MTXINV");
             iftoolkit::MTXINV(T, 4, Tinv, w, ipvt, step.status);
             if (step.status != 0) return;
-          } else if (s != 7305 && s != 7306 && s != 7309) {
+          } else if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable) {
             step.status = s;
             return;
           }
@@ -295,7 +295,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         len = 3;
         ds::DSXIA1(ds::JPUT, lgc, rec_address, f[2], sup, 3, len);
         step.call("GRES73");
-        if ((step.status = read_record("GCOORD", internal)) != 0 && step.status != 7304) return;
+        if ((step.status = read_record("GCOORD", internal)) != 0 && step.status != ifrecords::kLongerThanBuffer) return;
         step.status = 0;
         const std::array<float, 4> x{record_buffer[2], record_buffer[3], record_buffer[4], 1.0f};
         std::array<float, 4> top{};

@@ -56,8 +56,8 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
     callee = "GRESCB";
     iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
   }
-  if (s == 7306) return s;
-  if (s != 0 && s != 7304 && s != 7352) return s;
+  if (s == ifrecords::kRecordEmpty) return s;
+  if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord) return s;
   const I4 irno = word(4), itrans = word(5);
   if (itrans == 1 && !turn) return 1;
   if (irno != d.number) {
@@ -98,12 +98,12 @@ void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<fl
   const std::array<I4, 3> ref{NODE, 0, 0};
   I4 nwr = 0, s = 0;
   ifrecords::GRES73("BNDOF", nwr, ref, 1, own, 100, s);
-  if (s != 0 && s != 7304) runenv::MSGSYS("TRNDIS");
+  if (s != 0 && s != ifrecords::kLongerThanBuffer) runenv::MSGSYS("TRNDIS");
   I4 t = 0;
   iftoolkit::detail::record_int(own, 3, t);
   const std::array<I4, 3> tref{t, 0, 0};
   ifrecords::GRES73("BNTRCOS", nwr, tref, 1, own, 100, s);
-  if (s != 0 && s != 7304) runenv::MSGSYS("TRNDIS");
+  if (s != 0 && s != ifrecords::kLongerThanBuffer) runenv::MSGSYS("TRNDIS");
   std::array<float, 9> Q{};  // by columns: rows (c1 c2 c3), (c4 c5 c6), (c7 c8 c9)
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) Q[static_cast<std::size_t>(3 * c + r)] = own[static_cast<std::size_t>(2 + 3 * r + c)];
@@ -163,7 +163,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       } else {
         I4 ndofg = NDOFG;
         const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee);
-        if (s == 7306) {
+        if (s == ifrecords::kRecordEmpty) {
           if (NCOMB < 1) {
             detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$"},
                               {node, IRES}, 2);

@@ -41,7 +41,7 @@ I4 vector_record(std::string_view name, I4 ref, std::array<double, 3>& v) {
   I4 nwr = 0, s = 0;
   std::array<float, 10000>& b = setup::kdrbuf();
   ifrecords::GRES73(name, nwr, iref, 1, b, 10000, s);
-  if (s == 7304) s = 0;
+  if (s == ifrecords::kLongerThanBuffer) s = 0;
   v = {b[2], b[3], b[4]};
   return s;
 }

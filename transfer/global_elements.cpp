@@ -38,7 +38,7 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
   iftoolkit::MTXIDN(Rinv, 4, 4);
   callee = "GRES73";
   s = read_one("RSUPTRAN", 1);
-  if (s == 0 || s == 7304) {
+  if (s == 0 || s == ifrecords::kLongerThanBuffer) {
     std::copy_n(setup::kdrbuf().begin() + 2, 16, R.begin());
     std::array<float, 24> w{};
     std::array<I4, 4> ipvt{};
@@ -53,8 +53,8 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
 I4 read_element(I4 IEL, I4& IELTYP) {
   const I4 s = read_one("GELMNT1", IEL);
   IELTYP = 0;
-  if (s == 0 || s == 7304) iftoolkit::detail::record_int(setup::kdrbuf(), 4, IELTYP);
-  return s == 7304 ? 0 : s;
+  if (s == 0 || s == ifrecords::kLongerThanBuffer) iftoolkit::detail::record_int(setup::kdrbuf(), 4, IELTYP);
+  return s == ifrecords::kLongerThanBuffer ? 0 : s;
 }
 
 I4 element_node(int L) {
@@ -73,7 +73,7 @@ I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, st
   KnownNode* known = &search_state().known_nodes[pair_key(P.ref, NODE)];
   if (!known->known) {
     const I4 s = read_one("GCOORD", NODE);
-    if (s != 0 && s != 7304) return s;
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
     const std::array<float, 10000>& b = setup::kdrbuf();
     known->x[0] = b[2], known->x[1] = b[3], known->x[2] = b[4];
     known->known = true;

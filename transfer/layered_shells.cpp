@@ -31,7 +31,7 @@ I4 read_one(const char* name, I4 ref) {
   const std::array<I4, 3> iref{ref, 0, 0};
   I4 nwr = 0, s = 0;
   ifrecords::GRES73(name, nwr, iref, 1, setup::kdrbuf(), 10000, s);
-  return s == 7304 ? 0 : s;
+  return s == ifrecords::kLongerThanBuffer ? 0 : s;
 }
 
 /// One layered shell's stack as THILAY builds it, phase by phase; a phase that fails fills the error box
@@ -112,7 +112,7 @@ struct LayerStack {
     const I4 number = layers[static_cast<std::size_t>(L - 1)];
     bool plate = true;
     I4 s = read_one("GSLPLATE", number);
-    if (s == 7305 || s == 7306) {
+    if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty) {
       plate = false;
       if ((s = read_one("GSLSTIFF", number)) != 0) return missing("GSLSTIFF", number, L, s);
     } else if (s != 0) {

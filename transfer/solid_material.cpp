@@ -23,7 +23,7 @@ I4 read_one(const char* name, I4 ref) {
   const std::array<I4, 3> iref{ref, 0, 0};
   I4 nwr = 0, s = 0;
   ifrecords::GRES73(name, nwr, iref, 1, setup::kdrbuf(), 10000, s);
-  return s == 7304 ? 0 : s;
+  return s == ifrecords::kLongerThanBuffer ? 0 : s;
 }
 
 /// The 3 x 3 direction cosines of BNTRCOS values 2 to 10 (by columns).
@@ -72,7 +72,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       return;
     }
     // The anisotropic group is tried when the isotropic one does not hold the material (no such group: 7309).
-    if (s != 7305 && s != 7306 && s != 7309)
+    if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable)
       return fail(kMaterial1, kMaterial2, "MISOSEL", ", WITH REFERENCE NO.:", matno, s);
     iftoolkit::VIFGIF("MORSSOL", nwr, key, 1, b, 10000, irec, s);
     if (s != 0) return fail(kMaterial1, kMaterial2, "MORSSOL", ", WITH REFERENCE NO.:", matno, s);

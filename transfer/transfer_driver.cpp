@@ -37,7 +37,7 @@ I4 switch_set(I4 IREF, I4 ICUR) {
   I4 s = 0;
   if (IREF != ICUR && ICUR >= 0) {
     ifrecords::PSEL73(ICUR, s);
-    if (s == 7342) s = 0;
+    if (s == ifrecords::kSetReplaced) s = 0;
     if (s != 0) return s;
   }
   if (IREF >= 0 && IREF != ICUR) {
@@ -62,8 +62,8 @@ I4 table(const char* group, std::array<I4, 3> dims, I4 code, I4 ref, I4 nres, I4
   const std::vector<std::string> ref_label{"FILE REFERENCE OF LOCAL SUPERELEMENT:"};
   I4 s = 0;
   ifrecords::PTAB73(group, dims, code, s);
-  if (s == 7310 || s == 7333) {
-    const bool exists = s == 7310;
+  if (s == ifrecords::kTableExists || s == ifrecords::kReductionIgnored) {
+    const bool exists = s == ifrecords::kTableExists;
     std::vector<std::string> labels;
     std::vector<I4> values;
     if (!exists && !text) labels.push_back("NUMBER OF 'NODES' TO BE WRITTEN:"), values.push_back(nnod);
@@ -80,7 +80,7 @@ I4 table(const char* group, std::array<I4, 3> dims, I4 code, I4 ref, I4 nres, I4
                     labels, values, static_cast<I4>(values.size()), s);
     I4 d = 0;
     ifrecords::DTAB73(group, d);
-    if (d != 0 && d != 7306) {
+    if (d != 0 && d != ifrecords::kRecordEmpty) {
       const I4 fail = text ? (exists ? -7100 : -7200) : (exists ? -9100 : -9200);
       setup::KDERRF("KDPTABDTAB73", text ? "NOT POSSIBLE TO DELETE EXISTING 'TDLOAD' RECORDS"
                                          : "NOT POSSIBLE TO DELETE EXISTING PRESCR. DISPL. ('BNDISPL')",
@@ -155,7 +155,7 @@ void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
       if ((step.status = table("BNDISPL", {cases, maxnod, 0}, 2, list[k], NRES, nnod)) != 0) return;
       step.call("PSEL73");
       ifrecords::PSEL73(list[k], step.status);
-      if (step.status == 7342) step.status = 0;
+      if (step.status == ifrecords::kSetReplaced) step.status = 0;
       if (step.status != 0) return;
     }
     current(IFIL1);
@@ -186,7 +186,7 @@ void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, con
     step.call("PTXT73");
     // The name's field: its trimmed length, at least 8 characters.
     ifrecords::PTXT73("TDLOAD", ref, 1, runenv::fit(name, std::max<std::size_t>(8, name.size())), 1, lines, 1, step.status);
-    if (step.status == 7305) step.status = 0;
+    if (step.status == ifrecords::kOutsideTable) step.status = 0;
     if (step.status == 0) current(IFIL1);
   }, IERR);
 }
@@ -206,7 +206,7 @@ void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float
     step.call("PRES73");
     ifrecords::PRES73("BNDISPL", nw, RECORD.first(static_cast<std::size_t>(std::clamp<I4>(nw, 0, static_cast<I4>(RECORD.size())))),
                       maxw, step.status);
-    if (step.status == 7305) step.status = 0;
+    if (step.status == ifrecords::kOutsideTable) step.status = 0;
     if (step.status == 0) current(IFIL1);
   }, IERR);
 }

@@ -12,6 +12,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 
@@ -21,30 +22,9 @@ using namespace ifrecords;
 using F = std::vector<float>;
 using Model = std::map<std::string, std::vector<F>>;  // records per group, in walk order
 
-void start() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1, 1}, mmdfu[] = {12, 13, 0, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 4, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 4;
-  iftoolkit::md_files().unit = {12, 13, 7, 8};
-  for (int n = 11; n <= 30; ++n) {  // the scratch arrays the toolkit's start lays out
-    auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(n - 1)];
-    e.status = 0;
-    e.owner = "<NONE>";
-    e.name = "FREE" + std::string(46, ' ');
-  }
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start() { ifrecords_test::start_records({.md_files = 4, .scratch_arrays = true}); }
 
-void put(const std::string& name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0) << name;
-}
+void put(const std::string& name, const F& rec) { ifrecords_test::put_record(name, rec); }
 
 F long_record() {
   F r(3000);
@@ -62,10 +42,10 @@ Model read_sequential() {
     F rec(1025);
     I4 nwr = 0, maxw = 1025, ierr = 0;
     GREC73(name, nwr, rec, maxw, ierr);
-    if (ierr == 7301 || ierr == 7302 || ierr < 0) break;
+    if (ierr == kEndOfFile || ierr == kEndOfSuperelement || ierr < 0) break;
     rec.resize(static_cast<std::size_t>(nwr));
     const std::array<I4, 3> ref{1, 0, 0};
-    while (ierr == 7304) {
+    while (ierr == kLongerThanBuffer) {
       F piece(1024);
       I4 pn = 0, nw = 1024;
       GREM73(name, pn, ref, 1, static_cast<I4>(rec.size()) + 1, piece, nw, ierr);
@@ -86,7 +66,7 @@ Model read_vin(const std::vector<std::string>& groups) {
       F rec(4000);
       I4 nwr = 0, maxw = 4000;
       GREC73(g, nwr, rec, maxw, ierr);
-      if (ierr == 7303) break;
+      if (ierr == kEndOfGroup) break;
       rec.resize(static_cast<std::size_t>(nwr));
       m[std::string(g) + std::string(8 - g.size(), ' ')].push_back(rec);
       ierr = 0;
@@ -164,7 +144,7 @@ TEST(WholeFileCopy, AcrossTheThreeKinds) {
   out = 3;
   SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
   MRES73(0, ierr);
-  EXPECT_EQ(ierr, 7308);
+  EXPECT_EQ(ierr, kWrongFileType);
 
   // Formatted -> unformatted.
   open_unit(listing, 32, "copy.vif", false, false);
@@ -197,7 +177,7 @@ TEST(WholeFileCopy, AcrossTheThreeKinds) {
   out = 4;
   SRES73(in, "UNFORMATTED", out, "TREMAL", 0, ierr);
   MRES73(0, ierr);
-  EXPECT_EQ(ierr, 7302);  // the end mark the copy wrote: IEND 1
+  EXPECT_EQ(ierr, kEndOfSuperelement);  // the end mark the copy wrote: IEND 1
   platform::recio::close(33);
   in = 4;
   SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
@@ -495,11 +475,11 @@ TEST(WholeFileCopy, LongRecordsOfEveryGroupTypeAndChainComeBackWhole) {
         D rec(6000);
         I4 nwr = 0, maxw = 6000;
         GREC73_D(g.name, nwr, rec, maxw, ierr);
-        if (ierr == 7303 || ierr < 0) break;
+        if (ierr == kEndOfGroup || ierr < 0) break;
         rec.resize(static_cast<std::size_t>(nwr));
         got.push_back(rec);
       }
-      EXPECT_EQ(ierr, 7303);
+      EXPECT_EQ(ierr, kEndOfGroup);
       ASSERT_EQ(got.size(), want.size());
       for (std::size_t n = 0; n < want.size(); ++n) {
         ASSERT_EQ(got[n].size(), want[n].size()) << "record " << n;

@@ -14,6 +14,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 
@@ -22,18 +23,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start_dhs() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start_dhs() { ifrecords_test::start_records(); }
 
 void open_unit(const std::string& path, int unit, bool unformatted, bool replace) {
   platform::recio::OpenSpec spec;
@@ -67,13 +57,13 @@ I4 read_all(dhs_test::Listing& listing, const std::string& text, bool wide) {
     std::vector<double> r8(64);
     if (wide) GREC73_D(name, nwr, r8, maxw, ierr);
     else GREC73(name, nwr, r4, maxw, ierr);
-    for (int piece = 0; ierr == 7304 && piece < 1000; ++piece) {
+    for (int piece = 0; ierr == kLongerThanBuffer && piece < 1000; ++piece) {
       const std::array<I4, 3> none{};
       I4 nw = 64, got = 0;
       GREM73(name, nwr, none, 0, 1, r4, nw, got);
       ierr = got;
     }
-    if (ierr != 0 && ierr != 7309 && ierr != 7331) break;
+    if (ierr != 0 && ierr != kNoTable && ierr != kUnknownGroup) break;
   }
   platform::recio::close(32);
   return ierr;
@@ -89,18 +79,22 @@ TEST(DamagedInput, FormattedLines) {
   };
   std::string counted = line("MYDATA", {"6.0", good, good, good});
   const Case cases[] = {
-      {"letters in a mantissa", line("GCOORD", {"1.0", "1.0100000XE+02", good, good}) + end, -7326, -7326},
-      {"a field of letters", line("GNODE", {"abcdefghijklmnop", good, good, good}) + end, -7326, -7326},
-      {"a field that overflows", line("GCOORD", {"1.0", "1.0000000E+999", good, good}) + end, -7326, -7326},
-      {"beyond 4-byte reals", line("GCOORD", {"1.0", "1.00000000E+50", good, good}) + end, -7326, 7301},
-      {"an empty field reads as 0", line("GCOORD", {"1.0", "", good, good}) + end, 7301, 7301},
-      {"a bad continuation value", counted + line("", {good, "1.0-0.5E+01"}) + end, -7326, -7326},
-      {"a bad line of a line group", line("GCOORD", {"1.0", good, good, good}) + line("", {"x", good, good, good}) + end,
-       -7326, -7326},
-      {"a counted record ends early", counted + end.substr(0, 0), -7326, -7326},
+      {"letters in a mantissa", line("GCOORD", {"1.0", "1.0100000XE+02", good, good}) + end, -kFormattedRead,
+       -kFormattedRead},
+      {"a field of letters", line("GNODE", {"abcdefghijklmnop", good, good, good}) + end, -kFormattedRead,
+       -kFormattedRead},
+      {"a field that overflows", line("GCOORD", {"1.0", "1.0000000E+999", good, good}) + end, -kFormattedRead,
+       -kFormattedRead},
+      {"beyond 4-byte reals", line("GCOORD", {"1.0", "1.00000000E+50", good, good}) + end, -kFormattedRead, kEndOfFile},
+      {"an empty field reads as 0", line("GCOORD", {"1.0", "", good, good}) + end, kEndOfFile, kEndOfFile},
+      {"a bad continuation value", counted + line("", {good, "1.0-0.5E+01"}) + end, -kFormattedRead, -kFormattedRead},
+      {"a bad line of a line group",
+       line("GCOORD", {"1.0", good, good, good}) + line("", {"x", good, good, good}) + end, -kFormattedRead,
+       -kFormattedRead},
+      {"a counted record ends early", counted + end.substr(0, 0), -kFormattedRead, -kFormattedRead},
       {"a cut record ends early", line("MYDATA", {"2.0E+02", good, good, good}) + line("", {good, good, good, good}),
-       -7326, -7326},
-      {"a line without a name is skipped", line("", {"no number here"}) + end, 7301, 7301},
+       -kFormattedRead, -kFormattedRead},
+      {"a line without a name is skipped", line("", {"no number here"}) + end, kEndOfFile, kEndOfFile},
   };
   dhs_test::Listing listing;
   start_dhs();
@@ -136,15 +130,18 @@ TEST(DamagedInput, UnformattedRecords) {
     I4 want;
   };
   const Case cases[] = {
-      {"whole", {head("GCOORD", {1, 2, 3, 4}), end}, 7301},
-      {"a head cut short", {head("GCOORD", {1, 2}), head("", {5, 6, 7, 8}), end}, -7327},
-      {"an empty record", {{}, end}, -7327},
-      {"a name without values", {head("GCOORD", {}), end}, -7327},
-      {"a continuation cut short", {head("IRECSIZE", {2, 100, 0, 0}), head("MYDATA", {8, 1, 2, 3}), record("", {5, 6}), end},
-       -7327},
-      {"a line-group line cut short", {head("GCOORD", {1, 2, 3, 4}), head("", {5}), end}, -7327},
-      {"a text line cut short", {head("TEXT", {0, 0, 1, 72}), record(std::string(30, 't'), {}), end}, -7327},
-      {"an empty text line", {head("TEXT", {0, 0, 1, 72}), {}, end}, -7327},
+      {"whole", {head("GCOORD", {1, 2, 3, 4}), end}, kEndOfFile},
+      {"a head cut short", {head("GCOORD", {1, 2}), head("", {5, 6, 7, 8}), end}, -kUnformattedRead},
+      {"an empty record", {{}, end}, -kUnformattedRead},
+      {"a name without values", {head("GCOORD", {}), end}, -kUnformattedRead},
+      {"a continuation cut short",
+       {head("IRECSIZE", {2, 100, 0, 0}), head("MYDATA", {8, 1, 2, 3}), record("", {5, 6}), end},
+       -kUnformattedRead},
+      {"a line-group line cut short", {head("GCOORD", {1, 2, 3, 4}), head("", {5}), end}, -kUnformattedRead},
+      {"a text line cut short",
+       {head("TEXT", {0, 0, 1, 72}), record(std::string(30, 't'), {}), end},
+       -kUnformattedRead},
+      {"an empty text line", {head("TEXT", {0, 0, 1, 72}), {}, end}, -kUnformattedRead},
   };
   dhs_test::Listing listing;
   start_dhs();
@@ -158,7 +155,7 @@ TEST(DamagedInput, UnformattedRecords) {
     rfil73() = RFIL73{};
     I4 in = 33, out = 0, ierr = 0;
     SRES73(in, "UNFORMATTED", out, "DEFAULT", 0, ierr);
-    for (int n = 0; n < 10 && (ierr == 0 || ierr == 7309 || ierr == 7331); ++n) {
+    for (int n = 0; n < 10 && (ierr == 0 || ierr == kNoTable || ierr == kUnknownGroup); ++n) {
       std::string name(8, ' ');
       I4 nwr = 0, maxw = 64;
       std::vector<float> r(64);
@@ -183,7 +180,7 @@ TEST(DamagedInput, CopyOfACountedRecordThatEndsEarly) {
   I4 in = 32, out = 33, ierr = 0;
   SRES73(in, "FORMATTED", out, "FORMATTED", 0, ierr);
   MRES73(0, ierr);
-  EXPECT_EQ(ierr, -7326);
+  EXPECT_EQ(ierr, -kFormattedRead);
   platform::recio::close(32);
   platform::recio::close(33);
   EXPECT_LT(keldar_test::read_lines(listing.path() + "/copy.vif").size(), 310u);
@@ -201,13 +198,14 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
     I4 want;
   };
   const Case cases[] = {
-      {"a reference of 1000", line("GCOORD", {"1.0E+03", good, good, good}) + end, 7301},
-      {"a reference of 1e8", line("GCOORD", {"1.0E+08", good, good, good}) + end, -7335},
-      {"a reference of 2e9", line("GCOORD", {"2.0E+09", good, good, good}) + end, -7335},
-      {"two references of 1e5", line("BNDISPL", {"1.0E+05", "7.0", "0.0", "0.0"}) + line("", {"1.0E+05", "0.0", "0.0", "0.0"}) +
-                                    end, -7335},
-      {"a definition of 2e8", line("MYDATA", {"-2.0", "2.0E+08", "0.0", "0.0"}) + end, -7335},
-      {"a definition of 1000", line("MYDATA", {"-2.0", "1.0E+03", "0.0", "0.0"}) + end, 7301},
+      {"a reference of 1000", line("GCOORD", {"1.0E+03", good, good, good}) + end, kEndOfFile},
+      {"a reference of 1e8", line("GCOORD", {"1.0E+08", good, good, good}) + end, -kReferenceTooLarge},
+      {"a reference of 2e9", line("GCOORD", {"2.0E+09", good, good, good}) + end, -kReferenceTooLarge},
+      {"two references of 1e5",
+       line("BNDISPL", {"1.0E+05", "7.0", "0.0", "0.0"}) + line("", {"1.0E+05", "0.0", "0.0", "0.0"}) + end,
+       -kReferenceTooLarge},
+      {"a definition of 2e8", line("MYDATA", {"-2.0", "2.0E+08", "0.0", "0.0"}) + end, -kReferenceTooLarge},
+      {"a definition of 1000", line("MYDATA", {"-2.0", "1.0E+03", "0.0", "0.0"}) + end, kEndOfFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -291,21 +289,21 @@ TEST(DamagedInput, ChainsThatComeBack) {
     I4 ierr = 0, nrec = 0, nref = 0, nwr = 0;
     std::array<I4, 3> ranges{};
     GNRC73("BNDISPL", nrec, ranges, nref, ierr);
-    EXPECT_EQ(ierr, -7356);
+    EXPECT_EQ(ierr, -kRecordDestroyed);
     SFIR73("BNDISPL", 1, ierr);
     F rec(10);
     I4 maxw = 10;
     GREC73("BNDISPL", nwr, rec, maxw, ierr);
-    EXPECT_EQ(ierr, -7356);
+    EXPECT_EQ(ierr, -kRecordDestroyed);
     const std::array<I4, 3> ref{1, 1, 0};
     GRES73("BNDISPL", nwr, ref, 2, rec, 10, ierr);
-    EXPECT_EQ(ierr, -7356);
+    EXPECT_EQ(ierr, -kRecordDestroyed);
     const F more{7, 1, 0, 9, 0, 1, 0};
     maxw = 7;
     PRES73("BNDISPL", 7, more, maxw, ierr);
-    EXPECT_EQ(ierr, -7356);
+    EXPECT_EQ(ierr, -kRecordDestroyed);
     DREC73("BNDISPL", nwr, ref, 2, ierr);
-    EXPECT_EQ(ierr, -7356);
+    EXPECT_EQ(ierr, -kRecordDestroyed);
     EXPECT_EQ(chain.link(chain.at[static_cast<std::size_t>(c.from)]), chain.at[static_cast<std::size_t>(c.to)]);
     dhs::dhscom().IERR = 0;
   }
@@ -322,11 +320,11 @@ TEST(DamagedInput, StoredHeaders) {
   };
   const Case cases[] = {
       {"sound", 4, {31}, 0},
-      {"four references", 4, {34}, -7337},
-      {"nine references", 4, {39}, -7337},
-      {"a group type beyond 5", 4, {61}, -7337},
-      {"a reference of 2e9", 6, {2000000000, 2000000000}, -7337},
-      {"a table of 1e8 beyond the file", 6, {100000000, 100000000}, -7337},
+      {"four references", 4, {34}, -kTableCorrupted},
+      {"nine references", 4, {39}, -kTableCorrupted},
+      {"a group type beyond 5", 4, {61}, -kTableCorrupted},
+      {"a reference of 2e9", 6, {2000000000, 2000000000}, -kTableCorrupted},
+      {"a table of 1e8 beyond the file", 6, {100000000, 100000000}, -kTableCorrupted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -359,7 +357,7 @@ TEST(DamagedInput, StoredHeaders) {
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(rec[3], 2.5f);
     GRES73("GNODE", nwr, one, 1, rec, 10, ierr);
-    EXPECT_EQ(ierr, c.want == 0 ? 0 : 7309);
+    EXPECT_EQ(ierr, c.want == 0 ? 0 : kNoTable);
     CLOS73(0, ierr);
   }
 }

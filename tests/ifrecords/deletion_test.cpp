@@ -12,6 +12,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace {
@@ -19,28 +20,9 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start_vin(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "del", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-}
+void start_vin(const std::string& dir) { ifrecords_test::start_vin(dir, "del"); }
 
-void put(const std::string& name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0);
-}
+void put(const std::string& name, const F& rec) { ifrecords_test::put_record(name, rec); }
 
 I8 ind_of(const std::string& name) {
   I8 ind = 0;
@@ -64,13 +46,13 @@ TEST(Deletion, RecordsAndTheirSpace) {
   EXPECT_EQ(nwr, 2000);
   EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 2);  // the last entry lowers the used extent
   DREC73("GCOORD", nwr, three, 1, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   const std::array<I4, 3> one{1, 0, 0};
   DREC73("GCOORD", nwr, one, 1, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 2);  // not the last: the extent stays
   DREC73("GCOORD", nwr, one, 1, ierr);
-  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(ierr, kRecordEmpty);
   EXPECT_EQ(dhs::dhscom().IERR, 0);
 
   // A type-5 chain goes whole.
@@ -82,7 +64,7 @@ TEST(Deletion, RecordsAndTheirSpace) {
   EXPECT_EQ(ierr, 0);
   F rec(10);
   GRES73("BNDISPL", nwr, r11, 2, rec, 10, ierr);
-  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(ierr, kRecordEmpty);
   CLOS73(0, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(dhs::dhscom().IERR, 0);  // the account was consistent enough to close
@@ -107,7 +89,7 @@ TEST(Deletion, WholeGroups) {
   EXPECT_EQ(ierr, 0);
   EXPECT_GT(ind_of("HIERARCH"), 0);  // kept
   DTAB73("MYGROUP", ierr);
-  EXPECT_EQ(ierr, 7306);  // empty cells met
+  EXPECT_EQ(ierr, kRecordEmpty);  // empty cells met
   EXPECT_EQ(ind_of("MYGROUP"), 0);
   std::array<std::int64_t, 1> slot{-1};
   I8 p = ipdir;
@@ -115,7 +97,7 @@ TEST(Deletion, WholeGroups) {
   EXPECT_EQ(slot[0], 0);  // the set's directory no longer lists it
   EXPECT_TRUE(rdir73().consistent());
   DTAB73("NOSUCH", ierr);
-  EXPECT_EQ(ierr, 7309);
+  EXPECT_EQ(ierr, kNoTable);
   CLOS73(0, ierr);
   EXPECT_EQ(ierr, 0);
 }

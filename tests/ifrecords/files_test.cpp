@@ -11,6 +11,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 
@@ -19,18 +20,7 @@ namespace {
 using namespace ifrecords;
 
 // The data handling system started with three MD-file slots; the toolkit's list gives MD-file 3 unit 7.
-void start() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start() { ifrecords_test::start_records(); }
 
 I4 sres(I4 in, const char* intype, I4 out, const char* outtype) {
   I4 ierr = -1;
@@ -49,10 +39,10 @@ TEST(ResultsFiles, SlotsAndTheirLimit) {
   start();
   for (I4 u = 31; u <= 39; ++u) EXPECT_EQ(sres(u, "FORMATTED", 0, "DEFAULT"), 0);
   // The tenth slot is taken by the input; the output side then finds no free slot, even for "DEFAULT".
-  EXPECT_EQ(sres(40, "FORMATTED", 0, "DEFAULT"), 7399);
+  EXPECT_EQ(sres(40, "FORMATTED", 0, "DEFAULT"), kNoFreeSlot);
   EXPECT_EQ(used_slots(), 10);
   EXPECT_EQ(rfil73().input, 10);
-  EXPECT_EQ(sres(41, "FORMATTED", 0, "DEFAULT"), 7399);
+  EXPECT_EQ(sres(41, "FORMATTED", 0, "DEFAULT"), kNoFreeSlot);
   EXPECT_EQ(used_slots(), 10);
   EXPECT_EQ(rfil73().input, 10);
   // A release frees the slot; a release of a file no slot holds changes nothing.

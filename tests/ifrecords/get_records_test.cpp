@@ -12,6 +12,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace {
@@ -19,29 +20,9 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "get", ".vin", status);
-  ASSERT_EQ(rfil73().output_unit(), 3);
-  I4 in = 3, out = 3, ierr = 0;  // read back what is written
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-}
+void start(const std::string& dir) { ifrecords_test::start_vin(dir, "get"); }
 
-void put(const std::string& name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0);
-}
+void put(const std::string& name, const F& rec) { ifrecords_test::put_record(name, rec); }
 
 // The records a walk delivers: their words 2 and 3 (the references) until 7303.
 std::vector<std::pair<int, int>> walk(const std::string& name, I4 order) {
@@ -53,7 +34,7 @@ std::vector<std::pair<int, int>> walk(const std::string& name, I4 order) {
     F rec(10, 0.0f);
     I4 nwr = 0, maxw = 10;
     GREC73(name, nwr, rec, maxw, ierr);
-    if (ierr == 7303) break;
+    if (ierr == kEndOfGroup) break;
     EXPECT_EQ(ierr, 0);
     seen.emplace_back(static_cast<int>(rec[1]), static_cast<int>(rec[2]));
   }
@@ -81,10 +62,10 @@ TEST(GetRecords, WalkingOrdersOfTwoReferences) {
   // An order the walk does not know ends it at once instead of reading one place for ever.
   SFIR73("MYGROUP", 7, ierr);
   GREC73("MYGROUP", nwr, rec, maxw, ierr);
-  EXPECT_EQ(ierr, 7303);
+  EXPECT_EQ(ierr, kEndOfGroup);
   // Unknown group: 7309.
   GREC73("NOSUCH", nwr, rec, maxw, ierr);
-  EXPECT_EQ(ierr, 7309);
+  EXPECT_EQ(ierr, kNoTable);
 }
 
 TEST(GetRecords, ThreeReferencesInEachOrder) {
@@ -106,7 +87,7 @@ TEST(GetRecords, ThreeReferencesInEachOrder) {
       if (ierr != 0) break;
       v.push_back(static_cast<int>(rec[4]));
     }
-    EXPECT_EQ(ierr, 7303);
+    EXPECT_EQ(ierr, kEndOfGroup);
     return v;
   };
   EXPECT_EQ(codes(1), (std::vector<int>{111, 112, 121, 122, 211, 212, 221, 222}));
@@ -128,10 +109,11 @@ TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
     F rec(7);
     I4 nwr = 0, maxw = 7;
     GREC73("BNDISPL", nwr, rec, maxw, ierr);
-    if (ierr == 7303) break;
+    if (ierr == kEndOfGroup) break;
     got.emplace_back(ierr, static_cast<int>(rec[2]));
   }
-  EXPECT_EQ(got, (std::vector<std::pair<I4, int>>{{7351, 1}, {7351, 2}, {7352, 3}, {7352, 9}}));
+  EXPECT_EQ(
+      got, (std::vector<std::pair<I4, int>>{{kMoreRecords, 1}, {kMoreRecords, 2}, {kLastRecord, 3}, {kLastRecord, 9}}));
 
   // A double-precision record of 3000 words through the conversion buffer, whole and cut.
   const std::array<I4, 3> one{1, 0, 0};
@@ -155,7 +137,7 @@ TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
   std::vector<double> back(2000);
   maxw = 2000;
   GREC73_D("MYDBL", nwr, back, maxw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   EXPECT_EQ(nwr, 2000);
   EXPECT_EQ(back[1999], big[1999]);
 
@@ -174,7 +156,7 @@ TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
   dhs::MAWT02(3, p, 1, zero);
   SFIR73("MYDBL", 0, ierr);
   GREC73("MYDBL", nwr, rec, maxw, ierr);
-  EXPECT_EQ(ierr, -7356);
+  EXPECT_EQ(ierr, -kRecordDestroyed);
   EXPECT_EQ(nwr, 0);
 }
 
@@ -201,8 +183,12 @@ TEST(GetRecords, ByReferenceAndCounts) {
     I4 n, maxw, ierr, nwr;
   };
   const std::vector<Case> cases = {
-      {{2, 3, 0}, 2, 30, 0, 25},    {{2, 3, 0}, 2, 10, 7304, 10}, {{2, 2, 0}, 2, 30, 7306, 0},
-      {{0, 1, 0}, 2, 30, 7305, 0},  {{5, 1, 0}, 2, 30, 7305, 0},  {{4, 3, 0}, 2, 1, 7304, 1},
+      {{2, 3, 0}, 2, 30, 0, 25},
+      {{2, 3, 0}, 2, 10, kLongerThanBuffer, 10},
+      {{2, 2, 0}, 2, 30, kRecordEmpty, 0},
+      {{0, 1, 0}, 2, 30, kOutsideTable, 0},
+      {{5, 1, 0}, 2, 30, kOutsideTable, 0},
+      {{4, 3, 0}, 2, 1, kLongerThanBuffer, 1},
   };
   for (const Case& c : cases) {
     F rec(30, -1.0f);
@@ -230,7 +216,7 @@ TEST(GetRecords, ByReferenceAndCounts) {
     I4 nwr = 0;
     const std::array<I4, 3> ref{2, 3, 0};
     GRES73("MYGROUP", nwr, ref, 2, std::span<float>(rec).first(static_cast<std::size_t>(maxw)), maxw, ierr);
-    EXPECT_EQ(ierr, -7356) << maxw;
+    EXPECT_EQ(ierr, -kRecordDestroyed) << maxw;
   }
 
   I4 nrec = 0, nref = 0;
@@ -242,11 +228,11 @@ TEST(GetRecords, ByReferenceAndCounts) {
   EXPECT_EQ(ranges[0], 4);
   EXPECT_EQ(ranges[1], 3);
   GNRC73("GNODE", nrec, ranges, nref, ierr);
-  EXPECT_EQ(ierr, 7309);
+  EXPECT_EQ(ierr, kNoTable);
   EXPECT_EQ(nrec, 0);
   EXPECT_EQ(ranges[0], 0);
   GNRC73("NOSUCH", nrec, ranges, nref, ierr);
-  EXPECT_EQ(ierr, 7331);
+  EXPECT_EQ(ierr, kUnknownGroup);
 
   // A type-5 chain: 7351 until the last, 7352; counted whole.
   const std::array<I4, 3> one{1, 1, 0};
@@ -256,7 +242,7 @@ TEST(GetRecords, ByReferenceAndCounts) {
   I4 nwr = 0;
   const std::array<I4, 3> ref{1, 1, 0};
   GRES73("BNDISPL", nwr, ref, 2, rec, 7, ierr);
-  EXPECT_EQ(ierr, 7351);
+  EXPECT_EQ(ierr, kMoreRecords);
   GNRC73("BNDISPL", nrec, ranges, nref, ierr);
   EXPECT_EQ(nrec, 3);
 }

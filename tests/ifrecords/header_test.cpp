@@ -120,7 +120,7 @@ TEST(PointerTableHeader, WrittenAndRewrittenOnTheFile) {
   rdir73().at(wrong, IPHED) = rdir73().at(one, IPHED);
   Lines l = listing.lines();
   PHED73("GNODE", wrong, 1, ierr);
-  EXPECT_EQ(ierr, -7337);
+  EXPECT_EQ(ierr, -kTableCorrupted);
   l = listing.lines();
   ASSERT_EQ(l.size(), 10u);
   EXPECT_EQ(l[0], "     Pointer table is empty or corrupted, IDGR:GNODE   ");
@@ -168,10 +168,10 @@ TEST(PointerTableHeader, Refusals) {
   I4 ierr = 0;
   const I8 blank = add_group("", 21, 0, 5);
   PHED73("", blank, 1, ierr);
-  EXPECT_EQ(ierr, -7337);
+  EXPECT_EQ(ierr, -kTableCorrupted);
   const I8 negative = add_group("BNLOAD", 52, 0, -1);
   PHED73("BNLOAD", negative, 2, ierr);
-  EXPECT_EQ(ierr, -7337);
+  EXPECT_EQ(ierr, -kTableCorrupted);
   const I8 four = add_group("GFOUR", 24, 0, 5);
   PHED73("GFOUR", four, 4, ierr);
   EXPECT_EQ(ierr, 0);
@@ -179,7 +179,7 @@ TEST(PointerTableHeader, Refusals) {
   listing.lines();
   rfil73().slot[0].type = "FORMATTED  ";
   PHED73("GFOUR", four, 1, ierr);
-  EXPECT_EQ(ierr, -7308);
+  EXPECT_EQ(ierr, -kWrongFileType);
   EXPECT_EQ(listing.lines(),
             (Lines{"     Impossible file type.", " *** ERROR RETURN FROM PHED73, ERROR FLAG = -7308"}));
 }

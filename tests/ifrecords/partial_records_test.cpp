@@ -10,6 +10,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 #include "common/test_support.hpp"
@@ -20,22 +21,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start_vin(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "pieces", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-}
+void start_vin(const std::string& dir) { ifrecords_test::start_vin(dir, "pieces"); }
 
 I4 put(const std::string& name, const F& rec) {
   I4 ierr = 0, maxw = static_cast<I4>(rec.size());
@@ -70,7 +56,7 @@ TEST(PartialRecords, DirectAccessPieces) {
   const std::array<I4, 3> r44{4, 4, 0};
   nw = 5;
   PREM73("MYGROUP", 6, r44, 2, 2, F{4, 0, 0, 0, 0}, nw, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   rec = get_all("MYGROUP", r44, 2);
   ASSERT_EQ(rec.size(), 6u);
   EXPECT_EQ(rec[0], 6.0f);
@@ -81,23 +67,23 @@ TEST(PartialRecords, DirectAccessPieces) {
   EXPECT_EQ(ierr, 0);
   nw = 1;
   PREM73("MYGROUP", 8, r11, 2, 7, F{72, 82}, nw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   F piece(10);
   I4 nwr = 0;
   nw = 10;
   GREM73("MYGROUP", nwr, r11, 2, 9, piece, nw, ierr);
-  EXPECT_EQ(ierr, 7332);
+  EXPECT_EQ(ierr, kPointerOutsideRecord);
   EXPECT_EQ(nwr, 8);
   nw = 1;
   GREM73("MYGROUP", nwr, r11, 2, 7, piece, nw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   EXPECT_EQ(piece[0], 72.0f);
   // Group type 5 cannot be lengthened.
   PTAB73("BNDISPL", dims, 52, ierr);
   ASSERT_EQ(put("BNDISPL", F{7, 1, 0, 0, 0, 1, 0}), 0);
   nw = 1;
   PREM73("BNDISPL", 9, r11, 2, 8, F{1}, nw, ierr);
-  EXPECT_EQ(ierr, -7353);
+  EXPECT_EQ(ierr, -kNotExtendable);
   // NIREF 0 with reference 0 addresses the record addressed last.
   const std::array<I4, 3> none{0, 0, 0};
   PTAB73("MYONE", dims, 1, ierr);
@@ -121,10 +107,10 @@ F in_pieces(const std::string& name) {
   const F whole = long_record();
   I4 ierr = 0, maxw = 1024;
   PRES73(name, 3000, whole, maxw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   I4 done = maxw;
   const std::array<I4, 3> ref{1, 0, 0};
-  while (ierr == 7304) {
+  while (ierr == kLongerThanBuffer) {
     const I4 rest = 3000 - done;
     I4 nw = std::min<I4>(1024, rest);
     PREM73(name, rest, ref, 1, done + 1, std::span<const float>(whole).subspan(static_cast<std::size_t>(done)), nw, ierr);
@@ -142,10 +128,10 @@ F read_in_pieces(const std::string& name) {
   std::string n = name;
   I4 nwr = 0, maxw = 1024, ierr = 0;
   GREC73(n, nwr, got, maxw, ierr);
-  EXPECT_EQ(ierr, 7304);
+  EXPECT_EQ(ierr, kLongerThanBuffer);
   got.resize(static_cast<std::size_t>(nwr));
   const std::array<I4, 3> ref{1, 0, 0};
-  while (ierr == 7304) {
+  while (ierr == kLongerThanBuffer) {
     F piece(1024);
     I4 nw = 1024, pn = 0;
     GREM73(name, pn, ref, 1, static_cast<I4>(got.size()) + 1, piece, nw, ierr);
@@ -247,13 +233,13 @@ TEST(PartialRecords, TheCopiesVariants) {
   // Outside the table the copies change nothing (PREM73 itself would widen it).
   nw = 1;
   PREM73_R("MYGROUP", 4, r33, 2, 2, F{3}, nw, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   I8 ind = 0;
   I4 nref = 0, irec = 0, s = 0;
   FGRO73("MYGROUP", ind, nref, irec, s);
   EXPECT_EQ(rdir73().at(ind, NWALL), 2);
   PREM73("MYGROUP", 4, r33, 2, 2, F{3, 0, 0}, nw = 3, ierr);
-  EXPECT_EQ(ierr, 7305);
+  EXPECT_EQ(ierr, kOutsideTable);
   EXPECT_EQ(rdir73().at(ind, NWALL), 3);
 
   // Text groups on a sequential file: the 8-byte copies refuse them.
@@ -265,7 +251,7 @@ TEST(PartialRecords, TheCopiesVariants) {
   SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
   nw = 1;
   PREM73_D("TEXT", 1, r11, 0, 1, piece, nw, ierr);
-  EXPECT_EQ(ierr, -7339);
+  EXPECT_EQ(ierr, -kUnsupportedGroupType);
   platform::recio::close(31);
 }
 

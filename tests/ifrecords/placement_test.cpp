@@ -16,6 +16,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "ifrecords/test_groups.hpp"
 
@@ -27,25 +28,7 @@ using Key = std::array<I4, 3>;
 using ifrecords_test::Group;
 using ifrecords_test::ref_words;
 
-void start() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  d.AREA.LENGT = 60000;  // a small buffer area: blocks are written back and read again
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1, 1}, mmdfu[] = {12, 13, 0, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 4, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 4;
-  iftoolkit::md_files().unit = {12, 13, 7, 8};
-  for (int n = 11; n <= 30; ++n) {  // the scratch arrays the toolkit's start lays out
-    auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(n - 1)];
-    e.status = 0;
-    e.owner = "<NONE>";
-    e.name = "FREE" + std::string(46, ' ');
-  }
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start() { ifrecords_test::start_records({.md_files = 4, .area = 60000, .scratch_arrays = true}); }
 
 void open(dhs_test::Listing& listing, I4 file, const std::string& name, const char* keyword) {
   std::string status = keyword;
@@ -103,7 +86,7 @@ void write(const Model& model, const Order& order) {
     const F* rec = &model.at(name).at(k)[next[{name, k}]++];
     I4 maxw = static_cast<I4>(rec->size());
     PRES73(name, maxw, *rec, maxw, ierr);
-    ASSERT_TRUE(ierr == 0 || ierr == 7305) << name << " " << ierr;
+    ASSERT_TRUE(ierr == 0 || ierr == kOutsideTable) << name << " " << ierr;
   }
   PSEL73(1, ierr);
   ASSERT_EQ(ierr, 0);
@@ -125,7 +108,7 @@ Reading read(const Model& model) {
     for (const auto& [k, chain] : model.at(g.name)) {
       I4 nwr = 0;
       GRES73(g.name, nwr, k, g.nref(), buf, 3000, ierr);
-      EXPECT_TRUE(ierr == 0 || ierr == 7351 || ierr == 7352) << g.name << " " << ierr;
+      EXPECT_TRUE(ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) << g.name << " " << ierr;
       out.by_ref[g.name][k] = F(buf.begin(), buf.begin() + std::max(nwr, 0));
     }
     const int orders = g.nref() == 3 ? 3 : g.nref() == 2 ? 2 : 1;
@@ -135,10 +118,10 @@ Reading read(const Model& model) {
       for (int guard = 0; guard < 2000; ++guard) {
         I4 nwr = 0, maxw = 3000;
         GREC73(g.name, nwr, buf, maxw, ierr);
-        if (ierr == 7303 || ierr < 0) break;
+        if (ierr == kEndOfGroup || ierr < 0) break;
         got.emplace_back(buf.begin(), buf.begin() + nwr);
       }
-      EXPECT_EQ(ierr, 7303) << g.name;
+      EXPECT_EQ(ierr, kEndOfGroup) << g.name;
       out.walks[g.name].push_back(got);
     }
     I4 nrec = 0, nref = 0;
@@ -233,7 +216,7 @@ std::map<Key, F> records_of(const std::string& group, I4 nref, const std::vector
   for (const Key& k : keys) {
     I4 nwr = 0, ierr = 0;
     GRES73(group, nwr, k, nref, buf, 6000, ierr);
-    if (ierr == 0 || ierr == 7351 || ierr == 7352) out[k] = F(buf.begin(), buf.begin() + nwr);
+    if (ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) out[k] = F(buf.begin(), buf.begin() + nwr);
   }
   return out;
 }

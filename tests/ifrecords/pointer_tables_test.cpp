@@ -75,15 +75,15 @@ TEST(PointerTables, CreateExtendAndRefuse) {
 
   const std::array<I4, 3> fifty{50, 0, 0};
   PTAB73("GCOORD", fifty, 21, ierr);
-  EXPECT_EQ(ierr, 7333);
+  EXPECT_EQ(ierr, kReductionIgnored);
   EXPECT_EQ(d.at(ind, NWALL), 100);
   PTAB73("GCOORD", hundred, 21, ierr);
-  EXPECT_EQ(ierr, 7310);  // already of that size
+  EXPECT_EQ(ierr, kTableExists);  // already of that size
   EXPECT_EQ(d.at(ind, IPHED), old_head);
 
   const std::array<I4, 3> more{150, 0, 0};
   PTAB73("GCOORD", more, 21, ierr);
-  EXPECT_EQ(ierr, 7310);
+  EXPECT_EQ(ierr, kTableExists);
   EXPECT_EQ(d.at(ind, NWALL), 150);
   EXPECT_EQ(d.at(ind, NWTAB), 80);
   EXPECT_NE(d.at(ind, IPHED), old_head);
@@ -105,17 +105,17 @@ TEST(PointerTables, TwoReferenceLimitsAndTheDirectoryBound) {
   EXPECT_EQ(rdir73().at(ind, IPTAB), rdir73().at(ind, IPHED) + 10);
   const std::array<I4, 3> huge{50000, 50000, 0};
   PTAB73("BNDISPL", huge, 52, ierr);
-  EXPECT_EQ(ierr, -7335);
+  EXPECT_EQ(ierr, -kReferenceTooLarge);
   const std::array<I4, 3> over32{65536, 65536, 65536};  // a product beyond 64 bits' reach of 32-bit math
   PTAB73("W1PANPRE", over32, 253, ierr);
-  EXPECT_EQ(ierr, -7335);
+  EXPECT_EQ(ierr, -kReferenceTooLarge);
   EXPECT_TRUE(rdir73().consistent());
 
   // The directory holds 200 groups; the 201st is refused and the directory keeps 200.
   rdir73().NGROUP = 200;
   const std::array<I4, 3> one{1, 0, 0};
   PTAB73("NEWGROUP", one, 21, ierr);
-  EXPECT_EQ(ierr, -7334);
+  EXPECT_EQ(ierr, -kTooManyHeaders);
   EXPECT_EQ(rdir73().NGROUP, 200);
 }
 
@@ -170,7 +170,7 @@ TEST(PointerTables, TemporaryTablesCompleted) {
       collect(ind, pos.back(), r1, r2);
     }
     PTCL73(name, ierr);
-    EXPECT_EQ(ierr, gtype == 5 ? 0 : 7307);
+    EXPECT_EQ(ierr, gtype == 5 ? 0 : kAlreadyEstablished);
     EXPECT_EQ(d.at(ind, NWALL), 2);
     EXPECT_EQ(d.at(ind, NWAL2), 3);
     EXPECT_EQ(d.at(ind, IATAB), 0);

@@ -11,6 +11,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace {
@@ -18,21 +19,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "put", ".vin", status);
-  ASSERT_EQ(rfil73().output_unit(), 3);
-}
+void start(const std::string& dir) { ifrecords_test::start_vin(dir, "put", false); }
 
 I4 put(const std::string& name, const F& rec, I4 maxw = -1) {
   I4 ierr = 99, m = maxw < 0 ? static_cast<I4>(rec.size()) : maxw;
@@ -81,10 +68,10 @@ TEST(PutRecords, OneReferenceThroughATemporaryTable) {
   EXPECT_EQ(words(entry("GCOORD", 3), 5), r3);
   // The place is taken now: nothing written; a reference below 1 is refused.
   const I8 before = entry("GCOORD", 3);
-  EXPECT_EQ(put("GCOORD", F{5, 3, 9, 9, 9}), 7307);
+  EXPECT_EQ(put("GCOORD", F{5, 3, 9, 9, 9}), kAlreadyEstablished);
   EXPECT_EQ(entry("GCOORD", 3), before);
   EXPECT_EQ(words(before, 5), r3);
-  EXPECT_EQ(put("GCOORD", F{5, 0, 9, 9, 9}), -7336);
+  EXPECT_EQ(put("GCOORD", F{5, 0, 9, 9, 9}), -kReferenceNotPositive);
 }
 
 TEST(PutRecords, FixedTablesAreWidened) {
@@ -95,7 +82,7 @@ TEST(PutRecords, FixedTablesAreWidened) {
   PTAB73("GNODE", ten, 31, ierr);  // group type 3: the reference is word 3
   ASSERT_EQ(ierr, 0);
   const F node{4, 77, 12, 6};
-  EXPECT_EQ(put("GNODE", node), 7305);
+  EXPECT_EQ(put("GNODE", node), kOutsideTable);
   EXPECT_EQ(rdir73().at(ind_of("GNODE"), NWALL), 12);
   EXPECT_EQ(words(entry("GNODE", 12), 4), node);
 
@@ -104,7 +91,7 @@ TEST(PutRecords, FixedTablesAreWidened) {
   ASSERT_EQ(ierr, 0);
   const F a{4, 1, 2, 8}, b{4, 3, 1, 9};
   EXPECT_EQ(put("MYGROUP", a), 0);
-  EXPECT_EQ(put("MYGROUP", b), 7305);
+  EXPECT_EQ(put("MYGROUP", b), kOutsideTable);
   const I8 ind = ind_of("MYGROUP");
   EXPECT_EQ(rdir73().at(ind, NWALL), 3);
   EXPECT_EQ(rdir73().at(ind, NWAL2), 2);
@@ -153,7 +140,7 @@ TEST(PutRecords, NoReferencesChainsAndDoublePrecision) {
 
   // A cut record: only MAXW words written, the record's space as long as the record.
   PTAB73("MYCUT", five, 1, ierr);
-  EXPECT_EQ(put("MYCUT", F{6, 1, 2, 3, 4, 5}, 3), 7304);
+  EXPECT_EQ(put("MYCUT", F{6, 1, 2, 3, 4, 5}, 3), kLongerThanBuffer);
   EXPECT_EQ(words(entry("MYCUT", 1), 3), (F{6, 1, 2}));
 }
 

@@ -11,6 +11,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace {
@@ -18,18 +19,7 @@ namespace {
 using namespace ifrecords;
 using F = std::vector<float>;
 
-void start() {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-}
+void start() { ifrecords_test::start_records(); }
 
 void open(const std::string& dir, const char* status_word) {
   std::string status = status_word;
@@ -38,11 +28,7 @@ void open(const std::string& dir, const char* status_word) {
   ASSERT_NE(status.substr(0, 5), "ERROR");
 }
 
-void put(const std::string& name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0) << name;
-}
+void put(const std::string& name, const F& rec) { ifrecords_test::put_record(name, rec); }
 
 // The records of set S: GCOORD by node, MYGROUP by (i, j), a BNDISPL chain.
 void write_set(int s) {
@@ -77,11 +63,11 @@ void check_set(int s) {
   for (;;) {
     I4 maxw = 10;
     GREC73("BNDISPL", nwr, rec, maxw, ierr);
-    if (ierr == 7303) break;
+    if (ierr == kEndOfGroup) break;
     statuses.push_back(ierr);
     EXPECT_EQ(rec[2], float(s));
   }
-  EXPECT_EQ(statuses, (std::vector<I4>{7351, 7352}));
+  EXPECT_EQ(statuses, (std::vector<I4>{kMoreRecords, kLastRecord}));
 }
 
 TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
@@ -99,7 +85,7 @@ TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
   // The same reference again replaces the set in place.
   write_set(7);
   PSEL73(3, ierr);
-  EXPECT_EQ(ierr, 7342);
+  EXPECT_EQ(ierr, kSetReplaced);
   RSEL73(ierr);
   CLOS73(0, ierr);
   ASSERT_EQ(ierr, 0);
@@ -117,7 +103,7 @@ TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
   check_set(7);  // the records of the set that replaced it
   ref = 9;
   CSEL73(ref, ierr);
-  EXPECT_EQ(ierr, 7345);
+  EXPECT_EQ(ierr, kSetNotFound);
   I8 ind = 0;
   I4 nref = 0, irec = 0;
   FGRI73("GCOORD", ind, nref, irec, ierr);
@@ -173,7 +159,7 @@ TEST(ResultSets, ADamagedHeaderLeavesTheOtherGroupsUsable) {
   open(listing.path(), "OLD");
   I4 ref = 2;
   CSEL73(ref, ierr);
-  EXPECT_EQ(ierr, -7337);
+  EXPECT_EQ(ierr, -kTableCorrupted);
   I4 nwr = 0;
   F rec(10);
   const std::array<I4, 3> node{3, 0, 0};
@@ -182,7 +168,7 @@ TEST(ResultSets, ADamagedHeaderLeavesTheOtherGroupsUsable) {
   EXPECT_EQ(rec[3], 6.0f);
   const std::array<I4, 3> ij{1, 1, 0};
   GRES73("MYGROUP", nwr, ij, 2, rec, 10, ierr);
-  EXPECT_EQ(ierr, 7309);  // not restored
+  EXPECT_EQ(ierr, kNoTable);  // not restored
   CLOS73(0, ierr);
 }
 
@@ -210,7 +196,7 @@ TEST(ResultSets, ReleaseKeepsTheHierarchyGroups) {
   PSEL73(4, ierr);
   EXPECT_EQ(ierr, 0);
   PSEL73(4, ierr);
-  EXPECT_EQ(ierr, 7342);
+  EXPECT_EQ(ierr, kSetReplaced);
   CLOS73(0, ierr);
   open(listing.path(), "OLD");
   I4 ref = 0;

@@ -15,6 +15,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "ifrecords/test_groups.hpp"
 
@@ -29,24 +30,8 @@ using ifrecords_test::ref_words;
 
 TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
   dhs_test::Listing listing;
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  d.AREA.LENGT = 60000;  // a small buffer area: blocks are written back and read again
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  // The scratch arrays the toolkit's start lays out for 30 CD-arrays: 11 to 30 free for temporary tables.
-  for (int n = 11; n <= 30; ++n) {
-    auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(n - 1)];
-    e.status = 0;
-    e.owner = "<NONE>";
-    e.name = "FREE" + std::string(46, ' ');
-  }
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
+  ifrecords_test::start_records({.area = 60000, .scratch_arrays = true});
+  if (::testing::Test::HasFatalFailure()) return;
   std::string status = "NEW     ";
   OPEN73(3, listing.path() + "/", "random", ".vin", status);
   ASSERT_EQ(rfil73().output_unit(), 3);
@@ -82,7 +67,7 @@ TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
     for (int r = 0; r < g.nref(); ++r) rec[static_cast<std::size_t>(at[static_cast<std::size_t>(r)] - 1)] = float(k[static_cast<std::size_t>(r)]);
     I4 maxw = static_cast<I4>(rec.size());
     PRES73(g.name, maxw, rec, maxw, ierr);
-    ASSERT_TRUE(ierr == 0 || ierr == 7305) << g.name << " " << ierr;
+    ASSERT_TRUE(ierr == 0 || ierr == kOutsideTable) << g.name << " " << ierr;
     model[g.name][k].push_back(rec);
   }
   PSEL73(1, ierr);
@@ -105,7 +90,7 @@ TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
       I4 nwr = 0;
       const std::array<I4, 3> r{k[0], k[1], k[2]};
       GRES73(g.name, nwr, r, g.nref(), buf, 3000, ierr);
-      ASSERT_TRUE(ierr == 0 || ierr == 7351 || ierr == 7352) << ierr;
+      ASSERT_TRUE(ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) << ierr;
       EXPECT_EQ(F(buf.begin(), buf.begin() + nwr), recs.front());
     }
     // By walks in each order: every record exactly once.
@@ -118,11 +103,11 @@ TEST(RoundTrip, RandomModelThroughCloseAndReopen) {
       for (std::size_t guard = 0; guard <= want.size(); ++guard) {
         I4 nwr = 0, maxw = 3000;
         GREC73(g.name, nwr, buf, maxw, ierr);
-        if (ierr == 7303) break;
-        ASSERT_TRUE(ierr == 0 || ierr == 7351 || ierr == 7352) << ierr;
+        if (ierr == kEndOfGroup) break;
+        ASSERT_TRUE(ierr == 0 || ierr == kMoreRecords || ierr == kLastRecord) << ierr;
         got.emplace_back(buf.begin(), buf.begin() + nwr);
       }
-      EXPECT_EQ(ierr, 7303);
+      EXPECT_EQ(ierr, kEndOfGroup);
       if (g.nref() != 0) {  // the walk's order is the table's, the model's is by identification
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());

@@ -72,13 +72,13 @@ TEST(SequentialPut, FormattedLayoutsAndCuts) {
   I4 maxw = 10;
   F rec = counting(20);
   const F before = rec;
-  EXPECT_EQ(put("MYDATA", rec, maxw), 7304);  // counted: cut to a multiple of four
+  EXPECT_EQ(put("MYDATA", rec, maxw), kLongerThanBuffer);  // counted: cut to a multiple of four
   EXPECT_EQ(maxw, 8);
   maxw = 10;
-  EXPECT_EQ(put("BNBCD", rec, maxw), 7304);  // line group (type 2): the last word 4k + 1
+  EXPECT_EQ(put("BNBCD", rec, maxw), kLongerThanBuffer);  // line group (type 2): the last word 4k + 1
   EXPECT_EQ(maxw, 9);
   maxw = 8;
-  EXPECT_EQ(put("BNBCD", rec, maxw), 7304);  // never beyond what the caller gave
+  EXPECT_EQ(put("BNBCD", rec, maxw), kLongerThanBuffer);  // never beyond what the caller gave
   EXPECT_EQ(maxw, 5);
   EXPECT_EQ(rec, before);
   maxw = 4;
@@ -135,15 +135,15 @@ TEST(SequentialPut, UnformattedRecordsAndControlRecords) {
   maxw = 4;
   put("IRECSIZE", F{2, 100, 0, 0}, maxw);
   maxw = 50;
-  EXPECT_EQ(put("MYDATA", counting(200), maxw), 7304);
+  EXPECT_EQ(put("MYDATA", counting(200), maxw), kLongerThanBuffer);
   EXPECT_EQ(maxw, 4);
   maxw = 20;
-  EXPECT_EQ(put("MYDATA", counting(50), maxw), -7304);
+  EXPECT_EQ(put("MYDATA", counting(50), maxw), -kLongerThanBuffer);
   // A cut after whole records leaves the rest to the partial put.
   maxw = 4;
   put("IRECSIZE", F{2, 1024, 0, 0}, maxw);
   maxw = 2000;
-  EXPECT_EQ(put("MYDATA", counting(3000), maxw), 7304);
+  EXPECT_EQ(put("MYDATA", counting(3000), maxw), kLongerThanBuffer);
   EXPECT_EQ(maxw, 1028);
   platform::recio::close(31);
 }
@@ -172,7 +172,7 @@ TEST(SequentialPut, TextRecordsAndTheirResumePoint) {
   EXPECT_EQ(put("TEXT", rec, maxw), 0);
   // Cut inside the second line: the first line only, the resume point at line 2.
   maxw = 30;
-  EXPECT_EQ(put("TEXT", rec, maxw), 7304);
+  EXPECT_EQ(put("TEXT", rec, maxw), kLongerThanBuffer);
   EXPECT_EQ(maxw, 24);
   EXPECT_EQ(rfil73().text_resume, (std::array<float, 2>{2, 3}));
   platform::recio::close(31);

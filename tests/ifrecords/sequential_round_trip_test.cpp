@@ -115,23 +115,23 @@ TEST(SequentialRoundTrip, BothKindsReadBackWhatWasWritten) {
     EXPECT_EQ(g.rec.size(), named.size());
     EXPECT_EQ(std::vector<float>(g.rec.begin() + 1, g.rec.end()), std::vector<float>(named.begin() + 1, named.end()));
     g = next();
-    EXPECT_EQ(g.ierr, 7302);  // end of the superelement
+    EXPECT_EQ(g.ierr, kEndOfSuperelement);  // end of the superelement
     g = next();
     EXPECT_EQ(g.rec, (F{3, 7, 8}));
     g = next();
-    EXPECT_EQ(g.ierr, 7354);  // the width switches to 24: the 8-byte routine goes on
+    EXPECT_EQ(g.ierr, kPrecisionChanged);  // the width switches to 24: the 8-byte routine goes on
     std::string name(8, ' ');
     std::vector<double> wide(10);
     I4 nwr = 0, maxw = 10;
     GREC73_D(name, nwr, wide, maxw, ierr);
-    EXPECT_EQ(ierr, 7331);  // delivered; the look-up's answer for a group known nowhere stays
+    EXPECT_EQ(ierr, kUnknownGroup);  // delivered; the look-up's answer for a group known nowhere stays
     EXPECT_EQ(nwr, 5);
     EXPECT_EQ(wide[2], static_cast<double>(1e-30f));
     EXPECT_EQ(wide[4], static_cast<double>(1e30f));
     GREC73_D(name, nwr, wide, maxw, ierr);
-    EXPECT_EQ(ierr, 7301);
+    EXPECT_EQ(ierr, kEndOfFile);
     GREC73_D(name, nwr, wide, maxw, ierr);
-    EXPECT_EQ(ierr, -7301);  // the physical end of the file
+    EXPECT_EQ(ierr, -kEndOfFile);  // the physical end of the file
     platform::recio::close(32);
   }
 }
@@ -189,7 +189,7 @@ TEST(SequentialRoundTrip, LegacyWallLoadRecordsAndFieldForms) {
   EXPECT_EQ(g.rec[6], 0.0f);           // 1e-100 is below the 4-byte range
   EXPECT_EQ(g.rec[7], 3.0f);
   EXPECT_EQ(g.rec[8], 0.0f);           // a short line: the missing field reads as 0
-  EXPECT_EQ(next().ierr, -7301);  // no IEND: the end of the file ends the data
+  EXPECT_EQ(next().ierr, -kEndOfFile);  // no IEND: the end of the file ends the data
   platform::recio::close(32);
 }
 
@@ -230,7 +230,7 @@ end program w
   g = next();
   EXPECT_EQ(g.name, "BNBCD   ");
   EXPECT_EQ(g.rec, (F{9, 3, 1.5f, 2.5f, 3.5f, 4.5f, 0, 0, 0}));
-  EXPECT_EQ(next().ierr, 7301);
+  EXPECT_EQ(next().ierr, kEndOfFile);
   platform::recio::close(32);
 }
 
@@ -255,14 +255,14 @@ TEST(SequentialRoundTrip, ANegativeFirstValueInTheCopyOfFourByteReals) {
   I4 nwr = 0, maxw = 20;
   GREC73_R(name, nwr, rec, maxw, ierr);
   EXPECT_EQ(name, "BNBCD   ");
-  EXPECT_EQ(ierr, 7309);  // delivered: a predefined group without a table
+  EXPECT_EQ(ierr, kNoTable);  // delivered: a predefined group without a table
   EXPECT_EQ(rec[1], -2.0f);
   platform::recio::close(32);
   open_unit(listing, 32, "neg.vif", false, false);
   rfil73().slot[static_cast<std::size_t>(rfil73().input - 1)].look_ahead = std::string(8, ' ');
   GREC73(name, nwr, rec, maxw, ierr);
   EXPECT_EQ(name, "IEND    ");  // the definition was taken and the next record delivered
-  EXPECT_EQ(ierr, 7301);
+  EXPECT_EQ(ierr, kEndOfFile);
   platform::recio::close(32);
 }
 
@@ -283,12 +283,12 @@ TEST(SequentialRoundTrip, EndMarks) {
   open_unit(listing, 32, "ends.vif", false, false);
   I4 in = 32, out = 0, ierr = 0;
   SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
-  EXPECT_EQ(next().ierr, 7301);
-  EXPECT_EQ(next().ierr, 7301);
+  EXPECT_EQ(next().ierr, kEndOfFile);
+  EXPECT_EQ(next().ierr, kEndOfFile);
   const Got ordinary = next();  // IEND with another value is an ordinary record
   EXPECT_EQ(ordinary.name, "IEND    ");
   EXPECT_EQ(ordinary.rec.size(), 3u);
-  EXPECT_EQ(next().ierr, -7301);  // the blank line is skipped, then ENDFILE
+  EXPECT_EQ(next().ierr, -kEndOfFile);  // the blank line is skipped, then ENDFILE
   platform::recio::close(32);
 }
 

@@ -11,6 +11,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
 
@@ -18,22 +19,7 @@ namespace {
 
 using namespace ifrecords;
 
-void start_vin(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  iftoolkit::md_files().count = 3;
-  iftoolkit::md_files().unit = {12, 13, 7};
-  rdir73() = RDIR73{};
-  rfil73() = RFIL73{};
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "text", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-}
+void start_vin(const std::string& dir) { ifrecords_test::start_vin(dir, "text"); }
 
 std::string line72(const std::string& s) {
   std::string l = s;
@@ -83,10 +69,10 @@ TEST(TextRecords, DateAndNamedTextsOnAResultsFile) {
   // More than 1024 words: refused before anything is packed.
   const std::vector<std::string> many(60, line72("x"));
   PTXT73("TEXT", none, 0, "", 0, many, 60, ierr);
-  EXPECT_EQ(ierr, -7304);
+  EXPECT_EQ(ierr, -kLongerThanBuffer);
   // Not a text group, and a text group with two references.
   PTXT73("GNODE", none, 0, "", 0, date, 1, ierr);
-  EXPECT_EQ(ierr, -7301);
+  EXPECT_EQ(ierr, -kEndOfFile);
 }
 
 TEST(TextRecords, ADamagedPackedHeaderIsReported) {
@@ -113,7 +99,7 @@ TEST(TextRecords, ADamagedPackedHeaderIsReported) {
   I4 nt = 0, nline = 0;
   const std::array<I4, 3> first{1, 0, 0};
   GTXT73("TEXT", first, 0, tname, nt, 2, back, nline, ierr);
-  EXPECT_EQ(ierr, -7335);
+  EXPECT_EQ(ierr, -kReferenceTooLarge);
   EXPECT_EQ(back[0], line72("a"));
 }
 
@@ -126,7 +112,7 @@ TEST(TextRecords, LinesOnAFormattedFile) {
   SRES73(in, "DEFAULT", o, "FORMATTED", 0, ierr);
   const std::array<I4, 3> none{0, 0, 0};
   PTXT73("DATE", none, 1, "", 0, std::vector<std::string>{line72("first"), line72("second")}, 2, ierr);
-  EXPECT_EQ(ierr, 7309);  // written; a predefined group without a table
+  EXPECT_EQ(ierr, kNoTable);  // written; a predefined group without a table
   platform::recio::close(31);
   EXPECT_EQ(keldar_test::read_lines(out),
             (std::vector<std::string>{"DATE      0.00000000E+00  0.00000000E+00  2.00000000E+00  7.20000000E+01",

@@ -235,7 +235,7 @@ TEST(HierarchyRecords, PlacementInTheTopSet) {
   I4 ierr = 0;
   CRERSU(6, "IFDATA", ierr);
   ASSERT_EQ(ierr, 0);
-  EXPECT_EQ(ResultsDatabase::select(6), 7345);
+  EXPECT_EQ(ResultsDatabase::select(6), ifrecords::kSetNotFound);
   CRERSU(4, "IFEMPTY", ierr);
   ASSERT_EQ(ierr, 0);
   ASSERT_EQ(ResultsDatabase::select(4), 0);

@@ -125,10 +125,10 @@ TEST(RecordByKey, FirstMatchAndMisses) {
   EXPECT_EQ(nwr, 6);
   EXPECT_EQ(rec[3], 70.0f);
   VIFGIF("GBEAMG", nwr, eight, 1, rec, 20, irecno, ierr);
-  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(ierr, ifrecords::kRecordEmpty);
   EXPECT_EQ(irecno, 0);
   VIFGIF("MISOSEL", nwr, seven, 1, rec, 20, irecno, ierr);
-  EXPECT_EQ(ierr, 7309);
+  EXPECT_EQ(ierr, ifrecords::kNoTable);
   EXPECT_EQ(irecno, 0);
 }
 
@@ -207,9 +207,9 @@ TEST(CombinedResults, Refusals) {
       {{4, 1, 0}, 0, 100, -3, "UNABLE TO READ RESULTCASE DESCRIPTION FOR"},  // form 2
       {{5, 1, 0}, 0, 100, -3, "BASIC RESULTCASE WITH REFERENCE =       5"},  // form -1
       {{1, 1, 0}, 2, 100, -3, "UNABLE TO CALCULATE COMBINED RESULTS."},
-      {{1, 1, 0}, 1, 10, -4, "DOES NOT FIT"},  // 5 + 2 x 3 words
-      {{9, 1, 0}, 0, 100, 7305, "BASIC RESULTCASE WITH REFERENCE =       9"},  // beyond the table
-      {{7, 1, 0}, 0, 100, 7306, ""},  // no record at the node: no message
+      {{1, 1, 0}, 1, 10, -4, "DOES NOT FIT"},                                                      // 5 + 2 x 3 words
+      {{9, 1, 0}, 0, 100, ifrecords::kOutsideTable, "BASIC RESULTCASE WITH REFERENCE =       9"},  // beyond the table
+      {{7, 1, 0}, 0, 100, ifrecords::kRecordEmpty, ""},  // no record at the node: no message
   };
   for (const Case& k : cases) {
     const Combined c = combine(k.comb, k.icplx, k.maxw);
@@ -244,7 +244,7 @@ TEST(ResultComponents, CodesOfADescriptor) {
   EXPECT_EQ(ierr, -1);
   iref = 5;
   GCOMPS("RDNODRES", iref, 6, codes, ncomp, ierr);
-  EXPECT_EQ(ierr, 7306);
+  EXPECT_EQ(ierr, ifrecords::kRecordEmpty);
 }
 
 }  // namespace
