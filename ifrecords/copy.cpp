@@ -93,7 +93,7 @@ struct Copy {
       }
       if (!(get == 0 || get == kLongerThanBuffer || get == kNoTable || get == kUnknownGroup || get == kMoreRecords ||
             get == kLastRecord)) {
-        error_exit(get);
+        error_exit(failure(get));
         return false;
       }
       if (!within_limit(name, nwr)) return false;
@@ -106,7 +106,7 @@ struct Copy {
           IERR = put;
           continue;
         }
-        error_exit(put);
+        error_exit(failure(put));
         return false;
       }
       if (put < 0) {
@@ -114,7 +114,7 @@ struct Copy {
         return false;
       }
       if (put != 0 && put != kOutsideTable && put != kAlreadyEstablished && put != kLongerThanBuffer) {
-        error_exit(put);
+        error_exit(failure(put));
         return false;
       }
       if (!rest(name, nwr, pmaxw, put == kAlreadyEstablished)) return false;
@@ -147,8 +147,8 @@ struct Copy {
     return false;
   }
 
-  // A record copied in part is a failure whatever the routine that stopped it said: callers take a
-  // positive status for a completed copy.
+  // A copy stopped before its end, or a record copied in part, is a failure whatever the routine that
+  // stopped it said: callers take a positive status for a completed copy.
   static I4 failure(I4 status) { return status > 0 ? -status : status; }
 
   // The rest of a record the get cut, in pieces of at most 1024 words from word IPREC. A direct-access side

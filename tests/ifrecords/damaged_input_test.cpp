@@ -199,6 +199,7 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
   };
   const Case cases[] = {
       {"a reference of 1000", line("GCOORD", {"1.0E+03", good, good, good}) + end, kEndOfFile},
+      {"a reference of 0", line("GCOORD", {"0.0", good, good, good}) + end, -kReferenceNotPositive},
       {"a reference of 1e8", line("GCOORD", {"1.0E+08", good, good, good}) + end, -kReferenceTooLarge},
       {"a reference of 2e9", line("GCOORD", {"2.0E+09", good, good, good}) + end, -kReferenceTooLarge},
       {"two references of 1e5",
