@@ -86,7 +86,7 @@ struct Put {
   void fail(I4 status) {
     IERR = status;
     if (const char* line = status_line(status)) print(line);
-    print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(status, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+    detail::print_error_return_with_dhs("PRES73", status);
     if (f.print_switch >= 0) print("     Pointer table error. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 8) + refs());
   }
   void corrupted() {
@@ -451,7 +451,7 @@ struct SequentialPut {
     print(status == -kFormattedWrite ? "     Error writing to formatted results file."
                                      : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
-    print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(status, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+    detail::print_error_return_with_dhs("PRES73", status);
     return false;
   }
   bool line(const std::string& text) {
@@ -626,7 +626,7 @@ struct SequentialPut {
       // on such a record's end. A rest that is one record can only be written whole.
       if (NW - 4 <= size || MAXW < 4) {
         IERR = -kLongerThanBuffer;
-        print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+        detail::print_error_return_with_dhs("PRES73", IERR);
         return false;
       }
       limit = std::min<I8>(limit, 4 + (MAXW - 4) / size * size);
