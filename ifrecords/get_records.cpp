@@ -255,10 +255,7 @@ struct Get {
   I8 IND = 0;
   I4 NREF = 0, GT = 0;
 
-  void error_line(I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM " + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
-  }
+  void error_line(I4 status) { detail::error_return(routine, status, IERR); }
   std::array<I8, 3> indices() const { return {d.at(IND, IDSEQ), d.at(IND, IDSQ2), d.at(IND, IDSQ3)}; }
 
   void direct() {
@@ -403,10 +400,7 @@ struct SequentialGet {
   double word(I8 k) const {
     return k >= 1 && k <= static_cast<I8>(RDATA.size()) ? static_cast<double>(RDATA[static_cast<std::size_t>(k - 1)]) : 0.0;
   }
-  void error_line(I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM " + routine + ", ERROR FLAG =" + ed::fmt_i(status, 6));
-  }
+  void error_line(I4 status) { detail::error_return(routine, status, IERR); }
   void read_failure(int ios) {
     IERR = formatted() ? -kFormattedRead : -kUnformattedRead;
     sequential_read_error(slot, ios);
@@ -869,10 +863,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   IERR = 0;
   NWR = 0;
   RFIL73& f = rfil73();
-  auto error_line = [&](I4 status) {
-    IERR = status;
-    print(" *** ERROR RETURN FROM GRES73, ERROR FLAG =" + ed::fmt_i(status, 6));
-  };
+  auto error_line = [&](I4 status) { detail::error_return("GRES73", status, IERR); };
   if (!direct_input()) {
     const std::string type = f.input > 0 ? f.slot[static_cast<std::size_t>(f.input - 1)].type : std::string(11, ' ');
     print("     Impossible file type for operation." + type);

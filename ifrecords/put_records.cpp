@@ -86,7 +86,7 @@ struct Put {
   void fail(I4 status) {
     IERR = status;
     if (const char* line = status_line(status)) print(line);
-    print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(status, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+    detail::print_error_return_with_dhs("PRES73", status);
     if (f.print_switch >= 0) print("     Pointer table error. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 8) + refs());
   }
   void corrupted() {
@@ -173,154 +173,181 @@ struct Put {
     return dhs_failed() ? 0 : at + (linked ? L : 0);
   }
 
+  // FAIL's lines, and false for the phase that failed.
+  bool failed(I4 status) {
+    fail(status);
+    return false;
+  }
+
+  // Puts the record on a direct-access results file: the group's table, the table entry of the record's
+  // references, then the record's space and words.
   void direct() {
     detail::last_places().put = {};
-    I4 s = 0;
-    FGRO73(NAME, IND, NREF, GT, s);
-    IERR = 0;
-    if (s == kUnknownGroup) NREF = 1;
-    if (s == kNoTable || s == kUnknownGroup) {
-      I4 code = -1;
-      if (GT == 0 || GT == 1) code = NREF;
-      else if (GT == 2 || GT == 3 || GT == 5) code = GT * 10;
-      else if (GT == 4) code = NREF + 40;
-      if (code >= 0) {
-        const std::array<I4, 3> temporary{-1, 0, 0};
-        I4 t = 0;
-        PTAB73(NAME, temporary, code, t);
-        if (t < 0) return fail(t);
-      }
-      FGRO73(NAME, IND, NREF, GT, s);
-      if (dhs_failed()) return fail(-kTableAllocation);
-      if (IND <= 0) return fail(-kTableNotCreated);  // no table could be made for this group
-    }
+    if (!open_table()) return;
     const int precision = code_precision(d.at(IND, NRTAB));
     const I8 NW = word_int(word(1));
     I8 P = 0, entry = 0;
     bool read_entry = true;
     if (NREF == 0) {
-      if (f.print_switch > 1) print("     PRES73, IDGR: " + eight(NAME));
-      const I8 S = d.at(IND, NWTAB) + 1;
-      d.at(IND, IDSEQ) = S;
-      const I8 nwall = d.at(IND, NWALL);
-      if (nwall == 0) return corrupted();
-      if (nwall > 0 && nwall < S) {
-        if (S > INT32_MAX || !widen({static_cast<I4>(S), 0, 0}))
-          return S > INT32_MAX ? fail(-kReferenceTooLarge) : void();
-        if (d.at(IND, NWTAB) < S) {
-          d.at(IND, NWTAB) = S;
-          if (!header()) return;
-        }
-      }
-      P = d.at(IND, IPTAB) + S;
-      d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), S);
-      if (nwall == -1) read_entry = false;
+      if (!next_sequence_entry(P, read_entry)) return;
     } else {
       if (NW < 0) return;  // a definition record: nothing is written on this kind
-      const bool third = GT == 3 && NREF == 1;
-      ref[0] = word_int(word(third ? 3 : 2));
-      if (NREF >= 2) ref[1] = word_int(word(GT == 5 && NREF == 2 ? 6 : 3));
-      if (NREF >= 3) ref[2] = word_int(word(4));
-      if (f.print_switch > 3) print("     PRES73, IDGR: " + eight(NAME) + refs());
-      for (int k = 0; k < std::min<I4>(NREF, 3); ++k)
-        if (ref[static_cast<std::size_t>(k)] < 1) {
-          print("     Reference is zero or negative. IDGR:" + eight(NAME) + "  NREF:" + ed::fmt_i(NREF, 8) + "  IREF:" +
-                refs());
-          return fail(-kReferenceNotPositive);
-        }
-      if (NREF > 3) return fail(-kUnsupportedGroupType);
-      for (int k = 0; k < NREF; ++k)
-        if (ref[static_cast<std::size_t>(k)] > 2147300000) return fail(-kReferenceTooLarge);
-      const I8 nwall = d.at(IND, NWALL);
-      if (NREF == 1) {
-        const I8 r = ref[0];
-        if (nwall == -1) {
-          const I8 B = d.at(IND, IPTAB);
-          if (d.at(IND, NWTAB) < r) {
-            I8 from = B + d.at(IND, NWTAB) + 1;
-            dhs::CDAC01(d.at(IND, IATAB), from, B + r - (B + d.at(IND, NWTAB) + 1) + 1, 0);
-            if (dhs_failed()) return fail(dhs_status(-kTableWrite));
-            read_entry = false;
-          }
-        } else if (nwall >= 0) {
-          if (nwall < r && !widen({static_cast<I4>(r), 0, 0})) return;
-          if (d.at(IND, NWTAB) < r) {
-            d.at(IND, NWTAB) = r;
-            if (!header()) return;
-          }
-        }
-        P = d.at(IND, IPTAB) + r;
-        d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), r);
-        d.at(IND, IDSEQ) = r;
-        if (nwall == -1 && read_entry) {
-          if (!entry_io(P, entry, false)) return fail(-kTableRead);
-          read_entry = false;
-        }
-      } else {
-        if (nwall < 0 && nwall != -1) return corrupted();
-        const int used[3] = {NWTAB, NWTB2, NWTB3};
-        if (nwall == -1) {
-          const I8 S = d.at(IND, IDSEQ) + 1;
-          d.at(IND, IDSEQ) = S;
-          P = d.at(IND, IPTAB) + S;
-          for (int k = 0; k < NREF; ++k) d.at(IND, used[k]) = std::max(d.at(IND, used[k]), ref[static_cast<std::size_t>(k)]);
-          read_entry = false;
-        } else {
-          const int alloc[3] = {NWALL, NWAL2, NWAL3};
-          bool beyond = false;
-          std::array<I4, 3> sizes{};
-          for (int k = 0; k < NREF; ++k) {
-            const I8 dim = d.at(IND, alloc[k]);
-            beyond = beyond || ref[static_cast<std::size_t>(k)] > dim;
-            sizes[static_cast<std::size_t>(k)] = static_cast<I4>(std::max(dim, ref[static_cast<std::size_t>(k)]));
-          }
-          if (beyond && !widen(sizes)) return;
-          bool raised = false;
-          for (int k = 0; k < NREF; ++k)
-            if (ref[static_cast<std::size_t>(k)] > d.at(IND, used[k])) {
-              d.at(IND, used[k]) = ref[static_cast<std::size_t>(k)];
-              raised = true;
-            }
-          if (raised && !header()) return;
-          d.at(IND, IDSEQ) = ref[0];
-          d.at(IND, IDSQ2) = ref[1];
-          if (NREF == 3) d.at(IND, IDSQ3) = ref[2];
-          const I8 D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
-          P = d.at(IND, IPTAB) + (NREF == 2 ? (ref[0] - 1) * D2 + ref[1] : ((ref[0] - 1) * D2 + (ref[1] - 1)) * D3 + ref[2]);
-        }
-      }
+      if (!take_references()) return;
+      if (NREF == 1 ? !single_reference_entry(P, entry, read_entry) : !multi_reference_entry(P, read_entry)) return;
     }
     if (d.at(IND, NWALL) == -1) {
       d.at(IND, IPSEQ) = P;
     } else if (read_entry) {
       if (!entry_io(P, entry, false)) return fail(-kTableRead);
     }
-    const I8 NA = std::max<I8>(NW, NWR);
+    place_and_write(precision, P, entry, std::max<I8>(NW, NWR));
+  }
+
+  // The group's table on the output. A group without one gets a temporary table of its kind: code NREF
+  // for group types 0 and 1, ten times the type for 2, 3 and 5, NREF + 40 for a text group.
+  bool open_table() {
+    I4 s = 0;
+    FGRO73(NAME, IND, NREF, GT, s);
+    IERR = 0;
+    if (s == kUnknownGroup) NREF = 1;
+    if (s != kNoTable && s != kUnknownGroup) return true;
+    I4 code = -1;
+    if (GT == 0 || GT == 1) code = NREF;
+    else if (GT == 2 || GT == 3 || GT == 5) code = GT * 10;
+    else if (GT == 4) code = NREF + 40;
+    if (code >= 0) {
+      const std::array<I4, 3> temporary{-1, 0, 0};
+      I4 t = 0;
+      PTAB73(NAME, temporary, code, t);
+      if (t < 0) return failed(t);
+    }
+    FGRO73(NAME, IND, NREF, GT, s);
+    if (dhs_failed()) return failed(-kTableAllocation);
+    if (IND <= 0) return failed(-kTableNotCreated);  // no table could be made for this group
+    return true;
+  }
+
+  // A group without references: the next entry of its sequence, the table widened when it is full.
+  bool next_sequence_entry(I8& P, bool& read_entry) {
+    if (f.print_switch > 1) print("     PRES73, IDGR: " + eight(NAME));
+    const I8 S = d.at(IND, NWTAB) + 1;
+    d.at(IND, IDSEQ) = S;
+    const I8 nwall = d.at(IND, NWALL);
+    if (nwall == 0) {
+      corrupted();
+      return false;
+    }
+    if (nwall > 0 && nwall < S) {
+      if (S > INT32_MAX) return failed(-kReferenceTooLarge);
+      if (!widen({static_cast<I4>(S), 0, 0})) return false;
+      if (d.at(IND, NWTAB) < S) {
+        d.at(IND, NWTAB) = S;
+        if (!header()) return false;
+      }
+    }
+    P = d.at(IND, IPTAB) + S;
+    d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), S);
+    if (nwall == -1) read_entry = false;
+    return true;
+  }
+
+  // The record's references from its words (the third word first for a one-reference group of type 3,
+  // the sixth second for a two-reference group of type 5), each positive and within the table's reach.
+  bool take_references() {
+    const bool third = GT == 3 && NREF == 1;
+    ref[0] = word_int(word(third ? 3 : 2));
+    if (NREF >= 2) ref[1] = word_int(word(GT == 5 && NREF == 2 ? 6 : 3));
+    if (NREF >= 3) ref[2] = word_int(word(4));
+    if (f.print_switch > 3) print("     PRES73, IDGR: " + eight(NAME) + refs());
+    for (int k = 0; k < std::min<I4>(NREF, 3); ++k)
+      if (ref[static_cast<std::size_t>(k)] < 1) {
+        print("     Reference is zero or negative. IDGR:" + eight(NAME) + "  NREF:" + ed::fmt_i(NREF, 8) + "  IREF:" +
+              refs());
+        return failed(-kReferenceNotPositive);
+      }
+    if (NREF > 3) return failed(-kUnsupportedGroupType);
+    for (int k = 0; k < NREF; ++k)
+      if (ref[static_cast<std::size_t>(k)] > 2147300000) return failed(-kReferenceTooLarge);
+    return true;
+  }
+
+  // One reference R: entry R of the table. An open table (NWALL -1) has its new entries up to R set to
+  // zero; a table of fixed size is widened to reach R.
+  bool single_reference_entry(I8& P, I8& entry, bool& read_entry) {
+    const I8 nwall = d.at(IND, NWALL);
+    const I8 r = ref[0];
+    if (nwall == -1) {
+      const I8 B = d.at(IND, IPTAB);
+      if (d.at(IND, NWTAB) < r) {
+        I8 from = B + d.at(IND, NWTAB) + 1;
+        dhs::CDAC01(d.at(IND, IATAB), from, B + r - (B + d.at(IND, NWTAB) + 1) + 1, 0);
+        if (dhs_failed()) return failed(dhs_status(-kTableWrite));
+        read_entry = false;
+      }
+    } else if (nwall >= 0) {
+      if (nwall < r && !widen({static_cast<I4>(r), 0, 0})) return false;
+      if (d.at(IND, NWTAB) < r) {
+        d.at(IND, NWTAB) = r;
+        if (!header()) return false;
+      }
+    }
+    P = d.at(IND, IPTAB) + r;
+    d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), r);
+    d.at(IND, IDSEQ) = r;
+    if (nwall == -1 && read_entry) {
+      if (!entry_io(P, entry, false)) return failed(-kTableRead);
+      read_entry = false;
+    }
+    return true;
+  }
+
+  // Two or three references: an open table takes the next entry of its sequence and raises the highest
+  // references used; a fixed one is widened to reach them and gives the entry at their row-major place.
+  bool multi_reference_entry(I8& P, bool& read_entry) {
+    const I8 nwall = d.at(IND, NWALL);
+    if (nwall < 0 && nwall != -1) {
+      corrupted();
+      return false;
+    }
+    const int used[3] = {NWTAB, NWTB2, NWTB3};
+    if (nwall == -1) {
+      const I8 S = d.at(IND, IDSEQ) + 1;
+      d.at(IND, IDSEQ) = S;
+      P = d.at(IND, IPTAB) + S;
+      for (int k = 0; k < NREF; ++k) d.at(IND, used[k]) = std::max(d.at(IND, used[k]), ref[static_cast<std::size_t>(k)]);
+      read_entry = false;
+      return true;
+    }
+    const int alloc[3] = {NWALL, NWAL2, NWAL3};
+    bool beyond = false;
+    std::array<I4, 3> sizes{};
+    for (int k = 0; k < NREF; ++k) {
+      const I8 dim = d.at(IND, alloc[k]);
+      beyond = beyond || ref[static_cast<std::size_t>(k)] > dim;
+      sizes[static_cast<std::size_t>(k)] = static_cast<I4>(std::max(dim, ref[static_cast<std::size_t>(k)]));
+    }
+    if (beyond && !widen(sizes)) return false;
+    bool raised = false;
+    for (int k = 0; k < NREF; ++k)
+      if (ref[static_cast<std::size_t>(k)] > d.at(IND, used[k])) {
+        d.at(IND, used[k]) = ref[static_cast<std::size_t>(k)];
+        raised = true;
+      }
+    if (raised && !header()) return false;
+    d.at(IND, IDSEQ) = ref[0];
+    d.at(IND, IDSQ2) = ref[1];
+    if (NREF == 3) d.at(IND, IDSQ3) = ref[2];
+    const I8 D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
+    P = d.at(IND, IPTAB) + (NREF == 2 ? (ref[0] - 1) * D2 + ref[1] : ((ref[0] - 1) * D2 + (ref[1] - 1)) * D3 + ref[2]);
+    return true;
+  }
+
+  // The record's space and words for table entry P holding ENTRY: chained behind the records of its
+  // references (group type 5), or new space entered at P; a record already established stays as it is.
+  void place_and_write(int precision, I8 P, I8 entry, I8 NA) {
     I8 at = entry;
     if (GT == 5) {
-      const I8 L = dhs::MDIP02(d.at(IND, IFTAB));
-      const bool first = entry == 0 || (entry < 0 && NREF != 1) || (d.at(IND, NWALL) <= 0 && NREF != 1);
-      if (entry < 0 && NREF == 1) return established(P, entry);
-      I8 last = 0;
-      if (!first) {
-        // Follow the chain to its last record; one that comes back to a record it passed is damaged.
-        I8 count = 0;
-        if (!detail::walk_chain(d.at(IND, IFTAB), precision, entry, last, count)) {
-          if (dhs_failed()) return fail(dhs_status(-kRecordAllocation));
-          detail::report_chain_loop(NAME, entry);
-          return fail(-kRecordDestroyed);
-        }
-      }
-      at = allocate(precision, NA, L, true);
-      if (at == 0) return fail(dhs_status(-kRecordAllocation));
-      I8 zero = 0, pos = at;
-      if (first) {
-        if (!entry_io(P, pos, true)) return fail(dhs_status(-kTableWrite));
-      } else {
-        if (!link_io(precision, L, last, pos, true)) return fail(dhs_status(-kTableWrite));
-        d.at(IND, IPSEQ) = P;
-      }
-      if (!link_io(precision, L, at, zero, true)) return fail(dhs_status(-kTableWrite));
+      if (!chain_record(precision, P, entry, NA, at)) return;
     } else if (entry > 0) {
       return established(P, entry);
     } else if (entry == 0) {
@@ -331,6 +358,39 @@ struct Put {
       if (!entry_io(P, pos, true)) return fail(dhs_status(-kTableWrite));
     }
     write_data(precision, at);
+  }
+
+  // Group type 5: space AT for the record with a zero link word in front, entered at P when it is the
+  // first of its references, else linked behind the chain's last record. False after a failure, or when
+  // the record is already established (both reported).
+  bool chain_record(int precision, I8 P, I8 entry, I8 NA, I8& at) {
+    const I8 L = dhs::MDIP02(d.at(IND, IFTAB));
+    const bool first = entry == 0 || (entry < 0 && NREF != 1) || (d.at(IND, NWALL) <= 0 && NREF != 1);
+    if (entry < 0 && NREF == 1) {
+      established(P, entry);
+      return false;
+    }
+    I8 last = 0;
+    if (!first) {
+      // Follow the chain to its last record; one that comes back to a record it passed is damaged.
+      I8 count = 0;
+      if (!detail::walk_chain(d.at(IND, IFTAB), precision, entry, last, count)) {
+        if (dhs_failed()) return failed(dhs_status(-kRecordAllocation));
+        detail::report_chain_loop(NAME, entry);
+        return failed(-kRecordDestroyed);
+      }
+    }
+    at = allocate(precision, NA, L, true);
+    if (at == 0) return failed(dhs_status(-kRecordAllocation));
+    I8 zero = 0, pos = at;
+    if (first) {
+      if (!entry_io(P, pos, true)) return failed(dhs_status(-kTableWrite));
+    } else {
+      if (!link_io(precision, L, last, pos, true)) return failed(dhs_status(-kTableWrite));
+      d.at(IND, IPSEQ) = P;
+    }
+    if (!link_io(precision, L, at, zero, true)) return failed(dhs_status(-kTableWrite));
+    return true;
   }
 
   void established(I8 P, I8 entry) {
@@ -391,7 +451,7 @@ struct SequentialPut {
     print(status == -kFormattedWrite ? "     Error writing to formatted results file."
                                      : "     Error writing to unformatted results file.");
     print("     Fortran I/O Status value:" + ed::fmt_i(ios, 6));
-    print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(status, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+    detail::print_error_return_with_dhs("PRES73", status);
     return false;
   }
   bool line(const std::string& text) {
@@ -566,7 +626,7 @@ struct SequentialPut {
       // on such a record's end. A rest that is one record can only be written whole.
       if (NW - 4 <= size || MAXW < 4) {
         IERR = -kLongerThanBuffer;
-        print(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + ed::fmt_i(IERR, 6) + ed::fmt_i(dhs::dhscom().IERR, 6));
+        detail::print_error_return_with_dhs("PRES73", IERR);
         return false;
       }
       limit = std::min<I8>(limit, 4 + (MAXW - 4) / size * size);

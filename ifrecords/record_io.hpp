@@ -26,8 +26,13 @@ inline void print(std::string_view text) {
 }
 /// The line that ends every error report of ROUTINE: " *** ERROR RETURN FROM ", the routine's name,
 /// ", ERROR FLAG =" and STATUS as I6.
-inline void print_error_return(std::string_view routine, I4 status) {
-  print(" *** ERROR RETURN FROM " + std::string(routine) + ", ERROR FLAG =" + platform::edit::fmt_i(status, 6));
+inline std::string error_return_line(std::string_view routine, I4 status) {
+  return " *** ERROR RETURN FROM " + std::string(routine) + ", ERROR FLAG =" + platform::edit::fmt_i(status, 6);
+}
+inline void print_error_return(std::string_view routine, I4 status) { print(error_return_line(routine, status)); }
+/// The put routines' form of that line: the data handling system's error word follows STATUS, as I6.
+inline void print_error_return_with_dhs(std::string_view routine, I4 status) {
+  print(error_return_line(routine, status) + platform::edit::fmt_i(dhs::dhscom().IERR, 6));
 }
 /// IERR := STATUS, and ROUTINE's error-return line.
 inline void error_return(std::string_view routine, I4 status, I4& IERR) {

@@ -213,6 +213,10 @@ void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float
 
 namespace {
 
+// The positions of the fields KDFTCH reads in its lists of field ids, named as the fields.
+enum NodeField : std::size_t { LGC_LNO, LGC_SUP, LGC_GEL, LGC_ENO, LGC_IMA, LGC_NWA, LGW_NWE };
+enum CaseField : std::size_t { RES_IRES, RES_CALC, RES_CPLX, RES_CNB, RES_CNM, RES_CFC, RES_CPH, RES_NAME, RES_TEXT };
+
 /// The fields KDFTCH reads: of the coupling nodes (LGC, LGW) and of the result cases (RES).
 struct FetchFields {
   I4 lgc = 0, lgw = 0, res = 0;
@@ -224,7 +228,7 @@ struct FetchFields {
     const char* rnames[] = {"RES.IRES", "RES.CALC", "RES.CPLX", "RES.CNB", "RES.CNM", "RES.CFC", "RES.CPH", "RES.NAME", "RES.TEXT"};
     I4 kind = 0, s = 0;
     for (std::size_t k = 0; k < 7; ++k)
-      if (ds::DEGID(lnames[k], k == 6 ? lgw : lgc, lf[k], kind, s), s != 0) return s;
+      if (ds::DEGID(lnames[k], k == LGW_NWE ? lgw : lgc, lf[k], kind, s), s != 0) return s;
     for (std::size_t k = 0; k < 9; ++k)
       if (ds::DEGID(rnames[k], res, rf[k], kind, s), s != 0) return s;
     return 0;
@@ -239,6 +243,22 @@ struct CouplingNode {
   std::array<I4, 4> gel;
 };
 
+// Word positions, as 0-based indices, in the coupling node's fields:
+//   LGC.LNO  1 superelement reference, 2 internal node number;
+//   LGC.SUP  1 superelement type, 2 superelement index, 3 alias (the data set the node's loads go to);
+//   LGC.GEL  1 global superelement (-1: not coupled), 2 external element, 3 internal element, 4 element type.
+constexpr std::size_t LNO_NODE = 1;
+constexpr std::size_t SUP_INDEX = 1, SUP_ALIAS = 2;
+constexpr std::size_t GEL_SUPERELEMENT = 0, GEL_TYPE = 3;
+
+// The BNDISPL record in the record buffer, word W (1-based) at index W - 1:
+//   word 1 the record's length, 7 + the values; 2 the load case; 3 always 1; 4 the complex flag (0 real,
+//   1 complex); 5 not read by anyone, written 0; 6 the internal node number; 7 NDOF; 8 on the NDOF values,
+//   real parts first, then as many imaginary parts on a complex case.
+// Example: a real case on a node of 6 DOFs gives length 13, the values in words 8 to 13 (indices 7 to 12).
+constexpr std::size_t W_LENGTH = 0, W_LOAD_CASE = 1, W_ONE = 2, W_COMPLEX = 3, W_UNUSED = 4, W_NODE = 5, W_DOFS = 6,
+                      W_VALUES = 7;
+
 /// The coupling nodes, read once for every case.
 std::vector<CouplingNode> coupling_nodes(const FetchFields& f) {
   std::vector<CouplingNode> nodes;
@@ -247,11 +267,11 @@ std::vector<CouplingNode> coupling_nodes(const FetchFields& f) {
     if (rec == -1) return nodes;
     CouplingNode n{rec, {}, {}, {}};
     I4 len = 2;
-    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[0], n.lno, 2, len);
+    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[LGC_LNO], n.lno, 2, len);
     len = 3;
-    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[1], n.sup, 3, len);
+    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[LGC_SUP], n.sup, 3, len);
     len = 4;
-    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[2], n.gel, 4, len);
+    ds::DSXIA1(ds::JGET, f.lgc, rec, f.lf[LGC_GEL], n.gel, 4, len);
     nodes.push_back(n);
   }
 }
@@ -263,25 +283,25 @@ std::vector<I4> nodes_to_read_ahead(const FetchFields& f, const std::vector<Coup
   only = INT32_MIN;
   const float eps = iftoolkit::RMACON(4);
   for (const CouplingNode& n : nodes) {
-    if (n.gel[0] == -1) continue;
-    if (only != INT32_MIN && n.gel[0] != only) {
+    if (n.gel[GEL_SUPERELEMENT] == -1) continue;
+    if (only != INT32_MIN && n.gel[GEL_SUPERELEMENT] != only) {
       needed.clear();
       break;
     }
-    only = n.gel[0];
+    only = n.gel[GEL_SUPERELEMENT];
     I4 NN = 0, s = 0, ima = 1, nwa = -1;
-    setup::ELBNNE(n.gel[3], NN, s);
+    setup::ELBNNE(n.gel[GEL_TYPE], NN, s);
     if (s != 0) continue;
     NN = std::clamp<I4>(NN, 0, 27);
     std::array<I4, 27> eno{};
     std::array<float, 27> ws{};
     I4 len = NN;
-    ds::DSXIA1(ds::JGET, f.lgc, n.address, f.lf[3], eno, 27, len);
-    ds::DSXIV1(ds::JGET, f.lgc, n.address, f.lf[4], ima);
-    ds::DSXIV1(ds::JGET, f.lgc, n.address, f.lf[5], nwa);
+    ds::DSXIA1(ds::JGET, f.lgc, n.address, f.lf[LGC_ENO], eno, 27, len);
+    ds::DSXIV1(ds::JGET, f.lgc, n.address, f.lf[LGC_IMA], ima);
+    ds::DSXIV1(ds::JGET, f.lgc, n.address, f.lf[LGC_NWA], nwa);
     if (ima == 1 && nwa > 0) {
       len = NN;
-      ds::DSXRA1(ds::JGET, f.lgw, nwa, f.lf[6], ws, NN, len);
+      ds::DSXRA1(ds::JGET, f.lgw, nwa, f.lf[LGW_NWE], ws, NN, len);
     }
     for (I4 l = 0; l < NN; ++l)
       if (ima != 1 || std::fabs(ws[static_cast<std::size_t>(l)]) > eps) needed.push_back(eno[static_cast<std::size_t>(l)]);
@@ -306,8 +326,8 @@ bool read_case(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFrame& st
   c.text.assign(64, ' ');
   c.ires = c.cplx = c.cnb = 0;
   I4 ln = 64, lt = 64;
-  ds::DSXCV2(ds::JGET, f.res, rec, f.rf[7], c.name, ln, f.rf[8], c.text, lt);
-  ds::DSXIV3(ds::JGET, f.res, rec, f.rf[0], c.ires, f.rf[2], c.cplx, f.rf[3], c.cnb);
+  ds::DSXCV2(ds::JGET, f.res, rec, f.rf[RES_NAME], c.name, ln, f.rf[RES_TEXT], c.text, lt);
+  ds::DSXIV3(ds::JGET, f.res, rec, f.rf[RES_IRES], c.ires, f.rf[RES_CPLX], c.cplx, f.rf[RES_CNB], c.cnb);
   if (c.cnb <= 1000) return true;
   const std::vector<std::string> labels{"RESULT CASE NO.:", "NO. OF BASIC RESULTCASES IN COMB:",
                                         "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"};
@@ -326,14 +346,14 @@ bool read_combination(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFr
     std::vector<std::string> bname(1, std::string(64, ' '));
     std::vector<float> factor(1), phase(1);
     I4 one = 1;
-    ds::DEDYAC(2, f.res, rec, f.rf[4], j, one, bname);
+    ds::DEDYAC(2, f.res, rec, f.rf[RES_CNM], j, one, bname);
     one = 1;
-    ds::DEDYAR(2, f.res, rec, f.rf[5], j, one, factor);
+    ds::DEDYAR(2, f.res, rec, f.rf[RES_CFC], j, one, factor);
     one = 1;
-    ds::DEDYAR(2, f.res, rec, f.rf[6], j, one, phase);
+    ds::DEDYAR(2, f.res, rec, f.rf[RES_CPH], j, one, phase);
     I4 pos = 0, brec = -1, bires = 0;
-    ds::DSKCV1(f.res, f.rf[7], runenv::fit(bname[0], 64), pos, brec);
-    if (brec >= 0) ds::DSXIV1(ds::JGET, f.res, brec, f.rf[0], bires);
+    ds::DSKCV1(f.res, f.rf[RES_NAME], runenv::fit(bname[0], 64), pos, brec);
+    if (brec >= 0) ds::DSXIV1(ds::JGET, f.res, brec, f.rf[RES_IRES], bires);
     if (brec < 0 || bires == 0) {
       step.status = brec < 0 ? -1 : -2;
       const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
@@ -354,21 +374,21 @@ void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const s
                     I4 mask) {
   std::array<float, 10000>& b = setup::kdrbuf();
   const I4 nv = ndof * (c.cplx + 1);
-  b[0] = float(7 + nv);
-  b[1] = float(c.ires + nres * (n.sup[1] - 1));
-  b[2] = 1.0f;
-  b[3] = float(c.cplx);
-  b[4] = 0.0f;
-  b[5] = float(n.lno[1]);
-  b[6] = float(ndof);
-  std::copy_n(values.begin(), nv, b.begin() + 7);
+  b[W_LENGTH] = float(static_cast<I4>(W_VALUES) + nv);
+  b[W_LOAD_CASE] = float(c.ires + nres * (n.sup[SUP_INDEX] - 1));
+  b[W_ONE] = 1.0f;
+  b[W_COMPLEX] = float(c.cplx);
+  b[W_UNUSED] = 0.0f;
+  b[W_NODE] = float(n.lno[LNO_NODE]);
+  b[W_DOFS] = float(ndof);
+  std::copy_n(values.begin(), nv, b.begin() + W_VALUES);
   if (!setup::kdparm().SOME_DOFS || ndof <= 0) return;
   for (I4 i = 1; i <= ndof; ++i) {
     std::int64_t p10 = 1;
     for (I4 k = 0; k < ndof - i; ++k) p10 *= 10;
     if ((mask % (p10 * 10)) / p10 == 0) {
-      b[static_cast<std::size_t>(6 + i)] = 0.0f;
-      if (c.cplx == 1) b[static_cast<std::size_t>(6 + ndof + i)] = 0.0f;
+      b[W_VALUES + static_cast<std::size_t>(i - 1)] = 0.0f;  // the real part of DOF I
+      if (c.cplx == 1) b[W_VALUES + static_cast<std::size_t>(ndof + i - 1)] = 0.0f;  // its imaginary part
     }
   }
 }
@@ -411,8 +431,8 @@ bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nod
     prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed);
   }
   for (const CouplingNode& n : nodes) {
-    if (n.gel[0] == -1) continue;
-    if (!select_global(n.gel[0], selected, step)) return false;
+    if (n.gel[GEL_SUPERELEMENT] == -1) continue;
+    if (!select_global(n.gel[GEL_SUPERELEMENT], selected, step)) return false;
     start_case(selected, c.ires, c.comb, c.cnb);
     std::array<float, 12> values{};
     I4 ndofg = 0, ndof = 0, mask = 0;
@@ -421,9 +441,9 @@ bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nod
     if (step.status != 0) return false;
     bndispl_record(n, c, nres, values, std::clamp<I4>(ndof, 0, 6), mask);
     step.call("KDWBND");
-    KDWBND(IFIL1, IFIL2, n.sup[2], ICUR, 10000, setup::kdrbuf(), step.status);
+    KDWBND(IFIL1, IFIL2, n.sup[SUP_ALIAS], ICUR, 10000, setup::kdrbuf(), step.status);
     if (step.status != 0) return false;
-    ICUR = n.sup[2];
+    ICUR = n.sup[SUP_ALIAS];
   }
   KDWBND(IFIL1, IFIL2, -1, ICUR, 10000, setup::kdrbuf(), step.status);
   if (step.status != 0) return false;

@@ -11,6 +11,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 #include "runenv/fields.hpp"
 
 namespace {
@@ -228,23 +229,9 @@ TEST(GroupLookUp, ReleasedEntries) {
   EXPECT_FALSE(d.consistent());
 }
 
-// The data handling system started as the toolkit does, with MD-file 3 opened NEW with block size NWS.
-void start_dhs(std::int64_t nws) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  std::int64_t n = nws;
-  std::string name = "f3.vin", status = "NEW     ";
-  dhs::MAOP02(3, n, 7, name, status);
-  ASSERT_EQ(d.IERR, 0);
-}
-
 TEST(RecordSpace, ChunksPerKindAndClosing) {
   dhs_test::Listing listing;
-  start_dhs(64);
+  ifrecords_test::start_md_file("f3.vin", 64);
   I8 pos = 0;
   I4 ierr = 0;
   CHNK73("BNDISPL", 10, 0, 3, pos, 0, ierr);  // a pointer table of first size 10 opens slots 1 to 10
@@ -284,7 +271,7 @@ TEST(RecordSpace, ChunksPerKindAndClosing) {
 
 TEST(RecordSpace, ManyKindsSpreadOverTheSlots) {
   dhs_test::Listing listing;
-  start_dhs(64);
+  ifrecords_test::start_md_file("f3.vin", 64);
   I8 pos = 0;
   I4 ierr = 0;
   CHNK73("GNODE", 1000, 0, 3, pos, 0, ierr);

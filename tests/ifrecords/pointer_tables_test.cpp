@@ -11,22 +11,15 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/results_fixture.hpp"
 
 namespace {
 
 using namespace ifrecords;
 
 void start(const std::string& dir) {
-  dhs::DHSCOM& d = dhs::dhscom();
-  d.IPSWCD = d.IPSWMD = d.IPSWAL = d.IPSWSA = -1;
-  std::int64_t nsf = 0, nwr = 0;
-  const std::int64_t mnws[] = {1, 1, 1}, mmdfu[] = {12, 13, 0}, mcdfu[] = {10, 21};
-  dhs::OPEN00(30, 3, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
-  ASSERT_EQ(d.IERR, 0);
-  std::int64_t n = 64;
-  std::string name = dir + "/f3.vin", status = "NEW     ";
-  dhs::MAOP02(3, n, 7, name, status);
-  ASSERT_EQ(d.IERR, 0);
+  ifrecords_test::start_md_file(dir + "/f3.vin");
+  if (::testing::Test::HasFatalFailure()) return;
   rdir73() = RDIR73{};
   rfil73() = RFIL73{};
   I4 in = 3, out = 3, ierr = 0;

@@ -1,6 +1,7 @@
 // tests/ifrecords/results_fixture.hpp: the set-up the record library's tests share: the data handling
-// system started as the toolkit starts it, the toolkit's MD-file list, a clean directory and results-file
-// table, and a direct-access results file opened NEW as the current input and output.
+// system started as the toolkit starts it (alone, or with MD-file 3 opened NEW), the toolkit's MD-file
+// list, a clean directory and results-file table, and a direct-access results file opened NEW as the
+// current input and output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +36,17 @@ inline void start_dhs(const Start& s = {}) {
   const std::int64_t mcdfu[] = {10, 21};
   dhs::OPEN00(30, s.md_files, nsf, nwr, {}, mnws, mcdfu, mmdfu, {});
   ASSERT_EQ(d.IERR, 0);
+}
+
+/// start_dhs, then MD-file 3 opened NEW on unit 7 as PATH, in blocks of NWS words: the file alone, for the
+/// tests that set up the directory and the results-file table themselves.
+inline void start_md_file(const std::string& path, std::int64_t nws = 64) {
+  start_dhs();
+  if (::testing::Test::HasFatalFailure()) return;
+  std::int64_t n = nws;
+  std::string name = path, status = "NEW     ";
+  dhs::MAOP02(3, n, 7, name, status);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
 }
 
 /// start_dhs, the toolkit's MD-file list (MD-file 3 on unit 7, 4 on unit 8) and a clean directory and
