@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "e2e/programs.hpp"
 #include "fem_records.hpp"
 
 using keldar_test::read_lines;
@@ -19,9 +20,9 @@ using keldar_test::TempDir;
 
 namespace {
 
-const std::string kExe = KELDAR_EXE;
-const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
-const std::filesystem::path kInput = std::filesystem::path(KELDAR_TEST_DATA).parent_path().parent_path() / "examples" / "input";
+using e2e::kExe;
+using e2e::kConverter;
+using e2e::kInput;
 
 std::size_t find(const std::vector<std::string>& lines, const std::string& line, std::size_t from = 0) {
   for (std::size_t k = from; k < lines.size(); ++k)

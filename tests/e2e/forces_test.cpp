@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "e2e/programs.hpp"
 #include "fem_records.hpp"
 #include "iftoolkit/fem_files.hpp"
 
@@ -26,9 +27,9 @@ using keldar_test::TempDir;
 
 namespace {
 
-const std::string kExe = KELDAR_EXE;
-const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
-const std::filesystem::path kInput = std::filesystem::path(KELDAR_TEST_DATA).parent_path().parent_path() / "examples" / "input";
+using e2e::kExe;
+using e2e::kConverter;
+using e2e::kInput;
 
 // Element e's nodal force component c at its node position p in load case L; case 3 is complex, its
 // imaginary parts half the real ones plus 1.

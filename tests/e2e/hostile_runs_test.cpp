@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "e2e/programs.hpp"
 #include "platform/os.hpp"
 
 extern char** environ;
@@ -28,9 +29,9 @@ using keldar_test::write_file;
 
 namespace {
 
-const std::string kExe = KELDAR_EXE;
-const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
-const std::filesystem::path kInput = std::filesystem::path(KELDAR_TEST_DATA).parent_path().parent_path() / "examples" / "input";
+using e2e::kExe;
+using e2e::kConverter;
+using e2e::kInput;
 
 bool contains(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& l : lines)

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "common/test_support.hpp"
+#include "e2e/programs.hpp"
 #include "platform/os.hpp"
 
 using keldar_test::read_file;
@@ -18,7 +19,7 @@ using keldar_test::TempDir;
 
 namespace {
 
-const std::string kExe = KELDAR_EXE;
+using e2e::kExe;
 
 // A listing line from texts at 1-based columns, without trailing blanks.
 std::string row(std::initializer_list<std::pair<int, std::string>> items) {

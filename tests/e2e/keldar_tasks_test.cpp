@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "e2e/programs.hpp"
 
 using keldar_test::read_lines;
 using keldar_test::run_command;
@@ -17,7 +18,7 @@ using keldar_test::write_file;
 
 namespace {
 
-const std::string kExe = KELDAR_EXE;
+using e2e::kExe;
 
 /// The listing lines after the banner (which ends at line 32).
 std::vector<std::string> after_banner() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "e2e/programs.hpp"
 #include "fem_records.hpp"
 
 using e2e_test::records;
@@ -29,8 +30,8 @@ using keldar_test::write_file;
 
 namespace {
 
-const std::string kExe = KELDAR_EXE;
-const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
+using e2e::kExe;
+using e2e::kConverter;
 
 using V3 = std::array<double, 3>;
 

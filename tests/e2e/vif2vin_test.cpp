@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/test_support.hpp"
+#include "e2e/programs.hpp"
 
 using keldar_test::read_file;
 using keldar_test::run_command;
@@ -14,7 +15,7 @@ using keldar_test::write_file;
 
 namespace {
 
-const std::string kConverter = (std::filesystem::path(KELDAR_EXE).parent_path() / "vif2vin").string();
+using e2e::kConverter;
 const std::string kEnd = "IEND                0.00            0.00            0.00            0.00\n";
 
 }  // namespace
