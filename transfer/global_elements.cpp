@@ -30,6 +30,13 @@ I4 read_one(std::string_view name, I4 ref) {
 
 I4 Placement::select(I4 reference, std::string_view& callee) {
   if (reference == ref) return 0;
+  SelectedSet& last = search_state().selected;
+  if (last.kept && last.ref == reference) {
+    R = last.R, Rinv = last.Rinv;
+    ref = reference;
+    return 0;
+  }
+  last.ref = INT32_MIN;  // until this selection is complete
   callee = "CSEL73";
   I4 r = reference, s = 0;
   ifrecords::CSEL73(r, s);
@@ -47,6 +54,7 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
     if (s != 0) return s;
   }
   ref = reference;
+  if (last.kept) last.ref = reference, last.R = R, last.Rinv = Rinv;
   return 0;
 }
 

@@ -439,7 +439,9 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   setup::StepFrame step("KDMTCH", "matching", "DEGID");
   NMATCH = NNOMAT = 0;
   const setup::KDPARM& p = setup::kdparm();
-  detail::search_state().reset_indexes();  // built afresh for this model and these settings
+  detail::SearchState& state = detail::search_state();
+  state.reset_indexes();  // built afresh for this model and these settings
+  state.selected.kept = state.indexes_on;
   step.run([&] {
     const char* names[] = {"LGC.XYZ", "LGC.NOD", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN", "LGC.NTD", "LGW.NWE"};
     std::array<I4, 9> f{};
@@ -506,6 +508,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       ++NMATCH;
     }
   }, IERR);
+  state.selected = detail::SelectedSet{};  // others select sets after the matching
 }
 
 SearchCounts& search_counts() {

@@ -125,9 +125,19 @@ struct CaseValues {
   }
 };
 
+/// The result set the searches' placements selected last, with its matrices. Kept only while a matching
+/// runs with the indexes on: then nothing but the placements selects a set, so a node's search takes the
+/// set over without selecting it again.
+struct SelectedSet {
+  bool kept = false;           // a matching with the indexes on is running
+  I4 ref = INT32_MIN;          // the set selected last by a placement; INT32_MIN none (or a failed selection)
+  std::array<float, 16> R{}, Rinv{};
+};
+
 /// The state of the searches and the transfer between calls.
 struct SearchState {
   bool indexes_on = true;  // the switch itself (use_search_indexes) survives reset()
+  SelectedSet selected;
   /// By (superelement, element): what a binned element's preparation decided.
   std::unordered_map<std::uint64_t, KnownBox> known_boxes;
   WalkIndex walk_index;
@@ -141,6 +151,7 @@ struct SearchState {
     known_boxes.clear();
     walk_index = WalkIndex{};
     node_index = NodeIndex{};
+    selected = SelectedSet{};
   }
   /// Forgets everything kept (a new model or new tags).
   void reset() {
