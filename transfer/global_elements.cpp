@@ -84,13 +84,15 @@ I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, st
     if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
     const std::array<float, 10000>& b = setup::kdrbuf();
     known->x[0] = b[2], known->x[1] = b[3], known->x[2] = b[4];
+    // A superelement's placement is the same for every search, so the top-level point is kept too.
+    const std::array<float, 4> x{known->x[0], known->x[1], known->x[2], 1.0f};
+    std::array<float, 4> p{};
+    iftoolkit::MTXMUL(P.Rinv, x, p, 4, 4, 1);
+    known->top[0] = p[0], known->top[1] = p[1], known->top[2] = p[2];
     known->known = true;
   }
-  const std::array<float, 4> x{known->x[0], known->x[1], known->x[2], 1.0f};
-  std::array<float, 4> p{};
-  iftoolkit::MTXMUL(P.Rinv, x, p, 4, 4, 1);
-  local = {x[0], x[1], x[2]};
-  top = {p[0], p[1], p[2]};
+  local = {known->x[0], known->x[1], known->x[2]};
+  top = {known->top[0], known->top[1], known->top[2]};
   return 0;
 }
 

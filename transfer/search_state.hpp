@@ -135,9 +135,11 @@ struct NodeIndex {
   }
 };
 
-/// A global node's GCOORD coordinates in its superelement's axes.
+/// A global node's GCOORD coordinates in its superelement's axes, and brought to the top level by the
+/// superelement's placement.
 struct KnownNode {
   float x[3] = {0, 0, 0};
+  float top[3] = {0, 0, 0};
   bool known = false;
 };
 
