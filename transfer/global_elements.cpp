@@ -30,6 +30,13 @@ I4 read_one(std::string_view name, I4 ref) {
 
 I4 Placement::select(I4 reference, std::string_view& callee) {
   if (reference == ref) return 0;
+  SelectedSet& last = search_state().selected;
+  if (last.kept && last.ref == reference) {
+    R = last.R, Rinv = last.Rinv;
+    ref = reference;
+    return 0;
+  }
+  last.ref = INT32_MIN;  // until this selection is complete
   callee = "CSEL73";
   I4 r = reference, s = 0;
   ifrecords::CSEL73(r, s);
@@ -47,6 +54,7 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
     if (s != 0) return s;
   }
   ref = reference;
+  if (last.kept) last.ref = reference, last.R = R, last.Rinv = Rinv;
   return 0;
 }
 
@@ -76,13 +84,15 @@ I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, st
     if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
     const std::array<float, 10000>& b = setup::kdrbuf();
     known->x[0] = b[2], known->x[1] = b[3], known->x[2] = b[4];
+    // A superelement's placement is the same for every search, so the top-level point is kept too.
+    const std::array<float, 4> x{known->x[0], known->x[1], known->x[2], 1.0f};
+    std::array<float, 4> p{};
+    iftoolkit::MTXMUL(P.Rinv, x, p, 4, 4, 1);
+    known->top[0] = p[0], known->top[1] = p[1], known->top[2] = p[2];
     known->known = true;
   }
-  const std::array<float, 4> x{known->x[0], known->x[1], known->x[2], 1.0f};
-  std::array<float, 4> p{};
-  iftoolkit::MTXMUL(P.Rinv, x, p, 4, 4, 1);
-  local = {x[0], x[1], x[2]};
-  top = {p[0], p[1], p[2]};
+  local = {known->x[0], known->x[1], known->x[2]};
+  top = {known->top[0], known->top[1], known->top[2]};
   return 0;
 }
 

@@ -32,8 +32,8 @@ I4 element_node(int L);
 /// The external element number (value 1) of the element in KDRBUF.
 I4 element_external();
 /// GCOORD of internal node NODE of P's superelement: its coordinates in the superelement's axes into LOCAL
-/// and Rinv times (x, y, z, 1) into TOP, in single precision. The read status; each record is read once
-/// until the search state is reset.
+/// and Rinv times (x, y, z, 1) into TOP, in single precision. The read status; each record is read, and
+/// its point turned, once until the search state is reset.
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top);
 
 /// One message of the LINES, their "$" fields filled with VALUES in order, issued with SEVERITY.

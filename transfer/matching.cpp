@@ -97,6 +97,23 @@ struct ElementSearch {
     return nn > 0 && E.size > 0.0f ? Phase::kReady : Phase::kDropped;
   }
 
+  /// A ready solid as its preparation left it, when one of the last prepared holds it, with the placement
+  /// selected as the preparation selects it: kReady, kFailed (STATUS set), or kDropped when the element is
+  /// to be prepared.
+  Phase take_prepared(I4 IHREF, I4 IEL, const KnownBox* known, Prepared& E) {
+    if (known == nullptr || known->state != KnownBox::kReady) return Phase::kDropped;
+    const auto* slot = detail::search_state().prepared_solids.find(known->slot, detail::pair_key(IHREF, IEL));
+    if (slot == nullptr) return Phase::kDropped;
+    if ((status = place.select(IHREF, callee)) != 0) return Phase::kFailed;
+    callee = "GRES73";
+    E.D = slot->D;
+    E.S = slot->S;
+    E.size = slot->size;
+    std::copy_n(known->lo, 3, E.lo);
+    std::copy_n(known->hi, 3, E.hi);
+    return Phase::kReady;
+  }
+
   /// Whether P lies in the prepared box LO..HI grown by half its extent and the tolerance.
   bool in_box(const float* lo, const float* hi, const float* P) const {
     float glo[3], ghi[3];
@@ -118,14 +135,20 @@ struct ElementSearch {
     if (known != nullptr && known->state == KnownBox::kDropped) return false;
     if (known != nullptr && known->state == KnownBox::kReady && !in_box(known->lo, known->hi, point)) return false;
     Prepared E;
-    const Phase phase = prepare(IHREF, IELX, IEL, E);
-    if (phase == Phase::kFailed) return true;
-    if (known != nullptr) {
-      known->state = phase == Phase::kDropped ? KnownBox::kDropped : KnownBox::kReady;
-      std::copy_n(E.lo, 3, known->lo);
-      std::copy_n(E.hi, 3, known->hi);
+    const Phase taken = take_prepared(IHREF, IEL, known, E);
+    if (taken == Phase::kFailed) return true;
+    if (taken != Phase::kReady) {
+      const Phase phase = prepare(IHREF, IELX, IEL, E);
+      if (phase == Phase::kFailed) return true;
+      if (known != nullptr) {
+        known->state = phase == Phase::kDropped ? KnownBox::kDropped : KnownBox::kReady;
+        std::copy_n(E.lo, 3, known->lo);
+        std::copy_n(E.hi, 3, known->hi);
+        if (phase == Phase::kReady && E.S.solid && !E.S.shell && !E.S.beam)
+          known->slot = detail::search_state().prepared_solids.keep(detail::pair_key(IHREF, IEL), E.D, E.S, E.size);
+      }
+      if (phase == Phase::kDropped) return false;
     }
-    if (phase == Phase::kDropped) return false;
     if (!in_box(E.lo, E.hi, point)) return false;
     detail::ElementData& D = E.D;
     const bool solid = E.S.solid, shell = E.S.shell, beam = E.S.beam;
@@ -439,7 +462,9 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   setup::StepFrame step("KDMTCH", "matching", "DEGID");
   NMATCH = NNOMAT = 0;
   const setup::KDPARM& p = setup::kdparm();
-  detail::search_state().reset_indexes();  // built afresh for this model and these settings
+  detail::SearchState& state = detail::search_state();
+  state.reset_indexes();  // built afresh for this model and these settings
+  state.selected.kept = state.indexes_on;
   step.run([&] {
     const char* names[] = {"LGC.XYZ", "LGC.NOD", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN", "LGC.NTD", "LGW.NWE"};
     std::array<I4, 9> f{};
@@ -506,6 +531,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       ++NMATCH;
     }
   }, IERR);
+  state.selected = detail::SelectedSet{};  // others select sets after the matching
 }
 
 SearchCounts& search_counts() {

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "transfer/element_data.hpp"
+
 namespace transfer::detail {
 
 using I4 = std::int32_t;
@@ -26,6 +28,38 @@ struct KnownBox {
   enum State : std::uint8_t { kUnknown, kDropped, kReady };
   State state = kUnknown;
   float lo[3] = {}, hi[3] = {};
+  I4 slot = -1;  // its slot among the prepared solids, while the slot still holds it
+};
+
+/// The solids the binned search prepared last, in a ring of slots: the nodes of one region meet the same
+/// few elements, and a solid's preparation reads the same records and says nothing each time, so a node
+/// takes the element as it was prepared. The oldest slot is reused.
+struct PreparedSolids {
+  static constexpr std::size_t kSlots = 256;
+  struct Slot {
+    std::uint64_t key = 0;  // pair_key of the element held
+    bool used = false;
+    ElementData D;
+    Searched S;
+    float size = 0;
+  };
+  std::vector<Slot> slots;
+  std::size_t next = 0;
+  /// The slot of KEY when it is held.
+  const Slot* find(I4 slot, std::uint64_t key) const {
+    if (slot < 0 || static_cast<std::size_t>(slot) >= slots.size()) return nullptr;
+    const Slot& s = slots[static_cast<std::size_t>(slot)];
+    return s.used && s.key == key ? &s : nullptr;
+  }
+  /// Keeps D, S and SIZE under KEY; the slot's number.
+  I4 keep(std::uint64_t key, const ElementData& D, const Searched& S, float size) {
+    if (slots.empty()) slots.resize(kSlots);
+    const std::size_t at = next;
+    next = (next + 1) % kSlots;
+    Slot& s = slots[at];
+    s.key = key, s.used = true, s.D = D, s.S = S, s.size = size;
+    return static_cast<I4>(at);
+  }
 };
 /// A uniform grid of boxes: each entry goes into every cell its box meets (very large boxes into a list of
 /// their own); a point's entries are those whose box holds it, in entry order.
@@ -101,9 +135,11 @@ struct NodeIndex {
   }
 };
 
-/// A global node's GCOORD coordinates in its superelement's axes.
+/// A global node's GCOORD coordinates in its superelement's axes, and brought to the top level by the
+/// superelement's placement.
 struct KnownNode {
   float x[3] = {0, 0, 0};
+  float top[3] = {0, 0, 0};
   bool known = false;
 };
 
@@ -125,11 +161,22 @@ struct CaseValues {
   }
 };
 
+/// The result set the searches' placements selected last, with its matrices. Kept only while a matching
+/// runs with the indexes on: then nothing but the placements selects a set, so a node's search takes the
+/// set over without selecting it again.
+struct SelectedSet {
+  bool kept = false;           // a matching with the indexes on is running
+  I4 ref = INT32_MIN;          // the set selected last by a placement; INT32_MIN none (or a failed selection)
+  std::array<float, 16> R{}, Rinv{};
+};
+
 /// The state of the searches and the transfer between calls.
 struct SearchState {
   bool indexes_on = true;  // the switch itself (use_search_indexes) survives reset()
+  SelectedSet selected;
   /// By (superelement, element): what a binned element's preparation decided.
   std::unordered_map<std::uint64_t, KnownBox> known_boxes;
+  PreparedSolids prepared_solids;
   WalkIndex walk_index;
   NodeIndex node_index;
   /// By (superelement, node): the GCOORD coordinates read so far.
@@ -139,8 +186,10 @@ struct SearchState {
   /// differ).
   void reset_indexes() {
     known_boxes.clear();
+    prepared_solids = PreparedSolids{};
     walk_index = WalkIndex{};
     node_index = NodeIndex{};
+    selected = SelectedSet{};
   }
   /// Forgets everything kept (a new model or new tags).
   void reset() {

@@ -268,24 +268,31 @@ TEST(Matching, EveryModeOnOneModel) {
 // Many nodes over a block of separate hexahedra (shared faces, gaps and overlaps of the grown boxes):
 // the bins with what they remember of each element, the walk through its index and the plain walk give
 // the same matches and weights, with and without the continued search.
-TEST(Matching, IndexedAndPlainSearchesAgreeOnRandomNodes) {
-  AppRun app;
+// A block of NX x NY x NZ separate hexahedra of side 10 and COUNT coupling nodes spread at random over it
+// and 2 beyond, with the search box and a bin grid of 3 subdivisions for tolerance TOL.
+void block_with_random_nodes(int nx, int ny, int nz, I4 count, unsigned seed, float tol) {
   std::vector<std::array<double, 3>> nodes;
   std::vector<Element> elements;
-  for (int k = 0; k < 3; ++k)
-    for (int j = 0; j < 4; ++j)
-      for (int i = 0; i < 4; ++i) elements.push_back(hexahedron(nodes, X0 + 10 * i, Y0 + 10 * j, 10 * k, 10));
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) elements.push_back(hexahedron(nodes, X0 + 10 * i, Y0 + 10 * j, 10 * k, 10));
   global_model(nodes, elements);
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> u(-2.0, 42.0), w(-2.0, 32.0);
-  for (I4 n = 1; n <= 150; ++n) coupling_node({float(X0 + u(random)), float(Y0 + u(random)), float(w(random))}, n);
-  const float tol = 0.5f;
-  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> u(-2.0, 10.0 * nx + 2), v(-2.0, 10.0 * ny + 2), w(-2.0, 10.0 * nz + 2);
+  for (I4 n = 1; n <= count; ++n) coupling_node({float(X0 + u(random)), float(Y0 + v(random)), float(w(random))}, n);
+  I4 ierr = 9;
   transfer::KDBNBX(tol, ierr);
   ASSERT_EQ(ierr, 0);
   setup::kdparm().NBIN_SUBDIV = 3;
   transfer::KDINI_BINSRCH(tol, ierr);
   ASSERT_EQ(ierr, 0);
+}
+
+TEST(Matching, IndexedAndPlainSearchesAgreeOnRandomNodes) {
+  AppRun app;
+  const float tol = 0.5f;
+  block_with_random_nodes(4, 4, 3, 150, 7, tol);
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
   for (bool cont : {false, true}) {
     setup::kdparm().CONT_SEARCH = cont;
     std::vector<std::vector<Matched>> results;
@@ -307,6 +314,31 @@ TEST(Matching, IndexedAndPlainSearchesAgreeOnRandomNodes) {
         EXPECT_EQ(results[m][k].w, results[0][k].w) << cont << " " << m << " " << k;
         EXPECT_EQ(results[m][k].dist, results[0][k].dist) << cont << " " << m << " " << k;
       }
+  }
+  transfer::use_search_indexes(true);
+}
+
+// More solids than the binned search keeps prepared, met by nodes in random order: elements are prepared
+// afresh after their slot was reused, and the matches equal those of the bins with every entry read.
+TEST(Matching, PreparedSolidsReusedAgreeWithEveryEntryRead) {
+  AppRun app;
+  const float tol = 0.5f;
+  block_with_random_nodes(8, 8, 5, 400, 11, tol);
+  I4 ierr = 9, nmatch = 0, nnomat = 0;
+  setup::kdparm().BINSRCH_ON = true;
+  std::vector<std::vector<Matched>> results;
+  for (bool indexes : {true, false}) {
+    transfer::use_search_indexes(indexes);
+    reset_matches();
+    transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_GT(nmatch, 300);
+    results.push_back(matches());
+  }
+  for (std::size_t k = 0; k < results[0].size(); ++k) {
+    EXPECT_EQ(results[0][k].element, results[1][k].element) << k;
+    EXPECT_EQ(results[0][k].w, results[1][k].w) << k;
+    EXPECT_EQ(results[0][k].dist, results[1][k].dist) << k;
   }
   transfer::use_search_indexes(true);
 }
