@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,20 @@ inline std::vector<std::pair<std::string, std::vector<double>>> records(const st
     for (std::size_t p = 8; p + 16 <= l.size(); p += 16) out.back().second.push_back(std::stod(l.substr(p, 16)));
   }
   return out;
+}
+
+/// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's
+/// length first (the results records of a VIF file carry it, the model records do not).
+inline std::string record(const std::string& name, std::vector<double> values, bool counted = false) {
+  if (counted) values.insert(values.begin(), double(values.size() + 1));
+  std::string out = name + std::string(8 - name.size(), ' ');
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k > 0 && k % 4 == 0) out += "\n        ";
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.8E", values[k]);
+    out += b;
+  }
+  return out + "\n";
 }
 
 }  // namespace e2e_test

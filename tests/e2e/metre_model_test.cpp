@@ -22,6 +22,7 @@
 #include "e2e/programs.hpp"
 #include "fem_records.hpp"
 
+using e2e_test::record;
 using e2e_test::records;
 using keldar_test::read_lines;
 using keldar_test::run_command;
@@ -34,20 +35,6 @@ using e2e::kExe;
 using e2e::kConverter;
 
 using V3 = std::array<double, 3>;
-
-/// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's
-/// length first (the results records of a VIF file carry it, the model records do not).
-std::string record(const std::string& name, std::vector<double> values, bool counted = false) {
-  if (counted) values.insert(values.begin(), double(values.size() + 1));
-  std::string out = name + std::string(8 - name.size(), ' ');
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    if (k > 0 && k % 4 == 0) out += "\n        ";
-    char b[32];
-    std::snprintf(b, sizeof b, "%16.8E", values[k]);
-    out += b;
-  }
-  return out + "\n";
-}
 
 V3 cross(const V3& a, const V3& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 

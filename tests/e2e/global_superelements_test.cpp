@@ -1,0 +1,221 @@
+// A global model of three superelements run through vif2vin and keldar: a top superelement (result set 1,
+// with the HIERARCH and HSUPTRAN records) over two children of two 8-node hexahedra each (LHEX), child A
+// (set 2) in the top-level axes and child B (set 3) turned and moved by its RSUPTRAN. Both children carry
+// one displacement field u = c + G x of the top-level point x, child B's values in its own axes. The
+// sub-model's coupling nodes lie alternately in A and B, then in pairs, so that a search follows one in
+// the other child (another result set and placement) as well as one in its own (the set taken over). Every node is matched and gets the field at its point, with the bin search on and
+// off, and both runs write the same prescribed displacements.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "e2e/programs.hpp"
+#include "fem_records.hpp"
+
+using e2e_test::record;
+using e2e_test::records;
+using keldar_test::read_lines;
+using keldar_test::run_command;
+using keldar_test::TempDir;
+using keldar_test::write_file;
+
+namespace {
+
+using e2e::kConverter;
+using e2e::kExe;
+
+using V3 = std::array<double, 3>;
+using M3 = std::array<V3, 3>;
+
+const std::string kEnd = "IEND                0.00            0.00            0.00            0.00\n";
+
+V3 times(const M3& A, const V3& v) {
+  V3 r{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) r[i] += A[i][j] * v[j];
+  return r;
+}
+M3 transposed(const M3& A) {
+  M3 T{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) T[i][j] = A[j][i];
+  return T;
+}
+M3 product(const M3& A, const M3& B) {
+  M3 P{};
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j)
+      for (std::size_t k = 0; k < 3; ++k) P[i][j] += A[i][k] * B[k][j];
+  return P;
+}
+
+/// A child's placement: top-level point = Q local + t.
+struct Placement {
+  M3 Q;
+  V3 t;
+  V3 top(const V3& local) const {
+    V3 p = times(Q, local);
+    for (std::size_t i = 0; i < 3; ++i) p[i] += t[i];
+    return p;
+  }
+  /// The 4 x 4 matrix carrying top-level points into the child's axes, by columns.
+  std::vector<double> to_local() const {
+    const M3 QT = transposed(Q);
+    const V3 back = times(QT, t);
+    std::vector<double> m;
+    for (std::size_t j = 0; j < 3; ++j) m.insert(m.end(), {QT[0][j], QT[1][j], QT[2][j], 0.0});
+    m.insert(m.end(), {-back[0], -back[1], -back[2], 1.0});
+    return m;
+  }
+};
+
+const Placement kA{{V3{1, 0, 0}, V3{0, 1, 0}, V3{0, 0, 1}}, {0, 0, 0}};
+const Placement kB = [] {
+  const double a = 30 * M_PI / 180, b = 20 * M_PI / 180;
+  const M3 z{V3{std::cos(a), -std::sin(a), 0}, V3{std::sin(a), std::cos(a), 0}, V3{0, 0, 1}};
+  const M3 x{V3{1, 0, 0}, V3{0, std::cos(b), -std::sin(b)}, V3{0, std::sin(b), std::cos(b)}};
+  return Placement{product(z, x), {40, 5, 2}};
+}();
+
+// The fields of the top-level point, case 1 with G, case 2 with G transposed.
+const V3 kC{1.0e-3, -2.0e-3, 5.0e-4};
+const M3 kG{V3{2.0e-4, 1.0e-4, -3.0e-4}, V3{-1.0e-4, 4.0e-4, 2.0e-4}, V3{5.0e-5, -2.0e-4, 1.0e-4}};
+V3 field(int c, const V3& x) {
+  V3 u = times(c == 1 ? kG : transposed(kG), x);
+  for (std::size_t i = 0; i < 3; ++i) u[i] += kC[i] * c;
+  return u;
+}
+
+// Each child in its own axes: the nodes of the grid 3 x 2 x 2 over [0, 20] x [0, 10] x [0, 10], node
+// 1 + i + 3 j + 6 k at (10 i, 10 j, 10 k), and the two hexahedra side by side along x.
+V3 grid_node(int n) { return {10.0 * ((n - 1) % 3), 10.0 * ((n - 1) / 3 % 2), 10.0 * ((n - 1) / 6)}; }
+std::vector<int> hexahedron(int e) {  // corners (+,+), (-,+), (-,-), (+,-) below, then above
+  std::vector<int> nodes;
+  for (int k = 0; k < 2; ++k)
+    for (const auto& [i, j] : {std::pair{e + 1, 1}, std::pair{e, 1}, std::pair{e, 0}, std::pair{e + 1, 0}})
+      nodes.push_back(1 + i + 3 * j + 6 * k);
+  return nodes;
+}
+
+/// The file of a child superelement: its nodes, elements, material, placement and the fields on its nodes
+/// in its own axes.
+std::string child(const Placement& P, bool placed) {
+  std::string s = record("IDENT", {1, placed ? 2.0 : 1.0, 0, 0});
+  for (int n = 1; n <= 12; ++n) s += record("GNODE", {double(100 + n), double(n), 3, 123});
+  for (int n = 1; n <= 12; ++n) {
+    const V3 x = grid_node(n);
+    s += record("GCOORD", {double(n), x[0], x[1], x[2]});
+  }
+  s += record("MISOSEL", {1, 2.1e11, 0.3, 7850, 0});
+  for (int e = 0; e < 2; ++e) {
+    std::vector<double> w{double(1001 + e), double(1 + e), 21, 0};
+    for (int n : hexahedron(e)) w.push_back(n);
+    s += record("GELMNT1", w);
+  }
+  for (int e = 1; e <= 2; ++e) s += record("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  if (placed) {
+    std::vector<double> w{1};
+    for (double v : P.to_local()) w.push_back(v);
+    s += record("RSUPTRAN", w, true);
+  }
+  s += record("RDNODRES", {1, 3, 1, 2, 3}, true);
+  for (int c : {1, 2}) s += record("RDRESREF", {double(c), 1, double(c), 0, 0}, true);
+  s += record("RVNODDIS", {-4, 2, 2, 12});
+  const M3 QT = transposed(P.Q);
+  for (int c : {1, 2})
+    for (int n = 1; n <= 12; ++n) {
+      const V3 u = times(QT, field(c, P.top(grid_node(n))));
+      s += record("RVNODDIS", {double(c), double(n), 1, 0, u[0], u[1], u[2]}, true);
+    }
+  return s + kEnd;
+}
+
+/// The top superelement: the hierarchy (top type 3 over children of types 1 and 2) and the placements.
+std::string top() {
+  std::string s = record("IDENT", {2, 3, 0, 0});
+  s += record("HIERARCH", {1, 3, 1, 2, 1, 1, 2, 2, 3}, true);
+  s += record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  s += record("HIERARCH", {3, 2, 1, 1, 3, 1, 0}, true);
+  for (const auto& [ref, P] : {std::pair{2, kA}, std::pair{3, kB}}) {
+    std::vector<double> w{double(ref)};
+    for (double v : P.to_local()) w.push_back(v);
+    s += record("HSUPTRAN", w, true);
+  }
+  return s + kEnd;
+}
+
+// Points in a child's axes: inside either hexahedron, on their shared face, near corners.
+const std::vector<V3> kLocal{{3, 2, 7}, {15, 8, 1.5}, {10, 5, 5}, {7.5, 9, 9}, {18, 1, 4}, {1, 6, 2}, {12.5, 0.5, 9.5}};
+
+/// The coupling nodes' top-level points: first alternately in A and B, then in pairs (B B A A ...), so that
+/// a search follows one in the other child as well as one in its own.
+std::vector<V3> coupling_points() {
+  std::vector<V3> out;
+  for (const V3& l : kLocal) out.push_back(kA.top(l)), out.push_back(kB.top(l));
+  for (std::size_t k = 0; k < kLocal.size(); ++k) out.push_back((k / 2) % 2 == 0 ? kB.top(kLocal[k]) : kA.top(kLocal[k]));
+  return out;
+}
+bool in_b(int n) { return n <= 14 ? n % 2 == 0 : ((n - 15) / 2) % 2 == 0; }
+
+std::string sub_model(const std::vector<V3>& points) {
+  std::string s = record("IDENT", {1, 1, 0, 0});
+  for (std::size_t n = 1; n <= points.size(); ++n) s += record("GNODE", {double(500 + n), double(n), 3, 123});
+  for (std::size_t n = 1; n <= points.size(); ++n) {
+    const V3& x = points[n - 1];
+    s += record("GCOORD", {double(n), x[0], x[1], x[2]});
+  }
+  for (std::size_t n = 1; n <= points.size(); ++n) s += record("BNBCD", {double(n), 3, 2, 2, 2});
+  return s + kEnd;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(GlobalSuperelements, NodesAlternatingBetweenPlacedChildrenGetTheFieldWithAndWithoutBins) {
+  const std::vector<V3> points = coupling_points();
+  std::map<std::string, std::vector<std::vector<double>>> written;
+  for (const char* binsrc : {"TRUE 5 2000", "FALSE 5 2000"}) {
+    SCOPED_TRACE(binsrc);
+    TempDir dir;
+    write_file("TOP.VIF", top());
+    write_file("A.VIF", child(kA, false));
+    write_file("B.VIF", child(kB, true));
+    write_file("T1.FEM", sub_model(points));
+    write_file("KELDAR.INP", std::string("KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n"
+                                         "KDBINSRC 1 ") + binsrc + "\n");
+    const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2 B.VIF 3");
+    ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+    const std::string count = std::to_string(points.size());
+    EXPECT_TRUE(has_line(lines, "       Number of matching coupling-nodes ........:" + std::string(7 - count.size(), ' ') + count))
+        << keldar_test::read_file("KELDAR.MLG");
+    EXPECT_TRUE(has_line(lines, "       Number of non-matching coupling-nodes ....:      0"));
+    std::map<std::pair<int, int>, int> seen;
+    for (const auto& [name, w] : records("T1.FEM")) {
+      if (name != "BNDISPL") continue;
+      written[binsrc].push_back(w);
+      ASSERT_EQ(w.size(), 9u);
+      const int c = int(w[0]), n = int(w[4]);
+      ASSERT_TRUE(n >= 1 && n <= int(points.size()) && (c == 1 || c == 2)) << c << " " << n;
+      ++seen[{c, n}];
+      const V3 want = field(c, points[static_cast<std::size_t>(n - 1)]);
+      for (std::size_t j = 0; j < 3; ++j)
+        EXPECT_NEAR(w[6 + j], want[j], 1e-7)
+            << "case " << c << " node " << n << (in_b(n) ? " (in B)" : " (in A)") << " dof " << j + 1;
+    }
+    EXPECT_EQ(seen.size(), 2 * points.size()) << keldar_test::read_file("KELDAR.MLG");
+    for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << key.first << " " << key.second;
+  }
+  EXPECT_EQ(written["TRUE 5 2000"], written["FALSE 5 2000"]);
+}
