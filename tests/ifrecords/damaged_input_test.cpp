@@ -246,14 +246,8 @@ struct Chain {
       PRES73("BNDISPL", 7, rec, maxw, ierr);
       EXPECT_EQ(ierr, 0);
     }
-    I8 ind = 0;
-    I4 nref = 0, gt = 0;
-    FGRI73("BNDISPL", ind, nref, gt, ierr);
-    std::array<std::int64_t, 1> w{};
-    I8 p = rdir73().at(ind, IPTAB) + 1;
-    dhs::MARI02(3, p, 1, w);
     L = dhs::MDIP02(3);
-    at[0] = w[0];
+    at[0] = ifrecords_test::first_table_entry("BNDISPL");
     for (int k = 1; k < 3; ++k) at[static_cast<std::size_t>(k)] = link(at[static_cast<std::size_t>(k - 1)]);
   }
   I8 link(I8 record) const {

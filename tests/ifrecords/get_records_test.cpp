@@ -142,17 +142,8 @@ TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
   EXPECT_EQ(back[1999], big[1999]);
 
   // A destroyed length word: -7356.
-  const I8 ind = [] {
-    I8 i = 0;
-    I4 a = 0, b = 0, e = 0;
-    FGRI73("MYDBL", i, a, b, e);
-    return i;
-  }();
-  std::array<std::int64_t, 1> entry{};
-  I8 p = rdir73().at(ind, IPTAB) + 1;
-  dhs::MARI02(3, p, 1, entry);
   const std::array<std::int64_t, 1> zero{0};
-  p = entry[0];
+  I8 p = ifrecords_test::first_table_entry("MYDBL");
   dhs::MAWT02(3, p, 1, zero);
   SFIR73("MYDBL", 0, ierr);
   GREC73("MYDBL", nwr, rec, maxw, ierr);

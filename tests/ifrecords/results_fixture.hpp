@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,6 +84,18 @@ inline void put_record(const std::string& name, const std::vector<float>& rec) {
   ifrecords::I4 ierr = 0, maxw = static_cast<ifrecords::I4>(rec.size());
   ifrecords::PRES73(name, maxw, rec, maxw, ierr);
   ASSERT_GE(ierr, 0) << name;
+}
+
+/// The first entry of group NAME's pointer table on MD-file 3 (a group of the current input whose table lies
+/// on the file): the record position it holds.
+inline std::int64_t first_table_entry(const std::string& name) {
+  std::int64_t ind = 0;
+  std::int32_t nref = 0, gt = 0, s = 0;
+  ifrecords::FGRI73(name, ind, nref, gt, s);
+  std::array<std::int64_t, 1> entry{};
+  std::int64_t p = ifrecords::rdir73().at(ind, ifrecords::IPTAB) + 1;
+  dhs::MARI02(3, p, 1, entry);
+  return entry[0];
 }
 
 }  // namespace ifrecords_test

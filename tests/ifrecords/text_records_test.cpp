@@ -85,14 +85,8 @@ TEST(TextRecords, ADamagedPackedHeaderIsReported) {
   // The second line's header destroyed on the file: a word count beyond the record.
   PTCL73("TEXT", ierr);  // the table on the file
   ASSERT_EQ(ierr, 0);
-  I8 ind = 0;
-  I4 nref = 0, irec = 0;
-  FGRI73("TEXT", ind, nref, irec, ierr);
-  std::array<std::int64_t, 1> entry{};
-  I8 p = rdir73().at(ind, IPTAB) + 1;
-  dhs::MARI02(3, p, 1, entry);
   const std::array<std::int32_t, 1> bad{72 * 256 + 200};
-  p = entry[0] + 5 + 19;
+  I8 p = ifrecords_test::first_table_entry("TEXT") + 5 + 19;
   dhs::MAWS02(3, p, 1, bad);
   std::vector<std::string> back(2, std::string(72, ' '));
   std::string tname;
