@@ -161,6 +161,28 @@ bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t 
   return true;
 }
 
+bool& held_writes() {
+  static bool on = true;
+  return on;
+}
+
+std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
+  const DHSCOM& b = d();
+  const std::int64_t nwr = b.AREA.NWR;
+  // A table that IBTS02 would report as unusable is left to it.
+  if (!held_writes() || b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return {};
+  const std::int64_t e = a % nwr, u = a - e;
+  if (e + nw > nwr) return {};
+  const std::int64_t n = held(INDX, u);
+  if (n <= 0) return {};
+  unlink(n);  // first in its chain, as the IBTS02 hit of each transfer makes it
+  push_front(INDX, n);
+  for (std::int64_t k = 0; k < calls; ++k) stamp(n);
+  owner(n) = INDX;
+  length_word(INDX) = std::max(length_word(INDX), a + nw);
+  return data(n).subspan(static_cast<std::size_t>(e), static_cast<std::size_t>(nw));
+}
+
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
 bool maybe_held(std::int64_t P, std::int64_t u) {
   const std::int64_t s = slot_word(P, u);

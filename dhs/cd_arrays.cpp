@@ -480,13 +480,15 @@ void CDAC01(std::int64_t IARR, std::int64_t& IP, std::int64_t NW, std::int64_t I
   if (b.IPSWCD > 0)
     print("     ENTERING CDAC01 : IARR=" + fmt_i(IARR, 6) + " IP=" + fmt_i(IP, 6) + " NW=" + fmt_i(NW, 6) +
           " ICD=" + fmt_i(ICD, 6));
+  // Pieces of at most 300 words; only the words a piece takes are filled.
   static std::vector<std::int64_t> work(300);
-  std::fill(work.begin(), work.end(), ICD);
+  const std::span<const std::int64_t> piece(work.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(NW, 0, 300)));
+  std::fill(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(piece.size()), ICD);
   if (NW <= 300) {
-    NCDW01(IARR, IP, NW, work);
+    NCDW01(IARR, IP, NW, piece);
   } else {
-    for (std::int64_t k = 0; k < NW / 300; ++k) NCDW01(IARR, IP, 300, work);
-    NCDW01(IARR, IP, NW % 300, work);
+    for (std::int64_t k = 0; k < NW / 300; ++k) NCDW01(IARR, IP, 300, piece);
+    NCDW01(IARR, IP, NW % 300, piece);
   }
   if (b.IERR < 0) {
     b.IERR = -1;

@@ -276,6 +276,10 @@ void word_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
   const std::int64_t bs = block_size_word(P);
   if (bs > 0 && !write && read_held(P, L, h, 1, array)) {  // all in one buffered block: as IBRD02 would
     IPT += NW;
+  } else if (const std::span<std::int64_t> held = bs > 0 && write ? write_held(P, L, h, 1) : std::span<std::int64_t>();
+             !held.empty()) {  // likewise as IBWT02 would
+    std::copy_n(array.begin(), h, held.begin());
+    IPT += NW;
   } else if (bs > 0) {
     std::int64_t ip = L + 1;
     const std::int64_t r = write ? IBWT02(P, h, array, ip) : IBRD02(P, h, array, ip);
@@ -372,6 +376,31 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
         const std::int64_t h = IPT + i;  // half-word, 1-based: the low half of its word when odd
         const std::int64_t w = tmp[static_cast<std::size_t>((h - 1) / 2 - (k1 - 1))];
         values[static_cast<std::size_t>(i)] = h % 2 == 1 ? low_half(w) : high_half(w);
+      }
+      IPT += NW;
+      trace_leaving(c, IPT);
+      return;
+    }
+  }
+  if (bs > 0 && write) {
+    // All the words in one buffered block: written into the buffer at once, with the pool left as the
+    // transfers below (a first half read and written, the whole words, a last half perhaps read, then
+    // written) would leave it. A half beside the written ones keeps its word's value when the file
+    // holds that word, else it is zero.
+    const std::int64_t length = length_word(P);
+    const bool first_half = IPT % 2 == 0;
+    const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
+    const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
+    const std::int64_t calls = (first_half ? (k1 <= length ? 2 : 1) : 0) + (whole > 0 ? 1 : 0) +
+                               (last_half ? (k2 <= length ? 2 : 1) : 0);
+    if (const std::span<std::int64_t> held = write_held(P, k1 - 1, k2 - k1 + 1, calls); !held.empty()) {
+      for (std::int64_t i = 0; i < NW; ++i) {
+        const std::int64_t h = IPT + i;  // half-word, 1-based: the low half of its word when odd
+        std::int64_t& w = held[static_cast<std::size_t>((h - 1) / 2 - (k1 - 1))];
+        const std::int32_t value = values[static_cast<std::size_t>(i)];
+        const bool kept = (h - 1) / 2 + 1 <= length;  // an edge word's other half
+        if (h % 2 == 1) w = halves(value, i + 1 < NW || kept ? high_half(w) : 0);
+        else w = halves(i > 0 || kept ? low_half(w) : 0, value);
       }
       IPT += NW;
       trace_leaving(c, IPT);

@@ -100,6 +100,14 @@ std::int64_t extended_count();
 bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out);
 bool& held_reads();
 
+/// The NW words from 0-based word A of owner INDX, to be written by the caller, when they lie in one
+/// block whose buffer the hashing table shows at once; the pool is left as CALLS transfers of that block
+/// through IBRD02/IBWT02 (at least one a write) would leave it: the buffer first in its chain, stamped
+/// CALLS times, changed, the file's length raised to A + NW. Empty, with nothing done, otherwise.
+/// held_writes() switches it off, so that tests compare with the transfers it stands for.
+std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls);
+bool& held_writes();
+
 /// Most blocks that one read-ahead or one combined write-back moves in a single transfer. run_limit() is
 /// the limit in force (RUN_BLOCKS; 1 moves block by block, as tests compare).
 inline constexpr std::int64_t RUN_BLOCKS = 64;

@@ -409,12 +409,12 @@ struct Put {
     for (I8 done = 0; done < N; done += conversion_buffer) {
       const I8 m = std::min(conversion_buffer, N - done);
       if (precision == 2) {
-        std::array<std::int64_t, conversion_buffer> w{};
+        std::array<std::int64_t, conversion_buffer> w;  // only its first M words are set and written
         for (I8 k = 0; k < m; ++k)
           w[static_cast<std::size_t>(k)] = std::bit_cast<std::int64_t>(static_cast<double>(RDATA[static_cast<std::size_t>(done + k)]));
         dhs::MAWT02(file, p, m, std::span<const std::int64_t>(w.data(), static_cast<std::size_t>(m)));
       } else {
-        std::array<std::int32_t, conversion_buffer> w{};
+        std::array<std::int32_t, conversion_buffer> w;
         for (I8 k = 0; k < m; ++k)
           w[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(RDATA[static_cast<std::size_t>(done + k)]));
         dhs::MAWS02(file, p, m, std::span<const std::int32_t>(w.data(), static_cast<std::size_t>(m)));
@@ -678,7 +678,7 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
          bool iend_special) {
   IERR = 0;
   RFIL73& f = rfil73();
-  const std::string type = f.output > 0 ? f.slot[static_cast<std::size_t>(f.output - 1)].type : std::string();
+  const std::string_view type = f.output > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.output - 1)].type) : std::string_view();
   Put<Real> p{NAME, NWR, RDATA, MAXW, IERR, field};
   if (type.substr(0, 6) == "TREMAL") return p.direct();
   if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {

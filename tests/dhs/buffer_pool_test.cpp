@@ -469,21 +469,100 @@ std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
 
 }  // namespace
 
-// Word and half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
-// order, stamps, use counter) of the block reads they stand for.
-TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) {
+namespace {
+
+// SCRIPT run on MD-file 1 with the held-block reads and writes off (every transfer block by block) and
+// on MD-file 2 with them on gives the same results and file bytes; new blocks are filled with IZERO.
+void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), std::int64_t izero = 0) {
   dhs_test::Listing listing;
   dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1, 1}};
   s.lengt = 19 * 2 + 1 + 3 + 199 + 6 * (64 + 8) + 60;  // a few buffers: blocks are evicted and read again
   dhs_test::start(s);
-  dhs::pool::held_reads() = false;
-  const std::vector<std::int64_t> by_reads = half_word_script(1);
+  dhs::dhscom().IZERO = izero;
+  dhs::pool::held_reads() = dhs::pool::held_writes() = false;
+  const std::vector<std::int64_t> by_blocks = script(1);
   dhs::CLOS02();
-  dhs::pool::held_reads() = true;
-  const std::vector<std::int64_t> held = half_word_script(2);
+  dhs::pool::held_reads() = dhs::pool::held_writes() = true;
+  const std::vector<std::int64_t> held = script(2);
   dhs::CLOS02();
   EXPECT_EQ(dhs::dhscom().IERR, 0);
   EXPECT_TRUE(dhs::pool_consistent());
-  EXPECT_EQ(held, by_reads);
+  EXPECT_EQ(held, by_blocks);
   EXPECT_EQ(dhs_test::file_words("md2.dat"), dhs_test::file_words("md1.dat"));
+  dhs::dhscom().IZERO = 0;
+}
+
+}  // namespace
+
+// Word and half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
+// order, stamps, use counter) of the block reads they stand for.
+TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) { expect_held_as_blocks(half_word_script); }
+
+namespace {
+
+// Word and half-word writes (and half-word reads) at random places of a growing file IFILE (packet P),
+// many of them beyond the file's written length; the values written are checked against a model of the
+// halves written. Every value read, pointer, file length and chain state after each call goes into the
+// result.
+std::vector<std::int64_t> write_script(std::int64_t IFILE) {
+  const std::int64_t P = 19 * IFILE, halves = 2 * 600;
+  std::mt19937 rng(23);
+  std::vector<std::int32_t> model(static_cast<std::size_t>(halves));
+  std::vector<bool> known(static_cast<std::size_t>(halves), false);
+  const std::int64_t use0 = dhs::dhscom().IUSE;
+  std::vector<std::int64_t> out;
+  for (int step = 0; step < 800; ++step) {
+    // Early steps stay near the file's start, so that later ones write both inside and past its length.
+    const std::int64_t reach = std::min<std::int64_t>(halves, 40 + 2 * step);
+    const std::int64_t nw = 1 + static_cast<std::int64_t>(rng() % 40);
+    const std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(std::max<std::int64_t>(reach - nw, 1)));
+    std::int64_t ipt = at;
+    const unsigned kind = rng() % 5;
+    if (kind == 0) {  // whole words
+      const std::int64_t kw = (at + 1) / 2, nwords = std::min<std::int64_t>((nw + 1) / 2, halves / 2 - kw + 1);
+      std::vector<std::int64_t> w(static_cast<std::size_t>(nwords));
+      for (auto& x : w) x = static_cast<std::int64_t>(rng());
+      ipt = kw;
+      dhs::MAWT02(IFILE, ipt, nwords, w);
+      for (std::int64_t i = 0; i < nwords; ++i) {
+        const std::size_t h = static_cast<std::size_t>(2 * (kw - 1 + i));
+        std::memcpy(&model[h], &w[static_cast<std::size_t>(i)], 8);
+        known[h] = known[h + 1] = true;
+      }
+    } else if (kind <= 2) {
+      std::vector<std::int32_t> v(static_cast<std::size_t>(nw));
+      for (auto& h : v) h = static_cast<std::int32_t>(rng());
+      std::copy(v.begin(), v.end(), model.begin() + (at - 1));
+      std::fill(known.begin() + (at - 1), known.begin() + (at - 1 + nw), true);
+      dhs::MAWS02(IFILE, ipt, nw, v);
+    } else {
+      const std::int64_t length = 2 * dhs::pool::length_word(P);
+      if (length < 1) continue;
+      const std::int64_t from = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(length));
+      const std::int64_t n = std::min(nw, length - from + 1);
+      std::vector<std::int32_t> v(static_cast<std::size_t>(n));
+      ipt = from;
+      dhs::MARS02(IFILE, ipt, n, v);
+      for (std::int64_t i = 0; i < n; ++i) {
+        const std::size_t h = static_cast<std::size_t>(from - 1 + i);
+        if (known[h]) {
+          EXPECT_EQ(v[static_cast<std::size_t>(i)], model[h]) << step;
+        }
+      }
+      out.insert(out.end(), v.begin(), v.end());
+    }
+    out.insert(out.end(), {ipt, dhs::dhscom().IERR, dhs::pool::length_word(P)});
+    const std::vector<std::int64_t> c = chain_view(P, use0);
+    out.insert(out.end(), c.begin(), c.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+// Word and half-word writes put straight into a buffered block give the file bytes, values, pointers, file
+// lengths and pool state (chain order, changed marks, stamps, use counter) of the block transfers they
+// stand for, also where a half beside the written ones lies past the file's length.
+TEST(BufferPool, HeldBlockWritesLeaveThePoolAsBlockWrites) {
+  expect_held_as_blocks(write_script, 0x5a5a5a5a5a5a5a5a);  // unlike the zero half beside a half written past the end
 }
