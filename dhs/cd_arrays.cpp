@@ -414,6 +414,33 @@ std::int64_t cd_transfer(bool write, std::int64_t IA, std::int64_t& IP, std::int
   return 0;
 }
 
+// A write of NW words of array IA from position IP that lie in one block already in a buffer, with no
+// trace to print and no error pending: the words put straight into the buffer, with the chain, the use
+// counter, the written length and the direction word left as the block-by-block transfer leaves them.
+// False, with nothing done, otherwise (held_writes() off included).
+bool write_held_block(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<const std::int64_t> array) {
+  DHSCOM& b = d();
+  if (!held_writes() || b.IERR != 0 || b.IPSWCD > 1 || cd.cd == 0 || IA < 1 || IA > b.NCDA || IP < 1 || NW < 1 ||
+      static_cast<std::int64_t>(array.size()) < NW)
+    return false;
+  const std::int64_t a = known_address(IA, (IP - 1) / per_block());
+  const std::int64_t n = a > 0 ? buffered_block(IA, a) : 0;
+  if (n <= 0) return false;
+  const std::int64_t offset = IP - data(n)[0];
+  if (offset < 0 || offset + NW > per_block()) return false;  // a second block, or a header left to report
+  if (const std::int64_t c = cd_chain(IA); fwd(c) != n) {
+    unlink(n);
+    push_front(c, n);
+  }
+  std::copy_n(array.begin(), NW, data(n).begin() + 3 + offset);
+  owner(n) = cd.cd;
+  if (last_use(n) != b.IUSE) last_use(n) = ++b.IUSE;
+  IP += NW;
+  written_length(IA) = std::max(written_length(IA), IP - 1);
+  b.IDIRCD = READ;
+  return true;
+}
+
 }  // namespace
 
 void NCDR01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<std::int64_t> ARRAY) {
@@ -438,7 +465,7 @@ void NCDR01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<std::i
 
 void NCDW01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<const std::int64_t> ARRAY) {
   DHSCOM& b = d();
-  if (b.IERR < 0) return;
+  if (b.IERR < 0 || write_held_block(IA, IP, NW, ARRAY)) return;
   if (b.IPSWCD > 1) cd_entering("NCDW01", IA, IP, NW, 7, 6);
   b.IDIRCD = WRITE;
   // The write path only reads the array.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "dhs/pool.hpp"
 #include "listing_capture.hpp"
 #include "pool_setup.hpp"
 
@@ -169,6 +170,67 @@ TEST(CdArrays, RandomRunsMatchAPlainModel) {
   dhs::NCDR01(7, ip, 100, r);
   EXPECT_TRUE(std::equal(r.begin(), r.end(), model[6].begin() + 1042399));
   EXPECT_TRUE(dhs::pool_consistent());
+  EXPECT_TRUE(listing.lines().empty());
+}
+
+// Array J's chain in order: each buffer's block address, whether it is changed, its stamp counted from
+// USE0 and its words; then the array's written length.
+std::vector<std::int64_t> cd_chain_view(std::int64_t j, std::int64_t use0) {
+  using namespace dhs::pool;
+  std::vector<std::int64_t> v;
+  const std::int64_t c = cd_chain(j);
+  for (std::int64_t n = fwd(c); n != c; n = fwd(n)) {
+    v.insert(v.end(), {address(n), owner(n) > 0, last_use(n) - use0});
+    const std::span<std::int64_t> w = data(n);
+    v.insert(v.end(), w.begin(), w.end());
+  }
+  v.push_back(word(c));
+  return v;
+}
+
+// Short and long writes and reads at random places of six arrays through a small pool, on CD files of
+// units U1 and U2; every value read, pointer and every array's chain after each call goes into the result.
+std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2) {
+  dhs_test::start({.lengt = 20000, .nwr = 128, .ncda = 10, .cd_units = {u1, u2}});
+  std::mt19937_64 rng(77);
+  const std::int64_t use0 = dhs::dhscom().IUSE;
+  std::vector<std::int64_t> out;
+  for (int step = 0; step < 1500; ++step) {
+    const std::int64_t j = 1 + static_cast<std::int64_t>(rng() % 6);
+    const std::int64_t n = 1 + static_cast<std::int64_t>(rng() % (rng() % 8 == 0 ? 400 : 6));
+    const std::int64_t len = area_word(dhs::pool::cd_chain(j));
+    std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(len + 300));
+    std::vector<std::int64_t> w(static_cast<std::size_t>(n));
+    if (rng() % 3 != 0 || len == 0) {
+      for (auto& x : w) x = static_cast<std::int64_t>(rng() >> 1);
+      if (rng() % 4 == 0) dhs::CDAC01(j, at, n, w[0]);
+      else dhs::NCDW01(j, at, n, w);
+    } else {
+      at = std::min(at, len);
+      const std::int64_t k = std::min(n, len - at + 1);
+      dhs::NCDR01(j, at, k, w);
+      out.insert(out.end(), w.begin(), w.begin() + k);
+    }
+    out.insert(out.end(), {at, dhs::dhscom().IERR, dhs::dhscom().IDIRCD, dhs::dhscom().IUSE - use0});
+    for (std::int64_t a = 1; a <= 6; ++a) {
+      const std::vector<std::int64_t> c = cd_chain_view(a, use0);
+      out.insert(out.end(), c.begin(), c.end());
+    }
+  }
+  EXPECT_TRUE(dhs::pool_consistent());
+  EXPECT_TRUE(dhs::cd_consistent());
+  return out;
+}
+
+// Short writes put straight into a buffered block give the values, pointers, written lengths and pool
+// state (chain order, changed marks, stamps, buffer words) of the block-by-block transfers.
+TEST(CdArrays, HeldBlockWritesLeaveThePoolAsBlockWrites) {
+  dhs_test::Listing listing;
+  dhs::pool::held_writes() = false;
+  const std::vector<std::int64_t> by_blocks = cd_script(10, 21);
+  dhs::pool::held_writes() = true;
+  const std::vector<std::int64_t> held = cd_script(30, 41);
+  EXPECT_EQ(held, by_blocks);
   EXPECT_TRUE(listing.lines().empty());
 }
 

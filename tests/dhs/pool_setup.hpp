@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace dhs_test {
 struct PoolSetup {
   std::int64_t lengt = 1000000, nwr = 1024, ncda = 0, dirtra = 16000;
   std::vector<std::int64_t> block_sizes = {};  // one MD-file each (positive: pooled, negative: direct)
+  std::array<std::int64_t, 2> cd_units = {10, 21};  // the master file's and the CD-file's units
 };
 
 inline std::int64_t& area_word(std::int64_t w) { return dhs::dhscom().AREA.word(w); }
@@ -52,8 +54,7 @@ inline void start(const PoolSetup& s) {
   for (std::int64_t i = 1; i <= nmdf; ++i) open_md_file(i, s.block_sizes[static_cast<std::size_t>(i - 1)]);
   if (s.ncda > 0) {
     std::int64_t ncda = s.ncda;
-    const std::int64_t units[2] = {10, 21};
-    dhs::CDOP00(ncda, s.nwr, units);
+    dhs::CDOP00(ncda, s.nwr, s.cd_units);
     ASSERT_EQ(d.IERR, 0);
   } else if (d.AREA.NEXT == 0) {
     d.AREA.NEXT = 1;
