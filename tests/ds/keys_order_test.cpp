@@ -7,6 +7,7 @@
 #include <array>
 #include <numeric>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -213,10 +214,10 @@ TEST(DsKeysInAnyOrder, FastPathsGiveWhatTheGeneralRoutinesGive) {
     EXPECT_EQ(fast.middle, general.middle);
     EXPECT_EQ(fast.end, general.end);
     ASSERT_EQ(fast.dump.size(), general.dump.size());
-    for (std::size_t i = 0; i < fast.dump.size(); ++i) {
-      if (i == 1) continue;  // the directory's times
-      EXPECT_EQ(fast.dump[i], general.dump[i]) << "section " << i + 1;
-    }
+    // The dump's dates and times (its head, the directory's times) are the clock's.
+    const std::regex clock(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)");
+    for (std::size_t i = 0; i < fast.dump.size(); ++i)
+      EXPECT_EQ(std::regex_replace(fast.dump[i], clock, "T"), std::regex_replace(general.dump[i], clock, "T")) << "section " << i + 1;
     EXPECT_NE(fast.dump[0].find("ACPAG="), std::string::npos);
     EXPECT_TRUE(listing.take().empty());
   }
