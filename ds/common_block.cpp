@@ -15,15 +15,12 @@ namespace ds {
 
 namespace {
 
-DSCOMN common;
+DSCOMN& common = the_dscomn;
 std::int32_t sink = 0;
 
 }  // namespace
 
-DSCOMN& dscomn() { return common; }
-
-std::int32_t& IA(std::int64_t i) {
-  if (common.holds(i)) return common.words[static_cast<std::size_t>(i - 1)];
+std::int32_t& IA_outside(std::int64_t) {
   assert(false && "index outside DSCOMN");
   sink = 0;
   return sink;

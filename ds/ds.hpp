@@ -26,9 +26,17 @@ struct DSCOMN {
   std::int64_t size() const { return static_cast<std::int64_t>(words.size()); }
   bool holds(std::int64_t i) const { return i >= 1 && i <= size(); }
 };
-DSCOMN& dscomn();
+/// The one work array of the run (sized by DSINIT).
+inline DSCOMN the_dscomn;
+inline DSCOMN& dscomn() { return the_dscomn; }
+/// The scratch word that stands in for an index outside the block (asserted first).
+std::int32_t& IA_outside(std::int64_t i);
 /// IA(I). An index outside the block is our own fault: asserted, and a scratch word stands in.
-std::int32_t& IA(std::int64_t i);
+inline std::int32_t& IA(std::int64_t i) {
+  std::vector<std::int32_t>& w = the_dscomn.words;
+  if (static_cast<std::uint64_t>(i - 1) < w.size()) [[likely]] return w[static_cast<std::size_t>(i - 1)];
+  return IA_outside(i);
+}
 
 /// Words of the control table by name (1-based positions).
 enum ControlWord : std::int32_t {

@@ -81,9 +81,40 @@ inline bool character_kind(std::int32_t k) { return k == 123 || k == 125 || k ==
 inline bool variable_kind(std::int32_t k) { return k == 103 || k == 110 || k == 117 || k == 121 || k == 124 || k == 126; }
 inline bool two_order_kind(std::int32_t k) { return k == 107 || k == 114; }
 
+/// The short paths of the page look-up and the typed access (on unless a test compares them with the
+/// general routines).
+inline bool fast_paths = true;
+
+/// The page look-up's short path: for a positive address of the current directory whose page is in the
+/// block, K its DSCOMN index and ENTRY the page map's word of its page; false for any other address, which
+/// DSIPGI's general path handles. Counts nothing.
+inline bool resident_at(std::int32_t x, std::int32_t& k, std::int32_t& entry) {
+  const std::int32_t d = CT(CCDIR);
+  if (!fast_paths || d < 1 || x <= 0 || x % 8 == 0) return false;
+  const std::int32_t w = x / 8;
+  if (w >= MSDIRW(d)) return false;  // also keeps the page inside the space's page map
+  entry = IA(CT(OFCMA) + w / JLNPAG);
+  if (entry == JNONE) return false;
+  k = entry + w % JLNPAG;
+  return true;
+}
+/// DSIPGI for an address that resident_at() finds: K its index, the access counted as DSIPGI counts it.
+inline bool resident(std::int32_t x, std::int32_t& k) {
+  std::int32_t entry = 0;
+  if (!resident_at(x, k, entry)) return false;
+  ++CT(ACPAG);
+  return true;
+}
+
 /// The DSCOMN index of the record or area at address X of the current directory (paged in); a failed
 /// translation is reported (-40) and ends the run, so the result is always a usable index.
-std::int32_t locate(std::int32_t x, std::int32_t length = 1);
+std::int32_t locate_paged(std::int32_t x, std::int32_t length, bool found, std::int32_t k);
+inline std::int32_t locate(std::int32_t x, std::int32_t length = 1) {
+  std::int32_t k = 0;
+  const bool found = resident(x, k);
+  if (found && dscomn().holds(k)) [[likely]] return k;
+  return locate_paged(x, length, found, k);
+}
 
 /// The file name of unit u, for the reports ("" when not known).
 std::string unit_file_name(std::int32_t u);

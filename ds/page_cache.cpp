@@ -60,6 +60,7 @@ DirectoryMaps maps_of(std::int32_t d) {
 }
 
 std::int32_t DSIPGI(std::int32_t& IADDR, std::int32_t LENGTH, std::int32_t) {
+  if (std::int32_t k = 0; resident(IADDR, k)) return k;
   const bool alone = IADDR < 0;
   if (alone) IADDR = IADDR == INT32_MIN ? JMXINT : -IADDR;
   ++CT(ACPAG);

@@ -47,9 +47,12 @@ void unlist(std::int32_t a, std::int32_t k) {
 
 }  // namespace
 
-std::int32_t locate(std::int32_t x, std::int32_t length) {
-  std::int32_t address = x;
-  const std::int32_t k = DSIPGI(address, length, 0);
+// locate()'s path when the address's page is not in the block (FOUND false) or K lies outside it.
+std::int32_t locate_paged(std::int32_t x, std::int32_t length, bool found, std::int32_t k) {
+  if (!found) {
+    std::int32_t address = x;
+    k = DSIPGI(address, length, 0);
+  }
   if (k == JNONE || !dscomn().holds(k)) {
     fatal(-40, "DSIPGI", {x, x > 0 ? x / 8 / JLNPAG : -1});
     return 1;  // not reached: the report ends the run

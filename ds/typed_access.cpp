@@ -108,10 +108,24 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   if (CT(CCDIR) <= 0) return fatal(-71, name, {});
   if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, name, {IDTAB, DCT(dw::MXTAB)});
   if (level >= 4) RCA(IDTAB, aw::NAREC) += 1;
-  if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
   const bool store = JXXX == 1;
-  locate(IAREC);
-  DSPAGE(store ? 44 : 45, IAREC);
+  // The record's index while no key move has run since it was found: a further look-up of its page would
+  // give the same index, so only the access is counted (0: look it up).
+  std::int32_t known = 0;
+  if (std::int32_t k = 0, entry = 0; resident_at(IAREC, k, entry) && dscomn().holds(k) && (level < 2 || (k < CT(SIZIA) && IA(k) == IAREC))) {
+    // The record's page is in the block and its head word holds the address: what DSICAD, locate and
+    // DSPAGE do then, without looking the page up two or three times.
+    CT(ACPAG) += level >= 2 ? 2 : 1;
+    const std::int32_t p = entry / JLNPAG;
+    CT(TIMEC) = CT(TIMEC) == JMXINT ? 1 : CT(TIMEC) + 1;
+    if (store) CDPAG(p) = -1;
+    TMPAG(p) = CT(TIMEC);
+    known = k;
+  } else {
+    if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
+    locate(IAREC);
+    DSPAGE(store ? 44 : 45, IAREC);
+  }
   for (const FieldArg& a : FIELDS) {
     if (a.idfld == -2) continue;
     // Identifiers and lengths guard the block: they are checked at every level.
@@ -120,7 +134,13 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
     const int cls = class_of(kind);
     if (cls == 3 || cls == 6 || cls == 9) return fatal(-110, name, {kind, a.idfld});
     if (cls != a.cls) return fatal(-103, name, {ENTRY, a.idfld});
-    std::int32_t k = locate(IAREC);
+    std::int32_t k = 0;
+    if (known != 0) {
+      ++CT(ACPAG);
+      k = known;
+    } else {
+      k = locate(IAREC);
+    }
     const std::int32_t size = IA(k + 4);
     const std::int32_t off = FLD(a.idfld, fw::IOFLD);
     const std::int32_t la = FLD(a.idfld, fw::LAFLD), ls = FLD(a.idfld, fw::LSFLD);
@@ -148,6 +168,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
             std::int32_t out = 0;
             const std::int32_t key[1] = {*a.ival};
             DSIKYX(IDTAB, IAREC, w, a.idfld, 1, key, false, out);
+            known = 0;
             IA(locate(IAREC) + off) = *a.ival;
           }
         } else {
@@ -195,6 +216,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
             if (sorted) {
               std::int32_t out = 0;
               DSIKYX(IDTAB, IAREC, w, a.idfld, la, key, false, out);
+              known = 0;
               k = locate(IAREC);
               data = k + off;
             }
@@ -234,6 +256,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
             if (sorted) {
               std::int32_t out = 0;
               DSIKYX(IDTAB, IAREC, w, a.idfld, nw, packed, false, out);
+              known = 0;
               k = locate(IAREC);
               data = k + off;
             }

@@ -7,6 +7,7 @@
 #include <array>
 #include <numeric>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,8 @@ struct Db {
   I4 t = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0;
 };
 
-Db database(const std::string& file, I4 pages) {
-  DSINIT(1, 4, 4, 8, 3, 6, 6, pages * 4096);
+Db database(const std::string& file, I4 pages, I4 level = 3) {
+  DSINIT(1, 4, 4, 8, level, 6, 6, pages * 4096);
   I4 mxdir = 1, ierr = 0;
   DSDBFO(9, 53, file, mxdir, ierr);
   std::string text = "KEYS";
@@ -91,10 +92,11 @@ struct Seen {
   std::vector<std::string> dump;
 };
 
-// A random run of creations, key changes (duplicates among them), deletions, look-ups and walks.
-Seen run(bool held, const std::string& file, I4 pages) {
+// A random run of creations, key changes (duplicates among them), deletions, look-ups, walks and fetches.
+Seen run(bool held, const std::string& file, I4 pages, bool fast = true, I4 level = 3) {
   key_mirrors().enabled = held;
-  const Db db = database(file, pages);
+  fast_paths = fast;
+  const Db db = database(file, pages, level);
   std::mt19937 rng(35106);
   std::vector<I4> live;
   Seen s;
@@ -136,6 +138,16 @@ Seen run(bool held, const std::string& file, I4 pages) {
       }
       const std::vector<I4> w = walk(db, db.k2, JDOLLAR);
       s.trace.insert(s.trace.end(), w.begin(), w.end());
+      for (int n = 0; n < 6; ++n) {
+        const I4 rec = live[rng() % live.size()];
+        std::array<I4, 2> k1{}, k2{};
+        I4 l1 = 0, l2 = 0, l3 = 0, k4 = 0;
+        std::string k3(6, '?');
+        DSXIA1(JGET, db.t, rec, db.k1, k1, 2, l1);
+        DSXM49(JGET, db.t, rec, -2, k4, -2, k4, db.k4, k4, db.k2, k2, 2, l2);
+        DSXCV1(JGET, db.t, rec, db.k3, k3, l3);
+        s.trace.insert(s.trace.end(), {k1[0], k1[1], l1, k2[0], k2[1], l2, k4, l3, k3[0], k3[1]});
+      }
     }
     if (step == 250) {
       I4 unit = 9, id = 1, ierr = 0;
@@ -145,7 +157,7 @@ Seen run(bool held, const std::string& file, I4 pages) {
     }
   }
   EXPECT_TRUE(page_cache_consistent());
-  for (I4 section = 3; section <= 8; ++section) s.dump.push_back(dump_section(section));
+  for (I4 section = 1; section <= 8; ++section) s.dump.push_back(dump_section(section));
   for (I4 f : {db.k1, db.k2, db.k3, db.k4}) {
     const std::vector<I4> w = walk(db, f, f == db.k2 ? JHASH : -2);
     s.trace.insert(s.trace.end(), w.begin(), w.end());
@@ -154,6 +166,7 @@ Seen run(bool held, const std::string& file, I4 pages) {
   DSDBFS(9, 1, ierr);
   EXPECT_EQ(ierr, 0);
   s.end = saved_words(file);
+  fast_paths = true;
   return s;
 }
 
@@ -174,10 +187,38 @@ TEST(DsKeysInAnyOrder, HeldIndexGivesWhatTheEntryByEntryShiftGives) {
     EXPECT_EQ(held.end, reference.end);
     ASSERT_EQ(held.dump.size(), reference.dump.size());
     for (std::size_t i = 0; i < held.dump.size(); ++i) {
-      // The walk over the virtual data array shows the areas in the block: the same only when all are.
-      if (i == 3 && c.pages < 256) continue;
-      EXPECT_EQ(held.dump[i], reference.dump[i]) << "section " << i + 3;
+      // The walk over the virtual data array shows the areas in the block: the same only when all are;
+      // the page counters and the pages' own words may differ.
+      if (i < 2 || (i == 5 && c.pages < 256)) continue;
+      EXPECT_EQ(held.dump[i], reference.dump[i]) << "section " << i + 1;
     }
+    EXPECT_TRUE(listing.take().empty());
+  }
+}
+
+// The short paths of the page look-up and the typed access against the general routines alone: the same
+// results, files, page counters and dump, at the check levels that take different paths.
+TEST(DsKeysInAnyOrder, FastPathsGiveWhatTheGeneralRoutinesGive) {
+  struct Case {
+    const char* id;
+    I4 pages, level;
+  };
+  for (const Case c : {Case{"all-in-block", 256, 3}, Case{"evicting", 24, 3}, Case{"evicting level 1", 24, 1},
+                       Case{"evicting level 4", 24, 4}}) {
+    SCOPED_TRACE(c.id);
+    ds_test::Listing listing;
+    const Seen general = run(true, "GENERAL.MOD", c.pages, false, c.level);
+    const Seen fast = run(true, "FAST.MOD", c.pages, true, c.level);
+    EXPECT_EQ(fast.trace, general.trace);
+    EXPECT_GT(fast.trace.size(), 1000u);
+    EXPECT_EQ(fast.middle, general.middle);
+    EXPECT_EQ(fast.end, general.end);
+    ASSERT_EQ(fast.dump.size(), general.dump.size());
+    // The dump's dates and times (its head, the directory's times) are the clock's.
+    const std::regex clock(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)");
+    for (std::size_t i = 0; i < fast.dump.size(); ++i)
+      EXPECT_EQ(std::regex_replace(fast.dump[i], clock, "T"), std::regex_replace(general.dump[i], clock, "T")) << "section " << i + 1;
+    EXPECT_NE(fast.dump[0].find("ACPAG="), std::string::npos);
     EXPECT_TRUE(listing.take().empty());
   }
 }
