@@ -205,22 +205,22 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   };
   const I8 in = f.input_unit(), out = f.output_unit();
   const WantedName want(runenv::trimmed(IDGR));
-  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want)) {
-    if (file_of(b) == in) return hit(b);
-    IND = first_word(b);
-  }
+  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == in)
+    return hit(b);
   I8& hint = input_hints().entry[InputHints::slot(want.text, in)];
   if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == in) return hit(b);
+  // One pass: the first entry on the input, else the first on the output.
+  I8 on_output = 0;
   for (I8 b = 1; b <= d.NGROUP; ++b)
     if (same_trimmed_name(d, b, want)) {
-      if (file_of(b) == in) {
+      const I8 file = file_of(b);
+      if (file == in) {
         hint = b;
         return hit(b);
       }
-      IND = first_word(b);
+      if (file == out && on_output == 0) on_output = b;
     }
-  for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_trimmed_name(d, b, want) && file_of(b) == out) return hit(b);
+  if (on_output > 0) return hit(on_output);
   IND = 0;
   if (const PredefinedGroup* g = predefined_slot(IDGR)) {
     decode(g->code, NREF, IREC);

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,13 @@ using namespace std::string_view_literals;
 // Whether the record name NAME is the 8-character WORD, compared as one word.
 bool is_name(std::string_view name, const char (&word)[9]) {
   return name.size() == 8 && std::memcmp(name.data(), word, 8) == 0;
+}
+// Whether NAME holds only blanks and NULs (no name); an 8-character name is tested as one word.
+bool blank_name(std::string_view name) {
+  if (name.size() != 8) return runenv::trimmed(name).empty();
+  std::uint64_t x = 0;
+  std::memcpy(&x, name.data(), 8);
+  return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
 }
 // Whether NAME begins with "FORMAT" (the width switch records).
 bool is_format_name(std::string_view name) { return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0; }
@@ -526,7 +534,7 @@ struct SequentialGet {
     for (int guard = 0; guard < 1000000; ++guard) {
       std::string name;
       std::array<double, 4> v{};
-      if (!runenv::trimmed(slot.look_ahead).empty()) {
+      if (!blank_name(slot.look_ahead)) {
         name = slot.look_ahead;
         slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
@@ -538,10 +546,10 @@ struct SequentialGet {
           return;
         }
         // A line without a name where a head belongs is ignored below, whatever its values.
-        const bool ignored = formatted() && runenv::trimmed(name).empty();
+        const bool ignored = formatted() && blank_name(name);
         if (ios != 0 && !ignored) return read_failure(ios);
       }
-      if (width() == 24 && runenv::trimmed(slot.look_ahead).empty() && is_text(name)) narrow_head(v);
+      if (width() == 24 && blank_name(slot.look_ahead) && is_text(name)) narrow_head(v);
       if (NAME) *NAME = name;
       if (room() < 1) {
         IERR = kLongerThanBuffer;
@@ -589,7 +597,7 @@ struct SequentialGet {
           continue;
         }
       }
-      if (runenv::trimmed(name).empty()) {
+      if (blank_name(name)) {
         print("     Unsupported data type ignored." + name);
         continue;
       }
@@ -761,7 +769,7 @@ struct SequentialGet {
           return;
         }
         if (ios != 0) return read_failure(ios);
-        if (!runenv::trimmed(next).empty()) {
+        if (!blank_name(next)) {
           slot.look_ahead = next;
           for (std::size_t k = 0; k < 4; ++k) {
             slot.ahead4[k] = static_cast<float>(w[k]);
@@ -802,7 +810,7 @@ struct SequentialGet {
           return;
         }
         if (ios != 0) return read_failure(ios);
-        if (!runenv::trimmed(next).empty()) {
+        if (!blank_name(next)) {
           slot.look_ahead = next;
           for (std::size_t j = 0; j < 4; ++j) slot.ahead4[j] = static_cast<float>(w[j]), slot.ahead8[j] = w[j];
           NWR = static_cast<I4>(k - 1);
