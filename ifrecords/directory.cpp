@@ -2,6 +2,8 @@
 // results-file table RFIL73 and the look-ups of a group for the current input (FGRI73) and output (FGRO73)
 // files. A look-up tries the last entry found first, so a run of calls for one group costs one comparison.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -98,14 +100,38 @@ const PredefinedGroup* predefined_slot(std::string_view IDGR) {
   return nullptr;
 }
 
-// Whether entry B's name is the group name WANT (trailing blanks and NULs already dropped). The first
-// characters decide most entries: equal trimmed names begin alike.
-bool same_trimmed_name(I8 b, std::string_view want) {
-  const std::string& n = rdir73().names[static_cast<std::size_t>(b - 1)];
-  if (!want.empty() && (n.empty() || n[0] != want[0])) return false;
-  return runenv::trimmed(n) == want;
+// A group name looked for (trailing blanks and NULs dropped), with its 8-character form as one word for
+// the usual 8-character entry names: WORD the name blank-padded, MASK its own characters.
+struct WantedName {
+  std::string_view text;
+  bool fits = text.size() <= 8;
+  std::uint64_t word = 0, mask = 0;
+  explicit WantedName(std::string_view trimmed_name) : text(trimmed_name) {
+    if (!fits) return;
+    char w[8], m[8] = {};
+    std::memset(w, ' ', 8);
+    std::memcpy(w, text.data(), text.size());
+    std::memset(m, 0xFF, text.size());
+    std::memcpy(&word, w, 8);
+    std::memcpy(&mask, m, 8);
+  }
+};
+
+// Whether entry B's name is the group name WANT: it begins with WANT and only blanks and NULs follow.
+bool same_trimmed_name(const RDIR73& d, I8 b, const WantedName& want) {
+  const std::string& n = d.names[static_cast<std::size_t>(b - 1)];
+  if (want.fits && n.size() == 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, n.data(), 8);
+    if (x == want.word) return true;
+    if (((x ^ want.word) & want.mask) != 0) return false;
+    for (std::size_t i = want.text.size(); i < 8; ++i)
+      if (n[i] != ' ' && n[i] != '\0') return false;
+    return true;
+  }
+  return runenv::trimmed(n) == want.text;
 }
-bool same_name(I8 b, std::string_view IDGR) { return same_trimmed_name(b, runenv::trimmed(IDGR)); }
+bool same_name(I8 b, std::string_view IDGR) { return same_trimmed_name(rdir73(), b, WantedName(runenv::trimmed(IDGR))); }
 I8 file_of(I8 b) { return rdir73().words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
 
 }  // namespace
@@ -178,23 +204,23 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     directory_trace(IDGR, IND, NREF, IREC);
   };
   const I8 in = f.input_unit(), out = f.output_unit();
-  const std::string_view want = runenv::trimmed(IDGR);
-  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(b, want)) {
-    if (file_of(b) == in) return hit(b);
-    IND = first_word(b);
-  }
-  I8& hint = input_hints().entry[InputHints::slot(want, in)];
-  if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_trimmed_name(b, want) && file_of(b) == in) return hit(b);
+  const WantedName want(runenv::trimmed(IDGR));
+  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == in)
+    return hit(b);
+  I8& hint = input_hints().entry[InputHints::slot(want.text, in)];
+  if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == in) return hit(b);
+  // One pass: the first entry on the input, else the first on the output.
+  I8 on_output = 0;
   for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_trimmed_name(b, want)) {
-      if (file_of(b) == in) {
+    if (same_trimmed_name(d, b, want)) {
+      const I8 file = file_of(b);
+      if (file == in) {
         hint = b;
         return hit(b);
       }
-      IND = first_word(b);
+      if (file == out && on_output == 0) on_output = b;
     }
-  for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_trimmed_name(b, want) && file_of(b) == out) return hit(b);
+  if (on_output > 0) return hit(on_output);
   IND = 0;
   if (const PredefinedGroup* g = predefined_slot(IDGR)) {
     decode(g->code, NREF, IREC);

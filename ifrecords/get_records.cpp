@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,22 @@
 namespace ifrecords {
 
 namespace {
+
+using namespace std::string_view_literals;
+
+// Whether the record name NAME is the 8-character WORD, compared as one word.
+bool is_name(std::string_view name, const char (&word)[9]) {
+  return name.size() == 8 && std::memcmp(name.data(), word, 8) == 0;
+}
+// Whether NAME holds only blanks and NULs (no name); an 8-character name is tested as one word.
+bool blank_name(std::string_view name) {
+  if (name.size() != 8) return runenv::trimmed(name).empty();
+  std::uint64_t x = 0;
+  std::memcpy(&x, name.data(), 8);
+  return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
+}
+// Whether NAME begins with "FORMAT" (the width switch records).
+bool is_format_name(std::string_view name) { return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0; }
 
 using detail::dhs_failed;
 using detail::eight;
@@ -185,7 +202,7 @@ namespace {
 
 bool direct_input() {
   const RFIL73& f = rfil73();
-  return f.input > 0 && f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) == "TREMAL";
+  return f.input > 0 && std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type).substr(0, 6) == "TREMAL";
 }
 
 // One step of a walk over a table of extents D (1-based indices X, 0 before the start); false at the end.
@@ -390,7 +407,8 @@ struct SequentialGet {
   FileSlot& slot;
   RFIL73& f = rfil73();
 
-  bool formatted() const { return runenv::same_field(slot.type, "FORMATTED"); }
+  const bool is_formatted = runenv::same_field(slot.type, "FORMATTED");  // the slot's type stays during a call
+  bool formatted() const { return is_formatted; }
   int width() const { return slot.width == 24 ? 24 : 16; }
   int unit() const { return static_cast<int>(slot.unit); }
   I8 room() const { return std::min<I8>(MAXW, static_cast<I8>(RDATA.size())); }
@@ -428,10 +446,11 @@ struct SequentialGet {
       std::swap(lb.read, lb.head);
       have_head = true;
       const std::string& l = lb.head;
-      name = eight(l);
+      if (l.size() >= 8) name.assign(l, 0, 8);
+      else name = eight(l);
       // End marks, width switches and the first lines of text records are written in 16 columns
       // whatever the width (another writer's may have the file's width).
-      if (width() == 24 && name != "        " && (name == "IEND    " || name.substr(0, 6) == "FORMAT" || is_text(name)) &&
+      if (width() == 24 && name != "        " && (is_name(name, "IEND    ") || is_format_name(name) || is_text(name)) &&
           read_fields<Real>(l, 16, std::span<double>(v)) == 0)
         return 0;
       return read_fields<Real>(l, width(), std::span<double>(v));
@@ -515,7 +534,7 @@ struct SequentialGet {
     for (int guard = 0; guard < 1000000; ++guard) {
       std::string name;
       std::array<double, 4> v{};
-      if (!runenv::trimmed(slot.look_ahead).empty()) {
+      if (!blank_name(slot.look_ahead)) {
         name = slot.look_ahead;
         slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
@@ -527,10 +546,10 @@ struct SequentialGet {
           return;
         }
         // A line without a name where a head belongs is ignored below, whatever its values.
-        const bool ignored = formatted() && runenv::trimmed(name).empty();
+        const bool ignored = formatted() && blank_name(name);
         if (ios != 0 && !ignored) return read_failure(ios);
       }
-      if (width() == 24 && runenv::trimmed(slot.look_ahead).empty() && is_text(name)) narrow_head(v);
+      if (width() == 24 && blank_name(slot.look_ahead) && is_text(name)) narrow_head(v);
       if (NAME) *NAME = name;
       if (room() < 1) {
         IERR = kLongerThanBuffer;
@@ -544,7 +563,7 @@ struct SequentialGet {
         if (!definition(name, v)) return;
         continue;
       }
-      if (name == "IEND    ") {
+      if (is_name(name, "IEND    ")) {
         const I8 mark = std::llround(std::clamp(v[0], -2.0e9, 2.0e9));
         if (mark == 0 || mark == 2 || mark == 4) {
           IERR = kEndOfFile;
@@ -555,16 +574,16 @@ struct SequentialGet {
         }
         return;
       }
-      if (name == "ENDFILE ") {
+      if (is_name(name, "ENDFILE ")) {
         IERR = -kEndOfFile;
         print("     End of result file data.");
         return;
       }
-      if (name == "IRECSIZE") {
+      if (is_name(name, "IRECSIZE")) {
         slot.record_size = static_cast<I4>(std::llround(std::clamp(v[1], -2.0e9, 2.0e9)));
         continue;
       }
-      if (name.substr(0, 6) == "FORMAT") {
+      if (is_format_name(name)) {
         const I8 wv = static_cast<I8>(std::trunc(std::clamp(v[1], -2.0e9, 2.0e9)));
         if (wv <= 16 || wv == 24) {
           const int now = wv == 24 ? 24 : static_cast<int>(wv);
@@ -578,12 +597,12 @@ struct SequentialGet {
           continue;
         }
       }
-      if (runenv::trimmed(name).empty()) {
+      if (blank_name(name)) {
         print("     Unsupported data type ignored." + name);
         continue;
       }
-      if (name == "TEXT    " || name == "DATE    ") return text_record(name, v);
-      if (name == "BNWALO  " || name == "BEWALO1 ") return legacy(name, v);
+      if (is_name(name, "TEXT    ") || is_name(name, "DATE    ")) return text_record(name, v);
+      if (is_name(name, "BNWALO  ") || is_name(name, "BEWALO1 ")) return legacy(name, v);
       return data_record(name, v);
     }
   }
@@ -591,7 +610,7 @@ struct SequentialGet {
   // GREC73_R alone takes a negative first value on a formatted file as an ordinary record when the group
   // already has a table there, or is of group type 2, 3 or 4.
   bool ordinary_despite_sign(const std::string& name) const {
-    if (routine != "GREC73_R" || !formatted()) return false;
+    if (routine != "GREC73_R"sv || !formatted()) return false;
     I8 ind = 0;
     I4 nref = 0, gt = 0, s = 0;
     FGRI73(name, ind, nref, gt, s);
@@ -599,7 +618,7 @@ struct SequentialGet {
   }
 
   static bool is_text(const std::string& name) {
-    if (name == "TEXT    " || name == "DATE    ") return true;
+    if (is_name(name, "TEXT    ") || is_name(name, "DATE    ")) return true;
     I8 ind = 0;
     I4 nref = 0, gt = 0, s = 0;
     FGRI73(name, ind, nref, gt, s);
@@ -661,7 +680,7 @@ struct SequentialGet {
   void legacy(const std::string& name, const std::array<double, 4>& v) {
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
     const I8 a = std::llround(std::clamp(v[2], -1.0e6, 1.0e6)), b = std::llround(std::clamp(v[3], -1.0e6, 1.0e6));
-    const I8 NW = name == "BNWALO  " ? b * (a + 1) + 5 : b * (3 * a + 4) + 6;
+    const I8 NW = is_name(name, "BNWALO  ") ? b * (a + 1) + 5 : b * (3 * a + 4) + 6;
     set(1, static_cast<double>(NW));
     I8 n = NW;
     if (NW > room()) {
@@ -750,7 +769,7 @@ struct SequentialGet {
           return;
         }
         if (ios != 0) return read_failure(ios);
-        if (!runenv::trimmed(next).empty()) {
+        if (!blank_name(next)) {
           slot.look_ahead = next;
           for (std::size_t k = 0; k < 4; ++k) {
             slot.ahead4[k] = static_cast<float>(w[k]);
@@ -791,7 +810,7 @@ struct SequentialGet {
           return;
         }
         if (ios != 0) return read_failure(ios);
-        if (!runenv::trimmed(next).empty()) {
+        if (!blank_name(next)) {
           slot.look_ahead = next;
           for (std::size_t j = 0; j < 4; ++j) slot.ahead4[j] = static_cast<float>(w[j]), slot.ahead8[j] = w[j];
           NWR = static_cast<I4>(k - 1);
@@ -828,13 +847,14 @@ void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IE
   RFIL73& f = rfil73();
   Get<Real> g{NAME, NWR, RDATA, MAXW, IERR, routine, blanks};
   if (direct_input()) return g.direct();
-  const std::string type = f.input > 0 ? f.slot[static_cast<std::size_t>(f.input - 1)].type : std::string(11, ' ');
+  const std::string_view type = f.input > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type)
+                                             : std::string_view("           ");
   if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {
     SequentialGet<Real> q{name_out, NWR, RDATA, MAXW, IERR, routine, std::is_same_v<Real, double>,
                           f.slot[static_cast<std::size_t>(f.input - 1)]};
     return q.run();
   }
-  print("     Impossible file type for operation. " + type);
+  print("     Impossible file type for operation. " + std::string(type));
   g.error_line(-kWrongFileType);
 }
 
@@ -865,8 +885,9 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   RFIL73& f = rfil73();
   auto error_line = [&](I4 status) { detail::error_return("GRES73", status, IERR); };
   if (!direct_input()) {
-    const std::string type = f.input > 0 ? f.slot[static_cast<std::size_t>(f.input - 1)].type : std::string(11, ' ');
-    print("     Impossible file type for operation." + type);
+    const std::string_view type = f.input > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type)
+                                             : std::string_view("           ");
+    print("     Impossible file type for operation." + std::string(type));
     return error_line(-kWrongFileType);
   }
   std::array<I8, 3> r{};

@@ -7,6 +7,7 @@
 #include "platform/edit.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -290,13 +291,15 @@ bool read_special(std::string_view rest, bool neg, T& v) {
   return true;
 }
 
+// The powers of ten that are exact doubles.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // The usual shape of a written real field, "[blanks][sign]digits.digits[E[sign]digits][blanks]" with at
 // most 15 significant digits and a decimal scale within 10^22: the digits are an exact double and so is
 // the power of ten, and one correctly rounded product or quotient gives the correctly rounded value.
 // False for any other field (the general reader takes it).
 bool read_plain_double(std::string_view f, double& v) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const char* p = f.data();
   const char* const end = p + f.size();
   while (p < end && *p == ' ') ++p;
@@ -340,6 +343,51 @@ bool read_plain_double(std::string_view f, double& v) {
   const double a = scale >= 0 ? x * kPow10[scale] : x / kPow10[-scale];
   if (!std::isfinite(a)) return false;
   v = neg ? -a : a;
+  return true;
+}
+
+// Eight ASCII digits at P as their number (the first the most significant), read as one word; false
+// when any of the eight is no digit.
+bool eight_digits(const char* p, std::uint32_t& out) {
+  std::uint64_t x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&x, p, 8);
+    if ((x & 0xF0F0F0F0F0F0F0F0u) != 0x3030303030303030u ||
+        ((x + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) != 0x3030303030303030u)
+      return false;
+    x -= 0x3030303030303030u;
+    x = x * 10 + (x >> 8);  // pairs of digits in every other byte
+    x = ((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+         ((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+    out = static_cast<std::uint32_t>(x);
+    return true;
+  }
+  for (int i = 0; i < 8; ++i) {
+    if (p[i] < '0' || p[i] > '9') return false;
+    x = x * 10 + static_cast<std::uint64_t>(p[i] - '0');
+  }
+  out = static_cast<std::uint32_t>(x);
+  return true;
+}
+
+// The 16 columns exactly as the 1PE16.8 writer fills them for a two-digit exponent:
+// " [ -]d.ddddddddE[+-]dd". Gives the value read_plain_double gives the same text, when that one
+// takes it (the same nine-digit integer and the same one scaling); false for any other field or
+// scale, which the general reader then takes.
+bool read_pe16(const char* f, double& v) {
+  if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[3] != '.' || f[12] != 'E' ||
+      (f[13] != '+' && f[13] != '-'))
+    return false;
+  const unsigned lead = static_cast<unsigned>(f[2] - '0'), e1 = static_cast<unsigned>(f[14] - '0'),
+                 e0 = static_cast<unsigned>(f[15] - '0');
+  std::uint32_t fraction = 0;
+  if (lead > 9 || e1 > 9 || e0 > 9 || !eight_digits(f + 4, fraction)) return false;
+  const int expo = static_cast<int>(e1 * 10 + e0);
+  const int scale = (f[13] == '-' ? -expo : expo) - 8;
+  if (scale < -22 || scale > 22) return false;
+  const double x = static_cast<double>(lead * 100000000ull + fraction);
+  const double a = scale >= 0 ? x * kPow10[scale] : x / kPow10[-scale];
+  v = f[1] == '-' ? -a : a;
   return true;
 }
 
@@ -439,6 +487,8 @@ int parse_values(std::string_view line, std::size_t pos, int width, std::span<T>
   int status = recio::IOS_OK;
   for (std::size_t i = 0; i < v.size(); ++i) {
     const std::size_t at = pos + i * static_cast<std::size_t>(width);
+    if constexpr (std::is_same_v<T, double>)
+      if (width == 16 && at + 16 <= line.size() && read_pe16(line.data() + at, v[i])) continue;
     const std::string_view f = at < line.size() ? line.substr(at, static_cast<std::size_t>(width)) : "";
     const int st = read_real(f, d, v[i]);
     if (status == recio::IOS_OK) status = st;

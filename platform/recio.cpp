@@ -488,7 +488,8 @@ int read_line(int unit, std::string& line) {
   // chunk still fits under the limit; the character loop below takes over near the limit, where CR and
   // overlong lines need their one-by-one rules. The chunk is filled with LF first, so the last NUL in it
   // is the one fgets stored: the count stays right for lines holding NUL bytes.
-  char chunk[512];
+  // 128 characters hold an interface-file line of either width; the fill and the scan stay short.
+  char chunk[128];
   while (line.size() + sizeof chunk - 1 <= MAX_TEXT_RECORD) {
     std::memset(chunk, '\n', sizeof chunk);
     const bool got = fgets_unlocked(chunk, static_cast<int>(sizeof chunk), fp) != nullptr;

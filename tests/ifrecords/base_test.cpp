@@ -163,6 +163,24 @@ TEST(GroupLookUp, InputAndOutput) {
   EXPECT_EQ(listing.lines(), (Lines{"     Data group name is blank, IDGR:         "}));
 }
 
+// Names are compared as 8-byte words: an entry padded with NULs, or with blanks and NULs mixed, is the
+// trimmed name; a longer name or one that differs in any of its own characters is not.
+TEST(GroupLookUp, NamesPaddedWithNulsMatchTheTrimmedName) {
+  set_up_directory();
+  input_hints().reset();
+  RDIR73& d = rdir73();
+  d.name_of(19) = std::string("INONLY\0\0", 8);   // entry 2, on the input
+  d.name_of(1) = std::string("OUT\0 \0  ", 8);    // entry 1, on the output
+  for (const std::string& name : std::vector<std::string>{"INONLY", "INONLY  ", std::string("INONLY\0", 7)}) {
+    rfil73().last_input = 0;
+    EXPECT_EQ(in(name), (Found{19, 3, 5, 0})) << name;
+  }
+  EXPECT_EQ(in("OUT"), (Found{1, 2, 3, 0}));
+  const std::vector<std::string> others = {"INONL", "INONLYX", "INONLYXY", "INONLY XY", std::string("OUT\0X", 5),
+                                           "OUTONLY", "IN"};
+  for (const std::string& name : others) EXPECT_EQ(in(name).ind, 0) << name;
+}
+
 // The input hints only shorten the search: every look-up gives what the plain scan gives (hints emptied
 // before it), while entries are released, names come back at other places and the input file changes.
 TEST(GroupLookUp, HintsGiveWhatTheScanGives) {

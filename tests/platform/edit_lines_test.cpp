@@ -266,6 +266,49 @@ TEST(EditLines, ShortDigitPathsMatchTheCLibrary) {
   }
 }
 
+// 16-column fields as the 1PE16.8 writer gives them (read word-wise), and the same fields with one
+// character changed (blanks, signs, D exponents, letters, a lost point or digit), each read in a line by
+// parse_fields as read_f reads it alone: the same status and the same bits, as doubles and as floats.
+// Fields in the written shape also match the C library's conversion.
+TEST(EditLines, WrittenShapeFieldsReadAsTheGeneralReader) {
+  std::mt19937_64 gen(61);
+  std::vector<double> values = sample_doubles(4000);
+  for (double x : {5.01e2, -1.23456789e-3, 1e22, 1e23, 9.99999999e-15, 1e-15, 1e-14, 3.4028235e38, 3.4028236e38,
+                   1.17549435e-38, 1.4e-45, 7e-46, 1e-300, 4.9e-324, 1e300, 1.7976931348623157e308})
+    values.insert(values.end(), {x, -x});
+  const std::string alphabet = " 0123456789+-.EeDdQx";
+  std::uniform_int_distribution<std::size_t> column(0, 15), letter(0, alphabet.size() - 1);
+  auto written = [](const std::string& f) {
+    auto digits = [&](std::size_t from, std::size_t n) { return f.find_first_not_of("0123456789", from) >= from + n; };
+    return f[0] == ' ' && (f[1] == ' ' || f[1] == '-') && digits(2, 1) && f[3] == '.' && digits(4, 8) &&
+           f[12] == 'E' && (f[13] == '+' || f[13] == '-') && digits(14, 2);
+  };
+  std::size_t written_shape = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::vector<std::string> fields = {fmt_e(values[i], 16, 8, 1)};
+    for (int k = 0; k < 6; ++k) {
+      std::string m = fields[0];
+      m[column(gen)] = alphabet[letter(gen)];
+      fields.push_back(m);
+    }
+    for (const std::string& field : fields) {
+      const std::string line = "BNDISPL " + field;
+      double want = -7, got[1] = {-7};
+      float want_f = -7, got_f[1] = {-7};
+      ASSERT_EQ(parse_fields(line, 8, 16, got), read_f(field, 8, want)) << field;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[0]), std::bit_cast<std::uint64_t>(want)) << field;
+      ASSERT_EQ(parse_fields(line, 8, 16, got_f), read_f(field, 8, want_f)) << field;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(got_f[0]), std::bit_cast<std::uint32_t>(want_f)) << field;
+      if (written(field)) {
+        ++written_shape;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(want), std::bit_cast<std::uint64_t>(std::strtod(field.c_str(), nullptr)))
+            << field;
+      }
+    }
+  }
+  EXPECT_GT(written_shape, values.size() / 2);
+}
+
 // Arguments that a Fortran run time refuses with a run-time error give a field of asterisks here.
 TEST(EditLines, RefusedDescriptorsFillTheFieldWithAsterisks) {
   EXPECT_EQ(fmt_e(1.5, 10, 3, -3), "**********");   // scale factor leaves no significant digit
