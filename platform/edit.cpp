@@ -7,6 +7,8 @@
 #include "platform/edit.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -120,6 +122,117 @@ bool shortest_digits(double a, int n, char* digits, int& x) {
   return true;
 }
 
+using U128 = unsigned __int128;
+
+constexpr int kMaxScaled = 18;  // significant digits the integer path gives: 10^19 still fits 64 bits
+
+constexpr std::array<std::uint64_t, 20> kPow10 = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+constexpr int kMaxPow5 = 55;  // 5^55 < 2^128
+constexpr std::array<U128, kMaxPow5 + 1> kPow5 = [] {
+  std::array<U128, kMaxPow5 + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+int bit_length(U128 v) {
+  const auto hi = static_cast<std::uint64_t>(v >> 64);
+  return hi ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// The integer part of M * 2^E2 * 10^S in Q and where the fraction lies against one half in HALF (-1 below,
+// 0 a tie, 1 above), with 128-bit integers; false when the numbers do not fit them.
+bool scale_exactly(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) {
+  U128 whole = 0;
+  if (s >= 0) {
+    if (s > kMaxPow5) return false;
+    U128 num;
+    if (__builtin_mul_overflow(static_cast<U128>(m), kPow5[static_cast<std::size_t>(s)], &num)) return false;
+    const int t = e2 + s;  // num * 2^t
+    if (t >= 0) {
+      if (bit_length(num) + t > 64) return false;
+      whole = num << t;
+      half = -1;
+    } else {
+      const int sh = -t;
+      if (sh >= 128) return false;
+      whole = num >> sh;
+      const U128 rest = num & ((U128{1} << sh) - 1), mid = U128{1} << (sh - 1);
+      half = rest < mid ? -1 : rest > mid ? 1 : 0;
+    }
+  } else {
+    if (-s > kMaxPow5) return false;
+    // M * 2^(E2 + S) / 5^-S: the power of two goes on top or into the divisor.
+    const int t = e2 + s;
+    U128 num = m, den = kPow5[static_cast<std::size_t>(-s)];
+    if (t >= 0) {
+      if (bit_length(num) + t > 127) return false;
+      num <<= t;
+    } else {
+      if (bit_length(den) - t > 127) return false;  // twice the remainder must fit
+      den <<= -t;
+    }
+    whole = num / den;
+    const U128 rest2 = 2 * (num % den);
+    half = rest2 < den ? -1 : rest2 > den ? 1 : 0;
+  }
+  if (whole >> 64) return false;
+  q = static_cast<std::uint64_t>(whole);
+  return true;
+}
+
+// A > 0 (finite) rounded to N <= kMaxScaled significant digits, nearest with ties to even, as the integer
+// Q (10^(N-1) <= Q < 10^N) and the exponent X of its first digit (A ~ Q * 10^(X-N+1)), from the exact
+// binary value with integer arithmetic. False where the numbers outgrow 128 bits (far from 1: about
+// 1e-23 and below at 9 digits); the caller converts by the general path.
+bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
+  if (n < 1 || n > kMaxScaled) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e2 = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e2 = biased - 1075;
+  }
+  if (m == 0 || biased == 0x7ff) return false;
+  const int top = 63 - std::countl_zero(m) + e2;  // 2^top <= A < 2^(top+1)
+  x = (top * 78913) >> 18;                        // floor(top * log10(2)): the exponent or one below it
+  const std::uint64_t lo = kPow10[static_cast<std::size_t>(n - 1)], hi = kPow10[static_cast<std::size_t>(n)];
+  for (int tries = 0; tries < 2; ++tries, ++x) {
+    std::uint64_t whole = 0;
+    int half = 0;
+    if (!scale_exactly(m, e2, n - 1 - x, whole, half)) return false;
+    if (whole >= hi) continue;  // the estimate was one low
+    if (whole < lo) return false;
+    if (half > 0 || (half == 0 && whole % 2 == 1)) ++whole;
+    if (whole == hi) {  // 9.99...95 rounds up to the next power of ten
+      whole = lo;
+      ++x;
+    }
+    q = whole;
+    return true;
+  }
+  return false;
+}
+
+// The N decimal digits of Q (leading zeros included) into OUT, last digit first.
+void put_digits(char* out, int n, std::uint64_t q) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  int i = n;
+  for (; i >= 2; i -= 2, q /= 100) std::memcpy(out + i - 2, kPairs + 2 * (q % 100), 2);
+  if (i == 1) out[0] = static_cast<char>('0' + q % 10);
+}
+
 // |V| rounded to N significant digits (N >= 1): DIGITS gets the N digits, the result is the exponent X
 // of the first digit (|V| ~ d1.d2d3... * 10^X). Zero gives N zeros and X = 0.
 int significant_digits(double a, int n, char* digits) {
@@ -129,7 +242,13 @@ int significant_digits(double a, int n, char* digits) {
     std::memset(digits, '0', static_cast<std::size_t>(n));
     return 0;
   }
-  if (int x = 0; shortest_digits(a, n, digits, x)) return x;
+  std::uint64_t scaled = 0;
+  int x = 0;
+  if (scaled_digits(a, n, scaled, x)) {
+    put_digits(digits, n, scaled);
+    return x;
+  }
+  if (shortest_digits(a, n, digits, x)) return x;
   char buf[kMaxSignificant + 16];
   const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, p - 1);
   assert(r.ec == std::errc());
@@ -170,11 +289,44 @@ void put_f(char* out, int w, double v, int d) {
   std::memset(o, '0', static_cast<std::size_t>(d - p));
 }
 
+// 1PEw.d (D >= 0) with a two-digit exponent, the interface files' field, straight from the scaled integer
+// of its digits. False where the general path must write it: a value that is not finite or needs the
+// exact conversion, an exponent beyond 99, a field too narrow.
+bool put_pe_short(char* out, int w, double v, int d, char letter) {
+  const int n = d + 1;
+  if (n > kMaxScaled) return false;
+  const double a = std::fabs(v);
+  std::uint64_t q = 0;
+  int x = 0;
+  if (a != 0 && !scaled_digits(a, n, q, x)) return false;
+  if (x < -99 || x > 99) return false;
+  const bool neg = std::signbit(v);
+  const int len = neg + d + 2 + 4;  // sign, "d.", d digits, "E+xx"
+  if (len > w) return false;
+  char digits[kMaxScaled];
+  put_digits(digits, n, q);
+  char* o = out;
+  std::memset(o, ' ', static_cast<std::size_t>(w - len));
+  o += w - len;
+  if (neg) *o++ = '-';
+  *o++ = digits[0];
+  *o++ = '.';
+  std::memcpy(o, digits + 1, static_cast<std::size_t>(d));
+  o += d;
+  const int mag = std::abs(x);
+  o[0] = letter;
+  o[1] = x < 0 ? '-' : '+';
+  o[2] = static_cast<char>('0' + mag / 10);
+  o[3] = static_cast<char>('0' + mag % 10);
+  return true;
+}
+
 // Ew.d, Ew.dEe (E > 0) and Dw.d with scale factor K; LETTER is 'E' or 'D'.
 void put_e(char* out, int w, double v, int d, int k, int e, char letter) {
   if (w <= 0) return;
   // A scale factor outside -d < k < d + 2 leaves no significant digit: no valid field.
   if (d < 0 || e < 0 || k <= -d || k >= d + 2) return fill_stars(out, w);
+  if (k == 1 && e == 0 && put_pe_short(out, w, v, d, letter)) return;
   if (put_special(out, w, v)) return;
   const bool neg = std::signbit(v);
   const double a = std::fabs(v);
