@@ -153,7 +153,11 @@ bool scale_exactly(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) 
   if (s >= 0) {
     if (s > kMaxPow5) return false;
     U128 num;
-    if (__builtin_mul_overflow(static_cast<U128>(m), kPow5[static_cast<std::size_t>(s)], &num)) return false;
+    if (s <= 27) {  // 5^27 < 2^63: one 64 x 64-bit product
+      num = static_cast<U128>(m) * static_cast<std::uint64_t>(kPow5[static_cast<std::size_t>(s)]);
+    } else if (__builtin_mul_overflow(static_cast<U128>(m), kPow5[static_cast<std::size_t>(s)], &num)) {
+      return false;
+    }
     const int t = e2 + s;  // num * 2^t
     if (t >= 0) {
       if (bit_length(num) + t > 64) return false;
@@ -187,6 +191,15 @@ bool scale_exactly(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) 
   return true;
 }
 
+// 10^k for -kTenSpan <= k <= kTenSpan, each the double nearest to it.
+constexpr int kTenSpan = 40;
+constexpr std::array<double, 2 * kTenSpan + 1> kTens = {
+    1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24,
+    1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,
+    1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,
+    1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40};
+
 // A > 0 (finite) rounded to N <= kMaxScaled significant digits, nearest with ties to even, as the integer
 // Q (10^(N-1) <= Q < 10^N) and the exponent X of its first digit (A ~ Q * 10^(X-N+1)), from the exact
 // binary value with integer arithmetic. False where the numbers outgrow 128 bits (far from 1: about
@@ -204,13 +217,21 @@ bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
   if (m == 0 || biased == 0x7ff) return false;
   const int top = 63 - std::countl_zero(m) + e2;  // 2^top <= A < 2^(top+1)
   x = (top * 78913) >> 18;                        // floor(top * log10(2)): the exponent or one below it
+  // A first guess from the nearest doubles to the powers of ten; the integers below settle it.
+  if (x >= -kTenSpan && x < kTenSpan && a >= kTens[static_cast<std::size_t>(x + 1 + kTenSpan)]) ++x;
   const std::uint64_t lo = kPow10[static_cast<std::size_t>(n - 1)], hi = kPow10[static_cast<std::size_t>(n)];
-  for (int tries = 0; tries < 2; ++tries, ++x) {
+  for (int tries = 0; tries < 3; ++tries) {
     std::uint64_t whole = 0;
     int half = 0;
     if (!scale_exactly(m, e2, n - 1 - x, whole, half)) return false;
-    if (whole >= hi) continue;  // the estimate was one low
-    if (whole < lo) return false;
+    if (whole >= hi) {  // the guess was one low
+      ++x;
+      continue;
+    }
+    if (whole < lo) {  // one high
+      --x;
+      continue;
+    }
     if (half > 0 || (half == 0 && whole % 2 == 1)) ++whole;
     if (whole == hi) {  // 9.99...95 rounds up to the next power of ten
       whole = lo;
@@ -222,15 +243,17 @@ bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
   return false;
 }
 
-// The N decimal digits of Q (leading zeros included) into OUT, last digit first.
+// The N decimal digits of Q (leading zeros included) into OUT, last digit first; 32-bit steps where Q fits.
 void put_digits(char* out, int n, std::uint64_t q) {
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
   int i = n;
-  for (; i >= 2; i -= 2, q /= 100) std::memcpy(out + i - 2, kPairs + 2 * (q % 100), 2);
-  if (i == 1) out[0] = static_cast<char>('0' + q % 10);
+  for (; i >= 2 && q > 0xffffffffu; i -= 2, q /= 100) std::memcpy(out + i - 2, kPairs + 2 * (q % 100), 2);
+  auto r = static_cast<std::uint32_t>(q);
+  for (; i >= 2; i -= 2, r /= 100) std::memcpy(out + i - 2, kPairs + 2 * (r % 100), 2);
+  if (i == 1) out[0] = static_cast<char>('0' + r % 10);
 }
 
 // |V| rounded to N significant digits (N >= 1): DIGITS gets the N digits, the result is the exponent X
@@ -303,16 +326,14 @@ bool put_pe_short(char* out, int w, double v, int d, char letter) {
   const bool neg = std::signbit(v);
   const int len = neg + d + 2 + 4;  // sign, "d.", d digits, "E+xx"
   if (len > w) return false;
-  char digits[kMaxScaled];
-  put_digits(digits, n, q);
   char* o = out;
   std::memset(o, ' ', static_cast<std::size_t>(w - len));
   o += w - len;
   if (neg) *o++ = '-';
-  *o++ = digits[0];
-  *o++ = '.';
-  std::memcpy(o, digits + 1, static_cast<std::size_t>(d));
-  o += d;
+  put_digits(o + 1, n, q);  // the first digit then moves in front of the point
+  o[0] = o[1];
+  o[1] = '.';
+  o += d + 2;
   const int mag = std::abs(x);
   o[0] = letter;
   o[1] = x < 0 ? '-' : '+';
