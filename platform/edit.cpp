@@ -698,8 +698,13 @@ int read_i(std::string_view field, std::int64_t& v) {
 int read_f(std::string_view field, int d, double& v) { return read_real(field, d, v); }
 int read_f(std::string_view field, int d, float& v) { return read_real(field, d, v); }
 
+void put_pe(char* out, double v, int w, int d) {
+  if (w <= 0 || (d >= 0 && put_pe_short(out, w, v, d, 'E'))) return;
+  put_e(out, w, v, d, 1, 0, 'E');
+}
+
 void append_pe(std::string& out, double v, int w, int d) {
-  append_field(out, w, [&](char* o) { put_e(o, w, v, d, 1, 0, 'E'); });
+  append_field(out, w, [&](char* o) { put_pe(o, v, w, d); });
 }
 
 void append_f(std::string& out, double v, int w, int d) {
