@@ -440,8 +440,9 @@ struct SequentialPut {
   bool iend_special;  // the unformatted kind takes IEND as a special name
   FileSlot& slot;
   RFIL73& f = rfil73();
+  bool formatted_file = runenv::same_field(slot.type, "FORMATTED");  // the slot's kind stays during the put
 
-  bool formatted() const { return runenv::same_field(slot.type, "FORMATTED"); }
+  bool formatted() const { return formatted_file; }
   int width() const { return slot.width <= 16 ? 16 : slot.width; }
   double word(I8 k) const {
     return k >= 1 && k <= static_cast<I8>(RDATA.size()) ? static_cast<double>(RDATA[static_cast<std::size_t>(k - 1)]) : 0.0;
@@ -559,7 +560,7 @@ struct SequentialPut {
   void run() {
     const std::string name = eight(NAME);
     slot.look_ahead = name;
-    const bool is_iend = runenv::same_field(name, "IEND"), is_format = name.substr(0, 6) == "FORMAT";
+    const bool is_iend = runenv::same_field(name, "IEND"), is_format = std::string_view(name).substr(0, 6) == "FORMAT";
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     I8 NW = word_int(word(1));
@@ -684,7 +685,7 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
          bool iend_special) {
   IERR = 0;
   RFIL73& f = rfil73();
-  const std::string type = f.output > 0 ? f.slot[static_cast<std::size_t>(f.output - 1)].type : std::string();
+  const std::string_view type = f.output > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.output - 1)].type) : "";
   Put<Real> p{NAME, NWR, RDATA, MAXW, IERR, field};
   if (type.substr(0, 6) == "TREMAL") return p.direct();
   if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {
