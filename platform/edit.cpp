@@ -243,14 +243,24 @@ bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
   return false;
 }
 
-// The N decimal digits of Q (leading zeros included) into OUT, last digit first; 32-bit steps where Q fits.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The 8 decimal digits of V < 10^8 at OUT, its two halves worked out side by side.
+void put_eight_digits(char* out, std::uint32_t v) {
+  const std::uint32_t hi = v / 10000, lo = v % 10000;
+  std::memcpy(out, kPairs + 2 * (hi / 100), 2);
+  std::memcpy(out + 2, kPairs + 2 * (hi % 100), 2);
+  std::memcpy(out + 4, kPairs + 2 * (lo / 100), 2);
+  std::memcpy(out + 6, kPairs + 2 * (lo % 100), 2);
+}
+
+// The N decimal digits of Q (leading zeros included) into OUT, eight at a time from the last.
 void put_digits(char* out, int n, std::uint64_t q) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   int i = n;
-  for (; i >= 2 && q > 0xffffffffu; i -= 2, q /= 100) std::memcpy(out + i - 2, kPairs + 2 * (q % 100), 2);
+  for (; i >= 8; i -= 8, q /= 100000000) put_eight_digits(out + i - 8, static_cast<std::uint32_t>(q % 100000000));
   auto r = static_cast<std::uint32_t>(q);
   for (; i >= 2; i -= 2, r /= 100) std::memcpy(out + i - 2, kPairs + 2 * (r % 100), 2);
   if (i == 1) out[0] = static_cast<char>('0' + r % 10);
