@@ -253,13 +253,15 @@ void word_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
   }
   b.IDIRCD = READ_DIRECTION;
   const std::int64_t f = IFILE >= 1 && IFILE <= b.NMDF ? unit_factor(19 * IFILE) : 0;
-  if (!checked(c, IPT, f > 0 ? static_cast<std::int64_t>(array.size()) / f : static_cast<std::int64_t>(array.size()))) return;
+  const auto size = static_cast<std::int64_t>(array.size());
+  if (!checked(c, IPT, f > 1 ? size / f : size)) return;  // the usual factor 1 needs no division
   const std::int64_t P = 19 * IFILE;
   if (f < 1) {
     report(c, write ? -8 : -2);
     return;
   }
-  if (IPT - 1 > INT64_MAX / f / 2 || NW > INT64_MAX / f / 2) {
+  const std::int64_t most = f == 1 ? INT64_MAX / 2 : INT64_MAX / f / 2;
+  if (IPT - 1 > most || NW > most) {
     report(c, write ? -4 : -3);
     return;
   }
