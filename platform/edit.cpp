@@ -337,7 +337,12 @@ bool put_pe_short(char* out, int w, double v, int d, char letter) {
   const int len = neg + d + 2 + 4;  // sign, "d.", d digits, "E+xx"
   if (len > w) return false;
   char* o = out;
-  std::memset(o, ' ', static_cast<std::size_t>(w - len));
+  if (const int pad = w - len; pad <= 2) {  // the usual one or two blanks, set without a call
+    if (pad > 0) o[0] = ' ';
+    if (pad > 1) o[1] = ' ';
+  } else {
+    std::memset(o, ' ', static_cast<std::size_t>(pad));
+  }
   o += w - len;
   if (neg) *o++ = '-';
   put_digits(o + 1, n, q);  // the first digit then moves in front of the point
