@@ -76,6 +76,20 @@ std::vector<std::int64_t>& run_words(std::int64_t n) {
   return words;
 }
 
+// A mod M as slot_word takes it, without a division where both lie in 0..2^32-1 (the remainder from M's
+// 64-bit reciprocal, kept while M stays the same, is exact for every such A).
+std::int64_t slot_index(std::int64_t a, std::int64_t m) {
+  static std::int64_t divisor = 0;
+  static std::uint64_t reciprocal = 0;
+  if (a < 0 || m < 1 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
+  if (m != divisor) {
+    divisor = m;
+    reciprocal = UINT64_MAX / static_cast<std::uint64_t>(m) + 1;
+  }
+  const std::uint64_t fraction = reciprocal * static_cast<std::uint64_t>(a);
+  return static_cast<std::int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<std::uint64_t>(m)) >> 64);
+}
+
 }  // namespace
 
 namespace pool {
@@ -134,7 +148,7 @@ std::int64_t extended_count() { return ext.count; }
 /// or the slot counts several (the chain is not walked: a run simply ends there).
 std::int64_t held(std::int64_t P, std::int64_t u) {
   if (u < 0) return 0;
-  const std::int64_t s = slot_word(P, u);
+  const std::int64_t s = word(dhscom().AREA.IXHASH + 3 + slot_index(u + P, hash_size()));  // slot_word(P, u)
   return s > 0 && address(s) == u && std::abs(owner(s)) == P ? s : 0;
 }
 

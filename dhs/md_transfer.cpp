@@ -253,13 +253,15 @@ void word_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
   }
   b.IDIRCD = READ_DIRECTION;
   const std::int64_t f = IFILE >= 1 && IFILE <= b.NMDF ? unit_factor(19 * IFILE) : 0;
-  if (!checked(c, IPT, f > 0 ? static_cast<std::int64_t>(array.size()) / f : static_cast<std::int64_t>(array.size()))) return;
+  const auto size = static_cast<std::int64_t>(array.size());
+  if (!checked(c, IPT, f > 1 ? size / f : size)) return;  // the usual factor 1 needs no division
   const std::int64_t P = 19 * IFILE;
   if (f < 1) {
     report(c, write ? -8 : -2);
     return;
   }
-  if (IPT - 1 > INT64_MAX / f / 2 || NW > INT64_MAX / f / 2) {
+  const std::int64_t most = f == 1 ? INT64_MAX / 2 : INT64_MAX / f / 2;
+  if (IPT - 1 > most || NW > most) {
     report(c, write ? -4 : -3);
     return;
   }
@@ -372,11 +374,9 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     const std::int64_t nwords = k2 - k1 + 1;
     std::vector<std::int64_t>& tmp = scratch_words(static_cast<std::size_t>(nwords));
     if (read_held(P, k1 - 1, nwords, calls, std::span<std::int64_t>(tmp.data(), static_cast<std::size_t>(nwords)))) {
-      for (std::int64_t i = 0; i < NW; ++i) {
-        const std::int64_t h = IPT + i;  // half-word, 1-based: the low half of its word when odd
-        const std::int64_t w = tmp[static_cast<std::size_t>((h - 1) / 2 - (k1 - 1))];
-        values[static_cast<std::size_t>(i)] = h % 2 == 1 ? low_half(w) : high_half(w);
-      }
+      // Half-word 2k-1 is the first 4 bytes of word k: the halves lie in memory in their order.
+      std::memcpy(values.data(), reinterpret_cast<const char*>(tmp.data()) + (first_half ? 4 : 0),
+                  static_cast<std::size_t>(NW) * 4);
       IPT += NW;
       trace_leaving(c, IPT);
       return;

@@ -101,10 +101,15 @@ bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out) {
       for (I8 k = 0; k < m; ++k)
         out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<double>(w[static_cast<std::size_t>(k)]));
     } else {
-      std::array<std::int32_t, conversion_buffer> w{};
+      std::array<std::int32_t, conversion_buffer> w;  // only the M words used are set
+      std::fill_n(w.begin(), m, 0);
       dhs::MARS02(file, p, m, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(m)));
-      for (I8 k = 0; k < m; ++k)
-        out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+      if constexpr (std::is_same_v<Real, float>) {
+        std::memcpy(out.data() + done, w.data(), static_cast<std::size_t>(m) * sizeof(float));  // the same bits
+      } else {
+        for (I8 k = 0; k < m; ++k)
+          out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+      }
     }
     if (dhs_failed()) return false;
   }
@@ -368,7 +373,9 @@ struct Get {
     }
     NWR = static_cast<I4>(n);
     if (!read_words(file, precision, pointer, n, RDATA)) return read_failure();
-    if constexpr (std::is_same_v<Real, float>) dhs::SWTX00(eight(NAME), file, RDATA, n);
+    // Text records of a file whose 4-byte units were turned are put back (a query first: most files are not).
+    if constexpr (std::is_same_v<Real, float>)
+      if (dhs::SWST00(0, file) > 0) dhs::SWTX00(eight(NAME), file, RDATA, n);
     if (f.print_switch > 3) {
       std::string l = std::string(static_cast<std::size_t>(trace_blanks), ' ') + eight(NAME);
       for (I8 k = 0; k < 4 && k < n; ++k) l += ed::fmt_e(RDATA[static_cast<std::size_t>(k)], 16, 8);

@@ -440,8 +440,9 @@ struct SequentialPut {
   bool iend_special;  // the unformatted kind takes IEND as a special name
   FileSlot& slot;
   RFIL73& f = rfil73();
+  bool formatted_file = runenv::same_field(slot.type, "FORMATTED");  // the slot's kind stays during the put
 
-  bool formatted() const { return runenv::same_field(slot.type, "FORMATTED"); }
+  bool formatted() const { return formatted_file; }
   int width() const { return slot.width <= 16 ? 16 : slot.width; }
   double word(I8 k) const {
     return k >= 1 && k <= static_cast<I8>(RDATA.size()) ? static_cast<double>(RDATA[static_cast<std::size_t>(k - 1)]) : 0.0;
@@ -454,7 +455,7 @@ struct SequentialPut {
     detail::print_error_return_with_dhs("PRES73", status);
     return false;
   }
-  bool line(const std::string& text) {
+  bool line(std::string_view text) {
     const int ios = platform::recio::write_line(static_cast<int>(slot.unit), text);
     return ios == 0 || fail(-kFormattedWrite, ios);
   }
@@ -462,23 +463,29 @@ struct SequentialPut {
     const int ios = platform::recio::write_record(static_cast<int>(slot.unit), bytes);
     return ios == 0 || fail(-kUnformattedWrite, ios);
   }
-  // Formatted: values A..B (words) after a first field FIRST (the name or 8 blanks), four to a line.
-  bool lines(std::string first, I8 a, I8 b, int w) {
+  // Formatted: values A..B (words) after a first field FIRST (the name or 8 blanks), four to a line. The
+  // lines are laid out in one buffer kept from call to call.
+  bool lines(std::string_view first, I8 a, I8 b, int w) {
     if (w != 16 && w != 24) return true;  // other widths write nothing
     const int d = w == 24 ? 16 : 8;
-    std::string l = std::move(first);
-    l.reserve(8 + 4 * static_cast<std::size_t>(w));  // a whole line: no growth while its fields are appended
+    static std::string buffer;
+    buffer.resize(std::max<std::size_t>(first.size(), 8) + 4 * static_cast<std::size_t>(w));
+    char* const l = buffer.data();
+    std::memcpy(l, first.data(), first.size());
+    std::size_t used = first.size();
     int on_line = 0;
     for (I8 k = a; k <= b; ++k) {
       if (on_line == 4) {
-        if (!line(l)) return false;
-        l.assign(8, ' ');
+        if (!line(std::string_view(l, used))) return false;
+        std::memset(l, ' ', 8);
+        used = 8;
         on_line = 0;
       }
-      ed::append_pe(l, word(k), w, d);
+      ed::put_pe(l + used, word(k), w, d);
+      used += static_cast<std::size_t>(w);
       ++on_line;
     }
-    return line(l);
+    return line(std::string_view(l, used));
   }
   // Unformatted: values as 4-byte reals at width 16 or below, 8-byte reals at 24.
   void append_values(std::vector<std::byte>& b, std::span<const double> v, bool wide) const {
@@ -553,7 +560,7 @@ struct SequentialPut {
   void run() {
     const std::string name = eight(NAME);
     slot.look_ahead = name;
-    const bool is_iend = runenv::same_field(name, "IEND"), is_format = name.substr(0, 6) == "FORMAT";
+    const bool is_iend = runenv::same_field(name, "IEND"), is_format = std::string_view(name).substr(0, 6) == "FORMAT";
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     I8 NW = word_int(word(1));

@@ -7,6 +7,7 @@
 #include "platform/edit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <charconv>
@@ -121,6 +122,150 @@ bool shortest_digits(double a, int n, char* digits, int& x) {
   return true;
 }
 
+using U128 = unsigned __int128;
+
+constexpr int kMaxScaled = 18;  // significant digits the integer path gives: 10^19 still fits 64 bits
+
+constexpr std::array<std::uint64_t, 20> kIntPow10 = [] {
+  std::array<std::uint64_t, 20> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+
+constexpr int kMaxPow5 = 55;  // 5^55 < 2^128
+constexpr std::array<U128, kMaxPow5 + 1> kPow5 = [] {
+  std::array<U128, kMaxPow5 + 1> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+  return p;
+}();
+
+int bit_length(U128 v) {
+  const auto hi = static_cast<std::uint64_t>(v >> 64);
+  return hi ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// The integer part of M * 2^E2 * 10^S in Q and where the fraction lies against one half in HALF (-1 below,
+// 0 a tie, 1 above), with 128-bit integers; false when the numbers do not fit them.
+bool scale_exactly(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) {
+  U128 whole = 0;
+  if (s >= 0) {
+    if (s > kMaxPow5) return false;
+    U128 num;
+    if (s <= 27) {  // 5^27 < 2^63: one 64 x 64-bit product
+      num = static_cast<U128>(m) * static_cast<std::uint64_t>(kPow5[static_cast<std::size_t>(s)]);
+    } else if (__builtin_mul_overflow(static_cast<U128>(m), kPow5[static_cast<std::size_t>(s)], &num)) {
+      return false;
+    }
+    const int t = e2 + s;  // num * 2^t
+    if (t >= 0) {
+      if (bit_length(num) + t > 64) return false;
+      whole = num << t;
+      half = -1;
+    } else {
+      const int sh = -t;
+      if (sh >= 128) return false;
+      whole = num >> sh;
+      const U128 rest = num & ((U128{1} << sh) - 1), mid = U128{1} << (sh - 1);
+      half = rest < mid ? -1 : rest > mid ? 1 : 0;
+    }
+  } else {
+    if (-s > kMaxPow5) return false;
+    // M * 2^(E2 + S) / 5^-S: the power of two goes on top or into the divisor.
+    const int t = e2 + s;
+    U128 num = m, den = kPow5[static_cast<std::size_t>(-s)];
+    if (t >= 0) {
+      if (bit_length(num) + t > 127) return false;
+      num <<= t;
+    } else {
+      if (bit_length(den) - t > 127) return false;  // twice the remainder must fit
+      den <<= -t;
+    }
+    whole = num / den;
+    const U128 rest2 = 2 * (num % den);
+    half = rest2 < den ? -1 : rest2 > den ? 1 : 0;
+  }
+  if (whole >> 64) return false;
+  q = static_cast<std::uint64_t>(whole);
+  return true;
+}
+
+// 10^k for -kTenSpan <= k <= kTenSpan, each the double nearest to it.
+constexpr int kTenSpan = 40;
+constexpr std::array<double, 2 * kTenSpan + 1> kTens = {
+    1e-40, 1e-39, 1e-38, 1e-37, 1e-36, 1e-35, 1e-34, 1e-33, 1e-32, 1e-31, 1e-30, 1e-29, 1e-28, 1e-27, 1e-26, 1e-25, 1e-24,
+    1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15, 1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,
+    1e-7,  1e-6,  1e-5,  1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,   1e6,   1e7,   1e8,
+    1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15,  1e16,  1e17,  1e18,  1e19,  1e20,  1e21,  1e22,  1e23,  1e24,
+    1e25,  1e26,  1e27,  1e28,  1e29,  1e30,  1e31,  1e32,  1e33,  1e34,  1e35,  1e36,  1e37,  1e38,  1e39,  1e40};
+
+// A > 0 (finite) rounded to N <= kMaxScaled significant digits, nearest with ties to even, as the integer
+// Q (10^(N-1) <= Q < 10^N) and the exponent X of its first digit (A ~ Q * 10^(X-N+1)), from the exact
+// binary value with integer arithmetic. False where the numbers outgrow 128 bits (far from 1: about
+// 1e-23 and below at 9 digits); the caller converts by the general path.
+bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
+  if (n < 1 || n > kMaxScaled) return false;
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e2 = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e2 = biased - 1075;
+  }
+  if (m == 0 || biased == 0x7ff) return false;
+  const int top = 63 - std::countl_zero(m) + e2;  // 2^top <= A < 2^(top+1)
+  x = (top * 78913) >> 18;                        // floor(top * log10(2)): the exponent or one below it
+  // A first guess from the nearest doubles to the powers of ten; the integers below settle it.
+  if (x >= -kTenSpan && x < kTenSpan && a >= kTens[static_cast<std::size_t>(x + 1 + kTenSpan)]) ++x;
+  const std::uint64_t lo = kIntPow10[static_cast<std::size_t>(n - 1)], hi = kIntPow10[static_cast<std::size_t>(n)];
+  for (int tries = 0; tries < 3; ++tries) {
+    std::uint64_t whole = 0;
+    int half = 0;
+    if (!scale_exactly(m, e2, n - 1 - x, whole, half)) return false;
+    if (whole >= hi) {  // the guess was one low
+      ++x;
+      continue;
+    }
+    if (whole < lo) {  // one high
+      --x;
+      continue;
+    }
+    if (half > 0 || (half == 0 && whole % 2 == 1)) ++whole;
+    if (whole == hi) {  // 9.99...95 rounds up to the next power of ten
+      whole = lo;
+      ++x;
+    }
+    q = whole;
+    return true;
+  }
+  return false;
+}
+
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The 8 decimal digits of V < 10^8 at OUT, its two halves worked out side by side.
+void put_eight_digits(char* out, std::uint32_t v) {
+  const std::uint32_t hi = v / 10000, lo = v % 10000;
+  std::memcpy(out, kPairs + 2 * (hi / 100), 2);
+  std::memcpy(out + 2, kPairs + 2 * (hi % 100), 2);
+  std::memcpy(out + 4, kPairs + 2 * (lo / 100), 2);
+  std::memcpy(out + 6, kPairs + 2 * (lo % 100), 2);
+}
+
+// The N decimal digits of Q (leading zeros included) into OUT, eight at a time from the last.
+void put_digits(char* out, int n, std::uint64_t q) {
+  int i = n;
+  for (; i >= 8; i -= 8, q /= 100000000) put_eight_digits(out + i - 8, static_cast<std::uint32_t>(q % 100000000));
+  auto r = static_cast<std::uint32_t>(q);
+  for (; i >= 2; i -= 2, r /= 100) std::memcpy(out + i - 2, kPairs + 2 * (r % 100), 2);
+  if (i == 1) out[0] = static_cast<char>('0' + r % 10);
+}
+
 // |V| rounded to N significant digits (N >= 1): DIGITS gets the N digits, the result is the exponent X
 // of the first digit (|V| ~ d1.d2d3... * 10^X). Zero gives N zeros and X = 0.
 int significant_digits(double a, int n, char* digits) {
@@ -130,7 +275,13 @@ int significant_digits(double a, int n, char* digits) {
     std::memset(digits, '0', static_cast<std::size_t>(n));
     return 0;
   }
-  if (int x = 0; shortest_digits(a, n, digits, x)) return x;
+  std::uint64_t scaled = 0;
+  int x = 0;
+  if (scaled_digits(a, n, scaled, x)) {
+    put_digits(digits, n, scaled);
+    return x;
+  }
+  if (shortest_digits(a, n, digits, x)) return x;
   char buf[kMaxSignificant + 16];
   const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, p - 1);
   assert(r.ec == std::errc());
@@ -171,11 +322,47 @@ void put_f(char* out, int w, double v, int d) {
   std::memset(o, '0', static_cast<std::size_t>(d - p));
 }
 
+// 1PEw.d (D >= 0) with a two-digit exponent, the interface files' field, straight from the scaled integer
+// of its digits. False where the general path must write it: a value that is not finite or needs the
+// exact conversion, an exponent beyond 99, a field too narrow.
+bool put_pe_short(char* out, int w, double v, int d, char letter) {
+  const int n = d + 1;
+  if (n > kMaxScaled) return false;
+  const double a = std::fabs(v);
+  std::uint64_t q = 0;
+  int x = 0;
+  if (a != 0 && !scaled_digits(a, n, q, x)) return false;
+  if (x < -99 || x > 99) return false;
+  const bool neg = std::signbit(v);
+  const int len = neg + d + 2 + 4;  // sign, "d.", d digits, "E+xx"
+  if (len > w) return false;
+  char* o = out;
+  if (const int pad = w - len; pad <= 2) {  // the usual one or two blanks, set without a call
+    if (pad > 0) o[0] = ' ';
+    if (pad > 1) o[1] = ' ';
+  } else {
+    std::memset(o, ' ', static_cast<std::size_t>(pad));
+  }
+  o += w - len;
+  if (neg) *o++ = '-';
+  put_digits(o + 1, n, q);  // the first digit then moves in front of the point
+  o[0] = o[1];
+  o[1] = '.';
+  o += d + 2;
+  const int mag = std::abs(x);
+  o[0] = letter;
+  o[1] = x < 0 ? '-' : '+';
+  o[2] = static_cast<char>('0' + mag / 10);
+  o[3] = static_cast<char>('0' + mag % 10);
+  return true;
+}
+
 // Ew.d, Ew.dEe (E > 0) and Dw.d with scale factor K; LETTER is 'E' or 'D'.
 void put_e(char* out, int w, double v, int d, int k, int e, char letter) {
   if (w <= 0) return;
   // A scale factor outside -d < k < d + 2 leaves no significant digit: no valid field.
   if (d < 0 || e < 0 || k <= -d || k >= d + 2) return fill_stars(out, w);
+  if (k == 1 && e == 0 && put_pe_short(out, w, v, d, letter)) return;
   if (put_special(out, w, v)) return;
   const bool neg = std::signbit(v);
   const double a = std::fabs(v);
@@ -575,8 +762,13 @@ int read_i(std::string_view field, std::int64_t& v) {
 int read_f(std::string_view field, int d, double& v) { return read_real(field, d, v); }
 int read_f(std::string_view field, int d, float& v) { return read_real(field, d, v); }
 
+void put_pe(char* out, double v, int w, int d) {
+  if (w <= 0 || (d >= 0 && put_pe_short(out, w, v, d, 'E'))) return;
+  put_e(out, w, v, d, 1, 0, 'E');
+}
+
 void append_pe(std::string& out, double v, int w, int d) {
-  append_field(out, w, [&](char* o) { put_e(o, w, v, d, 1, 0, 'E'); });
+  append_field(out, w, [&](char* o) { put_pe(o, v, w, d); });
 }
 
 void append_f(std::string& out, double v, int w, int d) {

@@ -42,6 +42,8 @@ void append_vif_cont(std::string& out, std::span<const double> v, int width);
 void append_vif_cont(std::string& out, std::span<const float> v, int width);
 /// Appends one 1PEw.d field fast (the same text fmt_e(v, w, d, 1) gives).
 void append_pe(std::string& out, double v, int w, int d);
+/// Writes that field's W characters at OUT.
+void put_pe(char* out, double v, int w, int d);
 /// Appends one Fw.d field (the same text fmt_f(v, w, d) gives): the F16.2 and F8.2 fields.
 void append_f(std::string& out, double v, int w, int d);
 /// Parses up to N fields of width WIDTH starting at column POS (0-based) of LINE; a short line reads as

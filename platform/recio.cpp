@@ -460,6 +460,12 @@ int write_line(int unit, std::string_view line) {
   Unit* u = find(unit);
   if (int s = check_sequential(u, Form::Formatted)) return s;
   if (int s = prepare_write(*u)) return s;
+  if (line.size() < 256) {  // a short line goes with its end in one write
+    char text[256];
+    std::memcpy(text, line.data(), line.size());
+    text[line.size()] = '\n';
+    return write_bytes(*u, text, line.size() + 1);
+  }
   if (int s = write_bytes(*u, line.data(), line.size())) return s;
   return write_bytes(*u, "\n", 1);
 }

@@ -214,7 +214,7 @@ TEST(EditLines, LongFieldsCarryTheExactDigits) {
 // dropped before a 3-digit exponent).
 std::string printf_pe(double v, int w, int d) {
   char b[64];
-  std::snprintf(b, sizeof b, "%.*E", d, v);
+  std::snprintf(b, sizeof b, "%#.*E", d, v);  // '#': the point stays when D is 0, as Fortran writes it
   const std::string s = b;
   const std::size_t e = s.find('E');
   const int expo = std::stoi(s.substr(e + 1));
@@ -307,6 +307,55 @@ TEST(EditLines, WrittenShapeFieldsReadAsTheGeneralReader) {
     }
   }
   EXPECT_GT(written_shape, values.size() / 2);
+}
+
+// 1PEw.d takes its digits from the value scaled to an integer where 128 bits hold it: exact ties at the
+// last digit written (rounded to even), powers of ten and their neighbours, runs of nines that carry into
+// the exponent, subnormal and extreme values, signed zero and the non-finite words, against the C
+// library's conversion at every digit count the integer path serves and one beyond it.
+TEST(EditLines, ScaledDigitPathMatchesTheCLibrary) {
+  std::mt19937_64 gen(91);
+  std::vector<double> values = {0.0, -0.0, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                                std::numeric_limits<float>::max(), std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                                0.5, 2.5, 0.125, 9.5, 99999999.5, 999999999.5, 9999999995.0, 1e22, 1e23};
+  for (int p = -45; p <= 45; ++p) {
+    const double t = std::pow(10.0, p);
+    values.insert(values.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300), static_cast<float>(t),
+                                 std::nextafter(static_cast<float>(t), 0.0f), 9.999999995 * t, 9.9999999949 * t});
+  }
+  std::uniform_int_distribution<long long> nine(100000000, 999999999);
+  for (int i = 0; i < 4000; ++i) {
+    // N / 2^t with 10 significant digits, the last a 5: an exact tie at 9 digits.
+    const int t = 1 + i % 12;
+    long long five = 1;
+    for (int k = 0; k < t; ++k) five *= 5;
+    const long long lo = 1000000000LL / five + 1, hi = 9999999999LL / five;
+    long long odd = std::uniform_int_distribution<long long>(lo, hi)(gen) | 1;
+    if (odd * five > 9999999999LL) odd -= 2;
+    values.push_back(std::ldexp(static_cast<double>(odd), -t));
+    // An integer tie, and one scaled by a power of ten that keeps it exact.
+    values.push_back(static_cast<double>(nine(gen) * 10 + 5) * std::pow(10.0, i % 7));
+    values.push_back(std::bit_cast<double>(gen()));
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(gen())));
+    values.push_back(std::ldexp(static_cast<double>(nine(gen)), static_cast<int>(gen() % 200) - 100));
+  }
+  const std::size_t plain = values.size();
+  for (std::size_t i = 0; i < plain; ++i) values.push_back(-values[i]);
+  values.insert(values.end(), {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()});
+  for (double v : values) {
+    std::string line;
+    append_pe(line, v, 16, 8);
+    if (!std::isfinite(v)) {
+      ASSERT_EQ(line, fmt_e(v, 16, 8, 1));
+      ASSERT_EQ(line.find_first_not_of(' '), line.find_first_of("-IN")) << line;
+      continue;
+    }
+    ASSERT_EQ(line, printf_pe(v, 16, 8)) << std::hexfloat << v;
+    for (int d = 0; d <= 18; ++d)
+      ASSERT_EQ(fmt_e(v, d + 8, d, 1), printf_pe(v, d + 8, d)) << std::hexfloat << v << " d " << d;
+  }
 }
 
 // Arguments that a Fortran run time refuses with a run-time error give a field of asterisks here.
