@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
@@ -59,9 +60,9 @@ NonZeros b_nonzeros(const std::array<double, 3>& d, std::size_t dir) {
 }
 
 bool all_finite(const double* v, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
+  bool finite = true;  // no early exit: the comparisons run side by side
+  for (std::size_t i = 0; i < n; ++i) finite &= std::fabs(v[i]) <= std::numeric_limits<double>::max();
+  return finite;
 }
 
 // Cartesian derivatives from natural ones: d/dx_c = sum_i AJINV(c, i) d/dxi_i.
@@ -152,6 +153,7 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
   const bool sparse_e = modes_cache().sparse && all_finite(e.data(), e.size());
   for (std::size_t s = 0; s < ndof; ++s) std::fill_n(KF.begin() + static_cast<std::ptrdiff_t>(LD * s), ndof, 0.0);
 
+  std::array<std::array<double, LD>, 6> ebt{};  // EB by rows, for the sums over the nonzero rows
   const auto n = static_cast<std::size_t>(NIP);
   for (std::size_t kz = 0; kz < n; ++kz)
     for (std::size_t ky = 0; ky < n; ++ky)
@@ -197,32 +199,37 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
             }
           }
         const bool sparse_eb = sparse_e && all_finite(EB.data(), 6 * ndof);
-        // KF += B^T EB w for the blocks on and above the block diagonal.
+        // KF += B^T EB w for the blocks on and above the block diagonal, summed into the mirror entry
+        // KF(s, r), s >= r, so that the innermost loop runs along a column.
+        if (sparse_eb)
+          for (std::size_t k = 0; k < 6; ++k)
+            for (std::size_t t = 0; t < ndof; ++t) ebt[k][t] = EB[k + 6 * t];
         for (std::size_t fr = 0; fr < nf; ++fr)
           for (std::size_t dr = 0; dr < 3; ++dr) {
             const std::size_t r = 3 * fr + dr;
+            double* column = &KF[LD * r];
             if (sparse_eb) {
               const NonZeros b = b_nonzeros(cd[fr], dr);
+              const double *e0 = ebt[b.k[0]].data(), *e1 = ebt[b.k[1]].data(), *e2 = ebt[b.k[2]].data();
               for (std::size_t s = 3 * fr; s < ndof; ++s) {
-                const double* eb = &EB[6 * s];
                 double v = 0;
-                v += b.v[0] * eb[b.k[0]];
-                v += b.v[1] * eb[b.k[1]];
-                v += b.v[2] * eb[b.k[2]];
-                KF[r + LD * s] += v * w;
+                v += b.v[0] * e0[s];
+                v += b.v[1] * e1[s];
+                v += b.v[2] * e2[s];
+                column[s] += v * w;
               }
             } else {
               const std::array<double, 6> b = b_column(cd[fr], dr);
               for (std::size_t s = 3 * fr; s < ndof; ++s) {
                 double v = 0;
                 for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
-                KF[r + LD * s] += v * w;
+                column[s] += v * w;
               }
             }
           }
       }
   for (std::size_t s = 0; s < ndof; ++s)
-    for (std::size_t r = s + 1; r < ndof; ++r) KF[r + LD * s] = KF[s + LD * r];
+    for (std::size_t r = 0; r < s; ++r) KF[r + LD * s] = KF[s + LD * r];
 
   if (!modes) {
     for (std::size_t s = 0; s < 24; ++s)
