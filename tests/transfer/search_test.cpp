@@ -79,11 +79,11 @@ TEST(BinGrid, HalvingSearchAgainstACount) {
   }
 }
 
-/// Two coupling nodes spanning [X0, X0 + 20] in x; one subdivision: the boundary near X0 + 10.
-void two_bin_model(std::vector<Element> elements, std::vector<std::array<double, 3>> nodes) {
+/// Two coupling nodes spanning [X0, X0 + SPAN] in x, y and z; one subdivision: the boundary near X0 + 10.
+void two_bin_model(std::vector<Element> elements, std::vector<std::array<double, 3>> nodes, double span = 20) {
   global_model(nodes, elements);
   coupling_node({float(X0), float(Y0), 0}, 1);
-  coupling_node({float(X0 + 20), float(Y0 + 20), 20}, 2);
+  coupling_node({float(X0 + span), float(Y0 + span), float(span)}, 2);
   I4 ierr = 0;
   transfer::KDBNBX(0.0f, ierr);
   ASSERT_EQ(ierr, 0);
@@ -144,12 +144,7 @@ TEST(BinGrid, CountArrayAndHashBuildTheSameGrid) {
   std::vector<std::array<double, 3>> nodes;
   std::vector<Element> elements;
   for (int k = 0; k < 60; ++k) elements.push_back(hexahedron(nodes, X0 + at(random), Y0 + at(random), at(random), size(random)));
-  global_model(nodes, elements);
-  coupling_node({float(X0), float(Y0), 0}, 1);
-  coupling_node({float(X0 + 45), float(Y0 + 45), 45}, 2);
-  I4 ierr = 0;
-  transfer::KDBNBX(0.0f, ierr);
-  ASSERT_EQ(ierr, 0);
+  two_bin_model(elements, nodes, 45);
   std::vector<std::array<float, 3>> points;
   for (int k = 0; k < 400; ++k) points.push_back({float(X0 + at(random)), float(Y0 + at(random)), float(at(random))});
   for (const auto& [n, m] : {std::pair{1, 2000}, std::pair{3, 2000}, std::pair{5, 2000}, std::pair{3, 4}}) {
