@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
@@ -60,9 +59,13 @@ NonZeros b_nonzeros(const std::array<double, 3>& d, std::size_t dir) {
 }
 
 bool all_finite(const double* v, std::size_t n) {
-  bool finite = true;  // no early exit: the comparisons run side by side
-  for (std::size_t i = 0; i < n; ++i) finite &= std::fabs(v[i]) <= std::numeric_limits<double>::max();
-  return finite;
+  // x - x is 0 for a finite x and NaN otherwise; four sums side by side keep the loop short.
+  double acc[4] = {};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t j = 0; j < 4; ++j) acc[j] += v[i + j] - v[i + j];
+  for (; i < n; ++i) acc[0] += v[i] - v[i];
+  return acc[0] + acc[1] + acc[2] + acc[3] == 0;
 }
 
 // Cartesian derivatives from natural ones: d/dx_c = sum_i AJINV(c, i) d/dxi_i.
