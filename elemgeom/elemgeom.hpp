@@ -240,7 +240,7 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
 /// computes; SPARSE false: LHEX31 multiplies by every entry of the strain matrix (the tests compare both
 /// ways). HITS and MISSES count for benchmarks.
 struct ModesCache {
-  static constexpr std::size_t kSlots = 64;
+  static constexpr std::size_t kSlots = 2048;  // a ring of boundary elements of a large model
   using Key = std::array<std::uint64_t, 60>;  // EMAT 36, XG 8, YG 8, ZG 8, as bits
   struct Slot {
     Key key{};
