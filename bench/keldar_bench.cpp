@@ -636,6 +636,10 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     std::fprintf(w.out, " | peak %.0f MB | scratch %.0f MB | T1.FEM %.0f MB | floor %.2fs, run %.2fx | matched %d, largest difference %.1e",
                  double(peak_kb()) / 1024.0, scratch.largest() / 1048576.0, out_bytes / 1048576.0, floor,
                  total_ratio(w.total, floor), w.nmatch, worst);
+    const elemgeom::ModesCache& mc = elemgeom::modes_cache();
+    if (mc.hits + mc.misses > 0)
+      std::fprintf(w.out, " | internal modes %llu of %llu from the cache", static_cast<unsigned long long>(mc.hits),
+                   static_cast<unsigned long long>(mc.hits + mc.misses));
     leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + 2) && worst < 1e-6);
   }
 }

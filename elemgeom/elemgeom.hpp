@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -233,6 +234,31 @@ void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, doubl
 /// negative Jacobian determinant at a node; -3 K_aa not positive definite.
 void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
             RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR);
+
+/// The A1 matrices of LHEX31 (NIP 2, IOP 1) that WGT330 needed lately, keyed by the exact words of EMAT
+/// and of the 8 node coordinates (invariants in elemgeom/hex8_modes.cpp). ENABLED false: every call
+/// computes; SPARSE false: LHEX31 multiplies by every entry of the strain matrix (the tests compare both
+/// ways). HITS and MISSES count for benchmarks.
+struct ModesCache {
+  static constexpr std::size_t kSlots = 2048;  // a ring of boundary elements of a large model
+  using Key = std::array<std::uint64_t, 60>;  // EMAT 36, XG 8, YG 8, ZG 8, as bits
+  struct Slot {
+    Key key{};
+    std::array<double, 216> a1{};
+    bool held = false;
+  };
+  bool enabled = true;
+  bool sparse = true;  // LHEX31 skips the strain matrix's zero rows where that gives the same words
+  std::array<Slot, kSlots> slots{};
+  std::uint64_t hits = 0, misses = 0;
+  void reset();  // empties every slot and the counts
+};
+ModesCache& modes_cache();
+
+/// A1 (24 x 9) of LHEX31 with NIP 2 and IOP 1 for the given element, with LHEX31's status and listing:
+/// below print switch 2 from the condensation cache when it holds the exact inputs.
+void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 IDE, I4 IW, I4 IPSW,
+                       I4& IERR);
 
 // ---- inside test and distance --------------------------------------------------------------------------
 

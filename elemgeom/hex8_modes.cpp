@@ -3,7 +3,9 @@
 // element centre and their contributions the centre determinant, so a constant-strain field excites none.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
@@ -38,6 +40,32 @@ std::array<double, 6> b_column(const std::array<double, 3>& d, std::size_t dir) 
     case 1: return {0, b, 0, a, 0, c};
     default: return {0, 0, c, 0, a, b};
   }
+}
+
+// The nonzero rows K (ascending) of b_column(D, DIR) and their values V. A product with one of its zero
+// rows is +0 or -0 while the other factor is finite, and adding a zero to a sum that starts at +0 leaves
+// every partial sum as it was (such a sum is never -0): the sums over the nonzero rows alone are the same
+// words as the full ones whenever the other factors are finite.
+struct NonZeros {
+  std::size_t k[3];
+  double v[3];
+};
+NonZeros b_nonzeros(const std::array<double, 3>& d, std::size_t dir) {
+  switch (dir) {
+    case 0: return {{0, 3, 4}, {d[0], d[1], d[2]}};
+    case 1: return {{1, 3, 5}, {d[1], d[0], d[2]}};
+    default: return {{2, 4, 5}, {d[2], d[0], d[1]}};
+  }
+}
+
+bool all_finite(const double* v, std::size_t n) {
+  // x - x is 0 for a finite x and NaN otherwise; four sums side by side keep the loop short.
+  double acc[4] = {};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t j = 0; j < 4; ++j) acc[j] += v[i + j] - v[i + j];
+  for (; i < n; ++i) acc[0] += v[i] - v[i];
+  return acc[0] + acc[1] + acc[2] + acc[3] == 0;
 }
 
 // Cartesian derivatives from natural ones: d/dx_c = sum_i AJINV(c, i) d/dxi_i.
@@ -78,8 +106,12 @@ struct Report {
 
 }  // namespace
 
-void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
-            RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR) {
+namespace {
+
+// LHEX31's work; WANT_SK false leaves SK untouched where the caller needs only A1 and A2 (the condensation
+// cache's misses): every other word is computed by the same operations in the same order.
+void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
+               RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR, bool want_sk) {
   const bool modes = IOP >= 1;
   if (!all_hold(576, {SK.size()}) || !all_hold(36, {EMAT.size()}) || !all_hold(8, {XG.size(), YG.size(), ZG.size()}) ||
       !all_hold(LD * LD, {KF.size()}) || !all_hold(6 * LD, {EB.size()}) ||
@@ -121,8 +153,10 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
   double d0 = 0;
   if (modes) LHJA30(j0inv, XG, YG, ZG, 0, 0, 0, d0, 1);
   const std::size_t nf = modes ? 11 : 8, ndof = 3 * nf;
+  const bool sparse_e = modes_cache().sparse && all_finite(e.data(), e.size());
   for (std::size_t s = 0; s < ndof; ++s) std::fill_n(KF.begin() + static_cast<std::ptrdiff_t>(LD * s), ndof, 0.0);
 
+  std::array<std::array<double, LD>, 6> ebt{};  // EB by rows, for the sums over the nonzero rows
   const auto n = static_cast<std::size_t>(NIP);
   for (std::size_t kz = 0; kz < n; ++kz)
     for (std::size_t ky = 0; ky < n; ++ky)
@@ -148,28 +182,57 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
         // EB = E B (times the function's determinant), one column per degree of freedom.
         for (std::size_t f = 0; f < nf; ++f)
           for (std::size_t dir = 0; dir < 3; ++dir) {
-            const std::array<double, 6> b = b_column(cd[f], dir);
-            for (std::size_t r = 0; r < 6; ++r) {
-              double v = 0;
-              for (std::size_t k = 0; k < 6; ++k) v += e[r + 6 * k] * b[k];
-              EB[r + 6 * (3 * f + dir)] = v * scale[f];
-            }
-          }
-        // KF += B^T EB w for the blocks on and above the block diagonal.
-        for (std::size_t fr = 0; fr < nf; ++fr)
-          for (std::size_t fs = fr; fs < nf; ++fs)
-            for (std::size_t dr = 0; dr < 3; ++dr) {
-              const std::array<double, 6> b = b_column(cd[fr], dr);
-              for (std::size_t ds = 0; ds < 3; ++ds) {
-                const std::size_t r = 3 * fr + dr, s = 3 * fs + ds;
+            double* out = &EB[6 * (3 * f + dir)];
+            if (sparse_e) {
+              const NonZeros b = b_nonzeros(cd[f], dir);
+              for (std::size_t r = 0; r < 6; ++r) {
                 double v = 0;
-                for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
-                KF[r + LD * s] += v * w;
+                v += e[r + 6 * b.k[0]] * b.v[0];
+                v += e[r + 6 * b.k[1]] * b.v[1];
+                v += e[r + 6 * b.k[2]] * b.v[2];
+                out[r] = v * scale[f];
+              }
+            } else {
+              const std::array<double, 6> b = b_column(cd[f], dir);
+              for (std::size_t r = 0; r < 6; ++r) {
+                double v = 0;
+                for (std::size_t k = 0; k < 6; ++k) v += e[r + 6 * k] * b[k];
+                out[r] = v * scale[f];
               }
             }
+          }
+        const bool sparse_eb = sparse_e && all_finite(EB.data(), 6 * ndof);
+        // KF += B^T EB w for the blocks on and above the block diagonal, summed into the mirror entry
+        // KF(s, r), s >= r, so that the innermost loop runs along a column.
+        if (sparse_eb)
+          for (std::size_t k = 0; k < 6; ++k)
+            for (std::size_t t = 0; t < ndof; ++t) ebt[k][t] = EB[k + 6 * t];
+        for (std::size_t fr = 0; fr < nf; ++fr)
+          for (std::size_t dr = 0; dr < 3; ++dr) {
+            const std::size_t r = 3 * fr + dr;
+            double* column = &KF[LD * r];
+            if (sparse_eb) {
+              const NonZeros b = b_nonzeros(cd[fr], dr);
+              const double *e0 = ebt[b.k[0]].data(), *e1 = ebt[b.k[1]].data(), *e2 = ebt[b.k[2]].data();
+              for (std::size_t s = 3 * fr; s < ndof; ++s) {
+                double v = 0;
+                v += b.v[0] * e0[s];
+                v += b.v[1] * e1[s];
+                v += b.v[2] * e2[s];
+                column[s] += v * w;
+              }
+            } else {
+              const std::array<double, 6> b = b_column(cd[fr], dr);
+              for (std::size_t s = 3 * fr; s < ndof; ++s) {
+                double v = 0;
+                for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
+                column[s] += v * w;
+              }
+            }
+          }
       }
   for (std::size_t s = 0; s < ndof; ++s)
-    for (std::size_t r = s + 1; r < ndof; ++r) KF[r + LD * s] = KF[s + LD * r];
+    for (std::size_t r = 0; r < s; ++r) KF[r + LD * s] = KF[s + LD * r];
 
   if (!modes) {
     for (std::size_t s = 0; s < 24; ++s)
@@ -197,7 +260,7 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
         for (std::size_t m = 0; m < 9; ++m) v += KF[r + LD * (24 + m)] * A2[m + 9 * k];
         A1[r + 24 * k] = v;
       }
-    for (std::size_t s = 0; s < 24; ++s)
+    for (std::size_t s = 0; s < 24 && want_sk; ++s)
       for (std::size_t r = 0; r <= s; ++r) {
         double v = KF[r + LD * s];
         for (std::size_t k = 0; k < 9; ++k) v -= A1[r + 24 * k] * KF[24 + k + LD * s];
@@ -221,6 +284,64 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
     PRMS30(A1, 24, 9, IW);
     PRMS30(A2, 9, 9, IW);
   }
+}
+
+}  // namespace
+
+void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
+            RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR) {
+  stiffness(SK, A1, A2, EMAT, XG, YG, ZG, NIP, IOP, KF, EB, IDE, IW, IPSW, IERR, true);
+}
+
+/* THE CONDENSATION CACHE
+** (1) A held slot has A1 of one LHEX31 call with NIP 2 and IOP 1 that returned IERR 0, keyed by the exact
+**     bits of the 36 EMAT words and the 8 XG, YG, ZG words it was given (-0 and +0 differ, NaNs by bits).
+** (2) Only successes are held: a failing element is computed again each time, so its error lines print.
+** (3) It is consulted only below print switch 2, where LHEX31 prints nothing on success: a hit gives the
+**     words and the listing a call would have given.
+** A slot is chosen by a hash of the key; a miss computes and takes the slot over.
+*/
+void ModesCache::reset() {
+  for (Slot& s : slots) s.held = false;
+  hits = misses = 0;
+}
+
+ModesCache& modes_cache() {
+  static ModesCache cache;
+  return cache;
+}
+
+void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 IDE, I4 IW, I4 IPSW,
+                       I4& IERR) {
+  std::array<double, 576> sk{};
+  std::array<double, 81> a2{};
+  std::array<double, LD * LD> kf{};
+  std::array<double, 6 * LD> eb{};
+  ModesCache& c = modes_cache();
+  if (!c.enabled || IPSW >= 2 || EMAT.size() < 36 || XG.size() < 8 || YG.size() < 8 || ZG.size() < 8) {
+    LHEX31(sk, A1, a2, EMAT, XG, YG, ZG, 2, 1, kf, eb, IDE, IW, IPSW, IERR);
+    return;
+  }
+  ModesCache::Key key{};
+  std::memcpy(key.data(), EMAT.data(), 36 * sizeof(double));
+  std::memcpy(key.data() + 36, XG.data(), 8 * sizeof(double));
+  std::memcpy(key.data() + 44, YG.data(), 8 * sizeof(double));
+  std::memcpy(key.data() + 52, ZG.data(), 8 * sizeof(double));
+  std::uint64_t h = 14695981039346656037ull;
+  for (std::uint64_t w : key) h = (h ^ w) * 1099511628211ull;
+  ModesCache::Slot& slot = c.slots[(h ^ (h >> 29)) % ModesCache::kSlots];
+  if (slot.held && slot.key == key) {
+    ++c.hits;
+    std::copy(slot.a1.begin(), slot.a1.end(), A1.begin());
+    IERR = 0;
+    return;
+  }
+  ++c.misses;
+  stiffness(sk, A1, a2, EMAT, XG, YG, ZG, 2, 1, kf, eb, IDE, IW, IPSW, IERR, false);
+  if (IERR != 0) return;
+  slot.key = key;
+  std::copy(A1.begin(), A1.end(), slot.a1.begin());
+  slot.held = true;
 }
 
 }  // namespace elemgeom

@@ -370,12 +370,8 @@ void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, doubl
     RN[8] = 1 - XI * XI;
     RN[9] = 1 - ET * ET;
     RN[10] = 1 - ZE * ZE;
-    std::array<double, 576> sk{};
     std::array<double, 216> a1{};
-    std::array<double, 81> a2{};
-    std::array<double, 33 * 33> kf{};
-    std::array<double, 6 * 33> eb{};
-    LHEX31(sk, a1, a2, EMAT, XG, YG, ZG, 2, 1, kf, eb, IEL, IW, IPSW, IERR);
+    hex8_condensation(a1, EMAT, XG, YG, ZG, IEL, IW, IPSW, IERR);
     if (IERR != 0) {
       if (IPSW >= 0) {
         f.error_head(IERR);

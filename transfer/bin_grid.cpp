@@ -52,6 +52,28 @@ std::int64_t entry_limit() {
   return limit;
 }
 
+/// Grids of up to 2^(3 x 7) bins count their entries in an array (while count_array is on).
+constexpr I4 kDenseSubdivisions = 7;
+bool count_array = true;
+
+/// ENTRIES ordered by bin, the order within a bin kept: a counting sort when BINS (above every bin) is
+/// not 0 and its work arrays can be had, else a merge sort.
+void sort_by_bin(std::vector<Entry>& entries, std::int64_t bins) {
+  if (bins > 0 && !entries.empty()) {
+    try {
+      std::vector<std::size_t> start(static_cast<std::size_t>(bins) + 1, 0);
+      for (const Entry& e : entries) ++start[static_cast<std::size_t>(e.bin) + 1];
+      for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+      std::vector<Entry> sorted(entries.size());
+      for (const Entry& e : entries) sorted[start[static_cast<std::size_t>(e.bin)]++] = e;
+      entries.swap(sorted);
+      return;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
+}
+
 std::uint64_t bin_of(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t nb) {
   return static_cast<std::uint64_t>(((k - 1) * nb + (j - 1)) * nb + (i - 1));
 }
@@ -87,6 +109,8 @@ void overflow_message(I4 m, I4 n, float TOL, std::int64_t nb) {
 
 BinCell& bin_cell() { return cell; }
 
+void use_bin_count_array(bool on) { count_array = on; }
+
 I4 halving_search(double C, std::span<const double> S, I4 N) {
   if (N < 1 || S.empty()) return 1;
   std::int64_t k = std::int64_t{1} << (N - 1), section = 1;
@@ -110,6 +134,12 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
   setup::StepFrame step("KDINI_BINSRCH", "Initiating Binary Search");
   I4 largest = 0;
   bool walked = false;
+  // Entries per bin: an array where the grid has few bins (then the entries are ordered by a counting
+  // sort), else a hash of the bins met.
+  const bool dense = count_array && n >= 1 && n <= kDenseSubdivisions;
+  const std::int64_t bins = dense ? std::int64_t{1} << (3 * n) : 0;
+  std::vector<I4> dense_counts;
+  std::unordered_map<std::uint64_t, I4> counts;
   auto run = [&]() {
     // The input reader stores the parameters as read: the grid needs at least one subdivision, no
     // negative cell count, and bin numbers that fit 64 bits.
@@ -131,7 +161,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
       const float w = float((box[static_cast<std::size_t>(a)] - box[static_cast<std::size_t>(a + 3)]) / double(grid.nb));
       for (std::size_t i = 0; i < s.size(); ++i) s[i] = (i == 0 ? box[static_cast<std::size_t>(a + 3)] : s[i - 1]) + double(w);
     }
-    std::unordered_map<std::uint64_t, I4> counts;
+    if (dense) dense_counts.assign(static_cast<std::size_t>(bins), 0);
     detail::Placement place;
     detail::AreaMemo memo;
     I4 cursor = -1;
@@ -167,7 +197,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
         for (I4 j = first[1]; j <= last[1]; ++j)
           for (I4 i = first[0]; i <= last[0]; ++i) {
             const std::uint64_t bin = bin_of(i, j, k, grid.nb);
-            const I4 c = ++counts[bin];
+            const I4 c = dense ? ++dense_counts[bin] : ++counts[bin];
             if (c > m) {
               overflow_message(m, n, TOL, grid.nb);
               step.status = -1;
@@ -187,7 +217,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
                   cells, s);
     step.status = s;
   }
-  std::stable_sort(grid.entries.begin(), grid.entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
+  sort_by_bin(grid.entries, bins);
   grid.built = step.status == 0;
   if (walked) {
     runenv::MSGPUT(" ");

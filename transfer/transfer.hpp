@@ -51,6 +51,9 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR);
 /// Whether the walks of node-in-element and node-to-node matching go through their indexes (the default)
 /// or visit every element as the plain walk does; both give the same matches and messages.
 void use_search_indexes(bool on);
+/// Whether KDINI_BINSRCH counts the entries of a grid of up to 2^21 bins in an array and orders them by a
+/// counting sort (the default), or counts them in a hash and merge-sorts them; both build the same grid.
+void use_bin_count_array(bool on);
 /// What the node-in-element searches have done so far: nodes searched and candidates evaluated (for
 /// benchmarks; never reset here).
 struct SearchCounts {

@@ -79,11 +79,11 @@ TEST(BinGrid, HalvingSearchAgainstACount) {
   }
 }
 
-/// Two coupling nodes spanning [X0, X0 + 20] in x; one subdivision: the boundary near X0 + 10.
-void two_bin_model(std::vector<Element> elements, std::vector<std::array<double, 3>> nodes) {
+/// Two coupling nodes spanning [X0, X0 + SPAN] in x, y and z; one subdivision: the boundary near X0 + 10.
+void two_bin_model(std::vector<Element> elements, std::vector<std::array<double, 3>> nodes, double span = 20) {
   global_model(nodes, elements);
   coupling_node({float(X0), float(Y0), 0}, 1);
-  coupling_node({float(X0 + 20), float(Y0 + 20), 20}, 2);
+  coupling_node({float(X0 + span), float(Y0 + span), float(span)}, 2);
   I4 ierr = 0;
   transfer::KDBNBX(0.0f, ierr);
   ASSERT_EQ(ierr, 0);
@@ -132,6 +132,44 @@ TEST(BinGrid, OverflowAtTheEntryBeyondTheCells) {
     transfer::KDINI_BINSRCH(0.0f, ierr);
     EXPECT_EQ(ierr, -1) << n << " " << m;
     EXPECT_TRUE(app.says(box)) << n << " " << m;
+  }
+}
+
+// The grid's entries counted in an array and ordered by a counting sort, or counted in a hash and
+// merge-sorted: the same bins in the same order, the same largest count, the same overflow.
+TEST(BinGrid, CountArrayAndHashBuildTheSameGrid) {
+  AppRun app;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> at(0, 40), size(0.5, 6);
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements;
+  for (int k = 0; k < 60; ++k) elements.push_back(hexahedron(nodes, X0 + at(random), Y0 + at(random), at(random), size(random)));
+  two_bin_model(elements, nodes, 45);
+  std::vector<std::array<float, 3>> points;
+  for (int k = 0; k < 400; ++k) points.push_back({float(X0 + at(random)), float(Y0 + at(random)), float(at(random))});
+  for (const auto& [n, m] : {std::pair{1, 2000}, std::pair{3, 2000}, std::pair{5, 2000}, std::pair{3, 4}}) {
+    SCOPED_TRACE(std::to_string(n) + " " + std::to_string(m));
+    setup::kdparm().NBIN_SUBDIV = n;
+    setup::kdparm().MAX_BIN_CELLS = m;
+    std::vector<std::vector<I4>> cells[2];
+    std::vector<std::string> said[2];
+    I4 status[2] = {};
+    for (int way = 0; way < 2; ++way) {
+      transfer::use_bin_count_array(way == 0);
+      app.lines();
+      transfer::KDINI_BINSRCH(0.5f, status[way]);
+      said[way] = app.lines();
+      for (const auto& p : points) {
+        transfer::KDFBOX_BINSRCH(p);
+        cells[way].push_back(transfer::bin_cell().IELM_CELL);
+        cells[way].push_back(transfer::bin_cell().IHIER_CELL);
+      }
+    }
+    transfer::use_bin_count_array(true);
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(said[0], said[1]);
+    EXPECT_EQ(cells[0], cells[1]);
+    EXPECT_EQ(status[0], m == 4 ? -1 : 0);
   }
 }
 
