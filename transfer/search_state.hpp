@@ -149,12 +149,49 @@ struct NodeValues {
   std::array<float, 12> U{};
 };
 
+/// Node values by node number: a dense index over the numbers up to a bound set from the nodes read
+/// ahead (so that its size follows what is held), a hash for any other number. The first values stored
+/// for a node stay.
+class NodeTable {
+ public:
+  /// Makes room for COUNT nodes numbered up to TOP (ascending reads ahead); the dense index covers them
+  /// when TOP is not far beyond the count.
+  void reserve(I4 top, std::size_t count) {
+    if (top >= 0 && static_cast<std::size_t>(top) <= 8 * count + 4096 && static_cast<std::size_t>(top) >= slot_.size())
+      slot_.resize(static_cast<std::size_t>(top) + 1, 0);
+    values_.reserve(count);
+  }
+  const NodeValues* find(I4 node) const {
+    if (node >= 0 && static_cast<std::size_t>(node) < slot_.size()) {
+      const I4 k = slot_[static_cast<std::size_t>(node)];
+      return k > 0 ? &values_[static_cast<std::size_t>(k - 1)] : nullptr;
+    }
+    const auto hit = other_.find(node);
+    return hit != other_.end() ? &hit->second : nullptr;
+  }
+  void insert(I4 node, const NodeValues& v) {
+    if (node >= 0 && static_cast<std::size_t>(node) < slot_.size()) {
+      I4& k = slot_[static_cast<std::size_t>(node)];
+      if (k > 0) return;
+      values_.push_back(v);
+      k = static_cast<I4>(values_.size());
+      return;
+    }
+    other_.emplace(node, v);
+  }
+
+ private:
+  std::vector<I4> slot_;  // node -> 1-based place in values_, 0 none
+  std::vector<NodeValues> values_;
+  std::unordered_map<I4, NodeValues> other_;
+};
+
 /// The displacements read in one result case: of superelement SUPERELEMENT, case IRES and the
 /// combination's words (basic case, factor, phase per basic case; none for a basic case).
 struct CaseValues {
   I4 superelement = INT32_MIN, ires = 0;
   std::vector<float> combination;
-  std::map<I4, NodeValues> nodes;
+  NodeTable nodes;
   /// Whether these are the values of that case.
   bool holds(I4 s, I4 r, std::span<const float> comb) const {
     return superelement == s && ires == r && std::equal(combination.begin(), combination.end(), comb.begin(), comb.end());
