@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -210,9 +211,9 @@ TEST(NodeDisplacements, KeptCouplingNodeGivesTheGeneralRoutinesResults) {
   EXPECT_EQ(statuses, (std::vector<I4>{-1, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1}));
 }
 
-// The case's node values: a dense index up to the bound made room for, a hash beyond it; the first values
-// stored for a node stay.
-TEST(SearchState, NodeTableKeepsTheFirstValuesInsideAndOutsideItsIndex) {
+// Values by node number: a dense index up to a bound that follows what is held, a hash beyond it; the
+// first values stored for a node stay. Random numbers (near, far, negative) against a map.
+TEST(SearchState, NumberTablesKeepEveryNodeInsideAndOutsideTheirIndex) {
   transfer::detail::NodeTable t;
   t.reserve(100, 10);
   transfer::detail::NodeValues a, b;
@@ -231,6 +232,22 @@ TEST(SearchState, NodeTableKeepsTheFirstValuesInsideAndOutsideItsIndex) {
   far.reserve(INT32_MAX, 2);  // far beyond what it holds: no index of that size
   far.insert(INT32_MAX - 1, b);
   EXPECT_EQ(far.find(INT32_MAX - 1)->ndofg, 6);
+
+  transfer::detail::KnownNodes known;
+  std::map<std::pair<I4, I4>, float> want;
+  std::uint32_t r = 12345;
+  auto next = [&] { return r = r * 1664525u + 1013904223u; };
+  for (int k = 0; k < 20000; ++k) {
+    const std::uint32_t kind = next() % 8;
+    const I4 se = static_cast<I4>(next() % 3) - 1;
+    const I4 node = kind < 5 ? static_cast<I4>(k + next() % 64) : kind == 5 ? -static_cast<I4>(next() % 1000)
+                                                                            : static_cast<I4>(next());
+    transfer::detail::KnownNode& n = known.at(se, node);
+    if (!n.known) n.known = true, n.x[0] = float(k), want[{se, node}] = float(k);
+  }
+  EXPECT_EQ(known.size(), want.size());
+  for (const auto& [key, x] : want) ASSERT_EQ(known.at(key.first, key.second).x[0], x) << key.first << " " << key.second;
+  EXPECT_EQ(known.size(), want.size());
 }
 
 TEST(MatchingReport, TablesLineForLine) {
@@ -310,7 +327,7 @@ TEST(SearchState, CaseKeyAndResets) {
   EXPECT_FALSE(keeps_values());
 
   state.case_values.nodes.insert(7, {});
-  state.known_nodes[transfer::detail::pair_key(4, 7)].known = true;
+  state.known_nodes.at(4, 7).known = true;
   state.known_boxes[transfer::detail::pair_key(4, 8)].state = transfer::detail::KnownBox::kDropped;
   state.walk_index.built = state.node_index.built = true;
   transfer::use_search_indexes(false);  // resets the indexes
