@@ -46,7 +46,7 @@ struct Description {
 /// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
 /// status of the failing read (7306 when the record is missing), GCOMPS or MAPRES; CALLEE names it.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
-               detail::NodeValues& values, std::string_view& callee) {
+               detail::NodeValues& values, std::string_view& callee, iftoolkit::CombinationCases* cases = nullptr) {
   I4 nw = 0, s = 0;
   if (NCOMB < 1) {
     callee = "GRES73";
@@ -54,7 +54,10 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
     ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
   } else {
     callee = "GRESCB";
-    iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
+    if (cases)
+      iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s, *cases);
+    else
+      iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
   }
   if (s == ifrecords::kRecordEmpty) return s;
   if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord) return s;
@@ -80,16 +83,19 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
   start_case(superelement, IRES, COMB, NCOMB);
   detail::CaseValues& cache = detail::search_state().case_values;
+  if (!NODES.empty()) cache.nodes.reserve(NODES.back(), NODES.size());
   Description description;
   I4 ndofg = 0;
   std::string_view callee;
+  // Only the nodes' records are read between the calls: the basic cases' records are read once.
+  iftoolkit::CombinationCases cases;
   for (I4 node : NODES) {
-    if (cache.nodes.count(node) != 0) continue;
+    if (cache.nodes.find(node) != nullptr) continue;
     detail::NodeValues values;
-    const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee);
+    const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee, &cases);
     if (s == 1) continue;  // in the node's own system: read where it is needed
     if (s != 0) return;    // the failure is met, and reported, where the node is needed
-    cache.nodes.emplace_hint(cache.nodes.end(), node, values);
+    cache.nodes.insert(node, values);
   }
 }
 
@@ -157,9 +163,8 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
       detail::NodeValues values;
-      const auto hit = cache.nodes.find(node);
-      if (hit != cache.nodes.end()) {
-        values = hit->second;
+      if (const detail::NodeValues* hit = cache.nodes.find(node)) {
+        values = *hit;
       } else {
         I4 ndofg = NDOFG;
         const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee);
@@ -179,7 +184,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
           step.status = s;
           return;
         }
-        cache.nodes.emplace(node, values);
+        cache.nodes.insert(node, values);
       }
       NDOFG = values.ndofg;
       const I4 nend = std::min(NDOFG, ndof);
@@ -206,6 +211,12 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
 
 void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
             I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR) {
+  CoupledNode node;
+  KDGDIS(IADDR, IRES, COMB, NCOMB, ICPLX, NDIM, VALUES, NDOFG, NDOF, MASK, IERR, node);
+}
+
+void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
+            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR, CoupledNode& c) {
   static I4 lgc = 0, lgw = 0, fgel = 0, flno = 0, fnod = 0, fdof = 0, fima = 0, fnwa = 0, feno = 0, ftrn = 0, fnwe = 0;
   setup::StepFrame step("KDGDIS", "displacement fetching", "DEGID");
   const float eps = iftoolkit::RMACON(4);
@@ -221,46 +232,48 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
       ds::DEGID("LGW.NWE", lgw, fnwe, kind, step.status);
       if (step.status != 0) return;
     }
-    std::array<I4, 4> gel{};
-    std::array<I4, 2> lno{}, dof{};
-    std::array<I4, 3> nod{};
-    I4 n = 4;
-    ds::DSXIA1(ds::JGET, lgc, IADDR, fgel, gel, 4, n);
-    n = 2;
-    ds::DSXIA1(ds::JGET, lgc, IADDR, flno, lno, 2, n);
-    n = 3;
-    ds::DSXIA1(ds::JGET, lgc, IADDR, fnod, nod, 3, n);
-    if (gel[0] == -1) {
-      detail::say_lines({"ERROR: Internal error.", "       Fetching from uncoupled coupling-node"}, {}, 2);
-      step.status = -1;
-      return;
+    const bool kept = c.read;
+    if (!kept) {
+      I4 n = 4;
+      ds::DSXIA1(ds::JGET, lgc, IADDR, fgel, c.gel, 4, n);
+      n = 2;
+      ds::DSXIA1(ds::JGET, lgc, IADDR, flno, c.lno, 2, n);
+      n = 3;
+      ds::DSXIA1(ds::JGET, lgc, IADDR, fnod, c.nod, 3, n);
+      if (c.gel[0] == -1) {
+        detail::say_lines({"ERROR: Internal error.", "       Fetching from uncoupled coupling-node"}, {}, 2);
+        step.status = -1;
+        return;
+      }
+      step.call("ELBNNE");
+      setup::ELBNNE(c.gel[3], c.NN, step.status);
+      if (step.status != 0) return;
+      c.NN = std::clamp<I4>(c.NN, 0, 27);
+      I4 nwa = -1;
+      c.ima = 1;
+      ds::DSXIV1(ds::JGET, lgc, IADDR, fima, c.ima);
+      ds::DSXIV1(ds::JGET, lgc, IADDR, fnwa, nwa);
+      if (c.ima == 3 || c.ima == 6) {
+        std::array<float, 36 * 32> wm{};
+        n = c.ima * c.ima * c.NN;
+        ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, wm, c.ima * c.ima * c.NN, n);
+        c.wm.assign(wm.begin(), wm.begin() + c.ima * c.ima * c.NN);
+      } else {
+        n = c.NN;
+        ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, c.ws, c.NN, n);
+      }
+      n = c.NN;
+      ds::DSXIA1(ds::JGET, lgc, IADDR, feno, c.eno, 27, n);
+      n = 2;
+      ds::DSXIA1(ds::JGET, lgc, IADDR, fdof, c.dof, 2, n);
     }
-    I4 NN = 0;
-    step.call("ELBNNE");
-    setup::ELBNNE(gel[3], NN, step.status);
-    if (step.status != 0) return;
-    NN = std::clamp<I4>(NN, 0, 27);
-    I4 ima = 1, nwa = -1;
-    ds::DSXIV1(ds::JGET, lgc, IADDR, fima, ima);
-    ds::DSXIV1(ds::JGET, lgc, IADDR, fnwa, nwa);
-    std::array<float, 32> ws{};
-    std::array<float, 36 * 32> wm{};
-    if (ima == 3 || ima == 6) {
-      n = ima * ima * NN;
-      ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, wm, ima * ima * NN, n);
-    } else {
-      n = NN;
-      ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, ws, NN, n);
-    }
-    std::array<I4, 27> eno{};
-    n = NN;
-    ds::DSXIA1(ds::JGET, lgc, IADDR, feno, eno, 27, n);
-    n = 2;
-    ds::DSXIA1(ds::JGET, lgc, IADDR, fdof, dof, 2, n);
-    NDOF = dof[0];
-    MASK = dof[1];
+    const std::array<I4, 4>& gel = c.gel;
+    const std::array<I4, 2>& lno = c.lno;
+    const std::array<I4, 3>& nod = c.nod;
+    NDOF = c.dof[0];
+    MASK = c.dof[1];
     step.call("KDCDIS");
-    KDCDIS(NN, eno, ws, wm, ima, IRES, COMB, NCOMB, ICPLX, NDOF, NDIM, VALUES, NDOFG, step.status);
+    KDCDIS(c.NN, c.eno, c.ws, c.wm, c.ima, IRES, COMB, NCOMB, ICPLX, NDOF, NDIM, VALUES, NDOFG, step.status);
     if (step.status != 0) return;
     const setup::KDPARM& p = setup::kdparm();
     if (NDOFG != NDOF && !p.MIX_DOFS) {
@@ -278,21 +291,25 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
       step.status = -1;
       return;
     }
-    std::array<float, 16> T{}, R{};
-    n = 16;
-    ds::DSXRA1(ds::JGET, lgc, IADDR, ftrn, T, 16, n);
-    std::array<float, 9> block{}, work{};
-    std::array<I4, 3> ipvt{};
-    I4 s = 0;
-    iftoolkit::MTXEXT(T, block, 4, 4, 3, 3, 1, 1, s);
-    float det = 0;
-    iftoolkit::MTXDET(block, 3, work, ipvt, det);
-    iftoolkit::MTXCOP(T, R, 4, 4);
-    if (det < 0)
-      for (float& v : R) v = -v;  // rotations are axial vectors
-    bool identity = true;
-    for (int i = 0; i < 3 && identity; ++i) identity = std::fabs(T[static_cast<std::size_t>(5 * i)] - 1.0f) <= eps;
-    if (p.SOME_DOFS && !identity) {
+    if (!kept) {
+      I4 n = 16;
+      ds::DSXRA1(ds::JGET, lgc, IADDR, ftrn, c.T, 16, n);
+      std::array<float, 9> block{}, work{};
+      std::array<I4, 3> ipvt{};
+      I4 s = 0;
+      iftoolkit::MTXEXT(c.T, block, 4, 4, 3, 3, 1, 1, s);
+      float det = 0;
+      iftoolkit::MTXDET(block, 3, work, ipvt, det);
+      iftoolkit::MTXCOP(c.T, c.R, 4, 4);
+      if (det < 0)
+        for (float& v : c.R) v = -v;  // rotations are axial vectors
+      c.identity = true;
+      for (int i = 0; i < 3 && c.identity; ++i) c.identity = std::fabs(c.T[static_cast<std::size_t>(5 * i)] - 1.0f) <= eps;
+      c.read = true;
+    }
+    const std::array<float, 16>& T = c.T;
+    const std::array<float, 16>& R = c.R;
+    if (p.SOME_DOFS && !c.identity) {
       const bool pass = (NDOF == 3 && MASK == 111) || (NDOF == 6 && (MASK == 111000 || MASK == 111 || MASK == 111111));
       if (!pass) {
         step.call("      ");

@@ -1,8 +1,10 @@
 // transfer/displacements.hpp (internal to the transfer): the displacement of a coupled coupling node.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace transfer {
 
@@ -14,6 +16,24 @@ using I4 = std::int32_t;
 /// IERR 0 or -1.
 void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
             I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR);
+/// What KDGDIS reads of a coupling node and works out from it before the displacements: read on the
+/// first call with READ false, then taken as kept while the work database's coupling nodes stay the same.
+struct CoupledNode {
+  bool read = false;
+  std::array<I4, 4> gel{};
+  std::array<I4, 2> lno{}, dof{};
+  std::array<I4, 3> nod{};
+  I4 NN = 0, ima = 1;
+  std::array<float, 32> ws{};
+  std::vector<float> wm;  // IMA x IMA blocks of the NN nodes (IMA 3 or 6)
+  std::array<I4, 27> eno{};
+  std::array<float, 16> T{}, R{};
+  bool identity = true;  // T's diagonal 1 within the machine precision
+};
+/// KDGDIS for coupling node IADDR whose data NODE keeps (read and filled when NODE.read is false): the
+/// same values, statuses and messages.
+void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
+            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR, CoupledNode& node);
 /// The weighted sum over the NN element NODES, in the global axes (scalar weights WS for IMA 1, blocks of
 /// IMA x IMA in WM otherwise). IERR 0 or -1.
 void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::span<const float> WM, I4 IMA, I4 IRES,

@@ -78,7 +78,7 @@ I4 element_external() {
 }
 
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top) {
-  KnownNode* known = &search_state().known_nodes[pair_key(P.ref, NODE)];
+  KnownNode* known = &search_state().known_nodes.at(P.ref, NODE);
   if (!known->known) {
     const I4 s = read_one("GCOORD", NODE);
     if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;

@@ -9,6 +9,7 @@
 #include <map>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "transfer/element_data.hpp"
@@ -22,6 +23,65 @@ inline std::uint64_t pair_key(I4 superelement, I4 number) {
   return (std::uint64_t{static_cast<std::uint32_t>(superelement)} << 32) | static_cast<std::uint32_t>(number);
 }
 
+/// Values by a number read from the file (a node number): a dense index over the numbers up to a bound
+/// that follows what is held (so that its size never follows the numbers alone), a hash for any other.
+template <class T>
+class NumberTable {
+ public:
+  /// Makes room for COUNT values numbered up to TOP (ascending reads ahead); the dense index covers them
+  /// when TOP is not far beyond the count.
+  void reserve(I4 top, std::size_t count) {
+    if (top >= 0 && static_cast<std::size_t>(top) <= 8 * count + kSpan && static_cast<std::size_t>(top) >= slot_.size())
+      grow(static_cast<std::size_t>(top) + 1);
+    values_.reserve(count);
+  }
+  const T* find(I4 n) const {
+    if (n >= 0 && static_cast<std::size_t>(n) < slot_.size()) {
+      const I4 k = slot_[static_cast<std::size_t>(n)];
+      return k > 0 ? &values_[static_cast<std::size_t>(k - 1)] : nullptr;
+    }
+    const auto hit = other_.find(n);
+    return hit != other_.end() ? &hit->second : nullptr;
+  }
+  /// The value of N, made (T{}) when there is none.
+  T& at(I4 n) {
+    if (n >= 0 && static_cast<std::size_t>(n) >= slot_.size() && static_cast<std::size_t>(n) < 4 * size() + kSpan)
+      grow(std::max(static_cast<std::size_t>(n) + 1, 2 * slot_.size()));
+    if (n >= 0 && static_cast<std::size_t>(n) < slot_.size()) {
+      I4& k = slot_[static_cast<std::size_t>(n)];
+      if (k == 0) {
+        values_.emplace_back();
+        k = static_cast<I4>(values_.size());
+      }
+      return values_[static_cast<std::size_t>(k - 1)];
+    }
+    return other_[n];
+  }
+  /// Stores V for N unless N has a value already (the first stays).
+  void insert(I4 n, const T& v) {
+    if (find(n) == nullptr) at(n) = v;
+  }
+  std::size_t size() const { return values_.size() + other_.size(); }
+
+ private:
+  static constexpr std::size_t kSpan = 4096;  // numbers indexed beyond what the counts alone allow
+  /// Indexes the numbers below SIZE, taking over the values the hash held of them.
+  void grow(std::size_t size) {
+    slot_.resize(size, 0);
+    for (auto it = other_.begin(); it != other_.end();) {
+      if (it->first < 0 || static_cast<std::size_t>(it->first) >= size) {
+        ++it;
+        continue;
+      }
+      values_.push_back(std::move(it->second));
+      slot_[static_cast<std::size_t>(it->first)] = static_cast<I4>(values_.size());
+      it = other_.erase(it);
+    }
+  }
+  std::vector<I4> slot_;  // number -> 1-based place in values_, 0 none
+  std::vector<T> values_;
+  std::unordered_map<I4, T> other_;
+};
 /// What the preparation of a binned element decided: not yet prepared, dropped, or ready with its
 /// pre-check box. Kept per superelement by internal element number while the search indexes stand.
 struct KnownBox {
@@ -143,18 +203,44 @@ struct KnownNode {
   bool known = false;
 };
 
+/// The known nodes of every superelement, by superelement and node number.
+class KnownNodes {
+ public:
+  KnownNode& at(I4 superelement, I4 node) {
+    if (last_ >= tables_.size() || tables_[last_].first != superelement) {
+      last_ = 0;
+      while (last_ < tables_.size() && tables_[last_].first != superelement) ++last_;
+      if (last_ == tables_.size()) tables_.emplace_back(superelement, NumberTable<KnownNode>{});
+    }
+    return tables_[last_].second.at(node);
+  }
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (const auto& t : tables_) n += t.second.size();
+    return n;
+  }
+  bool empty() const { return size() == 0; }
+  void clear() { tables_.clear(), last_ = 0; }
+
+ private:
+  std::vector<std::pair<I4, NumberTable<KnownNode>>> tables_;
+  std::size_t last_ = 0;  // the table used last
+};
+
 /// A node's displacements read in the current result case.
 struct NodeValues {
   I4 ndofg = 0;
   std::array<float, 12> U{};
 };
 
+using NodeTable = NumberTable<NodeValues>;
+
 /// The displacements read in one result case: of superelement SUPERELEMENT, case IRES and the
 /// combination's words (basic case, factor, phase per basic case; none for a basic case).
 struct CaseValues {
   I4 superelement = INT32_MIN, ires = 0;
   std::vector<float> combination;
-  std::map<I4, NodeValues> nodes;
+  NodeTable nodes;
   /// Whether these are the values of that case.
   bool holds(I4 s, I4 r, std::span<const float> comb) const {
     return superelement == s && ires == r && std::equal(combination.begin(), combination.end(), comb.begin(), comb.end());
@@ -180,7 +266,7 @@ struct SearchState {
   WalkIndex walk_index;
   NodeIndex node_index;
   /// By (superelement, node): the GCOORD coordinates read so far.
-  std::unordered_map<std::uint64_t, KnownNode> known_nodes;
+  KnownNodes known_nodes;
   CaseValues case_values;
   /// Forgets the indexes and what they remember of the elements (a new matching run, whose settings may
   /// differ).

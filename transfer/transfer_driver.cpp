@@ -282,7 +282,8 @@ std::vector<I4> nodes_to_read_ahead(const FetchFields& f, const std::vector<Coup
   std::vector<I4> needed;
   only = INT32_MIN;
   const float eps = iftoolkit::RMACON(4);
-  for (const CouplingNode& n : nodes) {
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const CouplingNode& n = nodes[k];
     if (n.gel[GEL_SUPERELEMENT] == -1) continue;
     if (only != INT32_MIN && n.gel[GEL_SUPERELEMENT] != only) {
       needed.clear();
@@ -424,20 +425,22 @@ bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR
 /// Case C's BNDISPL records: the NEEDED nodes of global superelement ONLY read ahead, one record per
 /// coupled node, then the end of the case's records. SELECTED is the global result set selected; false
 /// with STEP's status.
-bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes, const std::vector<I4>& needed,
-                        I4 only, const ResultCase& c, I4 nres, I4& selected, I4& ICUR, setup::StepFrame& step) {
+bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes, std::vector<CoupledNode>& kept,
+                        const std::vector<I4>& needed, I4 only, const ResultCase& c, I4 nres, I4& selected, I4& ICUR,
+                        setup::StepFrame& step) {
   if (!needed.empty()) {
     if (!select_global(only, selected, step)) return false;
     prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed);
   }
-  for (const CouplingNode& n : nodes) {
+  for (std::size_t k = 0; k < nodes.size(); ++k) {
+    const CouplingNode& n = nodes[k];
     if (n.gel[GEL_SUPERELEMENT] == -1) continue;
     if (!select_global(n.gel[GEL_SUPERELEMENT], selected, step)) return false;
     start_case(selected, c.ires, c.comb, c.cnb);
     std::array<float, 12> values{};
     I4 ndofg = 0, ndof = 0, mask = 0;
     step.call("KDGDIS");
-    KDGDIS(n.address, c.ires, c.comb, c.cnb, c.cplx, 12, values, ndofg, ndof, mask, step.status);
+    KDGDIS(n.address, c.ires, c.comb, c.cnb, c.cplx, 12, values, ndofg, ndof, mask, step.status, kept[k]);
     if (step.status != 0) return false;
     bndispl_record(n, c, nres, values, std::clamp<I4>(ndof, 0, 6), mask);
     step.call("KDWBND");
@@ -472,6 +475,8 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
     const std::vector<CouplingNode> nodes = coupling_nodes(f);
     I4 only = INT32_MIN;
     const std::vector<I4> needed = nodes_to_read_ahead(f, nodes, only);
+    // What KDGDIS reads of each coupling node is read in the first case and kept for the others.
+    std::vector<CoupledNode> kept(nodes.size());
     I4 selected = INT32_MIN, ICUR = -1;
     ResultCase c;
     for (I4 rec = -1;;) {
@@ -482,7 +487,7 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
       if (!read_combination(f, rec, c, step)) return;
       if (c.cnb > 0) ++NCCASE;
       if (!write_case_texts(IFIL1, IFIL2, c, nres, ICUR, step)) return;
-      if (!write_case_records(IFIL1, IFIL2, nodes, needed, only, c, nres, selected, ICUR, step)) return;
+      if (!write_case_records(IFIL1, IFIL2, nodes, kept, needed, only, c, nres, selected, ICUR, step)) return;
     }
     I4 nl = 0, nt = 0;
     step.call("KDWRNM");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/lookups.hpp"
 #include "results_database.hpp"
 
@@ -218,6 +219,44 @@ TEST(CombinedResults, Refusals) {
     if (*k.says) EXPECT_TRUE(mentions(lines, k.says)) << k.says;
     else EXPECT_TRUE(lines.empty());
   }
+}
+
+// The basic cases' records kept from the first call on a combination: every later call gives the plain
+// call's record, status, messages and shared buffer, on nodes with and without results and on refusals.
+TEST(CombinedResults, KeptBasicCasesGiveThePlainCallsResults) {
+  ResultsDatabase db;
+  result_model();
+  db.listing.take();
+  struct Out {
+    F record, buffer;
+    I4 nwr = 0, status = 0;
+    std::vector<std::string> said;
+    bool operator==(const Out&) const = default;
+  };
+  auto call = [&](const F& comb, I4 node, I4 icplx, CombinationCases* cases) {
+    Out o;
+    o.record.assign(100, -7.0f);
+    const I4 n = static_cast<I4>(comb.size() / 3);
+    if (cases) GRESCB("RVNODDIS", o.nwr, node, comb, n, icplx, o.record, 100, o.status, *cases);
+    else GRESCB("RVNODDIS", o.nwr, node, comb, n, icplx, o.record, 100, o.status);
+    o.buffer.assign(hierbf().words.begin(), hierbf().words.begin() + 40);
+    o.said = db.listing.take();
+    return o;
+  };
+  const std::vector<F> combs{{1, 2, 0.5f, 2, 0.5f, -0.25f}, {1, 1, 0, 3, 1, 0}, {1, 1, 0, 6, 1, 0}, {4, 1, 0}, {1, 1, 0, 2, 2, 1}};
+  for (const F& comb : combs) {
+    CombinationCases cases;
+    for (const I4 node : {6, 3, 6, 6}) {
+      SCOPED_TRACE(::testing::Message() << comb[0] << "," << (comb.size() > 3 ? comb[3] : 0) << " node " << node);
+      const Out plain = call(comb, node, 1, nullptr), kept = call(comb, node, 1, &cases);
+      EXPECT_TRUE(plain == kept) << (plain.said == kept.said ? "records or buffer" : "messages") << " differ";
+    }
+    EXPECT_EQ(cases.known, comb == combs[0] || comb == combs.back()) << comb[0];
+  }
+  // Another combination on the same object reads its own basic cases.
+  CombinationCases cases;
+  call(combs[0], 6, 1, &cases);
+  EXPECT_TRUE(call(combs.back(), 6, 1, nullptr) == call(combs.back(), 6, 1, &cases));
 }
 
 TEST(ResultComponents, CodesOfADescriptor) {

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "search_fixture.hpp"
@@ -162,6 +164,92 @@ TEST(NodeDisplacements, DofChecksAndAMirroredSuperelement) {
   EXPECT_TRUE(status_line);
 }
 
+// KDFTCH keeps what KDGDIS reads of each coupling node from the first case on: every case then gives the
+// general routine's values, statuses and messages, also for a node whose first case failed.
+TEST(NodeDisplacements, KeptCouplingNodeGivesTheGeneralRoutinesResults) {
+  AppRun app;
+  model();
+  const std::array<float, 16> mirror{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  const std::vector<I4> recs{coupled({0.25f, 0.5f, 0, 0.125f, 0, 0, 0.0625f, 0.0625f}, 6, kIdentity),
+                             coupled({0, 0.5f, 0.5f, 0, 0, 0, 0, 0}, 6, mirror),
+                             coupled({0, 1, 0, 0, 0, 0, 0, 0}, 3, kIdentity)};
+  struct Case { I4 ires, icplx; std::vector<float> comb; };
+  const std::vector<Case> cases{{1, 0, {}}, {2, 1, {}}, {3, 1, {1, 2, 0.5f, 2, 0.5f, -0.25f}}, {1, 0, {}}};
+  struct Out {
+    std::array<float, 12> v{};
+    I4 ndofg = 0, ndof = 0, mask = 0, ierr = 9;
+    std::vector<std::string> said;
+    bool operator==(const Out&) const = default;
+  };
+  auto run = [&](const Case& c, I4 rec, transfer::CoupledNode* kept) {
+    transfer::detail::search_state().case_values = {};
+    const I4 ncomb = static_cast<I4>(c.comb.size() / 3);
+    transfer::start_case(1, c.ires, c.comb, ncomb);
+    app.lines();
+    Out o;
+    if (kept)
+      transfer::KDGDIS(rec, c.ires, c.comb, ncomb, c.icplx, 12, o.v, o.ndofg, o.ndof, o.mask, o.ierr, *kept);
+    else
+      transfer::KDGDIS(rec, c.ires, c.comb, ncomb, c.icplx, 12, o.v, o.ndofg, o.ndof, o.mask, o.ierr);
+    o.said = app.lines();
+    return o;
+  };
+  std::vector<I4> statuses;
+  for (const I4 rec : recs) {
+    transfer::CoupledNode kept;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(rec) + " case " + std::to_string(c.ires));
+      const Out plain = run(c, rec, nullptr), fast = run(c, rec, &kept);
+      EXPECT_TRUE(plain == fast) << (plain.said == fast.said ? "values" : "messages") << " differ";
+      statuses.push_back(plain.ierr);
+    }
+    // The 3-DOF node stops at its DOF check every time, before its data is complete.
+    EXPECT_EQ(kept.read, rec != recs.back());
+  }
+  // The failures are there: node 1 has no record of case 1 (alone or combined), node 3's cases differ in
+  // their system word and cannot be combined, and the 3-DOF node meets 6 global DOFs.
+  EXPECT_EQ(statuses, (std::vector<I4>{-1, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1}));
+}
+
+// Values by node number: a dense index up to a bound that follows what is held, a hash beyond it; the
+// first values stored for a node stay. Random numbers (near, far, negative) against a map.
+TEST(SearchState, NumberTablesKeepEveryNodeInsideAndOutsideTheirIndex) {
+  transfer::detail::NodeTable t;
+  t.reserve(100, 10);
+  transfer::detail::NodeValues a, b;
+  a.ndofg = 3;
+  b.ndofg = 6;
+  for (const I4 node : {0, 5, 100, 101, -3, INT32_MAX, INT32_MIN}) {
+    SCOPED_TRACE(node);
+    EXPECT_EQ(t.find(node), nullptr);
+    t.insert(node, a);
+    t.insert(node, b);
+    ASSERT_NE(t.find(node), nullptr);
+    EXPECT_EQ(t.find(node)->ndofg, 3);
+  }
+  EXPECT_EQ(t.find(6), nullptr);
+  transfer::detail::NodeTable far;
+  far.reserve(INT32_MAX, 2);  // far beyond what it holds: no index of that size
+  far.insert(INT32_MAX - 1, b);
+  EXPECT_EQ(far.find(INT32_MAX - 1)->ndofg, 6);
+
+  transfer::detail::KnownNodes known;
+  std::map<std::pair<I4, I4>, float> want;
+  std::uint32_t r = 12345;
+  auto next = [&] { return r = r * 1664525u + 1013904223u; };
+  for (int k = 0; k < 20000; ++k) {
+    const std::uint32_t kind = next() % 8;
+    const I4 se = static_cast<I4>(next() % 3) - 1;
+    const I4 node = kind < 5 ? static_cast<I4>(k + next() % 64) : kind == 5 ? -static_cast<I4>(next() % 1000)
+                                                                            : static_cast<I4>(next());
+    transfer::detail::KnownNode& n = known.at(se, node);
+    if (!n.known) n.known = true, n.x[0] = float(k), want[{se, node}] = float(k);
+  }
+  EXPECT_EQ(known.size(), want.size());
+  for (const auto& [key, x] : want) ASSERT_EQ(known.at(key.first, key.second).x[0], x) << key.first << " " << key.second;
+  EXPECT_EQ(known.size(), want.size());
+}
+
 TEST(MatchingReport, TablesLineForLine) {
   AppRun app;
   I4 t = 0;
@@ -221,25 +309,25 @@ TEST(MatchingReport, TablesLineForLine) {
 // (not by where the caller keeps them); reset() forgets everything, reset_indexes() only the indexes.
 TEST(SearchState, CaseKeyAndResets) {
   transfer::detail::SearchState& state = transfer::detail::search_state();
-  auto keeps_values = [&] { return state.case_values.nodes.count(7) == 1; };
+  auto keeps_values = [&] { return state.case_values.nodes.find(7) != nullptr; };
   std::vector<float> comb{1.0f, 2.0f, 0.0f, 2.0f, 0.5f, 0.0f};
   transfer::start_case(3, 9, comb, 2);
-  state.case_values.nodes[7] = {};
+  state.case_values.nodes.insert(7, {});
   const std::vector<float> copy = comb;
   transfer::start_case(3, 9, copy, 2);  // the same combination elsewhere
   EXPECT_TRUE(keeps_values());
   transfer::start_case(3, 9, comb, 1);  // its first basic case alone
   EXPECT_FALSE(keeps_values());
-  state.case_values.nodes[7] = {};
+  state.case_values.nodes.insert(7, {});
   comb[4] = 0.25f;                      // the same buffer, another factor
   transfer::start_case(3, 9, comb, 2);
   EXPECT_FALSE(keeps_values());
-  state.case_values.nodes[7] = {};
+  state.case_values.nodes.insert(7, {});
   transfer::start_case(4, 9, comb, 2);  // another superelement
   EXPECT_FALSE(keeps_values());
 
-  state.case_values.nodes[7] = {};
-  state.known_nodes[transfer::detail::pair_key(4, 7)].known = true;
+  state.case_values.nodes.insert(7, {});
+  state.known_nodes.at(4, 7).known = true;
   state.known_boxes[transfer::detail::pair_key(4, 8)].state = transfer::detail::KnownBox::kDropped;
   state.walk_index.built = state.node_index.built = true;
   transfer::use_search_indexes(false);  // resets the indexes
