@@ -394,14 +394,13 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     const std::int64_t calls = (first_half ? (k1 <= length ? 2 : 1) : 0) + (whole > 0 ? 1 : 0) +
                                (last_half ? (k2 <= length ? 2 : 1) : 0);
     if (const std::span<std::int64_t> held = write_held(P, k1 - 1, k2 - k1 + 1, calls); !held.empty()) {
-      for (std::int64_t i = 0; i < NW; ++i) {
-        const std::int64_t h = IPT + i;  // half-word, 1-based: the low half of its word when odd
-        std::int64_t& w = held[static_cast<std::size_t>((h - 1) / 2 - (k1 - 1))];
-        const std::int32_t value = values[static_cast<std::size_t>(i)];
-        const bool kept = (h - 1) / 2 + 1 <= length;  // an edge word's other half
-        if (h % 2 == 1) w = halves(value, i + 1 < NW || kept ? high_half(w) : 0);
-        else w = halves(i > 0 || kept ? low_half(w) : 0, value);
-      }
+      // Half-word 2k-1 is the first 4 bytes of word k: the values go in as one run of bytes. An edge
+      // word's other half (beside the first value at an even half-word, beside the last at an odd one)
+      // keeps its value inside the file's length and is zero beyond it.
+      char* bytes = reinterpret_cast<char*>(held.data());
+      if (first_half && k1 > length) std::memset(bytes, 0, 4);
+      if ((IPT + NW - 1) % 2 == 1 && k2 > length) std::memset(bytes + 8 * (k2 - k1) + 4, 0, 4);
+      std::memcpy(bytes + (first_half ? 4 : 0), values.data(), static_cast<std::size_t>(NW) * 4);
       IPT += NW;
       trace_leaving(c, IPT);
       return;

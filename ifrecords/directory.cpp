@@ -131,7 +131,6 @@ bool same_trimmed_name(const RDIR73& d, I8 b, const WantedName& want) {
   }
   return runenv::trimmed(n) == want.text;
 }
-bool same_name(I8 b, std::string_view IDGR) { return same_trimmed_name(rdir73(), b, WantedName(runenv::trimmed(IDGR))); }
 I8 file_of(I8 b) { return rdir73().words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
 
 }  // namespace
@@ -244,18 +243,19 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     directory_trace(IDGR, IND, NREF, IREC);
   };
   const I8 out = f.output_unit();
+  const WantedName want(runenv::trimmed(IDGR));
   I8 noted = 0;  // the last entry of the same name for another file
-  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_name(b, IDGR)) {
+  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want)) {
     if (file_of(b) == out) return hit(b);
     noted = b;
   }
   for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_name(b, IDGR)) {
+    if (same_trimmed_name(d, b, want)) {
       if (file_of(b) == out) return hit(b);
       noted = b;
     }
   IND = 0;
-  const bool blank = runenv::trimmed(IDGR).empty();
+  const bool blank = want.text.empty();
   // A blank name finds the first empty predefined slot; it is reported whatever the print switch.
   if (blank) print("     Data group name is blank, IDGR: " + eight(IDGR));
   if (const PredefinedGroup* g = predefined_slot(IDGR)) {
