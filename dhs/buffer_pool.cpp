@@ -157,21 +157,34 @@ bool& held_reads() {
   return on;
 }
 
-bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out) {
+std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
   const DHSCOM& b = d();
   const std::int64_t nwr = b.AREA.NWR;
   // A table that IBTS02 would report as unusable is left to it.
-  if (!held_reads() || b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1 ||
-      static_cast<std::int64_t>(out.size()) < nw)
-    return false;
-  const std::int64_t e = a % nwr, u = a - e;
-  if (e + nw > nwr) return false;
-  const std::int64_t n = held(INDX, u);
-  if (n <= 0) return false;
+  if (!held_reads() || b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
+  const std::int64_t e = a % nwr;
+  if (e + nw > nwr) return 0;
+  return held(INDX, a - e);
+}
+
+void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
   unlink(n);  // first in its chain, as the IBTS02 hit of each read makes it
   push_front(INDX, n);
-  std::copy_n(data(n).begin() + e, nw, out.begin());
   for (std::int64_t k = 0; k < calls; ++k) stamp(n);
+}
+
+std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
+  const std::int64_t n = held_block(INDX, a, nw);
+  if (n <= 0) return {};
+  note_reads(INDX, n, calls);
+  return data(n).subspan(static_cast<std::size_t>(a % d().AREA.NWR), static_cast<std::size_t>(nw));
+}
+
+bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out) {
+  if (static_cast<std::int64_t>(out.size()) < nw) return false;
+  const std::span<const std::int64_t> held = read_held(INDX, a, nw, calls);
+  if (held.empty()) return false;
+  std::ranges::copy(held, out.begin());
   return true;
 }
 

@@ -260,6 +260,13 @@ void MARD02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<st
 /// NW 4-byte values at half-word IPT (half-word 2k-1 is the first 4 bytes of word k).
 void MAWS02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int32_t> ARRAY);
 void MARS02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int32_t> ARRAY);
+/// A counted record of 4-byte values at half-word IPT (its first value gives its length) read in one look
+/// at the buffer pool: when the record lies in one buffered block and no transfer is traced, COUNT(first
+/// value, CONTEXT) gives the number N of values wanted (negative: declined) and the N values from IPT on
+/// go into ARRAY, the pool and the working words left as MARS02 of the first value followed (N >= 1) by
+/// MARS02 of the N values would leave them. Returns N; -1, with nothing done, otherwise.
+std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
+                                 std::int64_t (*count)(std::int32_t first, void* context), void* context);
 /// NW integers at integer position IPT (4-byte values on a file of integer type 1, at most 1024 a call).
 void MAWI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int64_t> ARRAY);
 void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int64_t> ARRAY);

@@ -325,6 +325,21 @@ std::int64_t halves(std::int32_t first, std::int32_t second) {
   return w;
 }
 
+// NW values from the words WORDS on, from the high half of the first word when FIRST_HALF is set:
+// half-word 2k-1 is the first 4 bytes of word k, so the halves lie in memory in their order.
+void copy_halves(std::span<const std::int64_t> words, bool first_half, std::int64_t NW, std::span<std::int32_t> values) {
+  std::memcpy(values.data(), reinterpret_cast<const char*>(words.data()) + (first_half ? 4 : 0), static_cast<std::size_t>(NW) * 4);
+}
+
+// The block reads of NW values at half-word IPT below (a first half, the whole words, a last half).
+std::int64_t read_calls(std::int64_t IPT, std::int64_t NW) {
+  const std::int64_t k1 = (IPT - 1) / 2 + 1, k2 = (IPT + NW - 2) / 2 + 1;
+  const bool first_half = IPT % 2 == 0;
+  const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
+  const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
+  return (first_half ? 1 : 0) + (whole > 0 ? 1 : 0) + (last_half ? 1 : 0);
+}
+
 std::vector<std::int64_t>& scratch_words(std::size_t n) {
   static std::vector<std::int64_t> v;
   if (v.size() < n) v.resize(n);
@@ -368,15 +383,8 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     // All the words in one buffered block: taken from the buffer at once, with the pool left as the
     // reads below (a first half, the whole words, a last half) would leave it.
     const bool first_half = IPT % 2 == 0;
-    const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
-    const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
-    const std::int64_t calls = (first_half ? 1 : 0) + (whole > 0 ? 1 : 0) + (last_half ? 1 : 0);
-    const std::int64_t nwords = k2 - k1 + 1;
-    std::vector<std::int64_t>& tmp = scratch_words(static_cast<std::size_t>(nwords));
-    if (read_held(P, k1 - 1, nwords, calls, std::span<std::int64_t>(tmp.data(), static_cast<std::size_t>(nwords)))) {
-      // Half-word 2k-1 is the first 4 bytes of word k: the halves lie in memory in their order.
-      std::memcpy(values.data(), reinterpret_cast<const char*>(tmp.data()) + (first_half ? 4 : 0),
-                  static_cast<std::size_t>(NW) * 4);
+    if (const std::span<const std::int64_t> held = read_held(P, k1 - 1, k2 - k1 + 1, read_calls(IPT, NW)); !held.empty()) {
+      copy_halves(held, first_half, NW, values);
       IPT += NW;
       trace_leaving(c, IPT);
       return;
@@ -557,6 +565,34 @@ void MAWI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<co
 }
 void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int64_t> ARRAY) {
   integer_transfer(Kind::MARI, IFILE, IPT, NW, ARRAY);
+}
+
+std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
+                                 std::int64_t (*count)(std::int32_t first, void* context), void* context) {
+  DHSCOM& b = d();
+  if (b.IERR < 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4) return -1;
+  const std::int64_t P = 19 * IFILE, nwr = b.AREA.NWR;
+  const std::int64_t k1 = (IPT - 1) / 2 + 1;
+  if (block_size_word(P) <= 0 || k1 > length_word(P)) return -1;
+  const std::int64_t n = held_block(P, k1 - 1, 1);
+  if (n <= 0) return -1;
+  const std::int64_t e = (k1 - 1) % nwr;  // the first word's place in the block
+  const std::span<const std::int64_t> block = data(n);
+  const bool first_half = IPT % 2 == 0;
+  std::int32_t first = 0;
+  copy_halves(block.subspan(static_cast<std::size_t>(e), 1), first_half, 1, std::span<std::int32_t>(&first, 1));
+  const std::int64_t NW = count(first, context);
+  if (NW < 0 || NW > static_cast<std::int64_t>(ARRAY.size())) return -1;
+  std::int64_t calls = 1;
+  if (NW > 0) {
+    const std::int64_t k2 = (IPT + NW - 2) / 2 + 1;
+    if (k2 > length_word(P) || e + (k2 - k1) >= nwr) return -1;
+    copy_halves(block.subspan(static_cast<std::size_t>(e), static_cast<std::size_t>(k2 - k1 + 1)), first_half, NW, ARRAY);
+    calls += read_calls(IPT, NW);
+  }
+  b.IDIRCD = READ_DIRECTION;
+  note_reads(P, n, calls);
+  return NW;
 }
 
 std::int64_t MDIP02(std::int64_t IFILE) {

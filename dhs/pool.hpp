@@ -98,6 +98,13 @@ std::int64_t extended_count();
 /// buffer first in its chain, stamped CALLS times); false, with nothing done, otherwise. held_reads()
 /// switches it off, so that tests compare with the reads it stands for.
 bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out);
+/// The same, giving the NW words in the buffer instead of a copy (empty, with nothing done, otherwise).
+std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls);
+/// The two halves of read_held: the buffer that holds the NW words from 0-based word A of owner INDX in
+/// one block shown at once by the hashing table (0: none; nothing is changed), and the pool left as CALLS
+/// reads of buffer N through IBRD02 would leave it.
+std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw);
+void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls);
 bool& held_reads();
 
 /// The NW words from 0-based word A of owner INDX, to be written by the caller, when they lie in one

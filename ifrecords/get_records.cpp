@@ -116,6 +116,27 @@ bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out) {
   return true;
 }
 
+// The record of 4-byte values at POINTER in one look at the buffer pool, when its block is held and
+// nothing is traced (dhs::read_counted_halves): NW its length, N the values put into OUT, at most ROOM,
+// as read_length and read_words would give them. False, with nothing read, otherwise (among others a
+// length below 1 or values beyond one conversion buffer).
+bool read_held_record(I8 file, I8 pointer, I8 room, std::span<float> out, I8& NW, I8& n) {
+  struct Lengths {
+    I8 room, NW;
+  } lengths{std::max<I8>(room, 0), 0};
+  const auto count = [](std::int32_t first, void* context) -> std::int64_t {
+    Lengths& l = *static_cast<Lengths*>(context);
+    l.NW = nint_length(std::bit_cast<float>(first));
+    const I8 m = std::min(l.NW, l.room);
+    return l.NW < 1 || m > conversion_buffer ? -1 : m;
+  };
+  // The values keep their bits: they are copied, not converted, into the caller's reals.
+  const std::span<std::int32_t> halves(reinterpret_cast<std::int32_t*>(out.data()), out.size());
+  n = dhs::read_counted_halves(file, pointer, halves, count, &lengths);
+  NW = lengths.NW;
+  return n >= 0;
+}
+
 // The table entry at P of group IND: from its CD-array, else its MD-file. False on a failed read.
 bool read_entry(I8 IND, I8 P, I8& value) {
   RDIR73& d = rdir73();
@@ -354,6 +375,15 @@ struct Get {
   }
 
   void read_record(int precision, I8 file, I8 pointer) {
+    const I8 room = std::min<I8>(MAXW, static_cast<I8>(RDATA.size()));
+    if constexpr (std::is_same_v<Real, float>) {
+      I8 NW = 0, n = 0;
+      if (precision != 2 && read_held_record(file, pointer, room, RDATA, NW, n)) {
+        if (NW > room) IERR = kLongerThanBuffer;
+        NWR = static_cast<I4>(n);
+        return record_read(file, n);
+      }
+    }
     const double first = read_length(file, precision, pointer);
     if (dhs_failed()) return read_failure();
     const I8 NW = nint_length(first);
@@ -365,7 +395,6 @@ struct Get {
       print("     NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + ed::fmt_i(x[0], 8) + ed::fmt_i(x[1], 8) + ed::fmt_i(x[2], 8));
       return error_line(-kRecordDestroyed);
     }
-    const I8 room = std::min<I8>(MAXW, static_cast<I8>(RDATA.size()));
     I8 n = NW;
     if (NW > room) {
       IERR = kLongerThanBuffer;
@@ -373,6 +402,11 @@ struct Get {
     }
     NWR = static_cast<I4>(n);
     if (!read_words(file, precision, pointer, n, RDATA)) return read_failure();
+    record_read(file, n);
+  }
+
+  // The N values of a record read: texts turned back, the trace line.
+  void record_read(I8 file, I8 n) {
     // Text records of a file whose 4-byte units were turned are put back (a query first: most files are not).
     if constexpr (std::is_same_v<Real, float>)
       if (dhs::SWST00(0, file) > 0) dhs::SWTX00(eight(NAME), file, RDATA, n);

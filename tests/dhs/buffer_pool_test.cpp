@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -424,15 +425,22 @@ std::int64_t halves_of(std::int32_t low, std::int32_t high) {
                                    static_cast<std::uint32_t>(low));
 }
 
+// HALVES random values written to file IFILE from its start: the model of the file.
+std::vector<std::int32_t> random_halves(std::int64_t IFILE, std::int64_t halves, std::mt19937& rng) {
+  std::vector<std::int32_t> model(static_cast<std::size_t>(halves));
+  for (auto& h : model) h = static_cast<std::int32_t>(rng());
+  std::int64_t ipt = 1;
+  dhs::MAWS02(IFILE, ipt, halves, model);
+  return model;
+}
+
 // Word and half-word reads and half-word writes at random places of file IFILE (packet P), the words checked against a model
 // of the file; every value read, pointer and chain state after each call goes into the result.
 std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
   const std::int64_t P = 19 * IFILE, halves = 2 * 600;
   std::mt19937 rng(11);
-  std::vector<std::int32_t> model(static_cast<std::size_t>(halves));
-  for (auto& h : model) h = static_cast<std::int32_t>(rng());
+  std::vector<std::int32_t> model = random_halves(IFILE, halves, rng);
   std::int64_t ipt = 1;
-  dhs::MAWS02(IFILE, ipt, halves, model);
   const std::int64_t use0 = dhs::dhscom().IUSE;
   std::vector<std::int64_t> out;
   for (int step = 0; step < 600; ++step) {
@@ -497,6 +505,75 @@ void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), st
 // Word and half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
 // order, stamps, use counter) of the block reads they stand for.
 TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) { expect_held_as_blocks(half_word_script); }
+
+namespace {
+
+std::int64_t counted_hits = 0;  // records read_counted_halves took in one look at the pool
+
+// Counted records at random places of file IFILE: read_counted_halves, and where it declines, MARS02 of the
+// first value then (when the count takes it) MARS02 of the values, as a record reader does. The count is
+// the first value modulo 100, cut to a room of 0 .. 89 values, declined from 90 on and beyond the array.
+// Plain half-word reads in between move other blocks through the few buffers. Every count, value read,
+// status and chain state goes into the result.
+std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
+  const std::int64_t P = 19 * IFILE, halves = 2 * 600;
+  std::mt19937 rng(41);
+  std::vector<std::int32_t> model = random_halves(IFILE, halves, rng);
+  std::int64_t ipt = 1;
+  const std::int64_t use0 = dhs::dhscom().IUSE;
+  std::vector<std::int64_t> out;
+  struct Room {
+    std::int64_t room;
+  };
+  const auto count = [](std::int32_t first, void* context) -> std::int64_t {
+    const std::int64_t n = static_cast<std::uint32_t>(first) % 100;
+    return n >= 90 ? -1 : std::min(n, static_cast<Room*>(context)->room);
+  };
+  for (int step = 0; step < 600; ++step) {
+    const std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(halves - 100));
+    Room room{static_cast<std::int64_t>(rng() % 90)};
+    std::vector<std::int32_t> v(80, 0);
+    std::int64_t n = dhs::read_counted_halves(IFILE, at, v, count, &room);
+    if (n >= 0) {
+      ++counted_hits;
+    } else {
+      std::array<std::int32_t, 1> first{};
+      ipt = at;
+      dhs::MARS02(IFILE, ipt, 1, first);
+      n = count(first[0], &room);
+      if (n > 80) n = -1;
+      ipt = at;
+      if (n > 0) dhs::MARS02(IFILE, ipt, n, std::span<std::int32_t>(v).first(static_cast<std::size_t>(n)));
+    }
+    if (n > 0) {
+      EXPECT_TRUE(std::equal(v.begin(), v.begin() + n, model.begin() + (at - 1))) << step;
+    }
+    out.push_back(n);
+    out.insert(out.end(), v.begin(), v.end());
+    if (rng() % 3 == 0) {  // another place, perhaps another block
+      const std::int64_t nw = 1 + static_cast<std::int64_t>(rng() % 70);
+      std::vector<std::int32_t> w(static_cast<std::size_t>(nw));
+      ipt = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(halves - nw + 1));
+      dhs::MARS02(IFILE, ipt, nw, w);
+      out.insert(out.end(), w.begin(), w.end());
+    }
+    out.push_back(dhs::dhscom().IERR);
+    out.push_back(dhs::dhscom().IDIRCD);
+    const std::vector<std::int64_t> c = chain_view(P, use0);
+    out.insert(out.end(), c.begin(), c.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+// A counted record read in one look at a buffered block gives the count, values and pool state (chain order,
+// stamps, use counter) of the block reads of its first value and its values; it is taken often.
+TEST(BufferPool, CountedRecordReadsLeaveThePoolAsBlockReads) {
+  counted_hits = 0;
+  expect_held_as_blocks(counted_script);
+  EXPECT_GT(counted_hits, 100);
+}
 
 namespace {
 

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <bit>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "dhs/pool.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/results_fixture.hpp"
@@ -154,6 +157,54 @@ TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
 }  // namespace
 
 namespace {
+
+// Records of 4-byte values read in one look at a buffered block (with the pool's held reads on) give what
+// reading their length and then their values block by block gives: values, counts and statuses of records
+// of many lengths, cut at many widths, across block ends and beyond the conversion buffer, and a destroyed one.
+TEST(GetRecords, HeldRecordReadsAsBlockReads) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> dims{80, 0, 0};
+  PTAB73("MYLENS", dims, 1, ierr);
+  std::mt19937 rng(5);
+  std::vector<F> records;
+  for (int i = 1; i <= 80; ++i) {
+    F rec(1 + rng() % (rng() % 8 == 0 ? 1300 : 60));
+    for (float& v : rec) v = static_cast<float>(rng() % 100000) / 8;
+    rec[0] = static_cast<float>(rec.size());
+    if (rec.size() > 1) rec[1] = static_cast<float>(i);
+    put("MYLENS", rec);
+    records.push_back(rec);
+  }
+  const std::array<std::int32_t, 1> zero{0};
+  I8 p = ifrecords_test::first_table_entry("MYLENS");
+  dhs::MAWS02(3, p, 1, zero);  // record 1 destroyed
+  const auto pass = [&](bool held) {
+    dhs::pool::held_reads() = held;
+    std::mt19937 widths(9);
+    std::vector<float> seen;
+    SFIR73("MYLENS", 0, ierr);
+    for (int k = 0; k < 81; ++k) {
+      F rec(1100, -1.0f);
+      I4 nwr = 0, maxw = static_cast<I4>(widths() % 4 == 0 ? widths() % 1100 : 1100);
+      GREC73("MYLENS", nwr, rec, maxw, ierr);
+      seen.insert(seen.end(), {static_cast<float>(ierr), static_cast<float>(nwr), static_cast<float>(maxw)});
+      seen.insert(seen.end(), rec.begin(), rec.end());
+      if (ierr == kEndOfGroup) break;
+      if (k > 0 && (ierr == 0 || ierr == kLongerThanBuffer)) {
+        const F& want = records[static_cast<std::size_t>(k)];
+        EXPECT_EQ(ierr == 0 ? want.size() : static_cast<std::size_t>(maxw), static_cast<std::size_t>(nwr)) << k;
+        EXPECT_TRUE(std::equal(rec.begin(), rec.begin() + nwr, want.begin())) << k;
+      }
+    }
+    dhs::pool::held_reads() = true;
+    return seen;
+  };
+  const std::vector<float> by_blocks = pass(false);
+  EXPECT_EQ(pass(true), by_blocks);
+  EXPECT_EQ(by_blocks[0], static_cast<float>(-kRecordDestroyed));
+}
 
 TEST(GetRecords, ByReferenceAndCounts) {
   dhs_test::Listing listing;
