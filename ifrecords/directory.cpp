@@ -2,6 +2,7 @@
 // results-file table RFIL73 and the look-ups of a group for the current input (FGRI73) and output (FGRO73)
 // files. A look-up tries the last entry found first, so a run of calls for one group costs one comparison.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -106,14 +107,15 @@ struct WantedName {
   std::string_view text;
   bool fits = text.size() <= 8;
   std::uint64_t word = 0, mask = 0;
+  // Built in registers, byte by byte in memory order (a store-and-reload through a byte array stalls).
   explicit WantedName(std::string_view trimmed_name) : text(trimmed_name) {
     if (!fits) return;
-    char w[8], m[8] = {};
-    std::memset(w, ' ', 8);
-    std::memcpy(w, text.data(), text.size());
-    std::memset(m, 0xFF, text.size());
-    std::memcpy(&word, w, 8);
-    std::memcpy(&mask, m, 8);
+    word = 0x2020202020202020ull;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned shift = static_cast<unsigned>(std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
+      word = (word & ~(0xFFull << shift)) | (std::uint64_t{static_cast<unsigned char>(text[i])} << shift);
+      mask |= 0xFFull << shift;
+    }
   }
 };
 
