@@ -96,7 +96,8 @@ bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out) {
   for (I8 done = 0; done < n; done += conversion_buffer) {
     const I8 m = std::min(conversion_buffer, n - done);
     if (precision == 2) {
-      std::array<std::int64_t, conversion_buffer> w{};
+      std::array<std::int64_t, conversion_buffer> w;  // only the M words used are set
+      std::fill_n(w.begin(), m, 0);
       dhs::MARD02(file, p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
       for (I8 k = 0; k < m; ++k)
         out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<double>(w[static_cast<std::size_t>(k)]));
