@@ -109,7 +109,8 @@ struct Report {
 namespace {
 
 // LHEX31's work; WANT_SK false leaves SK untouched where the caller needs only A1 and A2 (the condensation
-// cache's misses): every other word is computed by the same operations in the same order.
+// cache's misses), and the K_uu block of KF zero: every other word is computed by the same operations in the
+// same order (each entry of KF is a sum of its own).
 void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
                RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR, bool want_sk) {
   const bool modes = IOP >= 1;
@@ -211,10 +212,12 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
           for (std::size_t dr = 0; dr < 3; ++dr) {
             const std::size_t r = 3 * fr + dr;
             double* column = &KF[LD * r];
+            // Without SK the displacement block K_uu is never read: its columns start at the modes.
+            const std::size_t first = want_sk || !modes ? 3 * fr : std::max<std::size_t>(3 * fr, 24);
             if (sparse_eb) {
               const NonZeros b = b_nonzeros(cd[fr], dr);
               const double *e0 = ebt[b.k[0]].data(), *e1 = ebt[b.k[1]].data(), *e2 = ebt[b.k[2]].data();
-              for (std::size_t s = 3 * fr; s < ndof; ++s) {
+              for (std::size_t s = first; s < ndof; ++s) {
                 double v = 0;
                 v += b.v[0] * e0[s];
                 v += b.v[1] * e1[s];
@@ -223,7 +226,7 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
               }
             } else {
               const std::array<double, 6> b = b_column(cd[fr], dr);
-              for (std::size_t s = 3 * fr; s < ndof; ++s) {
+              for (std::size_t s = first; s < ndof; ++s) {
                 double v = 0;
                 for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
                 column[s] += v * w;
@@ -327,9 +330,7 @@ void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG
   std::memcpy(key.data() + 36, XG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 44, YG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 52, ZG.data(), 8 * sizeof(double));
-  std::uint64_t h = 14695981039346656037ull;
-  for (std::uint64_t w : key) h = (h ^ w) * 1099511628211ull;
-  ModesCache::Slot& slot = c.slots[(h ^ (h >> 29)) % ModesCache::kSlots];
+  ModesCache::Slot& slot = c.slots[key_slot(key.data(), key.size(), ModesCache::kSlots)];
   if (slot.held && slot.key == key) {
     ++c.hits;
     std::copy(slot.a1.begin(), slot.a1.end(), A1.begin());

@@ -25,6 +25,7 @@ using V = std::vector<double>;
 using Lines = std::vector<std::string>;
 using elemgeom_test::Nodes;
 using elemgeom_test::printed;
+using elemgeom_test::random_hex;
 
 std::vector<std::uint64_t> bits(const V& v) {
   std::vector<std::uint64_t> b;
@@ -36,18 +37,6 @@ std::vector<std::uint64_t> bits(const V& v) {
 void set_fast(bool on) {
   modes_cache().enabled = on;
   modes_cache().sparse = on;
-}
-
-// A hexahedron of edge SIZE around (OFFSET, OFFSET, OFFSET) with every node moved by up to a fifth of it.
-Nodes random_hex(std::mt19937_64& rng, double offset, double size) {
-  std::uniform_real_distribution<double> shift(-0.2, 0.2);
-  Nodes n;
-  for (std::size_t k = 0; k < 8; ++k) {
-    n.x.push_back(offset + size * (0.5 * Hex8::xi_sign[k] + shift(rng)));
-    n.y.push_back(offset + size * (0.5 * Hex8::et_sign[k] + shift(rng)));
-    n.z.push_back(offset + size * (0.5 * Hex8::ze_sign[k] + shift(rng)));
-  }
-  return n;
 }
 
 // A symmetric elasticity matrix: isotropic, or with random coupling terms, in N/m2 or N/mm2.
