@@ -320,13 +320,17 @@ ModesCache& modes_cache() {
 
 void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 IDE, I4 IW, I4 IPSW,
                        I4& IERR) {
-  std::array<double, 576> sk{};
-  std::array<double, 81> a2{};
-  std::array<double, LD * LD> kf{};
-  std::array<double, 6 * LD> eb{};
+  // LHEX31's work arrays, set up only where it runs (a hit needs none).
+  struct Work {
+    std::array<double, 576> sk{};
+    std::array<double, 81> a2{};
+    std::array<double, LD * LD> kf{};
+    std::array<double, 6 * LD> eb{};
+  };
   ModesCache& c = modes_cache();
   if (!c.enabled || IPSW >= 2 || EMAT.size() < 36 || XG.size() < 8 || YG.size() < 8 || ZG.size() < 8) {
-    LHEX31(sk, A1, a2, EMAT, XG, YG, ZG, 2, 1, kf, eb, IDE, IW, IPSW, IERR);
+    Work w;
+    LHEX31(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR);
     return;
   }
   ModesCache::Key key{};
@@ -342,7 +346,8 @@ void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG
     return;
   }
   ++c.misses;
-  stiffness(sk, A1, a2, EMAT, XG, YG, ZG, 2, 1, kf, eb, IDE, IW, IPSW, IERR, false);
+  Work w;
+  stiffness(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR, false);
   if (IERR != 0) return;
   slot.key = key;
   std::copy(A1.begin(), A1.end(), slot.a1.begin());
