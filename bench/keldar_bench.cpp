@@ -640,6 +640,10 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     if (mc.hits + mc.misses > 0)
       std::fprintf(w.out, " | internal modes %llu of %llu from the cache", static_cast<unsigned long long>(mc.hits),
                    static_cast<unsigned long long>(mc.hits + mc.misses));
+    const elemgeom::NewtonStartCache& nc = elemgeom::newton_start_cache();
+    if (nc.hits + nc.misses > 0)
+      std::fprintf(w.out, " | centre steps %llu of %llu from the cache", static_cast<unsigned long long>(nc.hits),
+                   static_cast<unsigned long long>(nc.hits + nc.misses));
     leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + 2) && worst < 1e-6);
   }
 }

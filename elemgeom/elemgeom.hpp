@@ -207,6 +207,26 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
 /// The location steps taken so far by the three routines (one per iteration, one per direct solve): a count
 /// for benchmarks, never reset by the library.
 std::uint64_t& location_steps();
+/// The first Newton step of XHZ330 on an 8-node hexahedron starts at the centre whatever the point: below
+/// print switch 2 the element's point, inverse Jacobian and status there are kept, keyed by the exact bits
+/// of the 24 node coordinate words (invariants in elemgeom/newton_location.cpp). ENABLED false: every call
+/// computes (the tests compare both ways). HITS and MISSES count for benchmarks.
+struct NewtonStartCache {
+  static constexpr std::size_t kSlots = 2048;
+  using Key = std::array<std::uint64_t, 24>;  // XG 8, YG 8, ZG 8, as bits
+  struct Slot {
+    Key key{};
+    std::array<double, 3> p{};
+    std::array<double, 9> ajinv{};
+    I4 status = 0;
+    bool held = false;
+  };
+  bool enabled = true;
+  std::array<Slot, kSlots> slots{};
+  std::uint64_t hits = 0, misses = 0;
+  void reset();  // empties every slot and the counts
+};
+NewtonStartCache& newton_start_cache();
 
 // ---- interpolation weights ---------------------------------------------------------------------------
 // The weights that carry an element's nodal values to a point inside it: one scalar per node in RN

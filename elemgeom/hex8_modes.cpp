@@ -109,7 +109,9 @@ struct Report {
 namespace {
 
 // LHEX31's work; WANT_SK false leaves SK untouched where the caller needs only A1 and A2 (the condensation
-// cache's misses): every other word is computed by the same operations in the same order.
+// cache's misses), the K_uu block of KF zero and the displacement columns of EB as they were: every other
+// word is computed by the same operations in the same order (each entry of KF is a sum of its own, and the
+// sums over the nonzero rows are taken where the EB columns they read are finite).
 void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
                RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR, bool want_sk) {
   const bool modes = IOP >= 1;
@@ -157,6 +159,9 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
   for (std::size_t s = 0; s < ndof; ++s) std::fill_n(KF.begin() + static_cast<std::ptrdiff_t>(LD * s), ndof, 0.0);
 
   std::array<std::array<double, LD>, 6> ebt{};  // EB by rows, for the sums over the nonzero rows
+  // Without SK the displacement block K_uu is never read: the sums start at the modes' columns, and E B is
+  // formed for the modes alone.
+  const std::size_t f0 = want_sk || !modes ? 0 : 8, t0 = 3 * f0;
   const auto n = static_cast<std::size_t>(NIP);
   for (std::size_t kz = 0; kz < n; ++kz)
     for (std::size_t ky = 0; ky < n; ++ky)
@@ -179,8 +184,9 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
           cd[10] = cartesian(j0inv, {0, 0, -2 * ze});
           scale[8] = scale[9] = scale[10] = d0;
         }
-        // EB = E B (times the function's determinant), one column per degree of freedom.
-        for (std::size_t f = 0; f < nf; ++f)
+        // EB = E B (times the function's determinant), one column per degree of freedom; without SK only
+        // the modes' columns are read.
+        for (std::size_t f = f0; f < nf; ++f)
           for (std::size_t dir = 0; dir < 3; ++dir) {
             double* out = &EB[6 * (3 * f + dir)];
             if (sparse_e) {
@@ -201,20 +207,21 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
               }
             }
           }
-        const bool sparse_eb = sparse_e && all_finite(EB.data(), 6 * ndof);
+        const bool sparse_eb = sparse_e && all_finite(EB.data() + 6 * t0, 6 * (ndof - t0));
         // KF += B^T EB w for the blocks on and above the block diagonal, summed into the mirror entry
         // KF(s, r), s >= r, so that the innermost loop runs along a column.
         if (sparse_eb)
           for (std::size_t k = 0; k < 6; ++k)
-            for (std::size_t t = 0; t < ndof; ++t) ebt[k][t] = EB[k + 6 * t];
+            for (std::size_t t = t0; t < ndof; ++t) ebt[k][t] = EB[k + 6 * t];
         for (std::size_t fr = 0; fr < nf; ++fr)
           for (std::size_t dr = 0; dr < 3; ++dr) {
             const std::size_t r = 3 * fr + dr;
             double* column = &KF[LD * r];
+            const std::size_t first = std::max(3 * fr, t0);
             if (sparse_eb) {
               const NonZeros b = b_nonzeros(cd[fr], dr);
               const double *e0 = ebt[b.k[0]].data(), *e1 = ebt[b.k[1]].data(), *e2 = ebt[b.k[2]].data();
-              for (std::size_t s = 3 * fr; s < ndof; ++s) {
+              for (std::size_t s = first; s < ndof; ++s) {
                 double v = 0;
                 v += b.v[0] * e0[s];
                 v += b.v[1] * e1[s];
@@ -223,7 +230,7 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
               }
             } else {
               const std::array<double, 6> b = b_column(cd[fr], dr);
-              for (std::size_t s = 3 * fr; s < ndof; ++s) {
+              for (std::size_t s = first; s < ndof; ++s) {
                 double v = 0;
                 for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
                 column[s] += v * w;
@@ -313,13 +320,17 @@ ModesCache& modes_cache() {
 
 void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 IDE, I4 IW, I4 IPSW,
                        I4& IERR) {
-  std::array<double, 576> sk{};
-  std::array<double, 81> a2{};
-  std::array<double, LD * LD> kf{};
-  std::array<double, 6 * LD> eb{};
+  // LHEX31's work arrays, set up only where it runs (a hit needs none).
+  struct Work {
+    std::array<double, 576> sk{};
+    std::array<double, 81> a2{};
+    std::array<double, LD * LD> kf{};
+    std::array<double, 6 * LD> eb{};
+  };
   ModesCache& c = modes_cache();
   if (!c.enabled || IPSW >= 2 || EMAT.size() < 36 || XG.size() < 8 || YG.size() < 8 || ZG.size() < 8) {
-    LHEX31(sk, A1, a2, EMAT, XG, YG, ZG, 2, 1, kf, eb, IDE, IW, IPSW, IERR);
+    Work w;
+    LHEX31(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR);
     return;
   }
   ModesCache::Key key{};
@@ -327,9 +338,7 @@ void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG
   std::memcpy(key.data() + 36, XG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 44, YG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 52, ZG.data(), 8 * sizeof(double));
-  std::uint64_t h = 14695981039346656037ull;
-  for (std::uint64_t w : key) h = (h ^ w) * 1099511628211ull;
-  ModesCache::Slot& slot = c.slots[(h ^ (h >> 29)) % ModesCache::kSlots];
+  ModesCache::Slot& slot = c.slots[key_slot(key.data(), key.size(), ModesCache::kSlots)];
   if (slot.held && slot.key == key) {
     ++c.hits;
     std::copy(slot.a1.begin(), slot.a1.end(), A1.begin());
@@ -337,7 +346,8 @@ void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG
     return;
   }
   ++c.misses;
-  stiffness(sk, A1, a2, EMAT, XG, YG, ZG, 2, 1, kf, eb, IDE, IW, IPSW, IERR, false);
+  Work w;
+  stiffness(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR, false);
   if (IERR != 0) return;
   slot.key = key;
   std::copy(A1.begin(), A1.end(), slot.a1.begin());

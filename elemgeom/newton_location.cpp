@@ -10,7 +10,9 @@
 // reports and traces of these routines print the coordinates as given.
 #include <array>
 #include <cmath>
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
@@ -286,11 +288,55 @@ Eval eval_jaci(const Locate& L, const Coords& x, Point point, Derivs derivs) {
   return e;
 }
 
+/* THE NEWTON START CACHE
+** (1) A held slot has what the 8-node hexahedron's evaluation at the centre (0, 0, 0) gave for the 24 node
+**     coordinate words of its key (exact bits: -0 and +0 differ, NaNs by bits): the point relative to node
+**     1, the inverse Jacobian and the status. That evaluation reads nothing else.
+** (2) It is consulted only below print switch 2, where XYZ08 and LHJA30 print nothing: a hit gives the
+**     words a call would have given, and the step is counted as taken.
+** A slot is chosen by a hash of the key; a miss computes and takes the slot over.
+*/
+template <class EvalFn>
+Eval start_eval(Reals XG, Reals YG, Reals ZG, const Coords& x, EvalFn eval) {
+  NewtonStartCache& c = newton_start_cache();
+  NewtonStartCache::Key key{};
+  std::memcpy(key.data(), XG.data(), 8 * sizeof(double));
+  std::memcpy(key.data() + 8, YG.data(), 8 * sizeof(double));
+  std::memcpy(key.data() + 16, ZG.data(), 8 * sizeof(double));
+  NewtonStartCache::Slot& slot = c.slots[key_slot(key.data(), key.size(), NewtonStartCache::kSlots)];
+  Eval e;
+  if (slot.held && slot.key == key) {
+    ++c.hits;
+    e.p = {slot.p[0], slot.p[1], slot.p[2]};
+    std::copy(slot.ajinv.begin(), slot.ajinv.end(), e.ajinv.begin());
+    e.status = slot.status;
+    return e;
+  }
+  ++c.misses;
+  e = eval(x);
+  slot.key = key;
+  slot.p = {e.p.x, e.p.y, e.p.z};
+  std::copy(e.ajinv.begin(), e.ajinv.end(), slot.ajinv.begin());
+  slot.status = e.status;
+  slot.held = true;
+  return e;
+}
+
 bool short_coordinates(std::size_t n, Reals XG, Reals YG, Reals ZG) {
   return !all_hold(n, {XG.size(), YG.size(), ZG.size()});
 }
 
 }  // namespace
+
+void NewtonStartCache::reset() {
+  for (Slot& s : slots) s.held = false;
+  hits = misses = 0;
+}
+
+NewtonStartCache& newton_start_cache() {
+  static NewtonStartCache cache;
+  return cache;
+}
 
 std::uint64_t& location_steps() {
   static std::uint64_t steps = 0;
@@ -469,18 +515,33 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
         return e;
       }, XI, ET, ZE, IERR);
       return;
-    default:  // the 8-node hexahedron
-      iterate(L, {0, 0, 0}, [&](const Coords& x) {
+    default: {  // the 8-node hexahedron
+      double size = -1;  // the element's size, computed when first needed
+      auto eval = [&](const Coords& x) {
         Eval e;
         XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);
         double detj = 0;
         LHJA30(e.ajinv, XG, YG, ZG, x[0], x[1], x[2], detj, 1);
         // A negative determinant is an inverted element; a zero one would leave the inverse zero and stop
         // the iteration where it stands, so it fails too.
-        if (detj < 0 || volume_is_zero(detj, det_zero, element_size(XG, YG, ZG, 8))) e.status = -2;
+        if (detj < 0) {
+          e.status = -2;
+        } else {
+          if (size < 0) size = element_size(XG, YG, ZG, 8);
+          if (volume_is_zero(detj, det_zero, size)) e.status = -2;
+        }
         return e;
-      }, XI, ET, ZE, IERR);
+      };
+      NewtonStartCache& c = newton_start_cache();
+      if (!c.enabled || IPSW >= 2) {
+        iterate(L, {0, 0, 0}, eval, XI, ET, ZE, IERR);
+        return;
+      }
+      bool first = true;
+      iterate(L, {0, 0, 0}, [&](const Coords& x) { return first ? (first = false, start_eval(XG, YG, ZG, x, eval)) : eval(x); },
+              XI, ET, ZE, IERR);
       return;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,20 +98,15 @@ struct ElementSearch {
     return nn > 0 && E.size > 0.0f ? Phase::kReady : Phase::kDropped;
   }
 
-  /// A ready solid as its preparation left it, when one of the last prepared holds it, with the placement
-  /// selected as the preparation selects it: kReady, kFailed (STATUS set), or kDropped when the element is
-  /// to be prepared.
-  Phase take_prepared(I4 IHREF, I4 IEL, const KnownBox* known, Prepared& E) {
+  /// The slot of a ready solid as its preparation left it, when one of the last prepared holds it, with the
+  /// placement selected as the preparation selects it: kReady (SLOT set), kFailed (STATUS set), or kDropped
+  /// when the element is to be prepared.
+  Phase take_prepared(I4 IHREF, I4 IEL, const KnownBox* known, const detail::PreparedSolids::Slot*& slot) {
     if (known == nullptr || known->state != KnownBox::kReady) return Phase::kDropped;
-    const auto* slot = detail::search_state().prepared_solids.find(known->slot, detail::pair_key(IHREF, IEL));
+    slot = detail::search_state().prepared_solids.find(known->slot, detail::pair_key(IHREF, IEL));
     if (slot == nullptr) return Phase::kDropped;
     if ((status = place.select(IHREF, callee)) != 0) return Phase::kFailed;
     callee = "GRES73";
-    E.D = slot->D;
-    E.S = slot->S;
-    E.size = slot->size;
-    std::copy_n(known->lo, 3, E.lo);
-    std::copy_n(known->hi, 3, E.hi);
     return Phase::kReady;
   }
 
@@ -134,10 +130,13 @@ struct ElementSearch {
     KnownBox* known = binned ? known_box(IHREF, IEL) : nullptr;
     if (known != nullptr && known->state == KnownBox::kDropped) return false;
     if (known != nullptr && known->state == KnownBox::kReady && !in_box(known->lo, known->hi, point)) return false;
-    Prepared E;
-    const Phase taken = take_prepared(IHREF, IEL, known, E);
+    // A kept solid is read where it is kept (its box already holds the point); another is prepared here.
+    const detail::PreparedSolids::Slot* slot = nullptr;
+    const Phase taken = take_prepared(IHREF, IEL, known, slot);
     if (taken == Phase::kFailed) return true;
+    std::optional<Prepared> own;
     if (taken != Phase::kReady) {
+      Prepared& E = own.emplace();
       const Phase phase = prepare(IHREF, IELX, IEL, E);
       if (phase == Phase::kFailed) return true;
       if (known != nullptr) {
@@ -148,12 +147,13 @@ struct ElementSearch {
           known->slot = detail::search_state().prepared_solids.keep(detail::pair_key(IHREF, IEL), E.D, E.S, E.size);
       }
       if (phase == Phase::kDropped) return false;
+      if (!in_box(E.lo, E.hi, point)) return false;
     }
-    if (!in_box(E.lo, E.hi, point)) return false;
-    detail::ElementData& D = E.D;
-    const bool solid = E.S.solid, shell = E.S.shell, beam = E.S.beam;
+    const detail::ElementData& D = own ? own->D : slot->D;
+    const detail::Searched& searched = own ? own->S : slot->S;
+    const bool solid = searched.solid, shell = searched.shell, beam = searched.beam;
     const auto nn = static_cast<std::size_t>(D.NN);
-    const float size = E.size;
+    const float size = own ? own->size : slot->size;
     I4 s = 0;
     // Location in natural coordinates.
     std::array<float, 4> top{XYZ[0], XYZ[1], XYZ[2], 1.0f}, local{};

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "common/test_support.hpp"
+#include "elemgeom/geometries.hpp"
 #include "platform/recio.hpp"
 
 namespace elemgeom_test {
@@ -45,6 +47,18 @@ inline Nodes distorted() {
     n.x.push_back(1.0 + 2.0 * a + 0.3 * b + 0.1 * a * b + 0.2 * d);
     n.y.push_back(-0.5 + 1.7 * b + 0.2 * a * a + 0.1 * d);
     n.z.push_back(0.25 + 0.15 * a * b + 1.3 * d + 0.05 * b * b);
+  }
+  return n;
+}
+
+/// A hexahedron of edge SIZE around (OFFSET, OFFSET, OFFSET) with every node moved by up to SHAKE of it.
+inline Nodes random_hex(std::mt19937_64& rng, double offset, double size, double shake = 0.2) {
+  std::uniform_real_distribution<double> shift(-shake, shake);
+  Nodes n;
+  for (std::size_t k = 0; k < 8; ++k) {
+    n.x.push_back(offset + size * (0.5 * elemgeom::Hex8::xi_sign[k] + shift(rng)));
+    n.y.push_back(offset + size * (0.5 * elemgeom::Hex8::et_sign[k] + shift(rng)));
+    n.z.push_back(offset + size * (0.5 * elemgeom::Hex8::ze_sign[k] + shift(rng)));
   }
   return n;
 }

@@ -25,6 +25,7 @@ using V = std::vector<double>;
 using Lines = std::vector<std::string>;
 using elemgeom_test::Nodes;
 using elemgeom_test::printed;
+using elemgeom_test::random_hex;
 
 std::vector<std::uint64_t> bits(const V& v) {
   std::vector<std::uint64_t> b;
@@ -36,18 +37,6 @@ std::vector<std::uint64_t> bits(const V& v) {
 void set_fast(bool on) {
   modes_cache().enabled = on;
   modes_cache().sparse = on;
-}
-
-// A hexahedron of edge SIZE around (OFFSET, OFFSET, OFFSET) with every node moved by up to a fifth of it.
-Nodes random_hex(std::mt19937_64& rng, double offset, double size) {
-  std::uniform_real_distribution<double> shift(-0.2, 0.2);
-  Nodes n;
-  for (std::size_t k = 0; k < 8; ++k) {
-    n.x.push_back(offset + size * (0.5 * Hex8::xi_sign[k] + shift(rng)));
-    n.y.push_back(offset + size * (0.5 * Hex8::et_sign[k] + shift(rng)));
-    n.z.push_back(offset + size * (0.5 * Hex8::ze_sign[k] + shift(rng)));
-  }
-  return n;
 }
 
 // A symmetric elasticity matrix: isotropic, or with random coupling terms, in N/m2 or N/mm2.
@@ -180,7 +169,7 @@ TEST(Hex8ModesFast, ErrorLinesAndTracesAsWithoutTheCache) {
 
 // LHEX31's own words with and without the products over the zero rows: every integration order and mode
 // option, exact zeros of a box (structural and cancelled), signed zeros and non-finite materials.
-TEST(Hex8ModesFast, StiffnessOverNonzeroRowsIsThePlainWords) {
+std::vector<std::pair<Nodes, V>> awkward_inputs() {
   std::mt19937_64 rng(3);
   std::vector<std::pair<Nodes, V>> inputs;
   for (double offset : {0.0, 1e5})
@@ -201,6 +190,11 @@ TEST(Hex8ModesFast, StiffnessOverNonzeroRowsIsThePlainWords) {
   for (double& v : huge) v *= 1e305;  // finite, but E B overflows
   for (const V& m : {zeros, infinite, nan, huge}) inputs.push_back({box, m});
   inputs.push_back({box, zeros});
+  return inputs;
+}
+
+TEST(Hex8ModesFast, StiffnessOverNonzeroRowsIsThePlainWords) {
+  const std::vector<std::pair<Nodes, V>> inputs = awkward_inputs();
   for (std::size_t i = 0; i < inputs.size(); ++i)
     for (I4 nip : {2, 3})
       for (I4 iop : {0, 1}) {
@@ -218,6 +212,37 @@ TEST(Hex8ModesFast, StiffnessOverNonzeroRowsIsThePlainWords) {
         };
         EXPECT_EQ(run(true), run(false));
       }
+}
+
+// A cache miss computes A1 without SK (no K_uu block, no E B of the displacements): the words, status and
+// lines of LHEX31 with two points and the modes, sparse and plain, on the same awkward inputs.
+TEST(Hex8ModesFast, CondensationWithoutStiffnessIsLhex31sA1) {
+  const std::vector<std::pair<Nodes, V>> inputs = awkward_inputs();
+  std::set<I4> statuses;
+  for (std::size_t i = 0; i < inputs.size(); ++i)
+    for (bool sparse : {true, false}) {
+      SCOPED_TRACE(std::to_string(i) + (sparse ? " sparse" : " plain"));
+      const Nodes& n = inputs[i].first;
+      const V& emat = inputs[i].second;
+      modes_cache().sparse = sparse;
+      V sk(576, -5), a1(216, -5), a2(81, -5), kf(33 * 33, -5), eb(6 * 33, -5);
+      I4 want_ierr = 99;
+      const Lines want = printed([&] { LHEX31(sk, a1, a2, emat, n.x, n.y, n.z, 2, 1, kf, eb, 3, 6, 0, want_ierr); });
+      modes_cache().reset();
+      std::array<double, 216> got{};
+      got.fill(-5);
+      I4 ierr = 99;
+      const Lines lines = printed([&] { hex8_condensation(got, emat, n.x, n.y, n.z, 3, 6, 0, ierr); });
+      EXPECT_EQ(modes_cache().misses, 1u);
+      EXPECT_EQ(ierr, want_ierr);
+      EXPECT_EQ(lines, want);
+      if (ierr == 0) {
+        EXPECT_EQ(bits(V(got.begin(), got.end())), bits(a1));
+      }
+      statuses.insert(ierr);
+    }
+  modes_cache().sparse = true;
+  EXPECT_TRUE(statuses.count(0) && statuses.size() > 1) << statuses.size();
 }
 
 }  // namespace
