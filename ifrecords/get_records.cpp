@@ -444,7 +444,7 @@ struct SequentialGet {
   std::span<Real> RDATA;
   I4& MAXW;
   I4& IERR;
-  std::string routine;
+  std::string_view routine;
   bool double_array;
   FileSlot& slot;
   RFIL73& f = rfil73();
@@ -887,8 +887,7 @@ void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IE
          std::string* name_out) {
   IERR = 0;
   RFIL73& f = rfil73();
-  Get<Real> g{NAME, NWR, RDATA, MAXW, IERR, routine, blanks};
-  if (direct_input()) return g.direct();
+  if (direct_input()) return Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.direct();
   const std::string_view type = f.input > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type)
                                              : std::string_view("           ");
   if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {
@@ -897,7 +896,7 @@ void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IE
     return q.run();
   }
   print("     Impossible file type for operation. " + std::string(type));
-  g.error_line(-kWrongFileType);
+  Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.error_line(-kWrongFileType);
 }
 
 }  // namespace

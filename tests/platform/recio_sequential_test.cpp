@@ -141,11 +141,13 @@ TEST(RecioFormatted, LineEndsOnInput) {
 TEST(RecioFormatted, LinesOfManyLengthsReadAsTheirBytesSay) {
   TempDir dir;
   std::string bytes;
-  for (std::size_t n : {0, 1, 254, 255, 256, 257, 509, 510, 511, 512, 513, 1021, 1022, 1023, 1024, 5000}) {
+  for (std::size_t n : {0, 1, 125, 126, 127, 128, 129, 254, 255, 256, 257, 509, 510, 511, 512, 513, 1021, 1022, 1023, 1024, 5000}) {
     std::string l;
     for (std::size_t i = 0; i < n; ++i) l.push_back(i % 97 == 5 ? '\0' : i % 89 == 7 ? '\r' : static_cast<char>('a' + i % 26));
     bytes += l + (n % 2 ? "\r\n" : "\n");
   }
+  // Interface-file lines that fall across the stream's buffer ends at many offsets.
+  for (std::size_t k = 0; k < 300; ++k) bytes += std::string(72, static_cast<char>('A' + k % 26)) + (k % 3 ? "\n" : "\r\n");
   for (const bool last_end : {true, false}) {
     SCOPED_TRACE(last_end ? "last line ended" : "no last line end");
     const std::string text = bytes + std::string(700, 'z') + (last_end ? "\n" : "");
