@@ -446,10 +446,10 @@ struct SequentialGet {
   I4& IERR;
   std::string_view routine;
   bool double_array;
+  bool is_formatted;  // the slot's type is FORMATTED (it stays during a call)
   FileSlot& slot;
   RFIL73& f = rfil73();
 
-  const bool is_formatted = runenv::same_field(slot.type, "FORMATTED");  // the slot's type stays during a call
   bool formatted() const { return is_formatted; }
   int width() const { return slot.width == 24 ? 24 : 16; }
   int unit() const { return static_cast<int>(slot.unit); }
@@ -890,8 +890,9 @@ void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IE
   if (direct_input()) return Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.direct();
   const std::string_view type = f.input > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type)
                                              : std::string_view("           ");
-  if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {
-    SequentialGet<Real> q{name_out, NWR, RDATA, MAXW, IERR, routine, std::is_same_v<Real, double>,
+  const bool formatted = runenv::same_field(type, "FORMATTED");
+  if (formatted || runenv::same_field(type, "UNFORMATTED")) {
+    SequentialGet<Real> q{name_out, NWR, RDATA, MAXW, IERR, routine, std::is_same_v<Real, double>, formatted,
                           f.slot[static_cast<std::size_t>(f.input - 1)]};
     return q.run();
   }

@@ -437,10 +437,10 @@ struct SequentialPut {
   I4& MAXW;
   I4& IERR;
   Special special;
-  bool iend_special;  // the unformatted kind takes IEND as a special name
+  bool iend_special;    // the unformatted kind takes IEND as a special name
+  bool formatted_file;  // the slot's type is FORMATTED (it stays during the put)
   FileSlot& slot;
   RFIL73& f = rfil73();
-  bool formatted_file = runenv::same_field(slot.type, "FORMATTED");  // the slot's kind stays during the put
 
   bool formatted() const { return formatted_file; }
   int width() const { return slot.width <= 16 ? 16 : slot.width; }
@@ -574,7 +574,7 @@ struct SequentialPut {
     const int w = width();
     bool ok = true;
     if (GT == 0 || GT == 1) {
-      ok = formatted() ? counted_formatted(NW, is_iend || is_format, w) : counted_unformatted(NW, w);
+      ok = formatted() ? counted_formatted(name, NW, is_iend || is_format, w) : counted_unformatted(NW, w);
     } else if (GT == 4 && NREF <= 1) {
       I8 t = NREF == 0 ? 6 : 5;
       if (NREF == 0) {
@@ -597,14 +597,15 @@ struct SequentialPut {
     } else if (GT == 4 && formatted()) {
       // A text group with two or three references has no formatted layout: nothing is written.
     } else {
-      ok = line_group(NW, w);
+      ok = line_group(name, NW, w);
     }
     if (!ok) return;
     if (is_format) slot.width = static_cast<I4>(std::trunc(word(2)));
     if (is_iend) slot.look_ahead = std::string(8, ' ');
   }
 
-  bool counted_formatted(I8 NW, bool special_name, int w) {
+  // NAME is the record's name cut or padded to 8 characters (as run() has it).
+  bool counted_formatted(const std::string& name, I8 NW, bool special_name, int w) {
     I8 n = std::min<I8>(NWR, MAXW);
     if (MAXW < NW) {
       n = 4 * (n / 4);
@@ -612,7 +613,6 @@ struct SequentialPut {
       IERR = kLongerThanBuffer;
     }
     n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
-    const std::string name = eight(NAME);
     if (n < 5 && special_name) {
       std::string l = name;
       for (I8 k = 1; k <= n; ++k)
@@ -658,7 +658,7 @@ struct SequentialPut {
     return true;
   }
 
-  bool line_group(I8 NW, int w) {
+  bool line_group(const std::string& name, I8 NW, int w) {
     I8 n = std::min<I8>(NWR, MAXW);
     if (MAXW < NW) {
       n = n >= 1 ? 4 * ((n - 1) / 4) + 1 : 0;  // the last word 4k + 1 not beyond what the caller gave
@@ -666,7 +666,7 @@ struct SequentialPut {
       IERR = kLongerThanBuffer;
     }
     n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
-    if (formatted()) return lines(eight(NAME), 2, n, w);
+    if (formatted()) return lines(name, 2, n, w);
     const bool wide = w > 16;
     if (!head_record(NAME, four(2), wide)) return false;
     slot.look_ahead = std::string(8, ' ');
@@ -688,8 +688,9 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
   const std::string_view type = f.output > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.output - 1)].type) : std::string_view();
   Put<Real> p{NAME, NWR, RDATA, MAXW, IERR, field};
   if (type.substr(0, 6) == "TREMAL") return p.direct();
-  if (runenv::same_field(type, "FORMATTED") || runenv::same_field(type, "UNFORMATTED")) {
-    SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special,
+  const bool formatted = runenv::same_field(type, "FORMATTED");
+  if (formatted || runenv::same_field(type, "UNFORMATTED")) {
+    SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special, formatted,
                           f.slot[static_cast<std::size_t>(f.output - 1)]};
     return q.run();
   }
