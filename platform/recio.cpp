@@ -490,22 +490,6 @@ int read_line(int unit, std::string& line) {
   if (int s = check_sequential(u, Form::Formatted)) return s;
   if (int s = prepare_read(*u)) return s;
   std::FILE* fp = u->fp;
-#ifdef __GLIBC__
-  // Quickest path: a whole line already in the stream's buffer is taken from there in one copy (what the
-  // chunk loop below would give for it: its bytes up to the LF, a CR before the LF dropped).
-  if (fp->_IO_read_ptr < fp->_IO_read_end) {
-    const char* from = fp->_IO_read_ptr;
-    const std::size_t have = static_cast<std::size_t>(fp->_IO_read_end - from);
-    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', have));
-    if (lf && static_cast<std::size_t>(lf - from) + 128 <= MAX_TEXT_RECORD) {
-      std::size_t n = static_cast<std::size_t>(lf - from);
-      fp->_IO_read_ptr += n + 1;
-      if (n > 0 && from[n - 1] == '\r') --n;
-      line.assign(from, n);
-      return IOS_OK;
-    }
-  }
-#endif
   // Fast path: the stream's own buffer is scanned for the line end a chunk at a time, as long as a whole
   // chunk still fits under the limit; the character loop below takes over near the limit, where CR and
   // overlong lines need their one-by-one rules. The chunk is filled with LF first, so the last NUL in it
