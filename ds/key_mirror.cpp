@@ -49,15 +49,25 @@ struct EntryRope::Node {
     return right;
   }
 
-  // Inserts element e before position i; returns the new right sibling when the node split.
-  std::unique_ptr<Node> insert(std::int32_t i, const std::int32_t* e, std::size_t width) {
+  // Inserts element e before position i; returns the new right sibling when the node split. LANDED is
+  // the leaf the element went to and OFFSET its place there.
+  std::unique_ptr<Node> insert(std::int32_t i, const std::int32_t* e, std::size_t width, const Node*& landed,
+                               std::int32_t& offset) {
     ++count;
     if (leaf) {
       entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(i)), e, e + width);
-      return static_cast<std::size_t>(count) > kLeafMax ? split(width) : nullptr;
+      landed = this;
+      offset = i;
+      if (static_cast<std::size_t>(count) <= kLeafMax) return nullptr;
+      auto right = split(width);
+      if (i >= count) {
+        landed = right.get();
+        offset = i - count;
+      }
+      return right;
     }
     const std::size_t c = child_of(i);
-    if (auto sibling = kids[c]->insert(i, e, width)) {
+    if (auto sibling = kids[c]->insert(i, e, width, landed, offset)) {
       counts[c] = kids[c]->count;
       counts.insert(counts.begin() + static_cast<std::ptrdiff_t>(c) + 1, sibling->count);
       kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(sibling));
@@ -122,9 +132,12 @@ std::int32_t* EntryRope::at(std::int32_t i) { return const_cast<std::int32_t*>(s
 
 void EntryRope::insert(std::int32_t i, std::span<const std::int32_t> e) {
   assert(i >= 0 && i <= size() && e.size() == width_);
-  last_leaf_ = nullptr;
+  // The leaf the element goes to becomes the leaf found last: the caller writes it next.
   if (!root_) root_ = std::make_unique<Node>();
-  if (auto sibling = root_->insert(i, e.data(), width_)) {
+  std::int32_t offset = 0;
+  auto sibling = root_->insert(i, e.data(), width_, last_leaf_, offset);
+  last_first_ = i - offset;
+  if (sibling) {
     auto root = std::make_unique<Node>();
     root->leaf = false;
     root->count = root_->count + sibling->count;

@@ -44,7 +44,7 @@ class EntryRope {
   struct Node;
   std::size_t width_;
   std::unique_ptr<Node> root_;
-  mutable const Node* last_leaf_ = nullptr;  // the leaf found last, and its first position
+  mutable const Node* last_leaf_ = nullptr;  // the leaf found or inserted into last, and its first position
   mutable std::int32_t last_first_ = 0;
 };
 

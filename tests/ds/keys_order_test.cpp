@@ -271,34 +271,75 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
 }
 
 TEST(DsKeysInAnyOrder, CountedTreeAgainstAVector) {
-  EntryRope rope(2);
-  std::vector<std::array<I4, 2>> model;
-  std::mt19937 rng(64);
-  for (int step = 0; step < 40000; ++step) {
-    const bool grow = model.size() < 3000 ? rng() % 3 != 0 : rng() % 2 == 0;
-    if (grow || model.empty()) {
-      const I4 i = static_cast<I4>(rng() % (model.size() + 1));
-      const std::array<I4, 2> e{step, -step};
-      rope.insert(i, e);
-      model.insert(model.begin() + i, e);
-    } else {
-      const I4 i = static_cast<I4>(rng() % model.size());
+  // Reads between the changes leave a leaf found, and changes near the last read meet it (the way a
+  // key store searches, moves and then writes); the larger size has inner nodes split and go as well.
+  struct Case {
+    std::size_t size;
+    int steps;
+  };
+  for (const Case c : {Case{3000, 40000}, Case{40000, 60000}}) {
+    EntryRope rope(2);
+    std::vector<std::array<I4, 2>> model;
+    std::mt19937 rng(64);
+    std::size_t near = 0;  // the position read last
+    const auto pick = [&](std::size_t n) {
+      if (rng() % 2 == 0) return static_cast<I4>(rng() % n);
+      const std::int64_t p = static_cast<std::int64_t>(near) + static_cast<std::int64_t>(rng() % 1201) - 600;
+      return static_cast<I4>(std::clamp<std::int64_t>(p, 0, static_cast<std::int64_t>(n) - 1));
+    };
+    for (int step = 0; step < c.steps; ++step) {
+      if (!model.empty() && rng() % 2 == 0) {
+        near = rng() % model.size();
+        ASSERT_EQ(rope.at(static_cast<I4>(near))[0], model[near][0]) << c.size << " " << step;
+      }
+      const bool grow = model.size() < c.size ? rng() % 3 != 0 : rng() % 2 == 0;
+      if (grow || model.empty()) {
+        const I4 i = model.size() < c.size / 2 ? static_cast<I4>(model.size()) : pick(model.size() + 1);
+        const std::array<I4, 2> e{step, -step};
+        rope.insert(i, e);
+        model.insert(model.begin() + i, e);
+        rope.at(i)[1] = step + 1;  // written straight after the insert
+        model[static_cast<std::size_t>(i)][1] = step + 1;
+      } else {
+        const I4 i = pick(model.size());
+        std::array<I4, 2> out{};
+        rope.erase(i, out);
+        ASSERT_EQ(out, model[static_cast<std::size_t>(i)]) << c.size << " " << step;
+        model.erase(model.begin() + i);
+      }
+      if (step % 4000 == 0 || step == c.steps - 1) {
+        ASSERT_TRUE(rope.consistent()) << step;
+        ASSERT_EQ(rope.size(), static_cast<I4>(model.size()));
+        for (I4 i = 0; i < rope.size(); ++i) {
+          ASSERT_EQ(rope.at(i)[0], model[static_cast<std::size_t>(i)][0]) << i;
+          ASSERT_EQ(rope.at(i)[1], model[static_cast<std::size_t>(i)][1]) << i;
+        }
+      }
+    }
+    for (std::size_t k = 0; rope.size() > 0; ++k) {  // emptied from the front, reading the new first each time
       std::array<I4, 2> out{};
-      rope.erase(i, out);
-      EXPECT_EQ(out, model[static_cast<std::size_t>(i)]);
-      model.erase(model.begin() + i);
+      rope.erase(0, out);
+      ASSERT_EQ(out, model[k]);
+      if (rope.size() > 0) {
+        ASSERT_EQ(rope.at(0)[0], model[k + 1][0]);
+      }
     }
-    if (step % 4000 == 0 || step == 39999) {
-      ASSERT_TRUE(rope.consistent()) << step;
-      ASSERT_EQ(rope.size(), static_cast<I4>(model.size()));
-      for (I4 i = 0; i < rope.size(); ++i) ASSERT_EQ(rope.at(i)[0], model[static_cast<std::size_t>(i)][0]) << i;
+    EXPECT_TRUE(rope.consistent());
+  }
+}
+
+TEST(DsKeysInAnyOrder, AnInsertIsReadBackWhereverItSplitsALeaf) {
+  // A full leaf of appended elements takes one more at every place: the split leaves the new element in
+  // either half, and the read straight after the insert must find it there.
+  for (const I4 n : {511, 512, 513}) {
+    for (I4 r = 0; r <= n; ++r) {
+      EntryRope rope(1);
+      for (I4 k = 0; k < n; ++k) rope.insert(k, std::array<I4, 1>{k});
+      rope.insert(r, std::array<I4, 1>{-1});
+      ASSERT_EQ(rope.at(r)[0], -1) << n << " " << r;
+      for (I4 k = 0; k <= n; ++k) ASSERT_EQ(rope.at(k)[0], k < r ? k : k == r ? -1 : k - 1) << n << " " << r;
     }
   }
-  while (rope.size() > 0) {  // emptied from the front
-    std::array<I4, 2> out{};
-    rope.erase(0, out);
-  }
-  EXPECT_TRUE(rope.consistent());
 }
 
 }  // namespace
