@@ -19,6 +19,8 @@
 #include <span>
 #include <string_view>
 
+#include "elemgeom/exact_cache.hpp"
+
 namespace elemgeom {
 
 using I4 = std::int32_t;
@@ -207,25 +209,16 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
 /// The location steps taken so far by the three routines (one per iteration, one per direct solve): a count
 /// for benchmarks, never reset by the library.
 std::uint64_t& location_steps();
-/// The first Newton step of XHZ330 on an 8-node hexahedron starts at the centre whatever the point: below
-/// print switch 2 the element's point, inverse Jacobian and status there are kept, keyed by the exact bits
-/// of the 24 node coordinate words (invariants in elemgeom/newton_location.cpp). ENABLED false: every call
-/// computes (the tests compare both ways). HITS and MISSES count for benchmarks.
-struct NewtonStartCache {
-  static constexpr std::size_t kSlots = 2048;
-  using Key = std::array<std::uint64_t, 24>;  // XG 8, YG 8, ZG 8, as bits
-  struct Slot {
-    Key key{};
-    std::array<double, 3> p{};
-    std::array<double, 9> ajinv{};
-    I4 status = 0;
-    bool held = false;
-  };
-  bool enabled = true;
-  std::array<Slot, kSlots> slots{};
-  std::uint64_t hits = 0, misses = 0;
-  void reset();  // empties every slot and the counts
+/// What XHZ330's first Newton step on an 8-node hexahedron found at the centre (where it starts whatever
+/// the point): the element's point, inverse Jacobian and status.
+struct NewtonStart {
+  std::array<double, 3> p{};
+  std::array<double, 9> ajinv{};
+  I4 status = 0;
 };
+/// Below print switch 2 that step is kept, keyed by the exact bits of the 24 node coordinate words (XG 8,
+/// YG 8, ZG 8; invariants in elemgeom/newton_location.cpp).
+using NewtonStartCache = ExactKeyCache<24, NewtonStart>;
 NewtonStartCache& newton_start_cache();
 
 // ---- interpolation weights ---------------------------------------------------------------------------
@@ -256,22 +249,11 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
             RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR);
 
 /// The A1 matrices of LHEX31 (NIP 2, IOP 1) that WGT330 needed lately, keyed by the exact words of EMAT
-/// and of the 8 node coordinates (invariants in elemgeom/hex8_modes.cpp). ENABLED false: every call
-/// computes; SPARSE false: LHEX31 multiplies by every entry of the strain matrix (the tests compare both
-/// ways). HITS and MISSES count for benchmarks.
-struct ModesCache {
-  static constexpr std::size_t kSlots = 2048;  // a ring of boundary elements of a large model
-  using Key = std::array<std::uint64_t, 60>;  // EMAT 36, XG 8, YG 8, ZG 8, as bits
-  struct Slot {
-    Key key{};
-    std::array<double, 216> a1{};
-    bool held = false;
-  };
-  bool enabled = true;
+/// and of the 8 node coordinates (EMAT 36, XG 8, YG 8, ZG 8; invariants in elemgeom/hex8_modes.cpp);
+/// 2,048 slots hold a ring of boundary elements of a large model. SPARSE false: LHEX31 multiplies by every
+/// entry of the strain matrix (the tests compare both ways).
+struct ModesCache : ExactKeyCache<60, std::array<double, 216>> {
   bool sparse = true;  // LHEX31 skips the strain matrix's zero rows where that gives the same words
-  std::array<Slot, kSlots> slots{};
-  std::uint64_t hits = 0, misses = 0;
-  void reset();  // empties every slot and the counts
 };
 ModesCache& modes_cache();
 

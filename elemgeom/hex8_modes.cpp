@@ -308,11 +308,6 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
 **     words and the listing a call would have given.
 ** A slot is chosen by a hash of the key; a miss computes and takes the slot over.
 */
-void ModesCache::reset() {
-  for (Slot& s : slots) s.held = false;
-  hits = misses = 0;
-}
-
 ModesCache& modes_cache() {
   static ModesCache cache;
   return cache;
@@ -338,20 +333,17 @@ void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG
   std::memcpy(key.data() + 36, XG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 44, YG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 52, ZG.data(), 8 * sizeof(double));
-  ModesCache::Slot& slot = c.slots[key_slot(key.data(), key.size(), ModesCache::kSlots)];
-  if (slot.held && slot.key == key) {
-    ++c.hits;
-    std::copy(slot.a1.begin(), slot.a1.end(), A1.begin());
+  if (const auto* held = c.find(key)) {
+    std::copy(held->begin(), held->end(), A1.begin());
     IERR = 0;
     return;
   }
-  ++c.misses;
   Work w;
   stiffness(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR, false);
   if (IERR != 0) return;
-  slot.key = key;
-  std::copy(A1.begin(), A1.end(), slot.a1.begin());
-  slot.held = true;
+  std::array<double, 216> a1;
+  std::copy(A1.begin(), A1.end(), a1.begin());
+  c.store(key, a1);
 }
 
 }  // namespace elemgeom

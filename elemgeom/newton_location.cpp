@@ -303,22 +303,17 @@ Eval start_eval(Reals XG, Reals YG, Reals ZG, const Coords& x, EvalFn eval) {
   std::memcpy(key.data(), XG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 8, YG.data(), 8 * sizeof(double));
   std::memcpy(key.data() + 16, ZG.data(), 8 * sizeof(double));
-  NewtonStartCache::Slot& slot = c.slots[key_slot(key.data(), key.size(), NewtonStartCache::kSlots)];
   Eval e;
-  if (slot.held && slot.key == key) {
-    ++c.hits;
-    e.p = {slot.p[0], slot.p[1], slot.p[2]};
-    std::copy(slot.ajinv.begin(), slot.ajinv.end(), e.ajinv.begin());
-    e.status = slot.status;
+  if (const NewtonStart* held = c.find(key)) {
+    e.p = {held->p[0], held->p[1], held->p[2]};
+    std::copy(held->ajinv.begin(), held->ajinv.end(), e.ajinv.begin());
+    e.status = held->status;
     return e;
   }
-  ++c.misses;
   e = eval(x);
-  slot.key = key;
-  slot.p = {e.p.x, e.p.y, e.p.z};
-  std::copy(e.ajinv.begin(), e.ajinv.end(), slot.ajinv.begin());
-  slot.status = e.status;
-  slot.held = true;
+  NewtonStart start{{e.p.x, e.p.y, e.p.z}, {}, e.status};
+  std::copy(e.ajinv.begin(), e.ajinv.end(), start.ajinv.begin());
+  c.store(key, start);
   return e;
 }
 
@@ -327,11 +322,6 @@ bool short_coordinates(std::size_t n, Reals XG, Reals YG, Reals ZG) {
 }
 
 }  // namespace
-
-void NewtonStartCache::reset() {
-  for (Slot& s : slots) s.held = false;
-  hits = misses = 0;
-}
 
 NewtonStartCache& newton_start_cache() {
   static NewtonStartCache cache;
