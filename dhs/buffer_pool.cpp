@@ -157,14 +157,23 @@ bool& held_reads() {
   return on;
 }
 
-std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
+namespace {
+
+// The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that is in a
+// buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it.
+std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
   const DHSCOM& b = d();
   const std::int64_t nwr = b.AREA.NWR;
-  // A table that IBTS02 would report as unusable is left to it.
-  if (!held_reads() || b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
+  if (b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
   const std::int64_t e = a % nwr;
   if (e + nw > nwr) return 0;
   return held(INDX, a - e);
+}
+
+}  // namespace
+
+std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
+  return held_reads() ? buffer_of_range(INDX, a, nw) : 0;
 }
 
 void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
@@ -194,20 +203,12 @@ bool& held_writes() {
 }
 
 std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
-  const DHSCOM& b = d();
-  const std::int64_t nwr = b.AREA.NWR;
-  // A table that IBTS02 would report as unusable is left to it.
-  if (!held_writes() || b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return {};
-  const std::int64_t e = a % nwr, u = a - e;
-  if (e + nw > nwr) return {};
-  const std::int64_t n = held(INDX, u);
+  const std::int64_t n = held_writes() ? buffer_of_range(INDX, a, nw) : 0;
   if (n <= 0) return {};
-  unlink(n);  // first in its chain, as the IBTS02 hit of each transfer makes it
-  push_front(INDX, n);
-  for (std::int64_t k = 0; k < calls; ++k) stamp(n);
+  note_reads(INDX, n, calls);  // the chain and stamps as the IBTS02 hit of each transfer leaves them
   owner(n) = INDX;
   length_word(INDX) = std::max(length_word(INDX), a + nw);
-  return data(n).subspan(static_cast<std::size_t>(e), static_cast<std::size_t>(nw));
+  return data(n).subspan(static_cast<std::size_t>(a % d().AREA.NWR), static_cast<std::size_t>(nw));
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
