@@ -235,7 +235,7 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   }
   const bool last = (IND + 17) / 18 == d.NGROUP;
   for (int k = 0; k < RDIR73::WORDS; ++k) d.at(IND, k) = 0;
-  d.name_of(IND) = std::string(8, ' ');
+  d.set_name(IND, std::string(8, ' '));
   if (last) --d.NGROUP;
   f.last_input = 0;
 }

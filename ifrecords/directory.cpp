@@ -121,7 +121,7 @@ struct WantedName {
 
 // Whether entry B's name is the group name WANT: it begins with WANT and only blanks and NULs follow.
 bool same_trimmed_name(const RDIR73& d, I8 b, const WantedName& want) {
-  const std::string& n = d.names[static_cast<std::size_t>(b - 1)];
+  const std::string& n = d.entry_name(b);
   if (want.fits && n.size() == 8) {
     std::uint64_t x = 0;
     std::memcpy(&x, n.data(), 8);
@@ -135,7 +135,133 @@ bool same_trimmed_name(const RDIR73& d, I8 b, const WantedName& want) {
 }
 I8 file_of(I8 b) { return rdir73().words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
 
+// The outcome of a look-up's pass over the directory (after its hints failed). OWN: the entry on the
+// file looked for (B); OTHER: FGRI73 the entry on the output, FGRO73 the last entry of the name on
+// another file (B); PREDEFINED: the slot G; UNKNOWN: nothing.
+struct Pass {
+  enum Kind : std::uint8_t { OWN, OTHER, PREDEFINED, UNKNOWN } kind = UNKNOWN;
+  I8 b = 0;
+  const PredefinedGroup* g = nullptr;
+};
+
+// The entries of the wanted name a pass met, with their files. Over the same names and NGROUP a pass
+// meets the same entries, and its outcome depends on nothing else of the directory but their files.
+struct Met {
+  static constexpr int KEPT = 4;
+  int count = 0;  // beyond KEPT: too many to keep
+  std::array<I8, KEPT> entry{}, file{};
+  void add(I8 b, I8 f) {
+    if (count < KEPT) {
+      entry[static_cast<std::size_t>(count)] = b;
+      file[static_cast<std::size_t>(count)] = f;
+    }
+    ++count;
+  }
+};
+
+// FGRI73's pass: the first entry on the input, else the first on the output, else the predefined slot.
+Pass input_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR, I8 in, I8 out, Met& met) {
+  I8 on_output = 0;
+  for (I8 b = 1; b <= d.NGROUP; ++b)
+    if (same_trimmed_name(d, b, want)) {
+      const I8 file = file_of(b);
+      met.add(b, file);
+      if (file == in) return {Pass::OWN, b};
+      if (file == out && on_output == 0) on_output = b;
+    }
+  if (on_output > 0) return {Pass::OTHER, on_output};
+  if (const PredefinedGroup* g = predefined_slot(IDGR)) return {Pass::PREDEFINED, 0, g};
+  return {};
+}
+
+// FGRO73's pass: the first entry on the output, else the predefined slot, else the last entry of the
+// name on another file.
+Pass output_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR, I8 out, Met& met) {
+  I8 noted = 0;
+  for (I8 b = 1; b <= d.NGROUP; ++b)
+    if (same_trimmed_name(d, b, want)) {
+      const I8 file = file_of(b);
+      met.add(b, file);
+      if (file == out) return {Pass::OWN, b};
+      noted = b;
+    }
+  if (const PredefinedGroup* g = predefined_slot(IDGR)) return {Pass::PREDEFINED, 0, g};
+  if (noted > 0) return {Pass::OTHER, noted};
+  return {};
+}
+
+bool memo_on = true;
+
+// The last pass per (wanted name of at most 8 characters, input unit, output unit), one per slot of a
+// small hashed table, with what it depended on: the directory's name count, NGROUP and the entries met.
+class PassMemo {
+ public:
+  struct Key {
+    std::uint64_t word;
+    std::size_t size;
+    I8 in, out;
+    bool operator==(const Key&) const = default;
+  };
+  // The pass for KEY if the directory has not changed under it, else nullptr.
+  const Pass* find(const Key& key, const RDIR73& d) const {
+    const Slot& s = slot_[index(key)];
+    if (!s.used || s.changes != RDIR73::name_changes() || s.ngroup != d.NGROUP || !(s.key == key)) return nullptr;
+    for (int i = 0; i < s.met.count; ++i)
+      if (file_of(s.met.entry[static_cast<std::size_t>(i)]) != s.met.file[static_cast<std::size_t>(i)]) return nullptr;
+    return &s.pass;
+  }
+  void keep(const Key& key, const RDIR73& d, const Met& met, const Pass& pass) {
+    if (met.count > Met::KEPT) return;
+    slot_[index(key)] = Slot{true, RDIR73::name_changes(), d.NGROUP, key, met, pass};
+  }
+
+ private:
+  struct Slot {
+    bool used = false;
+    std::uint64_t changes = 0;
+    I8 ngroup = 0;
+    Key key{};
+    Met met;
+    Pass pass;
+  };
+  static constexpr std::size_t SIZE = 64;
+  static std::size_t index(const Key& k) {
+    std::uint64_t h = k.word * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<std::uint64_t>(k.in) * 0xC2B2AE3D27D4EB4Full ^ static_cast<std::uint64_t>(k.out) * 0x165667B19E3779F9ull ^
+         k.size;
+    return static_cast<std::size_t>((h ^ (h >> 29)) % SIZE);
+  }
+  std::array<Slot, SIZE> slot_{};
+};
+
+PassMemo& input_memo() {
+  static PassMemo m;
+  return m;
+}
+PassMemo& output_memo() {
+  static PassMemo m;
+  return m;
+}
+
+// The pass for WANT: the one kept while it holds, else a new one (kept when the switch is on).
+template <class Run>
+Pass memo_pass(PassMemo& memo, const WantedName& want, I8 in, I8 out, const RDIR73& d, Run run) {
+  if (!memo_on || !want.fits) {
+    Met met;
+    return run(met);
+  }
+  const PassMemo::Key key{want.word, want.text.size(), in, out};
+  if (const Pass* p = memo.find(key, d)) return *p;
+  Met met;
+  const Pass p = run(met);
+  memo.keep(key, d, met, p);
+  return p;
+}
+
 }  // namespace
+
+void set_group_lookup_memo(bool on) { memo_on = on; }
+bool group_lookup_memo() { return memo_on; }
 
 const std::array<PredefinedGroup, 200>& PRDG73() { return predefined; }
 
@@ -151,7 +277,7 @@ RFIL73& rfil73() {
 
 void RDIR73::release(I8 IND) {
   for (int k = 0; k < WORDS; ++k) at(IND, k) = 0;
-  name_of(IND) = std::string(8, ' ');
+  set_name(IND, "        ");
   while (NGROUP > 0) {
     const I8 last = first_word(NGROUP);
     bool empty = runenv::trimmed(name_of(last)).empty();
@@ -164,12 +290,12 @@ void RDIR73::release(I8 IND) {
 bool RDIR73::consistent() const {
   if (NGROUP < 0 || NGROUP > MAX_GROUPS) return false;
   for (I8 b = 1; b <= NGROUP; ++b) {
-    const std::string& name = names[static_cast<std::size_t>(b - 1)];
+    const std::string& name = names_[static_cast<std::size_t>(b - 1)];
     if (name.size() != 8) return false;
     if (!runenv::trimmed(name).empty()) {
       // (3) no second entry of the same name for the same file
       for (I8 c = b + 1; c <= NGROUP; ++c)
-        if (runenv::same_field(names[static_cast<std::size_t>(c - 1)], name) &&
+        if (runenv::same_field(names_[static_cast<std::size_t>(c - 1)], name) &&
             words[static_cast<std::size_t>(first_word(c) - 1 + IFTAB)] ==
                 words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)])
           return false;
@@ -210,24 +336,21 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     return hit(b);
   I8& hint = input_hints().entry[InputHints::slot(want.text, in)];
   if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == in) return hit(b);
-  // One pass: the first entry on the input, else the first on the output.
-  I8 on_output = 0;
-  for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_trimmed_name(d, b, want)) {
-      const I8 file = file_of(b);
-      if (file == in) {
-        hint = b;
-        return hit(b);
-      }
-      if (file == out && on_output == 0) on_output = b;
-    }
-  if (on_output > 0) return hit(on_output);
-  IND = 0;
-  if (const PredefinedGroup* g = predefined_slot(IDGR)) {
-    decode(g->code, NREF, IREC);
-    predefined_trace(IDGR, NREF, IREC);
-    IERR = kNoTable;
-    return;
+  const Pass p = memo_pass(input_memo(), want, in, out, d,
+                           [&](Met& met) { return input_pass(d, want, IDGR, in, out, met); });
+  switch (p.kind) {
+    case Pass::OWN:
+      hint = p.b;
+      return hit(p.b);
+    case Pass::OTHER:
+      return hit(p.b);
+    case Pass::PREDEFINED:
+      decode(p.g->code, NREF, IREC);
+      predefined_trace(IDGR, NREF, IREC);
+      IERR = kNoTable;
+      return;
+    case Pass::UNKNOWN:
+      break;
   }
   unknown_trace(IDGR);
   IERR = kUnknownGroup;
@@ -246,31 +369,27 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   };
   const I8 out = f.output_unit();
   const WantedName want(runenv::trimmed(IDGR));
-  I8 noted = 0;  // the last entry of the same name for another file
-  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want)) {
-    if (file_of(b) == out) return hit(b);
-    noted = b;
-  }
-  for (I8 b = 1; b <= d.NGROUP; ++b)
-    if (same_trimmed_name(d, b, want)) {
-      if (file_of(b) == out) return hit(b);
-      noted = b;
-    }
-  IND = 0;
-  const bool blank = want.text.empty();
+  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == out)
+    return hit(b);
+  const Pass p = memo_pass(output_memo(), want, 0, out, d,
+                           [&](Met& met) { return output_pass(d, want, IDGR, out, met); });
+  if (p.kind == Pass::OWN) return hit(p.b);
   // A blank name finds the first empty predefined slot; it is reported whatever the print switch.
-  if (blank) print("     Data group name is blank, IDGR: " + eight(IDGR));
-  if (const PredefinedGroup* g = predefined_slot(IDGR)) {
-    decode(g->code, NREF, IREC);
-    predefined_trace(IDGR, NREF, IREC);
-    IERR = kNoTable;
-    return;
-  }
-  if (noted > 0) {
-    decode(d.at(first_word(noted), NRTAB), NREF, IREC);
-    predefined_trace(IDGR, NREF, IREC);
-    IERR = kNoTable;
-    return;
+  if (want.text.empty()) print("     Data group name is blank, IDGR: " + eight(IDGR));
+  switch (p.kind) {
+    case Pass::PREDEFINED:
+      decode(p.g->code, NREF, IREC);
+      predefined_trace(IDGR, NREF, IREC);
+      IERR = kNoTable;
+      return;
+    case Pass::OTHER:
+      decode(d.at(first_word(p.b), NRTAB), NREF, IREC);
+      predefined_trace(IDGR, NREF, IREC);
+      IERR = kNoTable;
+      return;
+    case Pass::OWN:
+    case Pass::UNKNOWN:
+      break;
   }
   NREF = IREC = 0;
   unknown_trace(IDGR);

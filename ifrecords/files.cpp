@@ -284,7 +284,7 @@ void CLOS73(I4 IFLAG, I4& IERR) {
       }
       for (int k = 0; k < RDIR73::WORDS; ++k)
         if (k != IPDIR && k != IRSET) d.at(ind, k) = 0;
-      d.name_of(ind) = std::string(8, ' ');
+      d.set_name(ind, std::string(8, ' '));
       --d.NGROUP;
       f.last_input = f.last_output = 0;
     }

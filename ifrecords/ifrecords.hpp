@@ -123,21 +123,43 @@ enum Entry : int {
 /// RDIR73: at most 200 groups over all open files. Invariants: (1) 0 <= NGROUP <= 200; (2) a released
 /// entry below NGROUP has 18 zero words and a blank name; (3) a group is identified by name and IFTAB
 /// together; (4) for a table on the MD-file the used extents do not exceed the allocated ones.
+/// Names change only through set_name and whole assignment, both of which count as a name change (see
+/// name_changes), so a look-up may keep what it found while the names and NGROUP stay.
 struct RDIR73 {
   static constexpr int MAX_GROUPS = 200, WORDS = 18;
   I8 NGROUP = 0;
   std::array<I8, MAX_GROUPS * WORDS> words{};  // entry b from index 18 (b - 1)
-  std::array<std::string, MAX_GROUPS> names;   // 8 characters each, name b beside entry b
 
-  RDIR73() { names.fill(std::string(8, ' ')); }
+  RDIR73() { names_.fill(std::string(8, ' ')); ++changes_; }
+  RDIR73(const RDIR73&) = default;
+  RDIR73& operator=(const RDIR73& other) {
+    NGROUP = other.NGROUP;
+    words = other.words;
+    names_ = other.names_;
+    ++changes_;
+    return *this;
+  }
   /// Word IND + K of the directory (IND as the routines pass it, 1-based).
   I8& at(I8 IND, int k) { return words[static_cast<std::size_t>(IND - 1 + k)]; }
-  const std::string& name_of(I8 IND) const { return names[static_cast<std::size_t>((IND - 1) / WORDS)]; }
-  std::string& name_of(I8 IND) { return names[static_cast<std::size_t>((IND - 1) / WORDS)]; }
+  I8 at(I8 IND, int k) const { return words[static_cast<std::size_t>(IND - 1 + k)]; }
+  const std::string& name_of(I8 IND) const { return names_[static_cast<std::size_t>((IND - 1) / WORDS)]; }
+  /// The name of entry b (1-based).
+  const std::string& entry_name(I8 b) const { return names_[static_cast<std::size_t>(b - 1)]; }
+  /// Sets the name of entry IND (stored as given).
+  void set_name(I8 IND, std::string_view name) {
+    names_[static_cast<std::size_t>((IND - 1) / WORDS)].assign(name);
+    ++changes_;
+  }
   /// Releases entry IND: zero words, blank name; NGROUP shrinks past released entries at its end.
   void release(I8 IND);
   /// Every numbered invariant that does not need the file (1 to 3).
   bool consistent() const;
+  /// A count that grows with every change of a name in any directory (and every whole assignment).
+  static std::uint64_t name_changes() { return changes_; }
+
+ private:
+  std::array<std::string, MAX_GROUPS> names_;  // 8 characters each, name b beside entry b
+  inline static std::uint64_t changes_ = 0;
 };
 RDIR73& rdir73();
 
@@ -214,6 +236,11 @@ struct InputHints {
   void reset() { entry = {}; }
 };
 InputHints& input_hints();
+/// Whether FGRI73 and FGRO73 keep the outcome of their last directory pass per (name, files) and give it
+/// again while the directory's names, NGROUP and the files of the entries that pass met are unchanged
+/// (on by default; off: every look-up passes over the directory).
+void set_group_lookup_memo(bool on);
+bool group_lookup_memo();
 /// The same for the current output file; a group of the same name on another file lends its code (7309).
 void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
 

@@ -486,7 +486,7 @@ struct TableCreate {
                   "     Too many pointer tables. IDGR: " + eight(IDGR));
     ++d.NGROUP;
     IND = RDIR73::WORDS * (d.NGROUP - 1) + 1;
-    d.name_of(IND) = eight(IDGR);
+    d.set_name(IND, eight(IDGR));
     d.at(IND, IPDIR) = d.at(IND, IRSET) = 0;
     IERR = 0;
     if (f.print_switch >= 3) {

@@ -172,7 +172,7 @@ struct SetClose {
       I8 slot = 0;
       bool write_slot = true;
       if (runenv::same_field(name, "PTAB")) {
-        d.name_of(ind) = std::string(8, ' ');
+        d.set_name(ind, std::string(8, ' '));
         if (t == d.NGROUP) --d.NGROUP;
         write_slot = t <= before;
       } else if (runenv::trimmed(name).empty()) {
@@ -385,7 +385,7 @@ struct SetSelect {
       const bool last = b == d.NGROUP;
       if (clear) {
         for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
-        d.name_of(ind) = std::string(8, ' ');
+        d.set_name(ind, std::string(8, ' '));
       }
       if (last && (clear || runenv::trimmed(name).empty())) --d.NGROUP;
     }
@@ -546,12 +546,12 @@ struct SetSelect {
     last_used = b;
     const I8 ind = ind_of(b);
     d.NGROUP = std::max(d.NGROUP, b);
-    d.name_of(ind) = name;
+    d.set_name(ind, name);
     const Extents x = extents(name, w, n);
     if (!usable(w, h, x)) {
       destroyed(h, name, g);
       for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
-      d.name_of(ind) = std::string(8, ' ');
+      d.set_name(ind, std::string(8, ' '));
       damaged = -kTableCorrupted;
       return true;
     }
@@ -618,7 +618,7 @@ void RSEL73(I4& IERR) {
       }
     }
     for (int k = 0; k <= IRSET; ++k) d.at(ind, k) = 0;
-    d.name_of(ind) = std::string(8, ' ');
+    d.set_name(ind, std::string(8, ' '));
     if (b == d.NGROUP) --d.NGROUP;
     f.last_input = 0;
   }

@@ -12,6 +12,7 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/results_fixture.hpp"
+#include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 
 namespace {
@@ -89,7 +90,7 @@ void set_up_directory() {
   auto add = [&](const char* name, I8 unit, I8 code) {
     ++d.NGROUP;
     const I8 ind = 18 * (d.NGROUP - 1) + 1;
-    d.name_of(ind) = std::string(name) + std::string(8 - std::string(name).size(), ' ');
+    d.set_name(ind, std::string(name) + std::string(8 - std::string(name).size(), ' '));
     d.at(ind, IFTAB) = unit;
     d.at(ind, NRTAB) = code;
   };
@@ -169,8 +170,8 @@ TEST(GroupLookUp, NamesPaddedWithNulsMatchTheTrimmedName) {
   set_up_directory();
   input_hints().reset();
   RDIR73& d = rdir73();
-  d.name_of(19) = std::string("INONLY\0\0", 8);   // entry 2, on the input
-  d.name_of(1) = std::string("OUT\0 \0  ", 8);    // entry 1, on the output
+  d.set_name(19, std::string("INONLY\0\0", 8));   // entry 2, on the input
+  d.set_name(1, std::string("OUT\0 \0  ", 8));    // entry 1, on the output
   for (const std::string& name : std::vector<std::string>{"INONLY", "INONLY  ", std::string("INONLY\0", 7)}) {
     rfil73().last_input = 0;
     EXPECT_EQ(in(name), (Found{19, 3, 5, 0})) << name;
@@ -211,7 +212,7 @@ TEST(GroupLookUp, HintsGiveWhatTheScanGives) {
       if (b > RDIR73::MAX_GROUPS) continue;
       d.NGROUP = std::max(d.NGROUP, b);
       const I8 ind = 18 * (b - 1) + 1;
-      d.name_of(ind) = runenv::fit(name, 8);
+      d.set_name(ind, runenv::fit(name, 8));
       d.at(ind, IFTAB) = unit;
       d.at(ind, NRTAB) = 10 + step % 50;
       continue;
@@ -230,6 +231,117 @@ TEST(GroupLookUp, HintsGiveWhatTheScanGives) {
     input_hints() = kept;
   }
   EXPECT_TRUE(d.consistent());
+}
+
+// The kept passes of FGRI73 and FGRO73 only save work: one random sequence of directory changes (adds,
+// releases, renames, files and codes changing, NGROUP shrinking and growing back, the whole directory put
+// back, hints forgotten) and look-ups of present, absent, predefined, blank and long names gives, with them and without,
+// the same answers, RFIL73 state, input hints and printed lines after every call.
+TEST(GroupLookUp, KeptPassesGiveWhatThePassGives) {
+  dhs_test::Listing listing;
+  const std::vector<std::string> added = {"OUTONLY", "INONLY", "BOTH", "THIRD", "GNODE", "E2", "BNDISPL"};
+  const std::vector<std::string> looked = {"OUTONLY", "INONLY", "BOTH",  "THIRD", "GNODE",      "E2",
+                                           "BNDISPL", "NOSUCH", "",     "  ",    "TOOLONGNAME", "HIERARCH"};
+  const I8 units[] = {0, 3, 4, 9};
+  auto run = [&](bool kept) {
+    set_group_lookup_memo(kept);
+    set_up_directory();
+    input_hints().reset();
+    RDIR73& d = rdir73();
+    RFIL73& f = rfil73();
+    RDIR73 saved = d;
+    std::mt19937 rng(11);
+    auto entry = [&] { return 18 * static_cast<I8>(rng() % static_cast<unsigned>(std::max<I8>(d.NGROUP, 1))) + 1; };
+    for (int step = 0; step < 5000; ++step) {
+      switch (step % 5 == 0 ? rng() % 13 : 13) {  // a change, then four look-ups
+        case 0:
+          if (d.NGROUP > 0) d.release(entry());
+          continue;
+        case 1: {  // a name on a file, at the first free entry or past NGROUP
+          I8 b = 1;
+          while (b <= d.NGROUP && !runenv::trimmed(d.entry_name(b)).empty()) ++b;
+          if (b > RDIR73::MAX_GROUPS) continue;
+          d.NGROUP = std::max(d.NGROUP, b);
+          d.set_name(18 * (b - 1) + 1, runenv::fit(added[rng() % added.size()], 8));
+          d.at(18 * (b - 1) + 1, IFTAB) = units[rng() % 4];
+          d.at(18 * (b - 1) + 1, NRTAB) = 10 + step % 50;
+          continue;
+        }
+        case 2:
+          if (d.NGROUP > 0) d.set_name(entry(), runenv::fit(added[rng() % added.size()], 8));
+          continue;
+        case 3:
+        case 4:
+          if (d.NGROUP > 0) d.at(entry(), IFTAB) = units[rng() % 4];
+          continue;
+        case 5:
+          if (d.NGROUP > 0) d.at(entry(), NRTAB) = 20 + step % 30;
+          continue;
+        case 6:
+          d.NGROUP = static_cast<I8>(rng() % static_cast<unsigned>(d.NGROUP + 1));
+          continue;
+        case 7:
+          d.NGROUP = std::min<I8>(RDIR73::MAX_GROUPS, d.NGROUP + 1 + rng() % 3);
+          continue;
+        case 8:
+          if (rng() % 2) saved = d;
+          else d = saved;
+          continue;
+        case 9:
+          f.input = static_cast<int>(rng() % 3);
+          f.output = static_cast<int>(rng() % 3);
+          continue;
+        case 10:
+          f.slot[rng() % 2].unit = units[rng() % 4];
+          continue;
+        case 11:
+          f.print_switch = rng() % 2 ? 4 : 0;
+          continue;
+        case 12:  // hints forgotten: the next look-up of a name on the input passes again
+          input_hints().reset();
+          f.last_input = 0;
+          continue;
+        default:
+          break;
+      }
+      const bool input = rng() % 2;
+      const std::string name = looked[rng() % looked.size()];
+      const Found r = input ? in(name) : out(name);
+      std::uint64_t hints = 0;
+      for (const I8 h : input_hints().entry) hints = hints * 1099511628211ull + static_cast<std::uint64_t>(h);
+      std::string line = std::to_string(step) + (input ? " in " : " out ") + name + ": " + std::to_string(r.ind) + " " +
+                         std::to_string(r.nref) + " " + std::to_string(r.irec) + " " + std::to_string(r.ierr) + " " +
+                         std::to_string(f.last_input) + " " + std::to_string(f.last_output) + " " +
+                         std::to_string(hints);
+      // The call and its results go on the print unit after the lines it printed.
+      platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), line);
+    }
+    return listing.lines();
+  };
+  const std::vector<std::string> with = run(true), without = run(false);
+  set_group_lookup_memo(true);
+  ASSERT_EQ(with.size(), without.size());
+  for (std::size_t i = 0; i < with.size(); ++i) ASSERT_EQ(with[i], without[i]);
+  for (const char* traced : {"     Pointer table, IDGR:", "     Predefined data group, IDGR:",
+                             "     Unknown data group type, IDGR:", "     Data group name is blank, IDGR:"})
+    EXPECT_TRUE(std::any_of(with.begin(), with.end(), [&](const std::string& l) { return l.starts_with(traced); }))
+        << traced;
+  // A name on many entries of other files: its last entry moving to the input is seen.
+  set_up_directory();
+  RDIR73& d = rdir73();
+  for (I8 b = 7; b <= 12; ++b) {
+    d.set_name(18 * (b - 1) + 1, "MANY    ");
+    d.at(18 * (b - 1) + 1, IFTAB) = 9;
+  }
+  d.NGROUP = 12;
+  EXPECT_EQ(in("MANY").ierr, 7331);
+  EXPECT_EQ(out("MANY"), (Found{0, 0, 0, 7309}));
+  d.at(18 * 11 + 1, NRTAB) = 21;
+  EXPECT_EQ(out("MANY"), (Found{0, 1, 2, 7309}));  // the code lent is read at each look-up
+  d.at(18 * 11 + 1, IFTAB) = 3;
+  EXPECT_EQ(in("MANY"), (Found{18 * 11 + 1, 1, 2, 0}));
+  d.at(18 * 11 + 1, IFTAB) = 4;
+  EXPECT_EQ(out("MANY"), (Found{18 * 11 + 1, 1, 2, 0}));
 }
 
 TEST(GroupLookUp, ReleasedEntries) {

@@ -35,7 +35,7 @@ I8 add_group(const std::string& name, I8 code, I8 nwtab, I8 nwall, I8 nwtb2 = 0,
   RDIR73& d = rdir73();
   ++d.NGROUP;
   const I8 ind = 18 * (d.NGROUP - 1) + 1;
-  d.name_of(ind) = name + std::string(8 - name.size(), ' ');
+  d.set_name(ind, name + std::string(8 - name.size(), ' '));
   d.at(ind, IFTAB) = 3;
   d.at(ind, NRTAB) = code;
   d.at(ind, NWTAB) = nwtab;
