@@ -68,16 +68,17 @@ const std::array<PredefinedGroup, 200> predefined = {{
 }};
 
 
+// code_nref and code_group_type of the code's low 32 bits, worked out in 32 bits.
 void decode(I8 code, I4& NREF, I4& IREC) {
-  const auto low = static_cast<I4>(code);  // the code's low 32 bits
-  NREF = code_nref(low);
-  IREC = code_group_type(low);
+  const auto low = static_cast<I4>(code);
+  NREF = low % 10;
+  IREC = low % 100 / 10;
 }
 
 I8 first_word(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
 
-void directory_trace(std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
-  if (rfil73().print_switch < 4) return;
+void directory_trace(const RFIL73& f, std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
+  if (f.print_switch < 4) return;
   namespace ed = platform::edit;
   print("     Pointer table, IDGR: " + eight(IDGR) + "  IND:" + ed::fmt_i(IND, 4) + "  NREF:" + ed::fmt_i(NREF, 2) +
         "  IREC:" + ed::fmt_i(IREC, 2));
@@ -117,6 +118,26 @@ struct WantedName {
       mask |= 0xFFull << shift;
     }
   }
+  // The name IDGR looks for. An 8-character field is trimmed and padded as one word: a byte is kept when
+  // it is neither blank nor NUL, and the name ends after the last byte kept.
+  static WantedName of(std::string_view IDGR) {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (IDGR.size() == 8) {
+        constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full, blanks = 0x2020202020202020ull;
+        const auto zero_bytes = [](std::uint64_t y) { return ~(((y & low7) + low7) | y | low7); };  // 0x80 each
+        std::uint64_t x = 0;
+        std::memcpy(&x, IDGR.data(), 8);
+        const std::uint64_t kept = ~(zero_bytes(x) | zero_bytes(x ^ blanks)) & 0x8080808080808080ull;
+        const int n = kept == 0 ? 0 : (63 - std::countl_zero(kept)) / 8 + 1;
+        const std::uint64_t mask = n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
+        return WantedName(IDGR.substr(0, static_cast<std::size_t>(n)), (x & mask) | (blanks & ~mask), mask);
+      }
+    }
+    return WantedName(runenv::trimmed(IDGR));
+  }
+
+ private:
+  WantedName(std::string_view t, std::uint64_t w, std::uint64_t m) : text(t), word(w), mask(m) {}
 };
 
 // Whether entry B's name is the group name WANT: it begins with WANT and only blanks and NULs follow.
@@ -133,7 +154,7 @@ bool same_trimmed_name(const RDIR73& d, I8 b, const WantedName& want) {
   }
   return runenv::trimmed(n) == want.text;
 }
-I8 file_of(I8 b) { return rdir73().words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
+I8 file_of(const RDIR73& d, I8 b) { return d.words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
 
 // The outcome of a look-up's pass over the directory (after its hints failed). OWN: the entry on the
 // file looked for (B); OTHER: FGRI73 the entry on the output, FGRO73 the last entry of the name on
@@ -164,7 +185,7 @@ Pass input_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR, 
   I8 on_output = 0;
   for (I8 b = 1; b <= d.NGROUP; ++b)
     if (same_trimmed_name(d, b, want)) {
-      const I8 file = file_of(b);
+      const I8 file = file_of(d, b);
       met.add(b, file);
       if (file == in) return {Pass::OWN, b};
       if (file == out && on_output == 0) on_output = b;
@@ -180,7 +201,7 @@ Pass output_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR,
   I8 noted = 0;
   for (I8 b = 1; b <= d.NGROUP; ++b)
     if (same_trimmed_name(d, b, want)) {
-      const I8 file = file_of(b);
+      const I8 file = file_of(d, b);
       met.add(b, file);
       if (file == out) return {Pass::OWN, b};
       noted = b;
@@ -191,6 +212,13 @@ Pass output_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR,
 }
 
 bool memo_on = true;
+
+// FGRI73's hint slot for WANT on UNIT: from the name's word when it has one.
+std::size_t hint_slot(const WantedName& want, I8 unit) {
+  if (!want.fits) return InputHints::slot(want.text, unit);
+  const std::uint64_t h = (want.word ^ (static_cast<std::uint64_t>(unit) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(h >> 57) % InputHints::SIZE;
+}
 
 // The last pass per (wanted name of at most 8 characters, input unit, output unit), one per slot of a
 // small hashed table, with what it depended on: the directory's name count, NGROUP and the entries met.
@@ -207,7 +235,7 @@ class PassMemo {
     const Slot& s = slot_[index(key)];
     if (!s.used || s.changes != RDIR73::name_changes() || s.ngroup != d.NGROUP || !(s.key == key)) return nullptr;
     for (int i = 0; i < s.met.count; ++i)
-      if (file_of(s.met.entry[static_cast<std::size_t>(i)]) != s.met.file[static_cast<std::size_t>(i)]) return nullptr;
+      if (file_of(d, s.met.entry[static_cast<std::size_t>(i)]) != s.met.file[static_cast<std::size_t>(i)]) return nullptr;
     return &s.pass;
   }
   void keep(const Key& key, const RDIR73& d, const Met& met, const Pass& pass) {
@@ -243,20 +271,25 @@ PassMemo& output_memo() {
   return m;
 }
 
-// The pass for WANT: the one kept while it holds, else a new one (kept when the switch is on).
-template <class Run>
-Pass memo_pass(PassMemo& memo, const WantedName& want, I8 in, I8 out, const RDIR73& d, Run run) {
-  if (!memo_on || !want.fits) {
+// The pass kept for WANT on the files IN and OUT while it holds (nullptr when none, or the switch is off);
+// RUN makes a new one, kept when the switch is on.
+struct MemoUse {
+  PassMemo& memo;
+  const RDIR73& d;
+  const WantedName& want;
+  bool on = memo_on && want.fits;
+  PassMemo::Key key;
+  MemoUse(PassMemo& m, const RDIR73& dir, const WantedName& w, I8 in, I8 out)
+      : memo(m), d(dir), want(w), key{w.word, w.text.size(), in, out} {}
+  const Pass* find() const { return on ? memo.find(key, d) : nullptr; }
+  template <class Run>
+  Pass run(Run pass) {
     Met met;
-    return run(met);
+    const Pass p = pass(met);
+    if (on) memo.keep(key, d, met, p);
+    return p;
   }
-  const PassMemo::Key key{want.word, want.text.size(), in, out};
-  if (const Pass* p = memo.find(key, d)) return *p;
-  Met met;
-  const Pass p = run(met);
-  memo.keep(key, d, met, p);
-  return p;
-}
+};
 
 }  // namespace
 
@@ -264,16 +297,6 @@ void set_group_lookup_memo(bool on) { memo_on = on; }
 bool group_lookup_memo() { return memo_on; }
 
 const std::array<PredefinedGroup, 200>& PRDG73() { return predefined; }
-
-RDIR73& rdir73() {
-  static RDIR73 d;
-  return d;
-}
-
-RFIL73& rfil73() {
-  static RFIL73 r;
-  return r;
-}
 
 void RDIR73::release(I8 IND) {
   for (int k = 0; k < WORDS; ++k) at(IND, k) = 0;
@@ -328,16 +351,19 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     f.last_input = b;
     IND = first_word(b);
     decode(d.at(IND, NRTAB), NREF, IREC);
-    directory_trace(IDGR, IND, NREF, IREC);
+    directory_trace(f, IDGR, IND, NREF, IREC);
   };
   const I8 in = f.input_unit(), out = f.output_unit();
-  const WantedName want(runenv::trimmed(IDGR));
-  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == in)
+  const WantedName want = WantedName::of(IDGR);
+  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(d, b) == in)
     return hit(b);
-  I8& hint = input_hints().entry[InputHints::slot(want.text, in)];
-  if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == in) return hit(b);
-  const Pass p = memo_pass(input_memo(), want, in, out, d,
-                           [&](Met& met) { return input_pass(d, want, IDGR, in, out, met); });
+  MemoUse memo(input_memo(), d, want, in, out);
+  const Pass* kept = memo.find();
+  I8& hint = input_hints().entry[hint_slot(want, in)];
+  // A pass that found no entry on the input leaves none for the hint either.
+  if (kept == nullptr || kept->kind == Pass::OWN)
+    if (const I8 b = hint; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(d, b) == in) return hit(b);
+  const Pass p = kept ? *kept : memo.run([&](Met& met) { return input_pass(d, want, IDGR, in, out, met); });
   switch (p.kind) {
     case Pass::OWN:
       hint = p.b;
@@ -365,14 +391,15 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     f.last_output = b;
     IND = first_word(b);
     decode(d.at(IND, NRTAB), NREF, IREC);
-    directory_trace(IDGR, IND, NREF, IREC);
+    directory_trace(f, IDGR, IND, NREF, IREC);
   };
   const I8 out = f.output_unit();
-  const WantedName want(runenv::trimmed(IDGR));
-  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(b) == out)
+  const WantedName want = WantedName::of(IDGR);
+  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(d, b) == out)
     return hit(b);
-  const Pass p = memo_pass(output_memo(), want, 0, out, d,
-                           [&](Met& met) { return output_pass(d, want, IDGR, out, met); });
+  MemoUse memo(output_memo(), d, want, 0, out);
+  const Pass* kept = memo.find();
+  const Pass p = kept ? *kept : memo.run([&](Met& met) { return output_pass(d, want, IDGR, out, met); });
   if (p.kind == Pass::OWN) return hit(p.b);
   // A blank name finds the first empty predefined slot; it is reported whatever the print switch.
   if (want.text.empty()) print("     Data group name is blank, IDGR: " + eight(IDGR));

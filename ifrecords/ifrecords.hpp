@@ -161,7 +161,11 @@ struct RDIR73 {
   std::array<std::string, MAX_GROUPS> names_;  // 8 characters each, name b beside entry b
   inline static std::uint64_t changes_ = 0;
 };
-RDIR73& rdir73();
+/// The one directory (inline: the look-ups and the record routines reach it on every record).
+inline RDIR73& rdir73() {
+  static RDIR73 d;
+  return d;
+}
 
 // ---- the results-file table ---------------------------------------------------------------------------------
 
@@ -199,7 +203,11 @@ struct RFIL73 {
   I8 input_unit() const { return input > 0 ? slot[static_cast<std::size_t>(input - 1)].unit : 0; }
   I8 output_unit() const { return output > 0 ? slot[static_cast<std::size_t>(output - 1)].unit : 0; }
 };
-RFIL73& rfil73();
+/// The one results-file table.
+inline RFIL73& rfil73() {
+  static RFIL73 r;
+  return r;
+}
 
 // ---- assigning, opening and closing files ----------------------------------------------------------------
 

@@ -172,14 +172,21 @@ TEST(GroupLookUp, NamesPaddedWithNulsMatchTheTrimmedName) {
   RDIR73& d = rdir73();
   d.set_name(19, std::string("INONLY\0\0", 8));   // entry 2, on the input
   d.set_name(1, std::string("OUT\0 \0  ", 8));    // entry 1, on the output
-  for (const std::string& name : std::vector<std::string>{"INONLY", "INONLY  ", std::string("INONLY\0", 7)}) {
+  for (const std::string& name : std::vector<std::string>{"INONLY", "INONLY  ", std::string("INONLY\0", 7),
+                                                          std::string("INONLY\0 ", 8), std::string("INONLY \0", 8)}) {
     rfil73().last_input = 0;
     EXPECT_EQ(in(name), (Found{19, 3, 5, 0})) << name;
   }
   EXPECT_EQ(in("OUT"), (Found{1, 2, 3, 0}));
-  const std::vector<std::string> others = {"INONL", "INONLYX", "INONLYXY", "INONLY XY", std::string("OUT\0X", 5),
-                                           "OUTONLY", "IN"};
+  EXPECT_EQ(in(std::string("OUT\0\0\0\0\0", 8)), (Found{1, 2, 3, 0}));
+  EXPECT_EQ(out("OUT     "), (Found{1, 2, 3, 0}));
+  const std::vector<std::string> others = {"INONL",          "INONLYX",  "INONLYXY", "INONLY XY", std::string("OUT\0X", 5),
+                                           "OUTONLY",        "IN",       "INONLYX ", " INONLY ",  std::string("INON\0LY ", 8),
+                                           "\x80NONLY  ",   "INONLY\x80 "};
   for (const std::string& name : others) EXPECT_EQ(in(name).ind, 0) << name;
+  // Blank and NUL fields of 8 characters are the blank name: the first empty predefined slot.
+  for (const std::string& name : {std::string(8, ' '), std::string(8, '\0'), std::string(" \0 \0 \0 \0", 8)})
+    EXPECT_EQ(in(name), (Found{0, 0, 0, 7309}));
 }
 
 // The input hints only shorten the search: every look-up gives what the plain scan gives (hints emptied
@@ -241,7 +248,8 @@ TEST(GroupLookUp, KeptPassesGiveWhatThePassGives) {
   dhs_test::Listing listing;
   const std::vector<std::string> added = {"OUTONLY", "INONLY", "BOTH", "THIRD", "GNODE", "E2", "BNDISPL"};
   const std::vector<std::string> looked = {"OUTONLY", "INONLY", "BOTH",  "THIRD", "GNODE",      "E2",
-                                           "BNDISPL", "NOSUCH", "",     "  ",    "TOOLONGNAME", "HIERARCH"};
+                                           "BNDISPL", "NOSUCH", "",     "  ",    "TOOLONGNAME", "HIERARCH",
+                                           "GNODE   ", std::string("E2\0     ", 8), "        "};
   const I8 units[] = {0, 3, 4, 9};
   auto run = [&](bool kept) {
     set_group_lookup_memo(kept);
