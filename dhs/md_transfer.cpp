@@ -595,6 +595,24 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
   return NW;
 }
 
+bool read_held_integer(std::int64_t IFILE, std::int64_t IPT, std::int64_t& value) {
+  DHSCOM& b = d();
+  if (b.IERR != 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4) return false;
+  const std::int64_t P = 19 * IFILE, code = packet_word(P, 13);
+  if (block_size_word(P) <= 0) return false;
+  const bool halves = code / 1000 == 1;  // 4-byte integers: the half-word IPT of word k1
+  if (!halves && code % 1000 != 1) return false;  // a word of another size is left to the transfer
+  const std::int64_t k = halves ? (IPT - 1) / 2 + 1 : IPT;
+  if (k > length_word(P)) return false;
+  const std::int64_t n = held_block(P, k - 1, 1);
+  if (n <= 0) return false;
+  const std::int64_t w = data(n)[static_cast<std::size_t>((k - 1) % b.AREA.NWR)];
+  value = !halves ? w : IPT % 2 == 0 ? high_half(w) : low_half(w);
+  b.IDIRCD = READ_DIRECTION;
+  note_reads(P, n, halves ? read_calls(IPT, 1) : 1);
+  return true;
+}
+
 std::int64_t MDIP02(std::int64_t IFILE) {
   if (d().IERR < 0) return 0;
   if (IFILE < 1 || IFILE > d().NMDF) return query_failure("MDIP02", IFILE);

@@ -144,7 +144,7 @@ bool read_entry(I8 IND, I8 P, I8& value) {
   std::array<std::int64_t, 1> w{};
   I8 p = P;
   if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
-  else if (d.at(IND, IFTAB) > 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
+  else if (d.at(IND, IFTAB) > 0 && !dhs::read_held_integer(d.at(IND, IFTAB), p, w[0])) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
 }

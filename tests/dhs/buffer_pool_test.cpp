@@ -509,6 +509,7 @@ TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) { expect_held_as_blocks
 namespace {
 
 std::int64_t counted_hits = 0;  // records read_counted_halves took in one look at the pool
+std::int64_t integer_hits = 0;  // integers read_held_integer took in one look at the pool
 
 // Counted records at random places of file IFILE: read_counted_halves, and where it declines, MARS02 of the
 // first value then (when the count takes it) MARS02 of the values, as a record reader does. The count is
@@ -557,6 +558,25 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
       dhs::MARS02(IFILE, ipt, nw, w);
       out.insert(out.end(), w.begin(), w.end());
     }
+    {  // one integer, of 4 bytes (integer type 1) or of 8, as a pointer-table reader takes it
+      const bool four = rng() % 2 == 0;
+      dhs::pool::packet_word(P, 13) = four ? 1001 : 2001;
+      const std::int64_t pos = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(four ? halves : halves / 2));
+      std::int64_t value = -1;
+      if (dhs::read_held_integer(IFILE, pos, value)) {
+        ++integer_hits;
+        ipt = pos + 1;
+      } else {
+        std::array<std::int64_t, 1> w{};
+        ipt = pos;
+        dhs::MARI02(IFILE, ipt, 1, w);
+        value = w[0];
+      }
+      const std::size_t h = static_cast<std::size_t>(four ? pos - 1 : 2 * (pos - 1));
+      EXPECT_EQ(value, four ? model[h] : halves_of(model[h], model[h + 1])) << step;
+      dhs::pool::packet_word(P, 13) = 2001;
+      out.insert(out.end(), {value, ipt});
+    }
     out.push_back(dhs::dhscom().IERR);
     out.push_back(dhs::dhscom().IDIRCD);
     const std::vector<std::int64_t> c = chain_view(P, use0);
@@ -568,11 +588,13 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
 }  // namespace
 
 // A counted record read in one look at a buffered block gives the count, values and pool state (chain order,
-// stamps, use counter) of the block reads of its first value and its values; it is taken often.
+// stamps, use counter) of the block reads of its first value and its values; so does one integer of either
+// size read in one look. Both are taken often.
 TEST(BufferPool, CountedRecordReadsLeaveThePoolAsBlockReads) {
-  counted_hits = 0;
+  counted_hits = integer_hits = 0;
   expect_held_as_blocks(counted_script);
   EXPECT_GT(counted_hits, 100);
+  EXPECT_GT(integer_hits, 100);
 }
 
 namespace {
