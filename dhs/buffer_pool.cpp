@@ -159,6 +159,23 @@ bool& held_reads() {
 
 namespace {
 
+// Most buffers looked at on the owner's chain for a block whose hashing slot counts several buffers.
+constexpr std::int64_t SHORT_WALK = 8;
+
+// The buffer of block U of owner INDX when its hashing slot counts two or more buffers: the first of the
+// owner's chain with that address, as IBTS02's walk finds it, when it lies among the first few; 0 otherwise,
+// and for a slot of -1 (IBTS02 puts the buffer found into it) or anything IBTS02 would report.
+std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u) {
+  if (slot_word(INDX, u) > -2) return 0;
+  const std::int64_t most = std::min(SHORT_WALK, d().AREA.NRBUF);
+  std::int64_t steps = 0;
+  for (std::int64_t n = fwd(INDX); n != INDX; n = fwd(n)) {
+    if (++steps > most || n < INDX || n < 1) return 0;
+    if (address(n) == u) return n;
+  }
+  return 0;
+}
+
 // The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that is in a
 // buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it.
 std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
@@ -167,7 +184,8 @@ std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw)
   if (b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
   const std::int64_t e = a % nwr;
   if (e + nw > nwr) return 0;
-  return held(INDX, a - e);
+  const std::int64_t n = held(INDX, a - e);
+  return n > 0 ? n : found_on_short_walk(INDX, a - e);
 }
 
 }  // namespace

@@ -595,22 +595,33 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
   return NW;
 }
 
-bool read_held_integer(std::int64_t IFILE, std::int64_t IPT, std::int64_t& value) {
+std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64_t limit, std::int64_t& value) {
   DHSCOM& b = d();
-  if (b.IERR != 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4) return false;
-  const std::int64_t P = 19 * IFILE, code = packet_word(P, 13);
-  if (block_size_word(P) <= 0) return false;
-  const bool halves = code / 1000 == 1;  // 4-byte integers: the half-word IPT of word k1
-  if (!halves && code % 1000 != 1) return false;  // a word of another size is left to the transfer
-  const std::int64_t k = halves ? (IPT - 1) / 2 + 1 : IPT;
-  if (k > length_word(P)) return false;
-  const std::int64_t n = held_block(P, k - 1, 1);
-  if (n <= 0) return false;
-  const std::int64_t w = data(n)[static_cast<std::size_t>((k - 1) % b.AREA.NWR)];
-  value = !halves ? w : IPT % 2 == 0 ? high_half(w) : low_half(w);
+  if (b.IERR != 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4 || limit < 1)
+    return 0;
+  const std::int64_t P = 19 * IFILE, code = packet_word(P, 13), nwr = b.AREA.NWR;
+  if (block_size_word(P) <= 0) return 0;
+  const bool halves = code / 1000 == 1;  // 4-byte integers: half-word IPT of word (IPT - 1) / 2 + 1
+  if (!halves && code % 1000 != 1) return 0;  // a word of another size is left to the transfer
+  const auto word_of = [halves](std::int64_t ipt) { return halves ? (ipt - 1) / 2 + 1 : ipt; };
+  const std::int64_t k1 = word_of(IPT), length = length_word(P);
+  if (k1 > length) return 0;
+  const std::int64_t n = held_block(P, k1 - 1, 1);
+  if (n <= 0) return 0;
+  const std::span<const std::int64_t> block = data(n);
+  const std::int64_t end = std::min(length, (k1 - 1) / nwr * nwr + nwr);  // last word of the block in the file
+  std::int64_t count = 0;
+  for (std::int64_t ipt = IPT;; ++ipt) {
+    const std::int64_t k = word_of(ipt);
+    if (k > end || count == limit) break;
+    const std::int64_t w = block[static_cast<std::size_t>((k - 1) % nwr)];
+    value = !halves ? w : ipt % 2 == 0 ? high_half(w) : low_half(w);
+    ++count;
+    if (value > 0) break;
+  }
   b.IDIRCD = READ_DIRECTION;
-  note_reads(P, n, halves ? read_calls(IPT, 1) : 1);
-  return true;
+  note_reads(P, n, count);  // one block read per integer, of either size
+  return count;
 }
 
 std::int64_t MDIP02(std::int64_t IFILE) {

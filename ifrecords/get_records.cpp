@@ -87,7 +87,11 @@ double read_length(I8 file, int precision, I8 pointer) {
   return std::bit_cast<float>(w[0]);
 }
 
-I8 nint_length(double v) { return std::fabs(v) < 2.0e9 ? static_cast<I8>(std::llround(v)) : 0; }
+I8 nint_length(double v) {
+  if (!(std::fabs(v) < 2.0e9)) return 0;
+  const I8 whole = static_cast<I8>(v);
+  return static_cast<double>(whole) == v ? whole : static_cast<I8>(std::llround(v));  // a length is mostly whole
+}
 
 // N words of the record at POINTER into OUT, converted from the file's precision in pieces of the buffer.
 template <class Real>
@@ -101,16 +105,17 @@ bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out) {
       dhs::MARD02(file, p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
       for (I8 k = 0; k < m; ++k)
         out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<double>(w[static_cast<std::size_t>(k)]));
+    } else if constexpr (std::is_same_v<Real, float>) {
+      // The values keep their bits: read straight into the caller's reals (zeros where a failed read stops).
+      float* const to = out.data() + done;
+      std::memset(to, 0, static_cast<std::size_t>(m) * sizeof(float));
+      dhs::MARS02(file, p, m, std::span<std::int32_t>(reinterpret_cast<std::int32_t*>(to), static_cast<std::size_t>(m)));
     } else {
       std::array<std::int32_t, conversion_buffer> w;  // only the M words used are set
       std::fill_n(w.begin(), m, 0);
       dhs::MARS02(file, p, m, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(m)));
-      if constexpr (std::is_same_v<Real, float>) {
-        std::memcpy(out.data() + done, w.data(), static_cast<std::size_t>(m) * sizeof(float));  // the same bits
-      } else {
-        for (I8 k = 0; k < m; ++k)
-          out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
-      }
+      for (I8 k = 0; k < m; ++k)
+        out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
     }
     if (dhs_failed()) return false;
   }
@@ -144,7 +149,7 @@ bool read_entry(I8 IND, I8 P, I8& value) {
   std::array<std::int64_t, 1> w{};
   I8 p = P;
   if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
-  else if (d.at(IND, IFTAB) > 0 && !dhs::read_held_integer(d.at(IND, IFTAB), p, w[0])) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
+  else if (d.at(IND, IFTAB) > 0 && dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0]) == 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
 }
@@ -326,6 +331,18 @@ struct Get {
         if (NREF <= 1) {
           const I8 i = d.at(IND, IDSEQ) + 1;
           if (i > d.at(IND, NWTAB)) return end_of_group(0, {0, 0, 0});
+          if (d.at(IND, IATAB) < 1 && d.at(IND, IFTAB) > 0) {
+            // The entries up to the next record, as far as one buffered block holds them, in one look.
+            I8 value = 0;
+            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), B + i, d.at(IND, NWTAB) - i + 1, value); k > 0) {
+              d.at(IND, IDSEQ) = i + k - 1;
+              if (value > 0) {
+                pointer = value;
+                break;
+              }
+              continue;
+            }
+          }
           d.at(IND, IDSEQ) = i;
           P = B + i;
         } else {

@@ -161,19 +161,22 @@ namespace {
 // Records of 4-byte values read in one look at a buffered block (with the pool's held reads on) give what
 // reading their length and then their values block by block gives: values, counts and statuses of records
 // of many lengths, cut at many widths, across block ends and beyond the conversion buffer, and a destroyed one.
+// The table has runs of empty entries, walked over in one look where a buffered block holds them.
 TEST(GetRecords, HeldRecordReadsAsBlockReads) {
   dhs_test::Listing listing;
   start(listing.path());
   I4 ierr = 0;
-  const std::array<I4, 3> dims{80, 0, 0};
-  PTAB73("MYLENS", dims, 1, ierr);
   std::mt19937 rng(5);
+  std::vector<int> at{1};
+  while (at.size() < 80) at.push_back(at.back() + 1 + (rng() % 3 == 0 ? static_cast<int>(rng() % 40) : 0));
+  const std::array<I4, 3> dims{at.back(), 0, 0};
+  PTAB73("MYLENS", dims, 1, ierr);
   std::vector<F> records;
-  for (int i = 1; i <= 80; ++i) {
-    F rec(1 + rng() % (rng() % 8 == 0 ? 1300 : 60));
+  for (const int i : at) {
+    F rec(2 + rng() % (rng() % 8 == 0 ? 1300 : 60));  // the length and at least the reference
     for (float& v : rec) v = static_cast<float>(rng() % 100000) / 8;
     rec[0] = static_cast<float>(rec.size());
-    if (rec.size() > 1) rec[1] = static_cast<float>(i);
+    rec[1] = static_cast<float>(i);
     put("MYLENS", rec);
     records.push_back(rec);
   }
