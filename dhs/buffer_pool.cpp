@@ -182,7 +182,7 @@ std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw)
   const DHSCOM& b = d();
   const std::int64_t nwr = b.AREA.NWR;
   if (b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
-  const std::int64_t e = a % nwr;
+  const std::int64_t e = place_in_block(a, nwr);
   if (e + nw > nwr) return 0;
   const std::int64_t n = held(INDX, a - e);
   return n > 0 ? n : found_on_short_walk(INDX, a - e);
@@ -204,7 +204,7 @@ std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::
   const std::int64_t n = held_block(INDX, a, nw);
   if (n <= 0) return {};
   note_reads(INDX, n, calls);
-  return data(n).subspan(static_cast<std::size_t>(a % d().AREA.NWR), static_cast<std::size_t>(nw));
+  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, d().AREA.NWR)), static_cast<std::size_t>(nw));
 }
 
 bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out) {
@@ -226,7 +226,7 @@ std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64
   note_reads(INDX, n, calls);  // the chain and stamps as the IBTS02 hit of each transfer leaves them
   owner(n) = INDX;
   length_word(INDX) = std::max(length_word(INDX), a + nw);
-  return data(n).subspan(static_cast<std::size_t>(a % d().AREA.NWR), static_cast<std::size_t>(nw));
+  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, d().AREA.NWR)), static_cast<std::size_t>(nw));
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).

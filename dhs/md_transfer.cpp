@@ -576,7 +576,7 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
   if (block_size_word(P) <= 0 || k1 > length_word(P)) return -1;
   const std::int64_t n = held_block(P, k1 - 1, 1);
   if (n <= 0) return -1;
-  const std::int64_t e = (k1 - 1) % nwr;  // the first word's place in the block
+  const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
   const std::span<const std::int64_t> block = data(n);
   const bool first_half = IPT % 2 == 0;
   std::int32_t first = 0;
@@ -608,17 +608,19 @@ std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64
   if (k1 > length) return 0;
   const std::int64_t n = held_block(P, k1 - 1, 1);
   if (n <= 0) return 0;
-  const std::span<const std::int64_t> block = data(n);
-  const std::int64_t end = std::min(length, (k1 - 1) / nwr * nwr + nwr);  // last word of the block in the file
-  std::int64_t count = 0;
-  for (std::int64_t ipt = IPT;; ++ipt) {
-    const std::int64_t k = word_of(ipt);
-    if (k > end || count == limit) break;
-    const std::int64_t w = block[static_cast<std::size_t>((k - 1) % nwr)];
-    value = !halves ? w : ipt % 2 == 0 ? high_half(w) : low_half(w);
+  const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
+  const std::int64_t room = std::min(length - k1 + 1, nwr - e);  // words from k1 on in the block and the file
+  const std::span<const std::int64_t> block = data(n).subspan(static_cast<std::size_t>(e));
+  std::int64_t count = 0, v = 0;
+  for (std::int64_t ipt = IPT; count < limit; ++ipt) {
+    const std::int64_t k = word_of(ipt) - k1;
+    if (k >= room) break;
+    const std::int64_t w = block[static_cast<std::size_t>(k)];
+    v = !halves ? w : ipt % 2 == 0 ? high_half(w) : low_half(w);
     ++count;
-    if (value > 0) break;
+    if (v > 0) break;
   }
+  value = v;
   b.IDIRCD = READ_DIRECTION;
   note_reads(P, n, count);  // one block read per integer, of either size
   return count;

@@ -296,7 +296,7 @@ struct Get {
   std::span<Real> RDATA;
   I4& MAXW;
   I4& IERR;
-  std::string routine;  // "GREC73_R" or "GREC73"
+  std::string_view routine;  // "GREC73_R" or "GREC73"
   int trace_blanks;
 
   RDIR73& d = rdir73();
@@ -308,7 +308,7 @@ struct Get {
   std::array<I8, 3> indices() const { return {d.at(IND, IDSEQ), d.at(IND, IDSQ2), d.at(IND, IDSQ3)}; }
 
   void direct() {
-    if (f.print_switch > 3) print("     " + routine + ", IDGR: " + eight(NAME));
+    if (f.print_switch > 3) print("     " + std::string(routine) + ", IDGR: " + eight(NAME));
     detail::last_places().got = {};
     I4 s = 0;
     FGRI73(NAME, IND, NREF, GT, s);
@@ -928,13 +928,12 @@ void GREC73_R(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& 
 void GREC73_D(std::string& NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
   get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, &NAME);
 }
+// The name of a record read from a sequential file is not handed back through a string_view.
 void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR) {
-  std::string name(NAME);
-  GREC73(name, NWR, RDATA, MAXW, IERR);
+  get<float>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, nullptr);
 }
 void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
-  std::string name(NAME);
-  GREC73_D(name, NWR, RDATA, MAXW, IERR);
+  get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, nullptr);
 }
 
 void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
