@@ -359,6 +359,23 @@ struct Get {
           if (NREF == 3) d.at(IND, IDSQ3) = x[2];
           if (!more) return end_of_group(0, x);
           P = B + (NREF == 2 ? (x[0] - 1) * D[1] + x[1] : ((x[0] - 1) * D[1] + (x[1] - 1)) * D[2] + x[2]);
+          // Where the last index runs fastest, the entries to the end of its row lie one after another: those
+          // up to the next record, as far as one buffered block holds them, in one look.
+          const std::size_t last = NREF == 2 ? 1 : 2;
+          const I8 order = d.at(IND, IORDER);
+          if ((order == 1 || (NREF == 3 && order == 2)) && d.at(IND, IATAB) < 1 && d.at(IND, IFTAB) > 0 &&
+              x[last] >= 1 && x[last] <= D[last]) {
+            I8 value = 0;
+            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value); k > 0) {
+              x[last] += k - 1;
+              d.at(IND, NREF == 2 ? IDSQ2 : IDSQ3) = x[last];
+              if (value > 0) {
+                pointer = value;
+                break;
+              }
+              continue;
+            }
+          }
         }
         I8 value = 0;
         if (!read_entry(IND, P, value)) {
@@ -900,7 +917,7 @@ struct SequentialGet {
 };
 
 template <class Real>
-void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IERR, const char* routine, int blanks,
+void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IERR, std::string_view routine, int blanks,
          std::string* name_out) {
   IERR = 0;
   RFIL73& f = rfil73();
