@@ -65,6 +65,10 @@ I8 read_link(I8 file, int precision, I8 pointer) {
     return w[0];
   }
   const I8 L = dhs::MDIP02(file);
+  // In a buffered block: in one look (a 4-byte link, or an 8-byte one on a word of its own).
+  if (I8 link = 0; (L == 1 || (L == 2 && pointer % 2 == 1)) &&
+                   dhs::read_held_integers(file, L == 1 ? pointer - 1 : (pointer - 1) / 2, 1, link) == 1)
+    return link;
   std::array<std::int32_t, 2> w{};
   I8 p = pointer - L;
   dhs::MARS02(file, p, L, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(L)));

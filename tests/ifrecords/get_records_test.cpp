@@ -263,6 +263,28 @@ TEST(GetRecords, SparseTablesWalkedAsEntryByEntry) {
       EXPECT_EQ(pass(true), by_entries) << g.name << " order " << order;
     }
   }
+  // A type-5 chain, its links read in one look as well.
+  I4 ierr = 0;
+  PTAB73("BNDISPL", std::array<I4, 3>{1, 1, 0}, 52, ierr);
+  for (int n = 0; n < 40; ++n) put("BNDISPL", F{7, 1, float(n), 0, 0, 1, 0});
+  const auto chain = [&](bool held) {
+    dhs::pool::held_reads() = held;
+    const std::int64_t use0 = dhs::dhscom().IUSE;
+    std::vector<float> seen;
+    SFIR73("BNDISPL", 1, ierr);
+    for (int n = 0; n < 50; ++n) {
+      F rec(7, -1.0f);
+      I4 nwr = 0, maxw = 7;
+      GREC73("BNDISPL", nwr, rec, maxw, ierr);
+      seen.insert(seen.end(), {float(ierr), rec[2]});
+      if (ierr != kMoreRecords && ierr != kLastRecord) break;
+    }
+    dhs::pool::held_reads() = true;
+    return std::pair(seen, dhs::dhscom().IUSE - use0);
+  };
+  const auto by_blocks = chain(false);
+  EXPECT_EQ(by_blocks.first.size(), 2u * 41);  // 40 records, then the end of the group
+  EXPECT_EQ(chain(true), by_blocks);
 }
 
 TEST(GetRecords, ByReferenceAndCounts) {
