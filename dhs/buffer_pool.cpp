@@ -159,15 +159,33 @@ bool& held_reads() {
 
 namespace {
 
+// Most buffers looked at on the owner's chain for a block whose hashing slot counts several buffers.
+constexpr std::int64_t SHORT_WALK = 8;
+
+// The buffer of block U of owner INDX when its hashing slot counts two or more buffers: the first of the
+// owner's chain with that address, as IBTS02's walk finds it, when it lies among the first few; 0 otherwise,
+// and for a slot of -1 (IBTS02 puts the buffer found into it) or anything IBTS02 would report.
+std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u) {
+  if (slot_word(INDX, u) > -2) return 0;
+  const std::int64_t most = std::min(SHORT_WALK, d().AREA.NRBUF);
+  std::int64_t steps = 0;
+  for (std::int64_t n = fwd(INDX); n != INDX; n = fwd(n)) {
+    if (++steps > most || n < INDX || n < 1) return 0;
+    if (address(n) == u) return n;
+  }
+  return 0;
+}
+
 // The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that is in a
 // buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it.
 std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
   const DHSCOM& b = d();
   const std::int64_t nwr = b.AREA.NWR;
   if (b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
-  const std::int64_t e = a % nwr;
+  const std::int64_t e = place_in_block(a, nwr);
   if (e + nw > nwr) return 0;
-  return held(INDX, a - e);
+  const std::int64_t n = held(INDX, a - e);
+  return n > 0 ? n : found_on_short_walk(INDX, a - e);
 }
 
 }  // namespace
@@ -186,7 +204,7 @@ std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::
   const std::int64_t n = held_block(INDX, a, nw);
   if (n <= 0) return {};
   note_reads(INDX, n, calls);
-  return data(n).subspan(static_cast<std::size_t>(a % d().AREA.NWR), static_cast<std::size_t>(nw));
+  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, d().AREA.NWR)), static_cast<std::size_t>(nw));
 }
 
 bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out) {
@@ -208,7 +226,7 @@ std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64
   note_reads(INDX, n, calls);  // the chain and stamps as the IBTS02 hit of each transfer leaves them
   owner(n) = INDX;
   length_word(INDX) = std::max(length_word(INDX), a + nw);
-  return data(n).subspan(static_cast<std::size_t>(a % d().AREA.NWR), static_cast<std::size_t>(nw));
+  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, d().AREA.NWR)), static_cast<std::size_t>(nw));
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).

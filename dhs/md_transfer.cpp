@@ -576,7 +576,7 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
   if (block_size_word(P) <= 0 || k1 > length_word(P)) return -1;
   const std::int64_t n = held_block(P, k1 - 1, 1);
   if (n <= 0) return -1;
-  const std::int64_t e = (k1 - 1) % nwr;  // the first word's place in the block
+  const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
   const std::span<const std::int64_t> block = data(n);
   const bool first_half = IPT % 2 == 0;
   std::int32_t first = 0;
@@ -593,6 +593,37 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
   b.IDIRCD = READ_DIRECTION;
   note_reads(P, n, calls);
   return NW;
+}
+
+std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64_t limit, std::int64_t& value) {
+  DHSCOM& b = d();
+  if (b.IERR != 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4 || limit < 1)
+    return 0;
+  const std::int64_t P = 19 * IFILE, code = packet_word(P, 13), nwr = b.AREA.NWR;
+  if (block_size_word(P) <= 0) return 0;
+  const bool halves = code / 1000 == 1;  // 4-byte integers: half-word IPT of word (IPT - 1) / 2 + 1
+  if (!halves && code % 1000 != 1) return 0;  // a word of another size is left to the transfer
+  const auto word_of = [halves](std::int64_t ipt) { return halves ? (ipt - 1) / 2 + 1 : ipt; };
+  const std::int64_t k1 = word_of(IPT), length = length_word(P);
+  if (k1 > length) return 0;
+  const std::int64_t n = held_block(P, k1 - 1, 1);
+  if (n <= 0) return 0;
+  const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
+  const std::int64_t room = std::min(length - k1 + 1, nwr - e);  // words from k1 on in the block and the file
+  const std::span<const std::int64_t> block = data(n).subspan(static_cast<std::size_t>(e));
+  std::int64_t count = 0, v = 0;
+  for (std::int64_t ipt = IPT; count < limit; ++ipt) {
+    const std::int64_t k = word_of(ipt) - k1;
+    if (k >= room) break;
+    const std::int64_t w = block[static_cast<std::size_t>(k)];
+    v = !halves ? w : ipt % 2 == 0 ? high_half(w) : low_half(w);
+    ++count;
+    if (v > 0) break;
+  }
+  value = v;
+  b.IDIRCD = READ_DIRECTION;
+  note_reads(P, n, count);  // one block read per integer, of either size
+  return count;
 }
 
 std::int64_t MDIP02(std::int64_t IFILE) {

@@ -52,6 +52,12 @@ inline std::span<std::int64_t> words(std::int64_t w, std::int64_t n) {
   return detail::stray_words();
 }
 
+/// A mod NWR for a word number A >= 0 and NWR >= 1: a mask when NWR is a power of two (the usual buffer
+/// sizes), so that finding a word's place in its block on the held-block paths costs no division.
+inline std::int64_t place_in_block(std::int64_t a, std::int64_t nwr) {
+  return (nwr & (nwr - 1)) == 0 ? (a & (nwr - 1)) : a % nwr;
+}
+
 inline std::int64_t& back(std::int64_t n) { return word(n - 2); }
 inline std::int64_t& fwd(std::int64_t n) { return word(n - 1); }
 inline std::int64_t& address(std::int64_t n) { return word(n); }

@@ -65,6 +65,10 @@ I8 read_link(I8 file, int precision, I8 pointer) {
     return w[0];
   }
   const I8 L = dhs::MDIP02(file);
+  // In a buffered block: in one look (a 4-byte link, or an 8-byte one on a word of its own).
+  if (I8 link = 0; (L == 1 || (L == 2 && pointer % 2 == 1)) &&
+                   dhs::read_held_integers(file, L == 1 ? pointer - 1 : (pointer - 1) / 2, 1, link) == 1)
+    return link;
   std::array<std::int32_t, 2> w{};
   I8 p = pointer - L;
   dhs::MARS02(file, p, L, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(L)));
@@ -87,7 +91,11 @@ double read_length(I8 file, int precision, I8 pointer) {
   return std::bit_cast<float>(w[0]);
 }
 
-I8 nint_length(double v) { return std::fabs(v) < 2.0e9 ? static_cast<I8>(std::llround(v)) : 0; }
+I8 nint_length(double v) {
+  if (!(std::fabs(v) < 2.0e9)) return 0;
+  const I8 whole = static_cast<I8>(v);
+  return static_cast<double>(whole) == v ? whole : static_cast<I8>(std::llround(v));  // a length is mostly whole
+}
 
 // N words of the record at POINTER into OUT, converted from the file's precision in pieces of the buffer.
 template <class Real>
@@ -101,16 +109,17 @@ bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out) {
       dhs::MARD02(file, p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
       for (I8 k = 0; k < m; ++k)
         out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<double>(w[static_cast<std::size_t>(k)]));
+    } else if constexpr (std::is_same_v<Real, float>) {
+      // The values keep their bits: read straight into the caller's reals (zeros where a failed read stops).
+      float* const to = out.data() + done;
+      std::memset(to, 0, static_cast<std::size_t>(m) * sizeof(float));
+      dhs::MARS02(file, p, m, std::span<std::int32_t>(reinterpret_cast<std::int32_t*>(to), static_cast<std::size_t>(m)));
     } else {
       std::array<std::int32_t, conversion_buffer> w;  // only the M words used are set
       std::fill_n(w.begin(), m, 0);
       dhs::MARS02(file, p, m, std::span<std::int32_t>(w.data(), static_cast<std::size_t>(m)));
-      if constexpr (std::is_same_v<Real, float>) {
-        std::memcpy(out.data() + done, w.data(), static_cast<std::size_t>(m) * sizeof(float));  // the same bits
-      } else {
-        for (I8 k = 0; k < m; ++k)
-          out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
-      }
+      for (I8 k = 0; k < m; ++k)
+        out[static_cast<std::size_t>(done + k)] = static_cast<Real>(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
     }
     if (dhs_failed()) return false;
   }
@@ -144,7 +153,7 @@ bool read_entry(I8 IND, I8 P, I8& value) {
   std::array<std::int64_t, 1> w{};
   I8 p = P;
   if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
-  else if (d.at(IND, IFTAB) > 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
+  else if (d.at(IND, IFTAB) > 0 && dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0]) == 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
 }
@@ -291,7 +300,7 @@ struct Get {
   std::span<Real> RDATA;
   I4& MAXW;
   I4& IERR;
-  std::string routine;  // "GREC73_R" or "GREC73"
+  std::string_view routine;  // "GREC73_R" or "GREC73"
   int trace_blanks;
 
   RDIR73& d = rdir73();
@@ -303,7 +312,7 @@ struct Get {
   std::array<I8, 3> indices() const { return {d.at(IND, IDSEQ), d.at(IND, IDSQ2), d.at(IND, IDSQ3)}; }
 
   void direct() {
-    if (f.print_switch > 3) print("     " + routine + ", IDGR: " + eight(NAME));
+    if (f.print_switch > 3) print("     " + std::string(routine) + ", IDGR: " + eight(NAME));
     detail::last_places().got = {};
     I4 s = 0;
     FGRI73(NAME, IND, NREF, GT, s);
@@ -326,6 +335,18 @@ struct Get {
         if (NREF <= 1) {
           const I8 i = d.at(IND, IDSEQ) + 1;
           if (i > d.at(IND, NWTAB)) return end_of_group(0, {0, 0, 0});
+          if (d.at(IND, IATAB) < 1 && d.at(IND, IFTAB) > 0) {
+            // The entries up to the next record, as far as one buffered block holds them, in one look.
+            I8 value = 0;
+            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), B + i, d.at(IND, NWTAB) - i + 1, value); k > 0) {
+              d.at(IND, IDSEQ) = i + k - 1;
+              if (value > 0) {
+                pointer = value;
+                break;
+              }
+              continue;
+            }
+          }
           d.at(IND, IDSEQ) = i;
           P = B + i;
         } else {
@@ -342,6 +363,23 @@ struct Get {
           if (NREF == 3) d.at(IND, IDSQ3) = x[2];
           if (!more) return end_of_group(0, x);
           P = B + (NREF == 2 ? (x[0] - 1) * D[1] + x[1] : ((x[0] - 1) * D[1] + (x[1] - 1)) * D[2] + x[2]);
+          // Where the last index runs fastest, the entries to the end of its row lie one after another: those
+          // up to the next record, as far as one buffered block holds them, in one look.
+          const std::size_t last = NREF == 2 ? 1 : 2;
+          const I8 order = d.at(IND, IORDER);
+          if ((order == 1 || (NREF == 3 && order == 2)) && d.at(IND, IATAB) < 1 && d.at(IND, IFTAB) > 0 &&
+              x[last] >= 1 && x[last] <= D[last]) {
+            I8 value = 0;
+            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value); k > 0) {
+              x[last] += k - 1;
+              d.at(IND, NREF == 2 ? IDSQ2 : IDSQ3) = x[last];
+              if (value > 0) {
+                pointer = value;
+                break;
+              }
+              continue;
+            }
+          }
         }
         I8 value = 0;
         if (!read_entry(IND, P, value)) {
@@ -883,7 +921,7 @@ struct SequentialGet {
 };
 
 template <class Real>
-void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IERR, const char* routine, int blanks,
+void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IERR, std::string_view routine, int blanks,
          std::string* name_out) {
   IERR = 0;
   RFIL73& f = rfil73();
@@ -911,13 +949,12 @@ void GREC73_R(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& 
 void GREC73_D(std::string& NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
   get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, &NAME);
 }
+// The name of a record read from a sequential file is not handed back through a string_view.
 void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR) {
-  std::string name(NAME);
-  GREC73(name, NWR, RDATA, MAXW, IERR);
+  get<float>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, nullptr);
 }
 void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
-  std::string name(NAME);
-  GREC73_D(name, NWR, RDATA, MAXW, IERR);
+  get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, nullptr);
 }
 
 void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,

@@ -40,7 +40,8 @@ template <class Real>
 I8 word_int(Real v) {
   const double d = static_cast<double>(v);
   if (!(std::fabs(d) < 9.0e18)) return d < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
-  return static_cast<I8>(std::llround(d));
+  const I8 whole = static_cast<I8>(d);
+  return static_cast<double>(whole) == d ? whole : static_cast<I8>(std::llround(d));  // mostly whole already
 }
 
 // The status of a failed data-handling step: the file is read only (-219 write, -319 allocation) gives
@@ -464,28 +465,32 @@ struct SequentialPut {
     return ios == 0 || fail(-kUnformattedWrite, ios);
   }
   // Formatted: values A..B (words) after a first field FIRST (the name or 8 blanks), four to a line. The
-  // lines are laid out in one buffer kept from call to call.
+  // lines, each with its end, are laid out in one buffer kept from call to call and written at once.
   bool lines(std::string_view first, I8 a, I8 b, int w) {
     if (w != 16 && w != 24) return true;  // other widths write nothing
     const int d = w == 24 ? 16 : 8;
+    const std::size_t head = std::max<std::size_t>(first.size(), 8), wide = static_cast<std::size_t>(w);
+    const std::size_t count = b >= a ? static_cast<std::size_t>(b - a + 1) : 0, rows = count == 0 ? 1 : (count + 3) / 4;
     static std::string buffer;
-    buffer.resize(std::max<std::size_t>(first.size(), 8) + 4 * static_cast<std::size_t>(w));
+    if (buffer.size() < head + rows * (8 + 4 * wide + 1)) buffer.resize(head + rows * (8 + 4 * wide + 1));
     char* const l = buffer.data();
     std::memcpy(l, first.data(), first.size());
     std::size_t used = first.size();
     int on_line = 0;
     for (I8 k = a; k <= b; ++k) {
       if (on_line == 4) {
-        if (!line(std::string_view(l, used))) return false;
-        std::memset(l, ' ', 8);
-        used = 8;
+        l[used] = '\n';
+        std::memset(l + used + 1, ' ', 8);
+        used += 9;
         on_line = 0;
       }
       ed::put_pe(l + used, word(k), w, d);
-      used += static_cast<std::size_t>(w);
+      used += wide;
       ++on_line;
     }
-    return line(std::string_view(l, used));
+    l[used++] = '\n';
+    const int ios = platform::recio::write_lines(static_cast<int>(slot.unit), std::string_view(l, used));
+    return ios == 0 || fail(-kFormattedWrite, ios);
   }
   // Unformatted: values as 4-byte reals at width 16 or below, 8-byte reals at 24.
   void append_values(std::vector<std::byte>& b, std::span<const double> v, bool wide) const {
@@ -686,8 +691,8 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
   IERR = 0;
   RFIL73& f = rfil73();
   const std::string_view type = f.output > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.output - 1)].type) : std::string_view();
-  Put<Real> p{NAME, NWR, RDATA, MAXW, IERR, field};
-  if (type.substr(0, 6) == "TREMAL") return p.direct();
+  // The direct-access state is set up only for the kinds that use it (a sequential put needs none).
+  if (type.substr(0, 6) == "TREMAL") return Put<Real>{NAME, NWR, RDATA, MAXW, IERR, field}.direct();
   const bool formatted = runenv::same_field(type, "FORMATTED");
   if (formatted || runenv::same_field(type, "UNFORMATTED")) {
     SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special, formatted,
@@ -695,7 +700,7 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
     return q.run();
   }
   print("     Impossible file type.");
-  p.fail(-kWrongFileType);
+  Put<Real>{NAME, NWR, RDATA, MAXW, IERR, field}.fail(-kWrongFileType);
 }
 
 }  // namespace

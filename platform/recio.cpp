@@ -470,6 +470,14 @@ int write_line(int unit, std::string_view line) {
   return write_bytes(*u, "\n", 1);
 }
 
+int write_lines(int unit, std::string_view text) {
+  if (unit < 0) return IOS_BAD_UNIT;
+  Unit* u = find(unit);
+  if (int s = check_sequential(u, Form::Formatted)) return s;
+  if (int s = prepare_write(*u)) return s;
+  return write_bytes(*u, text.data(), text.size());
+}
+
 namespace {
 
 /// After a CR: true when the line ends there (an LF, taken, or the end of the file); otherwise the

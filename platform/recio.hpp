@@ -90,6 +90,9 @@ void flush_all();
 // Formatted sequential: one record per text line, written with LF. Reading accepts LF, CR LF and a missing
 // last line end; the line comes back without its end.
 int write_line(int unit, std::string_view line);
+/// Several lines at once: TEXT holds whole lines, each with its LF; the file gets what write_line of each
+/// would give it, in one write.
+int write_lines(int unit, std::string_view text);
 int read_line(int unit, std::string& line);
 
 // Unformatted sequential: a 4-byte little-endian byte count before and after each record.

@@ -434,10 +434,24 @@ std::vector<std::int32_t> random_halves(std::int64_t IFILE, std::int64_t halves,
   return model;
 }
 
+// Halves in a file reaching two blocks past the hashing table's size: blocks 0 and 1 then share their
+// hashing slots with its last two blocks.
+std::int64_t clashing_halves() { return 2 * dhs::dhscom().AREA.NWR * (dhs::pool::hash_size() + 2); }
+
+// A random start for NW halves (NW below a block) in a file of HALVES from clashing_halves(): half the time
+// in block 0 or 1 or in one of the two blocks sharing their slots, so that slots count several buffers.
+std::int64_t clashing_place(std::mt19937& rng, std::int64_t halves, std::int64_t nw) {
+  const std::int64_t block_halves = 2 * dhs::dhscom().AREA.NWR, blocks = halves / block_halves;
+  if (rng() % 2 == 0) return 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(halves - nw + 1));
+  const std::int64_t block = rng() % 2 == 0 ? rng() % 2 : blocks - 2 + rng() % 2;
+  const std::int64_t at = block * block_halves + 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(block_halves));
+  return std::min(at, halves - nw + 1);
+}
+
 // Word and half-word reads and half-word writes at random places of file IFILE (packet P), the words checked against a model
 // of the file; every value read, pointer and chain state after each call goes into the result.
 std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
-  const std::int64_t P = 19 * IFILE, halves = 2 * 600;
+  const std::int64_t P = 19 * IFILE, halves = clashing_halves();
   std::mt19937 rng(11);
   std::vector<std::int32_t> model = random_halves(IFILE, halves, rng);
   std::int64_t ipt = 1;
@@ -445,7 +459,7 @@ std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
   std::vector<std::int64_t> out;
   for (int step = 0; step < 600; ++step) {
     const std::int64_t nw = 1 + static_cast<std::int64_t>(rng() % 70);
-    const std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(halves - nw + 1));
+    const std::int64_t at = clashing_place(rng, halves, nw);
     std::vector<std::int32_t> v(static_cast<std::size_t>(nw));
     ipt = at;
     if (rng() % 4 == 0) {  // whole words: two halves each
@@ -509,6 +523,7 @@ TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) { expect_held_as_blocks
 namespace {
 
 std::int64_t counted_hits = 0;  // records read_counted_halves took in one look at the pool
+std::int64_t integer_hits = 0;  // integers read_held_integers took in one look at the pool
 
 // Counted records at random places of file IFILE: read_counted_halves, and where it declines, MARS02 of the
 // first value then (when the count takes it) MARS02 of the values, as a record reader does. The count is
@@ -516,7 +531,7 @@ std::int64_t counted_hits = 0;  // records read_counted_halves took in one look 
 // Plain half-word reads in between move other blocks through the few buffers. Every count, value read,
 // status and chain state goes into the result.
 std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
-  const std::int64_t P = 19 * IFILE, halves = 2 * 600;
+  const std::int64_t P = 19 * IFILE, halves = clashing_halves();
   std::mt19937 rng(41);
   std::vector<std::int32_t> model = random_halves(IFILE, halves, rng);
   std::int64_t ipt = 1;
@@ -530,7 +545,7 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
     return n >= 90 ? -1 : std::min(n, static_cast<Room*>(context)->room);
   };
   for (int step = 0; step < 600; ++step) {
-    const std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(halves - 100));
+    const std::int64_t at = clashing_place(rng, halves, 100);
     Room room{static_cast<std::int64_t>(rng() % 90)};
     std::vector<std::int32_t> v(80, 0);
     std::int64_t n = dhs::read_counted_halves(IFILE, at, v, count, &room);
@@ -557,6 +572,31 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
       dhs::MARS02(IFILE, ipt, nw, w);
       out.insert(out.end(), w.begin(), w.end());
     }
+    {  // integers of 4 bytes (integer type 1) or of 8 up to the first positive one, as a table walk takes them
+      const bool four = rng() % 2 == 0;
+      dhs::pool::packet_word(P, 13) = four ? 1001 : 2001;
+      const std::int64_t size = four ? halves : halves / 2;
+      std::int64_t pos = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(size));
+      std::int64_t left = std::min<std::int64_t>(1 + rng() % 8, size - pos + 1), value = 0;
+      while (left > 0 && value <= 0) {
+        std::int64_t k = dhs::read_held_integers(IFILE, pos, left, value);
+        if (k > 0) {
+          integer_hits += k;
+        } else {
+          std::array<std::int64_t, 1> w{};
+          ipt = pos;
+          dhs::MARI02(IFILE, ipt, 1, w);
+          value = w[0];
+          k = 1;
+        }
+        const std::size_t h = static_cast<std::size_t>(four ? pos + k - 2 : 2 * (pos + k - 2));
+        EXPECT_EQ(value, four ? model[h] : halves_of(model[h], model[h + 1])) << step;
+        pos += k;
+        left -= k;
+      }
+      out.insert(out.end(), {value, pos});  // where the walk stops, however many it took at once
+      dhs::pool::packet_word(P, 13) = 2001;
+    }
     out.push_back(dhs::dhscom().IERR);
     out.push_back(dhs::dhscom().IDIRCD);
     const std::vector<std::int64_t> c = chain_view(P, use0);
@@ -568,11 +608,13 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
 }  // namespace
 
 // A counted record read in one look at a buffered block gives the count, values and pool state (chain order,
-// stamps, use counter) of the block reads of its first value and its values; it is taken often.
+// stamps, use counter) of the block reads of its first value and its values; so does one integer of either
+// size read in one look. Both are taken often.
 TEST(BufferPool, CountedRecordReadsLeaveThePoolAsBlockReads) {
-  counted_hits = 0;
+  counted_hits = integer_hits = 0;
   expect_held_as_blocks(counted_script);
   EXPECT_GT(counted_hits, 100);
+  EXPECT_GT(integer_hits, 100);
 }
 
 namespace {

@@ -161,19 +161,22 @@ namespace {
 // Records of 4-byte values read in one look at a buffered block (with the pool's held reads on) give what
 // reading their length and then their values block by block gives: values, counts and statuses of records
 // of many lengths, cut at many widths, across block ends and beyond the conversion buffer, and a destroyed one.
+// The table has runs of empty entries, walked over in one look where a buffered block holds them.
 TEST(GetRecords, HeldRecordReadsAsBlockReads) {
   dhs_test::Listing listing;
   start(listing.path());
   I4 ierr = 0;
-  const std::array<I4, 3> dims{80, 0, 0};
-  PTAB73("MYLENS", dims, 1, ierr);
   std::mt19937 rng(5);
+  std::vector<int> at{1};
+  while (at.size() < 80) at.push_back(at.back() + 1 + (rng() % 3 == 0 ? static_cast<int>(rng() % 40) : 0));
+  const std::array<I4, 3> dims{at.back(), 0, 0};
+  PTAB73("MYLENS", dims, 1, ierr);
   std::vector<F> records;
-  for (int i = 1; i <= 80; ++i) {
-    F rec(1 + rng() % (rng() % 8 == 0 ? 1300 : 60));
+  for (const int i : at) {
+    F rec(2 + rng() % (rng() % 8 == 0 ? 1300 : 60));  // the length and at least the reference
     for (float& v : rec) v = static_cast<float>(rng() % 100000) / 8;
     rec[0] = static_cast<float>(rec.size());
-    if (rec.size() > 1) rec[1] = static_cast<float>(i);
+    rec[1] = static_cast<float>(i);
     put("MYLENS", rec);
     records.push_back(rec);
   }
@@ -204,6 +207,84 @@ TEST(GetRecords, HeldRecordReadsAsBlockReads) {
   const std::vector<float> by_blocks = pass(false);
   EXPECT_EQ(pass(true), by_blocks);
   EXPECT_EQ(by_blocks[0], static_cast<float>(-kRecordDestroyed));
+}
+
+// Sparse tables of two and three references walked in every order with the pool's held reads off (every
+// entry read on its own) and on (runs of empty entries passed in one look): the same records in the order
+// the walk's indices give, and as many block reads.
+TEST(GetRecords, SparseTablesWalkedAsEntryByEntry) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  std::mt19937 rng(17);
+  struct Group {
+    std::string name;
+    std::array<I4, 3> dims;
+    I4 nref, orders;
+  };
+  for (const Group& g : {Group{"MYPAIRS", {5, 700, 0}, 2, 2}, Group{"MYTRIPLE", {3, 4, 300}, 3, 3}}) {
+    I4 ierr = 0;
+    PTAB73(g.name, g.dims, g.nref, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::vector<std::array<int, 3>> refs;  // of the records put, about one entry in twenty
+    for (int i = 1; i <= g.dims[0]; ++i)
+      for (int j = 1; j <= g.dims[1]; ++j)
+        for (int k = 1; k <= std::max(g.dims[2], 1); ++k)
+          if (rng() % 20 == 0) {
+            refs.push_back({i, j, g.nref == 3 ? k : 0});
+            put(g.name, F{8, float(i), float(j), g.nref == 3 ? float(k) : 0.5f, 1, 2, 3, 4});
+          }
+    for (I4 order = 1; order <= g.orders; ++order) {
+      // The walk's order: the fastest index last in the key.
+      std::vector<std::array<int, 3>> want = refs;
+      const auto key = [&](const std::array<int, 3>& r) -> std::array<int, 3> {
+        if (order == 1) return r;
+        if (g.nref == 2) return {r[1], r[0], 0};
+        return order == 2 ? std::array<int, 3>{r[1], r[0], r[2]} : std::array<int, 3>{r[2], r[1], r[0]};
+      };
+      std::ranges::sort(want, {}, key);
+      const auto pass = [&](bool held) {
+        dhs::pool::held_reads() = held;
+        const std::int64_t use0 = dhs::dhscom().IUSE;
+        std::vector<std::array<int, 3>> seen;
+        SFIR73(g.name, order, ierr);
+        for (;;) {
+          F rec(10, 0.0f);
+          I4 nwr = 0, maxw = 10;
+          GREC73(g.name, nwr, rec, maxw, ierr);
+          if (ierr != 0) break;
+          seen.push_back({int(rec[1]), int(rec[2]), g.nref == 3 ? int(rec[3]) : 0});
+        }
+        EXPECT_EQ(ierr, kEndOfGroup) << g.name << " order " << order;
+        dhs::pool::held_reads() = true;
+        return std::pair(seen, dhs::dhscom().IUSE - use0);
+      };
+      const auto by_entries = pass(false);
+      EXPECT_EQ(by_entries.first, want) << g.name << " order " << order;
+      EXPECT_EQ(pass(true), by_entries) << g.name << " order " << order;
+    }
+  }
+  // A type-5 chain, its links read in one look as well.
+  I4 ierr = 0;
+  PTAB73("BNDISPL", std::array<I4, 3>{1, 1, 0}, 52, ierr);
+  for (int n = 0; n < 40; ++n) put("BNDISPL", F{7, 1, float(n), 0, 0, 1, 0});
+  const auto chain = [&](bool held) {
+    dhs::pool::held_reads() = held;
+    const std::int64_t use0 = dhs::dhscom().IUSE;
+    std::vector<float> seen;
+    SFIR73("BNDISPL", 1, ierr);
+    for (int n = 0; n < 50; ++n) {
+      F rec(7, -1.0f);
+      I4 nwr = 0, maxw = 7;
+      GREC73("BNDISPL", nwr, rec, maxw, ierr);
+      seen.insert(seen.end(), {float(ierr), rec[2]});
+      if (ierr != kMoreRecords && ierr != kLastRecord) break;
+    }
+    dhs::pool::held_reads() = true;
+    return std::pair(seen, dhs::dhscom().IUSE - use0);
+  };
+  const auto by_blocks = chain(false);
+  EXPECT_EQ(by_blocks.first.size(), 2u * 41);  // 40 records, then the end of the group
+  EXPECT_EQ(chain(true), by_blocks);
 }
 
 TEST(GetRecords, ByReferenceAndCounts) {

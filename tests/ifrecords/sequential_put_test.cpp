@@ -100,6 +100,30 @@ TEST(SequentialPut, FormattedLayoutsAndCuts) {
                    "MYDATA    3.0000000000000000E+00  5.0000000000000000E-01 -2.0000000000000000E+00"}));
 }
 
+// A formatted file whose writes fail (a full device): the put that meets the failure reports it, once.
+TEST(SequentialPut, FailedFormattedWriteIsReported) {
+  dhs_test::Listing listing;
+  connect(listing, "FORMATTED", "out.vif");
+  platform::recio::close(31);
+  platform::recio::OpenSpec spec;
+  spec.file = "/dev/full";
+  ASSERT_EQ(platform::recio::open(31, spec), 0);
+  listing.lines();
+  F rec = counting(1000);
+  I4 ierr = 0, puts = 0;
+  while (ierr == 0 && puts < 100) {  // the stream's buffer fills within a few puts
+    I4 maxw = 1000;
+    ierr = put("MYDATA", rec, maxw);
+    ++puts;
+  }
+  EXPECT_EQ(ierr, -kFormattedWrite);
+  const Lines l = listing.lines();
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[0], "     Error writing to formatted results file.");
+  EXPECT_EQ(l[1], "     Fortran I/O Status value:   608");
+  platform::recio::close(31);
+}
+
 TEST(SequentialPut, UnformattedRecordsAndControlRecords) {
   dhs_test::Listing listing;
   const std::string file = connect(listing, "UNFORMATTED", "out.viu");
