@@ -165,8 +165,8 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     detail::Placement place;
     detail::AreaMemo memo;
     I4 cursor = -1;
+    detail::ElementData D;  // one element at a time, cleared after each
     for (;;) {
-      detail::ElementData D;
       step.call("GNXELX");
       setup::GNXELX(cursor, 1, D.IHREF, D.IELX, D.IEL, step.status);
       if (cursor == -1 || step.status != 0) {
@@ -206,6 +206,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
             grid.entries.push_back({bin, D.IEL, D.IHREF});
             largest = std::max(largest, c);
           }
+      detail::clear_prepared(D, searched);
     }
   };
   try {

@@ -211,6 +211,17 @@ I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placeme
   return prepare_class_data(D, P, texts.routine, memo);
 }
 
+void clear_prepared(ElementData& D, const Searched& S) {
+  if (S.shell || S.beam) {
+    D = ElementData{};
+    return;
+  }
+  const auto nn = static_cast<std::size_t>(std::clamp<I4>(D.NN, 0, 27));
+  std::fill_n(D.nodes.begin(), nn, 0);
+  for (std::array<double, 28>* a : {&D.xl, &D.yl, &D.zl, &D.xt, &D.yt, &D.zt}) std::fill_n(a->begin(), nn, 0.0);
+  D.IHREF = D.IELX = D.IEL = D.IELTYP = D.cls = D.NN = 0;
+}
+
 void element_box(const ElementData& D, const Searched& S, float half, float lo[3], float hi[3]) {
   for (int c = 0; c < 3; ++c) lo[c] = 1e30f, hi[c] = -1e30f;
   if (!S.any()) return;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +66,17 @@ struct ElementSearch {
     float size = 0;
   };
   enum class Phase { kFailed, kDropped, kReady };
+
+  /// The one Prepared a candidate is prepared in, as value-initialised (the last preparation cleared).
+  static Prepared& scratch() {
+    static Prepared E;
+    detail::clear_prepared(E.D, E.S);
+    E.S = {};
+    std::fill_n(E.lo, 3, 0.0f);
+    std::fill_n(E.hi, 3, 0.0f);
+    E.size = 0;
+    return E;
+  }
 
   /// The candidate's element: records, class, nodes, class data and its pre-check box. kFailed with
   /// STATUS set (the search ends), kDropped when no node can match it.
@@ -134,9 +144,10 @@ struct ElementSearch {
     const detail::PreparedSolids::Slot* slot = nullptr;
     const Phase taken = take_prepared(IHREF, IEL, known, slot);
     if (taken == Phase::kFailed) return true;
-    std::optional<Prepared> own;
+    Prepared* own = nullptr;
     if (taken != Phase::kReady) {
-      Prepared& E = own.emplace();
+      own = &scratch();
+      Prepared& E = *own;
       const Phase phase = prepare(IHREF, IELX, IEL, E);
       if (phase == Phase::kFailed) return true;
       if (known != nullptr) {
@@ -157,7 +168,7 @@ struct ElementSearch {
     I4 s = 0;
     // Location in natural coordinates.
     std::array<float, 4> top{XYZ[0], XYZ[1], XYZ[2], 1.0f}, local{};
-    iftoolkit::MTXMUL(place.R, top, local, 4, 4, 1);
+    if (!solid) iftoolkit::MTXMUL(place.R, top, local, 4, 4, 1);  // solids are located at the top level
     const std::span<const double> xl(D.xl), yl(D.yl), zl(D.zl), xt(D.xt), yt(D.yt), zt(D.zt);
     const std::span<const double> radius(D.radius), thick(D.thick), unit(D.unit_local);
     double XI = 0, ET = 0, ZE = 0;
