@@ -117,13 +117,10 @@ I4 halving_search(double C, std::span<const double> S, I4 N) {
   for (I4 step = 1; step <= N; ++step) {
     const std::int64_t size = step < N ? std::int64_t{1} << (N - 1 - step) : 0;
     const std::int64_t at = std::clamp<std::int64_t>(k, 1, static_cast<std::int64_t>(S.size()));
-    if (S[static_cast<std::size_t>(at - 1)] > C) {
-      section = k;
-      k -= size;
-    } else {
-      section = k + 1;
-      k += size;
-    }
+    // Below the boundary: section k, step down; else section k + 1, step up (no branch on the data).
+    const std::int64_t below = S[static_cast<std::size_t>(at - 1)] > C ? 1 : 0;
+    section = k + 1 - below;
+    k += size - 2 * size * below;
   }
   return static_cast<I4>(section);
 }

@@ -217,8 +217,11 @@ void clear_prepared(ElementData& D, const Searched& S) {
     return;
   }
   const auto nn = static_cast<std::size_t>(std::clamp<I4>(D.NN, 0, 27));
-  std::fill_n(D.nodes.begin(), nn, 0);
-  for (std::array<double, 28>* a : {&D.xl, &D.yl, &D.zl, &D.xt, &D.yt, &D.zt}) std::fill_n(a->begin(), nn, 0.0);
+  for (std::size_t k = 0; k < nn; ++k) {
+    D.nodes[k] = 0;
+    D.xl[k] = D.yl[k] = D.zl[k] = 0.0;
+    D.xt[k] = D.yt[k] = D.zt[k] = 0.0;
+  }
   D.IHREF = D.IELX = D.IEL = D.IELTYP = D.cls = D.NN = 0;
 }
 
