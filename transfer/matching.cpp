@@ -267,7 +267,7 @@ void build_walk_index(I4 tag, float TOL, bool binned) {
   for (;;) {
     setup::GNXELX(cursor, tag, iref, iext, iint, s);
     if (cursor == -1 || s != 0) break;
-    ElementSearch::Prepared E;
+    ElementSearch::Prepared& E = ElementSearch::scratch();
     const ElementSearch::Phase phase = S.prepare(iref, iext, iint, E);
     if (phase == ElementSearch::Phase::kFailed) {
       w.stops = true;
