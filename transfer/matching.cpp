@@ -191,7 +191,6 @@ struct ElementSearch {
     if (s != 0) return false;  // the library has said why; the node may lie in a later element
     elemgeom::CHCK30(LMATCH, XI, ET, ZE, epspnd, D.IELTYP, IEL, IW, 0, s);
     if (LMATCH == 0) return false;
-    Match C;
     if (p.CONT_SEARCH) {
       const float eps = iftoolkit::RMACON(4);
       if (solid)
@@ -201,9 +200,7 @@ struct ElementSearch {
         elemgeom::DIST30(INSIDE, SMALLER, local[0], local[1], local[2], XI, ET, ZE, xl, yl, zl, unit, radius, radius,
                          thick, DMIN, beam ? 2.0 * eps / size : double(epspnd), D.IELTYP, IEL, IW, 0, s);
       if (INSIDE == 0 && SMALLER == 0) return false;
-      C.DIST = float(DMIN);
     }
-    C.IHREF = IHREF, C.IELX = D.IELX, C.IEL = IEL, C.IELTYP = D.IELTYP, C.NN = D.NN;
     std::array<double, 36> DMAT{};
     if (solid && D.IELTYP == 21) {
       callee = "KDDMAT";
@@ -227,6 +224,12 @@ struct ElementSearch {
                        D.IELTYP, IEL, D.NN, IW, 0, status);
     }
     if (status != 0) return true;
+    // The match that ends the search is written into M, which holds the value-initialised match until then;
+    // a provisional best into BEST afresh.
+    const bool ends = !p.CONT_SEARCH || INSIDE != 0;
+    Match& C = ends ? M : (best = Match{});
+    if (p.CONT_SEARCH) C.DIST = float(DMIN);
+    C.IHREF = IHREF, C.IELX = D.IELX, C.IEL = IEL, C.IELTYP = D.IELTYP, C.NN = D.NN;
     C.NWDOF = nwdof;
     if (nwdof == 6 || nwdof == 3) {
       for (std::size_t k = 0; k < nn * static_cast<std::size_t>(nwdof * nwdof); ++k) C.RNMAT[k] = float(rnmat[k]);
@@ -235,14 +238,8 @@ struct ElementSearch {
     }
     for (std::size_t k = 0; k < nn; ++k) C.IENOD[k] = D.nodes[k];
     C.TRAN = place.Rinv;
-    if (!p.CONT_SEARCH || INSIDE != 0) {
-      M = C;
-      have_best = false;
-      return true;
-    }
-    best = C;  // strictly nearer than every earlier candidate (ties keep the earlier)
-    have_best = true;
-    return false;
+    have_best = !ends;  // a best is strictly nearer than every earlier candidate (ties keep the earlier)
+    return ends;
   }
 
   void finish() {
