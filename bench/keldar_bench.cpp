@@ -644,6 +644,9 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     if (nc.hits + nc.misses > 0)
       std::fprintf(w.out, " | centre steps %llu of %llu from the cache", static_cast<unsigned long long>(nc.hits),
                    static_cast<unsigned long long>(nc.hits + nc.misses));
+    std::fprintf(w.out, " | %llu candidates, %llu location steps",
+                 static_cast<unsigned long long>(transfer::search_counts().candidates),
+                 static_cast<unsigned long long>(elemgeom::location_steps()));
     leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + 2) && worst < 1e-6);
   }
 }

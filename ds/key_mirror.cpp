@@ -1,7 +1,8 @@
 // ds/key_mirror.cpp: the counted B-tree behind the held key indexes, and their registry. Leaves hold up to
 // kLeafMax elements of `width` words, inner nodes up to kInnerMax children and the entry count of each; a full node splits in
 // halves, an emptied node goes, and a root with one child gives way to it. Positions are found by walking
-// the counts, so every operation visits O(log n) nodes.
+// the running totals of the children's counts (a halving search in each inner node), so every operation
+// visits O(log n) nodes.
 #include "ds/key_mirror.hpp"
 
 #include <algorithm>
@@ -19,13 +20,24 @@ struct EntryRope::Node {
   std::int32_t count = 0;                   // elements under the node
   std::vector<std::int32_t> entries;        // a leaf's elements, `width` words each
   std::vector<std::unique_ptr<Node>> kids;  // an inner node's children
-  std::vector<std::int32_t> counts;         // and their element counts
+  std::vector<std::int32_t> ends;           // and the running totals of their element counts
 
-  // The child holding 0-based position i (i < count, or i == count to append), i made relative to it.
+  // The child holding 0-based position i (i < count, or i == count to append: the last child), i made
+  // relative to it.
   std::size_t child_of(std::int32_t& i) const {
-    std::size_t c = 0;
-    for (; c + 1 < counts.size() && i >= counts[c]; ++c) i -= counts[c];
+    const auto c = static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end() - 1, i) - ends.begin());
+    if (c > 0) i -= ends[c - 1];
     return c;
+  }
+  // The running totals from the children's counts.
+  void total() {
+    ends.resize(kids.size());
+    std::int32_t sum = 0;
+    for (std::size_t c = 0; c < kids.size(); ++c) ends[c] = sum += kids[c]->count;
+  }
+  // One element more (D 1) or less (D -1) under child C.
+  void add(std::size_t c, std::int32_t d) {
+    for (std::size_t k = c; k < ends.size(); ++k) ends[k] += d;
   }
 
   // Splits off the upper half of an overfull node.
@@ -40,10 +52,10 @@ struct EntryRope::Node {
     } else {
       const std::ptrdiff_t half = static_cast<std::ptrdiff_t>(kids.size() / 2);
       std::move(kids.begin() + half, kids.end(), std::back_inserter(right->kids));
-      right->counts.assign(counts.begin() + half, counts.end());
       kids.erase(kids.begin() + half, kids.end());
-      counts.erase(counts.begin() + half, counts.end());
-      for (std::int32_t n : right->counts) right->count += n;
+      total();
+      right->total();
+      right->count = right->ends.back();
     }
     count -= right->count;
     return right;
@@ -68,12 +80,11 @@ struct EntryRope::Node {
     }
     const std::size_t c = child_of(i);
     if (auto sibling = kids[c]->insert(i, e, width, landed, offset)) {
-      counts[c] = kids[c]->count;
-      counts.insert(counts.begin() + static_cast<std::ptrdiff_t>(c) + 1, sibling->count);
       kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(sibling));
+      total();
       if (kids.size() > kInnerMax) return split(width);
     } else {
-      ++counts[c];
+      add(c, 1);
     }
     return nullptr;
   }
@@ -89,9 +100,10 @@ struct EntryRope::Node {
     }
     const std::size_t c = child_of(i);
     kids[c]->erase(i, out, width);
-    if (--counts[c] == 0) {
+    add(c, -1);
+    if (kids[c]->count == 0) {
       kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(c));
-      counts.erase(counts.begin() + static_cast<std::ptrdiff_t>(c));
+      ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(c));
     }
   }
 
@@ -99,10 +111,11 @@ struct EntryRope::Node {
     if (leaf)
       return entries.size() == width * static_cast<std::size_t>(count) && static_cast<std::size_t>(count) <= kLeafMax;
     std::int32_t sum = 0;
-    if (counts.size() != kids.size() || kids.size() > kInnerMax) return false;
+    if (ends.size() != kids.size() || kids.empty() || kids.size() > kInnerMax) return false;
     for (std::size_t c = 0; c < kids.size(); ++c) {
-      if (!kids[c] || kids[c]->count == 0 || kids[c]->count != counts[c] || !kids[c]->consistent(width)) return false;
-      sum += counts[c];
+      if (!kids[c] || kids[c]->count == 0 || !kids[c]->consistent(width)) return false;
+      sum += kids[c]->count;
+      if (ends[c] != sum) return false;
     }
     return sum == count;
   }
@@ -141,9 +154,9 @@ void EntryRope::insert(std::int32_t i, std::span<const std::int32_t> e) {
     auto root = std::make_unique<Node>();
     root->leaf = false;
     root->count = root_->count + sibling->count;
-    root->counts = {root_->count, sibling->count};
     root->kids.push_back(std::move(root_));
     root->kids.push_back(std::move(sibling));
+    root->total();
     root_ = std::move(root);
   }
 }

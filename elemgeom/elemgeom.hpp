@@ -215,10 +215,14 @@ struct NewtonStart {
   std::array<double, 3> p{};
   std::array<double, 9> ajinv{};
   I4 status = 0;
+  double size = -1;  // the element's size (largest distance of a node from node 1)
 };
 /// Below print switch 2 that step is kept, keyed by the exact bits of the 24 node coordinate words (XG 8,
-/// YG 8, ZG 8; invariants in elemgeom/newton_location.cpp).
-using NewtonStartCache = ExactKeyCache<24, NewtonStart>;
+/// YG 8, ZG 8; invariants in elemgeom/newton_location.cpp). FUSED false: every step below print switch 3
+/// calls XYZ08 and LHJA30 rather than the inline step with their words (the tests compare both ways).
+struct NewtonStartCache : ExactKeyCache<24, NewtonStart> {
+  bool fused = true;
+};
 NewtonStartCache& newton_start_cache();
 
 // ---- interpolation weights ---------------------------------------------------------------------------

@@ -9,10 +9,17 @@
 namespace elemgeom {
 
 /// The slot of a cache of SLOTS slots for a key of N words (their exact bits).
+/// Four independent FNV-style lanes over words i, i+4, ... keep the chain of multiplications short.
 inline std::size_t key_slot(const std::uint64_t* key, std::size_t n, std::size_t slots) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (std::size_t i = 0; i < n; ++i) h = (h ^ key[i]) * 1099511628211ull;
-  return (h ^ (h >> 29)) % slots;
+  constexpr std::uint64_t prime = 1099511628211ull;
+  std::uint64_t h[4] = {14695981039346656037ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4)
+    for (std::size_t j = 0; j < 4; ++j) h[j] = (h[j] ^ key[i + j]) * prime;
+  for (; i < n; ++i) h[0] = (h[0] ^ key[i]) * prime;
+  std::uint64_t r = h[0];
+  for (std::size_t j = 1; j < 4; ++j) r = (r ^ (r >> 29) ^ h[j]) * prime;
+  return (r ^ (r >> 29)) % slots;
 }
 
 /// A cache of VALUEs keyed by N words of exact bits, one slot per hash (a miss takes the slot over).

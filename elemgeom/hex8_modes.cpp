@@ -315,16 +315,17 @@ ModesCache& modes_cache() {
 
 void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 IDE, I4 IW, I4 IPSW,
                        I4& IERR) {
-  // LHEX31's work arrays, set up only where it runs (a hit needs none).
+  // LHEX31's work arrays, set up only where it runs (a hit needs none). Left unset for a miss: without SK
+  // the work writes every word of them it reads (KF zeroed first, EB and A2 filled before they are read).
   struct Work {
-    std::array<double, 576> sk{};
-    std::array<double, 81> a2{};
-    std::array<double, LD * LD> kf{};
-    std::array<double, 6 * LD> eb{};
+    std::array<double, 576> sk;
+    std::array<double, 81> a2;
+    std::array<double, LD * LD> kf;
+    std::array<double, 6 * LD> eb;
   };
   ModesCache& c = modes_cache();
   if (!c.enabled || IPSW >= 2 || EMAT.size() < 36 || XG.size() < 8 || YG.size() < 8 || ZG.size() < 8) {
-    Work w;
+    Work w{};
     LHEX31(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR);
     return;
   }

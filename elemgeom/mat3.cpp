@@ -1,22 +1,7 @@
-// elemgeom/mat3.cpp: cofactor matrices of 3 x 3 and 4 x 4 systems.
+// elemgeom/mat3.cpp: determinant and cofactor matrix of 4 x 4 systems.
 #include "elemgeom/mat3.hpp"
 
 namespace elemgeom {
-
-M3 adjugate3(const M3& a) {
-  M3 r{};
-  // cofactor (i, j) goes to (j, i)
-  at(r, 1, 1) = at(a, 2, 2) * at(a, 3, 3) - at(a, 2, 3) * at(a, 3, 2);
-  at(r, 2, 1) = at(a, 2, 3) * at(a, 3, 1) - at(a, 2, 1) * at(a, 3, 3);
-  at(r, 3, 1) = at(a, 2, 1) * at(a, 3, 2) - at(a, 2, 2) * at(a, 3, 1);
-  at(r, 1, 2) = at(a, 1, 3) * at(a, 3, 2) - at(a, 1, 2) * at(a, 3, 3);
-  at(r, 2, 2) = at(a, 1, 1) * at(a, 3, 3) - at(a, 1, 3) * at(a, 3, 1);
-  at(r, 3, 2) = at(a, 1, 2) * at(a, 3, 1) - at(a, 1, 1) * at(a, 3, 2);
-  at(r, 1, 3) = at(a, 1, 2) * at(a, 2, 3) - at(a, 1, 3) * at(a, 2, 2);
-  at(r, 2, 3) = at(a, 1, 3) * at(a, 2, 1) - at(a, 1, 1) * at(a, 2, 3);
-  at(r, 3, 3) = at(a, 1, 1) * at(a, 2, 2) - at(a, 1, 2) * at(a, 2, 1);
-  return r;
-}
 
 namespace {
 

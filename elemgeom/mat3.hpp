@@ -21,7 +21,21 @@ inline double det3(const M3& a) {
 }
 
 /// The transposed cofactor matrix: adj(i, j) = cofactor(j, i), so that a^-1 = adj / det.
-M3 adjugate3(const M3& a);
+inline M3 adjugate3(const M3& a) {
+  M3 r{};
+  // cofactor (i, j) goes to (j, i)
+  at(r, 1, 1) = at(a, 2, 2) * at(a, 3, 3) - at(a, 2, 3) * at(a, 3, 2);
+  at(r, 2, 1) = at(a, 2, 3) * at(a, 3, 1) - at(a, 2, 1) * at(a, 3, 3);
+  at(r, 3, 1) = at(a, 2, 1) * at(a, 3, 2) - at(a, 2, 2) * at(a, 3, 1);
+  at(r, 1, 2) = at(a, 1, 3) * at(a, 3, 2) - at(a, 1, 2) * at(a, 3, 3);
+  at(r, 2, 2) = at(a, 1, 1) * at(a, 3, 3) - at(a, 1, 3) * at(a, 3, 1);
+  at(r, 3, 2) = at(a, 1, 2) * at(a, 3, 1) - at(a, 1, 1) * at(a, 3, 2);
+  at(r, 1, 3) = at(a, 1, 2) * at(a, 2, 3) - at(a, 1, 3) * at(a, 2, 2);
+  at(r, 2, 3) = at(a, 1, 3) * at(a, 2, 1) - at(a, 1, 1) * at(a, 2, 3);
+  at(r, 3, 3) = at(a, 1, 1) * at(a, 2, 2) - at(a, 1, 2) * at(a, 2, 1);
+  return r;
+}
+
 /// Determinant of a 4 x 4 matrix by cofactors along its first row.
 double det4(const M4& a);
 /// The transposed cofactor matrix of a 4 x 4 matrix.

@@ -41,9 +41,9 @@ struct Eval {
   I4 status = 0;
 };
 
-// The nodes relative to node 1 (0-based node K at K), for the point routines.
+// The nodes relative to node 1 (0-based node K at K), for the point routines; words from N on are unset.
 struct Relative {
-  std::array<double, 27> x{}, y{}, z{};
+  std::array<double, 27> x, y, z;
   std::size_t n = 0;
   Relative(Reals XG, Reals YG, Reals ZG, std::size_t count) : n(count) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -60,7 +60,7 @@ struct Relative {
 // The call's data and its report lines.
 struct Locate {
   Family family;
-  std::string name;
+  const char* name;
   Reals XG, YG, ZG;
   std::size_t nodes;     // node lines printed
   Reals th1, th2;        // beams THY, THZ; shells THICK; solids none
@@ -80,14 +80,14 @@ struct Locate {
     return family == Family::Beam ? "BEAM" : family == Family::Shell ? "SHELL" : "SOLID";
   }
   std::string leaving() const {
-    return " LEAVING " + name + " FOR (" + kind() + ") ELEMENT NO:" + iw(IEL, 8) + " OF TYPE:" + iw(IELTYP, 4);
+    return " LEAVING " + std::string(name) + " FOR (" + kind() + ") ELEMENT NO:" + iw(IEL, 8) + " OF TYPE:" + iw(IELTYP, 4);
   }
 
   void entry() const {
     if (IPSW < 2) return;
     const Out out = o();
     out.blank(3);
-    out.line(" ENTERING " + name + " FOR ELEMENT NO:" + iw(IEL, 8));
+    out.line(" ENTERING " + std::string(name) + " FOR ELEMENT NO:" + iw(IEL, 8));
     out.blank();
     std::string head = "            NODE         XG         YG         ZG    ";
     if (family == Family::Solid) {
@@ -137,7 +137,7 @@ struct Locate {
     if (IPSW < 0) return;
     const Out out = o();
     out.blank(3);
-    out.line(" *** ERROR RETURN FROM " + name + " ***");
+    out.line(" *** ERROR RETURN FROM " + std::string(name) + " ***");
     out.blank();
     out.line("     ERROR FLAG =" + iw(status, 4));
     out.line(std::string("    NOT POSSIBLE TO FIND XI, ET AND ZE. ") + cause + " XI,ET,ZE:");
@@ -288,16 +288,52 @@ Eval eval_jaci(const Locate& L, const Coords& x, Point point, Derivs derivs) {
   return e;
 }
 
+// The 8-node hexahedron's point at X from the nodes relative to node 1 (RX, RY, RZ) and its Jacobian from
+// the nodes as given, with the inverse when the determinant is positive (zero otherwise): the words of
+// XYZ08 and LHJA30 (IOPT 1), by the same operations in the same order, without their calls and checks.
+void hex8_step(const Relative& R, Reals XG, Reals YG, Reals ZG, const Coords& x, V3& p, M3& ajinv, double& detj) {
+  const double xi = x[0], et = x[1], ze = x[2];
+  double px = 0, py = 0, pz = 0;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const double n = (1 + xi * Hex8::xi_sign[k]) * (1 + et * Hex8::et_sign[k]) * (1 + ze * Hex8::ze_sign[k]) / 8;
+    px += n * R.x[k];
+    py += n * R.y[k];
+    pz += n * R.z[k];
+  }
+  p = {px, py, pz};
+  M3 aj{};
+  const double* xyz[3] = {XG.data(), YG.data(), ZG.data()};
+  for (int c = 0; c < 3; ++c) {
+    const double* v = xyz[c];
+    const double x1 = v[0], x2 = v[1], x3 = v[2], x4 = v[3], x5 = v[4], x6 = v[5], x7 = v[6], x8 = v[7];
+    at(aj, 1, c + 1) = (((x1 - x2) * (1 + et) - (x3 - x4) * (1 - et)) * (1 - ze) +
+                        ((x5 - x6) * (1 + et) - (x7 - x8) * (1 - et)) * (1 + ze)) / 8;
+    at(aj, 2, c + 1) = (((x2 - x3) * (1 - xi) + (x1 - x4) * (1 + xi)) * (1 - ze) +
+                        ((x6 - x7) * (1 - xi) + (x5 - x8) * (1 + xi)) * (1 + ze)) / 8;
+    at(aj, 3, c + 1) = -(((x1 - x5) * (1 + xi) + (x2 - x6) * (1 - xi)) * (1 + et) +
+                         ((x3 - x7) * (1 - xi) + (x4 - x8) * (1 + xi)) * (1 - et)) / 8;
+  }
+  const double det = det3(aj);
+  detj = det;
+  ajinv = M3{};
+  if (det > 0) {
+    const M3 adj = adjugate3(aj);
+    const double rdet = 1.0 / det;
+    for (std::size_t k = 0; k < 9; ++k) ajinv[k] = adj[k] * rdet;
+  }
+}
+
 /* THE NEWTON START CACHE
 ** (1) A held slot has what the 8-node hexahedron's evaluation at the centre (0, 0, 0) gave for the 24 node
 **     coordinate words of its key (exact bits: -0 and +0 differ, NaNs by bits): the point relative to node
-**     1, the inverse Jacobian and the status. That evaluation reads nothing else.
+**     1, the inverse Jacobian and the status, with the element's size the later steps' determinant test
+**     takes. That evaluation reads nothing else.
 ** (2) It is consulted only below print switch 2, where XYZ08 and LHJA30 print nothing: a hit gives the
 **     words a call would have given, and the step is counted as taken.
 ** A slot is chosen by a hash of the key; a miss computes and takes the slot over.
 */
 template <class EvalFn>
-Eval start_eval(Reals XG, Reals YG, Reals ZG, const Coords& x, EvalFn eval) {
+Eval start_eval(Reals XG, Reals YG, Reals ZG, const Coords& x, double& size, EvalFn eval) {
   NewtonStartCache& c = newton_start_cache();
   NewtonStartCache::Key key{};
   std::memcpy(key.data(), XG.data(), 8 * sizeof(double));
@@ -308,10 +344,12 @@ Eval start_eval(Reals XG, Reals YG, Reals ZG, const Coords& x, EvalFn eval) {
     e.p = {held->p[0], held->p[1], held->p[2]};
     std::copy(held->ajinv.begin(), held->ajinv.end(), e.ajinv.begin());
     e.status = held->status;
+    size = held->size;
     return e;
   }
   e = eval(x);
-  NewtonStart start{{e.p.x, e.p.y, e.p.z}, {}, e.status};
+  if (size < 0) size = element_size(XG, YG, ZG, 8);
+  NewtonStart start{{e.p.x, e.p.y, e.p.z}, {}, e.status, size};
   std::copy(e.ajinv.begin(), e.ajinv.end(), start.ajinv.begin());
   c.store(key, start);
   return e;
@@ -507,11 +545,17 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       return;
     default: {  // the 8-node hexahedron
       double size = -1;  // the element's size, computed when first needed
+      NewtonStartCache& c = newton_start_cache();
+      const bool fused = c.fused && IPSW < 3;  // XYZ08 traces from print switch 3
       auto eval = [&](const Coords& x) {
         Eval e;
-        XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);
         double detj = 0;
-        LHJA30(e.ajinv, XG, YG, ZG, x[0], x[1], x[2], detj, 1);
+        if (fused) {
+          hex8_step(R, XG, YG, ZG, x, e.p, e.ajinv, detj);
+        } else {
+          XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);
+          LHJA30(e.ajinv, XG, YG, ZG, x[0], x[1], x[2], detj, 1);
+        }
         // A negative determinant is an inverted element; a zero one would leave the inverse zero and stop
         // the iteration where it stands, so it fails too.
         if (detj < 0) {
@@ -522,13 +566,12 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
         }
         return e;
       };
-      NewtonStartCache& c = newton_start_cache();
       if (!c.enabled || IPSW >= 2) {
         iterate(L, {0, 0, 0}, eval, XI, ET, ZE, IERR);
         return;
       }
       bool first = true;
-      iterate(L, {0, 0, 0}, [&](const Coords& x) { return first ? (first = false, start_eval(XG, YG, ZG, x, eval)) : eval(x); },
+      iterate(L, {0, 0, 0}, [&](const Coords& x) { return first ? (first = false, start_eval(XG, YG, ZG, x, size, eval)) : eval(x); },
               XI, ET, ZE, IERR);
       return;
     }

@@ -117,13 +117,10 @@ I4 halving_search(double C, std::span<const double> S, I4 N) {
   for (I4 step = 1; step <= N; ++step) {
     const std::int64_t size = step < N ? std::int64_t{1} << (N - 1 - step) : 0;
     const std::int64_t at = std::clamp<std::int64_t>(k, 1, static_cast<std::int64_t>(S.size()));
-    if (S[static_cast<std::size_t>(at - 1)] > C) {
-      section = k;
-      k -= size;
-    } else {
-      section = k + 1;
-      k += size;
-    }
+    // Below the boundary: section k, step down; else section k + 1, step up (no branch on the data).
+    const std::int64_t below = S[static_cast<std::size_t>(at - 1)] > C ? 1 : 0;
+    section = k + 1 - below;
+    k += size - 2 * size * below;
   }
   return static_cast<I4>(section);
 }
@@ -165,8 +162,8 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
     detail::Placement place;
     detail::AreaMemo memo;
     I4 cursor = -1;
+    detail::ElementData D;  // one element at a time, cleared after each
     for (;;) {
-      detail::ElementData D;
       step.call("GNXELX");
       setup::GNXELX(cursor, 1, D.IHREF, D.IELX, D.IEL, step.status);
       if (cursor == -1 || step.status != 0) {
@@ -206,6 +203,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
             grid.entries.push_back({bin, D.IEL, D.IHREF});
             largest = std::max(largest, c);
           }
+      detail::clear_prepared(D, searched);
     }
   };
   try {

@@ -211,6 +211,20 @@ I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placeme
   return prepare_class_data(D, P, texts.routine, memo);
 }
 
+void clear_prepared(ElementData& D, const Searched& S) {
+  if (S.shell || S.beam) {
+    D = ElementData{};
+    return;
+  }
+  const auto nn = static_cast<std::size_t>(std::clamp<I4>(D.NN, 0, 27));
+  for (std::size_t k = 0; k < nn; ++k) {
+    D.nodes[k] = 0;
+    D.xl[k] = D.yl[k] = D.zl[k] = 0.0;
+    D.xt[k] = D.yt[k] = D.zt[k] = 0.0;
+  }
+  D.IHREF = D.IELX = D.IEL = D.IELTYP = D.cls = D.NN = 0;
+}
+
 void element_box(const ElementData& D, const Searched& S, float half, float lo[3], float hi[3]) {
   for (int c = 0; c < 3; ++c) lo[c] = 1e30f, hi[c] = -1e30f;
   if (!S.any()) return;

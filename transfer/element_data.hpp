@@ -47,6 +47,11 @@ struct Searched {
   bool any() const { return solid || shell || beam; }
 };
 
+/// Returns D, as prepare_element left it with S, to the value-initialised state: the class data of a
+/// searched beam or shell by a full reset, otherwise only the words prepare_element writes (the numbers,
+/// and the nodes and coordinates up to NN), so that one ElementData serves a walk over many elements.
+void clear_prepared(ElementData& D, const Searched& S);
+
 /// A caller's own texts for prepare_element.
 struct PrepareTexts {
   const char* routine;                                 // named in the class and class-data boxes

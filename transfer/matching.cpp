@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +66,17 @@ struct ElementSearch {
     float size = 0;
   };
   enum class Phase { kFailed, kDropped, kReady };
+
+  /// The one Prepared a candidate is prepared in, as value-initialised (the last preparation cleared).
+  static Prepared& scratch() {
+    static Prepared E;
+    detail::clear_prepared(E.D, E.S);
+    E.S = {};
+    std::fill_n(E.lo, 3, 0.0f);
+    std::fill_n(E.hi, 3, 0.0f);
+    E.size = 0;
+    return E;
+  }
 
   /// The candidate's element: records, class, nodes, class data and its pre-check box. kFailed with
   /// STATUS set (the search ends), kDropped when no node can match it.
@@ -134,9 +144,10 @@ struct ElementSearch {
     const detail::PreparedSolids::Slot* slot = nullptr;
     const Phase taken = take_prepared(IHREF, IEL, known, slot);
     if (taken == Phase::kFailed) return true;
-    std::optional<Prepared> own;
+    Prepared* own = nullptr;
     if (taken != Phase::kReady) {
-      Prepared& E = own.emplace();
+      own = &scratch();
+      Prepared& E = *own;
       const Phase phase = prepare(IHREF, IELX, IEL, E);
       if (phase == Phase::kFailed) return true;
       if (known != nullptr) {
@@ -157,7 +168,7 @@ struct ElementSearch {
     I4 s = 0;
     // Location in natural coordinates.
     std::array<float, 4> top{XYZ[0], XYZ[1], XYZ[2], 1.0f}, local{};
-    iftoolkit::MTXMUL(place.R, top, local, 4, 4, 1);
+    if (!solid) iftoolkit::MTXMUL(place.R, top, local, 4, 4, 1);  // solids are located at the top level
     const std::span<const double> xl(D.xl), yl(D.yl), zl(D.zl), xt(D.xt), yt(D.yt), zt(D.zt);
     const std::span<const double> radius(D.radius), thick(D.thick), unit(D.unit_local);
     double XI = 0, ET = 0, ZE = 0;
@@ -180,7 +191,6 @@ struct ElementSearch {
     if (s != 0) return false;  // the library has said why; the node may lie in a later element
     elemgeom::CHCK30(LMATCH, XI, ET, ZE, epspnd, D.IELTYP, IEL, IW, 0, s);
     if (LMATCH == 0) return false;
-    Match C;
     if (p.CONT_SEARCH) {
       const float eps = iftoolkit::RMACON(4);
       if (solid)
@@ -190,9 +200,7 @@ struct ElementSearch {
         elemgeom::DIST30(INSIDE, SMALLER, local[0], local[1], local[2], XI, ET, ZE, xl, yl, zl, unit, radius, radius,
                          thick, DMIN, beam ? 2.0 * eps / size : double(epspnd), D.IELTYP, IEL, IW, 0, s);
       if (INSIDE == 0 && SMALLER == 0) return false;
-      C.DIST = float(DMIN);
     }
-    C.IHREF = IHREF, C.IELX = D.IELX, C.IEL = IEL, C.IELTYP = D.IELTYP, C.NN = D.NN;
     std::array<double, 36> DMAT{};
     if (solid && D.IELTYP == 21) {
       callee = "KDDMAT";
@@ -216,6 +224,12 @@ struct ElementSearch {
                        D.IELTYP, IEL, D.NN, IW, 0, status);
     }
     if (status != 0) return true;
+    // The match that ends the search is written into M, which holds the value-initialised match until then;
+    // a provisional best into BEST afresh.
+    const bool ends = !p.CONT_SEARCH || INSIDE != 0;
+    Match& C = ends ? M : (best = Match{});
+    if (p.CONT_SEARCH) C.DIST = float(DMIN);
+    C.IHREF = IHREF, C.IELX = D.IELX, C.IEL = IEL, C.IELTYP = D.IELTYP, C.NN = D.NN;
     C.NWDOF = nwdof;
     if (nwdof == 6 || nwdof == 3) {
       for (std::size_t k = 0; k < nn * static_cast<std::size_t>(nwdof * nwdof); ++k) C.RNMAT[k] = float(rnmat[k]);
@@ -224,14 +238,8 @@ struct ElementSearch {
     }
     for (std::size_t k = 0; k < nn; ++k) C.IENOD[k] = D.nodes[k];
     C.TRAN = place.Rinv;
-    if (!p.CONT_SEARCH || INSIDE != 0) {
-      M = C;
-      have_best = false;
-      return true;
-    }
-    best = C;  // strictly nearer than every earlier candidate (ties keep the earlier)
-    have_best = true;
-    return false;
+    have_best = !ends;  // a best is strictly nearer than every earlier candidate (ties keep the earlier)
+    return ends;
   }
 
   void finish() {
@@ -256,7 +264,7 @@ void build_walk_index(I4 tag, float TOL, bool binned) {
   for (;;) {
     setup::GNXELX(cursor, tag, iref, iext, iint, s);
     if (cursor == -1 || s != 0) break;
-    ElementSearch::Prepared E;
+    ElementSearch::Prepared& E = ElementSearch::scratch();
     const ElementSearch::Phase phase = S.prepare(iref, iext, iint, E);
     if (phase == ElementSearch::Phase::kFailed) {
       w.stops = true;

@@ -115,10 +115,12 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     }
   };
   run();
-  const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
-                                        "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:", fifth};
-  const std::vector<I4> values{IELX, IEL, IELTYP, IHREF, reference};
-  setup::KDERRI(" ", "KDDMAT", text1, text2, labels, values, 5, step.status);
+  if (step.status != 0) {  // the box prints nothing for status 0
+    const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
+                                          "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:", fifth};
+    const std::vector<I4> values{IELX, IEL, IELTYP, IHREF, reference};
+    setup::KDERRI(" ", "KDDMAT", text1, text2, labels, values, 5, step.status);
+  }
   step.report(IERR);
 }
 

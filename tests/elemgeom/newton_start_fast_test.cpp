@@ -1,6 +1,7 @@
-// XHZ330 on the 8-node hexahedron with the kept centre step gives the words of the plain iteration: the
-// natural coordinates, the status, the lines printed and the steps counted, on random distorted, inverted
-// and flat hexahedra near and far from the origin, with points inside and far outside.
+// XHZ330 on the 8-node hexahedron with the kept centre step and the inline steps gives the words of the
+// plain iteration through XYZ08 and LHJA30: the natural coordinates, the status, the lines printed and the
+// steps counted, on random distorted, inverted and flat hexahedra near and far from the origin, with points
+// inside and far outside.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -30,6 +31,12 @@ struct Located {
   std::vector<std::string> lines;
   bool operator==(const Located&) const = default;
 };
+
+// Both shortcuts on or both off.
+void shortcuts(bool on) {
+  newton_start_cache().enabled = on;
+  newton_start_cache().fused = on;
+}
 
 Located locate(const Nodes& n, const std::array<double, 3>& p, I4 ipsw) {
   Located r;
@@ -75,9 +82,11 @@ TEST(NewtonStartFast, KeptCentreStepGivesThePlainWords) {
       const double s = elements[e].second;
       const std::array<double, 3> p{centre[0] + s * d(rng), centre[1] + s * d(rng), centre[2] + s * d(rng)};
       const I4 ipsw = k == 1 ? 0 : -1;
-      newton_start_cache().enabled = false;
+      shortcuts(false);
       const Located plain = locate(n, p, ipsw);
-      newton_start_cache().enabled = true;
+      newton_start_cache().fused = true;
+      EXPECT_EQ(locate(n, p, ipsw), plain);
+      shortcuts(true);
       EXPECT_EQ(locate(n, p, ipsw), plain);
       statuses.insert(plain.ierr);
     }
@@ -92,9 +101,9 @@ TEST(NewtonStartFast, TracesAsWithoutTheCacheAndNoSlotUsed) {
   for (I4 ipsw : {2, 3}) {
     SCOPED_TRACE(ipsw);
     newton_start_cache().reset();
-    newton_start_cache().enabled = false;
+    shortcuts(false);
     const Located plain = locate(n, {1e5 + 0.1, 1e5 - 0.2, 1e5 + 0.3}, ipsw);
-    newton_start_cache().enabled = true;
+    shortcuts(true);
     EXPECT_EQ(locate(n, {1e5 + 0.1, 1e5 - 0.2, 1e5 + 0.3}, ipsw), plain);
     EXPECT_EQ(locate(n, {1e5 + 0.1, 1e5 - 0.2, 1e5 + 0.3}, ipsw), plain);
     EXPECT_FALSE(plain.lines.empty());

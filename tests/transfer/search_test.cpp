@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
+#include "transfer/element_data.hpp"
 #include "transfer/transfer.hpp"
 
 namespace {
@@ -447,6 +450,58 @@ TEST(Matching, ANineNodeShellIsNeverAMatch) {
     EXPECT_EQ(matches()[0].element, 2) << bins << indexes;
   }
   transfer::use_search_indexes(true);
+}
+
+bool same_data(const transfer::detail::ElementData& a, const transfer::detail::ElementData& b) {
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  bool radii = true;
+  for (int k = 0; k < 27; ++k) radii = radii && bits(a.radius4[k]) == bits(b.radius4[k]);
+  return radii && a.IHREF == b.IHREF && a.IELX == b.IELX && a.IEL == b.IEL && a.IELTYP == b.IELTYP && a.cls == b.cls &&
+         a.NN == b.NN && a.nodes == b.nodes && a.xl == b.xl && a.yl == b.yl && a.zl == b.zl && a.xt == b.xt &&
+         a.yt == b.yt && a.zt == b.zt && a.area == b.area && a.radius == b.radius && a.thick == b.thick &&
+         a.unit_local == b.unit_local && a.unit_top == b.unit_top && a.ecc_local == b.ecc_local &&
+         a.ecc_top == b.ecc_top && a.necc == b.necc;
+}
+
+// One ElementData reused over a walk of shells and solids of several node counts, cleared after each
+// element: each preparation gives what it gives in a fresh one, and each clear leaves a fresh one.
+TEST(Matching, AClearedElementDataPreparesAsAFreshOne) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  Element shell9{61, {}, {22, 1, 1, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0}};
+  const double at[9][2] = {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}, {5, 5}};
+  for (const auto& p : at) {
+    nodes.push_back({X0 + p[0], Y0 + p[1], 5});
+    shell9.nodes.push_back(static_cast<int>(nodes.size()));
+    shell9.reference.push_back(40);
+  }
+  // 8-node shells (GEONO 40) as elements 3 and 5: word 2 of the reference is the element's number.
+  auto shell8 = [](float number) { return Element{28, {1, 2, 3, 4, 5, 6, 7, 8}, {13, number, 1, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}}; };
+  std::vector<Element> elements{shell9, hexahedron(nodes, X0, Y0, 0, 10), shell8(3), hexahedron(nodes, X0 + 10, Y0, 0, 3),
+                                shell8(5)};
+  global_model(nodes, elements, [] { put("GELTH", F{3, 40, 0.5f}); });
+  using namespace transfer::detail;
+  static constexpr std::string_view kNotFound[] = {"missing $$$$$$ $$$$$$ $$$$$$"};
+  const PrepareTexts texts{"TEST", kNotFound, true, "RWENOD", false};
+  Placement place, fresh_place;
+  AreaMemo memo, fresh_memo;
+  ElementData reused;
+  std::vector<I4> classes;
+  I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
+  for (;;) {
+    setup::GNXELX(cursor, -1, iref, iext, iint, s);
+    if (cursor == -1 || s != 0) break;
+    std::string_view callee;
+    Searched searched, fresh_searched;
+    ElementData fresh;
+    ASSERT_EQ(prepare_element(iref, iext, iint, texts, place, memo, callee, reused, searched), 0) << iint;
+    ASSERT_EQ(prepare_element(iref, iext, iint, texts, fresh_place, fresh_memo, callee, fresh, fresh_searched), 0);
+    EXPECT_TRUE(same_data(reused, fresh)) << iint;
+    classes.push_back(reused.cls);
+    clear_prepared(reused, searched);
+    EXPECT_TRUE(same_data(reused, ElementData{})) << iint;
+  }
+  EXPECT_EQ(classes, (std::vector<I4>{kShell, kSolid, kShell, kSolid, kShell}));
 }
 
 // A node in the gap between two cubes, within the tolerance of both: the first accepted wins, and with the
