@@ -78,6 +78,7 @@ std::int64_t write_word(std::int64_t P, std::int64_t w, std::int64_t value) {
 
 // The buffer that holds the block at CD-file address A (1-based), when it is in the pool.
 std::int64_t buffered_block(std::int64_t j, std::int64_t A) {
+  if (const std::int64_t n = held(cd.cd, A - 1); n > 0) return n;  // the slot's one buffer (no division)
   const std::int64_t s = slot_word(cd.cd, A - 1);
   if (s > 0) return address(s) == A - 1 && std::abs(owner(s)) == cd.cd ? s : 0;
   if (s == 0) return 0;

@@ -600,7 +600,7 @@ struct SequentialGet {
       }
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 1, v[k]);
       if (f.print_switch > 1) print("     GREC73, IDGR: " + name);
-      NWR = static_cast<I4>(std::llround(std::clamp(v[0], -2.0e9, 2.0e9)));
+      NWR = static_cast<I4>(nearest(std::clamp(v[0], -2.0e9, 2.0e9)));
       if (v[0] < 0 && !ordinary_despite_sign(name)) {
         if (!definition(name, v)) return;
         continue;

@@ -76,10 +76,25 @@ std::map<int, Unit>& units() {
   return *table;
 }
 
+// The unit found last: a record read or written per call finds its unit without a walk of the table.
+// A table entry stays where it is until it is erased, and every erase forgets it.
+struct LastFound {
+  int unit = 0;
+  Unit* u = nullptr;
+};
+LastFound& last_found() {
+  static LastFound last;
+  return last;
+}
+
 Unit* find(int unit) {
+  LastFound& last = last_found();
+  if (last.u && last.unit == unit) return last.u;
   auto& t = units();
   auto it = t.find(unit);
-  return it == t.end() ? nullptr : &it->second;
+  if (it == t.end()) return nullptr;
+  last = {unit, &it->second};
+  return last.u;
 }
 
 std::string trimmed_name(std::string_view s) {
@@ -206,6 +221,7 @@ void close_all() {
       if (!it->second.standard) it->second = standard_unit(it->first);
       ++it;
     } else {
+      last_found() = {};
       it = t.erase(it);
     }
   }
@@ -346,6 +362,7 @@ int close(int unit, bool remove) {
     // Back on the standard stream, so that later lines are not lost.
     if (!u->standard) *u = standard_unit(unit);
   } else {
+    last_found() = {};
     units().erase(unit);
   }
   return status;
