@@ -76,18 +76,26 @@ std::vector<std::int64_t>& run_words(std::int64_t n) {
   return words;
 }
 
-// A mod M as slot_word takes it, without a division where both lie in 0..2^32-1 (the remainder from M's
-// 64-bit reciprocal, kept while M stays the same, is exact for every such A).
-std::int64_t slot_index(std::int64_t a, std::int64_t m) {
-  static std::int64_t divisor = 0;
-  static std::uint64_t reciprocal = 0;
-  if (a < 0 || m < 1 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
-  if (m != divisor) {
-    divisor = m;
-    reciprocal = UINT64_MAX / static_cast<std::uint64_t>(m) + 1;
+// A mod M without a division where both lie in 0..2^32-1 (the remainder from M's 64-bit reciprocal,
+// kept while M stays the same, is exact for every such A). One for each divisor that stays.
+struct Remainder {
+  std::int64_t divisor = 0;
+  std::uint64_t reciprocal = 0;
+  std::int64_t operator()(std::int64_t a, std::int64_t m) {
+    if (a < 0 || m < 1 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
+    if (m != divisor) {
+      divisor = m;
+      reciprocal = UINT64_MAX / static_cast<std::uint64_t>(m) + 1;
+    }
+    const std::uint64_t fraction = reciprocal * static_cast<std::uint64_t>(a);
+    return static_cast<std::int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<std::uint64_t>(m)) >> 64);
   }
-  const std::uint64_t fraction = reciprocal * static_cast<std::uint64_t>(a);
-  return static_cast<std::int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<std::uint64_t>(m)) >> 64);
+};
+
+// A mod M as slot_word takes it (M the hashing table's size).
+std::int64_t slot_index(std::int64_t a, std::int64_t m) {
+  static Remainder r;
+  return r(a, m);
 }
 
 }  // namespace
@@ -165,7 +173,8 @@ std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw)
   const DHSCOM& b = d();
   const std::int64_t nwr = b.AREA.NWR;
   if (b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
-  const std::int64_t e = a % nwr;
+  static Remainder in_block;  // the block length stays
+  const std::int64_t e = in_block(a, nwr);
   if (e + nw > nwr) return 0;
   return held(INDX, a - e);
 }
@@ -208,7 +217,7 @@ std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64
   note_reads(INDX, n, calls);  // the chain and stamps as the IBTS02 hit of each transfer leaves them
   owner(n) = INDX;
   length_word(INDX) = std::max(length_word(INDX), a + nw);
-  return data(n).subspan(static_cast<std::size_t>(a % d().AREA.NWR), static_cast<std::size_t>(nw));
+  return data(n).subspan(static_cast<std::size_t>(a - address(n)), static_cast<std::size_t>(nw));  // N holds A's block
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
