@@ -157,15 +157,17 @@ struct Copy {
     return false;
   }
 
-  // Whether every layout of references the record could have stays within LIMIT entries: the product
-  // over words 2, 3, 4 and 6 (those delivered), each at least 1, bounds the entries of any layout, so the
+  // Whether every layout of references the record could have stays within LIMIT entries, so that the
   // group need not be looked up (where its look-up traces nothing and a blank name has no line of its own).
+  // A reference word W counts as at most max(W, 1) + 0.5 entries; the rounded product of these over words
+  // 2, 3, 4 and 6 (those delivered) is at least the entries of any layout while it stays below 2^52
+  // (rounding keeps the order; whole numbers there are exact). A NaN word fails the test.
   bool references_within(I8 limit, const std::string& name, I4 nwr) const {
     if (!detail::copy_bounds_references() || f.print_switch >= 4 || runenv::trimmed(name).empty()) return false;
-    I8 bound = 1;
-    for (const I8 k : {2, 3, 4, 6})
-      if (k <= nwr) bound = capped_product(bound, nint(wide ? a8[static_cast<std::size_t>(k - 1)] : a4[static_cast<std::size_t>(k - 1)]));
-    return bound <= limit;
+    double bound = 1;
+    for (const I4 k : {2, 3, 4, 6})
+      if (k <= nwr) bound *= std::max(wide ? a8[static_cast<std::size_t>(k - 1)] : a4[static_cast<std::size_t>(k - 1)], 1.0) + 0.5;
+    return bound <= static_cast<double>(std::min<I8>(limit, I8{1} << 52));
   }
 
   // A copy stopped before its end, or a record copied in part, is a failure whatever the routine that
