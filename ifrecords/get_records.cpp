@@ -592,7 +592,10 @@ struct SequentialGet {
         if (ios != 0 && !ignored) return read_failure(ios);
       }
       if (width() == 24 && blank_name(slot.look_ahead) && is_text(name)) narrow_head(v);
-      if (NAME) *NAME = name;
+      if (NAME) {  // names are 8 characters: copied in place without the string's general assignment
+        if (NAME->size() == 8 && name.size() == 8) std::memcpy(NAME->data(), name.data(), 8);
+        else *NAME = name;
+      }
       if (room() < 1) {
         IERR = kLongerThanBuffer;
         NWR = 0;
