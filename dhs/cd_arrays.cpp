@@ -78,6 +78,7 @@ std::int64_t write_word(std::int64_t P, std::int64_t w, std::int64_t value) {
 
 // The buffer that holds the block at CD-file address A (1-based), when it is in the pool.
 std::int64_t buffered_block(std::int64_t j, std::int64_t A) {
+  if (const std::int64_t n = held(cd.cd, A - 1); n > 0) return n;  // the slot's one buffer (no division)
   const std::int64_t s = slot_word(cd.cd, A - 1);
   if (s > 0) return address(s) == A - 1 && std::abs(owner(s)) == cd.cd ? s : 0;
   if (s == 0) return 0;
@@ -423,7 +424,15 @@ bool write_held_block(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::s
   if (!held_writes() || b.IERR != 0 || b.IPSWCD > 1 || cd.cd == 0 || IA < 1 || IA > b.NCDA || IP < 1 || NW < 1 ||
       static_cast<std::int64_t>(array.size()) < NW)
     return false;
-  const std::int64_t a = known_address(IA, (IP - 1) / per_block());
+  // The block of IP: the last one found again while IP stays in it (writes go on word by word).
+  static std::int64_t length = 0, block = 0;
+  const std::int64_t pb = per_block(), w = IP - 1;
+  if (pb != length || w < block * pb || w >= (block + 1) * pb) {
+    if (pb < 1) return false;
+    length = pb;
+    block = w / pb;
+  }
+  const std::int64_t a = known_address(IA, block);
   const std::int64_t n = a > 0 ? buffered_block(IA, a) : 0;
   if (n <= 0) return false;
   const std::int64_t offset = IP - data(n)[0];

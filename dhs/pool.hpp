@@ -99,6 +99,10 @@ inline std::int64_t cd_chain(std::int64_t j) { return cd_packet() + 4 * j; }
 std::int64_t extended_first();
 std::int64_t extended_count();
 
+/// The buffer holding block U (0-based word address) of owner P when the hashing table's slot shows it
+/// at once; 0 when no buffer does or the slot counts several. Nothing is changed.
+std::int64_t held(std::int64_t P, std::int64_t u);
+
 /// Reads NW words from 0-based word A of owner INDX into OUT when they lie in one block whose buffer the
 /// hashing table shows at once, leaving the pool as CALLS reads of that block through IBRD02 would (the
 /// buffer first in its chain, stamped CALLS times); false, with nothing done, otherwise. held_reads()

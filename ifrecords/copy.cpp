@@ -33,7 +33,14 @@ bool sequential(const FileSlot& s) {
 }
 bool direct(const FileSlot& s) { return s.type.substr(0, 6) == "TREMAL"; }
 
-I8 nint(double v) { return std::llround(std::clamp(v, -2.0e9, 2.0e9)); }
+// N (at least 1) times R taken as at least 1, capped at 2^62 (no product of table sizes overflows).
+I8 capped_product(I8 n, I8 r) {
+  constexpr I8 cap = I8{1} << 62;
+  const auto p = static_cast<unsigned __int128>(n) * static_cast<unsigned __int128>(std::max<I8>(r, 1));
+  return p > static_cast<unsigned __int128>(cap) ? cap : static_cast<I8>(p);
+}
+
+I8 nint(double v) { return detail::nearest(std::clamp(v, -2.0e9, 2.0e9)); }
 
 struct Copy {
   I4 IOPT;
@@ -126,12 +133,15 @@ struct Copy {
   // A record from a sequential input going into a results-file table: its references size that table,
   // so they must not need more entries than the input could fill (-7335 otherwise).
   I8 limit = 0;  // set on the first record checked
+  const bool sequential_to_direct = sequential(in) && direct(out);  // the slots keep their kinds in a copy
   bool within_limit(const std::string& name, I4 nwr) {
-    if (!sequential(in) || !direct(out)) return true;
+    if (!sequential_to_direct) return true;
     if (limit == 0) limit = detail::table_limit(in.unit);
+    if (references_within(limit, name, nwr)) return true;
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     FGRO73(name, IND, NREF, GT, s);
+    if (s == kUnknownGroup) NREF = 1;       // the put's temporary table of an unknown group
     if (NREF < 1 || NREF > 3) return true;  // the put refuses other counts itself
     const std::array<I8, 3> at = detail::reference_words(GT, NREF);
     std::array<I8, 3> r{};
@@ -139,12 +149,25 @@ struct Copy {
     for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) {
       if (at[k] > nwr) return true;  // not in the words delivered: the put reports the record
       r[k] = nint(wide ? a8[static_cast<std::size_t>(at[k] - 1)] : a4[static_cast<std::size_t>(at[k] - 1)]);
-      entries = std::min<I8>(entries * std::max<I8>(r[k], 1), I8{1} << 62);
+      entries = capped_product(entries, r[k]);
     }
     if (entries <= limit) return true;
     detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit);
     error_exit(-kReferenceTooLarge);
     return false;
+  }
+
+  // Whether every layout of references the record could have stays within LIMIT entries, so that the
+  // group need not be looked up (where its look-up traces nothing and a blank name has no line of its own).
+  // A reference word W counts as at most max(W, 1) + 0.5 entries; the rounded product of these over words
+  // 2, 3, 4 and 6 (those delivered) is at least the entries of any layout while it stays below 2^52
+  // (rounding keeps the order; whole numbers there are exact). A NaN word fails the test.
+  bool references_within(I8 limit, const std::string& name, I4 nwr) const {
+    if (!detail::copy_bounds_references() || f.print_switch >= 4 || runenv::trimmed(name).empty()) return false;
+    double bound = 1;
+    for (const I4 k : {2, 3, 4, 6})
+      if (k <= nwr) bound *= std::max(wide ? a8[static_cast<std::size_t>(k - 1)] : a4[static_cast<std::size_t>(k - 1)], 1.0) + 0.5;
+    return bound <= static_cast<double>(std::min<I8>(limit, I8{1} << 52));
   }
 
   // A copy stopped before its end, or a record copied in part, is a failure whatever the routine that
@@ -325,6 +348,11 @@ struct Copy {
 };
 
 }  // namespace
+
+bool& detail::copy_bounds_references() {
+  static bool on = true;
+  return on;
+}
 
 void MRES73(I4 IOPT, I4& IERR) {
   IERR = 0;

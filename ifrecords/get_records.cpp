@@ -630,7 +630,10 @@ struct SequentialGet {
         if (ios != 0 && !ignored) return read_failure(ios);
       }
       if (width() == 24 && blank_name(slot.look_ahead) && is_text(name)) narrow_head(v);
-      if (NAME) *NAME = name;
+      if (NAME) {  // names are 8 characters: copied in place without the string's general assignment
+        if (NAME->size() == 8 && name.size() == 8) std::memcpy(NAME->data(), name.data(), 8);
+        else *NAME = name;
+      }
       if (room() < 1) {
         IERR = kLongerThanBuffer;
         NWR = 0;
@@ -638,7 +641,7 @@ struct SequentialGet {
       }
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 1, v[k]);
       if (f.print_switch > 1) print("     GREC73, IDGR: " + name);
-      NWR = static_cast<I4>(std::llround(std::clamp(v[0], -2.0e9, 2.0e9)));
+      NWR = static_cast<I4>(nearest(std::clamp(v[0], -2.0e9, 2.0e9)));
       if (v[0] < 0 && !ordinary_despite_sign(name)) {
         if (!definition(name, v)) return;
         continue;

@@ -40,8 +40,7 @@ template <class Real>
 I8 word_int(Real v) {
   const double d = static_cast<double>(v);
   if (!(std::fabs(d) < 9.0e18)) return d < 0 ? INT64_MIN / 2 : INT64_MAX / 2;
-  const I8 whole = static_cast<I8>(d);
-  return static_cast<double>(whole) == d ? whole : static_cast<I8>(std::llround(d));  // mostly whole already
+  return detail::nearest(d);
 }
 
 // The status of a failed data-handling step: the file is read only (-219 write, -319 allocation) gives

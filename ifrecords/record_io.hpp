@@ -137,6 +137,9 @@ inline std::array<I8, 3> reference_words(I4 GT, I4 NREF) {
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
 /// such a file that needs more is refused before any table is sized.
 I8 table_limit(I8 unit);
+/// Whether the whole-file copy passes a record whose possible reference words bound its table within
+/// table_limit without looking its group up (on by default; tests switch it off to compare).
+bool& copy_bounds_references();
 /// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit.
 void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit);
 
@@ -153,6 +156,16 @@ I8 read_link(I8 file, int precision, I8 pointer);
 double read_length(I8 file, int precision, I8 pointer);
 /// A length word rounded to the nearest integer (0 when it is no length at all).
 I8 nint_length(double v);
+/// V rounded to the nearest integer, halves away from zero: std::llround's value for every V, without
+/// its library call where V is below 2^52 (there the truncation and the remainder are exact).
+inline I8 nearest(double v) {
+  if (std::fabs(v) < 4.0e15) {  // false for NaN
+    const I8 t = static_cast<I8>(v);
+    const double r = v - static_cast<double>(t);
+    return t + (r >= 0.5 ? 1 : 0) - (r <= -0.5 ? 1 : 0);
+  }
+  return static_cast<I8>(std::llround(v));
+}
 /// N words of the record at POINTER into OUT; false on a failed transfer.
 template <class Real>
 bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out);

@@ -76,10 +76,25 @@ std::map<int, Unit>& units() {
   return *table;
 }
 
+// The unit found last: a record read or written per call finds its unit without a walk of the table.
+// A table entry stays where it is until it is erased, and every erase forgets it.
+struct LastFound {
+  int unit = 0;
+  Unit* u = nullptr;
+};
+LastFound& last_found() {
+  static LastFound last;
+  return last;
+}
+
 Unit* find(int unit) {
+  LastFound& last = last_found();
+  if (last.u && last.unit == unit) return last.u;
   auto& t = units();
   auto it = t.find(unit);
-  return it == t.end() ? nullptr : &it->second;
+  if (it == t.end()) return nullptr;
+  last = {unit, &it->second};
+  return last.u;
 }
 
 std::string trimmed_name(std::string_view s) {
@@ -206,6 +221,7 @@ void close_all() {
       if (!it->second.standard) it->second = standard_unit(it->first);
       ++it;
     } else {
+      last_found() = {};
       it = t.erase(it);
     }
   }
@@ -346,6 +362,7 @@ int close(int unit, bool remove) {
     // Back on the standard stream, so that later lines are not lost.
     if (!u->standard) *u = standard_unit(unit);
   } else {
+    last_found() = {};
     units().erase(unit);
   }
   return status;
@@ -503,25 +520,29 @@ int read_line(int unit, std::string& line) {
   // overlong lines need their one-by-one rules. The chunk is filled with LF first, so the last NUL in it
   // is the one fgets stored: the count stays right for lines holding NUL bytes.
   // 128 characters hold an interface-file line of either width; the fill and the scan stay short.
+  // The chunk is read straight into LINE's room behind what it holds, and LINE cut back to what came.
   char chunk[128];
   while (line.size() + sizeof chunk - 1 <= MAX_TEXT_RECORD) {
-    std::memset(chunk, '\n', sizeof chunk);
-    const bool got = fgets_unlocked(chunk, static_cast<int>(sizeof chunk), fp) != nullptr;
+    const std::size_t held = line.size();
+    line.resize(held + sizeof chunk, '\n');
+    char* const room = line.data() + held;
+    const bool got = fgets_unlocked(room, static_cast<int>(sizeof chunk), fp) != nullptr;
     if (!got || ferror_unlocked(fp)) {
+      line.resize(held);
       if (ferror_unlocked(fp)) {
         std::clearerr(fp);
         return IOS_READ_ERROR;
       }
       break;  // nothing more: the end of the file (the loop below sees it again)
     }
-    const auto* nul = static_cast<const char*>(::memrchr(chunk, '\0', sizeof chunk));
-    const std::size_t n = static_cast<std::size_t>(nul - chunk);
-    if (n > 0 && chunk[n - 1] == '\n') {
-      line.append(chunk, n - 1);
+    const auto* nul = static_cast<const char*>(::memrchr(room, '\0', sizeof chunk));
+    const std::size_t n = static_cast<std::size_t>(nul - room);
+    if (n > 0 && room[n - 1] == '\n') {
+      line.resize(held + n - 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return IOS_OK;
     }
-    line.append(chunk, n);
+    line.resize(held + n);
     if (n < sizeof chunk - 1) break;  // the end of the file within the chunk
   }
   int c = getc_unlocked(fp);

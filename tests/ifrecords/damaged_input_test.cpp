@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
@@ -206,6 +208,8 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
        line("BNDISPL", {"1.0E+05", "7.0", "0.0", "0.0"}) + line("", {"1.0E+05", "0.0", "0.0", "0.0"}) + end,
        -kReferenceTooLarge},
       {"a definition of 2e8", line("MYDATA", {"-2.0", "2.0E+08", "0.0", "0.0"}) + end, -kReferenceTooLarge},
+      {"an unknown group's reference of 1e8", line("MYGROUP", {"5.0", "1.0E+08", good, good}) + end,
+       -kReferenceTooLarge},
       {"a definition of 1000", line("MYDATA", {"-2.0", "1.0E+03", "0.0", "0.0"}) + end, kEndOfFile},
   };
   for (const Case& c : cases) {
@@ -224,6 +228,54 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
     platform::recio::close(32);
     CLOS73(0, ierr);
     EXPECT_LT(std::filesystem::file_size(listing.path() + "/copy.vin"), 10000000u);
+  }
+}
+
+// Random interface files copied into a results file with the reference bound on and off (the group then
+// looked up for every record): the same status, listing and file. Reference words range from those that
+// fit to those far beyond the limit, with zero, negative and fractional ones; some lines are damaged.
+TEST(DamagedInput, ReferenceBoundGivesTheLookedUpOutcome) {
+  const char* groups[] = {"GCOORD", "GNODE", "BNDISPL", "GELMNT1", "RVNODDIS", "MYDATA"};
+  const char* words[] = {"1.0", "2.0", "3.0", "17.0", "40.0", "6.0E+03", "1.0E+08", "3.0E+09", "0.0", "-5.0",
+                         "0.4", "2.5", "1.5E+01"};
+  std::mt19937 gen(7);
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen); };
+  for (int file = 0; file < 16; ++file) {
+    std::string text;
+    for (int r = 0; r < 30; ++r) {
+      const int n = 5 + 4 * static_cast<int>(pick(3));  // 5, 9 or 13 words
+      auto word = [&] { return std::string(words[pick(std::size(words))]); };
+      text += line(groups[pick(std::size(groups))], {std::to_string(n) + ".0", word(), word(), word()});
+      for (int k = 5; k <= n; k += 4) text += line("", {word(), word(), word(), word()});
+      if (pick(40) == 0) text += line("GNODE", {"5.0", "1.0X+00", "1.0", "1.0"});
+      if (pick(40) == 0) text += "GNODE   5.0\n";
+    }
+    text += line("IEND", {"0.00"});
+    std::vector<std::string> outcome[2];
+    dhs_test::Listing listing;
+    for (const bool bound : {true, false}) {
+      SCOPED_TRACE(std::to_string(file) + (bound ? " bound" : " looked up"));
+      detail::copy_bounds_references() = bound;
+      std::filesystem::remove(listing.path() + "/copy.vin");
+      ifrecords_test::start_records({.scratch_arrays = true});
+      std::string status = "NEW     ";
+      OPEN73(3, listing.path() + "/", "copy", ".vin", status);
+      const std::string path = listing.path() + "/in.vif";
+      keldar_test::write_file(path, text);
+      open_unit(path, 32, false, false);
+      I4 in = 32, out = 3, ierr = 0;
+      SRES73(in, "FORMATTED", out, "TREMAL", 0, ierr);
+      MRES73(0, ierr);
+      platform::recio::close(32);
+      I4 closed = 0;
+      CLOS73(0, closed);
+      std::vector<std::string>& o = outcome[bound ? 0 : 1];
+      o = listing.lines();
+      o.push_back(std::to_string(ierr) + " " + std::to_string(closed));
+      o.push_back(keldar_test::read_file(listing.path() + "/copy.vin"));
+    }
+    detail::copy_bounds_references() = true;
+    EXPECT_EQ(outcome[0], outcome[1]) << file;
   }
 }
 

@@ -5,12 +5,16 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
@@ -49,6 +53,20 @@ F words(I8 pos, I8 n) {
   F f;
   for (std::int32_t v : w) f.push_back(std::bit_cast<float>(v));
   return f;
+}
+
+// Record words taken as integers round as std::llround does, for every double: halves and their
+// neighbours, both signs, whole numbers around 2^52 and far beyond, random magnitudes, NaN and infinity.
+TEST(PutRecords, WordsRoundAsTheLibraryRounds) {
+  std::vector<double> v = {0.0, -0.0, 0.5, 1.5, 2.5, -0.5, -2.5, 4.0e15, 4503599627370495.5, 4503599627370496.0,
+                           9007199254740993.0, 1e18, 9.3e18, 1e300, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(), 2.0e9, -2.0e9, 1e-300};
+  for (double h = 0.5; h < 1e16; h = h * 3 + 0.5)
+    for (const double x : {h, std::nextafter(h, 0.0), std::nextafter(h, 1e300)}) v.insert(v.end(), {x, -x});
+  std::mt19937_64 gen(3);
+  std::uniform_real_distribution<double> exponent(-5, 19), unit(-1, 1);
+  for (int k = 0; k < 20000; ++k) v.push_back(unit(gen) * std::pow(10.0, exponent(gen)));
+  for (const double x : v) ASSERT_EQ(detail::nearest(x), std::llround(x)) << x;
 }
 
 TEST(PutRecords, OneReferenceThroughATemporaryTable) {

@@ -253,6 +253,36 @@ TEST(RecioFormatted, WrongKindOfCallOnAUnit) {
   EXPECT_EQ(rio::write_direct(10, 1, four), rio::IOS_MIXED_ACCESS);
 }
 
+// Reads and writes that alternate between units, with a unit closed and its number connected again to
+// another file (or left closed) in between, each reach the unit's present connection.
+TEST(RecioFormatted, UnitsClosedAndConnectedAgainBetweenReads) {
+  TempDir dir;
+  write_file("a.txt", "a1\na2\n");
+  write_file("b.txt", "b1\nb2\n");
+  write_file("c.txt", "c1\nc2\n");
+  std::string line;
+  ASSERT_EQ(rio::open(40, spec("a.txt", rio::Status::Old)), 0);
+  ASSERT_EQ(rio::open(41, spec("b.txt", rio::Status::Old)), 0);
+  ASSERT_EQ(rio::read_line(40, line), 0);
+  EXPECT_EQ(line, "a1");
+  ASSERT_EQ(rio::close(40), 0);
+  EXPECT_EQ(rio::read_line(40, line), rio::IOS_NOT_OPEN);
+  ASSERT_EQ(rio::read_line(41, line), 0);
+  EXPECT_EQ(line, "b1");
+  ASSERT_EQ(rio::open(40, spec("c.txt", rio::Status::Old)), 0);
+  ASSERT_EQ(rio::read_line(40, line), 0);
+  EXPECT_EQ(line, "c1");
+  ASSERT_EQ(rio::close(41), 0);
+  ASSERT_EQ(rio::open(41, spec("d.txt", rio::Status::New)), 0);
+  ASSERT_EQ(rio::write_line(41, "d1"), 0);
+  ASSERT_EQ(rio::read_line(40, line), 0);
+  EXPECT_EQ(line, "c2");
+  ASSERT_EQ(rio::close(41), 0);
+  ASSERT_EQ(rio::close(40), 0);
+  EXPECT_EQ(rio::write_line(41, "x"), rio::IOS_NOT_OPEN);
+  EXPECT_EQ(read_file("d.txt"), "d1\n");
+}
+
 TEST(RecioFormatted, RewindBackspaceAndEndfile) {
   TempDir dir;
   ASSERT_EQ(rio::open(10, spec("p.txt", rio::Status::New)), 0);
