@@ -1,6 +1,8 @@
 // ifrecords/files.cpp: the results-file table: assigning the current input and output files (SRES73),
 // opening a direct-access results file (OPEN73) and closing the current files (CLOS73).
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +28,21 @@ using detail::print;
 namespace ed = platform::edit;
 
 
-std::string word11(std::string_view type) {
-  std::string s(runenv::trimmed(type.substr(0, std::min<std::size_t>(type.size(), 11))));
-  s.resize(11, ' ');
-  return s;
-}
+/// A type word as the slots hold it: the first 11 characters, blank-padded after the last one that is
+/// neither a blank nor a NUL. Built in place: SRES73 compares it with the slots on every call.
+struct Word11 {
+  std::array<char, 11> c;
+  explicit Word11(std::string_view type) {
+    const std::string_view t = runenv::trimmed(type.substr(0, std::min<std::size_t>(type.size(), 11)));
+    c.fill(' ');
+    std::copy(t.begin(), t.end(), c.begin());
+  }
+  std::string_view view() const { return {c.data(), c.size()}; }
+  /// Whether slot type STORED is this word.
+  bool in(const std::string& stored) const { return stored.size() == 11 && std::memcmp(stored.data(), c.data(), 11) == 0; }
+};
+
+std::string word11(std::string_view type) { return std::string(Word11(type).view()); }
 
 bool is(std::string_view type, std::string_view word) { return runenv::same_field(type, word); }
 
@@ -125,16 +137,18 @@ struct Side {
 // One side of SRES73. Returns false when the call ends here (IERR set).
 bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool& stop) {
   RFIL73& f = rfil73();
-  const std::string type = word11(TYPE);
+  const Word11 type(TYPE);
   int& cur = side.current();
-  if (cur > 0 && slot(cur).type == type && slot(cur).unit == NUMBER) {
+  auto at = [&f](int k) -> FileSlot& { return f.slot[static_cast<std::size_t>(k - 1)]; };
+  if (cur > 0 && at(cur).unit == NUMBER && type.in(at(cur).type)) {
     if (!side.input) stop = true;
     return true;
   }
   int found = 0, free_at = 0;
-  for (int k = 1; k <= RFIL73::SLOTS; ++k) {
-    if (found == 0 && slot(k).type == type && slot(k).unit == std::abs(static_cast<I8>(NUMBER)) && slot(k).unit != 0)
-      found = k;
+  const I8 unit = std::abs(static_cast<I8>(NUMBER));
+  for (int k = 1; k <= RFIL73::SLOTS && (found == 0 || free_at == 0); ++k) {
+    const FileSlot& s = at(k);
+    if (found == 0 && s.unit == unit && s.unit != 0 && type.in(s.type)) found = k;
     if (free_at == 0 && slot_is_free(k)) free_at = k;
   }
   if (found > 0) {
@@ -147,11 +161,11 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
     }
     if (!side.input && cur != found) complete_temporary_tables({f.output_unit()}, false);
     cur = found;
-    if (side.input && f.output > 0 && slot(f.output).type == type && slot(f.output).unit == NUMBER)
+    if (side.input && f.output > 0 && at(f.output).unit == NUMBER && type.in(at(f.output).type))
       complete_temporary_tables({static_cast<I8>(NUMBER)}, true);
     return true;
   }
-  const bool file_type = is(type, "FORMATTED") || is(type, "UNFORMATTED") || is(type, "TREMAL");
+  const bool file_type = is(type.view(), "FORMATTED") || is(type.view(), "UNFORMATTED") || is(type.view(), "TREMAL");
   // A release of a file that no slot holds leaves the table as it is.
   if (NUMBER < 0 && file_type) {
     if (!side.input) stop = true;
@@ -162,8 +176,8 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
     IERR = kNoFreeSlot;
     return false;
   }
-  if (is(type, "DEFAULT")) return true;
-  if (is(type, "CURRENT")) {
+  if (is(type.view(), "DEFAULT")) return true;
+  if (is(type.view(), "CURRENT")) {
     NUMBER = cur > 0 ? static_cast<I4>(slot(cur).unit) : 0;
     return true;
   }
@@ -178,10 +192,10 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
   cur = free_at;
   FileSlot& s = slot(cur);
   s.unit = NUMBER;
-  s.type = type;
+  s.type.assign(type.view());
   if (side.input) s.look_ahead = std::string(8, ' ');
-  if (is(type, "UNFORMATTED")) s.record_size = 1024;
-  if (is(type, "TREMAL")) {
+  if (is(type.view(), "UNFORMATTED")) s.record_size = 1024;
+  if (is(type.view(), "TREMAL")) {
     const bool first = !f.started;
     if (first) {
       f.started = true;
@@ -190,9 +204,9 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
       if (scan != 0) IERR = scan;
     }
     if (f.print_switch > 0)
-      print(std::string("     ") + side.label() + " result file is " + type + " MD-file" + ed::fmt_i(NUMBER, 4));
+      print(std::string("     ") + side.label() + " result file is " + std::string(type.view()) + " MD-file" + ed::fmt_i(NUMBER, 4));
   } else if (f.print_switch > 0) {
-    print(std::string("     ") + side.label() + " interface file is " + type + " unit" + ed::fmt_i(NUMBER, 4));
+    print(std::string("     ") + side.label() + " interface file is " + std::string(type.view()) + " unit" + ed::fmt_i(NUMBER, 4));
   }
   return true;
 }

@@ -191,14 +191,21 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       auto re = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1)]; };
       auto im = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1) + 1]; };
       if (IMA == 3 || IMA == 6) {
-        // Each weight block has IMA x IMA entries: components beyond IMA have no weights.
+        // Each weight block has IMA x IMA entries: components beyond IMA have no weights. Each value
+        // takes its terms in the order of k.
         const std::size_t block = static_cast<std::size_t>(IMA * IMA) * li;
-        for (I4 k = 1; k <= std::min(NDOFG, IMA); ++k)
-          for (I4 j = 1; j <= std::min(nend, IMA); ++j) {
-            const float w = WM[block + static_cast<std::size_t>((k - 1) * IMA + (j - 1))];
-            VALUES[static_cast<std::size_t>(j - 1)] += w * re(k);
-            if (parts == 2) VALUES[static_cast<std::size_t>(ndof + j - 1)] += w * im(k);
+        const I4 kn = std::min(NDOFG, IMA), jn = std::min(nend, IMA);
+        for (I4 k = 1; k <= kn; ++k) {
+          const float* w = WM.data() + block + static_cast<std::size_t>((k - 1) * IMA);
+          const float r = re(k);
+          float* v = VALUES.data();
+          for (I4 j = 0; j < jn; ++j) v[j] += w[j] * r;
+          if (parts == 2) {
+            const float i = im(k);
+            float* vi = v + ndof;
+            for (I4 j = 0; j < jn; ++j) vi[j] += w[j] * i;
           }
+        }
       } else {
         for (I4 j = 1; j <= nend; ++j) {
           VALUES[static_cast<std::size_t>(j - 1)] += WS[li] * re(j);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dhs/dhs.hpp"
@@ -22,7 +23,7 @@ using namespace ifrecords;
 // The data handling system started with three MD-file slots; the toolkit's list gives MD-file 3 unit 7.
 void start() { ifrecords_test::start_records(); }
 
-I4 sres(I4 in, const char* intype, I4 out, const char* outtype) {
+I4 sres(I4 in, std::string_view intype, I4 out, std::string_view outtype) {
   I4 ierr = -1;
   SRES73(in, intype, out, outtype, 0, ierr);
   return ierr;
@@ -181,6 +182,60 @@ TEST(ResultsFiles, InputOfTheCurrentOutputCompletesItsTemporaryTables) {
   const RDIR73 before = rdir73();
   EXPECT_EQ(sres(3, "TREMAL", 0, "DEFAULT"), 0);
   EXPECT_EQ(rdir73().words, before.words);
+}
+
+// Switching back and forth between two files finds each one's slot by its first 11 characters, trailing
+// blanks and NULs not counting; releases free the slots and a release of a free file changes nothing.
+TEST(ResultsFiles, SwitchingBetweenTwoFilesByTheirTypeWords) {
+  dhs_test::Listing listing;
+  start();
+  ASSERT_EQ(sres(31, "FORMATTED", 32, "UNFORMATTED"), 0);
+  const int a = rfil73().input, b = rfil73().output;
+  const std::string_view nuls("FORMATTED\0\0", 11);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(sres(32, "UNFORMATTEDXYZ", 31, nuls), 0);
+    EXPECT_EQ(rfil73().input, b);
+    EXPECT_EQ(rfil73().output, a);
+    EXPECT_EQ(sres(31, "FORMATTED  ", 32, "UNFORMATTED"), 0);
+    EXPECT_EQ(rfil73().input, a);
+    EXPECT_EQ(rfil73().output, b);
+    EXPECT_EQ(used_slots(), 2);
+  }
+  // A word with a leading blank names no slot and no file type: the current output slot is emptied.
+  EXPECT_EQ(sres(0, "DEFAULT", 31, " FORMATTED"), 0);
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(b - 1)].unit, 0);
+  EXPECT_EQ(sres(-31, "FORMATTED", -31, "FORMATTED"), 0);
+  EXPECT_EQ(used_slots(), 0);
+  EXPECT_EQ(sres(-31, "FORMATTED", -32, "UNFORMATTED"), 0);
+  EXPECT_EQ(used_slots(), 0);
+}
+
+// The output's temporary tables are completed when the output moves to another file, not when the same
+// file is assigned again; with none present the switches change no directory word.
+TEST(ResultsFiles, SwitchingTheOutputAwayCompletesItsTemporaryTables) {
+  dhs_test::Listing listing;
+  start();
+  std::string status = "NEW     ";
+  OPEN73(3, listing.path() + "/", "temp", ".vin", status);
+  I4 ierr = 0;
+  const std::array<I4, 3> unknown{-1, 0, 0};
+  PTAB73("GCOORD", unknown, 21, ierr);
+  ASSERT_EQ(ierr, 0);
+  I8 ind = 0;
+  I4 nref = 0, irec = 0;
+  FGRO73("GCOORD", ind, nref, irec, ierr);
+  rdir73().at(ind, NWTAB) = 0;
+  EXPECT_EQ(sres(0, "DEFAULT", 3, "TREMAL"), 0);
+  EXPECT_EQ(rdir73().at(ind, NWALL), -1);
+  EXPECT_EQ(sres(0, "DEFAULT", 33, "UNFORMATTED"), 0);
+  EXPECT_EQ(rdir73().at(ind, NWALL), 0);  // completed: on the file now
+  const RDIR73 before = rdir73();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(sres(33, "UNFORMATTED", 3, "TREMAL"), 0);
+    EXPECT_EQ(sres(3, "TREMAL", 33, "UNFORMATTED"), 0);
+  }
+  EXPECT_EQ(rdir73().words, before.words);
+  EXPECT_EQ(rdir73().NGROUP, before.NGROUP);
 }
 
 }  // namespace
