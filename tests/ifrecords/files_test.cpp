@@ -160,19 +160,26 @@ TEST(ResultsFiles, FormattedClosedUnformattedLeftOpen) {
   EXPECT_FALSE(platform::recio::is_open(31));
 }
 
-TEST(ResultsFiles, InputOfTheCurrentOutputCompletesItsTemporaryTables) {
-  dhs_test::Listing listing;
+// MD-file 3 opened new as the output, with an empty temporary table of group GCOORD; its entry (0 on failure).
+I8 output_with_temporary_table(dhs_test::Listing& listing) {
   start();
   std::string status = "NEW     ";
   OPEN73(3, listing.path() + "/", "temp", ".vin", status);
   I4 ierr = 0;
   const std::array<I4, 3> unknown{-1, 0, 0};
   PTAB73("GCOORD", unknown, 21, ierr);
-  ASSERT_EQ(ierr, 0);
+  if (ierr != 0) return 0;
   I8 ind = 0;
   I4 nref = 0, irec = 0;
   FGRO73("GCOORD", ind, nref, irec, ierr);
   rdir73().at(ind, NWTAB) = 0;
+  return ind;
+}
+
+TEST(ResultsFiles, InputOfTheCurrentOutputCompletesItsTemporaryTables) {
+  dhs_test::Listing listing;
+  const I8 ind = output_with_temporary_table(listing);
+  ASSERT_GT(ind, 0);
   EXPECT_EQ(rdir73().at(ind, NWALL), -1);
   EXPECT_EQ(sres(3, "TREMAL", 0, "DEFAULT"), 0);
   EXPECT_EQ(rdir73().at(ind, NWALL), 0);  // completed: on the file now
@@ -214,17 +221,8 @@ TEST(ResultsFiles, SwitchingBetweenTwoFilesByTheirTypeWords) {
 // file is assigned again; with none present the switches change no directory word.
 TEST(ResultsFiles, SwitchingTheOutputAwayCompletesItsTemporaryTables) {
   dhs_test::Listing listing;
-  start();
-  std::string status = "NEW     ";
-  OPEN73(3, listing.path() + "/", "temp", ".vin", status);
-  I4 ierr = 0;
-  const std::array<I4, 3> unknown{-1, 0, 0};
-  PTAB73("GCOORD", unknown, 21, ierr);
-  ASSERT_EQ(ierr, 0);
-  I8 ind = 0;
-  I4 nref = 0, irec = 0;
-  FGRO73("GCOORD", ind, nref, irec, ierr);
-  rdir73().at(ind, NWTAB) = 0;
+  const I8 ind = output_with_temporary_table(listing);
+  ASSERT_GT(ind, 0);
   EXPECT_EQ(sres(0, "DEFAULT", 3, "TREMAL"), 0);
   EXPECT_EQ(rdir73().at(ind, NWALL), -1);
   EXPECT_EQ(sres(0, "DEFAULT", 33, "UNFORMATTED"), 0);
