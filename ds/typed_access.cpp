@@ -72,6 +72,21 @@ void write_used(std::int32_t kind, std::int32_t d, std::int32_t used) {
   }
 }
 
+// The words of a field's description that the access reads: kind, offset, lengths and key table, read
+// together from one place when the description lies in the block (else, or with the short paths off, word
+// by word as FLD reads them).
+struct FieldWords {
+  std::int32_t kind = 0, io = 0, la = 0, ls = 0, ikt = 0;
+};
+FieldWords field_words(std::int32_t f) {
+  const std::int64_t first = static_cast<std::int64_t>(CT(OFFLD)) + 31 * static_cast<std::int64_t>(f);
+  if (fast_paths && dscomn().holds(first) && dscomn().holds(first + fw::IKTAB - 1)) [[likely]] {
+    const std::int32_t* w = &IA(first) - 1;
+    return {w[fw::KDFLD], w[fw::IOFLD], w[fw::LAFLD], w[fw::LSFLD], w[fw::IKTAB]};
+  }
+  return {FLD(f, fw::KDFLD), FLD(f, fw::IOFLD), FLD(f, fw::LAFLD), FLD(f, fw::LSFLD), FLD(f, fw::IKTAB)};
+}
+
 std::int32_t current_length(const Descriptor& d) { return d.used >= 0 ? d.used : d.allocated; }
 
 // Reads a string of LENGTH characters from WORDS words at int index K into TEXT (blank-filled first).
@@ -130,7 +145,8 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
     if (a.idfld == -2) continue;
     // Identifiers and lengths guard the block: they are checked at every level.
     if (a.idfld < 1 || a.idfld > DCT(dw::MXFLD)) return fatal(-41, name, {a.idfld, DCT(dw::MXFLD)});
-    const std::int32_t kind = FLD(a.idfld, fw::KDFLD);
+    const FieldWords fd = field_words(a.idfld);
+    const std::int32_t kind = fd.kind;
     const int cls = class_of(kind);
     if (cls == 3 || cls == 6 || cls == 9) return fatal(-110, name, {kind, a.idfld});
     if (cls != a.cls) return fatal(-103, name, {ENTRY, a.idfld});
@@ -142,8 +158,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
       k = locate(IAREC);
     }
     const std::int32_t size = IA(k + 4);
-    const std::int32_t off = FLD(a.idfld, fw::IOFLD);
-    const std::int32_t la = FLD(a.idfld, fw::LAFLD), ls = FLD(a.idfld, fw::LSFLD);
+    const std::int32_t off = fd.io, la = fd.la, ls = fd.ls;
     const bool eight = kind >= 119 && kind <= 121;
     const std::int32_t w = eight ? k + 2 * off : k + off;  // int index of the field's first word
     const bool variable = variable_kind(kind);
@@ -156,14 +171,14 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
     const auto inside = [&](std::int64_t first, std::int64_t words) {
       return first >= k && words >= 0 && first + words <= static_cast<std::int64_t>(k) + size;
     };
-    const std::int32_t ikt = FLD(a.idfld, fw::IKTAB);
-    const bool sorted = key_kind(kind) && ikt >= 1 && ikt <= DCT(dw::MXTAB) && RCA(ikt, aw::ISKEY) > 0;
+    // A stored key moves its record in the index when the key's table is sorted (asked only for a store).
+    const auto sorted = [&] { return key_kind(kind) && fd.ikt >= 1 && fd.ikt <= DCT(dw::MXTAB) && RCA(fd.ikt, aw::ISKEY) > 0; };
     switch (cls) {
       case 1:
         if (!inside(w, 1)) return fatal(-2, name, {});
         if (!store) {
           *a.ival = IA(w);
-        } else if ((kind == 105 || kind == 112) && sorted) {
+        } else if ((kind == 105 || kind == 112) && sorted()) {
           if (*a.ival != IA(w)) {
             std::int32_t out = 0;
             const std::int32_t key[1] = {*a.ival};
@@ -211,9 +226,9 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
         if (variable) write_used(kind, w, nlen);
         if (key_kind(kind)) {
           if (have < la) return fatal(-97, name, {have, la, IDTAB, a.idfld});
-          const std::vector<std::int32_t> key(a.iarr.begin(), a.iarr.begin() + la);
+          const std::span<const std::int32_t> key = a.iarr.first(static_cast<std::size_t>(la));
           if (!std::equal(key.begin(), key.end(), &IA(w))) {
-            if (sorted) {
+            if (sorted()) {
               std::int32_t out = 0;
               DSIKYX(IDTAB, IAREC, w, a.idfld, la, key, false, out);
               known = 0;
@@ -253,7 +268,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
           std::vector<std::int32_t> packed(static_cast<std::size_t>(nw));
           runenv::PACKCH(packed, work, nw);
           if (!std::equal(packed.begin(), packed.end(), &IA(w))) {
-            if (sorted) {
+            if (sorted()) {
               std::int32_t out = 0;
               DSIKYX(IDTAB, IAREC, w, a.idfld, nw, packed, false, out);
               known = 0;

@@ -25,7 +25,7 @@ using I4 = std::int32_t;
 // A table with an integer array key (106), a two-order key (107) and a character key (127), small blocks
 // and filler words, so that an index has several levels and the records spread over many pages.
 struct Db {
-  I4 t = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0;
+  I4 t = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, fill = 0;
 };
 
 Db database(const std::string& file, I4 pages, I4 level = 3) {
@@ -37,8 +37,8 @@ Db database(const std::string& file, I4 pages, I4 level = 3) {
   DSDIRO(9, 1, 55, 0, 51, text, mxtab, mxfld, msdir, ierr);
   Db db;
   DSTAB(db.t, "T", 21, "");
-  I4 f = 0, ikt = -2;
-  DSFLD(f, "T.FILL", 102, ikt, -2, 300, -2, "");
+  I4 ikt = -2;
+  DSFLD(db.fill, "T.FILL", 102, ikt, -2, 300, -2, "");
   ikt = 0;
   DSFLD(db.k1, "T.K1", 106, ikt, 4, 2, -2, "");
   ikt = 0;
@@ -105,6 +105,9 @@ Seen run(bool held, const std::string& file, I4 pages, bool fast = true, I4 leve
     store(db, rec, {1, static_cast<I4>(rng() % 90)}, {static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)}, text());
     I4 k4 = static_cast<I4>(rng() % 2000);
     if (k4 % 3 != 0) DSXIV1(JPUT, db.t, rec, db.k4, k4);  // else it keeps its initial value
+    std::array<I4, 3> fill{rec, k4, rec % 97};  // the first words of a 300-word array
+    I4 nfill = 300;
+    DSXIA1(JPUT, db.t, rec, db.fill, fill, 3, nfill);
   };
   for (int step = 0; step < 500; ++step) {
     const int op = static_cast<int>(rng() % 20);
@@ -147,6 +150,10 @@ Seen run(bool held, const std::string& file, I4 pages, bool fast = true, I4 leve
         DSXM49(JGET, db.t, rec, -2, k4, -2, k4, db.k4, k4, db.k2, k2, 2, l2);
         DSXCV1(JGET, db.t, rec, db.k3, k3, l3);
         s.trace.insert(s.trace.end(), {k1[0], k1[1], l1, k2[0], k2[1], l2, k4, l3, k3[0], k3[1]});
+        std::array<I4, 3> fill{};
+        I4 nfill = 0;
+        DSXIA1(JGET, db.t, rec, db.fill, fill, 3, nfill);
+        s.trace.insert(s.trace.end(), {fill[0], fill[1], fill[2], nfill});
       }
     }
     if (step == 250) {
