@@ -195,9 +195,16 @@ std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
 }
 
 void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
-  unlink(n);  // first in its chain, as the IBTS02 hit of each read makes it
-  push_front(INDX, n);
-  for (std::int64_t k = 0; k < calls; ++k) stamp(n);
+  // First in its chain, as the IBTS02 hit of each read makes it (a buffer first already stays).
+  if (fwd(INDX) != n) {
+    unlink(n);
+    push_front(INDX, n);
+  }
+  // CALLS stamps in a row: the buffer keeps the last, the counter moves by CALLS.
+  if (calls < 1) return;
+  DHSCOM& b = d();
+  last_use(n) = b.IUSE + calls - 1;
+  b.IUSE += calls;
 }
 
 std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {

@@ -562,8 +562,14 @@ struct SequentialPut {
   }
 
   void run() {
-    const std::string name = eight(NAME);
-    slot.look_ahead = name;
+    // The name cut or padded to 8 characters, laid out in place (no string is built per record).
+    char padded[8];
+    const std::size_t kept = std::min<std::size_t>(NAME.size(), 8);
+    std::memset(padded, ' ', 8);
+    std::memcpy(padded, NAME.data(), kept);
+    const std::string_view name(padded, 8);
+    if (slot.look_ahead.size() == 8) std::memcpy(slot.look_ahead.data(), padded, 8);
+    else slot.look_ahead.assign(name);
     const bool is_iend = runenv::same_field(name, "IEND"), is_format = std::string_view(name).substr(0, 6) == "FORMAT";
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
@@ -589,7 +595,7 @@ struct SequentialPut {
         std::array<double, 4> v = four(1);
         v[0] = formatted() ? 4.0 : v[0];
         if (formatted()) {
-          std::string l = name;
+          std::string l(name);
           for (double x : v) l += ed::fmt_e(x, 16, 8, 1);
           ok = line(l);
         } else {
@@ -609,7 +615,7 @@ struct SequentialPut {
   }
 
   // NAME is the record's name cut or padded to 8 characters (as run() has it).
-  bool counted_formatted(const std::string& name, I8 NW, bool special_name, int w) {
+  bool counted_formatted(std::string_view name, I8 NW, bool special_name, int w) {
     I8 n = std::min<I8>(NWR, MAXW);
     if (MAXW < NW) {
       n = 4 * (n / 4);
@@ -618,7 +624,7 @@ struct SequentialPut {
     }
     n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
     if (n < 5 && special_name) {
-      std::string l = name;
+      std::string l(name);
       for (I8 k = 1; k <= n; ++k)
         l += special == Special::F8_2 ? std::string(8, ' ') + ed::fmt_f(word(k), 8, 2)
                                       : ed::fmt_f(word(k), 16, special == Special::F16_8 ? 8 : 2);
@@ -662,7 +668,7 @@ struct SequentialPut {
     return true;
   }
 
-  bool line_group(const std::string& name, I8 NW, int w) {
+  bool line_group(std::string_view name, I8 NW, int w) {
     I8 n = std::min<I8>(NWR, MAXW);
     if (MAXW < NW) {
       n = n >= 1 ? 4 * ((n - 1) / 4) + 1 : 0;  // the last word 4k + 1 not beyond what the caller gave

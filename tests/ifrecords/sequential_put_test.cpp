@@ -74,6 +74,7 @@ TEST(SequentialPut, FormattedLayoutsAndCuts) {
   const F before = rec;
   EXPECT_EQ(put("MYDATA", rec, maxw), kLongerThanBuffer);  // counted: cut to a multiple of four
   EXPECT_EQ(maxw, 8);
+  EXPECT_EQ(rfil73().slot[static_cast<std::size_t>(rfil73().output - 1)].look_ahead, "MYDATA  ");  // the name put, padded
   maxw = 10;
   EXPECT_EQ(put("BNBCD", rec, maxw), kLongerThanBuffer);  // line group (type 2): the last word 4k + 1
   EXPECT_EQ(maxw, 9);
