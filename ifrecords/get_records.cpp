@@ -526,7 +526,8 @@ struct SequentialGet {
       std::swap(lb.read, lb.head);
       have_head = true;
       const std::string& l = lb.head;
-      if (l.size() >= 8) name.assign(l, 0, 8);
+      if (l.size() >= 8 && name.size() == 8) std::memcpy(name.data(), l.data(), 8);  // in place
+      else if (l.size() >= 8) name.assign(l, 0, 8);
       else name = eight(l);
       // End marks, width switches and the first lines of text records are written in 16 columns
       // whatever the width (another writer's may have the file's width).
@@ -616,7 +617,8 @@ struct SequentialGet {
       std::array<double, 4> v{};
       if (!blank_name(slot.look_ahead)) {
         name = slot.look_ahead;
-        slot.look_ahead = std::string(8, ' ');
+        if (slot.look_ahead.size() == 8) std::memset(slot.look_ahead.data(), ' ', 8);
+        else slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
       } else {
         const int ios = head_line(name, v);
@@ -836,13 +838,13 @@ struct SequentialGet {
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
       set(1, 5);
       NWR = 5;
+      std::string next(8, ' ');  // each line's name, read into it in place
       for (;;) {
         if (NWR + 4 > room()) {
           IERR = kLongerThanBuffer;
           MAXW = NWR;
           return;
         }
-        std::string next;
         std::array<double, 4> w{};
         const int ios = head_line(next, w);
         if (ios == platform::recio::IOS_EOF) {
@@ -853,7 +855,7 @@ struct SequentialGet {
         }
         if (ios != 0) return read_failure(ios);
         if (!blank_name(next)) {
-          slot.look_ahead = next;
+          slot.look_ahead.swap(next);
           for (std::size_t k = 0; k < 4; ++k) {
             slot.ahead4[k] = static_cast<float>(w[k]);
             slot.ahead8[k] = w[k];
