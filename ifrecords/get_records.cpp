@@ -521,9 +521,11 @@ struct SequentialGet {
     v = {};
     if (formatted()) {
       LineBuffers& lb = line_buffers();
-      const int ios = platform::recio::read_line(unit(), lb.read);
+      // The call's first head line goes straight to its place (nothing there is valid yet); a later one
+      // keeps the one before until it has read.
+      const int ios = platform::recio::read_line(unit(), have_head ? lb.read : lb.head);
       if (ios != 0) return ios;
-      std::swap(lb.read, lb.head);
+      if (have_head) std::swap(lb.read, lb.head);
       have_head = true;
       const std::string& l = lb.head;
       if (l.size() >= 8 && name.size() == 8) std::memcpy(name.data(), l.data(), 8);  // in place
