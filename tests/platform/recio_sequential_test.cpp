@@ -149,7 +149,8 @@ TEST(RecioFormatted, LinesOfManyLengthsReadAsTheirBytesSay) {
   // Interface-file lines that fall across the stream's buffer ends at many offsets.
   for (std::size_t k = 0; k < 300; ++k) bytes += std::string(72, static_cast<char>('A' + k % 26)) + (k % 3 ? "\n" : "\r\n");
   // Lines taken straight from the stream's buffer and lines through the chunked reader alike.
-  for (const bool last_end : {true, false}) for (const bool direct : {true, false}) {
+  for (int mode = 0; mode < 4; ++mode) {
+    const bool last_end = mode < 2, direct = mode % 2 == 0;
     SCOPED_TRACE(last_end ? "last line ended" : "no last line end");
     SCOPED_TRACE(direct ? "direct" : "chunked");
     rio::direct_line_reads() = direct;
