@@ -466,8 +466,9 @@ struct Get {
 // Line buffers of the sequential get, kept from call to call for their capacity only: a line read
 // allocates nothing once they have grown to the file's line length. Nothing in them carries over.
 struct LineBuffers {
-  std::string read;  // the line being read
-  std::string head;  // the last head line of the current call (valid while the call's have_head is set)
+  std::array<std::string, 2> line;
+  std::string* read = &line[0];  // the line being read
+  std::string* head = &line[1];  // the last head line of the current call (valid while the call's have_head is set)
 };
 LineBuffers& line_buffers() {
   static LineBuffers buffers;
@@ -511,7 +512,7 @@ struct SequentialGet {
   // record's first line has whatever the width.
   void narrow_head(std::array<double, 4>& v) const {
     v = {};
-    if (formatted()) read_fields<Real>(have_head ? std::string_view(line_buffers().head) : std::string_view(), 16, std::span<double>(v));
+    if (formatted()) read_fields<Real>(have_head ? std::string_view(*line_buffers().head) : std::string_view(), 16, std::span<double>(v));
     else record_fields<Real>(last_bytes, 8, 4, std::span<double>(v));
   }
 
@@ -521,12 +522,15 @@ struct SequentialGet {
     v = {};
     if (formatted()) {
       LineBuffers& lb = line_buffers();
-      const int ios = platform::recio::read_line(unit(), lb.read);
+      // The call's first head line goes straight to its place (nothing there is valid yet); a later one
+      // keeps the one before until it has read.
+      const int ios = platform::recio::read_line(unit(), have_head ? *lb.read : *lb.head);
       if (ios != 0) return ios;
-      std::swap(lb.read, lb.head);
+      if (have_head) std::swap(lb.read, lb.head);
       have_head = true;
-      const std::string& l = lb.head;
-      if (l.size() >= 8) name.assign(l, 0, 8);
+      const std::string& l = *lb.head;
+      if (l.size() >= 8 && name.size() == 8) std::memcpy(name.data(), l.data(), 8);  // in place
+      else if (l.size() >= 8) name.assign(l, 0, 8);
       else name = eight(l);
       // End marks, width switches and the first lines of text records are written in 16 columns
       // whatever the width (another writer's may have the file's width).
@@ -547,7 +551,7 @@ struct SequentialGet {
   int values(I8 from, I8 n) {
     if (n <= 0) return 0;
     if (formatted()) {
-      std::string& l = line_buffers().read;
+      std::string& l = *line_buffers().read;
       for (I8 k = from; k < from + n; k += 4) {
         const int ios = platform::recio::read_line(unit(), l);
         if (ios != 0) return ios;
@@ -616,7 +620,8 @@ struct SequentialGet {
       std::array<double, 4> v{};
       if (!blank_name(slot.look_ahead)) {
         name = slot.look_ahead;
-        slot.look_ahead = std::string(8, ' ');
+        if (slot.look_ahead.size() == 8) std::memset(slot.look_ahead.data(), ' ', 8);
+        else slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
       } else {
         const int ios = head_line(name, v);
@@ -836,13 +841,13 @@ struct SequentialGet {
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
       set(1, 5);
       NWR = 5;
+      std::string next(8, ' ');  // each line's name, read into it in place
       for (;;) {
         if (NWR + 4 > room()) {
           IERR = kLongerThanBuffer;
           MAXW = NWR;
           return;
         }
-        std::string next;
         std::array<double, 4> w{};
         const int ios = head_line(next, w);
         if (ios == platform::recio::IOS_EOF) {
@@ -853,7 +858,8 @@ struct SequentialGet {
         }
         if (ios != 0) return read_failure(ios);
         if (!blank_name(next)) {
-          slot.look_ahead = next;
+          if (slot.look_ahead.size() == 8 && next.size() == 8) std::memcpy(slot.look_ahead.data(), next.data(), 8);
+          else slot.look_ahead = next;
           for (std::size_t k = 0; k < 4; ++k) {
             slot.ahead4[k] = static_cast<float>(w[k]);
             slot.ahead8[k] = w[k];

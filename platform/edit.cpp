@@ -17,6 +17,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/recio.hpp"
 
 namespace platform::edit {
@@ -562,6 +566,30 @@ bool eight_digits(const char* p, std::uint32_t& out) {
 // takes it (the same nine-digit integer and the same one scaling); false for any other field or
 // scale, which the general reader then takes.
 bool read_pe16(const char* f, double& v) {
+#if defined(__SSE2__)
+  if constexpr (std::endian::native == std::endian::little) {
+    // All 16 columns checked at once against their ranges (each between LO and HI, both excluded): the
+    // digits, the blank, the point and the E exactly; the two signs roughly here, exactly below.
+    const __m128i lo = _mm_setr_epi8(0x1F, 0x1F, 0x2F, 0x2D, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x44, 0x2A, 0x2F, 0x2F);
+    const __m128i hi = _mm_setr_epi8(0x21, 0x2E, 0x3A, 0x2F, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x46, 0x2E, 0x3A, 0x3A);
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(x, lo), _mm_cmplt_epi8(x, hi));
+    if (_mm_movemask_epi8(in) != 0xFFFF || (f[1] != ' ' && f[1] != '-') || f[13] == ',') return false;
+    std::uint64_t d = 0;
+    std::memcpy(&d, f + 4, 8);
+    d -= 0x3030303030303030u;
+    d = d * 10 + (d >> 8);  // pairs of digits in every other byte
+    d = ((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+         ((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+    const int expo = (f[14] - '0') * 10 + (f[15] - '0');
+    const int scale = (f[13] == '-' ? -expo : expo) - 8;
+    if (scale < -22 || scale > 22) return false;
+    const double m = static_cast<double>(static_cast<std::uint64_t>(f[2] - '0') * 100000000ull + (d & 0xFFFFFFFFu));
+    const double a = scale >= 0 ? m * kPow10[scale] : m / kPow10[-scale];
+    v = f[1] == '-' ? -a : a;
+    return true;
+  }
+#endif
   if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[3] != '.' || f[12] != 'E' ||
       (f[13] != '+' && f[13] != '-'))
     return false;
