@@ -508,11 +508,6 @@ bool ends_line_after_cr(std::FILE* fp) {
 
 }  // namespace
 
-bool& direct_line_reads() {
-  static bool on = true;
-  return on;
-}
-
 int read_line(int unit, std::string& line) {
   line.clear();
   if (unit < 0) return IOS_BAD_UNIT;
@@ -520,21 +515,6 @@ int read_line(int unit, std::string& line) {
   if (int s = check_sequential(u, Form::Formatted)) return s;
   if (int s = prepare_read(*u)) return s;
   std::FILE* fp = u->fp;
-#if defined(__GLIBC__)
-  // A line whose end is already in the stream's buffer is taken from there, as getc would take it
-  // character by character. Lines far below the limit only: longer ones keep the readers below.
-  if (direct_line_reads() && fp->_IO_read_ptr < fp->_IO_read_end && !ferror_unlocked(fp)) {
-    const char* const p = fp->_IO_read_ptr;
-    const std::size_t scan = std::min<std::size_t>(static_cast<std::size_t>(fp->_IO_read_end - p), 4096);
-    if (const auto* nl = static_cast<const char*>(std::memchr(p, '\n', scan))) {
-      std::size_t n = static_cast<std::size_t>(nl - p);
-      fp->_IO_read_ptr = const_cast<char*>(nl + 1);
-      if (n > 0 && p[n - 1] == '\r') --n;
-      line.assign(p, n);
-      return IOS_OK;
-    }
-  }
-#endif
   // Fast path: the stream's own buffer is scanned for the line end a chunk at a time, as long as a whole
   // chunk still fits under the limit; the character loop below takes over near the limit, where CR and
   // overlong lines need their one-by-one rules. The chunk is filled with LF first, so the last NUL in it

@@ -94,9 +94,6 @@ int write_line(int unit, std::string_view line);
 /// would give it, in one write.
 int write_lines(int unit, std::string_view text);
 int read_line(int unit, std::string& line);
-/// Whether read_line takes a line that lies whole in the stream's buffer straight from it (on by default;
-/// off, every line goes through the chunked reader; both give the same lines and statuses).
-bool& direct_line_reads();
 
 // Unformatted sequential: a 4-byte little-endian byte count before and after each record.
 int write_record(int unit, std::span<const std::byte> data);

@@ -148,12 +148,8 @@ TEST(RecioFormatted, LinesOfManyLengthsReadAsTheirBytesSay) {
   }
   // Interface-file lines that fall across the stream's buffer ends at many offsets.
   for (std::size_t k = 0; k < 300; ++k) bytes += std::string(72, static_cast<char>('A' + k % 26)) + (k % 3 ? "\n" : "\r\n");
-  // Lines taken straight from the stream's buffer and lines through the chunked reader alike.
-  for (int mode = 0; mode < 4; ++mode) {
-    const bool last_end = mode < 2, direct = mode % 2 == 0;
+  for (const bool last_end : {true, false}) {
     SCOPED_TRACE(last_end ? "last line ended" : "no last line end");
-    SCOPED_TRACE(direct ? "direct" : "chunked");
-    rio::direct_line_reads() = direct;
     const std::string text = bytes + std::string(700, 'z') + (last_end ? "\n" : "");
     std::vector<std::string> want;
     for (std::size_t at = 0; at < text.size();) {
@@ -171,7 +167,6 @@ TEST(RecioFormatted, LinesOfManyLengthsReadAsTheirBytesSay) {
     EXPECT_EQ(end, rio::IOS_EOF);
     rio::close(10);
   }
-  rio::direct_line_reads() = true;
 }
 
 TEST(RecioFormatted, WritesLinesWithLf) {
