@@ -181,13 +181,17 @@ void release_block(const KeyField& kf, std::int32_t address) {
   DSIDLB(locate(address), address);
 }
 
-// The key fields of table T in field order.
-std::vector<std::int32_t> key_fields(std::int32_t t, std::int32_t nokey) {
-  std::vector<std::int32_t> v;
+// The key fields of table T in field order, into V (its storage reused).
+void key_fields(std::int32_t t, std::int32_t nokey, std::vector<std::int32_t>& v) {
+  v.clear();
   for (std::int32_t f = TAB(t, tw::IFKEY), steps = 0; f > 0 && static_cast<std::int32_t>(v.size()) < nokey &&
                                                       steps++ <= DCT(dw::MXFLD);
        f = FLD(f, fw::INFLD))
     if (key_kind(FLD(f, fw::KDFLD))) v.push_back(f);
+}
+std::vector<std::int32_t> key_fields(std::int32_t t, std::int32_t nokey) {
+  std::vector<std::int32_t> v;
+  key_fields(t, nokey, v);
   return v;
 }
 
@@ -375,8 +379,12 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
   (void)IADDR;
   IERR = 0;
   DSPAGE(41, IAREC);
-  const std::vector<std::int32_t> fields = key_fields(IDTAB, NOKEY);
-  std::vector<std::pair<std::int32_t, bool>> entered;  // (key field, order) entered, undone on a failure
+  // Buffers kept from call to call (a record creation makes no heap allocation here once they have grown);
+  // DSIKYN never runs inside itself.
+  static std::vector<std::int32_t> fields, element;
+  static std::vector<std::pair<std::int32_t, bool>> entered;  // (key field, order) entered, undone on a failure
+  key_fields(IDTAB, NOKEY, fields);
+  entered.clear();
   for (std::int32_t f : fields) {
     const KeyField kf(f);
     if (!held_count_ok(kf, NOREC - 1, "DSIKYN")) return;
@@ -410,7 +418,7 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       IA(locate(block) + 4 + q) = IAREC;
       DSPAGE(44, block);
       if (KeyMirrors::Index* m = held_index(kf, dollar)) {
-        std::vector<std::int32_t> element(static_cast<std::size_t>(m->entries.width()), 0);
+        element.assign(static_cast<std::size_t>(m->entries.width()), 0);
         element[0] = IAREC;
         m->entries.insert(m->entries.size(), element);  // its key words follow below
       }

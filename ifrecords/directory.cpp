@@ -68,20 +68,25 @@ const std::array<PredefinedGroup, 200> predefined = {{
 }};
 
 
-// code_nref and code_group_type of the code's low 32 bits, worked out in 32 bits.
+// code_nref and code_group_type of the code's low 32 bits, worked out in 32 bits: low % 10 and
+// low % 100 / 10, which is (low / 10) % 10 for either sign.
 void decode(I8 code, I4& NREF, I4& IREC) {
   const auto low = static_cast<I4>(code);
-  NREF = low % 10;
-  IREC = low % 100 / 10;
+  const I4 tens = low / 10;
+  NREF = low - 10 * tens;
+  IREC = tens % 10;
 }
 
 I8 first_word(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
 
-void directory_trace(const RFIL73& f, std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
-  if (f.print_switch < 4) return;
+void directory_trace_line(std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
   namespace ed = platform::edit;
   print("     Pointer table, IDGR: " + eight(IDGR) + "  IND:" + ed::fmt_i(IND, 4) + "  NREF:" + ed::fmt_i(NREF, 2) +
         "  IREC:" + ed::fmt_i(IREC, 2));
+}
+// The switch is tested where the look-up is; the line is built out of line.
+inline void directory_trace(const RFIL73& f, std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
+  if (f.print_switch >= 4) directory_trace_line(IDGR, IND, NREF, IREC);
 }
 
 void predefined_trace(std::string_view IDGR, I4 NREF, I4 IREC) {
@@ -153,6 +158,19 @@ bool same_trimmed_name(const RDIR73& d, I8 b, const WantedName& want) {
     return true;
   }
   return runenv::trimmed(n) == want.text;
+}
+// Whether entry B's name is IDGR itself padded with blanks or NULs to 8 characters: then it is the group
+// name IDGR (same_trimmed_name holds) without building the wanted name. False says nothing.
+bool padded_name(const RDIR73& d, I8 b, std::string_view IDGR) {
+  const std::string& n = d.entry_name(b);
+  const std::size_t k = IDGR.size();
+  if (n.size() != 8 || k > 8) return false;
+  if (k == 8) return std::memcmp(n.data(), IDGR.data(), 8) == 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const char c = n[i];
+    if (i < k ? c != IDGR[i] : c != ' ' && c != '\0') return false;
+  }
+  return true;
 }
 I8 file_of(const RDIR73& d, I8 b) { return d.words[static_cast<std::size_t>(first_word(b) - 1 + IFTAB)]; }
 
@@ -353,10 +371,14 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     decode(d.at(IND, NRTAB), NREF, IREC);
     directory_trace(f, IDGR, IND, NREF, IREC);
   };
-  const I8 in = f.input_unit(), out = f.output_unit();
+  const I8 in = f.input_unit();
+  // The last entry found, tried first: by its padded name (with the switch on), else by its trimmed name.
+  const I8 last = f.last_input;
+  const bool last_on_input = last > 0 && last <= d.NGROUP && file_of(d, last) == in;
+  if (last_on_input && memo_on && padded_name(d, last, IDGR)) return hit(last);
+  const I8 out = f.output_unit();
   const WantedName want = WantedName::of(IDGR);
-  if (const I8 b = f.last_input; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(d, b) == in)
-    return hit(b);
+  if (last_on_input && same_trimmed_name(d, last, want)) return hit(last);
   MemoUse memo(input_memo(), d, want, in, out);
   const Pass* kept = memo.find();
   I8& hint = input_hints().entry[hint_slot(want, in)];

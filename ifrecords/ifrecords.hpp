@@ -246,7 +246,8 @@ struct InputHints {
 InputHints& input_hints();
 /// Whether FGRI73 and FGRO73 keep the outcome of their last directory pass per (name, files) and give it
 /// again while the directory's names, NGROUP and the files of the entries that pass met are unchanged
-/// (on by default; off: every look-up passes over the directory).
+/// (on by default; off: every look-up passes over the directory, and FGRI73 compares its last entry by
+/// trimmed name only).
 void set_group_lookup_memo(bool on);
 bool group_lookup_memo();
 /// The same for the current output file; a group of the same name on another file lends its code (7309).

@@ -246,7 +246,8 @@ TEST(GroupLookUp, HintsGiveWhatTheScanGives) {
 // the same answers, RFIL73 state, input hints and printed lines after every call.
 TEST(GroupLookUp, KeptPassesGiveWhatThePassGives) {
   dhs_test::Listing listing;
-  const std::vector<std::string> added = {"OUTONLY", "INONLY", "BOTH", "THIRD", "GNODE", "E2", "BNDISPL"};
+  const std::vector<std::string> added = {"OUTONLY", "INONLY", "BOTH", "THIRD", "GNODE", "E2", "BNDISPL",
+                                           std::string("THIRD\0\0\0", 8)};
   const std::vector<std::string> looked = {"OUTONLY", "INONLY", "BOTH",  "THIRD", "GNODE",      "E2",
                                            "BNDISPL", "NOSUCH", "",     "  ",    "TOOLONGNAME", "HIERARCH",
                                            "GNODE   ", std::string("E2\0     ", 8), "        "};
