@@ -243,7 +243,7 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
     std::vector<I4> rec(static_cast<std::size_t>(n));
     const auto put = [&](I4 i) {
       const I4 k = key[static_cast<std::size_t>(i)];
-      store(db, rec[static_cast<std::size_t>(i)], {1, k}, {k % 10, k / 10}, "K" + std::to_string(10000 + k));
+      store(db, rec[static_cast<std::size_t>(i)], {1, k}, {k % 10, k / 10}, std::string("K").append(std::to_string(10000 + k)));
     };
     for (I4 i = 0; i < n; ++i) {
       I4 ierr = 0;
