@@ -92,9 +92,7 @@ double read_length(I8 file, int precision, I8 pointer) {
 }
 
 I8 nint_length(double v) {
-  if (!(std::fabs(v) < 2.0e9)) return 0;
-  const I8 whole = static_cast<I8>(v);
-  return static_cast<double>(whole) == v ? whole : static_cast<I8>(std::llround(v));  // a length is mostly whole
+  return std::fabs(v) < 2.0e9 ? nearest(v) : 0;
 }
 
 // N words of the record at POINTER into OUT, converted from the file's precision in pieces of the buffer.
@@ -529,8 +527,7 @@ struct SequentialGet {
       if (have_head) std::swap(lb.read, lb.head);
       have_head = true;
       const std::string& l = *lb.head;
-      if (l.size() >= 8 && name.size() == 8) std::memcpy(name.data(), l.data(), 8);  // in place
-      else if (l.size() >= 8) name.assign(l, 0, 8);
+      if (l.size() >= 8) copy_name(name, std::string_view(l).substr(0, 8));
       else name = eight(l);
       // End marks, width switches and the first lines of text records are written in 16 columns
       // whatever the width (another writer's may have the file's width).
@@ -635,10 +632,7 @@ struct SequentialGet {
         if (ios != 0 && !ignored) return read_failure(ios);
       }
       if (width() == 24 && blank_name(slot.look_ahead) && is_text(name)) narrow_head(v);
-      if (NAME) {  // names are 8 characters: copied in place without the string's general assignment
-        if (NAME->size() == 8 && name.size() == 8) std::memcpy(NAME->data(), name.data(), 8);
-        else *NAME = name;
-      }
+      if (NAME) copy_name(*NAME, name);
       if (room() < 1) {
         IERR = kLongerThanBuffer;
         NWR = 0;
@@ -858,8 +852,7 @@ struct SequentialGet {
         }
         if (ios != 0) return read_failure(ios);
         if (!blank_name(next)) {
-          if (slot.look_ahead.size() == 8 && next.size() == 8) std::memcpy(slot.look_ahead.data(), next.data(), 8);
-          else slot.look_ahead = next;
+          copy_name(slot.look_ahead, next);
           for (std::size_t k = 0; k < 4; ++k) {
             slot.ahead4[k] = static_cast<float>(w[k]);
             slot.ahead8[k] = w[k];

@@ -102,8 +102,6 @@ I8 offset(I4 nref, const std::array<I8, 3>& r, const std::array<I8, 3>& w) {
   return (r[0] - 1) * w[1] * w[2] + (r[1] - 1) * w[2] + r[2];
 }
 
-I8 nearest(double v) { return static_cast<I8>(std::llround(v)); }
-
 // The first N values of the record at POS (the group's record units) as reals, and its link word.
 struct RecordIo {
   I8 file;
@@ -336,9 +334,9 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
         if (pos == 0) continue;
         if (!io.values(pos, std::max<I8>(NREF, gtype) + 1, rec))
           return fail(-kTableRead, "     Error reading from pointer table.");
-        std::array<I8, 3> r{nearest(rec[1]), 0, 0};
-        r[1] = gtype == 5 && rec.size() > 5 ? nearest(rec[5]) : nearest(rec[2]);
-        if (NREF == 3) r[2] = nearest(rec[3]);
+        std::array<I8, 3> r{detail::nearest(rec[1]), 0, 0};
+        r[1] = gtype == 5 && rec.size() > 5 ? detail::nearest(rec[5]) : detail::nearest(rec[2]);
+        if (NREF == 3) r[2] = detail::nearest(rec[3]);
         bool inside = true;
         for (int q = 0; q < NREF; ++q) inside = inside && r[static_cast<std::size_t>(q)] >= 1 && r[static_cast<std::size_t>(q)] <= w[static_cast<std::size_t>(q)];
         if (!inside) continue;  // a record outside the extents it set cannot be: nothing to enter

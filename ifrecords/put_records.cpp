@@ -568,8 +568,7 @@ struct SequentialPut {
     std::memset(padded, ' ', 8);
     std::memcpy(padded, NAME.data(), kept);
     const std::string_view name(padded, 8);
-    if (slot.look_ahead.size() == 8) std::memcpy(slot.look_ahead.data(), padded, 8);
-    else slot.look_ahead.assign(name);
+    detail::copy_name(slot.look_ahead, name);
     const bool is_iend = runenv::same_field(name, "IEND"), is_format = std::string_view(name).substr(0, 6) == "FORMAT";
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;

@@ -166,6 +166,12 @@ inline I8 nearest(double v) {
   }
   return static_cast<I8>(std::llround(v));
 }
+/// TO becomes FROM; an 8-character name over an 8-character one is copied in place (record names are
+/// set once per record, and the general assignment costs more than the copy).
+inline void copy_name(std::string& to, std::string_view from) {
+  if (to.size() == 8 && from.size() == 8) std::memcpy(to.data(), from.data(), 8);
+  else to.assign(from);
+}
 /// N words of the record at POINTER into OUT; false on a failed transfer.
 template <class Real>
 bool read_words(I8 file, int precision, I8 pointer, I8 n, std::span<Real> out);

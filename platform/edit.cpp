@@ -537,6 +537,16 @@ bool read_plain_double(std::string_view f, double& v) {
   return true;
 }
 
+// Eight ASCII digits, known to be digits, loaded as one little-endian word: their number (the first byte
+// the most significant digit).
+std::uint32_t fold_digits(std::uint64_t x) {
+  x -= 0x3030303030303030u;
+  x = x * 10 + (x >> 8);  // pairs of digits in every other byte
+  x = ((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+       ((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+  return static_cast<std::uint32_t>(x);
+}
+
 // Eight ASCII digits at P as their number (the first the most significant), read as one word; false
 // when any of the eight is no digit.
 bool eight_digits(const char* p, std::uint32_t& out) {
@@ -546,11 +556,7 @@ bool eight_digits(const char* p, std::uint32_t& out) {
     if ((x & 0xF0F0F0F0F0F0F0F0u) != 0x3030303030303030u ||
         ((x + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) != 0x3030303030303030u)
       return false;
-    x -= 0x3030303030303030u;
-    x = x * 10 + (x >> 8);  // pairs of digits in every other byte
-    x = ((x & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-         ((x >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
-    out = static_cast<std::uint32_t>(x);
+    out = fold_digits(x);
     return true;
   }
   for (int i = 0; i < 8; ++i) {
@@ -566,6 +572,7 @@ bool eight_digits(const char* p, std::uint32_t& out) {
 // takes it (the same nine-digit integer and the same one scaling); false for any other field or
 // scale, which the general reader then takes.
 bool read_pe16(const char* f, double& v) {
+  std::uint32_t fraction = 0;
 #if defined(__SSE2__)
   if constexpr (std::endian::native == std::endian::little) {
     // All 16 columns checked at once against their ranges (each between LO and HI, both excluded): the
@@ -577,30 +584,20 @@ bool read_pe16(const char* f, double& v) {
     if (_mm_movemask_epi8(in) != 0xFFFF || (f[1] != ' ' && f[1] != '-') || f[13] == ',') return false;
     std::uint64_t d = 0;
     std::memcpy(&d, f + 4, 8);
-    d -= 0x3030303030303030u;
-    d = d * 10 + (d >> 8);  // pairs of digits in every other byte
-    d = ((d & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-         ((d >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
-    const int expo = (f[14] - '0') * 10 + (f[15] - '0');
-    const int scale = (f[13] == '-' ? -expo : expo) - 8;
-    if (scale < -22 || scale > 22) return false;
-    const double m = static_cast<double>(static_cast<std::uint64_t>(f[2] - '0') * 100000000ull + (d & 0xFFFFFFFFu));
-    const double a = scale >= 0 ? m * kPow10[scale] : m / kPow10[-scale];
-    v = f[1] == '-' ? -a : a;
-    return true;
-  }
+    fraction = fold_digits(d);
+  } else
 #endif
-  if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[3] != '.' || f[12] != 'E' ||
-      (f[13] != '+' && f[13] != '-'))
-    return false;
-  const unsigned lead = static_cast<unsigned>(f[2] - '0'), e1 = static_cast<unsigned>(f[14] - '0'),
-                 e0 = static_cast<unsigned>(f[15] - '0');
-  std::uint32_t fraction = 0;
-  if (lead > 9 || e1 > 9 || e0 > 9 || !eight_digits(f + 4, fraction)) return false;
-  const int expo = static_cast<int>(e1 * 10 + e0);
+  {
+    if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[3] != '.' || f[12] != 'E' ||
+        (f[13] != '+' && f[13] != '-'))
+      return false;
+    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+    if (!digit(f[2]) || !digit(f[14]) || !digit(f[15]) || !eight_digits(f + 4, fraction)) return false;
+  }
+  const int expo = (f[14] - '0') * 10 + (f[15] - '0');
   const int scale = (f[13] == '-' ? -expo : expo) - 8;
   if (scale < -22 || scale > 22) return false;
-  const double x = static_cast<double>(lead * 100000000ull + fraction);
+  const double x = static_cast<double>(static_cast<std::uint64_t>(f[2] - '0') * 100000000ull + fraction);
   const double a = scale >= 0 ? x * kPow10[scale] : x / kPow10[-scale];
   v = f[1] == '-' ? -a : a;
   return true;
