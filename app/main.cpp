@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     std::fputs("KELDAR: another run is going on in this folder; this run stops and changes nothing.\n", stderr);
     return 1;
   }
+  platform::os::keep_freed_memory();
   std::string command_line;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) command_line += ' ';

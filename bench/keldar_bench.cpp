@@ -23,7 +23,7 @@
 //
 // A configuration whose coupling nodes are not all matched or whose output differs from the generated
 // field by more than 1e-6 says so and ends with exit code 1 (the tests run small ones).
-// KELDAR_BENCH_IO set in the environment adds the read and write calls of every step; KELDAR_BENCH_BLOCKWISE
+// KELDAR_BENCH_IO set in the environment adds the read and write calls, CPU seconds and page faults of every step; KELDAR_BENCH_BLOCKWISE
 // makes the buffer pool move one block per transfer (no read-ahead, no combined write-back), for comparison;
 // KELDAR_BENCH_DHSBUF=MB gives the pool an extended area of that many megabytes.
 #include <fcntl.h>
@@ -52,6 +52,7 @@
 #include "dhs/pool.hpp"
 #include "elemgeom/elemgeom.hpp"
 #include "platform/edit.hpp"
+#include "platform/os.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
@@ -298,6 +299,7 @@ struct Work {
 };
 
 Work enter_work() {
+  platform::os::keep_freed_memory();  // as the program's entry does
   Work w;
   w.dir = std::filesystem::temp_directory_path() / ("keldar-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(w.dir);
@@ -329,13 +331,19 @@ IoCounts io_calls() {
   return c;
 }
 
-/// Runs F as step NAME: its time joins the step list, and the DISPLAS total unless it is the generation.
-std::pair<double, double> cpu_seconds() {
+/// User and system seconds and minor page faults of this process so far.
+struct Cpu {
+  double user, system;
+  long faults;
+};
+Cpu cpu_seconds() {
   rusage r{};
   getrusage(RUSAGE_SELF, &r);
   auto s = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
-  return {s(r.ru_utime), s(r.ru_stime)};
+  return {s(r.ru_utime), s(r.ru_stime), r.ru_minflt};
 }
+
+/// Runs F as step NAME: its time joins the step list, and the DISPLAS total unless it is the generation.
 
 template <class F>
 void timed(Work& w, const char* name, F&& f) {
@@ -350,11 +358,12 @@ void timed(Work& w, const char* name, F&& f) {
     w.io.writes += io1.writes - io0.writes;
     w.io.read_bytes += io1.read_bytes - io0.read_bytes;
     w.io.written_bytes += io1.written_bytes - io0.written_bytes;
-    w.user += cpu1.first - cpu0.first;
-    w.system += cpu1.second - cpu0.second;
+    w.user += cpu1.user - cpu0.user;
+    w.system += cpu1.system - cpu0.system;
   }
   if (std::getenv("KELDAR_BENCH_IO"))
-    std::fprintf(w.out, "  %s reads %ld writes %ld\n", name, io1.reads - io0.reads, io1.writes - io0.writes);
+    std::fprintf(w.out, "  %s reads %ld writes %ld, user %.2f system %.2f, %ld page faults\n", name, io1.reads - io0.reads,
+                 io1.writes - io0.writes, cpu1.user - cpu0.user, cpu1.system - cpu0.system, cpu1.faults - cpu0.faults);
   const double t = std::chrono::duration<double>(Clock::now() - t0).count();
   w.steps.push_back({name, t});
   if (std::string(name) != "generate") w.total += t;

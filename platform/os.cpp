@@ -4,6 +4,7 @@
 #include "platform/os.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <ifaddrs.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #ifndef KELDAR_BUILD_DATE
 #define KELDAR_BUILD_DATE __DATE__
@@ -117,6 +119,12 @@ double cpu_seconds() {
   struct timespec ts;
   if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0.0;
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void keep_freed_memory() {
+  // Blocks up to 1 GB come from the heap, and the heap's top is given back only above 2 GB free.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  ::mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 }
 
 void* alloc_memory(std::size_t bytes) {

@@ -31,6 +31,9 @@ std::int64_t clock_count();              // a monotonic tick count
 std::int64_t clock_rate();               // ticks per second
 double cpu_seconds();                    // processor time of this process
 
+/// Makes the heap keep large blocks and freed memory for reuse (called once at the start of a run): the
+/// run allocates and frees many large arrays, and each page fresh from the system costs a fault.
+void keep_freed_memory();
 /// Anonymous read-write memory of BYTES; nullptr when refused (a normal answer).
 void* alloc_memory(std::size_t bytes);
 void free_memory(void* p, std::size_t bytes);

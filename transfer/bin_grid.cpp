@@ -32,12 +32,27 @@ struct Entry {
   I4 element, superelement;
 };
 
+/// A grid cell's element: its internal number and superelement.
+struct Item {
+  I4 element, superelement;
+};
+
+/// An entered element and the bins its grown box meets, FIRST to LAST per axis.
+struct Span {
+  std::array<I4, 3> first, last;
+  Item item;
+};
+
 struct Grid {
   bool built = false;
   I4 n = 0;
   std::int64_t nb = 0;
   std::array<std::vector<double>, 3> sections;  // X_BIN_SECT, Y_BIN_SECT, Z_BIN_SECT
-  std::vector<Entry> entries;                   // sorted by bin once built
+  // The cells' elements ordered by bin, in entry order within a bin. A grid counted in an array finds a
+  // bin's elements from START (one offset per bin and one past the last); else BINS holds each item's bin.
+  std::vector<Item> items;
+  std::vector<std::size_t> start;
+  std::vector<std::uint64_t> bins;
 };
 Grid grid;
 BinCell cell;
@@ -56,26 +71,39 @@ std::int64_t entry_limit() {
 constexpr I4 kDenseSubdivisions = 7;
 bool count_array = true;
 
-/// ENTRIES ordered by bin, the order within a bin kept: a counting sort when BINS (above every bin) is
-/// not 0 and its work arrays can be had, else a merge sort.
-void sort_by_bin(std::vector<Entry>& entries, std::int64_t bins) {
-  if (bins > 0 && !entries.empty()) {
-    try {
-      std::vector<std::size_t> start(static_cast<std::size_t>(bins) + 1, 0);
-      for (const Entry& e : entries) ++start[static_cast<std::size_t>(e.bin) + 1];
-      for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-      std::vector<Entry> sorted(entries.size());
-      for (const Entry& e : entries) sorted[start[static_cast<std::size_t>(e.bin)]++] = e;
-      entries.swap(sorted);
-      return;
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
-}
-
 std::uint64_t bin_of(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t nb) {
   return static_cast<std::uint64_t>(((k - 1) * nb + (j - 1)) * nb + (i - 1));
+}
+
+/// F(bin) for every bin of SPAN, in the order the elements are entered.
+template <class F>
+void for_each_bin(const Span& span, std::int64_t nb, F&& f) {
+  for (I4 k = span.first[2]; k <= span.last[2]; ++k)
+    for (I4 j = span.first[1]; j <= span.last[1]; ++j)
+      for (I4 i = span.first[0]; i <= span.last[0]; ++i) f(bin_of(i, j, k, nb));
+}
+
+/// The grid's items from the entered SPANS, TOTAL in all. COUNTS (one per bin, when not empty) gives each
+/// bin's room and the items go straight to their places; else (bin, item) entries are merge-sorted by bin.
+void order_by_bin(const std::vector<Span>& spans, const std::vector<I4>& counts, std::size_t total) {
+  grid.items.resize(total);
+  if (!counts.empty()) {
+    grid.start.assign(counts.size() + 1, 0);
+    for (std::size_t b = 0; b < counts.size(); ++b) grid.start[b + 1] = grid.start[b] + static_cast<std::size_t>(counts[b]);
+    std::vector<std::size_t> next(grid.start.begin(), grid.start.end() - 1);
+    for (const Span& span : spans) for_each_bin(span, grid.nb, [&](std::uint64_t bin) { grid.items[next[bin]++] = span.item; });
+    return;
+  }
+  std::vector<Entry> entries;
+  entries.reserve(total);
+  for (const Span& span : spans)
+    for_each_bin(span, grid.nb, [&](std::uint64_t bin) { entries.push_back({bin, span.item.element, span.item.superelement}); });
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
+  grid.bins.resize(total);
+  for (std::size_t e = 0; e < total; ++e) {
+    grid.items[e] = {entries[e].element, entries[e].superelement};
+    grid.bins[e] = entries[e].bin;
+  }
 }
 
 void overflow_message(I4 m, I4 n, float TOL, std::int64_t nb) {
@@ -131,12 +159,14 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
   setup::StepFrame step("KDINI_BINSRCH", "Initiating Binary Search");
   I4 largest = 0;
   bool walked = false;
-  // Entries per bin: an array where the grid has few bins (then the entries are ordered by a counting
-  // sort), else a hash of the bins met.
+  // Entries per bin: an array where the grid has few bins (then each element goes straight to its places
+  // in the ordered grid), else a hash of the bins met. The walk keeps each element's bin ranges.
   const bool dense = count_array && n >= 1 && n <= kDenseSubdivisions;
   const std::int64_t bins = dense ? std::int64_t{1} << (3 * n) : 0;
   std::vector<I4> dense_counts;
   std::unordered_map<std::uint64_t, I4> counts;
+  std::vector<Span> spans;
+  std::int64_t entered = 0;
   auto run = [&]() {
     // The input reader stores the parameters as read: the grid needs at least one subdivision, no
     // negative cell count, and bin numbers that fit 64 bits.
@@ -189,25 +219,33 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
       // spin through them first).
       std::int64_t spanned = 1;
       for (int c = 0; c < 3; ++c) spanned *= std::max<std::int64_t>(0, std::int64_t{last[static_cast<std::size_t>(c)]} - first[static_cast<std::size_t>(c)] + 1);
-      if (spanned > entry_limit() - static_cast<std::int64_t>(grid.entries.size())) throw std::bad_alloc();
-      for (I4 k = first[2]; k <= last[2]; ++k)
-        for (I4 j = first[1]; j <= last[1]; ++j)
-          for (I4 i = first[0]; i <= last[0]; ++i) {
-            const std::uint64_t bin = bin_of(i, j, k, grid.nb);
-            const I4 c = dense ? ++dense_counts[bin] : ++counts[bin];
-            if (c > m) {
-              overflow_message(m, n, TOL, grid.nb);
-              step.status = -1;
-              return;
-            }
-            grid.entries.push_back({bin, D.IEL, D.IHREF});
-            largest = std::max(largest, c);
+      if (spanned > entry_limit() - entered) throw std::bad_alloc();
+      if (spanned > 0) {
+        const Span span{first, last, {D.IEL, D.IHREF}};
+        bool over = false;
+        for_each_bin(span, grid.nb, [&](std::uint64_t bin) {
+          if (over) return;
+          const I4 c = dense ? ++dense_counts[bin] : ++counts[bin];
+          if (c > m) {
+            over = true;
+            return;
           }
+          ++entered;
+          largest = std::max(largest, c);
+        });
+        if (over) {
+          overflow_message(m, n, TOL, grid.nb);
+          step.status = -1;
+          return;
+        }
+        spans.push_back(span);
+      }
       detail::clear_prepared(D, searched);
     }
   };
   try {
     run();
+    if (walked && step.status == 0) order_by_bin(spans, dense_counts, static_cast<std::size_t>(entered));
   } catch (const std::bad_alloc&) {
     I4 s = 1;
     const I4 cells = m < std::numeric_limits<I4>::max() ? m + 1 : m;  // the largest count stays as it is
@@ -215,7 +253,6 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
                   cells, s);
     step.status = s;
   }
-  sort_by_bin(grid.entries, bins);
   grid.built = step.status == 0;
   if (walked) {
     runenv::MSGPUT(" ");
@@ -237,11 +274,16 @@ void KDFBOX_BINSRCH(std::span<const float> P) {
   I4 s[3];
   for (int c = 0; c < 3; ++c) s[c] = halving_search(P[static_cast<std::size_t>(c)], grid.sections[static_cast<std::size_t>(c)], grid.n);
   const std::uint64_t bin = bin_of(s[0], s[1], s[2], grid.nb);
-  const auto range = std::equal_range(grid.entries.begin(), grid.entries.end(), Entry{bin, 0, 0},
-                                      [](const Entry& a, const Entry& b) { return a.bin < b.bin; });
-  for (auto it = range.first; it != range.second; ++it) {
-    cell.IELM_CELL.push_back(it->element);
-    cell.IHIER_CELL.push_back(it->superelement);
+  std::size_t from = 0, to = 0;
+  if (!grid.start.empty()) {
+    from = grid.start[bin], to = grid.start[bin + 1];
+  } else {
+    const auto range = std::equal_range(grid.bins.begin(), grid.bins.end(), bin);
+    from = static_cast<std::size_t>(range.first - grid.bins.begin()), to = static_cast<std::size_t>(range.second - grid.bins.begin());
+  }
+  for (std::size_t e = from; e < to; ++e) {
+    cell.IELM_CELL.push_back(grid.items[e].element);
+    cell.IHIER_CELL.push_back(grid.items[e].superelement);
   }
   cell.IELM_CELL[0] = static_cast<I4>(cell.IELM_CELL.size() - 1);
 }
