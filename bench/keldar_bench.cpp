@@ -23,9 +23,9 @@
 //
 // A configuration whose coupling nodes are not all matched or whose output differs from the generated
 // field by more than 1e-6 says so and ends with exit code 1 (the tests run small ones).
-// KELDAR_BENCH_IO set in the environment adds the read and write calls, CPU seconds and page faults of every step; KELDAR_BENCH_BLOCKWISE
-// makes the buffer pool move one block per transfer (no read-ahead, no combined write-back), for comparison;
-// KELDAR_BENCH_DHSBUF=MB gives the pool an extended area of that many megabytes.
+// KELDAR_BENCH_IO set in the environment adds the read and write calls, CPU seconds and page faults of every
+// step; KELDAR_BENCH_BLOCKWISE makes the buffer pool move one block per transfer (no read-ahead, no combined
+// write-back), for comparison; KELDAR_BENCH_DHSBUF=MB gives the pool an extended area of that many megabytes.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
