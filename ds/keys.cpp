@@ -200,6 +200,60 @@ bool order_ok(const KeyField& kf, bool dollar) {
   return dollar ? (s == 2 || s == 3) : (s == 1 || s == 3);
 }
 
+// The DSCOMN index of the area at address X when its page is in the block and the N words from it lie in
+// the block (0 otherwise); counts nothing.
+std::int32_t peek(std::int32_t x, std::int32_t n = 1) {
+  std::int32_t k = 0, page_entry = 0;
+  if (!resident_at(x, k, page_entry) || !dscomn().holds(k) || !dscomn().holds(static_cast<std::int64_t>(k) + n - 1)) return 0;
+  return k;
+}
+
+// The DSCOMN index of the entry of position p of an index in its leaf, found as DSIKYP finds it but with no
+// effect: 0 when a block on the way is not in the block or a check of the descent fails (the general
+// routine then takes the step and reports). The descent looks up kf.levels() blocks.
+std::int32_t peek_entry(const KeyField& kf, bool dollar, std::int32_t p) {
+  std::int32_t block = kf.root(dollar), q = p;
+  for (std::int32_t level = kf.levels(); level >= 2; --level) {
+    const std::int64_t K = capacity(kf.lb, level - 1);
+    const std::int64_t child = (q - 1) / K;
+    if (block <= 0 || child < 0 || child >= kf.lb) return 0;
+    const std::int32_t k = peek(block, 6 + static_cast<std::int32_t>(child));
+    if (k == 0) return 0;
+    block = IA(k + 5 + child);
+    q -= static_cast<std::int32_t>(K * child);
+  }
+  if (block <= 0) return 0;
+  const std::int32_t k = peek(block, 5 + q);
+  return k == 0 ? 0 : k + 4 + q;
+}
+
+// DSIKYX's short path for a key stored on a record that sorts last and stays there (the new key is not
+// below the key of the record before it: keys arriving in ascending order, or the first store after a
+// creation of a record whose key then sorts last). It does what the general path does then: fixes and
+// releases the record's page, counts the page look-ups of its two searches, and moves nothing. False (and
+// nothing done) for any other case, which the general path takes: two orders, a held index, a page not in
+// the block, a move.
+bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int32_t> NEWKEY, std::int32_t norec) {
+  if (!fast_paths || norec < 1 || two_order_kind(kf.kind) || !order_ok(kf, false)) return false;
+  if (held_index(kf, false) != nullptr || held_index(kf, true) != nullptr) return false;
+  if (peek(IAREC) == 0) return false;
+  const std::int32_t at_last = peek_entry(kf, false, norec);
+  if (at_last == 0 || IA(at_last) != IAREC) return false;
+  // The search for the record's own key finds it at its first probe: its leaf's look-ups and the record's.
+  std::int32_t lookups = 1 + kf.levels() + 1;
+  if (norec >= 2) {
+    const std::int32_t at_before = peek_entry(kf, false, norec - 1);
+    if (at_before == 0) return false;
+    const std::int32_t before = peek(IA(at_before), kf.offset + std::max(kf.words, 1));
+    if (before == 0 || compare(NEWKEY, &IA(before + kf.offset), kf.words, false) < 0) return false;
+    lookups += kf.levels() + 1;  // the search for the new place stops at its first probe
+  }
+  DSPAGE(41, IAREC);
+  CT(ACPAG) += lookups;
+  DSPAGE(43, IAREC);
+  return true;
+}
+
 }  // namespace
 
 void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& FIRST, std::int32_t& LAST,
@@ -463,6 +517,7 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
   std::int32_t moved_to[2] = {0, 0};  // the record's new position in each order
+  if (!UNIQUE && stays_last(kf, IAREC, NEWKEY, norec)) return;
   if (!held_count_ok(kf, norec, "DSIKYX")) return;
   DSPAGE(41, IAREC);
   for (bool dollar : {false, true}) {

@@ -93,7 +93,9 @@ struct Seen {
 };
 
 // A random run of creations, key changes (duplicates among them), deletions, look-ups, walks and fetches.
-Seen run(bool held, const std::string& file, I4 pages, bool fast = true, I4 level = 3) {
+// ASCENDING: the keys grow with the step (equal keys among them), so that most stores leave a new record
+// last in its index.
+Seen run(bool held, const std::string& file, I4 pages, bool fast = true, I4 level = 3, bool ascending = false) {
   key_mirrors().enabled = held;
   fast_paths = fast;
   const Db db = database(file, pages, level);
@@ -101,15 +103,20 @@ Seen run(bool held, const std::string& file, I4 pages, bool fast = true, I4 leve
   std::vector<I4> live;
   Seen s;
   const auto text = [&] { return std::string{static_cast<char>('A' + rng() % 5), static_cast<char>('a' + rng() % 26)}; };
+  int step = 0;
   const auto restore = [&](I4 rec) {
-    store(db, rec, {1, static_cast<I4>(rng() % 90)}, {static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)}, text());
-    I4 k4 = static_cast<I4>(rng() % 2000);
+    if (ascending) {
+      store(db, rec, {1, step / 2}, {static_cast<I4>(rng() % 7), step / 3}, std::string("K").append(std::to_string(1000 + step / 2)));
+    } else {
+      store(db, rec, {1, static_cast<I4>(rng() % 90)}, {static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)}, text());
+    }
+    I4 k4 = ascending ? step : static_cast<I4>(rng() % 2000);
     if (k4 % 3 != 0) DSXIV1(JPUT, db.t, rec, db.k4, k4);  // else it keeps its initial value
     std::array<I4, 3> fill{rec, k4, rec % 97};  // the first words of a 300-word array
     I4 nfill = 300;
     DSXIA1(JPUT, db.t, rec, db.fill, fill, 3, nfill);
   };
-  for (int step = 0; step < 500; ++step) {
+  for (; step < 500; ++step) {
     const int op = static_cast<int>(rng() % 20);
     if (op < 10 || live.size() < 4) {
       I4 r = -1, ierr = 0;
@@ -209,13 +216,16 @@ TEST(DsKeysInAnyOrder, FastPathsGiveWhatTheGeneralRoutinesGive) {
   struct Case {
     const char* id;
     I4 pages, level;
+    bool held = true, ascending = false;
   };
   for (const Case c : {Case{"all-in-block", 256, 3}, Case{"evicting", 24, 3}, Case{"evicting level 1", 24, 1},
-                       Case{"evicting level 4", 24, 4}}) {
+                       Case{"evicting level 4", 24, 4}, Case{"ascending", 256, 3, true, true},
+                       Case{"ascending evicting", 24, 3, true, true}, Case{"ascending, shifts", 24, 3, false, true},
+                       Case{"random, shifts", 24, 3, false, false}}) {
     SCOPED_TRACE(c.id);
     ds_test::Listing listing;
-    const Seen general = run(true, "GENERAL.MOD", c.pages, false, c.level);
-    const Seen fast = run(true, "FAST.MOD", c.pages, true, c.level);
+    const Seen general = run(c.held, "GENERAL.MOD", c.pages, false, c.level, c.ascending);
+    const Seen fast = run(c.held, "FAST.MOD", c.pages, true, c.level, c.ascending);
     EXPECT_EQ(fast.trace, general.trace);
     EXPECT_GT(fast.trace.size(), 1000u);
     EXPECT_EQ(fast.middle, general.middle);
