@@ -162,11 +162,11 @@ namespace {
 // Most buffers looked at on the owner's chain for a block whose hashing slot counts several buffers.
 constexpr std::int64_t SHORT_WALK = 8;
 
-// The buffer of block U of owner INDX when its hashing slot counts two or more buffers: the first of the
-// owner's chain with that address, as IBTS02's walk finds it, when it lies among the first few; 0 otherwise,
-// and for a slot of -1 (IBTS02 puts the buffer found into it) or anything IBTS02 would report.
-std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u) {
-  if (slot_word(INDX, u) > -2) return 0;
+// The buffer of block U of owner INDX when its hashing slot (holding S) counts two or more buffers: the first
+// of the owner's chain with that address, as IBTS02's walk finds it, when it lies among the first few; 0
+// otherwise, and for a slot of -1 (IBTS02 puts the buffer found into it) or anything IBTS02 would report.
+std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u, std::int64_t s) {
+  if (s > -2) return 0;
   const std::int64_t most = std::min(SHORT_WALK, d().AREA.NRBUF);
   std::int64_t steps = 0;
   for (std::int64_t n = fwd(INDX); n != INDX; n = fwd(n)) {
@@ -177,15 +177,21 @@ std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u) {
 }
 
 // The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that is in a
-// buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it.
+// buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it. The hashing slot is
+// found once: a slot holding another buffer means the block is not held (invariant 2), a count of several
+// leads to the short walk.
 std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
   const DHSCOM& b = d();
-  const std::int64_t nwr = b.AREA.NWR;
-  if (b.AREA.IXHASH < 1 || nwr < 1 || hash_size() < 1 || a < 0 || nw < 1) return 0;
+  const std::int64_t nwr = b.AREA.NWR, ix = b.AREA.IXHASH;
+  if (ix < 1 || nwr < 1 || a < 0 || nw < 1) return 0;
   const std::int64_t e = place_in_block(a, nwr);
   if (e + nw > nwr) return 0;
-  const std::int64_t n = held(INDX, a - e);
-  return n > 0 ? n : found_on_short_walk(INDX, a - e);
+  const std::int64_t m = word(ix + 1);  // hash_size()
+  if (m < 1) return 0;
+  const std::int64_t u = a - e;
+  const std::int64_t s = word(ix + 3 + slot_index(u + INDX, m));  // slot_word(INDX, u)
+  if (s > 0) return address(s) == u && std::abs(owner(s)) == INDX ? s : 0;
+  return found_on_short_walk(INDX, u, s);
 }
 
 }  // namespace
@@ -195,10 +201,16 @@ std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
 }
 
 void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
-  // First in its chain, as the IBTS02 hit of each read makes it (a buffer first already stays).
-  if (fwd(INDX) != n) {
-    unlink(n);
-    push_front(INDX, n);
+  // First in its chain, as the IBTS02 hit of each read makes it (a buffer first already stays): taken out
+  // of its place and put in front of the first (not the head itself, since N is not first).
+  if (const std::int64_t first = fwd(INDX); first != n) {
+    const std::int64_t b = back(n), f = fwd(n);
+    fwd(b) = f;
+    back(f) = b;
+    fwd(n) = first;
+    back(n) = INDX;
+    back(first) = n;
+    fwd(INDX) = n;
   }
   // CALLS stamps in a row: the buffer keeps the last, the counter moves by CALLS.
   if (calls < 1) return;

@@ -1046,8 +1046,11 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     d.at(IND, IPSEQ) = link;
     IERR = link > 0 ? kMoreRecords : kLastRecord;
   }
-  const double first = read_length(file, precision, pointer);
-  const I8 L = nint_length(first);
+  // The length and values in one look at the pool where a buffered block holds them, else read in turn.
+  const I8 room = std::min<I8>(MAXW, static_cast<I8>(RDATA.size()));
+  I8 L = 0, n = 0;
+  const bool held = precision != 2 && read_held_record(file, pointer, room, RDATA, L, n);
+  if (!held) L = nint_length(read_length(file, precision, pointer));
   auto destroyed = [&](I8 n) {
     print("     Record is empty or destroyed. IDGR:" + eight(IDGR));
     print("     POINTER:" + ed::fmt_i(pointer, 12) + " NWG:" + ed::fmt_i(L, 8));
@@ -1067,14 +1070,13 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     print("     Error reading from results file.");
     return error_line(-kAddressableRead);
   }
-  const I8 room = std::min<I8>(MAXW, static_cast<I8>(RDATA.size()));
   if (L < 1 || room < 1) return destroyed(0);
-  I8 n = L;
+  n = L;
   if (room < L) {
     n = room;
     IERR = kLongerThanBuffer;
   }
-  if (!read_words(file, precision, pointer, n, RDATA)) {
+  if (!held && !read_words(file, precision, pointer, n, RDATA)) {
     print("     Error reading from results file.");
     return error_line(-kAddressableRead);
   }

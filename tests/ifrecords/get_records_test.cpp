@@ -209,6 +209,62 @@ TEST(GetRecords, HeldRecordReadsAsBlockReads) {
   EXPECT_EQ(by_blocks[0], static_cast<float>(-kRecordDestroyed));
 }
 
+// The blocks of MD-file F's chain that were used since the use counter stood at USE0, in the chain's order,
+// each with its last use from USE0, and the use counter from USE0: the pool state that reads leave behind.
+std::vector<std::int64_t> chain_state(std::int64_t F, std::int64_t use0) {
+  const std::int64_t head = 19 * F;
+  std::vector<std::int64_t> v{dhs::dhscom().IUSE - use0};
+  for (std::int64_t n = dhs::pool::fwd(head); n != head && v.size() < 2000; n = dhs::pool::fwd(n))
+    if (dhs::pool::last_use(n) >= use0) v.insert(v.end(), {dhs::pool::address(n), dhs::pool::last_use(n) - use0});
+  return v;
+}
+
+// Records got by reference (GRES73) in one look at a buffered block give what reading their length and then
+// their values gives: values, counts, statuses and the pool's chain and stamps, for records of many lengths
+// cut at many widths (none too), across block ends and beyond the conversion buffer, and a destroyed one.
+TEST(GetRecords, HeldRecordsByReferenceAsBlockReads) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  std::mt19937 rng(7);
+  const int count = 90;
+  PTAB73("MYLENS", std::array<I4, 3>{count, 0, 0}, 1, ierr);
+  for (int i = 1; i <= count; ++i) {
+    F rec(2 + rng() % (rng() % 8 == 0 ? 1300 : 60));
+    for (float& v : rec) v = static_cast<float>(rng() % 100000) / 8;
+    rec[0] = static_cast<float>(rec.size());
+    rec[1] = static_cast<float>(i);
+    put("MYLENS", rec);
+  }
+  const std::array<std::int32_t, 1> zero{0};
+  I8 p = ifrecords_test::first_table_entry("MYLENS");
+  dhs::MAWS02(3, p, 1, zero);  // record 1 destroyed
+  const auto pass = [&](bool held) {
+    dhs::pool::held_reads() = held;
+    std::mt19937 picks(3);
+    const std::int64_t use0 = dhs::dhscom().IUSE;
+    std::vector<std::int64_t> seen;
+    for (int k = 0; k < 300; ++k) {
+      const std::array<I4, 1> ref{static_cast<I4>(1 + picks() % count)};
+      const I4 maxw = static_cast<I4>(picks() % 4 == 0 ? picks() % 1100 : 1100);
+      F rec(1100, -1.0f);
+      I4 nwr = 0;
+      GRES73("MYLENS", nwr, ref, 1, std::span<float>(rec).first(static_cast<std::size_t>(maxw)), maxw, ierr);
+      seen.insert(seen.end(), {ierr, nwr, maxw});
+      for (const float v : rec) seen.push_back(std::bit_cast<std::int32_t>(v));
+      const std::vector<std::int64_t> c = chain_state(3, use0);
+      seen.insert(seen.end(), c.begin(), c.end());
+    }
+    dhs::pool::held_reads() = true;
+    return seen;
+  };
+  const std::vector<std::int64_t> by_blocks = pass(false), held = pass(true);
+  ASSERT_EQ(held.size(), by_blocks.size());
+  const auto [a, b] = std::ranges::mismatch(held, by_blocks);
+  EXPECT_EQ(a, held.end()) << "first difference at " << (a - held.begin()) << ": " << *a << " against " << *b;
+  EXPECT_NE(std::find(by_blocks.begin(), by_blocks.end(), -kRecordDestroyed), by_blocks.end());
+}
+
 // Sparse tables of two and three references walked in every order with the pool's held reads off (every
 // entry read on its own) and on (runs of empty entries passed in one look): the same records in the order
 // the walk's indices give, and as many block reads.
