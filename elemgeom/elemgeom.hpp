@@ -258,6 +258,7 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
 /// entry of the strain matrix (the tests compare both ways).
 struct ModesCache : ExactKeyCache<60, std::array<double, 216>> {
   bool sparse = true;  // LHEX31 skips the strain matrix's zero rows where that gives the same words
+  bool direct = true;  // with SPARSE, a miss sums only the entries the condensation reads (else LHEX31's work)
 };
 ModesCache& modes_cache();
 

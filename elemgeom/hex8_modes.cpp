@@ -293,6 +293,99 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
   }
 }
 
+// A1 of LHEX31 (NIP 2, IOP 1, no SK) from the entries of KF that the condensation reads: K_ua (the mode
+// rows of the displacement columns, mirrored into A1's product) and the lower triangle of K_aa (the
+// Cholesky solve reads no other). Each is the sum, point by point, of the terms LHEX31 adds to it (its
+// nonzero-row form); the entries it computes beside them are never read on this path. False (A1 then
+// undefined) wherever LHEX31 would take another way or fail: a material or E B not finite, a negative
+// determinant at a node, K_aa not positive definite; the caller then runs LHEX31's own work.
+bool condensed_a1(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG) {
+  const std::array<double, 36> e = reorder(EMAT);
+  if (!all_finite(e.data(), e.size())) return false;
+  std::array<double, 9> none{};
+  for (const auto& c : Hex8::node_at) {
+    double det = 0;
+    LHJA30(none, XG, YG, ZG, c[0], c[1], c[2], det, 0);
+    if (det < 0) return false;
+  }
+  double gx[3] = {}, gw[3] = {};
+  GAUS30(gx, gw, 2);
+  std::array<double, 9> j0inv{};
+  double d0 = 0;
+  LHJA30(j0inv, XG, YG, ZG, 0, 0, 0, d0, 1);
+  // kua[r][m]: KF(24 + m, r) for displacement r; kaa_lower[j][i]: KF(24 + i, 24 + j), i >= j. em[k][m]: row
+  // k of the E B column of mode degree of freedom m at the current point. Column 10 of kua and em is a
+  // spare lane (zero), never read.
+  double kua[24][10] = {}, kaa_lower[9][9] = {}, em[6][10] = {};
+  for (std::size_t kz = 0; kz < 2; ++kz)
+    for (std::size_t ky = 0; ky < 2; ++ky)
+      for (std::size_t kx = 0; kx < 2; ++kx) {
+        const double xi = gx[kx], et = gx[ky], ze = gx[kz], w = gw[kx] * gw[ky] * gw[kz];
+        std::array<double, 9> jinv{};
+        double d = 0;
+        LHJA30(jinv, XG, YG, ZG, xi, et, ze, d, 1);
+        std::array<std::array<double, 3>, 11> cd{};
+        const Hex8::Derivs dn = Hex8::dshape({xi, et, ze});
+        for (std::size_t f = 0; f < 8; ++f) cd[f] = cartesian(jinv, dn[f]);
+        cd[8] = cartesian(j0inv, {-2 * xi, 0, 0});
+        cd[9] = cartesian(j0inv, {0, -2 * et, 0});
+        cd[10] = cartesian(j0inv, {0, 0, -2 * ze});
+        double finite = 0;  // x - x summed: 0 while every E B word is finite
+        for (std::size_t f = 8; f < 11; ++f)
+          for (std::size_t dir = 0; dir < 3; ++dir) {
+            const NonZeros b = b_nonzeros(cd[f], dir);
+            const std::size_t m = 3 * (f - 8) + dir;
+            for (std::size_t r = 0; r < 6; ++r) {
+              double v = 0;
+              v += e[r + 6 * b.k[0]] * b.v[0];
+              v += e[r + 6 * b.k[1]] * b.v[1];
+              v += e[r + 6 * b.k[2]] * b.v[2];
+              em[r][m] = v * d0;
+              finite += em[r][m] - em[r][m];
+            }
+          }
+        if (!(finite == 0)) return false;
+        for (std::size_t fr = 0; fr < 11; ++fr)
+          for (std::size_t dr = 0; dr < 3; ++dr) {
+            const NonZeros b = b_nonzeros(cd[fr], dr);
+            const double *e0 = em[b.k[0]], *e1 = em[b.k[1]], *e2 = em[b.k[2]];
+            const std::size_t r = 3 * fr + dr;
+            auto add = [&](double* out, std::size_t m) {
+              double v = 0;
+              v += b.v[0] * e0[m];
+              v += b.v[1] * e1[m];
+              v += b.v[2] * e2[m];
+              out[m] += v * w;
+            };
+            if (fr < 8) {
+              // All ten lanes (the tenth a spare) in one fixed-length loop.
+              for (std::size_t m = 0; m < 10; ++m) add(kua[r], m);
+            } else {
+              for (std::size_t m = r - 24; m < 9; ++m) add(kaa_lower[r - 24], m);
+            }
+          }
+      }
+  std::array<double, 81> kaa{}, a2{};
+  for (std::size_t j = 0; j < 9; ++j)
+    for (std::size_t i = j; i < 9; ++i) kaa[i + 9 * j] = kaa[j + 9 * i] = kaa_lower[j][i];
+  for (std::size_t k = 0; k < 9; ++k) a2[k + 9 * k] = 1.0;
+  const int nine = 9;
+  int info = 0;
+  dposv_("L", &nine, &nine, kaa.data(), &nine, a2.data(), &nine, &info, 1);
+  if (info != 0) return false;
+  // A1 = K_ua A2, each entry summed over m in order; by columns of K_ua so that the rows run side by side.
+  double kau[9][24];
+  for (std::size_t m = 0; m < 9; ++m)
+    for (std::size_t r = 0; r < 24; ++r) kau[m][r] = kua[r][m];
+  for (std::size_t k = 0; k < 9; ++k) {
+    double v[24] = {};
+    for (std::size_t m = 0; m < 9; ++m)
+      for (std::size_t r = 0; r < 24; ++r) v[r] += kau[m][r] * a2[m + 9 * k];
+    std::copy_n(v, 24, A1.begin() + static_cast<std::ptrdiff_t>(24 * k));
+  }
+  return true;
+}
+
 }  // namespace
 
 void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
@@ -339,9 +432,12 @@ void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG
     IERR = 0;
     return;
   }
-  Work w;
-  stiffness(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR, false);
-  if (IERR != 0) return;
+  if (!c.direct || !c.sparse || !condensed_a1(A1, EMAT, XG, YG, ZG)) {
+    Work w;
+    stiffness(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR, false);
+    if (IERR != 0) return;
+  }
+  IERR = 0;
   std::array<double, 216> a1;
   std::copy(A1.begin(), A1.end(), a1.begin());
   c.store(key, a1);

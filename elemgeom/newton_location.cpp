@@ -288,10 +288,28 @@ Eval eval_jaci(const Locate& L, const Coords& x, Point point, Derivs derivs) {
   return e;
 }
 
+// The twelve edge differences of each coordinate that the 8-node hexahedron's Jacobian is formed from,
+// taken once per location: per coordinate x1-x2, x3-x4, x5-x6, x7-x8 (d/dxi), x2-x3, x1-x4, x6-x7, x5-x8
+// (d/det), x1-x5, x2-x6, x3-x7, x4-x8 (d/dze), the same words as LHJA30's.
+struct Hex8Edges {
+  double d[3][12];
+  Hex8Edges(Reals XG, Reals YG, Reals ZG) {
+    const double* xyz[3] = {XG.data(), YG.data(), ZG.data()};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double* v = xyz[c];
+      const double x1 = v[0], x2 = v[1], x3 = v[2], x4 = v[3], x5 = v[4], x6 = v[5], x7 = v[6], x8 = v[7];
+      const double e[12] = {x1 - x2, x3 - x4, x5 - x6, x7 - x8, x2 - x3, x1 - x4,
+                            x6 - x7, x5 - x8, x1 - x5, x2 - x6, x3 - x7, x4 - x8};
+      std::copy_n(e, 12, d[c]);
+    }
+  }
+};
+
 // The 8-node hexahedron's point at X from the nodes relative to node 1 (RX, RY, RZ) and its Jacobian from
-// the nodes as given, with the inverse when the determinant is positive (zero otherwise): the words of
-// XYZ08 and LHJA30 (IOPT 1), by the same operations in the same order, without their calls and checks.
-void hex8_step(const Relative& R, Reals XG, Reals YG, Reals ZG, const Coords& x, V3& p, M3& ajinv, double& detj) {
+// the edges of the nodes as given, with the inverse when the determinant is positive (zero otherwise): the
+// words of XYZ08 and LHJA30 (IOPT 1), by the same operations in the same order, without their calls and
+// checks.
+void hex8_step(const Relative& R, const Hex8Edges& E, const Coords& x, V3& p, M3& ajinv, double& detj) {
   const double xi = x[0], et = x[1], ze = x[2];
   double px = 0, py = 0, pz = 0;
   for (std::size_t k = 0; k < 8; ++k) {
@@ -302,16 +320,11 @@ void hex8_step(const Relative& R, Reals XG, Reals YG, Reals ZG, const Coords& x,
   }
   p = {px, py, pz};
   M3 aj{};
-  const double* xyz[3] = {XG.data(), YG.data(), ZG.data()};
   for (int c = 0; c < 3; ++c) {
-    const double* v = xyz[c];
-    const double x1 = v[0], x2 = v[1], x3 = v[2], x4 = v[3], x5 = v[4], x6 = v[5], x7 = v[6], x8 = v[7];
-    at(aj, 1, c + 1) = (((x1 - x2) * (1 + et) - (x3 - x4) * (1 - et)) * (1 - ze) +
-                        ((x5 - x6) * (1 + et) - (x7 - x8) * (1 - et)) * (1 + ze)) / 8;
-    at(aj, 2, c + 1) = (((x2 - x3) * (1 - xi) + (x1 - x4) * (1 + xi)) * (1 - ze) +
-                        ((x6 - x7) * (1 - xi) + (x5 - x8) * (1 + xi)) * (1 + ze)) / 8;
-    at(aj, 3, c + 1) = -(((x1 - x5) * (1 + xi) + (x2 - x6) * (1 - xi)) * (1 + et) +
-                         ((x3 - x7) * (1 - xi) + (x4 - x8) * (1 + xi)) * (1 - et)) / 8;
+    const double* e = E.d[c];
+    at(aj, 1, c + 1) = ((e[0] * (1 + et) - e[1] * (1 - et)) * (1 - ze) + (e[2] * (1 + et) - e[3] * (1 - et)) * (1 + ze)) / 8;
+    at(aj, 2, c + 1) = ((e[4] * (1 - xi) + e[5] * (1 + xi)) * (1 - ze) + (e[6] * (1 - xi) + e[7] * (1 + xi)) * (1 + ze)) / 8;
+    at(aj, 3, c + 1) = -((e[8] * (1 + xi) + e[9] * (1 - xi)) * (1 + et) + (e[10] * (1 - xi) + e[11] * (1 + xi)) * (1 - et)) / 8;
   }
   const double det = det3(aj);
   detj = det;
@@ -547,11 +560,12 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       double size = -1;  // the element's size, computed when first needed
       NewtonStartCache& c = newton_start_cache();
       const bool fused = c.fused && IPSW < 3;  // XYZ08 traces from print switch 3
+      const Hex8Edges edges(XG, YG, ZG);
       auto eval = [&](const Coords& x) {
         Eval e;
         double detj = 0;
         if (fused) {
-          hex8_step(R, XG, YG, ZG, x, e.p, e.ajinv, detj);
+          hex8_step(R, edges, x, e.p, e.ajinv, detj);
         } else {
           XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);
           LHJA30(e.ajinv, XG, YG, ZG, x[0], x[1], x[2], detj, 1);

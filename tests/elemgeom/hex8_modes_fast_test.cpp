@@ -33,10 +33,11 @@ std::vector<std::uint64_t> bits(const V& v) {
   return b;
 }
 
-// Both fast ways on or off; the slots and counts stay.
+// Every fast way on or off; the slots and counts stay.
 void set_fast(bool on) {
   modes_cache().enabled = on;
   modes_cache().sparse = on;
+  modes_cache().direct = on;
 }
 
 // A symmetric elasticity matrix: isotropic, or with random coupling terms, in N/m2 or N/mm2.
@@ -214,17 +215,25 @@ TEST(Hex8ModesFast, StiffnessOverNonzeroRowsIsThePlainWords) {
       }
 }
 
-// A cache miss computes A1 without SK (no K_uu block, no E B of the displacements): the words, status and
-// lines of LHEX31 with two points and the modes, sparse and plain, on the same awkward inputs.
+// A cache miss computes A1 without SK (no K_uu block, no E B of the displacements), or from the entries
+// the condensation reads alone (direct): the words, status and lines of LHEX31 with two points and the
+// modes, sparse and plain, on the awkward inputs, a mirrored element (-2) and a negative material (-3).
 TEST(Hex8ModesFast, CondensationWithoutStiffnessIsLhex31sA1) {
-  const std::vector<std::pair<Nodes, V>> inputs = awkward_inputs();
+  std::vector<std::pair<Nodes, V>> inputs = awkward_inputs();
+  std::pair<Nodes, V> mirrored = inputs[1], negative = inputs[2];
+  std::swap(mirrored.first.x, mirrored.first.y);
+  for (double& v : negative.second) v = -v;
+  inputs.push_back(mirrored);
+  inputs.push_back(negative);
   std::set<I4> statuses;
   for (std::size_t i = 0; i < inputs.size(); ++i)
-    for (bool sparse : {true, false}) {
-      SCOPED_TRACE(std::to_string(i) + (sparse ? " sparse" : " plain"));
+    for (int way = 0; way < 3; ++way) {
+      const bool sparse = way > 0, direct = way > 1;
+      SCOPED_TRACE(std::to_string(i) + (direct ? " direct" : sparse ? " sparse" : " plain"));
       const Nodes& n = inputs[i].first;
       const V& emat = inputs[i].second;
       modes_cache().sparse = sparse;
+      modes_cache().direct = direct;
       V sk(576, -5), a1(216, -5), a2(81, -5), kf(33 * 33, -5), eb(6 * 33, -5);
       I4 want_ierr = 99;
       const Lines want = printed([&] { LHEX31(sk, a1, a2, emat, n.x, n.y, n.z, 2, 1, kf, eb, 3, 6, 0, want_ierr); });
@@ -241,8 +250,8 @@ TEST(Hex8ModesFast, CondensationWithoutStiffnessIsLhex31sA1) {
       }
       statuses.insert(ierr);
     }
-  modes_cache().sparse = true;
-  EXPECT_TRUE(statuses.count(0) && statuses.size() > 1) << statuses.size();
+  set_fast(true);
+  EXPECT_EQ(statuses, (std::set<I4>{-3, -2, 0}));
 }
 
 }  // namespace
