@@ -534,6 +534,8 @@ struct SequentialGet {
       if (width() == 24 && name != "        " && (is_name(name, "IEND    ") || is_format_name(name) || is_text(name)) &&
           read_fields<Real>(l, 16, std::span<double>(v)) == 0)
         return 0;
+      // The usual line, four fields as the writer gives them, in one pass (its values fit any reals).
+      if (width() == 16 && ed::parse_pe16_fields(l, 8, v)) return 0;
       return read_fields<Real>(l, width(), std::span<double>(v));
     }
     std::vector<std::byte> b;

@@ -820,4 +820,10 @@ int parse_fields(std::string_view line, std::size_t pos, int width, std::span<fl
   return parse_values(line, pos, width, v);
 }
 
+bool parse_pe16_fields(std::string_view line, std::size_t pos, std::span<double, 4> v) {
+  if (pos > line.size() || line.size() - pos < 64) return false;
+  const char* const f = line.data() + pos;
+  return read_pe16(f, v[0]) && read_pe16(f + 16, v[1]) && read_pe16(f + 32, v[2]) && read_pe16(f + 48, v[3]);
+}
+
 }  // namespace platform::edit

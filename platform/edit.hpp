@@ -53,5 +53,10 @@ void append_f(std::string& out, double v, int w, int d);
 int parse_fields(std::string_view line, std::size_t pos, int width, std::span<double> v);
 /// The same into 4-byte reals, each converted from the text directly (no double rounding).
 int parse_fields(std::string_view line, std::size_t pos, int width, std::span<float> v);
+/// The four 1PE16.8 fields from column POS of LINE in one pass, when every one has the shape the writer
+/// gives it with a two-digit exponent: true, with V as parse_fields(line, pos, 16, V) gives it (status
+/// 0). Each value so read lies within 1e-22 and 1e31 in magnitude, or is 0: finite as a 4-byte real too.
+/// False (V unspecified) for any other line, which parse_fields then reads.
+bool parse_pe16_fields(std::string_view line, std::size_t pos, std::span<double, 4> v);
 
 }  // namespace platform::edit

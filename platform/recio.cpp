@@ -5,7 +5,8 @@
 //
 // Positioning follows the sequential-file rules of Fortran: a write makes its record the last one (the
 // file is cut after it), a read that meets the end leaves the unit after the end-file mark, and a
-// backspace from there steps back over that mark only.
+// backspace from there steps back over that mark only. Formatted reading on a regular file takes its lines
+// from a read-ahead of the unit; other operations first put the stream back at the unit's position.
 #include "platform/recio.hpp"
 
 #include <fcntl.h>
@@ -45,11 +46,27 @@ struct Unit {
   bool cut_on_write = false;      // positioned before data that a sequential write must remove
   int lost = IOS_OK;              // status of the first failed write or flush: data did not reach the file
   std::unique_ptr<char[]> buffer; // the stream's buffer on a regular file (released after its fclose)
+  // Formatted reading on a regular file: bytes read from the file (pread at AHEAD_AT, the stream left where
+  // it stood) ahead of the lines handed out. While AHEAD_ON, AHEAD[AHEAD_NEXT, AHEAD_END) are the bytes
+  // before file offset AHEAD_AT, and every other operation on the unit first puts the stream at the unit's
+  // position (give_back).
+  std::unique_ptr<char[]> ahead;  // READ_AHEAD_BYTES, from the first use on
+  bool ahead_on = false;
+  off_t ahead_at = 0;
+  std::size_t ahead_next = 0, ahead_end = 0;
+  std::size_t ahead_piece = 0;    // bytes of the next read: small after a start, doubled on each read
 };
 
 // Stream buffer of a sequential unit on a regular file: large, so that a file of many short lines
 // takes few system calls.
 constexpr std::size_t FILE_BUFFER_BYTES = 256 * 1024;
+// Read-ahead of formatted reading on a regular file: a line costs one search for its end and one copy.
+// Its reads start small (a unit moved back and read again after each line reads little) and grow to
+// the whole size.
+constexpr std::size_t READ_AHEAD_BYTES = 256 * 1024;
+constexpr std::size_t FIRST_READ_AHEAD = 8 * 1024;
+static_assert(READ_AHEAD_BYTES < MAX_TEXT_RECORD, "a line served from the read-ahead is never too long");
+bool read_ahead_on = true;
 
 Unit standard_unit(int unit) {
   Unit u;
@@ -131,6 +148,14 @@ int flush_status(Unit& u) {
   return s;
 }
 
+// Puts the stream at the unit's position when the read-ahead stood in for it, and ends the read-ahead.
+int give_back(Unit& u) {
+  if (!u.ahead_on) return IOS_OK;
+  u.ahead_on = false;
+  const off_t at = u.ahead_at - static_cast<off_t>(u.ahead_end - u.ahead_next);
+  return fseeko(u.fp, at, SEEK_SET) == 0 ? IOS_OK : IOS_READ_ERROR;
+}
+
 // The byte count of an unformatted record marker (4 bytes, little-endian, signed).
 std::int64_t marker_value(const unsigned char* m) {
   return std::int32_t(m[0] | m[1] << 8 | m[2] << 16 | std::uint32_t(m[3]) << 24);
@@ -160,6 +185,7 @@ int check_sequential(const Unit* u, Form form) {
 // Before a sequential write: the written record becomes the last one, so what follows is cut off.
 int prepare_write(Unit& u) {
   if (!u.can_write) return IOS_READONLY;
+  if (int s = give_back(u)) return s;
   switch_to(u, LastOp::Write);
   u.after_endfile = false;
   if (u.cut_on_write && u.regular) {  // a pipe or device has nothing after the position to cut
@@ -394,6 +420,7 @@ int rewind(int unit) {
   if (int s = positioning_target(unit, u)) return s;
   if (!u) return IOS_OK;
   if (u->standard) return flush_status(*u);
+  u->ahead_on = false;  // the stream goes to the start in any case
   if (std::fseek(u->fp, 0, SEEK_SET) != 0) return write_status_of(errno);
   u->last = LastOp::None;
   u->after_endfile = false;
@@ -410,6 +437,7 @@ int backspace(int unit) {
     u->after_endfile = false;
     return IOS_OK;
   }
+  if (give_back(*u) != IOS_OK) return IOS_BACKSPACE;
   if (int s = flush_status(*u)) return s;
   const off_t pos = ftello(u->fp);
   if (pos < 0) return IOS_BACKSPACE;
@@ -452,6 +480,7 @@ int endfile(int unit) {
   if (!u) return IOS_NOT_OPEN;
   if (u->standard) return flush_status(*u);
   if (!u->can_write) return IOS_READONLY;
+  if (give_back(*u) != IOS_OK) return IOS_ENDFILE;
   if (int s = flush_status(*u)) return s;
   const off_t pos = ftello(u->fp);
   if (pos < 0 || ftruncate(u->fd, pos) != 0) return IOS_ENDFILE;
@@ -506,14 +535,58 @@ bool ends_line_after_cr(std::FILE* fp) {
   return false;
 }
 
+/// The next line from U's read-ahead: true when the file holds it whole up to its LF within the
+/// read-ahead's size (far below the limit), its CR before the LF dropped as the general path drops it.
+/// False, with LINE untouched, where the general path must read it: the last line without its LF, the end
+/// of the file, a longer line, a failed read.
+bool line_from_ahead(Unit& u, std::string& line) {
+  if (!u.ahead_on) {
+    const off_t at = ftello(u.fp);
+    if (at < 0) return false;
+    if (!u.ahead) u.ahead = std::make_unique_for_overwrite<char[]>(READ_AHEAD_BYTES);
+    u.ahead_on = true;
+    u.ahead_at = at;
+    u.ahead_next = u.ahead_end = 0;
+    u.ahead_piece = FIRST_READ_AHEAD;
+  }
+  char* const buf = u.ahead.get();
+  for (;;) {
+    const char* const from = buf + u.ahead_next;
+    const std::size_t have = u.ahead_end - u.ahead_next;
+    if (const void* lf = std::memchr(from, '\n', have)) {
+      const std::size_t n = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
+      line.assign(from, n > 0 && from[n - 1] == '\r' ? n - 1 : n);
+      u.ahead_next += n + 1;
+      return true;
+    }
+    if (have == READ_AHEAD_BYTES) return false;
+    // The part of a line at the end moves to the front, and the file fills the room behind it.
+    std::memmove(buf, from, have);
+    u.ahead_next = 0;
+    u.ahead_end = have;
+    const std::size_t want = std::min(READ_AHEAD_BYTES - have, u.ahead_piece);
+    u.ahead_piece = std::min(READ_AHEAD_BYTES, 2 * u.ahead_piece);
+    ssize_t got = 0;
+    do got = ::pread(u.fd, buf + have, want, u.ahead_at);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) return false;
+    u.ahead_end += static_cast<std::size_t>(got);
+    u.ahead_at += got;
+  }
+}
+
 }  // namespace
 
+void set_read_ahead(bool on) { read_ahead_on = on; }
+
 int read_line(int unit, std::string& line) {
-  line.clear();
-  if (unit < 0) return IOS_BAD_UNIT;
+  if (unit < 0) return line.clear(), IOS_BAD_UNIT;
   Unit* u = find(unit);
-  if (int s = check_sequential(u, Form::Formatted)) return s;
-  if (int s = prepare_read(*u)) return s;
+  if (int s = check_sequential(u, Form::Formatted)) return line.clear(), s;
+  if (int s = prepare_read(*u)) return line.clear(), s;
+  if (u->regular && read_ahead_on && line_from_ahead(*u, line)) return IOS_OK;
+  line.clear();
+  if (give_back(*u) != IOS_OK) return IOS_READ_ERROR;
   std::FILE* fp = u->fp;
   // Fast path: the stream's own buffer is scanned for the line end a chunk at a time, as long as a whole
   // chunk still fits under the limit; the character loop below takes over near the limit, where CR and

@@ -309,6 +309,38 @@ TEST(EditLines, WrittenShapeFieldsReadAsTheGeneralReader) {
   EXPECT_GT(written_shape, values.size() / 2);
 }
 
+// The one-pass reader of four 1PE16.8 fields takes a line only where each field has the written shape,
+// and then gives parse_fields' values bit for bit, each finite as a 4-byte real too; lines cut short,
+// damaged in any column or carrying other shapes are left to parse_fields.
+TEST(EditLines, FourFieldLinesReadAsParseFields) {
+  std::mt19937_64 gen(67);
+  const std::vector<double> values = sample_doubles(6000);
+  const std::string alphabet = std::string(" 0123456789+-.EeDx,", 19) + std::string(1, '\0');
+  std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1), letter(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> digits(-999999999, 999999999), scale(-25, 25);
+  std::size_t taken = 0, lines = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "BNDISPL ";
+    for (int k = 0; k < 4; ++k)
+      append_pe(line, gen() % 4 == 0 ? values[pick(gen)] : digits(gen) * std::pow(10.0, scale(gen)), 16, 8);
+    if (i % 3 == 1) line[8 + gen() % 64] = alphabet[letter(gen)];
+    if (i % 7 == 2) line.resize(gen() % line.size());
+    if (i % 11 == 3) line += std::string(gen() % 20, i % 2 ? ' ' : 'x');
+    for (const std::size_t pos : {std::size_t{8}, std::size_t{0}, line.size() + 1}) {
+      ++lines;
+      double fast[4] = {-7, -7, -7, -7}, general[4] = {-7, -7, -7, -7};
+      if (!parse_pe16_fields(line, pos, fast)) continue;
+      ++taken;
+      ASSERT_EQ(parse_fields(line, pos, 16, general), 0) << line;
+      for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast[k]), std::bit_cast<std::uint64_t>(general[k])) << line << " field " << k;
+        ASSERT_TRUE(std::isfinite(static_cast<float>(fast[k]))) << line;
+      }
+    }
+  }
+  EXPECT_GT(taken, lines / 20);
+}
+
 // 1PEw.d takes its digits from the value scaled to an integer where 128 bits hold it: exact ties at the
 // last digit written (rounded to even), powers of ten and their neighbours, runs of nines that carry into
 // the exponent, subnormal and extreme values, signed zero and the non-finite words, against the C

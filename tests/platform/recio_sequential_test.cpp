@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <span>
 
 #include "common/test_support.hpp"
@@ -166,6 +167,60 @@ TEST(RecioFormatted, LinesOfManyLengthsReadAsTheirBytesSay) {
     EXPECT_EQ(read_all_lines(10, &end), want);
     EXPECT_EQ(end, rio::IOS_EOF);
     rio::close(10);
+  }
+}
+
+// Formatted reading through the read-ahead and through the stream alone: random files of lines with NUL
+// bytes, CRs, LF and CR LF ends, lines longer than the read-ahead and a last line with or without its end,
+// read with backspaces, rewinds, writes and end-file marks between the reads. Every call gives the same
+// status and line both ways, and the files end the same.
+TEST(RecioFormatted, ReadAheadGivesTheLinesOfTheStream) {
+  TempDir dir;
+  std::mt19937_64 gen(20261214);
+  const std::string alphabet = std::string("ab \r\n\n\n", 7) + std::string(1, '\0');
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    std::string text;
+    const std::size_t lines = gen() % 500;
+    for (std::size_t i = 0; i < lines; ++i) {
+      const std::size_t n = gen() % 100 == 0 ? 250000 + gen() % 300000 : gen() % 160;
+      std::string l(n, 'x');
+      for (char& c : l)
+        if (gen() % 8 == 0) c = alphabet[gen() % alphabet.size()];
+      text += l + (gen() % 3 == 0 ? "\r\n" : "\n");
+    }
+    if (gen() % 2) text += std::string(gen() % 100, 'z') + (gen() % 2 ? "\r" : "");
+    std::vector<int> ops(400);
+    for (int& op : ops) op = static_cast<int>(gen() % 100);
+    std::vector<std::string> seen[2];
+    std::string file[2];
+    for (const bool ahead : {true, false}) {
+      rio::set_read_ahead(ahead);
+      write_file("ra.txt", text);
+      ASSERT_EQ(rio::open(10, spec("ra.txt", rio::Status::Old)), 0);
+      std::vector<std::string>& out = seen[ahead];
+      std::string line = "old";
+      for (const int op : ops) {
+        if (op < 85) {
+          const int s = rio::read_line(10, line);
+          out.push_back(std::to_string(s) + ":" + line);
+        } else if (op < 93) {
+          out.push_back("b" + std::to_string(rio::backspace(10)));
+        } else if (op < 96) {
+          out.push_back("r" + std::to_string(rio::rewind(10)));
+        } else if (op < 99) {
+          out.push_back("w" + std::to_string(rio::write_line(10, "written")));
+        } else {
+          out.push_back("e" + std::to_string(rio::endfile(10)));
+        }
+      }
+      ASSERT_EQ(rio::close(10), 0);
+      file[ahead] = read_file("ra.txt");
+    }
+    rio::set_read_ahead(true);
+    ASSERT_EQ(seen[1].size(), seen[0].size());
+    for (std::size_t k = 0; k < seen[0].size(); ++k) ASSERT_EQ(seen[1][k], seen[0][k]) << "call " << k;
+    EXPECT_EQ(file[1], file[0]);
   }
 }
 
