@@ -67,14 +67,14 @@ struct RecordAreas {
   Area* last = nullptr;  // by_file's entry of last_file (map entries stay where they are until erased)
 
   Area& of(I8 file) {
-    if (last == nullptr || last_file != file) {
+    if (last == nullptr || last_file != file || !detail::kept_record_area()) {
       last = &by_file[file];
       last_file = file;
     }
     return *last;
   }
   const Area* find(I8 file) const {
-    if (last != nullptr && last_file == file) return last;
+    if (last != nullptr && last_file == file && detail::kept_record_area()) return last;
     const auto it = by_file.find(file);
     return it == by_file.end() ? nullptr : &it->second;
   }
@@ -235,6 +235,11 @@ I8 carved_units(I8 file, I8 n) {
   if (!packed || n < 1 || dhs_failed()) return 0;
   const Area* a = areas().find(file);
   return a != nullptr && a->left >= n + n % 2 ? a->position : 0;
+}
+
+bool& kept_record_area() {
+  static bool on = true;
+  return on;
 }
 
 void forget_record_area(I8 file) {

@@ -217,6 +217,9 @@ I8 carved_units(I8 file, I8 n);
 /// The same for a record of N file units (precision 2): the file-unit pointer (packed only where the
 /// unit factor is 1, else IAMD03).
 I8 record_words(I8 file, I8 n);
+/// Whether the current areas keep the last file's area at hand (on by default; off: every look-up searches
+/// them), so that tests compare with the search it stands for.
+bool& kept_record_area();
 /// Forgets FILE's current area without giving it back (the file is opened anew).
 void forget_record_area(I8 file);
 
