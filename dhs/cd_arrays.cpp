@@ -482,6 +482,12 @@ void NCDW01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<const 
   if (b.IPSWCD > 1 || b.IERR > 0) print("     LEAVING NCDW01 : IP=" + fmt_i(IP, 7));
 }
 
+bool write_held_cd_words(std::int64_t IA, std::int64_t& IP, std::span<const std::int64_t> ARRAY) {
+  // No CDAC01 trace either: its entering line would come first.
+  if (d().IPSWCD > 0) return false;
+  return write_held_block(IA, IP, static_cast<std::int64_t>(ARRAY.size()), ARRAY);
+}
+
 std::int64_t ICDR00(std::int64_t IA, std::int64_t IP) {
   DHSCOM& b = d();
   if (b.IERR < 0) return 0;

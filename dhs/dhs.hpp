@@ -232,6 +232,11 @@ void CDOP00(std::int64_t& NCDA, std::int64_t NWR, std::span<const std::int64_t> 
 /// IERR -2 bad arguments, -3 reading beyond the written data, -4 beyond the file limit, -1 otherwise.
 void NCDR01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<std::int64_t> ARRAY);
 void NCDW01(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<const std::int64_t> ARRAY);
+/// NCDW01 of ARRAY's words when they lie in one block already in a buffer, no error is pending and no
+/// CD-array routine is traced: the words put straight into the buffer, the pool and the working words
+/// left as NCDW01, or CDAC01 of one value, would leave them. False, with nothing done, otherwise (the
+/// pool's held writes switched off included).
+bool write_held_cd_words(std::int64_t IA, std::int64_t& IP, std::span<const std::int64_t> ARRAY);
 /// The word at position IP of CD-array IA (0 after an error).
 std::int64_t ICDR00(std::int64_t IA, std::int64_t IP);
 /// Sets NW words of CD-array IARR from IP on to ICD (pieces of 300); IP moves past them.
@@ -260,6 +265,11 @@ void MARD02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<st
 /// NW 4-byte values at half-word IPT (half-word 2k-1 is the first 4 bytes of word k).
 void MAWS02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int32_t> ARRAY);
 void MARS02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int32_t> ARRAY);
+/// MAWS02 of ARRAY's values at half-word IPT when their words lie in one buffered block, no error is
+/// pending and no transfer is traced: written into the buffer at once, IPT moved past them, the pool and
+/// the working words left as MAWS02 would leave them. False, with nothing done, otherwise (the pool's held
+/// writes switched off included).
+bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const std::int32_t> ARRAY);
 /// A counted record of 4-byte values at half-word IPT (its first value gives its length) read in one look
 /// at the buffer pool: when the record lies in one buffered block and no transfer is traced, COUNT(first
 /// value, CONTEXT) gives the number N of values wanted (negative: declined) and the N values from IPT on

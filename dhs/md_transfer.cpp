@@ -346,6 +346,32 @@ std::vector<std::int64_t>& scratch_words(std::size_t n) {
   return v;
 }
 
+// NW values (at least one) written at half-word IPT of the file of packet P (buffered, its limit checked)
+// when all their words lie in one buffered block: into the buffer at once, with the pool left as the
+// block transfers of half_transfer (a first half read and written, the whole words, a last half perhaps
+// read, then written) would leave it, and IPT moved past them. A half beside the written ones keeps its
+// word's value when the file holds that word, else it is zero. False, with nothing done, otherwise.
+bool held_half_write(std::int64_t P, std::int64_t& IPT, std::int64_t NW, std::span<const std::int32_t> values) {
+  const std::int64_t k1 = (IPT - 1) / 2 + 1, k2 = (IPT + NW - 2) / 2 + 1;
+  const std::int64_t length = length_word(P);
+  const bool first_half = IPT % 2 == 0;
+  const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
+  const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
+  const std::int64_t calls = (first_half ? (k1 <= length ? 2 : 1) : 0) + (whole > 0 ? 1 : 0) +
+                             (last_half ? (k2 <= length ? 2 : 1) : 0);
+  const std::span<std::int64_t> held = write_held(P, k1 - 1, k2 - k1 + 1, calls);
+  if (held.empty()) return false;
+  // Half-word 2k-1 is the first 4 bytes of word k: the values go in as one run of bytes. An edge word's
+  // other half (beside the first value at an even half-word, beside the last at an odd one) keeps its
+  // value inside the file's length and is zero beyond it.
+  char* bytes = reinterpret_cast<char*>(held.data());
+  if (first_half && k1 > length) std::memset(bytes, 0, 4);
+  if ((IPT + NW - 1) % 2 == 1 && k2 > length) std::memset(bytes + 8 * (k2 - k1) + 4, 0, 4);
+  std::memcpy(bytes + (first_half ? 4 : 0), values.data(), static_cast<std::size_t>(NW) * 4);
+  IPT += NW;
+  return true;
+}
+
 void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int32_t> values) {
   DHSCOM& b = d();
   if (b.IERR < 0) return;
@@ -390,29 +416,9 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
       return;
     }
   }
-  if (bs > 0 && write) {
-    // All the words in one buffered block: written into the buffer at once, with the pool left as the
-    // transfers below (a first half read and written, the whole words, a last half perhaps read, then
-    // written) would leave it. A half beside the written ones keeps its word's value when the file
-    // holds that word, else it is zero.
-    const std::int64_t length = length_word(P);
-    const bool first_half = IPT % 2 == 0;
-    const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
-    const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
-    const std::int64_t calls = (first_half ? (k1 <= length ? 2 : 1) : 0) + (whole > 0 ? 1 : 0) +
-                               (last_half ? (k2 <= length ? 2 : 1) : 0);
-    if (const std::span<std::int64_t> held = write_held(P, k1 - 1, k2 - k1 + 1, calls); !held.empty()) {
-      // Half-word 2k-1 is the first 4 bytes of word k: the values go in as one run of bytes. An edge
-      // word's other half (beside the first value at an even half-word, beside the last at an odd one)
-      // keeps its value inside the file's length and is zero beyond it.
-      char* bytes = reinterpret_cast<char*>(held.data());
-      if (first_half && k1 > length) std::memset(bytes, 0, 4);
-      if ((IPT + NW - 1) % 2 == 1 && k2 > length) std::memset(bytes + 8 * (k2 - k1) + 4, 0, 4);
-      std::memcpy(bytes + (first_half ? 4 : 0), values.data(), static_cast<std::size_t>(NW) * 4);
-      IPT += NW;
-      trace_leaving(c, IPT);
-      return;
-    }
+  if (bs > 0 && write && held_half_write(P, IPT, NW, values)) {
+    trace_leaving(c, IPT);
+    return;
   }
   if (bs > 0) {
     const auto one = [&](std::int64_t k, std::int64_t& w, bool store) {
@@ -565,6 +571,19 @@ void MAWI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<co
 }
 void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int64_t> ARRAY) {
   integer_transfer(Kind::MARI, IFILE, IPT, NW, ARRAY);
+}
+
+bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const std::int32_t> ARRAY) {
+  DHSCOM& b = d();
+  const auto NW = static_cast<std::int64_t>(ARRAY.size());
+  // The checks of half_transfer that end a call before its held write; any of them leaves it to MAWS02.
+  if (b.IERR < 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || NW < 1 || IPT < 1 || IPT > INT64_MAX / 4 ||
+      NW > INT64_MAX / 4)
+    return false;
+  const std::int64_t P = 19 * IFILE, k2 = (IPT + NW - 2) / 2 + 1, limit = max_length_word(P);
+  if (limit < 1 || k2 > limit || block_size_word(P) <= 0 || !held_half_write(P, IPT, NW, ARRAY)) return false;
+  b.IDIRCD = READ_DIRECTION;
+  return true;
 }
 
 std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,

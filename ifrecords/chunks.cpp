@@ -59,8 +59,33 @@ struct Area {
   I8 position = 0, left = 0;  // half-word pointer of the next free unit, units left
 };
 
-std::map<I8, Area>& areas() {
-  static std::map<I8, Area> a;  // by MD-file number
+// The current areas by MD-file number, with the last one looked up kept at hand: records come in runs
+// on one file, so most look-ups need no search of the map.
+struct RecordAreas {
+  std::map<I8, Area> by_file;
+  I8 last_file = 0;
+  Area* last = nullptr;  // by_file's entry of last_file (map entries stay where they are until erased)
+
+  Area& of(I8 file) {
+    if (last == nullptr || last_file != file || !detail::kept_record_area()) {
+      last = &by_file[file];
+      last_file = file;
+    }
+    return *last;
+  }
+  const Area* find(I8 file) const {
+    if (last != nullptr && last_file == file && detail::kept_record_area()) return last;
+    const auto it = by_file.find(file);
+    return it == by_file.end() ? nullptr : &it->second;
+  }
+  void reset() {
+    last = nullptr;
+    last_file = 0;
+  }
+};
+
+RecordAreas& areas() {
+  static RecordAreas a;
   return a;
 }
 
@@ -113,7 +138,9 @@ void CHNK73(std::string_view IDGR, I4 KIND, I8 /*unused*/, I8 IFILE, I8& IPOS, I
         c.position[k] = c.left[k] = 0;
       }
     }
-    for (auto it = areas().begin(); it != areas().end(); it = areas().erase(it)) {
+    std::map<I8, Area>& all = areas().by_file;
+    areas().reset();
+    for (auto it = all.begin(); it != all.end(); it = all.erase(it)) {
       give_back_whole_blocks(it->first, it->second.position, it->second.left);
       if (dhs::dhscom().IERR < 0) {
         IERR = dhs_failure(IDGR, it->first, it->second.left);
@@ -177,7 +204,7 @@ I8 record_units(I8 file, I8 n) {
   I8 where = file;
   if (!packed || n < 1 || dhs_failed()) return dhs::IAMS03(where, n);
   const I8 need = n + n % 2;
-  Area& a = areas()[file];
+  Area& a = areas().of(file);
   if (a.left < need) {
     const I8 at = dhs::IAMS03(where, need);
     if (dhs_failed() || at < 1) return 0;
@@ -204,7 +231,21 @@ I8 record_words(I8 file, I8 n) {
   return p < 1 ? 0 : (p + 1) / 2;
 }
 
-void forget_record_area(I8 file) { areas().erase(file); }
+I8 carved_units(I8 file, I8 n) {
+  if (!packed || n < 1 || dhs_failed()) return 0;
+  const Area* a = areas().find(file);
+  return a != nullptr && a->left >= n + n % 2 ? a->position : 0;
+}
+
+bool& kept_record_area() {
+  static bool on = true;
+  return on;
+}
+
+void forget_record_area(I8 file) {
+  areas().reset();
+  areas().by_file.erase(file);
+}
 
 }  // namespace detail
 

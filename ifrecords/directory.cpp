@@ -416,9 +416,12 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     directory_trace(f, IDGR, IND, NREF, IREC);
   };
   const I8 out = f.output_unit();
+  // The last entry found, tried first: by its padded name (with the switch on), else by its trimmed name.
+  const I8 last = f.last_output;
+  const bool last_on_output = last > 0 && last <= d.NGROUP && file_of(d, last) == out;
+  if (last_on_output && memo_on && padded_name(d, last, IDGR)) return hit(last);
   const WantedName want = WantedName::of(IDGR);
-  if (const I8 b = f.last_output; b > 0 && b <= d.NGROUP && same_trimmed_name(d, b, want) && file_of(d, b) == out)
-    return hit(b);
+  if (last_on_output && same_trimmed_name(d, last, want)) return hit(last);
   MemoUse memo(output_memo(), d, want, 0, out);
   const Pass* kept = memo.find();
   const Pass p = kept ? *kept : memo.run([&](Met& met) { return output_pass(d, want, IDGR, out, met); });

@@ -70,6 +70,9 @@ struct Put {
   I8 IND = 0;
   I4 NREF = 0, GT = 0;
   std::array<I8, 3> ref{};
+  int precision = 1;  // of the group's records
+  I8 NA = 0;          // words of space the record takes
+  I8 placed = 0;      // the record's place, when it was entered with its new table entry
 
   RDIR73& d = rdir73();
   RFIL73& f = rfil73();
@@ -131,7 +134,7 @@ struct Put {
     return !dhs_failed();
   }
   // The link word in front of the record at POS (precision 2: one 8-byte word; else L 4-byte units).
-  bool link_io(int precision, I8 L, I8 pos, I8& value, bool write) {
+  bool link_io(I8 L, I8 pos, I8& value, bool write) {
     const I8 file = d.at(IND, IFTAB);
     if (precision == 2) {
       std::array<std::int64_t, 1> w{value};
@@ -145,15 +148,16 @@ struct Put {
       else w[0] = static_cast<std::int32_t>(value);
       I8 p = pos - L;
       const auto n = static_cast<std::size_t>(L);
-      if (write) dhs::MAWS02(file, p, L, std::span<const std::int32_t>(w.data(), n));
-      else dhs::MARS02(file, p, L, std::span<std::int32_t>(w.data(), n));
+      const std::span<std::int32_t> values(w.data(), n);
+      if (!write) dhs::MARS02(file, p, L, values);
+      else if (!dhs::write_held_halves(file, p, values)) dhs::MAWS02(file, p, L, values);
       if (L == 2) std::memcpy(&value, w.data(), 8);
       else value = w[0];
     }
     return !dhs_failed();
   }
   // Space for NA words (and a link word in front when LINKED); returns the record's position, 0 on failure.
-  I8 allocate(int precision, I8 NA, I8 L, bool linked) {
+  I8 allocate(I8 L, bool linked) {
     const I8 file = d.at(IND, IFTAB);
     if (precision == 2) {
       const I8 at = detail::record_words(file, NA + (linked ? 1 : 0));
@@ -184,8 +188,9 @@ struct Put {
   void direct() {
     detail::last_places().put = {};
     if (!open_table()) return;
-    const int precision = code_precision(d.at(IND, NRTAB));
+    precision = code_precision(d.at(IND, NRTAB));
     const I8 NW = word_int(word(1));
+    NA = std::max<I8>(NW, NWR);
     I8 P = 0, entry = 0;
     bool read_entry = true;
     if (NREF == 0) {
@@ -200,7 +205,7 @@ struct Put {
     } else if (read_entry) {
       if (!entry_io(P, entry, false)) return fail(-kTableRead);
     }
-    place_and_write(precision, P, entry, std::max<I8>(NW, NWR));
+    place_and_write(P, entry);
   }
 
   // The group's table on the output. A group without one gets a temporary table of its kind: code NREF
@@ -280,8 +285,11 @@ struct Put {
       const I8 B = d.at(IND, IPTAB);
       if (d.at(IND, NWTAB) < r) {
         I8 from = B + d.at(IND, NWTAB) + 1;
-        dhs::CDAC01(d.at(IND, IATAB), from, B + r - (B + d.at(IND, NWTAB) + 1) + 1, 0);
-        if (dhs_failed()) return failed(dhs_status(-kTableWrite));
+        const I8 count = B + r - from + 1;
+        if (count != 1 || !enter_new_record(from)) {
+          dhs::CDAC01(d.at(IND, IATAB), from, count, 0);
+          if (dhs_failed()) return failed(dhs_status(-kTableWrite));
+        }
         read_entry = false;
       }
     } else if (nwall >= 0) {
@@ -298,6 +306,19 @@ struct Put {
       if (!entry_io(P, entry, false)) return failed(-kTableRead);
       read_entry = false;
     }
+    return true;
+  }
+
+  // The new entry P of an open table in a CD-array is set to zero, the record's space taken, and the
+  // entry set to its place, with nothing able to fail or touch the pool in between when the space comes
+  // from the file's current area and the entry's block is in a buffer: then the entry is written once,
+  // with the place, leaving the pool as the two writes would. False, with nothing done, otherwise.
+  bool enter_new_record(I8 P) {
+    if (GT == 5 || precision == 2 || d.at(IND, IATAB) <= 0) return false;
+    const I8 file = d.at(IND, IFTAB), at = detail::carved_units(file, NA);
+    I8 p = P;
+    if (at < 1 || !dhs::write_held_cd_words(d.at(IND, IATAB), p, std::array<std::int64_t, 1>{at})) return false;
+    placed = detail::record_units(file, NA);
     return true;
   }
 
@@ -344,26 +365,28 @@ struct Put {
 
   // The record's space and words for table entry P holding ENTRY: chained behind the records of its
   // references (group type 5), or new space entered at P; a record already established stays as it is.
-  void place_and_write(int precision, I8 P, I8 entry, I8 NA) {
+  void place_and_write(I8 P, I8 entry) {
     I8 at = entry;
     if (GT == 5) {
-      if (!chain_record(precision, P, entry, NA, at)) return;
+      if (!chain_record(P, entry, at)) return;
     } else if (entry > 0) {
       return established(P, entry);
+    } else if (placed > 0) {
+      at = placed;
     } else if (entry == 0) {
-      at = allocate(precision, NA, 0, false);
+      at = allocate(0, false);
       if (at < 0) return fail(IERR);
       if (at == 0) return fail(dhs_status(-kRecordAllocation));
       I8 pos = at;
       if (!entry_io(P, pos, true)) return fail(dhs_status(-kTableWrite));
     }
-    write_data(precision, at);
+    write_data(at);
   }
 
   // Group type 5: space AT for the record with a zero link word in front, entered at P when it is the
   // first of its references, else linked behind the chain's last record. False after a failure, or when
   // the record is already established (both reported).
-  bool chain_record(int precision, I8 P, I8 entry, I8 NA, I8& at) {
+  bool chain_record(I8 P, I8 entry, I8& at) {
     const I8 L = dhs::MDIP02(d.at(IND, IFTAB));
     const bool first = entry == 0 || (entry < 0 && NREF != 1) || (d.at(IND, NWALL) <= 0 && NREF != 1);
     if (entry < 0 && NREF == 1) {
@@ -380,16 +403,16 @@ struct Put {
         return failed(-kRecordDestroyed);
       }
     }
-    at = allocate(precision, NA, L, true);
+    at = allocate(L, true);
     if (at == 0) return failed(dhs_status(-kRecordAllocation));
     I8 zero = 0, pos = at;
     if (first) {
       if (!entry_io(P, pos, true)) return failed(dhs_status(-kTableWrite));
     } else {
-      if (!link_io(precision, L, last, pos, true)) return failed(dhs_status(-kTableWrite));
+      if (!link_io(L, last, pos, true)) return failed(dhs_status(-kTableWrite));
       d.at(IND, IPSEQ) = P;
     }
-    if (!link_io(precision, L, at, zero, true)) return failed(dhs_status(-kTableWrite));
+    if (!link_io(L, at, zero, true)) return failed(dhs_status(-kTableWrite));
     return true;
   }
 
@@ -401,7 +424,7 @@ struct Put {
           ed::fmt_i(d.at(IND, IFTAB), field) + ed::fmt_i(P, field) + ed::fmt_i(entry, field));
   }
 
-  void write_data(int precision, I8 at) {
+  void write_data(I8 at) {
     const I8 N = std::min<I8>(std::min<I8>(NWR, MAXW), static_cast<I8>(RDATA.size()));
     if (MAXW < NWR) IERR = kLongerThanBuffer;
     const I8 file = d.at(IND, IFTAB);
@@ -417,7 +440,8 @@ struct Put {
         std::array<std::int32_t, conversion_buffer> w;
         for (I8 k = 0; k < m; ++k)
           w[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(RDATA[static_cast<std::size_t>(done + k)]));
-        dhs::MAWS02(file, p, m, std::span<const std::int32_t>(w.data(), static_cast<std::size_t>(m)));
+        const std::span<const std::int32_t> values(w.data(), static_cast<std::size_t>(m));
+        if (!dhs::write_held_halves(file, p, values)) dhs::MAWS02(file, p, m, values);
       }
       if (dhs_failed()) return fail(dhs_status(-kAddressableWrite));
     }

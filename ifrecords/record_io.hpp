@@ -211,9 +211,15 @@ void give_back_whole_blocks(I8 file, I8 p, I8 n);
 /// current area (an even number of units), else straight from the account (IAMS03). The half-word
 /// pointer; 0 after a failure of the allocator, whose error word stays set.
 I8 record_units(I8 file, I8 n);
+/// The pointer record_units(FILE, N) gives when it takes the space from the file's current area without
+/// the allocator; 0 when it would not (nothing is changed either way).
+I8 carved_units(I8 file, I8 n);
 /// The same for a record of N file units (precision 2): the file-unit pointer (packed only where the
 /// unit factor is 1, else IAMD03).
 I8 record_words(I8 file, I8 n);
+/// Whether the current areas keep the last file's area at hand (on by default; off: every look-up searches
+/// them), so that tests compare with the search it stands for.
+bool& kept_record_area();
 /// Forgets FILE's current area without giving it back (the file is opened anew).
 void forget_record_area(I8 file);
 

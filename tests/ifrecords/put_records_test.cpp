@@ -1,22 +1,33 @@
 // Putting records on a direct-access results file: each record found again through its group's table on
 // the file (read here with the data handling system's own transfers), temporary and fixed tables, widening
-// (7305), a taken place (7307), bad references (-7336), type-5 chains, double precision, cut records.
+// (7305), a taken place (7307), bad references (-7336), type-5 chains, double precision, cut records; and
+// puts through held blocks and entered places as the general transfers make them.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/test_support.hpp"
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
+#include "dhs/pool.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
 #include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
+#include "platform/recio.hpp"
 
 namespace {
 
@@ -160,6 +171,184 @@ TEST(PutRecords, NoReferencesChainsAndDoublePrecision) {
   PTAB73("MYCUT", five, 1, ierr);
   EXPECT_EQ(put("MYCUT", F{6, 1, 2, 3, 4, 5}, 3), kLongerThanBuffer);
   EXPECT_EQ(words(entry("MYCUT", 1), 3), (F{6, 1, 2}));
+}
+
+// The pool after a call: the use counter, error and direction words, the block transfers, the MD-files'
+// lengths, and every chain in order (the free one too) with each buffer's block, owner, stamp and a hash
+// of its words.
+std::string pool_state() {
+  namespace pool = dhs::pool;
+  const dhs::DHSCOM& b = dhs::dhscom();
+  std::ostringstream s;
+  s << b.IUSE << ' ' << b.IERR << ' ' << b.IDIRCD << ' ' << pool::transfer_counts().reads << ' '
+    << pool::transfer_counts().writes;
+  const auto chain = [&](std::int64_t c) {
+    s << " |";
+    int guard = 0;
+    for (std::int64_t n = pool::fwd(c); n != c && ++guard < 10000; n = pool::fwd(n)) {
+      std::uint64_t h = 14695981039346656037ull;
+      for (const std::int64_t w : pool::data(n)) h = (h ^ static_cast<std::uint64_t>(w)) * 1099511628211ull;
+      s << ' ' << pool::address(n) << ',' << pool::owner(n) << ',' << pool::last_use(n) << ','
+        << (pool::owner(n) == 0 ? 0 : h);
+    }
+  };
+  for (std::int64_t i = 1; i <= b.AREA.NMDF; ++i) {
+    s << " L" << pool::length_word(19 * i);
+    chain(19 * i);
+  }
+  if (pool::master_packet() > 0) chain(pool::master_packet());
+  if (pool::cd_packet() > 0)
+    for (std::int64_t j = 1; j <= b.NCDA; ++j) chain(pool::cd_chain(j));
+  chain(b.AREA.IXHASH);
+  return s.str();
+}
+
+// One random sequence of puts from a fresh start, in folder DIR: the results file DIR/put.vin, the listing
+// DIR/listing.txt, and in DIR/calls.txt a line for each call with its statuses and the pool after it. Groups
+// of one reference (open tables, one made by the put itself, a fixed one widened), two and three references
+// and a type-5 chain, records of a few words and some across blocks; new references in order, after gaps
+// and below the highest (a taken place, or a hole); records lengthened, partly rewritten, cut and deleted;
+// the print switch changing. The small pool writes blocks back and reads them again.
+void put_sequence(const std::string& dir) {
+  platform::recio::close(6);
+  platform::recio::OpenSpec spec;
+  spec.file = dir + "/listing.txt";
+  spec.status = platform::recio::Status::New;
+  ASSERT_EQ(platform::recio::open(6, spec), 0);
+  ifrecords_test::start_records({.md_files = 4, .area = 20000, .scratch_arrays = true});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  std::string status = "NEW     ";
+  OPEN73(3, dir + "/", "put", ".vin", status);
+  I4 in = 3, out = 3, ierr = 0;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  ASSERT_EQ(ierr, 0);
+  struct G {
+    const char* name;
+    I4 code;
+    std::array<I4, 3> dims;  // none: the put makes the table
+  };
+  const std::vector<G> groups = {{"HPA", 1, {-1, 0, 0}},  {"HPB", 1, {-1, 0, 0}},   {"HPC", 1, {0, 0, 0}},
+                                 {"HPFIXED", 1, {40, 0, 0}}, {"HP2", 2, {-1, -1, 0}}, {"HP3", 3, {-1, -1, -1}},
+                                 {"HP5", 52, {30, 2, 0}}};
+  for (const G& g : groups)
+    if (g.dims[0] != 0) {
+      PTAB73(g.name, g.dims, g.code, ierr);
+      ASSERT_EQ(ierr, 0) << g.name;
+    }
+  std::ofstream calls(dir + "/calls.txt");
+  std::mt19937 rng(23);
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::map<std::string, int> highest;                 // of the open one-reference tables
+  std::map<std::string, std::map<int, int>> lengths;  // of their records
+  const char* one_ref[] = {"HPA", "HPB", "HPC"};
+  for (int step = 0; step < 700; ++step) {
+    const int op = pick(25);
+    const std::string g = one_ref[pick(3)];
+    auto& have = lengths[g];
+    I4 nwr = 0;
+    std::ostringstream line;
+    line << step << ' ';
+    if (op == 0 && !have.empty()) {  // a record deleted
+      const auto it = std::next(have.begin(), pick(static_cast<int>(have.size())));
+      const std::array<I4, 3> ref{it->first, 0, 0};
+      DREC73(g, nwr, ref, 1, ierr);
+      have.erase(it);
+      line << "delete " << g << ' ' << ref[0];
+    } else if (op <= 2 && !have.empty()) {  // lengthened, or some of its words rewritten
+      const auto it = std::next(have.begin(), pick(static_cast<int>(have.size())));
+      const bool longer = op == 1;
+      const int from = longer ? it->second + 1 : 2 + pick(it->second);
+      F piece(static_cast<std::size_t>(1 + pick(pick(6) == 0 ? 900 : 8)));
+      for (float& v : piece) v = static_cast<float>(pick(100000)) / 8;
+      const I4 total = std::max<I4>(it->second, from + static_cast<I4>(piece.size()) - 1);
+      const std::array<I4, 3> ref{it->first, 0, 0};
+      I4 nw = static_cast<I4>(piece.size());
+      PREM73(g, total, ref, 1, from, piece, nw, ierr);
+      it->second = total;
+      line << "piece " << g << ' ' << ref[0] << ' ' << from << ' ' << nw;
+    } else if (op == 3) {
+      rfil73().print_switch = pick(5);
+      line << "print " << rfil73().print_switch;
+      ierr = 0;
+    } else {
+      const G& grp = op < 15 ? groups[static_cast<std::size_t>(pick(3))] : groups[static_cast<std::size_t>(3 + pick(4))];
+      const std::string name = grp.name;
+      std::array<int, 3> refs{1, 1, 1};
+      std::array<int, 3> at{2, 3, 4};  // the reference words
+      int need = 1 + grp.code % 10;
+      if (grp.code == 1 && grp.dims[0] != 40) {  // an open table: mostly the next reference
+        int& top = highest[name];
+        const int r = pick(10);
+        refs[0] = r < 6 ? top + 1 : r < 8 ? top + 2 + pick(40) : 1 + pick(top + 1);
+        top = std::max(top, refs[0]);
+      } else if (grp.code == 1) {
+        refs[0] = 1 + pick(60);
+      } else if (grp.code == 2) {
+        refs = {1 + pick(8), 1 + pick(8), 0};
+      } else if (grp.code == 3) {
+        refs = {1 + pick(4), 1 + pick(4), 1 + pick(4)};
+      } else {
+        refs = {1 + pick(30), 1 + pick(2), 0};
+        at = {2, 6, 0};
+        need = 6;
+      }
+      const int words = pick(12) == 0 ? 300 + pick(1500) : need + pick(10);
+      F rec(static_cast<std::size_t>(words));
+      for (float& v : rec) v = static_cast<float>(pick(100000)) / 8;
+      rec[0] = static_cast<float>(words);
+      for (int k = 0; k < grp.code % 10; ++k)
+        rec[static_cast<std::size_t>(at[static_cast<std::size_t>(k)] - 1)] = static_cast<float>(refs[static_cast<std::size_t>(k)]);
+      I4 maxw = pick(20) == 0 ? words / 2 : words;
+      PRES73(name, words, rec, maxw, ierr);
+      if (grp.code == 1 && grp.dims[0] != 40 && ierr >= 0 && ierr != kAlreadyEstablished) lengths[name][refs[0]] = words;
+      line << "put " << name << ' ' << refs[0] << ' ' << refs[1] << ' ' << refs[2] << ' ' << words << ' ' << maxw;
+    }
+    calls << line.str() << " : " << ierr << " " << nwr << " : " << pool_state() << "\n";
+  }
+  PSEL73(1, ierr);
+  calls << "set : " << ierr << " : " << pool_state() << "\n";
+  CLOS73(0, ierr);
+  calls << "close : " << ierr << "\n";
+  platform::recio::close(6);
+}
+
+// The random put sequence with the pool's held writes, the group look-up's kept passes and the kept record
+// area off (every word through the block transfers, the table entry set to zero before its place is
+// written) and on: the same statuses, pool after every call, listing and file bytes. Each run starts from the
+// same fresh process state: a forked child runs it and leaves its observations in the folder.
+TEST(PutRecords, HeldWritesAndEnteredPlacesPutAsTransfers) {
+  dhs_test::Listing listing;
+  // Both runs in one folder (the file's header holds its path), moved aside after each.
+  const std::string dir = listing.path() + "/run";
+  const auto run = [&](bool fast) {
+    std::filesystem::create_directory(dir);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dhs::pool::held_writes() = fast;
+      set_group_lookup_memo(fast);
+      detail::kept_record_area() = fast;
+      put_sequence(dir);
+      std::fflush(nullptr);
+      _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int child = 0;
+    EXPECT_EQ(waitpid(pid, &child, 0), pid);
+    EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << (fast ? "on" : "off");
+    const std::string kept = listing.path() + (fast ? "/on" : "/off");
+    std::filesystem::rename(dir, kept);
+    return kept;
+  };
+  const std::string off = run(false), on = run(true);
+  const std::vector<std::string> by_blocks = keldar_test::read_lines(off + "/calls.txt"),
+                                 held = keldar_test::read_lines(on + "/calls.txt");
+  ASSERT_EQ(held.size(), by_blocks.size());
+  ASSERT_GT(by_blocks.size(), 700u);
+  for (std::size_t k = 0; k < held.size(); ++k) ASSERT_EQ(held[k], by_blocks[k]) << "call " << k;
+  EXPECT_EQ(keldar_test::read_lines(on + "/listing.txt"), keldar_test::read_lines(off + "/listing.txt"));
+  const std::string file = keldar_test::read_file(off + "/put.vin");
+  EXPECT_GT(file.size(), 100000u);
+  EXPECT_TRUE(keldar_test::read_file(on + "/put.vin") == file);
 }
 
 }  // namespace
