@@ -190,19 +190,15 @@ std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw)
   if (m < 1) return 0;
   const std::int64_t u = a - e;
   const std::int64_t s = word(ix + 3 + slot_index(u + INDX, m));  // slot_word(INDX, u)
-  if (s > 0) return address(s) == u && std::abs(owner(s)) == INDX ? s : 0;
+  if (s > 0) {
+    const std::int64_t* const S = link_words(s);
+    return (S ? S[ADDRESS] : address(s)) == u && std::abs(S ? S[OWNER] : owner(s)) == INDX ? s : 0;
+  }
   return found_on_short_walk(INDX, u, s);
 }
 
-}  // namespace
-
-std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
-  return held_reads() ? buffer_of_range(INDX, a, nw) : 0;
-}
-
-void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
-  // First in its chain, as the IBTS02 hit of each read makes it (a buffer first already stays): taken out
-  // of its place and put in front of the first (not the head itself, since N is not first).
+// note_reads word by word, for links that do not lie in one area.
+void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
   if (const std::int64_t first = fwd(INDX); first != n) {
     const std::int64_t b = back(n), f = fwd(n);
     fwd(b) = f;
@@ -217,6 +213,41 @@ void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
   DHSCOM& b = d();
   last_use(n) = b.IUSE + calls - 1;
   b.IUSE += calls;
+}
+
+}  // namespace
+
+std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
+  return held_reads() ? buffer_of_range(INDX, a, nw) : 0;
+}
+
+void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
+  // First in its chain, as the IBTS02 hit of each read makes it (a buffer first already stays): taken out
+  // of its place and put in front of the first (not the head itself, since N is not first). The links of
+  // the five buffers concerned are reached through one check each where they allow it.
+  std::int64_t* const H = link_words(INDX);
+  std::int64_t* const N = link_words(n);
+  if (H && N) {
+    if (const std::int64_t first = H[FWD]; first != n) {
+      const std::int64_t b = N[BACK], f = N[FWD];
+      std::int64_t* const B = link_words(b);
+      std::int64_t* const F = link_words(f);
+      std::int64_t* const X = link_words(first);
+      if (!B || !F || !X) return note_reads_by_words(INDX, n, calls);
+      B[FWD] = f;
+      F[BACK] = b;
+      N[FWD] = first;
+      N[BACK] = INDX;
+      X[BACK] = n;
+      H[FWD] = n;
+    }
+    if (calls < 1) return;
+    DHSCOM& c = d();
+    N[LAST_USE] = c.IUSE + calls - 1;
+    c.IUSE += calls;
+    return;
+  }
+  note_reads_by_words(INDX, n, calls);
 }
 
 std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {

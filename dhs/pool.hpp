@@ -52,6 +52,18 @@ inline std::span<std::int64_t> words(std::int64_t w, std::int64_t n) {
   return detail::stray_words();
 }
 
+/// Words N-2 .. N+2 of buffer or chain head N (its links, address, owner and last use) checked once: a
+/// pointer to word N-2, or nullptr when they do not lie in one area (then word() is the way to them).
+/// The hot paths that touch the links of several buffers index it with the offsets below.
+inline std::int64_t* link_words(std::int64_t n) {
+  if (n >= 3 && n + 2 <= BufferArea::STORAGE) return dhscom().AREA.W.data() + (n - 3);
+  const detail::ExtendedWords& x = detail::extended_words;
+  const std::int64_t k = n - 2 - (BufferArea::STORAGE + 1);
+  if (x.base && k >= 0 && k + 5 <= x.words) return x.base + k;
+  return nullptr;
+}
+inline constexpr std::size_t BACK = 0, FWD = 1, ADDRESS = 2, OWNER = 3, LAST_USE = 4;
+
 /// A mod NWR for a word number A >= 0 and NWR >= 1: a mask when NWR is a power of two (the usual buffer
 /// sizes), so that finding a word's place in its block on the held-block paths costs no division.
 inline std::int64_t place_in_block(std::int64_t a, std::int64_t nwr) {

@@ -1098,9 +1098,10 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
       }
       v = one[0];
     }
-    if (std::llround(static_cast<double>(v)) != r[static_cast<std::size_t>(k)]) return destroyed(n);
+    if (nearest(static_cast<double>(v)) != r[static_cast<std::size_t>(k)]) return destroyed(n);
   }
-  dhs::SWTX00(eight(IDGR), file, RDATA, n);
+  // Text records of a file whose 4-byte units were turned are put back (a query first: most files are not).
+  if (dhs::SWST00(0, file) > 0) dhs::SWTX00(eight(IDGR), file, RDATA, n);
   if (f.print_switch > 2) {
     std::string line = std::string(19, ' ') + eight(IDGR);
     for (I8 k = 0; k < 4 && k < n; ++k) line += ed::fmt_e(RDATA[static_cast<std::size_t>(k)], 16, 8, 1);

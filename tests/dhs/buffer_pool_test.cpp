@@ -495,8 +495,11 @@ namespace {
 
 // SCRIPT run on MD-file 1 with the held-block reads and writes off (every transfer block by block) and
 // on MD-file 2 with them on gives the same results and file bytes; new blocks are filled with IZERO.
-void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), std::int64_t izero = 0) {
+// LENEXT words of extended buffer area (0: none) put buffers beyond the word area too.
+void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), std::int64_t izero = 0,
+                           std::int64_t lenext = 0) {
   dhs_test::Listing listing;
+  dhs::dhscom().LENEXT = lenext;
   dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1, 1}};
   s.lengt = 19 * 2 + 1 + 3 + 199 + 6 * (64 + 8) + 60;  // a few buffers: blocks are evicted and read again
   dhs_test::start(s);
@@ -519,6 +522,11 @@ void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), st
 // Word and half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
 // order, stamps, use counter) of the block reads they stand for.
 TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) { expect_held_as_blocks(half_word_script); }
+// The same with buffers in the extended area as well as in the word area (their links are reached there).
+TEST(BufferPool, HeldBlockReadsAcrossBothAreasLeaveThePoolAsBlockReads) {
+  expect_held_as_blocks(half_word_script, 0, 5 * (64 + 5) + 10);
+  EXPECT_GT(dhs::pool::extended_count(), 0);
+}
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -263,6 +265,66 @@ TEST(GetRecords, HeldRecordsByReferenceAsBlockReads) {
   const auto [a, b] = std::ranges::mismatch(held, by_blocks);
   EXPECT_EQ(a, held.end()) << "first difference at " << (a - held.begin()) << ": " << *a << " against " << *b;
   EXPECT_NE(std::find(by_blocks.begin(), by_blocks.end(), -kRecordDestroyed), by_blocks.end());
+}
+
+// The reference word a record carries is rounded half away from zero before it is compared with the
+// reference asked for: whole, halfway and nearly halfway values, and words that are no number at all or
+// lie far beyond every reference (NaN, infinities, 1e30), with the pool's held reads on and off.
+TEST(GetRecords, ReferenceWordRoundedHalfAway) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  PTAB73("MYREFS", std::array<I4, 3>{3, 0, 0}, 1, ierr);
+  for (int i = 1; i <= 3; ++i) put("MYREFS", F{6, float(i), 0.25f, 0.5f, 0.75f, 1});
+  const I8 ind = [] {
+    I8 i = 0;
+    I4 a = 0, b = 0, e = 0;
+    FGRI73("MYREFS", i, a, b, e);
+    return i;
+  }();
+  const auto word_1 = [&](I4 ref) {  // where record REF begins
+    std::array<std::int64_t, 1> entry{};
+    I8 p = rdir73().at(ind, IPTAB) + ref;
+    dhs::MARI02(3, p, 1, entry);
+    return entry[0];
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* id;
+    float word;
+    I4 ref, ierr;
+  };
+  const Case cases[] = {
+      {"whole", 1.0f, 1, 0},
+      {"half-up", 0.5f, 1, 0},
+      {"below-half", std::nextafter(0.5f, 0.0f), 1, -kRecordDestroyed},
+      {"nearly-next", std::nextafter(1.5f, 0.0f), 1, 0},
+      {"next-half", 1.5f, 1, -kRecordDestroyed},
+      {"next-half-taken", 1.5f, 2, 0},
+      {"two-and-half", 2.5f, 3, 0},
+      {"zero", 0.0f, 1, -kRecordDestroyed},
+      {"negative", -1.0f, 1, -kRecordDestroyed},
+      {"nan", std::numeric_limits<float>::quiet_NaN(), 1, -kRecordDestroyed},
+      {"infinity", inf, 3, -kRecordDestroyed},
+      {"minus-infinity", -inf, 1, -kRecordDestroyed},
+      {"huge", 1e30f, 2, -kRecordDestroyed},
+  };
+  for (const bool held : {false, true}) {
+    dhs::pool::held_reads() = held;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + (held ? " held" : " by blocks"));
+      I8 p = word_1(c.ref) + 1;
+      const std::array<std::int32_t, 1> w{std::bit_cast<std::int32_t>(c.word)};
+      dhs::MAWS02(3, p, 1, w);
+      F rec(6, -1.0f);
+      I4 nwr = 0;
+      const std::array<I4, 1> ref{c.ref};
+      GRES73("MYREFS", nwr, ref, 1, rec, 6, ierr);
+      EXPECT_EQ(ierr, c.ierr);
+      EXPECT_EQ(nwr, c.ierr == 0 ? 6 : 0);
+    }
+  }
+  dhs::pool::held_reads() = true;
 }
 
 // Sparse tables of two and three references walked in every order with the pool's held reads off (every
