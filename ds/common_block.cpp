@@ -38,9 +38,9 @@ void DSINIT(std::int32_t MCDIR_, std::int32_t NBYIN, std::int32_t NBYRE, std::in
   // The block exists before any report, so that a fatal report finds its control words.
   const std::int64_t size = SIZIA_ > 0 ? SIZIA_ : JSIZIA;
   try {
-    common.words.assign(static_cast<std::size_t>(size), 0);
+    common.sized(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
-    common.words.assign(static_cast<std::size_t>(WCBCT), 0);
+    common.sized(static_cast<std::size_t>(WCBCT));
     fatal(-25, {MCDIR_, 0, SIZIA_});
     return;
   }

@@ -23,8 +23,16 @@ inline constexpr std::int32_t MTDIR = 80, WDBCT = 28, WDBDR = 23, WCBCT = 48, WD
 /// bit copies (double word j is IA(2j-1), IA(2j)).
 struct DSCOMN {
   std::vector<std::int32_t> words;  // words[i - 1] is IA(i)
-  std::int64_t size() const { return static_cast<std::int64_t>(words.size()); }
-  bool holds(std::int64_t i) const { return i >= 1 && i <= size(); }
+  std::int32_t* first = nullptr;    // words.data(), and
+  std::uint64_t count = 0;          // words.size(), as sized() last set them (IA reads them alone)
+  std::int64_t size() const { return static_cast<std::int64_t>(count); }
+  bool holds(std::int64_t i) const { return static_cast<std::uint64_t>(i - 1) < count; }
+  /// The block made N words, all 0.
+  void sized(std::size_t n) {
+    words.assign(n, 0);
+    first = words.data();
+    count = words.size();
+  }
 };
 /// The one work array of the run (sized by DSINIT).
 inline DSCOMN the_dscomn;
@@ -33,8 +41,7 @@ inline DSCOMN& dscomn() { return the_dscomn; }
 std::int32_t& IA_outside(std::int64_t i);
 /// IA(I). An index outside the block is our own fault: asserted, and a scratch word stands in.
 inline std::int32_t& IA(std::int64_t i) {
-  std::vector<std::int32_t>& w = the_dscomn.words;
-  if (static_cast<std::uint64_t>(i - 1) < w.size()) [[likely]] return w[static_cast<std::size_t>(i - 1)];
+  if (the_dscomn.holds(i)) [[likely]] return the_dscomn.first[i - 1];
   return IA_outside(i);
 }
 

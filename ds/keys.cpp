@@ -50,7 +50,10 @@ std::int32_t entry_index(const KeyField& kf, bool dollar, std::int32_t p) {
 }
 
 // The index held in a rope for the current directory, or null.
-KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) { return key_mirrors().find(CT(CCDIR), kf.f, dollar); }
+KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) {
+  KeyMirrors& m = key_mirrors();
+  return m.held.empty() ? nullptr : m.find(CT(CCDIR), kf.f, dollar);
+}
 
 // The entry of position p: from the rope when the index is held there, else from its leaf.
 std::int32_t entry(const KeyField& kf, bool dollar, std::int32_t p) {

@@ -244,11 +244,13 @@ void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART) {
 
 void DSPAGE(std::int32_t MODE, std::int32_t IADDR) {
   const std::int32_t d = CT(CCDIR);
-  const bool valid = d >= 1 && valid_address(d, IADDR) && IADDR / 8 / JLNPAG < szpav(MSDIRW(d));
-  const std::int32_t entry = valid ? IA(CT(OFCMA) + IADDR / 8 / JLNPAG) : JNONE;
+  // A valid address's word lies below MSDIR, so its page lies inside the space's page map.
+  const bool valid = d >= 1 && valid_address(d, IADDR);
+  const std::int32_t vp = IADDR / 8 / JLNPAG;
+  const std::int32_t entry = valid ? IA(CT(OFCMA) + vp) : JNONE;
   if (entry == JNONE) {
     // Not in the block: never used as an index. At check level 3 and above it is reported as fatal.
-    if (CT(ICHCK) >= 3) fatal(-40, "DSPAGE", {IADDR, valid ? IADDR / 8 / JLNPAG : -1});
+    if (CT(ICHCK) >= 3) fatal(-40, "DSPAGE", {IADDR, valid ? vp : -1});
     return;
   }
   const std::int32_t p = entry / JLNPAG;

@@ -210,8 +210,9 @@ TEST(DsKeysInAnyOrder, HeldIndexGivesWhatTheEntryByEntryShiftGives) {
   }
 }
 
-// The short paths of the page look-up and the typed access against the general routines alone: the same
-// results, files, page counters and dump, at the check levels that take different paths.
+// The short paths of the page look-up, the typed access and the chaining of a new record against the general
+// routines alone: the same results, files, page counters and dump, at the check levels that take different
+// paths.
 TEST(DsKeysInAnyOrder, FastPathsGiveWhatTheGeneralRoutinesGive) {
   struct Case {
     const char* id;
