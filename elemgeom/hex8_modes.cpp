@@ -10,6 +10,7 @@
 
 #include "elemgeom/elemgeom.hpp"
 #include "elemgeom/geometries.hpp"
+#include "elemgeom/hex8_jacobian.hpp"
 #include "elemgeom/listing.hpp"
 #include "elemgeom/spans.hpp"
 #include "platform/blas_lapack.hpp"
@@ -302,17 +303,15 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
 bool condensed_a1(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG) {
   const std::array<double, 36> e = reorder(EMAT);
   if (!all_finite(e.data(), e.size())) return false;
-  std::array<double, 9> none{};
-  for (const auto& c : Hex8::node_at) {
-    double det = 0;
-    LHJA30(none, XG, YG, ZG, c[0], c[1], c[2], det, 0);
-    if (det < 0) return false;
-  }
+  // The Jacobians (LHJA30's words) from the element's edges, taken once.
+  const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
+  for (const auto& c : Hex8::node_at)
+    if (det3(edges.jacobian(c[0], c[1], c[2])) < 0) return false;
   double gx[3] = {}, gw[3] = {};
   GAUS30(gx, gw, 2);
-  std::array<double, 9> j0inv{};
+  M3 j0inv{};
   double d0 = 0;
-  LHJA30(j0inv, XG, YG, ZG, 0, 0, 0, d0, 1);
+  edges.inverse(0, 0, 0, j0inv, d0);
   // kua[r][m]: KF(24 + m, r) for displacement r; kaa_lower[j][i]: KF(24 + i, 24 + j), i >= j. em[k][m]: row
   // k of the E B column of mode degree of freedom m at the current point. Column 10 of kua and em is a
   // spare lane (zero), never read.
@@ -321,9 +320,9 @@ bool condensed_a1(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Rea
     for (std::size_t ky = 0; ky < 2; ++ky)
       for (std::size_t kx = 0; kx < 2; ++kx) {
         const double xi = gx[kx], et = gx[ky], ze = gx[kz], w = gw[kx] * gw[ky] * gw[kz];
-        std::array<double, 9> jinv{};
+        M3 jinv{};
         double d = 0;
-        LHJA30(jinv, XG, YG, ZG, xi, et, ze, d, 1);
+        edges.inverse(xi, et, ze, jinv, d);
         std::array<std::array<double, 3>, 11> cd{};
         const Hex8::Derivs dn = Hex8::dshape({xi, et, ze});
         for (std::size_t f = 0; f < 8; ++f) cd[f] = cartesian(jinv, dn[f]);

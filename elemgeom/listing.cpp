@@ -7,6 +7,8 @@ namespace elemgeom::listing {
 
 void Out::line(std::string_view text) const { platform::recio::write_line(unit_, text); }
 
+void Out::text(std::string_view lines) const { platform::recio::write_lines(unit_, lines); }
+
 void Out::blank(int n) const {
   for (int k = 0; k < n; ++k) platform::recio::write_line(unit_, "");
 }

@@ -25,6 +25,8 @@ class Out {
  public:
   explicit Out(std::int32_t unit) : unit_(unit) {}
   void line(std::string_view text) const;
+  /// Whole lines, each with its LF, in one write (the file gets what line() of each would give it).
+  void text(std::string_view lines) const;
   void blank(int n = 1) const;
   std::int32_t unit() const { return unit_; }
  private:

@@ -17,7 +17,9 @@
 
 #include "elemgeom/elemgeom.hpp"
 #include "elemgeom/geometries.hpp"
+#include "elemgeom/hex8_jacobian.hpp"
 #include "elemgeom/listing.hpp"
+#include "elemgeom/location_report.hpp"
 #include "elemgeom/mat3.hpp"
 #include "elemgeom/spans.hpp"
 #include "elemgeom/vec3.hpp"
@@ -28,11 +30,11 @@ namespace {
 
 using namespace listing;
 using Coords = std::array<double, 3>;
+using detail::Family;
+using detail::Locate;
 
 constexpr int max_steps = 100;
 constexpr double det_zero = 2.220446049250313e-14;
-
-enum class Family { Beam, Shell, Solid };
 
 // What one step needs at an iterate: the element's point there and the inverse Jacobian, or a status.
 struct Eval {
@@ -55,106 +57,6 @@ struct Relative {
   Reals X() const { return {x.data(), n}; }
   Reals Y() const { return {y.data(), n}; }
   Reals Z() const { return {z.data(), n}; }
-};
-
-// The call's data and its report lines.
-struct Locate {
-  Family family;
-  const char* name;
-  Reals XG, YG, ZG;
-  std::size_t nodes;     // node lines printed
-  Reals th1, th2;        // beams THY, THZ; shells THICK; solids none
-  V3 q;                  // the point sought, in the nodes' system
-  V3 glb;                // its global coordinates (printed only)
-  double EPS;
-  I4 IELTYP, IEL, IW, IPSW;
-
-  V3 origin() const { return node(XG, YG, ZG, 0); }
-
-  Out o() const { return Out(IW); }
-  static std::string three(const char* a, double x, const char* b, double y, const char* c, double z) {
-    return a + pe(x, 12, 4) + nx(3) + b + pe(y, 12, 4) + nx(3) + c + pe(z, 12, 4);
-  }
-  std::string first_level() const { return three("     1ST LEVEL COORDINATES: X=", q.x, "Y=", q.y, "Z=", q.z); }
-  std::string kind() const {
-    return family == Family::Beam ? "BEAM" : family == Family::Shell ? "SHELL" : "SOLID";
-  }
-  std::string leaving() const {
-    return " LEAVING " + std::string(name) + " FOR (" + kind() + ") ELEMENT NO:" + iw(IEL, 8) + " OF TYPE:" + iw(IELTYP, 4);
-  }
-
-  void entry() const {
-    if (IPSW < 2) return;
-    const Out out = o();
-    out.blank(3);
-    out.line(" ENTERING " + std::string(name) + " FOR ELEMENT NO:" + iw(IEL, 8));
-    out.blank();
-    std::string head = "            NODE         XG         YG         ZG    ";
-    if (family == Family::Solid) {
-      out.line("     NODAL POINT COORDINATES:");
-    } else {
-      out.line("     NODAL POINT COORDINATES AND THICKNESS:");
-      head += family == Family::Beam ? " THICK-Y'    THICK-Z'" : "THICKNESS";
-    }
-    out.line(head);
-    for (std::size_t k = 0; k < nodes; ++k) {
-      std::string l = nx(8) + iw(static_cast<std::int64_t>(k + 1), 5) + nx(10) + pe(XG[k], 10, 3) + nx(1) +
-                      pe(YG[k], 10, 3) + nx(1) + pe(ZG[k], 10, 3);
-      if (family != Family::Solid) l += nx(1) + pe(th1[k], 10, 3);
-      if (family == Family::Beam) l += nx(1) + pe(th2[k], 10, 3);
-      out.line(l);
-    }
-    if (IELTYP == 15) {
-      out.blank();
-      out.line("     BEAM GUIDING POINT COORDINATES:");
-      out.line(nx(23) + "         XG         YG         ZG    ");
-      out.line(nx(23) + pe(XG[2], 10, 3) + nx(1) + pe(YG[2], 10, 3) + nx(1) + pe(ZG[2], 10, 3));
-    }
-    out.blank();
-    const V3 g = family == Family::Solid ? q : glb;
-    out.line(three("     GLOBAL COORDINATES: X=", g.x, "Y=", g.y, "Z=", g.z));
-    if (family != Family::Solid) {
-      out.blank();
-      out.line(first_level());
-    }
-    out.blank();
-    out.line("      EPS=" + pe(EPS, 12, 4) + nx(3) + "IEL=" + iw(IEL, 8) + nx(3) + " IW=" + iw(IW, 4) + nx(3) +
-             " IPSW=" + iw(IPSW, 4));
-  }
-
-  void exit_trace(int steps_before, double r, const Coords& x) const {
-    const Out out = o();
-    out.blank();
-    out.line(three("     THE GLOBAL COORD. IN THE POINT:  X=", q.x, "Y=", q.y, "Z=", q.z));
-    out.blank();
-    out.line(leaving());
-    out.line("    NUMBER OF ITERATIONS:" + iw(steps_before, 5) + "  EPSQ:" + pe(r, 12, 4));
-    out.line("    XI, ET AND ZE:   " + pe(x[0], 12, 4) + nx(3) + pe(x[1], 12, 4) + nx(3) + pe(x[2], 12, 4));
-  }
-
-  // The failure and not-converging reports (print switch 0 and above).
-  void report(I4 status, const char* cause, int steps_before, double r, const Coords& x) const {
-    if (IPSW < 0) return;
-    const Out out = o();
-    out.blank(3);
-    out.line(" *** ERROR RETURN FROM " + std::string(name) + " ***");
-    out.blank();
-    out.line("     ERROR FLAG =" + iw(status, 4));
-    out.line(std::string("    NOT POSSIBLE TO FIND XI, ET AND ZE. ") + cause + " XI,ET,ZE:");
-    out.line(nx(4) + ew(x[0], 14, 5) + ew(x[1], 14, 5) + ew(x[2], 14, 5));
-    out.line("    FOR POINT WITH COORDINATES X,Y AND Z:");
-    const V3 g = family == Family::Solid ? q : glb;
-    out.line(nx(4) + ew(g.x, 14, 5) + ew(g.y, 14, 5) + ew(g.z, 14, 5));
-    out.blank();
-    out.line("    IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE.");
-    out.blank();
-    if (family == Family::Solid) {
-      out.line(leaving());
-      return;
-    }
-    out.line(first_level());
-    exit_trace(steps_before, r, x);
-  }
 };
 
 void store(const Coords& x, double& XI, double& ET, double& ZE) {
@@ -288,23 +190,6 @@ Eval eval_jaci(const Locate& L, const Coords& x, Point point, Derivs derivs) {
   return e;
 }
 
-// The twelve edge differences of each coordinate that the 8-node hexahedron's Jacobian is formed from,
-// taken once per location: per coordinate x1-x2, x3-x4, x5-x6, x7-x8 (d/dxi), x2-x3, x1-x4, x6-x7, x5-x8
-// (d/det), x1-x5, x2-x6, x3-x7, x4-x8 (d/dze), the same words as LHJA30's.
-struct Hex8Edges {
-  double d[3][12];
-  Hex8Edges(Reals XG, Reals YG, Reals ZG) {
-    const double* xyz[3] = {XG.data(), YG.data(), ZG.data()};
-    for (std::size_t c = 0; c < 3; ++c) {
-      const double* v = xyz[c];
-      const double x1 = v[0], x2 = v[1], x3 = v[2], x4 = v[3], x5 = v[4], x6 = v[5], x7 = v[6], x8 = v[7];
-      const double e[12] = {x1 - x2, x3 - x4, x5 - x6, x7 - x8, x2 - x3, x1 - x4,
-                            x6 - x7, x5 - x8, x1 - x5, x2 - x6, x3 - x7, x4 - x8};
-      std::copy_n(e, 12, d[c]);
-    }
-  }
-};
-
 // The 8-node hexahedron's point at X from the nodes relative to node 1 (RX, RY, RZ) and its Jacobian from
 // the edges of the nodes as given, with the inverse when the determinant is positive (zero otherwise): the
 // words of XYZ08 and LHJA30 (IOPT 1), by the same operations in the same order, without their calls and
@@ -319,21 +204,7 @@ void hex8_step(const Relative& R, const Hex8Edges& E, const Coords& x, V3& p, M3
     pz += n * R.z[k];
   }
   p = {px, py, pz};
-  M3 aj{};
-  for (int c = 0; c < 3; ++c) {
-    const double* e = E.d[c];
-    at(aj, 1, c + 1) = ((e[0] * (1 + et) - e[1] * (1 - et)) * (1 - ze) + (e[2] * (1 + et) - e[3] * (1 - et)) * (1 + ze)) / 8;
-    at(aj, 2, c + 1) = ((e[4] * (1 - xi) + e[5] * (1 + xi)) * (1 - ze) + (e[6] * (1 - xi) + e[7] * (1 + xi)) * (1 + ze)) / 8;
-    at(aj, 3, c + 1) = -((e[8] * (1 + xi) + e[9] * (1 - xi)) * (1 + et) + (e[10] * (1 - xi) + e[11] * (1 + xi)) * (1 - et)) / 8;
-  }
-  const double det = det3(aj);
-  detj = det;
-  ajinv = M3{};
-  if (det > 0) {
-    const M3 adj = adjugate3(aj);
-    const double rdet = 1.0 / det;
-    for (std::size_t k = 0; k < 9; ++k) ajinv[k] = adj[k] * rdet;
-  }
+  E.inverse(xi, et, ze, ajinv, detj);
 }
 
 /* THE NEWTON START CACHE
@@ -377,6 +248,11 @@ bool short_coordinates(std::size_t n, Reals XG, Reals YG, Reals ZG) {
 NewtonStartCache& newton_start_cache() {
   static NewtonStartCache cache;
   return cache;
+}
+
+bool& detail::buffered_location_reports() {
+  static bool buffered = true;
+  return buffered;
 }
 
 std::uint64_t& location_steps() {
@@ -560,7 +436,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       double size = -1;  // the element's size, computed when first needed
       NewtonStartCache& c = newton_start_cache();
       const bool fused = c.fused && IPSW < 3;  // XYZ08 traces from print switch 3
-      const Hex8Edges edges(XG, YG, ZG);
+      const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
       auto eval = [&](const Coords& x) {
         Eval e;
         double detj = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,6 +77,26 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   callee = "MAPRES";
   runenv::MAPRES(comps, NDOFG, NDOFG, d.codes, ICPLX, std::max(NDOFG, 1), values.U, s);
   return s;
+}
+
+/// V[j] += W[k * STRIDE + j] * U[STEP * k] for k from 0 to KN - 1, j from 0 to J - 1: each V[j] takes its
+/// terms in the order of k, summed in a register.
+template <int J>
+void add_weighted(float* v, const float* w, std::size_t stride, const float* u, std::size_t step, I4 kn) {
+  float s[J];
+  for (int j = 0; j < J; ++j) s[j] = v[j];
+  for (I4 k = 0; k < kn; ++k) {
+    const float r = u[step * static_cast<std::size_t>(k)];
+    const float* wk = w + stride * static_cast<std::size_t>(k);
+    for (int j = 0; j < J; ++j) s[j] += wk[j] * r;
+  }
+  for (int j = 0; j < J; ++j) v[j] = s[j];
+}
+
+/// Whether the float ranges A and B share no word.
+bool apart(std::span<const float> a, std::span<const float> b) {
+  const auto a0 = reinterpret_cast<std::uintptr_t>(a.data()), b0 = reinterpret_cast<std::uintptr_t>(b.data());
+  return a0 + a.size_bytes() <= b0 || b0 + b.size_bytes() <= a0;
 }
 
 }  // namespace
@@ -155,17 +176,21 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
   std::fill_n(VALUES.begin(), std::min<std::size_t>(VALUES.size(), std::min<std::size_t>(6 * parts, std::size_t(std::max(NDIM, 0)))), 0.0f);
   // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading.
   const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
+  // The weight blocks summed in fixed-length loops where the sums hold 3 or 6 components and the weights
+  // are no part of VALUES.
+  const bool fixed = detail::search_state().fixed_sums && (IMA == 3 || IMA == 6) && apart(VALUES, WM);
   step.run([&] {
     Description description;
     NDOFG = 0;
+    detail::NodeValues read;
     for (I4 l = 0; l < NN && l < static_cast<I4>(NODES.size()); ++l) {
       const auto li = static_cast<std::size_t>(l);
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
-      detail::NodeValues values;
-      if (const detail::NodeValues* hit = cache.nodes.find(node)) {
-        values = *hit;
-      } else {
+      const detail::NodeValues* hit = cache.nodes.find(node);
+      if (hit == nullptr) {
+        detail::NodeValues& values = read;
+        values = detail::NodeValues{};
         I4 ndofg = NDOFG;
         const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee);
         if (s == ifrecords::kRecordEmpty) {
@@ -185,7 +210,9 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
           return;
         }
         cache.nodes.insert(node, values);
+        hit = &read;
       }
+      const detail::NodeValues& values = *hit;
       NDOFG = values.ndofg;
       const I4 nend = std::min(NDOFG, ndof);
       auto re = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1)]; };
@@ -195,6 +222,14 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         // takes its terms in the order of k.
         const std::size_t block = static_cast<std::size_t>(IMA * IMA) * li;
         const I4 kn = std::min(NDOFG, IMA), jn = std::min(nend, IMA);
+        if (fixed && (jn == 3 || jn == 6)) {
+          const float* w = WM.data() + block;
+          const auto stride = static_cast<std::size_t>(IMA);
+          auto add = jn == 3 ? add_weighted<3> : add_weighted<6>;
+          add(VALUES.data(), w, stride, values.U.data(), parts, kn);
+          if (parts == 2) add(VALUES.data() + ndof, w, stride, values.U.data() + 1, parts, kn);
+          continue;
+        }
         for (I4 k = 1; k <= kn; ++k) {
           const float* w = WM.data() + block + static_cast<std::size_t>((k - 1) * IMA);
           const float r = re(k);

@@ -2,10 +2,15 @@
 // description lays them out, with the blocks they embed.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "elemgeom/elemgeom.hpp"
+#include "elemgeom/location_report.hpp"
 #include "elemgeom_fixtures.hpp"
 
 namespace {
@@ -288,3 +293,49 @@ TEST(ErrorReports, InsideTestAndDistance) {
 }
 
 }  // namespace
+
+// The location routines' failure report built in one buffer gives the text of the line-by-line builder,
+// for every family and for random, special and out-of-range values: NaN, infinities, huge and tiny
+// values, signed zeros, numbers that round up to the next decade, flags too wide for their fields.
+TEST(ErrorReports, LocationReportBuildersAgree) {
+  using detail::Family;
+  std::mt19937_64 rng(11);
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::max(), -std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(), 0.0, -0.0, 9.999995e99, 9.99995e-100, 0.999995,
+                             -9.99995, 1e100, 1e-100, 123456.789};
+  auto value = [&] {
+    switch (rng() % 3) {
+      case 0: return specials[rng() % std::size(specials)];
+      case 1: return std::bit_cast<double>(rng());
+      default: return std::uniform_real_distribution<double>(-1e3, 1e3)(rng);
+    }
+  };
+  auto integer = [&] {
+    const std::int64_t v[] = {0, -1, 7, -100, 9999, -99999, 123456789, INT32_MIN, INT32_MAX};
+    return rng() % 2 ? static_cast<I4>(v[rng() % std::size(v)]) : static_cast<I4>(rng() % 2001) - 1000;
+  };
+  const std::vector<double> none;
+  const Family families[] = {Family::Beam, Family::Shell, Family::Solid};
+  const char* names[] = {"XHZ130", "XHZ230", "XHZ330"};
+  const char* causes[] = {"DETERMINANT= ZERO.", "NODE OUTSIDE ELEMENT?", "VALUES NOT CONVERGING."};
+  const bool was = detail::buffered_location_reports();
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t f = round % 3;
+    const detail::Locate L{families[f], names[f], none, none, none, 0, none, none, {value(), value(), value()},
+                           {value(), value(), value()}, value(), integer(), integer(), 6, 0};
+    const I4 status = integer();
+    const char* cause = causes[rng() % 3];
+    const int steps = integer();
+    const double r = value();
+    const std::array<double, 3> x{value(), value(), value()};
+    detail::buffered_location_reports() = false;
+    const Lines want = printed([&] { L.report(status, cause, steps, r, x); });
+    detail::buffered_location_reports() = true;
+    const Lines got = printed([&] { L.report(status, cause, steps, r, x); });
+    ASSERT_EQ(got, want) << "round " << round;
+    ASSERT_GE(want.size(), 14u);
+  }
+  detail::buffered_location_reports() = was;
+}

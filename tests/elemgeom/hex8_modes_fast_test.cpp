@@ -225,6 +225,16 @@ TEST(Hex8ModesFast, CondensationWithoutStiffnessIsLhex31sA1) {
   for (double& v : negative.second) v = -v;
   inputs.push_back(mirrored);
   inputs.push_back(negative);
+  // Damaged geometry: one node pulled through the opposite face (negative at that corner alone), a NaN
+  // and an infinite coordinate, a flat element (zero determinants everywhere).
+  std::pair<Nodes, V> pulled = inputs[1], nan_node = inputs[3], inf_node = inputs[4], flat = inputs[2];
+  pulled.first.x[6] = 2 * pulled.first.x[0] - pulled.first.x[6];
+  pulled.first.y[6] = 2 * pulled.first.y[0] - pulled.first.y[6];
+  pulled.first.z[6] = 2 * pulled.first.z[0] - pulled.first.z[6];
+  nan_node.first.y[3] = std::numeric_limits<double>::quiet_NaN();
+  inf_node.first.z[5] = -std::numeric_limits<double>::infinity();
+  for (double& v : flat.first.z) v = 7;
+  for (const auto& d : {pulled, nan_node, inf_node, flat}) inputs.push_back(d);
   std::set<I4> statuses;
   for (std::size_t i = 0; i < inputs.size(); ++i)
     for (int way = 0; way < 3; ++way) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <cmath>
 #include <complex>
 #include <map>
@@ -209,6 +213,60 @@ TEST(NodeDisplacements, KeptCouplingNodeGivesTheGeneralRoutinesResults) {
   // The failures are there: node 1 has no record of case 1 (alone or combined), node 3's cases differ in
   // their system word and cannot be combined, and the 3-DOF node meets 6 global DOFs.
   EXPECT_EQ(statuses, (std::vector<I4>{-1, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1}));
+}
+
+// KDCDIS's weight blocks summed in fixed-length loops give the general loop's values: blocks of 3 and 6,
+// real and complex cases, every count of global DOFs, weights and values random, special (NaN, infinite,
+// huge, tiny, signed zeros) or cancelling; the node values come from the case's table.
+TEST(NodeDisplacements, FixedLengthWeightSumsAreTheGeneralLoopsWords) {
+  AppRun app;
+  std::mt19937_64 rng(5);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f, 1e-30f, -3e30f};
+  auto value = [&] {
+    const auto pick = rng() % 8;
+    if (pick == 0) return specials[rng() % std::size(specials)];
+    if (pick == 1) return std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    return std::uniform_real_distribution<float>(-2, 2)(rng);
+  };
+  auto& state = transfer::detail::search_state();
+  for (int round = 0; round < 400; ++round) {
+    const I4 ima = round % 2 ? 6 : 3, icplx = (round / 2) % 2, ndof = (round / 4) % 2 ? 6 : 3, nn = 1 + round % 27;
+    state.case_values = {};
+    transfer::start_case(1, 4, {}, 0);
+    std::vector<I4> nodes;
+    std::vector<float> ws(static_cast<std::size_t>(nn)), wm(static_cast<std::size_t>(ima * ima * nn));
+    for (float& w : wm) w = value();
+    for (I4 l = 0; l < nn; ++l) {
+      transfer::detail::NodeValues v;
+      v.ndofg = static_cast<I4>(rng() % 8);  // 0 to 7 global DOFs
+      for (float& u : v.U) u = value();
+      nodes.push_back(10 + static_cast<I4>(rng() % 40));  // repeated nodes keep their first values
+      state.case_values.nodes.insert(nodes.back(), v);
+    }
+    std::array<std::array<float, 12>, 2> got{};
+    std::array<I4, 2> ndofg{}, ierr{};
+    const float before = value();  // the words past the sums stay
+    for (int way = 0; way < 2; ++way) {
+      state.fixed_sums = way == 1;
+      got[way].fill(before);
+      transfer::KDCDIS(nn, nodes, ws, wm, ima, 4, {}, 0, icplx, ndof, 12, got[way], ndofg[way], ierr[way]);
+    }
+    state.fixed_sums = true;
+    SCOPED_TRACE("round " + std::to_string(round));
+    // The same words; a NaN's sign is the compiler's choice of operand order in either loop (a commutative
+    // add), and no output carries it (a NaN is written as NaN).
+    for (std::size_t k = 0; k < 12; ++k)
+      if (!(std::isnan(got[0][k]) && std::isnan(got[1][k]))) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[1][k]), std::bit_cast<std::uint32_t>(got[0][k])) << "word " << k;
+      }
+    EXPECT_EQ(ndofg[1], ndofg[0]);
+    EXPECT_EQ(ierr[1], ierr[0]);
+    EXPECT_EQ(ierr[0], 0);
+  }
+  state.case_values = {};
+  EXPECT_TRUE(app.lines().empty());
 }
 
 // Values by node number: a dense index up to a bound that follows what is held, a hash beyond it; the
