@@ -160,10 +160,14 @@ TEST(ProgramStart, InstallationJoinedFromTheConfiguration) {
     // In a child process each, so that every case starts with an empty keyword store.
     EXPECT_EXIT(
         {
-          TempDir dir;
-          configure(dir, c.config);
-          start();
-          std::fprintf(stderr, "[%s] %d entries", keyword("INSTALLATION").c_str(), runenv::keycom().count);
+          std::string seen;
+          {  // the folder goes before the child exits
+            TempDir dir;
+            configure(dir, c.config);
+            start();
+            seen = "[" + keyword("INSTALLATION") + "] " + std::to_string(runenv::keycom().count) + " entries";
+          }
+          std::fputs(seen.c_str(), stderr);
           std::exit(0);
         },
         testing::ExitedWithCode(0),
