@@ -152,7 +152,16 @@ void cio_transfer(std::int64_t handle, std::int64_t direction, std::int64_t posi
 
 void cio_commit(std::int64_t handle, std::int64_t& err, std::int64_t& result) {
   err = 0;
-  result = ::fsync(static_cast<int>(static_cast<std::int32_t>(handle)));
+  const int fd = static_cast<int>(static_cast<std::int32_t>(handle));
+  // A file without a name (a scratch file loses its name at the open) is read by nobody once its handle
+  // is closed, nor after a crash: there is nothing to force to the device, and forcing it costs a wait
+  // for the disk that grows with the file.
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0) {
+    result = 0;
+    return;
+  }
+  result = ::fsync(fd);
   if (result < 0) err = errno;
 }
 

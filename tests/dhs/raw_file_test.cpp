@@ -164,6 +164,26 @@ TEST(RawFile, WritesAtWordPositionsAndRefusesWritesThroughASwappedHandle) {
   close_handle(o.handle);
 }
 
+TEST(RawFile, CommitsScratchFilesWithoutWaitingAndReportsABadHandle) {
+  TempDir dir;
+  std::int64_t err = -9, count = -9, result = -9;
+  const Opened scratch = open_file(5, "s.tmp");
+  ASSERT_GT(scratch.handle, 0);
+  EXPECT_FALSE(std::filesystem::exists("s.tmp"));
+  std::int64_t word = 0x0102030405060708, back = 0;
+  dhs::cio_transfer(scratch.handle, 1, 3, 1, std::span(&word, 1), err, count);
+  dhs::cio_commit(scratch.handle, err, result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(err, 0);
+  dhs::cio_transfer(scratch.handle, 2, 3, 1, std::span(&back, 1), err, count);
+  EXPECT_EQ(back, word);
+  close_handle(scratch.handle);
+
+  dhs::cio_commit(scratch.handle, err, result);  // closed now
+  EXPECT_LT(result, 0);
+  EXPECT_EQ(err, EBADF);
+}
+
 TEST(RawFile, SwapFlagsExistForHandlesAbove99) {
   TempDir dir;
   write_file("f.dat", bytes_1_to(8));
