@@ -855,7 +855,9 @@ struct SequentialGet {
           }
           return;
         }
-        for (std::size_t k = 0; k < 4; ++k) set(NWR + 1 + static_cast<I8>(k), w[k]);
+        // Words NWR + 1 to NWR + 4 lie within the room checked above (NWR is at least 5).
+        Real* const to = RDATA.data() + NWR;
+        for (std::size_t k = 0; k < 4; ++k) to[k] = static_cast<Real>(w[k]);
         NWR += 4;
         set(1, NWR);
       }
