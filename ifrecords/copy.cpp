@@ -31,7 +31,7 @@ namespace ed = platform::edit;
 bool sequential(const FileSlot& s) {
   return runenv::same_field(s.type, "FORMATTED") || runenv::same_field(s.type, "UNFORMATTED");
 }
-bool direct(const FileSlot& s) { return s.type.substr(0, 6) == "TREMAL"; }
+bool direct(const FileSlot& s) { return detail::direct_type(s.type); }
 
 // N (at least 1) times R taken as at least 1, capped at 2^62 (no product of table sizes overflows).
 I8 capped_product(I8 n, I8 r) {
@@ -163,7 +163,7 @@ struct Copy {
   // 2, 3, 4 and 6 (those delivered) is at least the entries of any layout while it stays below 2^52
   // (rounding keeps the order; whole numbers there are exact). A NaN word fails the test.
   bool references_within(I8 limit, const std::string& name, I4 nwr) const {
-    if (!detail::copy_bounds_references() || f.print_switch >= 4 || runenv::trimmed(name).empty()) return false;
+    if (!detail::copy_bounds_references() || f.print_switch >= 4 || detail::blank_name(name)) return false;
     double bound = 1;
     for (const I4 k : {2, 3, 4, 6})
       if (k <= nwr) bound *= std::max(wide ? a8[static_cast<std::size_t>(k - 1)] : a4[static_cast<std::size_t>(k - 1)], 1.0) + 0.5;

@@ -31,16 +31,10 @@ using namespace std::string_view_literals;
 bool is_name(std::string_view name, const char (&word)[9]) {
   return name.size() == 8 && std::memcmp(name.data(), word, 8) == 0;
 }
-// Whether NAME holds only blanks and NULs (no name); an 8-character name is tested as one word.
-bool blank_name(std::string_view name) {
-  if (name.size() != 8) return runenv::trimmed(name).empty();
-  std::uint64_t x = 0;
-  std::memcpy(&x, name.data(), 8);
-  return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
-}
 // Whether NAME begins with "FORMAT" (the width switch records).
 bool is_format_name(std::string_view name) { return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0; }
 
+using detail::blank_name;
 using detail::dhs_failed;
 using detail::eight;
 using detail::print;
@@ -861,7 +855,9 @@ struct SequentialGet {
           }
           return;
         }
-        for (std::size_t k = 0; k < 4; ++k) set(NWR + 1 + static_cast<I8>(k), w[k]);
+        // Words NWR + 1 to NWR + 4 lie within the room checked above (NWR is at least 5).
+        Real* const to = RDATA.data() + NWR;
+        for (std::size_t k = 0; k < 4; ++k) to[k] = static_cast<Real>(w[k]);
         NWR += 4;
         set(1, NWR);
       }

@@ -720,7 +720,7 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
   RFIL73& f = rfil73();
   const std::string_view type = f.output > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.output - 1)].type) : std::string_view();
   // The direct-access state is set up only for the kinds that use it (a sequential put needs none).
-  if (type.substr(0, 6) == "TREMAL") return Put<Real>{NAME, NWR, RDATA, MAXW, IERR, field}.direct();
+  if (detail::direct_type(type)) return Put<Real>{NAME, NWR, RDATA, MAXW, IERR, field}.direct();
   const bool formatted = runenv::same_field(type, "FORMATTED");
   if (formatted || runenv::same_field(type, "UNFORMATTED")) {
     SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special, formatted,

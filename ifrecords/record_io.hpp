@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -166,6 +167,16 @@ inline I8 nearest(double v) {
   }
   return static_cast<I8>(std::llround(v));
 }
+/// Whether NAME holds only blanks and NULs (no name, as trimmed would leave it empty); an 8-character
+/// name is tested as one word.
+inline bool blank_name(std::string_view name) {
+  if (name.size() != 8) return runenv::trimmed(name).empty();
+  std::uint64_t x = 0;
+  std::memcpy(&x, name.data(), 8);
+  return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
+}
+/// Whether the file kind TYPE is the direct-access results file (its first six characters TREMAL).
+inline bool direct_type(std::string_view type) { return type.size() >= 6 && std::memcmp(type.data(), "TREMAL", 6) == 0; }
 /// TO becomes FROM; an 8-character name over an 8-character one is copied in place (record names are
 /// set once per record, and the general assignment costs more than the copy).
 inline void copy_name(std::string& to, std::string_view from) {

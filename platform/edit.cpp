@@ -567,33 +567,24 @@ bool eight_digits(const char* p, std::uint32_t& out) {
   return true;
 }
 
-// The 16 columns exactly as the 1PE16.8 writer fills them for a two-digit exponent:
-// " [ -]d.ddddddddE[+-]dd". Gives the value read_plain_double gives the same text, when that one
-// takes it (the same nine-digit integer and the same one scaling); false for any other field or
-// scale, which the general reader then takes.
-bool read_pe16(const char* f, double& v) {
-  std::uint32_t fraction = 0;
 #if defined(__SSE2__)
-  if constexpr (std::endian::native == std::endian::little) {
-    // All 16 columns checked at once against their ranges (each between LO and HI, both excluded): the
-    // digits, the blank, the point and the E exactly; the two signs roughly here, exactly below.
-    const __m128i lo = _mm_setr_epi8(0x1F, 0x1F, 0x2F, 0x2D, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x44, 0x2A, 0x2F, 0x2F);
-    const __m128i hi = _mm_setr_epi8(0x21, 0x2E, 0x3A, 0x2F, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x46, 0x2E, 0x3A, 0x3A);
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
-    const __m128i in = _mm_and_si128(_mm_cmpgt_epi8(x, lo), _mm_cmplt_epi8(x, hi));
-    if (_mm_movemask_epi8(in) != 0xFFFF || (f[1] != ' ' && f[1] != '-') || f[13] == ',') return false;
-    std::uint64_t d = 0;
-    std::memcpy(&d, f + 4, 8);
-    fraction = fold_digits(d);
-  } else
+// The 16 columns at F each against their range for the written shape (between LO and HI, both excluded):
+// the digits, the blank, the point and the E exactly; the two signs roughly (read_pe16_checked checks
+// them exactly). A byte of the result is all ones where the column is in its range.
+inline __m128i pe16_columns(const char* f) {
+  const __m128i lo = _mm_setr_epi8(0x1F, 0x1F, 0x2F, 0x2D, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x2F, 0x44, 0x2A, 0x2F, 0x2F);
+  const __m128i hi = _mm_setr_epi8(0x21, 0x2E, 0x3A, 0x2F, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x3A, 0x46, 0x2E, 0x3A, 0x3A);
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
+  return _mm_and_si128(_mm_cmpgt_epi8(x, lo), _mm_cmplt_epi8(x, hi));
+}
+constexpr bool pe16_vector = std::endian::native == std::endian::little;
+#else
+constexpr bool pe16_vector = false;
 #endif
-  {
-    if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[3] != '.' || f[12] != 'E' ||
-        (f[13] != '+' && f[13] != '-'))
-      return false;
-    const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
-    if (!digit(f[2]) || !digit(f[14]) || !digit(f[15]) || !eight_digits(f + 4, fraction)) return false;
-  }
+
+// The value of the written shape at F with the eight digits after the point FRACTION: false when its
+// scale is beyond the one exact scaling.
+inline bool pe16_value(const char* f, std::uint32_t fraction, double& v) {
   const int expo = (f[14] - '0') * 10 + (f[15] - '0');
   const int scale = (f[13] == '-' ? -expo : expo) - 8;
   if (scale < -22 || scale > 22) return false;
@@ -601,6 +592,31 @@ bool read_pe16(const char* f, double& v) {
   const double a = scale >= 0 ? x * kPow10[scale] : x / kPow10[-scale];
   v = f[1] == '-' ? -a : a;
   return true;
+}
+
+// The value of the 16 columns at F, whose every column pe16_columns found in its range: false when a
+// sign column or the scale is not the written one.
+inline bool read_pe16_checked(const char* f, double& v) {
+  if ((f[1] != ' ' && f[1] != '-') || f[13] == ',') return false;
+  std::uint64_t d = 0;
+  std::memcpy(&d, f + 4, 8);
+  return pe16_value(f, fold_digits(d), v);
+}
+
+// The 16 columns exactly as the 1PE16.8 writer fills them for a two-digit exponent:
+// " [ -]d.ddddddddE[+-]dd". Gives the value read_plain_double gives the same text, when that one
+// takes it (the same nine-digit integer and the same one scaling); false for any other field or
+// scale, which the general reader then takes.
+bool read_pe16(const char* f, double& v) {
+#if defined(__SSE2__)
+  if constexpr (pe16_vector) return _mm_movemask_epi8(pe16_columns(f)) == 0xFFFF && read_pe16_checked(f, v);
+#endif
+  std::uint32_t fraction = 0;
+  if (f[0] != ' ' || (f[1] != ' ' && f[1] != '-') || f[3] != '.' || f[12] != 'E' || (f[13] != '+' && f[13] != '-'))
+    return false;
+  const auto digit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
+  if (!digit(f[2]) || !digit(f[14]) || !digit(f[15]) || !eight_digits(f + 4, fraction)) return false;
+  return pe16_value(f, fraction, v);
 }
 
 // Reads a real field into T (double or float). The field is rebuilt as "[-]digits.digits" with a
@@ -823,6 +839,15 @@ int parse_fields(std::string_view line, std::size_t pos, int width, std::span<fl
 bool parse_pe16_fields(std::string_view line, std::size_t pos, std::span<double, 4> v) {
   if (pos > line.size() || line.size() - pos < 64) return false;
   const char* const f = line.data() + pos;
+#if defined(__SSE2__)
+  // The column ranges of all four fields in one test, then each field's signs and scale.
+  if constexpr (pe16_vector) {
+    const __m128i in = _mm_and_si128(_mm_and_si128(pe16_columns(f), pe16_columns(f + 16)),
+                                     _mm_and_si128(pe16_columns(f + 32), pe16_columns(f + 48)));
+    return _mm_movemask_epi8(in) == 0xFFFF && read_pe16_checked(f, v[0]) && read_pe16_checked(f + 16, v[1]) &&
+           read_pe16_checked(f + 32, v[2]) && read_pe16_checked(f + 48, v[3]);
+  }
+#endif
   return read_pe16(f, v[0]) && read_pe16(f + 16, v[1]) && read_pe16(f + 32, v[2]) && read_pe16(f + 48, v[3]);
 }
 
