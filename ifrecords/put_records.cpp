@@ -499,17 +499,33 @@ struct SequentialPut {
     char* const l = buffer.data();
     std::memcpy(l, first.data(), first.size());
     std::size_t used = first.size();
-    int on_line = 0;
-    for (I8 k = a; k <= b; ++k) {
-      if (on_line == 4) {
-        l[used] = '\n';
-        std::memset(l + used + 1, ' ', 8);
-        used += 9;
-        on_line = 0;
+    if (detail::direct_lines() && a >= 1 && b <= static_cast<I8>(RDATA.size())) {
+      // Every word lies in the caller's array: taken from it in place, four to a line.
+      const Real* v = RDATA.data() + (a - 1);
+      char* out = l + used;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (k != 0 && k % 4 == 0) {
+          *out = '\n';
+          std::memset(out + 1, ' ', 8);
+          out += 9;
+        }
+        ed::put_pe(out, static_cast<double>(v[k]), w, d);
+        out += wide;
       }
-      ed::put_pe(l + used, word(k), w, d);
-      used += wide;
-      ++on_line;
+      used = static_cast<std::size_t>(out - l);
+    } else {
+      int on_line = 0;
+      for (I8 k = a; k <= b; ++k) {
+        if (on_line == 4) {
+          l[used] = '\n';
+          std::memset(l + used + 1, ' ', 8);
+          used += 9;
+          on_line = 0;
+        }
+        ed::put_pe(l + used, word(k), w, d);
+        used += wide;
+        ++on_line;
+      }
     }
     l[used++] = '\n';
     const int ios = platform::recio::write_lines(static_cast<int>(slot.unit), std::string_view(l, used));
@@ -593,7 +609,7 @@ struct SequentialPut {
     std::memcpy(padded, NAME.data(), kept);
     const std::string_view name(padded, 8);
     detail::copy_name(slot.look_ahead, name);
-    const bool is_iend = runenv::same_field(name, "IEND"), is_format = std::string_view(name).substr(0, 6) == "FORMAT";
+    const bool is_iend = detail::is_field(name, "IEND"), is_format = std::memcmp(padded, "FORMAT", 6) == 0;
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     I8 NW = word_int(word(1));
@@ -721,8 +737,8 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
   const std::string_view type = f.output > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.output - 1)].type) : std::string_view();
   // The direct-access state is set up only for the kinds that use it (a sequential put needs none).
   if (detail::direct_type(type)) return Put<Real>{NAME, NWR, RDATA, MAXW, IERR, field}.direct();
-  const bool formatted = runenv::same_field(type, "FORMATTED");
-  if (formatted || runenv::same_field(type, "UNFORMATTED")) {
+  const bool formatted = detail::is_field(type, "FORMATTED");
+  if (formatted || detail::is_field(type, "UNFORMATTED")) {
     SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special, formatted,
                           f.slot[static_cast<std::size_t>(f.output - 1)]};
     return q.run();
@@ -732,6 +748,11 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
 }
 
 }  // namespace
+
+bool& detail::direct_lines() {
+  static bool on = true;
+  return on;
+}
 
 void PRES73(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR) {
   put<float>(NAME, NWR, RDATA, MAXW, IERR, 16, Special::F16_2, true);

@@ -141,6 +141,10 @@ I8 table_limit(I8 unit);
 /// Whether the whole-file copy passes a record whose possible reference words bound its table within
 /// table_limit without looking its group up (on by default; tests switch it off to compare).
 bool& copy_bounds_references();
+/// Whether the sequential put and the direct-access get take their per-record fast paths (values of a
+/// formatted record's lines read in place from the caller's array; on by default; tests switch it off to
+/// compare with the word-by-word routines).
+bool& direct_lines();
 /// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit.
 void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit);
 
@@ -179,6 +183,12 @@ inline bool blank_name(std::string_view name) {
 inline bool direct_type(std::string_view type) { return type.size() >= 6 && std::memcmp(type.data(), "TREMAL", 6) == 0; }
 /// TO becomes FROM; an 8-character name over an 8-character one is copied in place (record names are
 /// set once per record, and the general assignment costs more than the copy).
+/// Whether FIELD holds WORD (neither empty nor ending in a blank or NUL) followed by blanks and NULs only:
+/// runenv::same_field(FIELD, WORD) without trimming WORD anew at every call.
+inline bool is_field(std::string_view field, std::string_view word) {
+  return field.size() >= word.size() && std::memcmp(field.data(), word.data(), word.size()) == 0 &&
+         runenv::trimmed_length(field.substr(word.size())) == 0;
+}
 inline void copy_name(std::string& to, std::string_view from) {
   if (to.size() == 8 && from.size() == 8) std::memcpy(to.data(), from.data(), 8);
   else to.assign(from);

@@ -5,14 +5,19 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/test_support.hpp"
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "platform/recio.hpp"
 
 namespace {
@@ -99,6 +104,44 @@ TEST(SequentialPut, FormattedLayoutsAndCuts) {
                    "IEND                1.00            0.00            0.00            0.00",
                    "FORMAT24            2.00           24.16",
                    "MYDATA    3.0000000000000000E+00  5.0000000000000000E-01 -2.0000000000000000E+00"}));
+}
+
+// Formatted lines written with their values taken in place from the caller's array give the bytes, statuses
+// and cuts of the word-by-word writer: counted records and line groups of random lengths at both widths, cut
+// at random widths, with counts beyond the array given and values no number writer sees often.
+TEST(SequentialPut, LinesInPlaceAsWordByWord) {
+  dhs_test::Listing listing;
+  const auto pass = [&](bool in_place, const char* file_name) {
+    ifrecords::detail::direct_lines() = in_place;
+    const std::string file = connect(listing, "FORMATTED", file_name);
+    std::mt19937 rng(17);
+    const float odd[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                         std::numeric_limits<float>::max(), -1e-38f, 9.99999999e9f};
+    std::vector<I4> statuses;
+    for (int k = 0; k < 400; ++k) {
+      if (k == 200) {
+        I4 maxw = 2;
+        statuses.push_back(put("FORMAT24", F{2, 24.16f}, maxw));
+      }
+      F rec(static_cast<std::size_t>(rng() % 40));
+      for (float& v : rec)
+        v = rng() % 6 == 0 ? odd[rng() % std::size(odd)] : std::ldexp(static_cast<float>(rng() % 2000000) - 1e6f, static_cast<int>(rng() % 80) - 40);
+      if (!rec.empty()) rec[0] = static_cast<float>(rec.size() + (rng() % 5 == 0 ? rng() % 20 : 0));
+      I4 maxw = static_cast<I4>(rng() % 3 == 0 ? rng() % 45 : 1028), ierr = 0;
+      const I4 nwr = static_cast<I4>(rec.size() + (rng() % 4 == 0 ? rng() % 30 : 0));  // beyond the array at times
+      PRES73(rng() % 2 == 0 ? "MYDATA" : "BNBCD", nwr, rec, maxw, ierr);
+      statuses.insert(statuses.end(), {ierr, maxw});
+    }
+    platform::recio::close(31);
+    ifrecords::detail::direct_lines() = true;
+    return std::make_pair(statuses, keldar_test::read_file(file));
+  };
+  const auto by_words = pass(false, "words.vif");
+  const auto in_place = pass(true, "in_place.vif");
+  EXPECT_EQ(in_place.first, by_words.first);
+  EXPECT_EQ(in_place.second, by_words.second);
+  EXPECT_GT(by_words.second.size(), 20000u);
 }
 
 // A formatted file whose writes fail (a full device): the put that meets the failure reports it, once.
