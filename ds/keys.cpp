@@ -75,29 +75,28 @@ void set_entry(const KeyField& kf, bool dollar, std::int32_t p, std::int32_t val
   DSPAGE(44, leaf);
 }
 
-// The key words of record IAREC.
-std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
+// The key words of record ADDRESS, into V (its storage reused).
+void key_of(const KeyField& kf, std::int32_t address, std::vector<std::int32_t>& v) {
   const std::int32_t k = locate(address);
-  std::vector<std::int32_t> v(static_cast<std::size_t>(std::max(kf.words, 0)));
+  v.resize(static_cast<std::size_t>(std::max(kf.words, 0)));
   for (std::int32_t i = 0; i < kf.words; ++i) v[static_cast<std::size_t>(i)] = IA(k + kf.offset + i);
+}
+std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
+  std::vector<std::int32_t> v;
+  key_of(kf, address, v);
   return v;
 }
 
 // -1, 0 or 1 as KEY is below, equal to or above the N key words at OTHER in the order (words KEY lacks
 // count as 0).
 int compare(std::span<const std::int32_t> key, const std::int32_t* other, std::int32_t n, bool dollar) {
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t j = dollar ? n - 1 - i : i;
-    const std::int32_t a = static_cast<std::size_t>(j) < key.size() ? key[static_cast<std::size_t>(j)] : 0;
-    if (a != other[j]) return a < other[j] ? -1 : 1;
-  }
-  return 0;
+  return compare_key(key, other, n, dollar);
 }
 
 // Copies the key words of record ADDRESS into the key part of a held element.
-void copy_key(const KeyField& kf, std::int32_t address, std::int32_t* element) {
+void copy_key(const KeyField& kf, std::int32_t address, std::span<std::int32_t> element) {
   const std::int32_t k = locate(address) + kf.offset;
-  for (std::int32_t i = 0; i < kf.words; ++i) element[1 + i] = IA(k + i);
+  for (std::int32_t i = 0; i < kf.words; ++i) element[static_cast<std::size_t>(1 + i)] = IA(k + i);
 }
 
 // Copies the index's entries 1..NOREC from its leaves into a rope and holds it there.
@@ -106,7 +105,7 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
   x.dir = CT(CCDIR);
   x.field = kf.f;
   x.dollar = dollar;
-  x.entries = EntryRope(1 + std::max(kf.words, 0));
+  x.entries = EntryRope(1 + std::max(kf.words, 0), dollar);
   std::vector<std::int32_t> element(static_cast<std::size_t>(x.entries.width()));
   const std::int32_t norec = RCA(FLD(kf.f, fw::IDTBF), aw::NOREC);
   for (std::int32_t p = 1; p <= norec;) {
@@ -115,7 +114,7 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
     if (last < p) break;  // reported
     for (; p <= std::min(last, norec); ++p) {
       element[0] = IA(base + p);
-      copy_key(kf, element[0], element.data());
+      copy_key(kf, element[0], element);
       x.entries.insert(x.entries.size(), element);
     }
   }
@@ -303,7 +302,8 @@ void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int
   }
   const std::int32_t n = m->entries.size();
   if (FROM < 1 || FROM > n || TO < 1 || TO > n) return fatal(-2, "DSIKYM", {});
-  std::vector<std::int32_t> element(static_cast<std::size_t>(m->entries.width()));
+  static std::vector<std::int32_t> element;  // kept from call to call; DSIKYM never runs inside itself
+  element.resize(static_cast<std::size_t>(m->entries.width()));
   m->entries.erase(FROM - 1, element);
   m->entries.insert(TO - 1, element);
   if (m->dirty_first > m->dirty_last) {
@@ -393,8 +393,15 @@ void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int
       return;
     }
   }
-  // Bisection.
+  // Bisection; a held index in key order gives its outcome by one descent.
   std::int32_t lo = 0, hi = NOREC + 1, found = -1;
+  if (fast_paths && held != nullptr && held->entries.sorted() && NOREC <= held->entries.size()) {
+    const std::int32_t n = std::min(held->entries.rank(KEY, JSRCH != 1), NOREC);
+    const std::int32_t at = JSRCH == 1 ? n + 1 : n;  // where the bisection ends, and its last equal probe if any
+    lo = JSRCH == 1 ? at - 1 : at;
+    hi = lo + 1;
+    if (at >= 1 && at <= NOREC && cmp_at(at, rec) == 0) found = rec;
+  }
   while (lo + 1 < hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
     const int cm = cmp_at(mid, rec);
@@ -507,7 +514,12 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       for (std::int32_t i = 0; i < kf.words; ++i) IA(k + kf.offset + i) = JMXINT;
     }
     for (bool dollar : {false, true}) {
-      if (KeyMirrors::Index* m = held_index(kf, dollar)) copy_key(kf, IAREC, m->entries.at(m->entries.size() - 1));
+      if (KeyMirrors::Index* m = held_index(kf, dollar)) {
+        const std::int32_t last = m->entries.size() - 1;
+        element.assign(m->entries.at(last), m->entries.at(last) + m->entries.width());
+        copy_key(kf, IAREC, element);
+        m->entries.assign(last, element);
+      }
     }
   }
   DSPAGE(43, IAREC);
@@ -520,13 +532,15 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
   std::int32_t moved_to[2] = {0, 0};  // the record's new position in each order
+  // Buffers kept from call to call; DSIKYX never runs inside itself.
+  static std::vector<std::int32_t> old, element;
   if (!UNIQUE && stays_last(kf, IAREC, NEWKEY, norec)) return;
   if (!held_count_ok(kf, norec, "DSIKYX")) return;
   DSPAGE(41, IAREC);
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
     if (!order_ok(kf, dollar)) continue;
-    const std::vector<std::int32_t> old = key_of(kf, IAREC);
+    key_of(kf, IAREC, old);
     std::int32_t rec = IAREC, t = 0;
     DSIFND(3, IDTAB, IDFLD, dollar ? JDOLLAR : -2, norec, NWORDS, old, rec, t);
     if (rec != IAREC || t < 1) {
@@ -549,9 +563,11 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   for (bool dollar : {false, true}) {
     KeyMirrors::Index* m = held_index(kf, dollar);
     if (m == nullptr || moved_to[dollar ? 1 : 0] < 1) continue;
-    std::int32_t* e = m->entries.at(moved_to[dollar ? 1 : 0] - 1);
+    const std::int32_t i = moved_to[dollar ? 1 : 0] - 1;
+    element.assign(m->entries.at(i), m->entries.at(i) + m->entries.width());
     const std::int32_t n = std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())});
-    for (std::int32_t i = 0; i < n; ++i) e[1 + i] = NEWKEY[static_cast<std::size_t>(i)];
+    std::copy_n(NEWKEY.begin(), std::max(n, 0), element.begin() + 1);
+    m->entries.assign(i, element);
   }
   DSPAGE(43, IAREC);
 }
