@@ -91,6 +91,13 @@ struct KeyMirrors {
     EntryRope entries;  // position p is entries.at(p - 1): the record address, then its key words
                         // (ordered as the index: '$' from the last word)
     std::int32_t dirty_first = 1, dirty_last = 0;  // positions whose leaves may differ from the rope
+    // Keys stored on a last record and not yet placed (see keys.cpp, defer_store): the elements, `width`
+    // words each, in the order they came, and the position each record had then; the index is the rope's
+    // first size() - tail elements merged with them (equal keys: the rope's first, then by arrival),
+    // followed by the rope's last `tail` elements.
+    std::vector<std::int32_t> pending, pending_from;
+    std::int32_t tail = 0;
+    std::int32_t count() const { return entries.size() + static_cast<std::int32_t>(pending_from.size()); }
   };
   std::vector<Index> held;
   bool enabled = true;  // false: every move shifts the blocks entry by entry (the reference the tests use)

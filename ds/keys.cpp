@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "ds/internal.hpp"
@@ -49,10 +50,20 @@ std::int32_t entry_index(const KeyField& kf, bool dollar, std::int32_t p) {
   return base + p;
 }
 
-// The index held in a rope for the current directory, or null.
-KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) {
+// The index held in a rope for the current directory, or null; its deferred keys not placed (see
+// defer_store).
+KeyMirrors::Index* held_as_is(const KeyField& kf, bool dollar) {
   KeyMirrors& m = key_mirrors();
   return m.held.empty() ? nullptr : m.find(CT(CCDIR), kf.f, dollar);
+}
+
+void settle(KeyMirrors::Index& m);
+
+// The index held in a rope for the current directory, or null; its deferred keys placed.
+KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) {
+  KeyMirrors::Index* m = held_as_is(kf, dollar);
+  if (m != nullptr && !m->pending_from.empty()) settle(*m);
+  return m;
 }
 
 // The entry of position p: from the rope when the index is held there, else from its leaf.
@@ -126,8 +137,8 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
 // a difference is an internal error, reported.
 bool held_count_ok(const KeyField& kf, std::int32_t n, const char* routine) {
   for (bool dollar : {false, true}) {
-    const KeyMirrors::Index* m = held_index(kf, dollar);
-    if (m != nullptr && m->entries.size() != n) {
+    const KeyMirrors::Index* m = held_as_is(kf, dollar);
+    if (m != nullptr && m->count() != n) {
       fatal(-2, routine, {});
       return false;
     }
@@ -237,7 +248,7 @@ std::int32_t peek_entry(const KeyField& kf, bool dollar, std::int32_t p) {
 // the block, a move.
 bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int32_t> NEWKEY, std::int32_t norec) {
   if (!fast_paths || norec < 1 || two_order_kind(kf.kind) || !order_ok(kf, false)) return false;
-  if (held_index(kf, false) != nullptr || held_index(kf, true) != nullptr) return false;
+  if (held_as_is(kf, false) != nullptr || held_as_is(kf, true) != nullptr) return false;
   if (peek(IAREC) == 0) return false;
   const std::int32_t at_last = peek_entry(kf, false, norec);
   if (at_last == 0 || IA(at_last) != IAREC) return false;
@@ -254,6 +265,121 @@ bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int
   CT(ACPAG) += lookups;
   DSPAGE(43, IAREC);
   return true;
+}
+
+// Extends the range of positions whose leaves may differ from the rope by a move from FROM to TO, as
+// DSIKYM does.
+void note_move(KeyMirrors::Index& m, std::int32_t FROM, std::int32_t TO) {
+  if (m.dirty_first > m.dirty_last) {
+    m.dirty_first = std::min(FROM, TO);
+    m.dirty_last = std::max(FROM, TO);
+  } else {
+    m.dirty_first = std::min({m.dirty_first, FROM, TO});
+    m.dirty_last = std::max({m.dirty_last, FROM, TO});
+  }
+}
+
+// DSIKYX's short path for a key stored on the record that is last in a held index in key order (keys
+// arriving in any order, each on a new record): the search would put the record after every key not above
+// the new one and move it there. The key is kept instead and placed with the others of its kind when the
+// index is next used (settle), which gives the same entries and the same range of changed leaves. It
+// stamps and counts the record's page as the general path does (whose searches count nothing on a held
+// index). False (nothing done) for any other case.
+bool defer_store(const KeyField& kf, std::int32_t IAREC, std::int32_t NWORDS, std::span<const std::int32_t> NEWKEY,
+                 std::int32_t norec) {
+  if (!fast_paths || two_order_kind(kf.kind) || !order_ok(kf, false) || kf.words < 1 || NWORDS != kf.words ||
+      static_cast<std::int32_t>(NEWKEY.size()) < kf.words)
+    return false;
+  KeyMirrors::Index* m = held_as_is(kf, false);
+  if (m == nullptr || !m->entries.sorted() || m->entries.size() < 1 || m->count() != norec) return false;
+  if (!m->pending_from.empty() && m->tail != 1) return false;
+  const std::int32_t last = m->entries.size() - 1;
+  if (m->entries.at(last)[0] != IAREC) return false;
+  DSPAGE(41, IAREC);
+  (void)locate(IAREC);  // the general path reads the record's old key here, a counted look-up
+  static std::vector<std::int32_t> element;  // kept from call to call
+  element.resize(static_cast<std::size_t>(m->entries.width()));
+  m->entries.erase(last, element);
+  std::copy_n(NEWKEY.begin(), kf.words, element.begin() + 1);
+  m->pending.insert(m->pending.end(), element.begin(), element.end());
+  m->pending_from.push_back(norec);
+  m->tail = 0;
+  DSPAGE(43, IAREC);
+  return true;
+}
+
+// Places the deferred keys of a held index: each record goes where its store would have moved it, and the
+// range of changed leaves grows as those moves would have grown it, in the order they came.
+void settle(KeyMirrors::Index& m) {
+  const std::size_t w = static_cast<std::size_t>(m.entries.width());
+  const std::int32_t n = static_cast<std::int32_t>(m.pending_from.size());
+  const bool reverse = m.dollar;
+  static std::vector<std::int32_t> tail, order, below, fenwick, element;  // kept from call to call
+  // The tail goes aside; what stays is in key order.
+  tail.resize(w * static_cast<std::size_t>(m.tail));
+  element.resize(w);
+  for (std::int32_t i = m.tail - 1; i >= 0; --i) {
+    m.entries.erase(m.entries.size() - 1, element);
+    std::copy(element.begin(), element.end(), tail.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(i)));
+  }
+  const auto key = [&](std::int32_t i) {
+    return std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i) + 1, w - 1);
+  };
+  const auto words = static_cast<std::int32_t>(w) - 1;
+  // The deferred keys in key order, equal keys by arrival.
+  order.resize(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+    return compare_key(key(a), key(b).data(), words, reverse) < 0;
+  });
+  // For each, the elements of the rope not above its key.
+  below.resize(static_cast<std::size_t>(n));
+  const std::int32_t S = m.entries.size();
+  const bool walk = static_cast<std::int64_t>(n) * 8 >= S;
+  for (std::int32_t k = 0, r = 0; k < n; ++k) {
+    const std::int32_t i = order[static_cast<std::size_t>(k)];
+    if (walk) {
+      while (r < S && compare_key(key(i), m.entries.at(r) + 1, words, reverse) >= 0) ++r;
+      below[static_cast<std::size_t>(i)] = r;
+    } else {
+      below[static_cast<std::size_t>(i)] = m.entries.rank(key(i), true);
+    }
+  }
+  // The moves in arrival order: record i went from its position then to the place after the rope's keys
+  // and the earlier deferred keys not above its own (a count over key order by a Fenwick tree).
+  fenwick.assign(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<std::int32_t>& rank_of = element;  // reused: position in key order of arrival i
+  rank_of.resize(static_cast<std::size_t>(n));
+  for (std::int32_t k = 0; k < n; ++k) rank_of[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t k = rank_of[static_cast<std::size_t>(i)];
+    std::int32_t earlier = 0;
+    for (std::int32_t j = k; j > 0; j -= j & -j) earlier += fenwick[static_cast<std::size_t>(j)];
+    for (std::int32_t j = k + 1; j <= n; j += j & -j) ++fenwick[static_cast<std::size_t>(j)];
+    const std::int32_t to = below[static_cast<std::size_t>(i)] + earlier + 1, from = m.pending_from[static_cast<std::size_t>(i)];
+    if (to != from) note_move(m, from, to);
+  }
+  // The entries: merged in one pass when many, else each inserted at its place.
+  if (walk) {
+    EntryRope merged(static_cast<std::int32_t>(w), reverse);
+    for (std::int32_t k = 0, r = 0; k <= n; ++k) {
+      const std::int32_t upto = k < n ? below[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] : S;
+      for (; r < upto; ++r) merged.insert(merged.size(), std::span<const std::int32_t>(m.entries.at(r), w));
+      if (k < n)
+        merged.insert(merged.size(), std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(order[static_cast<std::size_t>(k)]), w));
+    }
+    m.entries = std::move(merged);
+  } else {
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::int32_t i = order[static_cast<std::size_t>(k)];
+      m.entries.insert(below[static_cast<std::size_t>(i)] + k, std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i), w));
+    }
+  }
+  for (std::int32_t i = 0; i < m.tail; ++i)
+    m.entries.insert(m.entries.size(), std::span<const std::int32_t>(tail.data() + w * static_cast<std::size_t>(i), w));
+  m.pending.clear();
+  m.pending_from.clear();
+  m.tail = 0;
 }
 
 }  // namespace
@@ -306,13 +432,7 @@ void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int
   element.resize(static_cast<std::size_t>(m->entries.width()));
   m->entries.erase(FROM - 1, element);
   m->entries.insert(TO - 1, element);
-  if (m->dirty_first > m->dirty_last) {
-    m->dirty_first = std::min(FROM, TO);
-    m->dirty_last = std::max(FROM, TO);
-  } else {
-    m->dirty_first = std::min({m->dirty_first, FROM, TO});
-    m->dirty_last = std::max({m->dirty_last, FROM, TO});
-  }
+  note_move(*m, FROM, TO);
 }
 
 void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t NOREC,
@@ -481,10 +601,11 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       if (IERR != 0) break;
       IA(locate(block) + 4 + q) = IAREC;
       DSPAGE(44, block);
-      if (KeyMirrors::Index* m = held_index(kf, dollar)) {
+      if (KeyMirrors::Index* m = held_as_is(kf, dollar)) {
         element.assign(static_cast<std::size_t>(m->entries.width()), 0);
         element[0] = IAREC;
         m->entries.insert(m->entries.size(), element);  // its key words follow below
+        if (!m->pending_from.empty()) ++m->tail;
       }
       entered.emplace_back(f, dollar);
     }
@@ -514,7 +635,7 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       for (std::int32_t i = 0; i < kf.words; ++i) IA(k + kf.offset + i) = JMXINT;
     }
     for (bool dollar : {false, true}) {
-      if (KeyMirrors::Index* m = held_index(kf, dollar)) {
+      if (KeyMirrors::Index* m = held_as_is(kf, dollar)) {
         const std::int32_t last = m->entries.size() - 1;
         element.assign(m->entries.at(last), m->entries.at(last) + m->entries.width());
         copy_key(kf, IAREC, element);
@@ -536,6 +657,7 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   static std::vector<std::int32_t> old, element;
   if (!UNIQUE && stays_last(kf, IAREC, NEWKEY, norec)) return;
   if (!held_count_ok(kf, norec, "DSIKYX")) return;
+  if (!UNIQUE && defer_store(kf, IAREC, NWORDS, NEWKEY, norec)) return;
   DSPAGE(41, IAREC);
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
@@ -647,6 +769,7 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
 void write_key_indexes(std::int32_t d) {
   for (KeyMirrors::Index& m : key_mirrors().held) {
     if (m.dir != d) continue;
+    if (!m.pending_from.empty()) settle(m);
     m.dirty_last = std::min(m.dirty_last, m.entries.size());
     while (m.dirty_first <= m.dirty_last) {
       const std::int32_t before = m.dirty_first;

@@ -258,6 +258,8 @@ TEST(DsKeysInAnyOrder, LookUpsInADamagedIndexAreTheBisections) {
       recs.push_back(rec);
       store(db, rec, {1, static_cast<I4>(rng() % 200)}, {1, i}, "K");
     }
+    I4 ix = 0, rec = 0;
+    DSKIA1(db.t, db.k1, -2, std::array<I4, 2>{1, 0}, 2, ix, rec);  // a look-up places every key stored
     const KeyMirrors::Index* held = key_mirrors().find(CT(CCDIR), db.k1, false);
     if (held == nullptr) {
       ADD_FAILURE() << "the index is not held";
@@ -273,7 +275,6 @@ TEST(DsKeysInAnyOrder, LookUpsInADamagedIndexAreTheBisections) {
       key_mirrors().find(CT(CCDIR), db.k1, false)->entries.assign(p - 1, e);
       EXPECT_FALSE(held->entries.sorted());
       for (I4 k = -6; k <= 251; ++k) {
-        I4 ix = 0, rec = 0;
         const std::array<I4, 2> key{1, k};
         DSKIA1(db.t, db.k1, -2, key, 2, ix, rec);
         seen.insert(seen.end(), {ix, rec});
@@ -297,6 +298,7 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
   std::vector<I4> key(static_cast<std::size_t>(n));
   std::iota(key.begin(), key.end(), 1);
   std::shuffle(key.begin(), key.end(), std::mt19937(7));
+  std::vector<std::string> counters;  // the dump's control table after the look-ups, by run
   const auto file_of = [&](bool ascending, const std::string& file) {
     const Db db = database(file, 48);
     std::vector<I4> rec(static_cast<std::size_t>(n));
@@ -327,12 +329,19 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
       EXPECT_EQ(ix, k);
       EXPECT_EQ(r, want[static_cast<std::size_t>(k - 1)]);
     }
+    counters.push_back(std::regex_replace(dump_section(1), std::regex(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)"), "T"));
     I4 ierr = 0;
     DSDBFS(9, 1, ierr);
     EXPECT_EQ(ierr, 0);
     return saved_words(file);
   };
-  EXPECT_EQ(file_of(false, "RANDOM.MOD"), file_of(true, "ASCEND.MOD"));
+  const std::vector<I4> random = file_of(false, "RANDOM.MOD");
+  EXPECT_EQ(random, file_of(true, "ASCEND.MOD"));
+  // The keys kept aside and placed at the first look-up, against each store moving its record at once.
+  fast_paths = false;
+  EXPECT_EQ(file_of(false, "GENERAL.MOD"), random);
+  fast_paths = true;
+  EXPECT_EQ(counters[2], counters[0]);
   EXPECT_TRUE(listing.take().empty());
 }
 
