@@ -19,11 +19,24 @@
 
 namespace ds {
 
+/// -1, 0 or 1 as KEY is below, equal to or above the N key words at OTHER, compared as signed integers
+/// from the first word to the last (REVERSE: from the last to the first); words KEY lacks count as 0.
+inline int compare_key(std::span<const std::int32_t> key, const std::int32_t* other, std::int32_t n, bool reverse) {
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t j = reverse ? n - 1 - i : i;
+    const std::int32_t a = static_cast<std::size_t>(j) < key.size() ? key[static_cast<std::size_t>(j)] : 0;
+    if (a != other[j]) return a < other[j] ? -1 : 1;
+  }
+  return 0;
+}
+
 /// A dense array of elements of `width` 32-bit words with insertion and removal at any position in
-/// O(log n).
+/// O(log n). Words 1 .. width - 1 of an element are its key (compared as compare_key does, REVERSE for
+/// the '$' order): the rope counts the neighbours out of key order, and while there are none it finds
+/// a key's place by one descent (each inner node keeps its children's first elements).
 class EntryRope {
  public:
-  explicit EntryRope(std::int32_t width = 1);
+  explicit EntryRope(std::int32_t width = 1, bool reverse = false);
   ~EntryRope();
   EntryRope(EntryRope&&) noexcept;
   EntryRope& operator=(EntryRope&&) noexcept;
@@ -31,21 +44,43 @@ class EntryRope {
   std::int32_t size() const;
   std::int32_t width() const { return static_cast<std::int32_t>(width_); }
   /// Element i (0-based, below size()): its `width` words.
-  std::int32_t* at(std::int32_t i);
-  const std::int32_t* at(std::int32_t i) const;
+  const std::int32_t* at(std::int32_t i) const {
+    // The leaf found last serves again while nothing changed: a bisection ends inside one leaf.
+    if (i >= last_first_ && i < last_end_) return last_data_ + width_ * static_cast<std::size_t>(i - last_first_);
+    return find_leaf(i);
+  }
   /// Inserts element E before element i (0 <= i <= size()).
   void insert(std::int32_t i, std::span<const std::int32_t> e);
   /// Removes element i, copying its words to OUT.
   void erase(std::int32_t i, std::span<std::int32_t> out);
-  /// Checks the counts and fills of the tree (tests).
+  /// Replaces element i (below size()) by E.
+  void assign(std::int32_t i, std::span<const std::int32_t> e);
+  /// Whether every element's key is not above the next one's.
+  bool sorted() const { return unordered_ == 0; }
+  /// While sorted(): the number of elements whose key is below KEY (OR_EQUAL: not above it).
+  std::int32_t rank(std::span<const std::int32_t> key, bool or_equal) const;
+  /// Checks the counts, fills, first elements and order count of the tree (tests).
   bool consistent() const;
 
  private:
   struct Node;
+  // at() for an element outside the leaf found last: finds its leaf and makes it the one found last.
+  const std::int32_t* find_leaf(std::int32_t i) const;
+  // Forgets the leaf found last (its words may move).
+  void forget_leaf() const { last_first_ = last_end_ = 0; }
+  // Makes leaf N, whose first element is element FIRST, the leaf found last.
+  void remember_leaf(const Node* n, std::int32_t first) const;
+  // Whether the key of element a is above that of element b.
+  bool above(const std::int32_t* a, const std::int32_t* b) const;
+  // The neighbours (i - 1, i) out of order: 0 or 1 (0 when either is missing).
+  std::int32_t unordered_pair(std::int32_t i) const;
   std::size_t width_;
+  bool reverse_;
+  std::int64_t unordered_ = 0;  // neighbours out of key order
   std::unique_ptr<Node> root_;
-  mutable const Node* last_leaf_ = nullptr;  // the leaf found or inserted into last, and its first position
-  mutable std::int32_t last_first_ = 0;
+  // The leaf found or inserted into last: its elements first .. end - 1 (none: first == end), their words.
+  mutable std::int32_t last_first_ = 0, last_end_ = 0;
+  mutable const std::int32_t* last_data_ = nullptr;
 };
 
 /// The key indexes held in ropes, by directory slot, key field and order.
@@ -54,7 +89,15 @@ struct KeyMirrors {
     std::int32_t dir = 0, field = 0;
     bool dollar = false;
     EntryRope entries;  // position p is entries.at(p - 1): the record address, then its key words
+                        // (ordered as the index: '$' from the last word)
     std::int32_t dirty_first = 1, dirty_last = 0;  // positions whose leaves may differ from the rope
+    // Keys stored on a last record and not yet placed (see keys.cpp, defer_store): the elements, `width`
+    // words each, in the order they came, and the position each record had then; the index is the rope's
+    // first size() - tail elements merged with them (equal keys: the rope's first, then by arrival),
+    // followed by the rope's last `tail` elements.
+    std::vector<std::int32_t> pending, pending_from;
+    std::int32_t tail = 0;
+    std::int32_t count() const { return entries.size() + static_cast<std::int32_t>(pending_from.size()); }
   };
   std::vector<Index> held;
   bool enabled = true;  // false: every move shifts the blocks entry by entry (the reference the tests use)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "ds/internal.hpp"
@@ -49,10 +50,20 @@ std::int32_t entry_index(const KeyField& kf, bool dollar, std::int32_t p) {
   return base + p;
 }
 
-// The index held in a rope for the current directory, or null.
-KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) {
+// The index held in a rope for the current directory, or null; its deferred keys not placed (see
+// defer_store).
+KeyMirrors::Index* held_as_is(const KeyField& kf, bool dollar) {
   KeyMirrors& m = key_mirrors();
   return m.held.empty() ? nullptr : m.find(CT(CCDIR), kf.f, dollar);
+}
+
+void settle(KeyMirrors::Index& m);
+
+// The index held in a rope for the current directory, or null; its deferred keys placed.
+KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) {
+  KeyMirrors::Index* m = held_as_is(kf, dollar);
+  if (m != nullptr && !m->pending_from.empty()) settle(*m);
+  return m;
 }
 
 // The entry of position p: from the rope when the index is held there, else from its leaf.
@@ -75,29 +86,28 @@ void set_entry(const KeyField& kf, bool dollar, std::int32_t p, std::int32_t val
   DSPAGE(44, leaf);
 }
 
-// The key words of record IAREC.
-std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
+// The key words of record ADDRESS, into V (its storage reused).
+void key_of(const KeyField& kf, std::int32_t address, std::vector<std::int32_t>& v) {
   const std::int32_t k = locate(address);
-  std::vector<std::int32_t> v(static_cast<std::size_t>(std::max(kf.words, 0)));
+  v.resize(static_cast<std::size_t>(std::max(kf.words, 0)));
   for (std::int32_t i = 0; i < kf.words; ++i) v[static_cast<std::size_t>(i)] = IA(k + kf.offset + i);
+}
+std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
+  std::vector<std::int32_t> v;
+  key_of(kf, address, v);
   return v;
 }
 
 // -1, 0 or 1 as KEY is below, equal to or above the N key words at OTHER in the order (words KEY lacks
 // count as 0).
 int compare(std::span<const std::int32_t> key, const std::int32_t* other, std::int32_t n, bool dollar) {
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t j = dollar ? n - 1 - i : i;
-    const std::int32_t a = static_cast<std::size_t>(j) < key.size() ? key[static_cast<std::size_t>(j)] : 0;
-    if (a != other[j]) return a < other[j] ? -1 : 1;
-  }
-  return 0;
+  return compare_key(key, other, n, dollar);
 }
 
 // Copies the key words of record ADDRESS into the key part of a held element.
-void copy_key(const KeyField& kf, std::int32_t address, std::int32_t* element) {
+void copy_key(const KeyField& kf, std::int32_t address, std::span<std::int32_t> element) {
   const std::int32_t k = locate(address) + kf.offset;
-  for (std::int32_t i = 0; i < kf.words; ++i) element[1 + i] = IA(k + i);
+  for (std::int32_t i = 0; i < kf.words; ++i) element[static_cast<std::size_t>(1 + i)] = IA(k + i);
 }
 
 // Copies the index's entries 1..NOREC from its leaves into a rope and holds it there.
@@ -106,7 +116,7 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
   x.dir = CT(CCDIR);
   x.field = kf.f;
   x.dollar = dollar;
-  x.entries = EntryRope(1 + std::max(kf.words, 0));
+  x.entries = EntryRope(1 + std::max(kf.words, 0), dollar);
   std::vector<std::int32_t> element(static_cast<std::size_t>(x.entries.width()));
   const std::int32_t norec = RCA(FLD(kf.f, fw::IDTBF), aw::NOREC);
   for (std::int32_t p = 1; p <= norec;) {
@@ -115,7 +125,7 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
     if (last < p) break;  // reported
     for (; p <= std::min(last, norec); ++p) {
       element[0] = IA(base + p);
-      copy_key(kf, element[0], element.data());
+      copy_key(kf, element[0], element);
       x.entries.insert(x.entries.size(), element);
     }
   }
@@ -127,8 +137,8 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
 // a difference is an internal error, reported.
 bool held_count_ok(const KeyField& kf, std::int32_t n, const char* routine) {
   for (bool dollar : {false, true}) {
-    const KeyMirrors::Index* m = held_index(kf, dollar);
-    if (m != nullptr && m->entries.size() != n) {
+    const KeyMirrors::Index* m = held_as_is(kf, dollar);
+    if (m != nullptr && m->count() != n) {
       fatal(-2, routine, {});
       return false;
     }
@@ -238,7 +248,7 @@ std::int32_t peek_entry(const KeyField& kf, bool dollar, std::int32_t p) {
 // the block, a move.
 bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int32_t> NEWKEY, std::int32_t norec) {
   if (!fast_paths || norec < 1 || two_order_kind(kf.kind) || !order_ok(kf, false)) return false;
-  if (held_index(kf, false) != nullptr || held_index(kf, true) != nullptr) return false;
+  if (held_as_is(kf, false) != nullptr || held_as_is(kf, true) != nullptr) return false;
   if (peek(IAREC) == 0) return false;
   const std::int32_t at_last = peek_entry(kf, false, norec);
   if (at_last == 0 || IA(at_last) != IAREC) return false;
@@ -255,6 +265,121 @@ bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int
   CT(ACPAG) += lookups;
   DSPAGE(43, IAREC);
   return true;
+}
+
+// Extends the range of positions whose leaves may differ from the rope by a move from FROM to TO, as
+// DSIKYM does.
+void note_move(KeyMirrors::Index& m, std::int32_t FROM, std::int32_t TO) {
+  if (m.dirty_first > m.dirty_last) {
+    m.dirty_first = std::min(FROM, TO);
+    m.dirty_last = std::max(FROM, TO);
+  } else {
+    m.dirty_first = std::min({m.dirty_first, FROM, TO});
+    m.dirty_last = std::max({m.dirty_last, FROM, TO});
+  }
+}
+
+// DSIKYX's short path for a key stored on the record that is last in a held index in key order (keys
+// arriving in any order, each on a new record): the search would put the record after every key not above
+// the new one and move it there. The key is kept instead and placed with the others of its kind when the
+// index is next used (settle), which gives the same entries and the same range of changed leaves. It
+// stamps and counts the record's page as the general path does (whose searches count nothing on a held
+// index). False (nothing done) for any other case.
+bool defer_store(const KeyField& kf, std::int32_t IAREC, std::int32_t NWORDS, std::span<const std::int32_t> NEWKEY,
+                 std::int32_t norec) {
+  if (!fast_paths || two_order_kind(kf.kind) || !order_ok(kf, false) || kf.words < 1 || NWORDS != kf.words ||
+      static_cast<std::int32_t>(NEWKEY.size()) < kf.words)
+    return false;
+  KeyMirrors::Index* m = held_as_is(kf, false);
+  if (m == nullptr || !m->entries.sorted() || m->entries.size() < 1 || m->count() != norec) return false;
+  if (!m->pending_from.empty() && m->tail != 1) return false;
+  const std::int32_t last = m->entries.size() - 1;
+  if (m->entries.at(last)[0] != IAREC) return false;
+  DSPAGE(41, IAREC);
+  (void)locate(IAREC);  // the general path reads the record's old key here, a counted look-up
+  static std::vector<std::int32_t> element;  // kept from call to call
+  element.resize(static_cast<std::size_t>(m->entries.width()));
+  m->entries.erase(last, element);
+  std::copy_n(NEWKEY.begin(), kf.words, element.begin() + 1);
+  m->pending.insert(m->pending.end(), element.begin(), element.end());
+  m->pending_from.push_back(norec);
+  m->tail = 0;
+  DSPAGE(43, IAREC);
+  return true;
+}
+
+// Places the deferred keys of a held index: each record goes where its store would have moved it, and the
+// range of changed leaves grows as those moves would have grown it, in the order they came.
+void settle(KeyMirrors::Index& m) {
+  const std::size_t w = static_cast<std::size_t>(m.entries.width());
+  const std::int32_t n = static_cast<std::int32_t>(m.pending_from.size());
+  const bool reverse = m.dollar;
+  static std::vector<std::int32_t> tail, order, below, fenwick, element;  // kept from call to call
+  // The tail goes aside; what stays is in key order.
+  tail.resize(w * static_cast<std::size_t>(m.tail));
+  element.resize(w);
+  for (std::int32_t i = m.tail - 1; i >= 0; --i) {
+    m.entries.erase(m.entries.size() - 1, element);
+    std::copy(element.begin(), element.end(), tail.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(i)));
+  }
+  const auto key = [&](std::int32_t i) {
+    return std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i) + 1, w - 1);
+  };
+  const auto words = static_cast<std::int32_t>(w) - 1;
+  // The deferred keys in key order, equal keys by arrival.
+  order.resize(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+    return compare_key(key(a), key(b).data(), words, reverse) < 0;
+  });
+  // For each, the elements of the rope not above its key.
+  below.resize(static_cast<std::size_t>(n));
+  const std::int32_t S = m.entries.size();
+  const bool walk = static_cast<std::int64_t>(n) * 8 >= S;
+  for (std::int32_t k = 0, r = 0; k < n; ++k) {
+    const std::int32_t i = order[static_cast<std::size_t>(k)];
+    if (walk) {
+      while (r < S && compare_key(key(i), m.entries.at(r) + 1, words, reverse) >= 0) ++r;
+      below[static_cast<std::size_t>(i)] = r;
+    } else {
+      below[static_cast<std::size_t>(i)] = m.entries.rank(key(i), true);
+    }
+  }
+  // The moves in arrival order: record i went from its position then to the place after the rope's keys
+  // and the earlier deferred keys not above its own (a count over key order by a Fenwick tree).
+  fenwick.assign(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<std::int32_t>& rank_of = element;  // reused: position in key order of arrival i
+  rank_of.resize(static_cast<std::size_t>(n));
+  for (std::int32_t k = 0; k < n; ++k) rank_of[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t k = rank_of[static_cast<std::size_t>(i)];
+    std::int32_t earlier = 0;
+    for (std::int32_t j = k; j > 0; j -= j & -j) earlier += fenwick[static_cast<std::size_t>(j)];
+    for (std::int32_t j = k + 1; j <= n; j += j & -j) ++fenwick[static_cast<std::size_t>(j)];
+    const std::int32_t to = below[static_cast<std::size_t>(i)] + earlier + 1, from = m.pending_from[static_cast<std::size_t>(i)];
+    if (to != from) note_move(m, from, to);
+  }
+  // The entries: merged in one pass when many, else each inserted at its place.
+  if (walk) {
+    EntryRope merged(static_cast<std::int32_t>(w), reverse);
+    for (std::int32_t k = 0, r = 0; k <= n; ++k) {
+      const std::int32_t upto = k < n ? below[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] : S;
+      for (; r < upto; ++r) merged.insert(merged.size(), std::span<const std::int32_t>(m.entries.at(r), w));
+      if (k < n)
+        merged.insert(merged.size(), std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(order[static_cast<std::size_t>(k)]), w));
+    }
+    m.entries = std::move(merged);
+  } else {
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::int32_t i = order[static_cast<std::size_t>(k)];
+      m.entries.insert(below[static_cast<std::size_t>(i)] + k, std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i), w));
+    }
+  }
+  for (std::int32_t i = 0; i < m.tail; ++i)
+    m.entries.insert(m.entries.size(), std::span<const std::int32_t>(tail.data() + w * static_cast<std::size_t>(i), w));
+  m.pending.clear();
+  m.pending_from.clear();
+  m.tail = 0;
 }
 
 }  // namespace
@@ -303,16 +428,11 @@ void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int
   }
   const std::int32_t n = m->entries.size();
   if (FROM < 1 || FROM > n || TO < 1 || TO > n) return fatal(-2, "DSIKYM", {});
-  std::vector<std::int32_t> element(static_cast<std::size_t>(m->entries.width()));
+  static std::vector<std::int32_t> element;  // kept from call to call; DSIKYM never runs inside itself
+  element.resize(static_cast<std::size_t>(m->entries.width()));
   m->entries.erase(FROM - 1, element);
   m->entries.insert(TO - 1, element);
-  if (m->dirty_first > m->dirty_last) {
-    m->dirty_first = std::min(FROM, TO);
-    m->dirty_last = std::max(FROM, TO);
-  } else {
-    m->dirty_first = std::min({m->dirty_first, FROM, TO});
-    m->dirty_last = std::max({m->dirty_last, FROM, TO});
-  }
+  note_move(*m, FROM, TO);
 }
 
 void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t NOREC,
@@ -393,8 +513,15 @@ void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int
       return;
     }
   }
-  // Bisection.
+  // Bisection; a held index in key order gives its outcome by one descent.
   std::int32_t lo = 0, hi = NOREC + 1, found = -1;
+  if (fast_paths && held != nullptr && held->entries.sorted() && NOREC <= held->entries.size()) {
+    const std::int32_t n = std::min(held->entries.rank(KEY, JSRCH != 1), NOREC);
+    const std::int32_t at = JSRCH == 1 ? n + 1 : n;  // where the bisection ends, and its last equal probe if any
+    lo = JSRCH == 1 ? at - 1 : at;
+    hi = lo + 1;
+    if (at >= 1 && at <= NOREC && cmp_at(at, rec) == 0) found = rec;
+  }
   while (lo + 1 < hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
     const int cm = cmp_at(mid, rec);
@@ -474,10 +601,11 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       if (IERR != 0) break;
       IA(locate(block) + 4 + q) = IAREC;
       DSPAGE(44, block);
-      if (KeyMirrors::Index* m = held_index(kf, dollar)) {
+      if (KeyMirrors::Index* m = held_as_is(kf, dollar)) {
         element.assign(static_cast<std::size_t>(m->entries.width()), 0);
         element[0] = IAREC;
         m->entries.insert(m->entries.size(), element);  // its key words follow below
+        if (!m->pending_from.empty()) ++m->tail;
       }
       entered.emplace_back(f, dollar);
     }
@@ -507,7 +635,12 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       for (std::int32_t i = 0; i < kf.words; ++i) IA(k + kf.offset + i) = JMXINT;
     }
     for (bool dollar : {false, true}) {
-      if (KeyMirrors::Index* m = held_index(kf, dollar)) copy_key(kf, IAREC, m->entries.at(m->entries.size() - 1));
+      if (KeyMirrors::Index* m = held_as_is(kf, dollar)) {
+        const std::int32_t last = m->entries.size() - 1;
+        element.assign(m->entries.at(last), m->entries.at(last) + m->entries.width());
+        copy_key(kf, IAREC, element);
+        m->entries.assign(last, element);
+      }
     }
   }
   DSPAGE(43, IAREC);
@@ -520,13 +653,16 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
   std::int32_t moved_to[2] = {0, 0};  // the record's new position in each order
+  // Buffers kept from call to call; DSIKYX never runs inside itself.
+  static std::vector<std::int32_t> old, element;
   if (!UNIQUE && stays_last(kf, IAREC, NEWKEY, norec)) return;
   if (!held_count_ok(kf, norec, "DSIKYX")) return;
+  if (!UNIQUE && defer_store(kf, IAREC, NWORDS, NEWKEY, norec)) return;
   DSPAGE(41, IAREC);
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
     if (!order_ok(kf, dollar)) continue;
-    const std::vector<std::int32_t> old = key_of(kf, IAREC);
+    key_of(kf, IAREC, old);
     std::int32_t rec = IAREC, t = 0;
     DSIFND(3, IDTAB, IDFLD, dollar ? JDOLLAR : -2, norec, NWORDS, old, rec, t);
     if (rec != IAREC || t < 1) {
@@ -549,9 +685,11 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   for (bool dollar : {false, true}) {
     KeyMirrors::Index* m = held_index(kf, dollar);
     if (m == nullptr || moved_to[dollar ? 1 : 0] < 1) continue;
-    std::int32_t* e = m->entries.at(moved_to[dollar ? 1 : 0] - 1);
+    const std::int32_t i = moved_to[dollar ? 1 : 0] - 1;
+    element.assign(m->entries.at(i), m->entries.at(i) + m->entries.width());
     const std::int32_t n = std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())});
-    for (std::int32_t i = 0; i < n; ++i) e[1 + i] = NEWKEY[static_cast<std::size_t>(i)];
+    std::copy_n(NEWKEY.begin(), std::max(n, 0), element.begin() + 1);
+    m->entries.assign(i, element);
   }
   DSPAGE(43, IAREC);
 }
@@ -631,6 +769,7 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
 void write_key_indexes(std::int32_t d) {
   for (KeyMirrors::Index& m : key_mirrors().held) {
     if (m.dir != d) continue;
+    if (!m.pending_from.empty()) settle(m);
     m.dirty_last = std::min(m.dirty_last, m.entries.size());
     while (m.dirty_first <= m.dirty_last) {
       const std::int32_t before = m.dirty_first;

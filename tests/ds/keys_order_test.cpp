@@ -9,6 +9,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ds/ds.hpp"
@@ -241,6 +242,54 @@ TEST(DsKeysInAnyOrder, FastPathsGiveWhatTheGeneralRoutinesGive) {
   }
 }
 
+// A held index whose keys are out of order (a record's key words damaged, its held copy with them): the
+// look-ups take the bisection, and give with the short paths what they give without them.
+TEST(DsKeysInAnyOrder, LookUpsInADamagedIndexAreTheBisections) {
+  ds_test::Listing listing;
+  const auto look_ups = [](bool fast, const std::string& file) {
+    key_mirrors().enabled = true;
+    fast_paths = fast;
+    const Db db = database(file, 256);
+    std::mt19937 rng(5);
+    std::vector<I4> recs;
+    for (int i = 0; i < 300; ++i) {
+      I4 rec = -1, ierr = 0;
+      DSRECN(db.t, rec, ierr);
+      recs.push_back(rec);
+      store(db, rec, {1, static_cast<I4>(rng() % 200)}, {1, i}, "K");
+    }
+    I4 ix = 0, rec = 0;
+    DSKIA1(db.t, db.k1, -2, std::array<I4, 2>{1, 0}, 2, ix, rec);  // a look-up places every key stored
+    const KeyMirrors::Index* held = key_mirrors().find(CT(CCDIR), db.k1, false);
+    if (held == nullptr) {
+      ADD_FAILURE() << "the index is not held";
+      return std::vector<I4>{};
+    }
+    std::vector<I4> seen;
+    for (const I4 wrong : {-5, 250, 90}) {
+      // The record at position 100 (then 200, 30) takes a key out of order, in its words and in the copy.
+      const I4 p = wrong == -5 ? 100 : wrong == 250 ? 200 : 30;
+      std::vector<I4> e(held->entries.at(p - 1), held->entries.at(p - 1) + 3);
+      e[2] = wrong;
+      IA(locate(e[0]) + FLD(db.k1, fw::IOFLD) + 1) = wrong;
+      key_mirrors().find(CT(CCDIR), db.k1, false)->entries.assign(p - 1, e);
+      EXPECT_FALSE(held->entries.sorted());
+      for (I4 k = -6; k <= 251; ++k) {
+        const std::array<I4, 2> key{1, k};
+        DSKIA1(db.t, db.k1, -2, key, 2, ix, rec);
+        seen.insert(seen.end(), {ix, rec});
+      }
+    }
+    I4 ierr = 0;
+    DSDBFS(9, 1, ierr);
+    fast_paths = true;
+    return seen;
+  };
+  const std::vector<I4> general = look_ups(false, "GENERAL.MOD");
+  EXPECT_EQ(look_ups(true, "FAST.MOD"), general);
+  EXPECT_TRUE(listing.take().empty());
+}
+
 // Records created in one order; their keys (all different) stored at once in random order, or stored after
 // all creations in ascending key order. Either way the index ends in key order and the file is the same.
 TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
@@ -249,6 +298,7 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
   std::vector<I4> key(static_cast<std::size_t>(n));
   std::iota(key.begin(), key.end(), 1);
   std::shuffle(key.begin(), key.end(), std::mt19937(7));
+  std::vector<std::string> counters;  // the dump's control table after the look-ups, by run
   const auto file_of = [&](bool ascending, const std::string& file) {
     const Db db = database(file, 48);
     std::vector<I4> rec(static_cast<std::size_t>(n));
@@ -279,12 +329,19 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
       EXPECT_EQ(ix, k);
       EXPECT_EQ(r, want[static_cast<std::size_t>(k - 1)]);
     }
+    counters.push_back(std::regex_replace(dump_section(1), std::regex(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)"), "T"));
     I4 ierr = 0;
     DSDBFS(9, 1, ierr);
     EXPECT_EQ(ierr, 0);
     return saved_words(file);
   };
-  EXPECT_EQ(file_of(false, "RANDOM.MOD"), file_of(true, "ASCEND.MOD"));
+  const std::vector<I4> random = file_of(false, "RANDOM.MOD");
+  EXPECT_EQ(random, file_of(true, "ASCEND.MOD"));
+  // The keys kept aside and placed at the first look-up, against each store moving its record at once.
+  fast_paths = false;
+  EXPECT_EQ(file_of(false, "GENERAL.MOD"), random);
+  fast_paths = true;
+  EXPECT_EQ(counters[2], counters[0]);
   EXPECT_TRUE(listing.take().empty());
 }
 
@@ -316,7 +373,7 @@ TEST(DsKeysInAnyOrder, CountedTreeAgainstAVector) {
         const std::array<I4, 2> e{step, -step};
         rope.insert(i, e);
         model.insert(model.begin() + i, e);
-        rope.at(i)[1] = step + 1;  // written straight after the insert
+        rope.assign(i, std::array<I4, 2>{step, step + 1});  // written straight after the insert
         model[static_cast<std::size_t>(i)][1] = step + 1;
       } else {
         const I4 i = pick(model.size());
@@ -343,6 +400,81 @@ TEST(DsKeysInAnyOrder, CountedTreeAgainstAVector) {
       }
     }
     EXPECT_TRUE(rope.consistent());
+  }
+}
+
+// A rope kept in key order (both orders, equal keys among them, inner nodes split and go) finds a key's
+// place by its descent as a count over a vector does; a key put out of order is counted while it stays.
+TEST(DsKeysInAnyOrder, OrderedTreeFindsAKeysPlaceAsAVectorDoes) {
+  using Element = std::array<I4, 3>;  // record, then two key words
+  for (const bool reverse : {false, true}) {
+    SCOPED_TRACE(reverse ? "last word first" : "first word first");
+    EntryRope rope(3, reverse);
+    std::vector<Element> model;
+    std::mt19937 rng(reverse ? 11 : 12);
+    const auto below = [&](const Element& a, const Element& b) {  // a's key below b's
+      return reverse ? std::tie(a[2], a[1]) < std::tie(b[2], b[1]) : std::tie(a[1], a[2]) < std::tie(b[1], b[2]);
+    };
+    const auto key = [&] { return Element{0, static_cast<I4>(rng() % 4000) - 2000, static_cast<I4>(rng() % 5) - 2}; };
+    std::ptrdiff_t broken = -1;  // the element whose key was put out of place, while it is there
+    const auto insert = [&](Element e) {
+      const std::ptrdiff_t i = std::upper_bound(model.begin(), model.end(), e, below) - model.begin();
+      rope.insert(static_cast<I4>(i), e);
+      model.insert(model.begin() + i, e);
+      if (broken >= i) ++broken;
+    };
+    const auto erase = [&](std::ptrdiff_t i) {
+      std::array<I4, 3> out{};
+      rope.erase(static_cast<I4>(i), out);
+      EXPECT_EQ(out, model[static_cast<std::size_t>(i)]);
+      model.erase(model.begin() + i);
+      broken = broken == i ? -1 : broken > i ? broken - 1 : broken;
+    };
+    const auto any = [&] { return static_cast<std::ptrdiff_t>(rng() % model.size()); };
+    for (int step = 0; step < 40000; ++step) {
+      const unsigned op = rng() % 16;
+      const bool grow = model.size() < 20 || op < (model.size() < 20000 ? 12u : 8u);
+      if (broken >= 0 && grow) {
+        // Put back where its key belongs (the model places an insert by the order: none while a key is out).
+        const Element e = model[static_cast<std::size_t>(broken)];
+        erase(broken);
+        insert(e);
+      } else if (grow) {
+        Element e = key();
+        e[0] = step;
+        insert(e);
+      } else if (op < 13) {
+        erase(any());
+      } else {
+        // A new record in place, its key kept (14) or a new one, out of order as likely as not (15).
+        const std::ptrdiff_t i = op == 15 && broken < 0 ? any() : -1;
+        const std::ptrdiff_t j = i >= 0 ? i : any();
+        Element e = i >= 0 ? key() : model[static_cast<std::size_t>(j)];
+        e[0] = -step;
+        rope.assign(static_cast<I4>(j), e);
+        model[static_cast<std::size_t>(j)] = e;
+        if (i >= 0) broken = i;
+      }
+      const auto b = static_cast<std::size_t>(broken);
+      const bool sorted = broken < 0 || ((b == 0 || !below(model[b], model[b - 1])) && (b + 1 == model.size() || !below(model[b + 1], model[b])));
+      ASSERT_EQ(rope.sorted(), sorted) << step;
+      if (!sorted) continue;
+      const Element k = key();
+      // The key as a search gets it: all its words, or the first one (the other then counts as 0).
+      const std::vector<I4> words = step % 3 == 0 ? std::vector<I4>{k[1]} : std::vector<I4>{k[1], k[2]};
+      const Element padded{0, words[0], words.size() > 1 ? words[1] : 0};
+      ASSERT_EQ(rope.rank(words, false), std::lower_bound(model.begin(), model.end(), padded, below) - model.begin()) << step;
+      ASSERT_EQ(rope.rank(words, true), std::upper_bound(model.begin(), model.end(), padded, below) - model.begin()) << step;
+      if (step % 6000 == 0) {
+        ASSERT_TRUE(rope.consistent()) << step;
+        for (I4 i = 0; i < rope.size(); ++i) ASSERT_EQ(Element({rope.at(i)[0], rope.at(i)[1], rope.at(i)[2]}), model[static_cast<std::size_t>(i)]);
+      }
+    }
+    EXPECT_TRUE(rope.consistent());
+    EXPECT_GT(model.size(), 18000u);
+    while (!model.empty()) erase(any());  // emptied: nodes go, the root gives way
+    EXPECT_TRUE(rope.consistent());
+    EXPECT_TRUE(rope.sorted());
   }
 }
 
