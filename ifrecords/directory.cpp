@@ -79,6 +79,25 @@ void decode(I8 code, I4& NREF, I4& IREC) {
 
 I8 first_word(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
 
+bool memo_on = true;
+
+// decode with the last code decoded kept (with the switch on; code 0 decodes to 0 and 0): a run of
+// look-ups of one group decodes its code once.
+struct Decoded {
+  I8 code = 0;
+  I4 NREF = 0, IREC = 0;
+};
+Decoded last_decoded;
+void decode_kept(I8 code, I4& NREF, I4& IREC) {
+  if (memo_on && code == last_decoded.code) {
+    NREF = last_decoded.NREF;
+    IREC = last_decoded.IREC;
+    return;
+  }
+  decode(code, NREF, IREC);
+  last_decoded = {code, NREF, IREC};
+}
+
 void directory_trace_line(std::string_view IDGR, I8 IND, I4 NREF, I4 IREC) {
   namespace ed = platform::edit;
   print("     Pointer table, IDGR: " + eight(IDGR) + "  IND:" + ed::fmt_i(IND, 4) + "  NREF:" + ed::fmt_i(NREF, 2) +
@@ -229,8 +248,6 @@ Pass output_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR,
   return {};
 }
 
-bool memo_on = true;
-
 // FGRI73's hint slot for WANT on UNIT: from the name's word when it has one.
 std::size_t hint_slot(const WantedName& want, I8 unit) {
   if (!want.fits) return InputHints::slot(want.text, unit);
@@ -368,7 +385,7 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   auto hit = [&](I8 b) {
     f.last_input = b;
     IND = first_word(b);
-    decode(d.at(IND, NRTAB), NREF, IREC);
+    decode_kept(d.at(IND, NRTAB), NREF, IREC);
     directory_trace(f, IDGR, IND, NREF, IREC);
   };
   const I8 in = f.input_unit();
@@ -393,7 +410,7 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
     case Pass::OTHER:
       return hit(p.b);
     case Pass::PREDEFINED:
-      decode(p.g->code, NREF, IREC);
+      decode_kept(p.g->code, NREF, IREC);
       predefined_trace(IDGR, NREF, IREC);
       IERR = kNoTable;
       return;
@@ -412,7 +429,7 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   auto hit = [&](I8 b) {
     f.last_output = b;
     IND = first_word(b);
-    decode(d.at(IND, NRTAB), NREF, IREC);
+    decode_kept(d.at(IND, NRTAB), NREF, IREC);
     directory_trace(f, IDGR, IND, NREF, IREC);
   };
   const I8 out = f.output_unit();
@@ -430,12 +447,12 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   if (want.text.empty()) print("     Data group name is blank, IDGR: " + eight(IDGR));
   switch (p.kind) {
     case Pass::PREDEFINED:
-      decode(p.g->code, NREF, IREC);
+      decode_kept(p.g->code, NREF, IREC);
       predefined_trace(IDGR, NREF, IREC);
       IERR = kNoTable;
       return;
     case Pass::OTHER:
-      decode(d.at(first_word(p.b), NRTAB), NREF, IREC);
+      decode_kept(d.at(first_word(p.b), NRTAB), NREF, IREC);
       predefined_trace(IDGR, NREF, IREC);
       IERR = kNoTable;
       return;
