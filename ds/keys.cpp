@@ -223,8 +223,9 @@ std::int32_t peek(std::int32_t x, std::int32_t n = 1) {
 
 // The DSCOMN index of the entry of position p of an index in its leaf, found as DSIKYP finds it but with no
 // effect: 0 when a block on the way is not in the block or a check of the descent fails (the general
-// routine then takes the step and reports). The descent looks up kf.levels() blocks.
-std::int32_t peek_entry(const KeyField& kf, bool dollar, std::int32_t p) {
+// routine then takes the step and reports). The descent looks up kf.levels() blocks. LEAF_POSITION, when
+// given, takes p's position in its leaf (at 2 or more, position p - 1 is the entry before it in that leaf).
+std::int32_t peek_entry(const KeyField& kf, bool dollar, std::int32_t p, std::int32_t* leaf_position = nullptr) {
   std::int32_t block = kf.root(dollar), q = p;
   for (std::int32_t level = kf.levels(); level >= 2; --level) {
     const std::int64_t K = capacity(kf.lb, level - 1);
@@ -237,6 +238,7 @@ std::int32_t peek_entry(const KeyField& kf, bool dollar, std::int32_t p) {
   }
   if (block <= 0) return 0;
   const std::int32_t k = peek(block, 5 + q);
+  if (leaf_position != nullptr) *leaf_position = q;
   return k == 0 ? 0 : k + 4 + q;
 }
 
@@ -250,12 +252,14 @@ bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int
   if (!fast_paths || norec < 1 || two_order_kind(kf.kind) || !order_ok(kf, false)) return false;
   if (held_as_is(kf, false) != nullptr || held_as_is(kf, true) != nullptr) return false;
   if (peek(IAREC) == 0) return false;
-  const std::int32_t at_last = peek_entry(kf, false, norec);
+  std::int32_t q = 0;
+  const std::int32_t at_last = peek_entry(kf, false, norec, &q);
   if (at_last == 0 || IA(at_last) != IAREC) return false;
   // The search for the record's own key finds it at its first probe: its leaf's look-ups and the record's.
   std::int32_t lookups = 1 + kf.levels() + 1;
   if (norec >= 2) {
-    const std::int32_t at_before = peek_entry(kf, false, norec - 1);
+    // Below its leaf's second entry the descent to the one before takes the same blocks.
+    const std::int32_t at_before = q >= 2 ? at_last - 1 : peek_entry(kf, false, norec - 1);
     if (at_before == 0) return false;
     const std::int32_t before = peek(IA(at_before), kf.offset + std::max(kf.words, 1));
     if (before == 0 || compare(NEWKEY, &IA(before + kf.offset), kf.words, false) < 0) return false;

@@ -242,7 +242,42 @@ void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART) {
   }
 }
 
+namespace {
+
+// DSPAGE's short path for an address of the current directory whose page is in the block: the same changes
+// to the page words and the clock, made through the block's words once their indexes are known to lie in
+// it. False (nothing done) for anything else, which the general path takes.
+bool page_in_block(std::int32_t MODE, std::int32_t IADDR) {
+  const DSCOMN& m = dscomn();
+  const std::uint64_t count = m.count;
+  std::int32_t* const a = m.first - 1;  // a[i] is IA(i)
+  const auto in = [count](std::int64_t i) { return static_cast<std::uint64_t>(i - 1) < count; };
+  if (!in(OFUNT) || MODE < 41 || MODE > 45) return false;
+  const std::int32_t d = a[CCDIR];
+  if (d < 1 || IADDR <= 0 || IADDR % 8 < 1) return false;
+  const std::int64_t msdir = static_cast<std::int64_t>(a[OFMSD]) + d;
+  if (!in(msdir) || IADDR / 8 >= a[msdir]) return false;
+  const std::int64_t map = static_cast<std::int64_t>(a[OFCMA]) + IADDR / 8 / JLNPAG;
+  if (!in(map) || a[map] == JNONE) return false;
+  const std::int32_t p = a[map] / JLNPAG;
+  const std::int64_t fx = static_cast<std::int64_t>(a[OFFXP]) + p, cd = static_cast<std::int64_t>(a[OFCDP]) + p,
+                     tm = static_cast<std::int64_t>(a[OFTMP]) + p;
+  if (!in(fx) || !in(cd) || !in(tm)) return false;
+  if (MODE == 41) {
+    ++a[fx];
+    return true;
+  }
+  if (MODE == 42 || MODE == 43) --a[fx];
+  if (MODE == 43 || MODE == 44) a[cd] = -1;
+  a[TIMEC] = a[TIMEC] == JMXINT ? 1 : a[TIMEC] + 1;
+  a[tm] = a[TIMEC];
+  return true;
+}
+
+}  // namespace
+
 void DSPAGE(std::int32_t MODE, std::int32_t IADDR) {
+  if (fast_paths && page_in_block(MODE, IADDR)) [[likely]] return;
   const std::int32_t d = CT(CCDIR);
   // A valid address's word lies below MSDIR, so its page lies inside the space's page map.
   const bool valid = d >= 1 && valid_address(d, IADDR);

@@ -101,6 +101,108 @@ void unpack_into(std::string& text, std::int32_t k, std::int32_t length) {
 
 }  // namespace
 
+template <int CLS, typename T>
+bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, T* VALUES, std::int32_t HAVE,
+            std::int32_t NDIM, std::int32_t* NLEN) {
+  constexpr bool eight = CLS == 7 || CLS == 8, array = CLS == 2 || CLS == 5 || CLS == 8;
+  constexpr std::int64_t esize = eight ? 2 : 1;  // int words per value
+  static_assert(sizeof(T) == 4 * esize);
+  if (!fast_paths) return false;
+  // Every word is read through A once its index is known to lie in the block; any doubt leaves the call to
+  // the common routine.
+  const DSCOMN& m = dscomn();
+  const std::uint64_t count = m.count;
+  std::int32_t* const a = m.first - 1;  // a[i] is IA(i)
+  const auto in = [count](std::int64_t i) { return static_cast<std::uint64_t>(i - 1) < count; };
+  if (!in(OFUNT)) return false;
+  const std::int32_t level = a[ICHCK], d = a[CCDIR];
+  if (level < 1 || level > 4 || d <= 0) return false;
+  const std::int64_t dct = a[OFDCT];
+  if (!in(dct) || !in(dct + dw::MXFLD - 1)) return false;
+  const std::int32_t mxtab = a[dct + dw::MXTAB - 1];
+  if (IDTAB < 1 || IDTAB > mxtab || IDFLD < 1 || IDFLD > a[dct + dw::MXFLD - 1]) return false;
+  // The record's page in the block (resident_at) with its head word holding the address.
+  if (IAREC <= 0 || IAREC % 8 == 0) return false;
+  const std::int32_t vw = IAREC / 8;
+  const std::int64_t msdir = static_cast<std::int64_t>(a[OFMSD]) + d;
+  if (!in(msdir) || vw >= a[msdir]) return false;
+  const std::int64_t map = static_cast<std::int64_t>(a[OFCMA]) + vw / JLNPAG;
+  if (!in(map)) return false;
+  const std::int32_t entry = a[map];
+  if (entry == JNONE) return false;
+  const std::int64_t k = static_cast<std::int64_t>(entry) + vw % JLNPAG;
+  if (!in(k) || !in(k + 4)) return false;
+  if (level >= 2 && !(k < a[SIZIA] && a[k] == IAREC)) return false;
+  // The field's description.
+  const std::int64_t first = static_cast<std::int64_t>(a[OFFLD]) + 31 * static_cast<std::int64_t>(IDFLD);
+  if (!in(first) || !in(first + fw::IKTAB - 1)) return false;
+  const std::int32_t* const fd = &a[first] - 1;
+  const std::int32_t kind = fd[fw::KDFLD], la = fd[fw::LAFLD];
+  if (class_of(kind) != CLS || variable_kind(kind)) return false;
+  const std::int64_t w = k + esize * fd[fw::IOFLD];
+  const std::int64_t words = (array ? static_cast<std::int64_t>(la) : 1) * esize;
+  if (w < k || words < 0 || w + words > k + a[k + 4]) return false;
+  if (words > 0 && (!in(w) || !in(w + words - 1))) return false;
+  // The page words and the call count that the access changes.
+  const std::int32_t p = entry / JLNPAG;
+  const std::int64_t cdp = static_cast<std::int64_t>(a[OFCDP]) + p, tmp = static_cast<std::int64_t>(a[OFTMP]) + p;
+  const std::int64_t narec = static_cast<std::int64_t>(a[OFRCA]) + 10 * static_cast<std::int64_t>(IDTAB) + aw::NAREC - 1;
+  if (!in(cdp) || !in(tmp) || (level >= 4 && !in(narec))) return false;
+  std::int32_t* const field = &a[w];
+  const bool store = JXXX == 1;
+  // A stored key whose table is sorted moves its record when it changes: the common routine does that.
+  const auto sorted = [&] {
+    const std::int32_t ikt = fd[fw::IKTAB];
+    if (!key_kind(kind) || ikt < 1 || ikt > mxtab) return 0;
+    const std::int64_t iskey = static_cast<std::int64_t>(a[OFRCA]) + 10 * static_cast<std::int64_t>(ikt) + aw::ISKEY - 1;
+    return !in(iskey) ? -1 : a[iskey] > 0 ? 1 : 0;  // -1: not known here
+  };
+  const std::int32_t ndim = std::min(NDIM, HAVE);
+  bool write = store;
+  if constexpr (CLS == 1) {
+    if (store && (kind == 105 || kind == 112)) {
+      const int s = sorted();
+      if (s < 0 || (s > 0 && *VALUES != *field)) return false;
+      write = s == 0;
+    }
+  } else if constexpr (array) {
+    if (store) {
+      if (*NLEN < 1 || *NLEN > la) return false;
+      if (key_kind(kind)) {
+        if (HAVE < la) return false;
+        write = !std::equal(field, field + la, VALUES);
+        if (write && sorted() != 0) return false;
+      }
+    }
+  }
+  // The counts and stamps of the common routine's page look-up and of its field's look-up, in its order.
+  if (level >= 4) ++a[narec];
+  a[ACPAG] += level >= 2 ? 2 : 1;
+  a[TIMEC] = a[TIMEC] == JMXINT ? 1 : a[TIMEC] + 1;
+  if (store) a[cdp] = -1;
+  a[tmp] = a[TIMEC];
+  ++a[ACPAG];
+  if constexpr (!array) {
+    if (write) std::memcpy(field, VALUES, sizeof(T));
+    else if (!store) std::memcpy(VALUES, field, sizeof(T));
+  } else if (!store) {
+    const std::int32_t n = std::min(ndim, std::max(la, 0));
+    if (n > 0) std::memcpy(VALUES, field, static_cast<std::size_t>(n) * sizeof(T));
+    *NLEN = la;
+  } else if (write) {
+    const std::int32_t n = key_kind(kind) ? la : std::min(ndim, *NLEN);
+    if (n > 0) std::memcpy(field, VALUES, static_cast<std::size_t>(n) * sizeof(T));
+  }
+  return true;
+}
+
+template bool DSXONE<1>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t, std::int32_t, std::int32_t*);
+template bool DSXONE<2>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t, std::int32_t, std::int32_t*);
+template bool DSXONE<4>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, float*, std::int32_t, std::int32_t, std::int32_t*);
+template bool DSXONE<5>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, float*, std::int32_t, std::int32_t, std::int32_t*);
+template bool DSXONE<7>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double*, std::int32_t, std::int32_t, std::int32_t*);
+template bool DSXONE<8>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double*, std::int32_t, std::int32_t, std::int32_t*);
+
 void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t ENTRY, std::span<const FieldArg> FIELDS) {
   const char* name = "DSXXXX";
   const std::int32_t level = CT(ICHCK);

@@ -5,6 +5,7 @@
 namespace ds {
 
 void DSXIV1(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD1, std::int32_t& INTVAL1) {
+  if (DSXONE<1>(JXXX, IDTAB, IAREC, IDFLD1, &INTVAL1, 1, 1, nullptr)) return;
   const FieldArg fields[] = {field_int(IDFLD1, INTVAL1)};
   DSXXXX(JXXX, IDTAB, IAREC, 1, fields);
 }
@@ -35,6 +36,7 @@ void DSXIV6(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
 }
 
 void DSXIA1(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD1, std::span<std::int32_t> INTARR1, std::int32_t NDIM1, std::int32_t& NLEN1) {
+  if (DSXONE<2>(JXXX, IDTAB, IAREC, IDFLD1, INTARR1.data(), static_cast<std::int32_t>(INTARR1.size()), NDIM1, &NLEN1)) return;
   const FieldArg fields[] = {field_iarr(IDFLD1, INTARR1, NDIM1, NLEN1)};
   DSXXXX(JXXX, IDTAB, IAREC, 7, fields);
 }
@@ -65,6 +67,7 @@ void DSXIA6(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
 }
 
 void DSXRV1(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD1, float& REAVAL1) {
+  if (DSXONE<4>(JXXX, IDTAB, IAREC, IDFLD1, &REAVAL1, 1, 1, nullptr)) return;
   const FieldArg fields[] = {field_real(IDFLD1, REAVAL1)};
   DSXXXX(JXXX, IDTAB, IAREC, 13, fields);
 }
@@ -95,6 +98,7 @@ void DSXRV6(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
 }
 
 void DSXRA1(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD1, std::span<float> REAARR1, std::int32_t NDIM1, std::int32_t& NLEN1) {
+  if (DSXONE<5>(JXXX, IDTAB, IAREC, IDFLD1, REAARR1.data(), static_cast<std::int32_t>(REAARR1.size()), NDIM1, &NLEN1)) return;
   const FieldArg fields[] = {field_rarr(IDFLD1, REAARR1, NDIM1, NLEN1)};
   DSXXXX(JXXX, IDTAB, IAREC, 19, fields);
 }
@@ -185,6 +189,7 @@ void DSXCA6(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
 }
 
 void DSXDV1(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD1, double& DBLVAL1) {
+  if (DSXONE<7>(JXXX, IDTAB, IAREC, IDFLD1, &DBLVAL1, 1, 1, nullptr)) return;
   const FieldArg fields[] = {field_dbl(IDFLD1, DBLVAL1)};
   DSXXXX(JXXX, IDTAB, IAREC, 37, fields);
 }
@@ -215,6 +220,7 @@ void DSXDV6(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
 }
 
 void DSXDA1(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD1, std::span<double> DBLARR1, std::int32_t NDIM1, std::int32_t& NLEN1) {
+  if (DSXONE<8>(JXXX, IDTAB, IAREC, IDFLD1, DBLARR1.data(), static_cast<std::int32_t>(DBLARR1.size()), NDIM1, &NLEN1)) return;
   const FieldArg fields[] = {field_darr(IDFLD1, DBLARR1, NDIM1, NLEN1)};
   DSXXXX(JXXX, IDTAB, IAREC, 43, fields);
 }

@@ -3,6 +3,11 @@
 // the fetch codes by entry, the call counts by check level and the fatal argument errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -200,6 +205,155 @@ TEST(TypedAccessDeathTest, ArgumentErrorsAreFatal) {
     for (const std::string& l : listing.take()) found |= l.find(c.line) != std::string::npos;
     EXPECT_TRUE(found) << c.line;
   }
+}
+
+// The short path of the one-field number entries against the common routine alone: a random run of stores
+// and fetches of every fixed number class (keys among them, some moving their record) over records spread
+// past a small block, with the table damaged along the way (a field's length cut, a field laid over
+// another, a key table's order flag cleared); the values, lengths, saved file and every dump section agree.
+struct NumberIds {
+  std::int32_t t = 0, i = 0, key = 0, akey = 0, fix = 0, r = 0, ra = 0, d = 0, da = 0, fill = 0;
+};
+
+struct NumberRun {
+  std::vector<std::int32_t> trace, file;
+  std::vector<std::string> dump;
+};
+
+NumberRun number_run(bool fast, std::int32_t level, std::int32_t pages, const std::string& file) {
+  fast_paths = fast;
+  DSINIT(1, 4, 4, 8, level, 6, 6, pages * 4096);
+  std::int32_t mxdir = 1, ierr = 0;
+  DSDBFO(17, 53, file, mxdir, ierr);  // a unit of its own: earlier tests may leave 9 open
+  std::string text = "NUMBERS";
+  std::int32_t mxtab = 10, mxfld = 20, msdir = 1 << 24;
+  DSDIRO(17, 1, 55, 0, 51, text, mxtab, mxfld, msdir, ierr);
+  NumberIds f;
+  const auto fld = [](std::int32_t& id, const char* name, std::int32_t kind, std::int32_t la, std::int32_t lblck = -2) {
+    std::int32_t ikt = lblck == -2 ? -2 : 0;
+    DSFLD(id, name, kind, ikt, lblck, la, -2, "");
+  };
+  DSTAB(f.t, "T", 21, "");
+  fld(f.i, "T.I", 101, -2);
+  fld(f.key, "T.KEY", 105, -2, 4);
+  fld(f.akey, "T.AKEY", 106, 2, 3);
+  fld(f.fix, "T.FIX", 102, 4);
+  fld(f.r, "T.R", 115, -2);
+  fld(f.ra, "T.RA", 116, 3);
+  fld(f.d, "T.D", 119, -2);
+  fld(f.da, "T.DA", 120, 3);
+  fld(f.fill, "T.FILL", 102, 400);
+  DSDIRU(17, 1, 0, " ", ierr);
+  EXPECT_EQ(ierr, 0);
+  std::mt19937 rng(1207);
+  std::vector<std::int32_t> recs;
+  NumberRun out;
+  std::int32_t fix_len = 4;
+  for (int step = 0; step < 3000; ++step) {
+    if (step == 1000) FLD(f.fix, fw::LAFLD) = fix_len = 2;          // a shorter length than the records hold
+    if (step == 1500) FLD(f.r, fw::IOFLD) = FLD(f.i, fw::IOFLD);   // the real laid over the integer
+    if (step == 2000) RCA(FLD(f.akey, fw::IKTAB), aw::ISKEY) = 0;  // the array key's index no longer sorted
+    const int op = static_cast<int>(rng() % 16);
+    if (recs.size() < 3 || op == 0) {
+      std::int32_t r = -1;
+      DSRECN(f.t, r, ierr);
+      EXPECT_EQ(ierr, 0);
+      recs.push_back(r);
+      continue;
+    }
+    const std::int32_t rec = recs[rng() % recs.size()];
+    const std::int32_t v = static_cast<std::int32_t>(rng() % 50) - 5;
+    const std::int32_t put = (rng() % 2) == 0 ? JPUT : JGET;
+    std::int32_t n = put == JPUT ? 1 + static_cast<std::int32_t>(rng() % 3) : -9;
+    std::array<std::int32_t, 4> ia{v, v + 1, v * 3, -v};
+    std::array<float, 3> ra{0.5f * static_cast<float>(v), 1.25f, -static_cast<float>(v)};
+    std::array<double, 3> da{0.1 * v, 2.0, -3.5 * v};
+    std::int32_t iv = v;
+    float rv = 0.75f * static_cast<float>(v);
+    double dv = 1.0 / (v == 0 ? 7 : v);
+    switch (op % 8) {
+      case 0: DSXIV1(put, f.t, rec, f.i, iv); break;
+      case 1: DSXIV1(put, f.t, rec, f.key, iv); break;
+      case 2: n = 2; DSXIA1(put, f.t, rec, f.akey, ia, 2, n); break;
+      case 3: n = std::min(n, fix_len); DSXIA1(put, f.t, rec, f.fix, ia, static_cast<std::int32_t>(rng() % 5), n); break;
+      case 4: DSXRV1(put, f.t, rec, f.r, rv); break;
+      case 5: DSXRA1(put, f.t, rec, f.ra, ra, 3, n); break;
+      case 6: DSXDV1(put, f.t, rec, f.d, dv); break;
+      default:
+        if (op == 15) DSXDA1(put, f.t, rec, f.da, da, 3, n);
+        else DSXIV2(put, f.t, rec, f.i, iv, f.key, iv);  // the common routine either way
+    }
+    std::int32_t rb = 0, db[2] = {0, 0};
+    std::memcpy(&rb, &rv, 4);
+    std::memcpy(db, &dv, 8);
+    out.trace.insert(out.trace.end(), {op, rec, n, iv, ia[0], ia[1], ia[2], ia[3], rb, db[0], db[1]});
+    for (float x : ra) std::memcpy(&rb, &x, 4), out.trace.push_back(rb);
+    for (double x : da) std::memcpy(db, &x, 8), out.trace.insert(out.trace.end(), {db[0], db[1]});
+    if (step % 500 == 0) {
+      std::int32_t r = -1, ix = 0;
+      for (std::int32_t key : {-5, 0, 20, 44}) {
+        DSKIV1(f.t, f.key, key, ix, r);
+        out.trace.insert(out.trace.end(), {ix, r});
+      }
+    }
+  }
+  EXPECT_TRUE(page_cache_consistent());
+  const std::regex clock(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)");
+  for (std::int32_t section = 1; section <= 8; ++section) {
+    DSDUMP(20, section);
+    out.dump.push_back(std::regex_replace(keldar_test::read_file("dsdump.dmp"), clock, "T"));
+  }
+  DSDBFS(17, 1, ierr);
+  EXPECT_EQ(ierr, 0);
+  out.file = ds_test::file_words(file);
+  // The directory's times (description words 11 to 30).
+  const std::size_t desc = static_cast<std::size_t>(out.file.at(28) - 1) * 4096;
+  for (std::size_t i = desc + 10; i < desc + 30 && i < out.file.size(); ++i) out.file[i] = 0;
+  fast_paths = true;
+  return out;
+}
+
+TEST(TypedAccess, OneNumberFieldShortPathGivesWhatTheCommonRoutineGives) {
+  struct Case { const char* id; std::int32_t level, pages; };
+  for (const Case c : {Case{"level 3, all in the block", 3, 256}, Case{"level 3, evicting", 3, 20},
+                       Case{"level 1, evicting", 1, 20}, Case{"level 4", 4, 20}, Case{"level 5", 5, 20}}) {
+    SCOPED_TRACE(c.id);
+    ds_test::Listing listing;
+    const NumberRun general = number_run(false, c.level, c.pages, "GENERAL.MOD");
+    const NumberRun fast = number_run(true, c.level, c.pages, "FAST.MOD");
+    EXPECT_EQ(fast.trace, general.trace);
+    EXPECT_GT(fast.trace.size(), 30000u);
+    EXPECT_EQ(fast.file, general.file);
+    ASSERT_EQ(fast.dump.size(), general.dump.size());
+    for (std::size_t i = 0; i < fast.dump.size(); ++i) EXPECT_EQ(fast.dump[i], general.dump[i]) << "section " << i + 1;
+    EXPECT_NE(fast.dump[0].find("ACPAG="), std::string::npos);
+    EXPECT_TRUE(listing.take().empty());
+  }
+}
+
+// A record whose size word was cut below a field's place: the short path leaves the call to the common
+// routine, which ends the run with the same report as without the short path.
+TEST(TypedAccessDeathTest, AFieldPastADamagedRecordSizeEndsTheRunEitherWay) {
+  std::vector<std::vector<std::string>> seen;
+  for (const bool fast : {false, true}) {
+    ds_test::Listing listing;
+    const auto run = [&] {
+      fast_paths = fast;
+      const Ids ids = database(3);
+      const std::int32_t r = record(ids);
+      IA(locate(r) + 4) = FLD(ids.darr, fw::IOFLD);  // ends before the double array
+      std::vector<double> v(3, 1.0);
+      std::int32_t n = 3;
+      DSXDA1(JGET, ids.t, r, ids.darr, v, 3, n);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
+    seen.push_back(listing.take());
+    EXPECT_FALSE(seen.back().empty());
+  }
+  const std::regex clock(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)");
+  ASSERT_EQ(seen[0].size(), seen[1].size());
+  for (std::size_t i = 0; i < seen[0].size(); ++i)
+    EXPECT_EQ(std::regex_replace(seen[1][i], clock, "T"), std::regex_replace(seen[0][i], clock, "T"));
 }
 
 }  // namespace
