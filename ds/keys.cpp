@@ -98,12 +98,6 @@ std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
   return v;
 }
 
-// -1, 0 or 1 as KEY is below, equal to or above the N key words at OTHER in the order (words KEY lacks
-// count as 0).
-int compare(std::span<const std::int32_t> key, const std::int32_t* other, std::int32_t n, bool dollar) {
-  return compare_key(key, other, n, dollar);
-}
-
 // Copies the key words of record ADDRESS into the key part of a held element.
 void copy_key(const KeyField& kf, std::int32_t address, std::span<std::int32_t> element) {
   const std::int32_t k = locate(address) + kf.offset;
@@ -262,7 +256,7 @@ bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int
     const std::int32_t at_before = q >= 2 ? at_last - 1 : peek_entry(kf, false, norec - 1);
     if (at_before == 0) return false;
     const std::int32_t before = peek(IA(at_before), kf.offset + std::max(kf.words, 1));
-    if (before == 0 || compare(NEWKEY, &IA(before + kf.offset), kf.words, false) < 0) return false;
+    if (before == 0 || compare_key(NEWKEY, &IA(before + kf.offset), kf.words, false) < 0) return false;
     lookups += kf.levels() + 1;  // the search for the new place stops at its first probe
   }
   DSPAGE(41, IAREC);
@@ -457,10 +451,10 @@ void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int
     if (held != nullptr && p >= 1 && p <= held->entries.size()) {
       const std::int32_t* e = held->entries.at(p - 1);
       rec = e[0];
-      return compare(KEY, e + 1, kf.words, dollar);
+      return compare_key(KEY, e + 1, kf.words, dollar);
     }
     rec = entry(kf, dollar, p);
-    return compare(KEY, &IA(locate(rec) + kf.offset), kf.words, dollar);
+    return compare_key(KEY, &IA(locate(rec) + kf.offset), kf.words, dollar);
   };
   std::int32_t rec = -1;
   // First probe.

@@ -141,9 +141,8 @@ I8 table_limit(I8 unit);
 /// Whether the whole-file copy passes a record whose possible reference words bound its table within
 /// table_limit without looking its group up (on by default; tests switch it off to compare).
 bool& copy_bounds_references();
-/// Whether the sequential put and the direct-access get take their per-record fast paths (values of a
-/// formatted record's lines read in place from the caller's array; on by default; tests switch it off to
-/// compare with the word-by-word routines).
+/// Whether the sequential put reads a formatted record's line values in place from the caller's array (on
+/// by default; tests switch it off to compare with the word-by-word routine).
 bool& direct_lines();
 /// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit.
 void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit);
