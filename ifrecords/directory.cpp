@@ -126,21 +126,26 @@ const PredefinedGroup* predefined_slot(std::string_view IDGR) {
   return nullptr;
 }
 
+// TEXT (at most 8 characters) as one word, blank-padded, and in MASK its own bytes. Built in registers,
+// byte by byte in memory order (a store-and-reload through a byte array stalls, a library copy costs more).
+std::uint64_t padded_bytes(std::string_view text, std::uint64_t& mask) {
+  std::uint64_t word = 0x2020202020202020ull;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned shift = static_cast<unsigned>(std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
+    word = (word & ~(0xFFull << shift)) | (std::uint64_t{static_cast<unsigned char>(text[i])} << shift);
+    mask |= 0xFFull << shift;
+  }
+  return word;
+}
+
 // A group name looked for (trailing blanks and NULs dropped), with its 8-character form as one word for
 // the usual 8-character entry names: WORD the name blank-padded, MASK its own characters.
 struct WantedName {
   std::string_view text;
   bool fits = text.size() <= 8;
   std::uint64_t word = 0, mask = 0;
-  // Built in registers, byte by byte in memory order (a store-and-reload through a byte array stalls).
   explicit WantedName(std::string_view trimmed_name) : text(trimmed_name) {
-    if (!fits) return;
-    word = 0x2020202020202020ull;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const unsigned shift = static_cast<unsigned>(std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
-      word = (word & ~(0xFFull << shift)) | (std::uint64_t{static_cast<unsigned char>(text[i])} << shift);
-      mask |= 0xFFull << shift;
-    }
+    if (fits) word = padded_bytes(text, mask);
   }
   // The name IDGR looks for. An 8-character field is trimmed and padded as one word: a byte is kept when
   // it is neither blank nor NUL, and the name ends after the last byte kept.
@@ -217,6 +222,21 @@ struct Met {
   }
 };
 
+// What a kept pass depended on: the directory's name count, NGROUP and the entries it met. While they
+// hold, the pass over the same names and files has the same outcome.
+struct Basis {
+  std::uint64_t changes = 0;
+  I8 ngroup = 0;
+  Met met;
+  static Basis of(const RDIR73& d, const Met& met) { return {RDIR73::name_changes(), d.NGROUP, met}; }
+  bool holds(const RDIR73& d) const {
+    if (changes != RDIR73::name_changes() || ngroup != d.NGROUP) return false;
+    for (int i = 0; i < met.count; ++i)
+      if (file_of(d, met.entry[static_cast<std::size_t>(i)]) != met.file[static_cast<std::size_t>(i)]) return false;
+    return true;
+  }
+};
+
 // FGRI73's pass: the first entry on the input, else the first on the output, else the predefined slot.
 Pass input_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR, I8 in, I8 out, Met& met) {
   I8 on_output = 0;
@@ -248,11 +268,13 @@ Pass output_pass(const RDIR73& d, const WantedName& want, std::string_view IDGR,
   return {};
 }
 
-// FGRI73's hint slot for WANT on UNIT: from the name's word when it has one.
-std::size_t hint_slot(const WantedName& want, I8 unit) {
-  if (!want.fits) return InputHints::slot(want.text, unit);
-  const std::uint64_t h = (want.word ^ (static_cast<std::uint64_t>(unit) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+// FGRI73's hint slot for the padded name WORD on UNIT, and for WANT (from its word when it has one).
+std::size_t word_hint_slot(std::uint64_t word, I8 unit) {
+  const std::uint64_t h = (word ^ (static_cast<std::uint64_t>(unit) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
   return static_cast<std::size_t>(h >> 57) % InputHints::SIZE;
+}
+std::size_t hint_slot(const WantedName& want, I8 unit) {
+  return want.fits ? word_hint_slot(want.word, unit) : InputHints::slot(want.text, unit);
 }
 
 // The last pass per (wanted name of at most 8 characters, input unit, output unit), one per slot of a
@@ -265,28 +287,24 @@ class PassMemo {
     I8 in, out;
     bool operator==(const Key&) const = default;
   };
-  // The pass for KEY if the directory has not changed under it, else nullptr.
-  const Pass* find(const Key& key, const RDIR73& d) const {
+  struct Slot {
+    bool used = false;
+    Basis basis;
+    Key key{};
+    Pass pass;
+  };
+  // The slot kept for KEY if the directory has not changed under it, else nullptr.
+  const Slot* find(const Key& key, const RDIR73& d) const {
     const Slot& s = slot_[index(key)];
-    if (!s.used || s.changes != RDIR73::name_changes() || s.ngroup != d.NGROUP || !(s.key == key)) return nullptr;
-    for (int i = 0; i < s.met.count; ++i)
-      if (file_of(d, s.met.entry[static_cast<std::size_t>(i)]) != s.met.file[static_cast<std::size_t>(i)]) return nullptr;
-    return &s.pass;
+    if (!s.used || !(s.key == key) || !s.basis.holds(d)) return nullptr;
+    return &s;
   }
   void keep(const Key& key, const RDIR73& d, const Met& met, const Pass& pass) {
     if (met.count > Met::KEPT) return;
-    slot_[index(key)] = Slot{true, RDIR73::name_changes(), d.NGROUP, key, met, pass};
+    slot_[index(key)] = Slot{true, Basis::of(d, met), key, pass};
   }
 
  private:
-  struct Slot {
-    bool used = false;
-    std::uint64_t changes = 0;
-    I8 ngroup = 0;
-    Key key{};
-    Met met;
-    Pass pass;
-  };
   static constexpr std::size_t SIZE = 64;
   static std::size_t index(const Key& k) {
     std::uint64_t h = k.word * 0x9E3779B97F4A7C15ull;
@@ -316,15 +334,71 @@ struct MemoUse {
   PassMemo::Key key;
   MemoUse(PassMemo& m, const RDIR73& dir, const WantedName& w, I8 in, I8 out)
       : memo(m), d(dir), want(w), key{w.word, w.text.size(), in, out} {}
-  const Pass* find() const { return on ? memo.find(key, d) : nullptr; }
+  Met met;  // the entries the pass found or kept met
+  const Pass* find() {
+    const PassMemo::Slot* s = on ? memo.find(key, d) : nullptr;
+    if (s == nullptr) return nullptr;
+    met = s->basis.met;
+    return &s->pass;
+  }
   template <class Run>
   Pass run(Run pass) {
-    Met met;
     const Pass p = pass(met);
     if (on) memo.keep(key, d, met, p);
     return p;
   }
 };
+
+// FGRI73's last look-up whose group was found on the output only: its 8 bytes, files and entry, with what
+// that outcome depended on. The group read from a sequential input lives on the output, so each of its
+// records is looked up this way.
+struct LastOnOutput {
+  bool used = false;
+  std::uint64_t name = 0;
+  I8 in = 0, out = 0, b = 0;
+  Basis basis;
+  bool holds(std::uint64_t n, I8 i, I8 o, const RDIR73& d) const {
+    return used && name == n && in == i && out == o && basis.holds(d);
+  }
+};
+LastOnOutput last_on_output;
+
+// The 8 bytes of a name of 8 characters as one word.
+std::uint64_t word_of(std::string_view eight_chars) {
+  std::uint64_t x = 0;
+  std::memcpy(&x, eight_chars.data(), 8);
+  return x;
+}
+// IDGR padded with blanks to 8 characters as one word, in WORD; false for a longer name. An entry whose
+// name is that word is one of the group IDGR names (padded_name holds).
+bool padded_word(std::string_view IDGR, std::uint64_t& word) {
+  if (IDGR.size() == 8) {
+    word = word_of(IDGR);
+    return true;
+  }
+  if (IDGR.size() > 8) return false;
+  std::uint64_t mask = 0;
+  word = padded_bytes(IDGR, mask);
+  return true;
+}
+// Whether entry B's name is the 8 bytes NAME.
+bool entry_is(const RDIR73& d, I8 b, std::uint64_t name) {
+  const std::string& n = d.entry_name(b);
+  return n.size() == 8 && word_of(n) == name;
+}
+// Whether entry B (any number) is NAME's entry on FILE.
+bool entry_on(const RDIR73& d, I8 b, std::uint64_t name, I8 file) {
+  return b > 0 && b <= d.NGROUP && file_of(d, b) == file && entry_is(d, b, name);
+}
+
+// A look-up's outcome for entry B: LAST (the table's last input or output entry) becomes B; IND, NREF,
+// IREC from its code; the trace line.
+void found(const RFIL73& f, const RDIR73& d, I8& last, I8 b, std::string_view IDGR, I8& IND, I4& NREF, I4& IREC) {
+  last = b;
+  IND = first_word(b);
+  decode_kept(d.at(IND, NRTAB), NREF, IREC);
+  directory_trace(f, IDGR, IND, NREF, IREC);
+}
 
 }  // namespace
 
@@ -371,23 +445,29 @@ std::size_t InputHints::slot(std::string_view trimmed_name, I8 unit) {
   return static_cast<std::size_t>(h ^ (h >> 29)) % SIZE;
 }
 
+RDIR73& first_rdir73() {
+  static RDIR73 d;
+  the_rdir73 = &d;
+  return d;
+}
+RFIL73& first_rfil73() {
+  static RFIL73 r;
+  the_rfil73 = &r;
+  return r;
+}
+
 InputHints& input_hints() {
   static InputHints hints;
   return hints;
 }
 
-void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
-  IERR = 0;
-  IND = 0;
-  NREF = IREC = 0;
+namespace {
+
+// FGRI73 past its first look at the last entry: the last entry by trimmed name, the hint, the pass.
+[[gnu::noinline]] void input_lookup(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   RFIL73& f = rfil73();
-  RDIR73& d = rdir73();
-  auto hit = [&](I8 b) {
-    f.last_input = b;
-    IND = first_word(b);
-    decode_kept(d.at(IND, NRTAB), NREF, IREC);
-    directory_trace(f, IDGR, IND, NREF, IREC);
-  };
+  const RDIR73& d = rdir73();
+  auto hit = [&](I8 b) { found(f, d, f.last_input, b, IDGR, IND, NREF, IREC); };
   const I8 in = f.input_unit();
   // The last entry found, tried first: by its padded name (with the switch on), else by its trimmed name.
   const I8 last = f.last_input;
@@ -408,6 +488,8 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
       hint = p.b;
       return hit(p.b);
     case Pass::OTHER:
+      if (std::uint64_t name = 0; memo.on && padded_word(IDGR, name) && memo.met.count <= Met::KEPT)
+        last_on_output = {true, name, in, out, p.b, Basis::of(d, memo.met)};
       return hit(p.b);
     case Pass::PREDEFINED:
       decode_kept(p.g->code, NREF, IREC);
@@ -421,17 +503,11 @@ void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   IERR = kUnknownGroup;
 }
 
-void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
-  IERR = 0;
-  IND = 0;
+// FGRO73 past its first look at the last entry.
+[[gnu::noinline]] void output_lookup(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   RFIL73& f = rfil73();
-  RDIR73& d = rdir73();
-  auto hit = [&](I8 b) {
-    f.last_output = b;
-    IND = first_word(b);
-    decode_kept(d.at(IND, NRTAB), NREF, IREC);
-    directory_trace(f, IDGR, IND, NREF, IREC);
-  };
+  const RDIR73& d = rdir73();
+  auto hit = [&](I8 b) { found(f, d, f.last_output, b, IDGR, IND, NREF, IREC); };
   const I8 out = f.output_unit();
   // The last entry found, tried first: by its padded name (with the switch on), else by its trimmed name.
   const I8 last = f.last_output;
@@ -463,6 +539,40 @@ void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
   NREF = IREC = 0;
   unknown_trace(IDGR);
   IERR = kUnknownGroup;
+}
+
+}  // namespace
+
+// The usual call names the group of the call before it, or one of the few groups its caller takes in
+// turn: its entry is the last one found, the hint, or (FGRI73) the one on the output a sequential input's
+// group has, each taken at a word's comparison of the name blank-padded.
+void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
+  IERR = 0;
+  IND = 0;
+  NREF = IREC = 0;
+  if (std::uint64_t name = 0; memo_on && padded_word(IDGR, name)) {
+    RFIL73& f = rfil73();
+    const RDIR73& d = rdir73();
+    const I8 in = f.input_unit();
+    if (entry_on(d, f.last_input, name, in)) return found(f, d, f.last_input, f.last_input, IDGR, IND, NREF, IREC);
+    if (const I8 b = input_hints().entry[word_hint_slot(name, in)]; entry_on(d, b, name, in))
+      return found(f, d, f.last_input, b, IDGR, IND, NREF, IREC);
+    if (last_on_output.holds(name, in, f.output_unit(), d))
+      return found(f, d, f.last_input, last_on_output.b, IDGR, IND, NREF, IREC);
+  }
+  input_lookup(IDGR, IND, NREF, IREC, IERR);
+}
+
+void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR) {
+  IERR = 0;
+  IND = 0;
+  if (std::uint64_t name = 0; memo_on && padded_word(IDGR, name)) {
+    RFIL73& f = rfil73();
+    const RDIR73& d = rdir73();
+    if (entry_on(d, f.last_output, name, f.output_unit()))
+      return found(f, d, f.last_output, f.last_output, IDGR, IND, NREF, IREC);
+  }
+  output_lookup(IDGR, IND, NREF, IREC, IERR);
 }
 
 }  // namespace ifrecords

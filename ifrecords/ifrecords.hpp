@@ -161,11 +161,11 @@ struct RDIR73 {
   std::array<std::string, MAX_GROUPS> names_;  // 8 characters each, name b beside entry b
   inline static std::uint64_t changes_ = 0;
 };
-/// The one directory (inline: the look-ups and the record routines reach it on every record).
-inline RDIR73& rdir73() {
-  static RDIR73 d;
-  return d;
-}
+/// The one directory, made at the first use; after it one test of a pointer set without dynamic
+/// initialisation (inline: the look-ups and the record routines reach it on every record).
+RDIR73& first_rdir73();
+inline RDIR73* the_rdir73 = nullptr;
+inline RDIR73& rdir73() { return the_rdir73 != nullptr ? *the_rdir73 : first_rdir73(); }
 
 // ---- the results-file table ---------------------------------------------------------------------------------
 
@@ -203,11 +203,10 @@ struct RFIL73 {
   I8 input_unit() const { return input > 0 ? slot[static_cast<std::size_t>(input - 1)].unit : 0; }
   I8 output_unit() const { return output > 0 ? slot[static_cast<std::size_t>(output - 1)].unit : 0; }
 };
-/// The one results-file table.
-inline RFIL73& rfil73() {
-  static RFIL73 r;
-  return r;
-}
+/// The one results-file table, made at the first use as the directory is.
+RFIL73& first_rfil73();
+inline RFIL73* the_rfil73 = nullptr;
+inline RFIL73& rfil73() { return the_rfil73 != nullptr ? *the_rfil73 : first_rfil73(); }
 
 // ---- assigning, opening and closing files ----------------------------------------------------------------
 

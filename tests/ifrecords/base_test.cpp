@@ -353,6 +353,46 @@ TEST(GroupLookUp, KeptPassesGiveWhatThePassGives) {
   EXPECT_EQ(out("MANY"), (Found{18 * 11 + 1, 1, 2, 0}));
 }
 
+// A group read from a sequential input has its entry on the output: its repeated look-ups on the input
+// give that entry until an entry of the name reaches the input, its file changes, or the files do, with
+// the kept passes and without.
+TEST(GroupLookUp, RepeatedLookUpsOfAGroupOnTheOutput) {
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept);
+    set_group_lookup_memo(kept);
+    set_up_directory();
+    input_hints().reset();
+    RDIR73& d = rdir73();
+    RFIL73& f = rfil73();
+    d.NGROUP = 7;
+    d.set_name(109, "OUTONLY ");
+    d.at(109, IFTAB) = 9;
+    d.at(109, NRTAB) = 21;
+    const Found on_output{1, 2, 3, 0}, seventh{109, 1, 2, 0};
+    for (const std::string& name : {std::string("OUTONLY"), std::string("OUTONLY "), std::string("OUTONLY\0", 8)}) {
+      EXPECT_EQ(in(name), on_output) << name.size();
+      EXPECT_EQ(f.last_input, 1);
+    }
+    d.at(109, IFTAB) = 3;  // the third file's entry is now on the input
+    EXPECT_EQ(in("OUTONLY "), seventh);
+    d.at(109, IFTAB) = 9;
+    EXPECT_EQ(in("OUTONLY "), on_output);
+    f.slot[1].unit = 9;  // the output is now the third file
+    EXPECT_EQ(in("OUTONLY "), seventh);
+    f.slot[1].unit = 4;
+    EXPECT_EQ(in("OUTONLY "), on_output);
+    d.set_name(1, "OTHER   ");
+    EXPECT_EQ(in("OUTONLY "), (Found{0, 0, 0, 7331}));
+    d.set_name(1, "OUTONLY ");
+    d.at(1, IFTAB) = 3;  // the output's entry moves to the input
+    EXPECT_EQ(in("OUTONLY "), on_output);
+    d.at(1, IFTAB) = 4;
+    d.NGROUP = 0;
+    EXPECT_EQ(in("OUTONLY "), (Found{0, 0, 0, 7331}));
+  }
+  set_group_lookup_memo(true);
+}
+
 TEST(GroupLookUp, ReleasedEntries) {
   set_up_directory();
   RDIR73& d = rdir73();
