@@ -230,7 +230,7 @@ namespace {
 
 bool direct_input() {
   const RFIL73& f = rfil73();
-  return f.input > 0 && std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type).substr(0, 6) == "TREMAL";
+  return f.input > 0 && direct_type(f.slot[static_cast<std::size_t>(f.input - 1)].type);
 }
 
 // One step of a walk over a table of extents D (1-based indices X, 0 before the start); false at the end.
@@ -925,11 +925,11 @@ void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IE
          std::string* name_out) {
   IERR = 0;
   RFIL73& f = rfil73();
-  if (direct_input()) return Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.direct();
   const std::string_view type = f.input > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type)
                                              : std::string_view("           ");
-  const bool formatted = runenv::same_field(type, "FORMATTED");
-  if (formatted || runenv::same_field(type, "UNFORMATTED")) {
+  if (direct_type(type)) return Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.direct();
+  const bool formatted = is_field(type, "FORMATTED");
+  if (formatted || is_field(type, "UNFORMATTED")) {
     SequentialGet<Real> q{name_out, NWR, RDATA, MAXW, IERR, routine, std::is_same_v<Real, double>, formatted,
                           f.slot[static_cast<std::size_t>(f.input - 1)]};
     return q.run();
