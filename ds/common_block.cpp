@@ -5,7 +5,6 @@
 //   1..48 control table   49..P+48 ALPAG   P+49..2P+48 FXPAG   2P+49..3P+48 CDPAG   3P+49..4P+48 TMPAG
 //   4P+49..4P+53 reserved one-entry table   4P+54..30M+4P+53 the directory list   E+1..E+99 unit table
 // Example: M 1, P 2048 (8388608 words): E 8277, the control area takes pages 0 to 2.
-#include <cassert>
 #include <new>
 
 #include "ds/ds.hpp"
@@ -16,15 +15,9 @@ namespace ds {
 namespace {
 
 DSCOMN& common = the_dscomn;
-std::int32_t sink = 0;
 
 }  // namespace
 
-std::int32_t& IA_outside(std::int64_t) {
-  assert(false && "index outside DSCOMN");
-  sink = 0;
-  return sink;
-}
 
 std::span<std::int32_t> block() { return common.words; }
 

@@ -2,6 +2,7 @@
 // control table, the page cache, the DATABASE file with its directories, and the error reporter.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,12 +38,15 @@ struct DSCOMN {
 /// The one work array of the run (sized by DSINIT).
 inline DSCOMN the_dscomn;
 inline DSCOMN& dscomn() { return the_dscomn; }
-/// The scratch word that stands in for an index outside the block (asserted first).
-std::int32_t& IA_outside(std::int64_t i);
-/// IA(I). An index outside the block is our own fault: asserted, and a scratch word stands in.
+/// The scratch word that stands in for an index outside the block.
+inline std::int32_t the_outside_word = 0;
+/// IA(I). An index outside the block is our own fault: asserted, and a scratch word stands in. Nothing is
+/// called on either path, so the block's start and size stay in registers across a run of accesses.
 inline std::int32_t& IA(std::int64_t i) {
   if (the_dscomn.holds(i)) [[likely]] return the_dscomn.first[i - 1];
-  return IA_outside(i);
+  assert(false && "index outside DSCOMN");
+  the_outside_word = 0;
+  return the_outside_word;
 }
 
 /// Words of the control table by name (1-based positions).

@@ -278,10 +278,7 @@ KeyMirrors::Index* KeyMirrors::find(std::int32_t dir, std::int32_t field, bool d
   return nullptr;
 }
 
-KeyMirrors& key_mirrors() {
-  static KeyMirrors m;
-  return m;
-}
+constinit KeyMirrors the_key_mirrors;
 
 void drop_key_indexes(std::int32_t d) {
   auto& held = key_mirrors().held;

@@ -105,7 +105,8 @@ struct KeyMirrors {
   Index* find(std::int32_t dir, std::int32_t field, bool dollar);
   void reset() { held.clear(); }
 };
-KeyMirrors& key_mirrors();
+extern KeyMirrors the_key_mirrors;  // defined in key_mirror.cpp, constant-initialised
+inline KeyMirrors& key_mirrors() { return the_key_mirrors; }
 
 /// Writes every leaf of directory slot D's held indexes whose entries differ from the rope (D current).
 void write_key_indexes(std::int32_t d);

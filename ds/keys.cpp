@@ -259,9 +259,10 @@ bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int
     if (before == 0 || compare_key(NEWKEY, &IA(before + kf.offset), kf.words, false) < 0) return false;
     lookups += kf.levels() + 1;  // the search for the new place stops at its first probe
   }
-  DSPAGE(41, IAREC);
+  // Fixing the record's page and releasing it changed, with nothing paged between, leaves what marking it
+  // changed leaves.
   CT(ACPAG) += lookups;
-  DSPAGE(43, IAREC);
+  DSPAGE(44, IAREC);
   return true;
 }
 

@@ -139,7 +139,8 @@ bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   const std::int32_t* const fd = &a[first] - 1;
   const std::int32_t kind = fd[fw::KDFLD], la = fd[fw::LAFLD];
   if (class_of(kind) != CLS || variable_kind(kind)) return false;
-  const std::int64_t w = k + esize * fd[fw::IOFLD];
+  const std::int32_t io = fd[fw::IOFLD];
+  const std::int64_t w = k + esize * io;
   const std::int64_t words = (array ? static_cast<std::int64_t>(la) : 1) * esize;
   if (w < k || words < 0 || w + words > k + a[k + 4]) return false;
   if (words > 0 && (!in(w) || !in(w + words - 1))) return false;
@@ -148,9 +149,10 @@ bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   const std::int64_t cdp = static_cast<std::int64_t>(a[OFCDP]) + p, tmp = static_cast<std::int64_t>(a[OFTMP]) + p;
   const std::int64_t narec = static_cast<std::int64_t>(a[OFRCA]) + 10 * static_cast<std::int64_t>(IDTAB) + aw::NAREC - 1;
   if (!in(cdp) || !in(tmp) || (level >= 4 && !in(narec))) return false;
-  std::int32_t* const field = &a[w];
+  std::int32_t* field = &a[w];
   const bool store = JXXX == 1;
-  // A stored key whose table is sorted moves its record when it changes: the common routine does that.
+  // A stored key whose table is sorted moves its record in its index when it changes (DSIKYX), before the
+  // value is written where the record then lies.
   const auto sorted = [&] {
     const std::int32_t ikt = fd[fw::IKTAB];
     if (!key_kind(kind) || ikt < 1 || ikt > mxtab) return 0;
@@ -158,12 +160,13 @@ bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
     return !in(iskey) ? -1 : a[iskey] > 0 ? 1 : 0;  // -1: not known here
   };
   const std::int32_t ndim = std::min(NDIM, HAVE);
-  bool write = store;
+  bool write = store, moves = false;
   if constexpr (CLS == 1) {
     if (store && (kind == 105 || kind == 112)) {
       const int s = sorted();
-      if (s < 0 || (s > 0 && *VALUES != *field)) return false;
-      write = s == 0;
+      if (s < 0) return false;
+      moves = s > 0 && *VALUES != *field;
+      write = s == 0 || moves;
     }
   } else if constexpr (array) {
     if (store) {
@@ -171,7 +174,11 @@ bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
       if (key_kind(kind)) {
         if (HAVE < la) return false;
         write = !std::equal(field, field + la, VALUES);
-        if (write && sorted() != 0) return false;
+        if (write) {
+          const int s = sorted();
+          if (s < 0) return false;
+          moves = s > 0;
+        }
       }
     }
   }
@@ -182,6 +189,15 @@ bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   if (store) a[cdp] = -1;
   a[tmp] = a[TIMEC];
   ++a[ACPAG];
+  if constexpr (CLS == 1 || CLS == 2) {
+    if (moves) {
+      const std::int32_t nkey = CLS == 1 ? 1 : la;
+      std::int32_t out = 0;
+      DSIKYX(IDTAB, IAREC, static_cast<std::int32_t>(w), IDFLD, nkey,
+             std::span<const std::int32_t>(VALUES, static_cast<std::size_t>(nkey)), false, out);
+      field = &IA(static_cast<std::int64_t>(locate(IAREC)) + io);
+    }
+  }
   if constexpr (!array) {
     if (write) std::memcpy(field, VALUES, sizeof(T));
     else if (!store) std::memcpy(VALUES, field, sizeof(T));
