@@ -76,20 +76,6 @@ std::vector<std::int64_t>& run_words(std::int64_t n) {
   return words;
 }
 
-// A mod M as slot_word takes it, without a division where both lie in 0..2^32-1 (the remainder from M's
-// 64-bit reciprocal, kept while M stays the same, is exact for every such A).
-std::int64_t slot_index(std::int64_t a, std::int64_t m) {
-  static std::int64_t divisor = 0;
-  static std::uint64_t reciprocal = 0;
-  if (a < 0 || m < 1 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
-  if (m != divisor) {
-    divisor = m;
-    reciprocal = UINT64_MAX / static_cast<std::uint64_t>(m) + 1;
-  }
-  const std::uint64_t fraction = reciprocal * static_cast<std::uint64_t>(a);
-  return static_cast<std::int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<std::uint64_t>(m)) >> 64);
-}
-
 }  // namespace
 
 namespace pool {
@@ -99,6 +85,8 @@ TransferCounts& transfer_counts() { return counts; }
 
 namespace detail {
 ExtendedWords extended_words;
+SlotDivisor slot_divisor;
+bool held_reads_on = true, held_writes_on = true;
 
 std::span<std::int64_t> stray_words() {
   assert(false && "words outside the buffer area");
@@ -152,19 +140,11 @@ std::int64_t held(std::int64_t P, std::int64_t u) {
   return s > 0 && address(s) == u && std::abs(owner(s)) == P ? s : 0;
 }
 
-bool& held_reads() {
-  static bool on = true;
-  return on;
-}
-
-namespace {
+namespace detail {
 
 // Most buffers looked at on the owner's chain for a block whose hashing slot counts several buffers.
 constexpr std::int64_t SHORT_WALK = 8;
 
-// The buffer of block U of owner INDX when its hashing slot (holding S) counts two or more buffers: the first
-// of the owner's chain with that address, as IBTS02's walk finds it, when it lies among the first few; 0
-// otherwise, and for a slot of -1 (IBTS02 puts the buffer found into it) or anything IBTS02 would report.
 std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u, std::int64_t s) {
   if (s > -2) return 0;
   const std::int64_t most = std::min(SHORT_WALK, d().AREA.NRBUF);
@@ -176,28 +156,10 @@ std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u, std::int64_t
   return 0;
 }
 
-// The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that is in a
-// buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it. The hashing slot is
-// found once: a slot holding another buffer means the block is not held (invariant 2), a count of several
-// leads to the short walk.
-std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
-  const DHSCOM& b = d();
-  const std::int64_t nwr = b.AREA.NWR, ix = b.AREA.IXHASH;
-  if (ix < 1 || nwr < 1 || a < 0 || nw < 1) return 0;
-  const std::int64_t e = place_in_block(a, nwr);
-  if (e + nw > nwr) return 0;
-  const std::int64_t m = word(ix + 1);  // hash_size()
-  if (m < 1) return 0;
-  const std::int64_t u = a - e;
-  const std::int64_t s = word(ix + 3 + slot_index(u + INDX, m));  // slot_word(INDX, u)
-  if (s > 0) {
-    const std::int64_t* const S = link_words(s);
-    return (S ? S[ADDRESS] : address(s)) == u && std::abs(S ? S[OWNER] : owner(s)) == INDX ? s : 0;
-  }
-  return found_on_short_walk(INDX, u, s);
+std::int64_t buffer_of_slot(std::int64_t INDX, std::int64_t u, std::int64_t s) {
+  return address(s) == u && std::abs(owner(s)) == INDX ? s : 0;
 }
 
-// note_reads word by word, for links that do not lie in one area.
 void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
   if (const std::int64_t first = fwd(INDX); first != n) {
     const std::int64_t b = back(n), f = fwd(n);
@@ -215,40 +177,7 @@ void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls) 
   b.IUSE += calls;
 }
 
-}  // namespace
-
-std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
-  return held_reads() ? buffer_of_range(INDX, a, nw) : 0;
-}
-
-void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
-  // First in its chain, as the IBTS02 hit of each read makes it (a buffer first already stays): taken out
-  // of its place and put in front of the first (not the head itself, since N is not first). The links of
-  // the five buffers concerned are reached through one check each where they allow it.
-  std::int64_t* const H = link_words(INDX);
-  std::int64_t* const N = link_words(n);
-  if (H && N) {
-    if (const std::int64_t first = H[FWD]; first != n) {
-      const std::int64_t b = N[BACK], f = N[FWD];
-      std::int64_t* const B = link_words(b);
-      std::int64_t* const F = link_words(f);
-      std::int64_t* const X = link_words(first);
-      if (!B || !F || !X) return note_reads_by_words(INDX, n, calls);
-      B[FWD] = f;
-      F[BACK] = b;
-      N[FWD] = first;
-      N[BACK] = INDX;
-      X[BACK] = n;
-      H[FWD] = n;
-    }
-    if (calls < 1) return;
-    DHSCOM& c = d();
-    N[LAST_USE] = c.IUSE + calls - 1;
-    c.IUSE += calls;
-    return;
-  }
-  note_reads_by_words(INDX, n, calls);
-}
+}  // namespace detail
 
 std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
   const std::int64_t n = held_block(INDX, a, nw);
@@ -263,20 +192,6 @@ bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t 
   if (held.empty()) return false;
   std::ranges::copy(held, out.begin());
   return true;
-}
-
-bool& held_writes() {
-  static bool on = true;
-  return on;
-}
-
-std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
-  const std::int64_t n = held_writes() ? buffer_of_range(INDX, a, nw) : 0;
-  if (n <= 0) return {};
-  note_reads(INDX, n, calls);  // the chain and stamps as the IBTS02 hit of each transfer leaves them
-  owner(n) = INDX;
-  length_word(INDX) = std::max(length_word(INDX), a + nw);
-  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, d().AREA.NWR)), static_cast<std::size_t>(nw));
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).

@@ -76,16 +76,18 @@ std::int64_t write_word(std::int64_t P, std::int64_t w, std::int64_t value) {
   return IBWT02(P, 1, std::span<const std::int64_t>(&value, 1), ip);
 }
 
-// The buffer that holds the block at CD-file address A (1-based), when it is in the pool.
+// The buffer that holds the block at CD-file address A (1-based), when it is in the pool: the slot's one
+// buffer, or for a slot counting several the first of array J's chain with that address.
 std::int64_t buffered_block(std::int64_t j, std::int64_t A) {
-  if (const std::int64_t n = held(cd.cd, A - 1); n > 0) return n;  // the slot's one buffer (no division)
-  const std::int64_t s = slot_word(cd.cd, A - 1);
-  if (s > 0) return address(s) == A - 1 && std::abs(owner(s)) == cd.cd ? s : 0;
+  const std::int64_t u = A - 1, m = hash_size();
+  if (u < 0 || m < 1) return 0;
+  const std::int64_t s = word(d().AREA.IXHASH + 3 + slot_index(u + cd.cd, m));  // slot_word(cd.cd, u)
+  if (s > 0) return address(s) == u && std::abs(owner(s)) == cd.cd ? s : 0;
   if (s == 0) return 0;
   const std::int64_t c = cd_chain(j);
   std::int64_t steps = 0;
   for (std::int64_t n = fwd(c); n != c && steps++ <= d().AREA.NRBUF; n = fwd(n))
-    if (address(n) == A - 1) return n;
+    if (address(n) == u) return n;
   return 0;
 }
 
@@ -435,15 +437,15 @@ bool write_held_block(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::s
   const std::int64_t a = known_address(IA, block);
   const std::int64_t n = a > 0 ? buffered_block(IA, a) : 0;
   if (n <= 0) return false;
-  const std::int64_t offset = IP - data(n)[0];
-  if (offset < 0 || offset + NW > per_block()) return false;  // a second block, or a header left to report
-  if (const std::int64_t c = cd_chain(IA); fwd(c) != n) {
-    unlink(n);
-    push_front(c, n);
-  }
-  std::copy_n(array.begin(), NW, data(n).begin() + 3 + offset);
-  owner(n) = cd.cd;
-  if (last_use(n) != b.IUSE) last_use(n) = ++b.IUSE;
+  std::int64_t* const N = link_words(n);
+  const std::span<std::int64_t> block_words = data(n);
+  if (!N || block_words.empty()) return false;
+  const std::int64_t offset = IP - block_words[0];
+  if (offset < 0 || offset + NW > pb) return false;  // a second block, or a header left to report
+  note_reads(cd_chain(IA), n, 0);  // first in its array's chain, as the block transfer's look-up leaves it
+  std::copy_n(array.begin(), NW, block_words.begin() + 3 + offset);
+  N[OWNER] = cd.cd;
+  if (N[LAST_USE] != b.IUSE) N[LAST_USE] = ++b.IUSE;
   IP += NW;
   written_length(IA) = std::max(written_length(IA), IP - 1);
   b.IDIRCD = READ;

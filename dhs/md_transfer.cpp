@@ -351,7 +351,7 @@ std::vector<std::int64_t>& scratch_words(std::size_t n) {
 // block transfers of half_transfer (a first half read and written, the whole words, a last half perhaps
 // read, then written) would leave it, and IPT moved past them. A half beside the written ones keeps its
 // word's value when the file holds that word, else it is zero. False, with nothing done, otherwise.
-bool held_half_write(std::int64_t P, std::int64_t& IPT, std::int64_t NW, std::span<const std::int32_t> values) {
+[[gnu::always_inline]] inline bool held_half_write(std::int64_t P, std::int64_t& IPT, std::int64_t NW, std::span<const std::int32_t> values) {
   const std::int64_t k1 = (IPT - 1) / 2 + 1, k2 = (IPT + NW - 2) / 2 + 1;
   const std::int64_t length = length_word(P);
   const bool first_half = IPT % 2 == 0;

@@ -11,7 +11,9 @@
 // Example: with NWR 1024 the first buffer at index 3000 holds data in words 3003 .. 4026.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 
@@ -115,27 +117,113 @@ std::int64_t extended_count();
 /// at once; 0 when no buffer does or the slot counts several. Nothing is changed.
 std::int64_t held(std::int64_t P, std::int64_t u);
 
+namespace detail {
+/// M's 64-bit reciprocal for slot_index(), kept while M stays the same (defined in buffer_pool.cpp).
+struct SlotDivisor {
+  std::int64_t m = 0;
+  std::uint64_t reciprocal = 0;
+};
+extern SlotDivisor slot_divisor;
+extern bool held_reads_on, held_writes_on;
+/// The rare ends of buffer_of_range and note_reads, out of line: the short walk of a slot counting several
+/// buffers, a slot's buffer outside one area, and links reached word by word.
+std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u, std::int64_t s);
+std::int64_t buffer_of_slot(std::int64_t INDX, std::int64_t u, std::int64_t s);
+void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls);
+}  // namespace detail
+
+/// A mod M as slot_word takes it, without a division where both lie in 0..2^32-1 (the remainder from M's
+/// 64-bit reciprocal is exact for every such A).
+inline std::int64_t slot_index(std::int64_t a, std::int64_t m) {
+  if (a < 0 || m < 1 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
+  detail::SlotDivisor& r = detail::slot_divisor;
+  if (m != r.m) {
+    r.m = m;
+    r.reciprocal = UINT64_MAX / static_cast<std::uint64_t>(m) + 1;
+  }
+  const std::uint64_t fraction = r.reciprocal * static_cast<std::uint64_t>(a);
+  return static_cast<std::int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<std::uint64_t>(m)) >> 64);
+}
+
+/// The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that is in
+/// a buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it. The hashing slot is
+/// found once: a slot holding another buffer means the block is not held (invariant 2), a count of several
+/// leads to a short walk of the owner's chain (the first of its first 8 buffers with that address, as
+/// IBTS02's walk finds it; 0 beyond them and for a slot of -1, which IBTS02 fills). Inline: the held reads
+/// and writes of every record go through here.
+[[gnu::always_inline]] inline std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
+  const BufferArea& A = dhscom().AREA;
+  const std::int64_t nwr = A.NWR, ix = A.IXHASH;
+  if (ix < 1 || nwr < 1 || a < 0 || nw < 1) return 0;
+  const std::int64_t e = place_in_block(a, nwr);
+  if (e + nw > nwr) return 0;
+  const std::int64_t m = word(ix + 1);  // hash_size()
+  if (m < 1) return 0;
+  const std::int64_t u = a - e;
+  const std::int64_t s = word(ix + 3 + slot_index(u + INDX, m));  // slot_word(INDX, u)
+  if (s <= 0) return detail::found_on_short_walk(INDX, u, s);
+  const std::int64_t* const S = link_words(s);
+  if (!S) return detail::buffer_of_slot(INDX, u, s);
+  return S[ADDRESS] == u && std::abs(S[OWNER]) == INDX ? s : 0;
+}
+
+/// The buffer that holds the NW words from 0-based word A of owner INDX in one block shown at once by the
+/// hashing table (0: none; nothing is changed). held_reads() switches it off, so that tests compare with
+/// the reads it stands for.
+inline bool& held_reads() { return detail::held_reads_on; }
+inline std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
+  return detail::held_reads_on ? buffer_of_range(INDX, a, nw) : 0;
+}
+
+/// The pool left as CALLS reads of buffer N of owner INDX through IBRD02 would leave it: N first in its
+/// chain, as the IBTS02 hit of each read makes it (a buffer first already stays; else taken out of its
+/// place and put in front of the first), and stamped CALLS times (it keeps the last stamp, the counter
+/// moves by CALLS). The links of the five buffers concerned are reached through one check each.
+[[gnu::always_inline]] inline void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
+  std::int64_t* const H = link_words(INDX);
+  std::int64_t* const N = link_words(n);
+  if (!H || !N) return detail::note_reads_by_words(INDX, n, calls);
+  if (const std::int64_t first = H[FWD]; first != n) {
+    const std::int64_t b = N[BACK], f = N[FWD];
+    std::int64_t* const B = link_words(b);
+    std::int64_t* const F = link_words(f);
+    std::int64_t* const X = link_words(first);
+    if (!B || !F || !X) return detail::note_reads_by_words(INDX, n, calls);
+    B[FWD] = f;
+    F[BACK] = b;
+    N[FWD] = first;
+    N[BACK] = INDX;
+    X[BACK] = n;
+    H[FWD] = n;
+  }
+  if (calls < 1) return;
+  DHSCOM& c = dhscom();
+  N[LAST_USE] = c.IUSE + calls - 1;
+  c.IUSE += calls;
+}
+
 /// Reads NW words from 0-based word A of owner INDX into OUT when they lie in one block whose buffer the
 /// hashing table shows at once, leaving the pool as CALLS reads of that block through IBRD02 would (the
-/// buffer first in its chain, stamped CALLS times); false, with nothing done, otherwise. held_reads()
-/// switches it off, so that tests compare with the reads it stands for.
+/// buffer first in its chain, stamped CALLS times); false, with nothing done, otherwise.
 bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out);
 /// The same, giving the NW words in the buffer instead of a copy (empty, with nothing done, otherwise).
 std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls);
-/// The two halves of read_held: the buffer that holds the NW words from 0-based word A of owner INDX in
-/// one block shown at once by the hashing table (0: none; nothing is changed), and the pool left as CALLS
-/// reads of buffer N through IBRD02 would leave it.
-std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw);
-void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls);
-bool& held_reads();
 
 /// The NW words from 0-based word A of owner INDX, to be written by the caller, when they lie in one
 /// block whose buffer the hashing table shows at once; the pool is left as CALLS transfers of that block
 /// through IBRD02/IBWT02 (at least one a write) would leave it: the buffer first in its chain, stamped
 /// CALLS times, changed, the file's length raised to A + NW. Empty, with nothing done, otherwise.
 /// held_writes() switches it off, so that tests compare with the transfers it stands for.
-std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls);
-bool& held_writes();
+inline bool& held_writes() { return detail::held_writes_on; }
+inline std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
+  const std::int64_t n = detail::held_writes_on ? buffer_of_range(INDX, a, nw) : 0;
+  if (n <= 0) return {};
+  note_reads(INDX, n, calls);  // the chain and stamps as the IBTS02 hit of each transfer leaves them
+  owner(n) = INDX;
+  std::int64_t& length = length_word(INDX);
+  length = std::max(length, a + nw);
+  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, dhscom().AREA.NWR)), static_cast<std::size_t>(nw));
+}
 
 /// Most blocks that one read-ahead or one combined write-back moves in a single transfer. run_limit() is
 /// the limit in force (RUN_BLOCKS; 1 moves block by block, as tests compare).

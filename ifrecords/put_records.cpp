@@ -424,6 +424,16 @@ struct Put {
           ed::fmt_i(d.at(IND, IFTAB), field) + ed::fmt_i(P, field) + ed::fmt_i(entry, field));
   }
 
+  // M values of 4 bytes from value DONE on written at P in one held write (dhs::write_held_halves): reals of
+  // 4 bytes keep their bits, so they are copied straight from the caller's array. False, with nothing
+  // done, where the write is not held, and for reals of 8 bytes (they are converted first).
+  bool held_bits(I8 file, I8& p, I8 done, I8 m) {
+    if constexpr (std::is_same_v<Real, float>)
+      return dhs::write_held_halves(
+          file, p, std::span<const std::int32_t>(reinterpret_cast<const std::int32_t*>(RDATA.data() + done), static_cast<std::size_t>(m)));
+    return false;
+  }
+
   void write_data(I8 at) {
     const I8 N = std::min<I8>(std::min<I8>(NWR, MAXW), static_cast<I8>(RDATA.size()));
     if (MAXW < NWR) IERR = kLongerThanBuffer;
@@ -436,12 +446,12 @@ struct Put {
         for (I8 k = 0; k < m; ++k)
           w[static_cast<std::size_t>(k)] = std::bit_cast<std::int64_t>(static_cast<double>(RDATA[static_cast<std::size_t>(done + k)]));
         dhs::MAWT02(file, p, m, std::span<const std::int64_t>(w.data(), static_cast<std::size_t>(m)));
-      } else {
+      } else if (!held_bits(file, p, done, m)) {
         std::array<std::int32_t, conversion_buffer> w;
         for (I8 k = 0; k < m; ++k)
           w[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(RDATA[static_cast<std::size_t>(done + k)]));
         const std::span<const std::int32_t> values(w.data(), static_cast<std::size_t>(m));
-        if (!dhs::write_held_halves(file, p, values)) dhs::MAWS02(file, p, m, values);
+        if (std::is_same_v<Real, float> || !dhs::write_held_halves(file, p, values)) dhs::MAWS02(file, p, m, values);
       }
       if (dhs_failed()) return fail(dhs_status(-kAddressableWrite));
     }
