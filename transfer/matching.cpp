@@ -40,6 +40,24 @@ KnownBox* known_box(I4 IHREF, I4 IEL) {
 }
 
 
+/// KDDMAT's matrix of an 8-node solid; with the indexes on, a success is kept for the rest of the matching,
+/// so that an element matched by many nodes reads its material once.
+void solid_elasticity(std::array<double, 36>& DMAT, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR) {
+  detail::SearchState& state = detail::search_state();
+  if (!state.indexes_on) {
+    KDDMAT(DMAT, IHREF, IELX, IEL, IELTYP, IERR);
+    return;
+  }
+  const std::uint64_t key = detail::pair_key(IHREF, IEL);
+  if (const auto hit = state.solid_elasticity.find(key); hit != state.solid_elasticity.end()) {
+    DMAT = hit->second;
+    IERR = 0;
+    return;
+  }
+  KDDMAT(DMAT, IHREF, IELX, IEL, IELTYP, IERR);
+  if (IERR == 0) state.solid_elasticity.emplace(key, DMAT);
+}
+
 /// One node-in-element search: the candidates come from the ELE walk or the node's bin.
 struct ElementSearch {
   ElementSearch(float tol, std::span<float> xyz, Match& m, const char* name, bool bins)
@@ -204,11 +222,13 @@ struct ElementSearch {
     std::array<double, 36> DMAT{};
     if (solid && D.IELTYP == 21) {
       callee = "KDDMAT";
-      KDDMAT(DMAT, IHREF, D.IELX, IEL, D.IELTYP, status);
+      solid_elasticity(DMAT, IHREF, D.IELX, IEL, D.IELTYP, status);
       if (status != 0) return true;
     }
     std::array<double, 27> rn{};
-    std::array<double, 972> rnmat{};
+    // Zero where the weights can lie: 3 x 3 blocks of up to 27 nodes for a solid, else 6 x 6 blocks.
+    std::array<double, 972> rnmat;
+    std::fill_n(rnmat.begin(), solid ? 9 * 27 : 972, 0.0);
     I4 nwdof = 1;
     const std::span<const double> ecc(D.ecc_local);
     if (solid) {
@@ -482,6 +502,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       if (step.status != 0) return;
     }
     const bool node = runenv::same_field(p.MATCH_MODE, "NODE"), element = runenv::same_field(p.MATCH_MODE, "ELEMENT");
+    Match M;  // value-initialised for each node (the element searches do it themselves)
     for (I4 rec = -1;;) {
       ds::DSADAD(lgc, 11, rec);
       if (rec == -1) return;
@@ -492,8 +513,8 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       n = 3;
       ds::DSXIA1(ds::JGET, lgc, rec, f[1], nod, 3, n);
       if (!node && !element) continue;
-      Match M;
       if (node) {
+        M = Match{};
         step.call("KDFNEL");
         KDFNEL(TOL, xyz, 27, M.IHREF, M.IELX, M.IEL, M.IELTYP, M.NN, M.RN, M.IENOD, M.TRAN, step.status);
       } else if (p.SKIP_BNDBOX || !p.BINSRCH_ON) {

@@ -264,6 +264,9 @@ struct SearchState {
   /// By (superelement, element): what a binned element's preparation decided.
   std::unordered_map<std::uint64_t, KnownBox> known_boxes;
   PreparedSolids prepared_solids;
+  /// By (superelement, element): the elasticity KDDMAT gave an 8-node solid (successes only). The records
+  /// it reads do not change while a matching runs.
+  std::unordered_map<std::uint64_t, std::array<double, 36>> solid_elasticity;
   WalkIndex walk_index;
   NodeIndex node_index;
   /// By (superelement, node): the GCOORD coordinates read so far.
@@ -274,6 +277,7 @@ struct SearchState {
   void reset_indexes() {
     known_boxes.clear();
     prepared_solids = PreparedSolids{};
+    solid_elasticity.clear();
     walk_index = WalkIndex{};
     node_index = NodeIndex{};
     selected = SelectedSet{};

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -66,6 +67,9 @@ TEST(NewtonStartFast, KeptCentreStepGivesThePlainWords) {
   minus_zero.x[0] = -0.0;
   elements.push_back({signed_zero, 1e-3});
   elements.push_back({minus_zero, 1e-3});
+  Nodes not_a_number = elements[1].first;  // damaged: a NaN coordinate
+  not_a_number.y[5] = std::numeric_limits<double>::quiet_NaN();
+  elements.push_back({not_a_number, 1e-3});
   std::vector<std::size_t> order;
   for (std::size_t e = 0; e < elements.size(); ++e) order.push_back(e);
   for (int k = 0; k < 200; ++k) order.push_back(std::uniform_int_distribution<std::size_t>(0, elements.size() - 1)(rng));

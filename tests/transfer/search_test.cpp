@@ -306,6 +306,15 @@ TEST(Matching, EveryModeOnOneModel) {
   EXPECT_EQ(nmatch, 0);
 }
 
+// The search box and a bin grid for tolerance TOL, both without error.
+void box_and_bins(float tol) {
+  I4 ierr = 9;
+  transfer::KDBNBX(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+  transfer::KDINI_BINSRCH(tol, ierr);
+  ASSERT_EQ(ierr, 0);
+}
+
 // Many nodes over a block of separate hexahedra (shared faces, gaps and overlaps of the grown boxes):
 // the bins with what they remember of each element, the walk through its index and the plain walk give
 // the same matches and weights, with and without the continued search.
@@ -358,6 +367,74 @@ TEST(Matching, IndexedAndPlainSearchesAgreeOnRandomNodes) {
   }
   transfer::use_search_indexes(true);
 }
+
+// Solids of three materials (isotropic, anisotropic, anisotropic turned by its system) met by many nodes in
+// random order: the elasticity kept per element gives the weights and listing of KDDMAT read each time.
+// Damaged: one element names a material in neither group, and the matching stops there the same way.
+void kept_elasticity_agrees(bool damaged) {
+  {
+    AppRun app;
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<Element> elements;
+    const float materials[3] = {1, 4, 5};
+    for (int k = 0; k < 2; ++k)
+      for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+          Element e = hexahedron(nodes, X0 + 10 * i, Y0 + 10 * j, 10 * k, 10);
+          const auto n = elements.size();
+          const float matno = damaged && n == 13 ? 9 : materials[n % 3];
+          e.reference = {13, float(n + 1), matno, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+          elements.push_back(e);
+        }
+    global_model(nodes, elements, [] {
+      F aniso{31, 4, 0, 4, 0.5f, 2, 0, 0, 1, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, 0, 0, 7};
+      put("MORSSOL", aniso);
+      aniso[1] = 5, aniso[30] = 0, aniso[4] = 0.25f;
+      put("MORSSOL", aniso);
+      put("BNTRCOS", F{11, 7, 0, 1, 0, -1, 0, 0, 0, 0, 1});
+    });
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> u(0.5, 29.5), v(0.5, 29.5), w(0.5, 19.5);
+    for (I4 n = 1; n <= 120; ++n) coupling_node({float(X0 + u(random)), float(Y0 + v(random)), float(w(random))}, n);
+    const float tol = 0.5f;
+    ASSERT_NO_FATAL_FAILURE(box_and_bins(tol));
+    I4 ierr = 9, nmatch = 0, nnomat = 0;
+    setup::kdparm().BINSRCH_ON = true;
+    struct Result {
+      I4 ierr, nmatch, nnomat;
+      std::vector<Matched> matched;
+      std::vector<std::string> listing;
+    };
+    std::vector<Result> results;
+    for (bool indexes : {true, false}) {
+      transfer::use_search_indexes(indexes);
+      reset_matches();
+      app.lines();
+      transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+      results.push_back({ierr, nmatch, nnomat, matches(), app.lines()});
+    }
+    EXPECT_EQ(results[0].ierr, damaged ? -1 : 0);
+    EXPECT_GT(results[0].nmatch, damaged ? 0 : 100);
+    EXPECT_EQ(results[1].ierr, results[0].ierr);
+    EXPECT_EQ(results[1].nmatch, results[0].nmatch);
+    EXPECT_EQ(results[1].nnomat, results[0].nnomat);
+    EXPECT_EQ(results[1].listing, results[0].listing);
+    for (std::size_t k = 0; k < results[0].matched.size(); ++k) {
+      EXPECT_EQ(results[1].matched[k].element, results[0].matched[k].element) << k;
+      EXPECT_EQ(results[1].matched[k].w, results[0].matched[k].w) << k;
+    }
+    const auto says = [&](const char* text) {
+      for (const std::string& l : results[0].listing)
+        if (l.find(text) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_EQ(says("Could not find material matrix for 8-noded solid element in"), damaged);
+    transfer::use_search_indexes(true);
+  }
+}
+
+TEST(Matching, KeptElasticityAgreesWithKDDMATEachTime) { kept_elasticity_agrees(false); }
+TEST(Matching, KeptElasticityAgreesWithKDDMATEachTimeOnADamagedModel) { kept_elasticity_agrees(true); }
 
 // More solids than the binned search keeps prepared, met by nodes in random order: elements are prepared
 // afresh after their slot was reused, and the matches equal those of the bins with every entry read.
@@ -549,11 +626,8 @@ TEST(Matching, ANonConvergedLocationIsJudgedWithAToleranceWiderThanAThird) {
   coupling_node({0.125f, 3, 0}, 2);
   // The element's box with the thickness is 3.425 x 3.425 x 0.8, size 4.9093: 1.5 x 1.41421 / 4.9093 = 0.432.
   const float tol = 1.5f;
+  ASSERT_NO_FATAL_FAILURE(box_and_bins(tol));
   I4 ierr = 9, nmatch = 0, nnomat = 0;
-  transfer::KDBNBX(tol, ierr);
-  ASSERT_EQ(ierr, 0);
-  transfer::KDINI_BINSRCH(tol, ierr);
-  ASSERT_EQ(ierr, 0);
   for (const auto& [cont, bins] : {std::pair{true, true}, std::pair{false, false}}) {
     setup::kdparm().CONT_SEARCH = cont;
     setup::kdparm().BINSRCH_ON = bins;
