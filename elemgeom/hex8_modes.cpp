@@ -51,7 +51,7 @@ struct NonZeros {
   std::size_t k[3];
   double v[3];
 };
-NonZeros b_nonzeros(const std::array<double, 3>& d, std::size_t dir) {
+constexpr NonZeros b_nonzeros(const std::array<double, 3>& d, std::size_t dir) {
   switch (dir) {
     case 0: return {{0, 3, 4}, {d[0], d[1], d[2]}};
     case 1: return {{1, 3, 5}, {d[1], d[0], d[2]}};
@@ -294,6 +294,22 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
   }
 }
 
+// OUT[m] += (b_nonzeros(D, DIR) . rows of EM) W for the ten lanes m: the sums condensed_a1 adds to a row of
+// K_ua, with the direction's nonzero rows fixed.
+template <std::size_t Dir>
+inline void add_row(const std::array<double, 3>& d, const double (&em)[6][10], double w, double* out) {
+  constexpr NonZeros rows = b_nonzeros({0, 0, 0}, Dir);
+  const NonZeros b = b_nonzeros(d, Dir);
+  const double *e0 = em[rows.k[0]], *e1 = em[rows.k[1]], *e2 = em[rows.k[2]];
+  for (std::size_t m = 0; m < 10; ++m) {
+    double v = 0;
+    v += b.v[0] * e0[m];
+    v += b.v[1] * e1[m];
+    v += b.v[2] * e2[m];
+    out[m] += v * w;
+  }
+}
+
 // A1 of LHEX31 (NIP 2, IOP 1, no SK) from the entries of KF that the condensation reads: K_ua (the mode
 // rows of the displacement columns, mirrored into A1's product) and the lower triangle of K_aa (the
 // Cholesky solve reads no other). Each is the sum, point by point, of the terms LHEX31 adds to it (its
@@ -344,23 +360,24 @@ bool condensed_a1(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Rea
             }
           }
         if (!(finite == 0)) return false;
-        for (std::size_t fr = 0; fr < 11; ++fr)
+        // K_ua: all ten lanes (the tenth a spare) in one fixed-length loop, the three directions of a
+        // function with their nonzero rows known.
+        for (std::size_t fr = 0; fr < 8; ++fr) {
+          add_row<0>(cd[fr], em, w, kua[3 * fr]);
+          add_row<1>(cd[fr], em, w, kua[3 * fr + 1]);
+          add_row<2>(cd[fr], em, w, kua[3 * fr + 2]);
+        }
+        for (std::size_t fr = 8; fr < 11; ++fr)
           for (std::size_t dr = 0; dr < 3; ++dr) {
             const NonZeros b = b_nonzeros(cd[fr], dr);
             const double *e0 = em[b.k[0]], *e1 = em[b.k[1]], *e2 = em[b.k[2]];
             const std::size_t r = 3 * fr + dr;
-            auto add = [&](double* out, std::size_t m) {
+            for (std::size_t m = r - 24; m < 9; ++m) {
               double v = 0;
               v += b.v[0] * e0[m];
               v += b.v[1] * e1[m];
               v += b.v[2] * e2[m];
-              out[m] += v * w;
-            };
-            if (fr < 8) {
-              // All ten lanes (the tenth a spare) in one fixed-length loop.
-              for (std::size_t m = 0; m < 10; ++m) add(kua[r], m);
-            } else {
-              for (std::size_t m = r - 24; m < 9; ++m) add(kaa_lower[r - 24], m);
+              kaa_lower[r - 24][m] += v * w;
             }
           }
       }

@@ -98,6 +98,12 @@ TEST(Hex8ModesFast, CachedWeightsAreThePlainWords) {
   Element negative = elements[4];
   for (double& v : negative.emat) v = -v;
   elements.push_back(negative);
+  // Damaged: a NaN in the material, and in a node coordinate.
+  Element nan_material = elements[5], nan_node = elements[6];
+  nan_material.emat[2 + 6 * 2] = std::numeric_limits<double>::quiet_NaN();
+  nan_node.n.z[6] = std::numeric_limits<double>::quiet_NaN();
+  elements.push_back(nan_material);
+  elements.push_back(nan_node);
   // Each element visited in turn, then revisited in random order, several points each: hits, misses and
   // slots taken over.
   std::vector<std::size_t> order;
