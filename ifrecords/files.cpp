@@ -144,13 +144,12 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
     if (!side.input) stop = true;
     return true;
   }
-  int found = 0, free_at = 0;
+  // The first slot holding the file; the first free slot only matters when none does.
+  int found = 0;
   const I8 unit = std::abs(static_cast<I8>(NUMBER));
-  for (int k = 1; k <= RFIL73::SLOTS && (found == 0 || free_at == 0); ++k) {
-    const FileSlot& s = at(k);
-    if (found == 0 && s.unit == unit && s.unit != 0 && type.in(s.type)) found = k;
-    if (free_at == 0 && slot_is_free(k)) free_at = k;
-  }
+  if (unit != 0)
+    for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
+      if (at(k).unit == unit && type.in(at(k).type)) found = k;
   if (found > 0) {
     if (NUMBER < 0) {
       if (!side.input) complete_temporary_tables({f.output_unit()}, false);
@@ -165,6 +164,9 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
       complete_temporary_tables({static_cast<I8>(NUMBER)}, true);
     return true;
   }
+  int free_at = 0;
+  for (int k = 1; k <= RFIL73::SLOTS && free_at == 0; ++k)
+    if (slot_is_free(k)) free_at = k;
   const bool file_type = is(type.view(), "FORMATTED") || is(type.view(), "UNFORMATTED") || is(type.view(), "TREMAL");
   // A release of a file that no slot holds leaves the table as it is.
   if (NUMBER < 0 && file_type) {
@@ -211,7 +213,35 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
   return true;
 }
 
+bool short_way = true;
+
+/// Direct-access file FILE (positive), which a slot holds, made both the current input and output: what
+/// assign does on either side for a file it finds, with the type word known. False, with nothing changed,
+/// when no slot holds it (then the general assignment takes a free slot or fails).
+bool assign_both_held(I4 FILE) {
+  RFIL73& f = rfil73();
+  static constexpr std::string_view kTremal = "TREMAL     ";
+  auto holds = [&](int k) {
+    const FileSlot& s = f.slot[static_cast<std::size_t>(k - 1)];
+    return s.unit == FILE && s.type == kTremal;
+  };
+  int found = 0;
+  for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
+    if (holds(k)) found = k;
+  if (found == 0) return false;
+  if (!(f.input > 0 && holds(f.input))) {
+    f.input = found;
+    if (f.output > 0 && holds(f.output)) complete_temporary_tables({static_cast<I8>(FILE)}, true);
+  }
+  if (f.output > 0 && holds(f.output)) return true;
+  if (f.output != found) complete_temporary_tables({f.output_unit()}, false);
+  f.output = found;
+  return true;
+}
+
 }  // namespace
+
+void set_assignment_short_way(bool on) { short_way = on; }
 
 void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, I4 IPSW, I4& IERR) {
   IERR = 0;
@@ -222,6 +252,8 @@ void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, 
     print("     SRES73, input : " + word11(INTYPE) + ed::fmt_i(IN, 8));
     print("     SRES73, output: " + word11(OUTTYPE) + ed::fmt_i(OUT, 8));
   }
+  // The transfer switches between its two results files before and after every record it writes.
+  if (short_way && IN == OUT && IN > 0 && INTYPE == "TREMAL" && OUTTYPE == "TREMAL" && assign_both_held(IN)) return;
   bool stop = false;
   if (!assign({true}, IN, INTYPE, IERR, stop)) return;
   const I4 input_status = IERR;

@@ -216,6 +216,10 @@ inline RFIL73& rfil73() { return the_rfil73 != nullptr ? *the_rfil73 : first_rfi
 /// (the first direct-access input has no result set), 7399 (no free slot). Temporary pointer tables are
 /// completed before the current output changes and when the current output becomes the input.
 void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, I4 IPSW, I4& IERR);
+/// Whether SRES73 makes a direct-access file that a slot holds both the current input and output in a few
+/// comparisons (on by default; off: both sides go through the general assignment; the same table,
+/// completions and status either way).
+void set_assignment_short_way(bool on);
 /// Opens direct-access results file IFILE (an MD-file of the toolkit's list) named PREFIX NAME EXT with
 /// STATUS ("OLD", "READ": current input, STATUS "RESULTS"; otherwise current output, STATUS as MAOP02
 /// returns it); "ERROR" when it cannot be opened.

@@ -128,7 +128,7 @@ struct Put {
       else dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
     } else if (d.at(IND, IFTAB) > 0) {
       if (write) dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
-      else dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
+      else if (dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0]) == 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
     }
     value = w[0];
     return !dhs_failed();

@@ -93,6 +93,19 @@ void add_weighted(float* v, const float* w, std::size_t stride, const float* u, 
   for (int j = 0; j < J; ++j) v[j] = s[j];
 }
 
+/// The first three rows of M (4 x 4, by columns) times V: each row's sum from 0 in the order of the
+/// columns, the fourth term included, as the general matrix product forms it.
+void times4(const std::array<float, 16>& M, const std::array<float, 4>& v, std::array<float, 4>& out) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    float s = 0.0f;
+    s += M[i] * v[0];
+    s += M[4 + i] * v[1];
+    s += M[8 + i] * v[2];
+    s += M[12 + i] * v[3];
+    out[i] = s;
+  }
+}
+
 /// Whether the float ranges A and B share no word.
 bool apart(std::span<const float> a, std::span<const float> b) {
   const auto a0 = reinterpret_cast<std::uintptr_t>(a.data()), b0 = reinterpret_cast<std::uintptr_t>(b.data());
@@ -296,10 +309,9 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
       ds::DSXIV1(ds::JGET, lgc, IADDR, fima, c.ima);
       ds::DSXIV1(ds::JGET, lgc, IADDR, fnwa, nwa);
       if (c.ima == 3 || c.ima == 6) {
-        std::array<float, 36 * 32> wm{};
         n = c.ima * c.ima * c.NN;
-        ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, wm, c.ima * c.ima * c.NN, n);
-        c.wm.assign(wm.begin(), wm.begin() + c.ima * c.ima * c.NN);
+        c.wm.assign(static_cast<std::size_t>(n), 0.0f);  // what the field does not hold stays 0
+        ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, c.wm, c.ima * c.ima * c.NN, n);
       } else {
         n = c.NN;
         ds::DSXRA1(ds::JGET, lgw, nwa, fnwe, c.ws, c.NN, n);
@@ -370,11 +382,15 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
       }
     }
     const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
+    const bool fixed = detail::search_state().fixed_sums;
     auto turn = [&](const std::array<float, 16>& M, std::size_t at) {
       if (at + 3 > VALUES.size()) return;
       const std::array<float, 4> v{VALUES[at], VALUES[at + 1], VALUES[at + 2], 0.0f};
       std::array<float, 4> out{};
-      iftoolkit::MTXMUL(M, v, out, 4, 4, 1);
+      if (fixed)
+        times4(M, v, out);
+      else
+        iftoolkit::MTXMUL(M, v, out, 4, 4, 1);
       std::copy_n(out.begin(), 3, VALUES.begin() + static_cast<std::ptrdiff_t>(at));
     };
     if (ndof >= 3) turn(T, 0);

@@ -259,7 +259,7 @@ struct SelectedSet {
 /// The state of the searches and the transfer between calls.
 struct SearchState {
   bool indexes_on = true;  // the switch itself (use_search_indexes) survives reset()
-  bool fixed_sums = true;  // KDCDIS sums 3 or 6 weighted components in fixed-length loops (survives reset())
+  bool fixed_sums = true;  // KDCDIS sums, KDGDIS turns, in fixed-length loops (survives reset())
   SelectedSet selected;
   /// By (superelement, element): what a binned element's preparation decided.
   std::unordered_map<std::uint64_t, KnownBox> known_boxes;

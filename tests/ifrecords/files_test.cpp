@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -234,6 +235,78 @@ TEST(ResultsFiles, SwitchingTheOutputAwayCompletesItsTemporaryTables) {
   }
   EXPECT_EQ(rdir73().words, before.words);
   EXPECT_EQ(rdir73().NGROUP, before.NGROUP);
+}
+
+// SRES73's short way for a direct-access file made both input and output leaves what the general
+// assignment leaves: random calls of every kind (the short way's own among them, padded type words, other
+// files, DEFAULT, CURRENT, releases, all slots taken) and temporary tables made on the current output
+// between them, on a table that is damaged now and then (a slot's type word NUL-padded or cut, a file held
+// by two slots, a current slot emptied). Every status, number, slot, directory word and line must agree.
+TEST(ResultsFiles, ShortWayForOneDirectAccessFileIsTheGeneralAssignment) {
+  struct Call { I4 in; const char* intype; I4 out; const char* outtype; };
+  const Call calls[] = {{3, "TREMAL", 3, "TREMAL"},          {2, "TREMAL", 2, "TREMAL"},
+                        {3, "TREMAL", 3, "TREMAL"},          {2, "TREMAL", 2, "TREMAL"},
+                        {3, "TREMAL     ", 3, "TREMAL"},     {3, "TREMAL", 2, "TREMAL"},
+                        {0, "DEFAULT", 3, "TREMAL"},         {2, "TREMAL", 0, "DEFAULT"},
+                        {31, "FORMATTED", 32, "UNFORMATTED"}, {33, "UNFORMATTED", 33, "UNFORMATTED"},
+                        {-2, "TREMAL", -2, "TREMAL"},        {-31, "FORMATTED", -32, "UNFORMATTED"},
+                        {0, "CURRENT", 0, "CURRENT"},         {0, "TREMAL", 0, "TREMAL"},
+                        {-3, "TREMAL", -3, "TREMAL"},        {4, "TREMAL", 4, "TREMAL"}};
+  const char* groups[] = {"GCOORD", "GNODE", "BNBCD", "BNDISPL", "GELMNT1", "RVNODDIS"};
+  struct Seen {
+    std::vector<I4> words;  // statuses, numbers, current slots, slot units and record sizes
+    std::vector<std::string> text;  // type words, look-ahead names, listing lines
+    std::vector<I8> directory;
+    bool operator==(const Seen&) const = default;
+  };
+  auto run = [&](bool short_way) {
+    dhs_test::Listing listing;
+    set_assignment_short_way(short_way);
+    Seen seen;
+    if (output_with_temporary_table(listing) <= 0) return seen;
+    std::mt19937 rng(7);
+    for (int step = 0; step < 400; ++step) {
+      const Call& c = calls[rng() % std::size(calls)];
+      const unsigned harm = rng() % 16;
+      RFIL73& f = rfil73();
+      FileSlot& victim = f.slot[rng() % RFIL73::SLOTS];
+      if (harm == 0) victim.type = std::string("TREMAL\0\0\0\0\0", 11);
+      if (harm == 1) victim.type = "TREMAL";
+      if (harm == 2 && f.input > 0) victim = f.slot[static_cast<std::size_t>(f.input - 1)];
+      if (harm == 3 && f.output > 0) f.slot[static_cast<std::size_t>(f.output - 1)] = FileSlot{};
+      if (harm == 4)  // all slots taken
+        for (int k = 0; k < RFIL73::SLOTS; ++k)
+          if (f.slot[static_cast<std::size_t>(k)].unit == 0) sres(40 + k, "FORMATTED", 0, "DEFAULT");
+      if (harm == 5)
+        for (FileSlot& s : f.slot)
+          if (s.unit >= 40) s = FileSlot{};
+      if (harm == 6 && f.output > 0 && f.slot[static_cast<std::size_t>(f.output - 1)].type == "TREMAL     ") {
+        I4 ierr = 0;
+        PTAB73(groups[rng() % std::size(groups)], std::array<I4, 3>{-1, 0, 0}, 21, ierr);
+        seen.words.push_back(ierr);
+      }
+      I4 in = c.in, out = c.out, ierr = -1;
+      SRES73(in, c.intype, out, c.outtype, static_cast<I4>(rng() % 3), ierr);
+      seen.words.insert(seen.words.end(), {ierr, in, out, f.input, f.output, f.print_switch});
+      for (const FileSlot& s : f.slot) {
+        seen.words.insert(seen.words.end(), {static_cast<I4>(s.unit), s.record_size});
+        seen.text.insert(seen.text.end(), {s.type, s.look_ahead});
+      }
+      seen.directory.push_back(rdir73().NGROUP);
+      seen.directory.insert(seen.directory.end(), rdir73().words.begin(), rdir73().words.end());
+    }
+    const std::vector<std::string> lines = listing.lines();
+    seen.text.insert(seen.text.end(), lines.begin(), lines.end());
+    I4 ierr = 0;
+    CLOS73(0, ierr);
+    set_assignment_short_way(true);
+    return seen;
+  };
+  const Seen general = run(false), short_way = run(true);
+  ASSERT_FALSE(general.words.empty());
+  EXPECT_EQ(short_way.words, general.words);
+  EXPECT_EQ(short_way.text, general.text);
+  EXPECT_TRUE(short_way.directory == general.directory);
 }
 
 }  // namespace

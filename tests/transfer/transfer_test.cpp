@@ -215,18 +215,20 @@ TEST(NodeDisplacements, KeptCouplingNodeGivesTheGeneralRoutinesResults) {
   EXPECT_EQ(statuses, (std::vector<I4>{-1, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1}));
 }
 
+/// Values that a fixed-length sum must treat as the general loop does: NaN, infinite, huge, tiny, signed zeros.
+const float kSpecials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+                           std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f, 1e-30f, -3e30f};
+
 // KDCDIS's weight blocks summed in fixed-length loops give the general loop's values: blocks of 3 and 6,
 // real and complex cases, every count of global DOFs, weights and values random, special (NaN, infinite,
 // huge, tiny, signed zeros) or cancelling; the node values come from the case's table.
 TEST(NodeDisplacements, FixedLengthWeightSumsAreTheGeneralLoopsWords) {
   AppRun app;
   std::mt19937_64 rng(5);
-  const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
-                            std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f, 1e-30f, -3e30f};
   auto value = [&] {
     const auto pick = rng() % 8;
-    if (pick == 0) return specials[rng() % std::size(specials)];
+    if (pick == 0) return kSpecials[rng() % std::size(kSpecials)];
     if (pick == 1) return std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
     return std::uniform_real_distribution<float>(-2, 2)(rng);
   };
@@ -267,6 +269,46 @@ TEST(NodeDisplacements, FixedLengthWeightSumsAreTheGeneralLoopsWords) {
   }
   state.case_values = {};
   EXPECT_TRUE(app.lines().empty());
+}
+
+// KDGDIS's turn into the local axes in fixed-length sums gives the general matrix product's words: random
+// transformations with special entries (NaN, infinite, huge, tiny, signed zeros), real and complex cases,
+// 3 and 6 DOFs, a mirrored matrix among them.
+TEST(NodeDisplacements, FixedLengthTurnIsTheMatrixProductsWords) {
+  AppRun app;
+  model();
+  std::mt19937_64 rng(11);
+  auto entry = [&] {
+    const auto pick = rng() % 6;
+    if (pick == 0) return kSpecials[rng() % std::size(kSpecials)];
+    return std::uniform_real_distribution<float>(-2, 2)(rng);
+  };
+  setup::kdparm().MIX_DOFS = true;  // 3-DOF nodes on the 6-DOF global nodes
+  auto& state = transfer::detail::search_state();
+  for (int round = 0; round < 60; ++round) {
+    std::array<float, 16> T{};
+    for (float& t : T) t = entry();
+    const I4 ndof = round % 2 ? 6 : 3, icplx = (round / 2) % 2;
+    const I4 rec = coupled({0, 0.5f, 0, 0.25f, 0.25f, 0, 0, 0}, ndof, T);
+    std::array<std::array<float, 12>, 2> got{};
+    std::array<I4, 2> ierr{};
+    for (int way = 0; way < 2; ++way) {
+      state.fixed_sums = way == 1;
+      state.case_values = {};
+      transfer::start_case(1, icplx ? 2 : 1, {}, 0);
+      I4 ndofg = 0, nd = 0, mask = 0;
+      transfer::KDGDIS(rec, icplx ? 2 : 1, {}, 0, icplx, 12, got[way], ndofg, nd, mask, ierr[way]);
+    }
+    state.fixed_sums = true;
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(ierr[0], 0);
+    EXPECT_EQ(ierr[1], ierr[0]);
+    for (std::size_t k = 0; k < 12; ++k)
+      if (!(std::isnan(got[0][k]) && std::isnan(got[1][k]))) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[1][k]), std::bit_cast<std::uint32_t>(got[0][k])) << "word " << k;
+      }
+  }
+  state.case_values = {};
 }
 
 // Values by node number: a dense index up to a bound that follows what is held, a hash beyond it; the
