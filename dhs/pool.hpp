@@ -133,9 +133,10 @@ void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls);
 }  // namespace detail
 
 /// A mod M as slot_word takes it, without a division where both lie in 0..2^32-1 (the remainder from M's
-/// 64-bit reciprocal is exact for every such A).
+/// 64-bit reciprocal is exact for every such A); 0 for a table size below 1, which holds no slot to divide by.
 inline std::int64_t slot_index(std::int64_t a, std::int64_t m) {
-  if (a < 0 || m < 1 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
+  if (m < 1) return 0;
+  if (a < 0 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
   detail::SlotDivisor& r = detail::slot_divisor;
   if (m != r.m) {
     r.m = m;
