@@ -508,35 +508,46 @@ struct SequentialGet {
     else record_fields<Real>(last_bytes, 8, 4, std::span<double>(v));
   }
 
+  std::string short_name{};  // the name of a head line under 8 characters, or of an unformatted record
+
   // One head-form line: a name field and four values. Returns the I/O status (IOS_EOF at the end); a
-  // value that does not read, or a record too short for its values, is a read error.
-  int head_line(std::string& name, std::array<double, 4>& v) {
+  // value that does not read, or a record too short for its values, is a read error. NAME is left as it
+  // was where nothing was read, else shows the name where it stands (valid until the next head line).
+  int head_line(std::string_view& name, std::array<double, 4>& v) {
     v = {};
-    if (formatted()) {
-      LineBuffers& lb = line_buffers();
-      // The call's first head line goes straight to its place (nothing there is valid yet); a later one
-      // keeps the one before until it has read.
-      const int ios = platform::recio::read_line(unit(), have_head ? *lb.read : *lb.head);
-      if (ios != 0) return ios;
-      if (have_head) std::swap(lb.read, lb.head);
-      have_head = true;
-      const std::string& l = *lb.head;
-      if (l.size() >= 8) copy_name(name, std::string_view(l).substr(0, 8));
-      else name = eight(l);
-      // End marks, width switches and the first lines of text records are written in 16 columns
-      // whatever the width (another writer's may have the file's width).
-      if (width() == 24 && name != "        " && (is_name(name, "IEND    ") || is_format_name(name) || is_text(name)) &&
-          read_fields<Real>(l, 16, std::span<double>(v)) == 0)
-        return 0;
-      // The usual line, four fields as the writer gives them, in one pass (its values fit any reals).
-      if (width() == 16 && ed::parse_pe16_fields(l, 8, v)) return 0;
-      return read_fields<Real>(l, width(), std::span<double>(v));
-    }
+    if (!formatted()) return head_record(name, v);
+    LineBuffers& lb = line_buffers();
+    // The call's first head line goes straight to its place (nothing there is valid yet); a later one
+    // keeps the one before until it has read.
+    const int ios = platform::recio::read_line(unit(), have_head ? *lb.read : *lb.head);
+    if (ios != 0) return ios;
+    if (have_head) std::swap(lb.read, lb.head);
+    have_head = true;
+    const std::string& l = *lb.head;
+    if (l.size() >= 8) name = std::string_view(l).substr(0, 8);
+    else name = short_name = eight(l);
+    // The usual line, four fields as the writer gives them, in one pass (its values fit any reals).
+    if (width() == 16 && ed::parse_pe16_fields(l, 8, v)) return 0;
+    return head_fields(l, name, v);
+  }
+  // The values of the head line L named NAME where they are not the usual four 16-column fields.
+  [[gnu::noinline]] int head_fields(const std::string& l, std::string_view name, std::array<double, 4>& v) const {
+    // End marks, width switches and the first lines of text records are written in 16 columns
+    // whatever the width (another writer's may have the file's width).
+    if (width() == 24 && name != "        " && (is_name(name, "IEND    ") || is_format_name(name) || is_text(name)) &&
+        read_fields<Real>(l, 16, std::span<double>(v)) == 0)
+      return 0;
+    return read_fields<Real>(l, width(), std::span<double>(v));
+  }
+  // head_line on an unformatted file: one record of the name and four values.
+  [[gnu::noinline]] int head_record(std::string_view& name, std::array<double, 4>& v) {
     std::vector<std::byte> b;
     const int ios = platform::recio::read_record(unit(), b);
     if (ios != 0) return ios;
     last_bytes = b;
-    if (!record_name(b, name)) return platform::recio::IOS_END_OF_RECORD;
+    const bool named = record_name(b, short_name);
+    name = short_name;
+    if (!named) return platform::recio::IOS_END_OF_RECORD;
     return record_fields<Real>(b, 8, width() == 24 ? 8 : 4, std::span<double>(v));
   }
   // Counted continuation values: formatted lines of four behind 8 blanks, or one unformatted record that
@@ -607,7 +618,8 @@ struct SequentialGet {
     slot.ahead4[3] = static_cast<float>(count);
   }
 
-  void run() {
+  // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame.
+  [[gnu::noinline]] void run() {
     for (int guard = 0; guard < 1000000; ++guard) {
       std::string name;
       std::array<double, 4> v{};
@@ -617,7 +629,9 @@ struct SequentialGet {
         else slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
       } else {
-        const int ios = head_line(name, v);
+        std::string_view head;
+        const int ios = head_line(head, v);
+        name = head;
         if (ios == platform::recio::IOS_EOF) {
           IERR = -kEndOfFile;
           print("     End of result file data.");
@@ -695,7 +709,7 @@ struct SequentialGet {
     return (ind != 0 && s == 0) || gt == 2 || gt == 3 || gt == 4;
   }
 
-  static bool is_text(const std::string& name) {
+  static bool is_text(std::string_view name) {
     if (is_name(name, "TEXT    ") || is_name(name, "DATE    ")) return true;
     I8 ind = 0;
     I4 nref = 0, gt = 0, s = 0;
@@ -831,7 +845,7 @@ struct SequentialGet {
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
       set(1, 5);
       NWR = 5;
-      std::string next(8, ' ');  // each line's name, read into it in place
+      std::string_view next;  // each line's name
       for (;;) {
         if (NWR + 4 > room()) {
           IERR = kLongerThanBuffer;
@@ -881,7 +895,7 @@ struct SequentialGet {
         return;
       }
       for (I8 k = 5; k <= n; k += 4) {
-        std::string next;
+        std::string_view next;
         std::array<double, 4> w{};
         const int ios = head_line(next, w);
         if (ios == platform::recio::IOS_EOF) {

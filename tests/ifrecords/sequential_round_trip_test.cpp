@@ -53,6 +53,14 @@ struct Got {
   F rec;
 };
 
+// TEXT written by hand to FILE and made the current formatted input on unit 32.
+void read_from(dhs_test::Listing& listing, const std::string& file, const std::string& text) {
+  keldar_test::write_file(listing.path() + "/" + file, text);
+  open_unit(listing, 32, file, false, false);
+  I4 in = 32, out = 0, ierr = 0;
+  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+}
+
 Got next(std::size_t room = 200) {
   Got g{std::string(8, ' '), 0, F(room, -1.0f)};
   I4 nwr = 0, maxw = static_cast<I4>(room);
@@ -174,12 +182,9 @@ TEST(SequentialRoundTrip, LegacyWallLoadRecordsAndFieldForms) {
   rfil73() = RFIL73{};
   // Written by hand as other programs write them: BNWALO with a = 1, b = 2 has 2 * (1 + 1) + 5 = 9 words;
   // a field without a decimal point, a three-digit exponent and a short line.
-  keldar_test::write_file(listing.path() + "/legacy.vif",
-                          "BNWALO    1.00000000E+00  2.00000000E+00  1.00000000E+00  2.00000000E+00\n"
-                          "                     150  1.00000000-100             3.0\n");
-  open_unit(listing, 32, "legacy.vif", false, false);
-  I4 in = 32, out = 0, ierr = 0;
-  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  read_from(listing, "legacy.vif",
+            "BNWALO    1.00000000E+00  2.00000000E+00  1.00000000E+00  2.00000000E+00\n"
+            "                     150  1.00000000-100             3.0\n");
   const Got g = next();
   EXPECT_EQ(g.name, "BNWALO  ");
   ASSERT_EQ(g.rec.size(), 9u);
@@ -244,15 +249,12 @@ TEST(SequentialRoundTrip, ANegativeFirstValueInTheCopyOfFourByteReals) {
   rfil73() = RFIL73{};
   // A line group (BNBCD, group type 2) whose first value is negative: GREC73_R delivers it as a record,
   // GREC73 takes it as a pointer-table definition.
-  keldar_test::write_file(listing.path() + "/neg.vif",
-                          "BNBCD    -2.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
-                          "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n");
-  open_unit(listing, 32, "neg.vif", false, false);
-  I4 in = 32, out = 0, ierr = 0;
-  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  read_from(listing, "neg.vif",
+            "BNBCD    -2.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n"
+            "IEND      0.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\n");
   std::string name(8, ' ');
   F rec(20);
-  I4 nwr = 0, maxw = 20;
+  I4 nwr = 0, maxw = 20, ierr = 0;
   GREC73_R(name, nwr, rec, maxw, ierr);
   EXPECT_EQ(name, "BNBCD   ");
   EXPECT_EQ(ierr, kNoTable);  // delivered: a predefined group without a table
@@ -270,19 +272,41 @@ TEST(SequentialRoundTrip, ANegativeFirstValueInTheCopyOfFourByteReals) {
 
 namespace {
 
+TEST(SequentialRoundTrip, LineGroupContinuationLinesOfAnyLength) {
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  // A type-2 group goes on over lines of a blank name field: an empty line and one of blanks alone read
+  // as four zeros; a short line with a name ends the group, its name blank-padded to 8 characters.
+  read_from(listing, "group.vif",
+            "BNBCD     7.00000000E+00  3.00000000E+00  1.50000000E+00  2.50000000E+00\n"
+            "          3.50000000E+00  4.50000000E+00  5.50000000E+00  6.50000000E+00\n"
+            "\n"
+            "     \n"
+            "                     1.0             2.0\n"
+            "AB\n"
+            "BNBCD     1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00\n");
+  const Got g = next();
+  EXPECT_EQ(g.name, "BNBCD   ");
+  EXPECT_EQ(g.rec, (F{21, 7, 3, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0}));
+  const Got short_name = next();  // the short line is the head of the next record
+  EXPECT_EQ(short_name.name, "AB      ");
+  const Got last = next();
+  EXPECT_EQ(last.name, "BNBCD   ");
+  EXPECT_EQ(last.rec, (F{5, 1, 2, 3, 4}));
+  platform::recio::close(32);
+}
+
 TEST(SequentialRoundTrip, EndMarks) {
   dhs_test::Listing listing;
   rdir73() = RDIR73{};
   rfil73() = RFIL73{};
-  keldar_test::write_file(listing.path() + "/ends.vif",
-                          "IEND                2.00            0.00            0.00            0.00\r\n"
-                          "IEND                4.00\r\n"
-                          "IEND                3.00\r\n"
-                          "                some line without a name\r\n"
-                          "ENDFILE \r\n");
-  open_unit(listing, 32, "ends.vif", false, false);
-  I4 in = 32, out = 0, ierr = 0;
-  SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+  read_from(listing, "ends.vif",
+            "IEND                2.00            0.00            0.00            0.00\r\n"
+            "IEND                4.00\r\n"
+            "IEND                3.00\r\n"
+            "                some line without a name\r\n"
+            "ENDFILE \r\n");
   EXPECT_EQ(next().ierr, kEndOfFile);
   EXPECT_EQ(next().ierr, kEndOfFile);
   const Got ordinary = next();  // IEND with another value is an ordinary record
