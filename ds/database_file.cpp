@@ -452,6 +452,30 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
 
 namespace {
 
+// What a directory slot of the block holds while the directory is open.
+struct SlotWords {
+  std::int32_t unit = 0, id = 0, dosta = 0, xxuni = 0, param = 0;
+  const std::string* text = nullptr;
+  std::int32_t cmdir = 0, dbdir = 0, szddt = 0, msdir = 0, last = 0;
+};
+
+// Takes directory slot d for a directory created or opened.
+void fill_slot(std::int32_t d, const SlotWords& s) {
+  ++CT(NODIR);
+  UNDIR(d) = s.unit;
+  IDDIRW(d) = s.id;
+  DOSTAW(d) = s.dosta;
+  XXUNIW(d) = s.xxuni;
+  PMDIR(d) = s.param;
+  runenv::PACKCH(block().subspan(static_cast<std::size_t>(TXDIR_at(d) - 1), 20), runenv::fit(*s.text, 80), 20);
+  CMDIR(d) = s.cmdir;
+  DBDIRW(d) = s.dbdir;
+  SZDDTW(d) = s.szddt;
+  MSDIRW(d) = s.msdir;
+  LSTRC(d) = s.last;
+  NEDIR(d) = 0;
+}
+
 // Whether each of the PAV disc addresses of a stored directory from index MAP is none or a record behind
 // the header of MXDIR slots outside the description's NREC records from DBDIR: a page read from one of
 // them is written back there.
@@ -493,28 +517,15 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
     std::int32_t first = 0, last = 0;
     if (DBUNI > 0) {
       const std::int32_t nrec = (szddt + pav - 1) / JLNFRC + 1;
-      DSIFAL(DBUNI, nrec, 1, first, IERR);
+      DSIFAL(DBUNI, nrec, 1, first, IERR);  // the file's other open directories take the new last record
       if (IERR != 0) {
         DSIPRL(pages, d, start);
         return;
       }
       last = first + nrec - 1;
     }
-    ++CT(NODIR);
-    UNDIR(d) = DBUNI;
-    IDDIRW(d) = IDDIR;
-    DOSTAW(d) = DOSTA;
-    XXUNIW(d) = XXUNI;
-    PMDIR(d) = PARAM;
-    runenv::PACKCH(block().subspan(static_cast<std::size_t>(TXDIR_at(d) - 1), 20), runenv::fit(TXDIR, 80), 20);
-    CMDIR(d) = start;
-    DBDIRW(d) = first;
-    SZDDTW(d) = szddt;
-    MSDIRW(d) = MSDIR;
-    LSTRC(d) = last;
-    for (std::int32_t e = 1; e <= CT(MCDIR); ++e)  // every slot of one file keeps the same last record
-      if (e != d && IDDIRW(e) != 0 && UNDIR(e) == DBUNI && DBUNI > 0) LSTRC(e) = last;
-    NEDIR(d) = 0;
+    fill_slot(d, {.unit = DBUNI, .id = IDDIR, .dosta = DOSTA, .xxuni = XXUNI, .param = PARAM, .text = &TXDIR,
+                  .cmdir = start, .dbdir = first, .szddt = szddt, .msdir = MSDIR, .last = last});
     std::fill(block().begin() + (start - 1), block().begin() + (start - 1 + szddt), 0);
     IA(start) = MXTAB;
     IA(start + 1) = MXFLD;
@@ -568,19 +579,8 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
     return fail(IERR, -13, "DSDIRO", {-1}, file);
   }
   for (std::int32_t vp = 0; vp < pav; ++vp) IA(start + szddt + pav + vp) = JNONE;
-  ++CT(NODIR);
-  UNDIR(d) = DBUNI;
-  IDDIRW(d) = IDDIR;
-  DOSTAW(d) = DOSTA;
-  XXUNIW(d) = XXUNI;
-  PMDIR(d) = PARAM;
-  runenv::PACKCH(block().subspan(static_cast<std::size_t>(TXDIR_at(d) - 1), 20), runenv::fit(TXDIR, 80), 20);
-  CMDIR(d) = start;
-  DBDIRW(d) = dbdir;
-  SZDDTW(d) = szddt;
-  MSDIRW(d) = msdir;
-  LSTRC(d) = last;
-  NEDIR(d) = 0;
+  fill_slot(d, {.unit = DBUNI, .id = IDDIR, .dosta = DOSTA, .xxuni = XXUNI, .param = PARAM, .text = &TXDIR,
+                .cmdir = start, .dbdir = dbdir, .szddt = szddt, .msdir = msdir, .last = last});
   DSIDCU(d);
   stamp_time(start + 25);
   if ((IERR = write_words(DBUNI, dbdir, start, 30)) != 0) return fail(IERR, -14, "DSDIRO", {IERR}, file);
