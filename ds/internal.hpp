@@ -151,27 +151,23 @@ inline void stamp_page(std::int32_t p, bool changed) {
   assert(page_words_consistent(p));
 }
 
+/// DSPAGE's refusals, at check level 3 and above fatal: the page of IADDR not in the block (-40), else a MODE
+/// outside 41..45 (-27).
+void page_use_refused(std::int32_t MODE, std::int32_t IADDR);
+
 /// DSPAGE: fixes (41), unfixes (42), unfixes changed (43), marks changed (44) or stamps (45) the first page
-/// of the area at IADDR, which must be in the block (reported at check level 3 and above, -40); any other
-/// MODE is -27 there. Inline: every DS routine tells the cache how it used an area.
+/// of the area at IADDR, which must be in the block. Inline: every DS routine tells the cache how it used
+/// an area.
 inline void DSPAGE(std::int32_t MODE, std::int32_t IADDR) {
   const std::int32_t entry = map_entry(IADDR);
-  if (entry == JNONE) {
-    // Not in the block: never used as an index. At check level 3 and above it is reported as fatal.
-    const std::int32_t d = CT(CCDIR);
-    if (CT(ICHCK) >= 3) fatal(-40, "DSPAGE", {IADDR, d >= 1 && valid_address(d, IADDR) ? IADDR / 8 / JLNPAG : -1});
+  if (entry == JNONE || MODE < 41 || MODE > 45) [[unlikely]] return page_use_refused(MODE, IADDR);
+  const std::int32_t p = entry / JLNPAG;
+  if (MODE == 41) {
+    ++FXPAG(p);
     return;
   }
-  const std::int32_t p = entry / JLNPAG;
-  switch (MODE) {
-    case 41: ++FXPAG(p); break;
-    case 42: --FXPAG(p); stamp_page(p, false); break;
-    case 43: --FXPAG(p); stamp_page(p, true); break;
-    case 44: stamp_page(p, true); break;
-    case 45: stamp_page(p, false); break;
-    default:
-      if (CT(ICHCK) >= 3) fatal(-27, "DSPAGE", {MODE});
-  }
+  if (MODE == 42 || MODE == 43) --FXPAG(p);
+  stamp_page(p, MODE == 43 || MODE == 44);
 }
 
 /// The DSCOMN index of the record or area at address X of the current directory (paged in); a failed

@@ -136,8 +136,6 @@ EntryRope::~EntryRope() = default;
 EntryRope::EntryRope(EntryRope&&) noexcept = default;
 EntryRope& EntryRope::operator=(EntryRope&&) noexcept = default;
 
-std::int32_t EntryRope::size() const { return root_ ? root_->count : 0; }
-
 const std::int32_t* EntryRope::find_leaf(std::int32_t i) const {
   assert(i >= 0 && i < size());
   const Node* n = root_.get();
@@ -170,6 +168,7 @@ void EntryRope::insert(std::int32_t i, std::span<const std::int32_t> e) {
     root->total();
     root_ = std::move(root);
   }
+  ++size_;
 }
 
 void EntryRope::assign(std::int32_t i, std::span<const std::int32_t> e) {
@@ -183,9 +182,10 @@ void EntryRope::erase(std::int32_t i, std::span<std::int32_t> out) {
   root_->erase(i, out.data(), width_);
   while (root_ && !root_->leaf && root_->kids.size() == 1) root_ = std::move(root_->kids.front());
   if (root_ && root_->count == 0) root_.reset();
+  --size_;
 }
 
-bool EntryRope::consistent() const { return !root_ || root_->consistent(width_); }
+bool EntryRope::consistent() const { return root_ ? root_->count == size_ && root_->consistent(width_) : size_ == 0; }
 
 KeyMirrors::Index* KeyMirrors::find(std::int32_t dir, std::int32_t field, bool dollar) {
   for (const std::unique_ptr<Index>& x : held)

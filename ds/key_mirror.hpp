@@ -41,7 +41,7 @@ class EntryRope {
   EntryRope(EntryRope&&) noexcept;
   EntryRope& operator=(EntryRope&&) noexcept;
 
-  std::int32_t size() const;
+  std::int32_t size() const { return size_; }
   std::int32_t width() const { return static_cast<std::int32_t>(width_); }
   /// Element i (0-based, below size()): its `width` words.
   const std::int32_t* at(std::int32_t i) const {
@@ -67,6 +67,7 @@ class EntryRope {
   // Makes leaf N, whose first element is element FIRST, the leaf found last.
   void remember_leaf(const Node* n, std::int32_t first) const;
   std::size_t width_;
+  std::int32_t size_ = 0;  // the elements held
   std::unique_ptr<Node> root_;
   // The leaf found or inserted into last: its elements first .. end - 1 (none: first == end), their words.
   mutable std::int32_t last_first_ = 0, last_end_ = 0;

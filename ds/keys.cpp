@@ -32,13 +32,20 @@ std::int64_t capacity(std::int32_t lb, std::int32_t levels) {
 
 bool is_dollar(std::int32_t jksign) { return jksign == JDOLLAR; }
 
-// The key field F's view: its key table, block length, kind, key words and where the key lies.
+// The key field F's view: its key table, block length, kind, key words and where the key lies (all 0, as
+// IA reads words outside the block, when its entry does not lie in the block).
 struct KeyField {
-  std::int32_t f, kt, lb, kind, words, offset;
-  explicit KeyField(std::int32_t fld)
-      : f(fld), kt(FLD(fld, fw::IKTAB)), lb(FLD(fld, fw::LBLCK)), kind(FLD(fld, fw::KDFLD)),
-        words(kind == 105 || kind == 112 ? 1 : kind == 127 ? (FLD(fld, fw::LSFLD) - 1) / 4 + 1 : FLD(fld, fw::LAFLD)),
-        offset(FLD(fld, fw::IOFLD)) {}
+  std::int32_t f, kt = 0, lb = 0, kind = 0, words = 0, offset = 0;
+  explicit KeyField(std::int32_t fld) : f(fld) {
+    const std::int64_t at = CT(OFFLD) + 31LL * fld - 1;  // w[k] below is IA(at + k), word k of the entry
+    if (!dscomn().holds(at + fw::KDFLD) || !dscomn().holds(at + fw::LBLCK)) return;
+    const std::int32_t* w = dscomn().first + (at - 1);
+    kt = w[fw::IKTAB];
+    lb = w[fw::LBLCK];
+    kind = w[fw::KDFLD];
+    words = kind == 105 || kind == 112 ? 1 : kind == 127 ? (w[fw::LSFLD] - 1) / 4 + 1 : w[fw::LAFLD];
+    offset = w[fw::IOFLD];
+  }
   std::int32_t& root(bool dollar) const { return RCA(kt, dollar ? aw::IATB2 : aw::IATBL); }
   std::int32_t& levels() const { return RCA(kt, aw::NLEVL); }
 };
@@ -333,8 +340,10 @@ void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::in
 namespace {
 
 // DSIKYM for the key field KF in one order, M its held index (or null); returns the index as held after the
-// move (a move across leaves holds it).
-KeyMirrors::Index* move_entry(const KeyField& kf, bool dollar, KeyMirrors::Index* m, std::int32_t FROM, std::int32_t TO) {
+// move (a move across leaves holds it). A held element moved takes the key words KEY on its way (DSIKYX's
+// new value, which its caller then writes into the record).
+KeyMirrors::Index* move_entry(const KeyField& kf, bool dollar, KeyMirrors::Index* m, std::int32_t FROM, std::int32_t TO,
+                              std::span<const std::int32_t> key = {}) {
   if (FROM == TO) return m;
   if (m == nullptr) {
     const Leaf leaf = leaf_of(kf, dollar, FROM);
@@ -358,6 +367,7 @@ KeyMirrors::Index* move_entry(const KeyField& kf, bool dollar, KeyMirrors::Index
   std::vector<std::int32_t>& element = key_mirrors().element;
   element.resize(static_cast<std::size_t>(m->entries.width()));
   m->entries.erase(FROM - 1, element);
+  std::copy(key.begin(), key.end(), element.begin() + 1);
   m->entries.insert(TO - 1, element);
   note_move(*m, FROM, TO);
   return m;
@@ -480,12 +490,13 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
   KeyMirrors::Index* m[2] = {held(kf, false), held(kf, true)};  // by order, '$' second
-  std::int32_t moved_to[2] = {0, 0};                             // the record's new position in each order
   for (const KeyMirrors::Index* x : m) {
     if (x != nullptr && x->entries.size() != norec) return fatal(-2, "DSIKYX", {});
   }
   DSPAGE(41, IAREC);
   std::vector<std::int32_t>& old = key_mirrors().old_key;
+  const std::span<const std::int32_t> taken =
+      NEWKEY.first(static_cast<std::size_t>(std::max(std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())}), 0)));
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
     if (!order_ok(kf, dollar)) continue;
@@ -506,19 +517,16 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
     }
     if (other != -1) ++o;  // after the last equal key
     if (t < o) --o;
-    m[dollar] = move_entry(kf, dollar, m[dollar], t, o);
-    moved_to[dollar] = o;
-  }
-  // The caller writes the new value into the record next: the held copies take it now.
-  std::vector<std::int32_t>& element = key_mirrors().element;
-  for (bool dollar : {false, true}) {
-    if (m[dollar] == nullptr || moved_to[dollar] < 1) continue;
-    EntryRope& rope = m[dollar]->entries;
-    const std::int32_t i = moved_to[dollar] - 1;
-    element.assign(rope.at(i), rope.at(i) + rope.width());
-    const std::int32_t n = std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())});
-    std::copy_n(NEWKEY.begin(), std::max(n, 0), element.begin() + 1);
-    rope.assign(i, element);
+    // The caller writes the new value into the record next: a held copy takes it now, on its way when the
+    // record moves in the rope.
+    m[dollar] = move_entry(kf, dollar, m[dollar], t, o, taken);
+    if (m[dollar] != nullptr && t == o) {
+      std::vector<std::int32_t>& element = key_mirrors().element;
+      EntryRope& rope = m[dollar]->entries;
+      element.assign(rope.at(o - 1), rope.at(o - 1) + rope.width());
+      std::copy(taken.begin(), taken.end(), element.begin() + 1);
+      rope.assign(o - 1, element);
+    }
   }
   DSPAGE(43, IAREC);
 }

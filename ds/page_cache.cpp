@@ -253,6 +253,14 @@ void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART) {
   }
 }
 
+void page_use_refused(std::int32_t MODE, std::int32_t IADDR) {
+  if (CT(ICHCK) < 3) return;  // never used as an index below
+  const std::int32_t d = CT(CCDIR);
+  const bool valid = d >= 1 && valid_address(d, IADDR);
+  if (map_entry(IADDR) == JNONE) return fatal(-40, "DSPAGE", {IADDR, valid ? IADDR / 8 / JLNPAG : -1});
+  fatal(-27, "DSPAGE", {MODE});
+}
+
 bool page_cache_consistent() {
   const std::int32_t P = CT(MXPAG);
   std::int32_t used = 0;
