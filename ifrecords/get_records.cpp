@@ -618,9 +618,10 @@ struct SequentialGet {
     slot.ahead4[3] = static_cast<float>(count);
   }
 
-  // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame.
+  // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame. Every
+  // pass takes the look-ahead or reads a line, so control lines are bounded by the file alone.
   [[gnu::noinline]] void run() {
-    for (int guard = 0; guard < 1000000; ++guard) {
+    for (;;) {
       std::string name;
       std::array<double, 4> v{};
       if (!blank_name(slot.look_ahead)) {
