@@ -562,7 +562,7 @@ struct TableCreate {
     std::int32_t number = 0, st = 0;
     iftoolkit::UNTGET("PTAB73", name, number, st);
     for (int tries = 0; st != 0 && tries < iftoolkit::ScratchArrayTable::kEntries; ++tries) {
-      std::string found = "POINTER TABLE";
+      std::string found = runenv::fit("POINTER TABLE", 50);  // the whole stored name comes back in it
       std::int32_t holder = 0, fs = 0;
       iftoolkit::UNTFND("PTAB73", found, holder, fs);
       if (fs != 0) break;
