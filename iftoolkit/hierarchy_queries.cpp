@@ -248,6 +248,7 @@ std::string superelement_row(I4 I, I4 T, I4 X, I4 INDEX, I4 PARENT, std::string_
     ifrecords::CSEL73(first, st);
     if (st != 0) {
       detail::say(std::string(LABEL) + " = $$$$$$ ", st, 0);
+      runenv::MSGPUT("The first result set of the current results file could not be selected again.");
       runenv::MSGSYS(ROUTINE);
     }
   } else {

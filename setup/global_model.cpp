@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ds/ds.hpp"
@@ -13,6 +14,7 @@
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
+#include "runenv/files.hpp"
 #include "runenv/message.hpp"
 #include "runenv/text.hpp"
 #include "setup/run_parameters.hpp"
@@ -96,6 +98,8 @@ struct SupFields {
   }
 };
 
+GlobalModel global;
+
 /// The scope's warning box for a pair that names no superelement of the global model.
 void pair_not_found(const char* verb, I4 type, I4 index) {
   const std::vector<std::string> labels{"Type no. of Global Super-element......:", "Index no. of Global Super-element.....:"};
@@ -105,6 +109,20 @@ void pair_not_found(const char* verb, I4 type, I4 index) {
 }
 
 }  // namespace
+
+GlobalModel& global_model() { return global; }
+
+void stop_on_global_record(std::string_view routine, std::string_view record, I4 ref, I4 status) {
+  runenv::MSGPUT("Record $$$$$$$$ $$$$$$$ of the global results file could not be read:");
+  runenv::MSGSTR(record);
+  runenv::MSGINT(ref);
+  runenv::MSGPUT(global.file.empty() ? std::string("(its name is not known)") : global.file);
+  std::string text(60, ' ');
+  if (status <= -7300 || status >= 7300) ifrecords::EMSG73(status, text);
+  runenv::MSGPUT("Status $$$$$$$ " + std::string(runenv::trimmed(text)));
+  runenv::MSGINT(status);
+  runenv::MSGSYS(routine);
+}
 
 void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4& IERR) {
   StepFrame step("KDCSET", "element elasticity");
@@ -116,6 +134,9 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     if (step.status != 0) return;
     step.call("OPEN73");
     std::string word = "READ    ";  // only read: opened read-only, so nothing is written to it
+    std::string full(512, ' ');
+    runenv::FILNAM(PREFIX, NAME, EXT, full);
+    global.file = runenv::trimmed(full);
     ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
     if (word.substr(0, 7) != "RESULTS") {
       step.status = -1;
@@ -138,7 +159,7 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
       n = 1;
       list[0] = first;
     }
-    one_global_sup() = n == 1;
+    global.ONE_GLOBAL_SUP = n == 1;
     const std::span<I4> listed(list.data(), list.size());
     step.call("KDCSUP");
     KDCSUP(n, listed.first(static_cast<std::size_t>(n)), step.status);
@@ -313,7 +334,7 @@ void KDLST(I4 IPRINT, I4& IERR) {
       runenv::MSGPUT("GRES73 : IERR = $$$$$$ ");
       runenv::MSGINT(st);
       runenv::MSGUSE(0);
-      runenv::MSGSYS("KDLST");
+      stop_on_global_record("KDLST", "HIERARCH", s.ref, st);
     }
     if (index == 0) index = s.index;
     if (j % 22 == 0)

@@ -201,7 +201,7 @@ void RESNAM(I4 IRUN, I4 IRES, I4 ITYP, std::string& NAME, std::string& TEXT, I4&
   if (named) {
     runenv::assign_field(NAME, runenv::trimmed(tname));
   } else if (s == 0 || s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
-    if (one_global_sup()) {
+    if (global_model().ONE_GLOBAL_SUP) {
       s = text_record("TDLOAD", IRES, tname, line);
       if (s == 0) {
         if (!runenv::trimmed(tname).empty()) runenv::assign_field(NAME, runenv::trimmed(tname));
@@ -243,7 +243,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     const std::array<I4, 3> ref{IRES, 0, 0};
     I4 nwr = 0;
     ifrecords::GRES73("RDRESREF", nwr, ref, 1, RBUF, lbuf, s);
-    if (s != 0 && s != ifrecords::kLongerThanBuffer) runenv::MSGSYS("PWCRES");
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) stop_on_global_record("PWCRES", "RDRESREF", IRES, s);
     const I4 run = word(RBUF, 3), load_case = word(RBUF, 4), cplx = word(RBUF, 6);
     I4 type = word(RBUF, 5), nbasic = 0;
     struct Basic { std::string name; float factor, phase; };

@@ -6,6 +6,7 @@
 #include <span>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup/run_parameters.hpp"
@@ -19,8 +20,16 @@ SuperelementList& kdsupl();
 /// HIERARCH and GELMNT1 reads of the global set-up.
 std::array<float, 10000>& kdrbuf();
 std::array<float, 1000>& kdhbuf();
-/// ONE_GLOBAL_SUP: the global model has exactly one first-level superelement.
-bool& one_global_sup();
+/// The global model as its set-up (KDCSET) found it. Rule: filled by KDCSET, read by the result-case names
+/// (RESNAM) and by the stops that name the file.
+struct GlobalModel {
+  bool ONE_GLOBAL_SUP = false;  // the global model has exactly one first-level superelement
+  std::string file;             // the global results file's full name
+};
+GlobalModel& global_model();
+/// Stops the run as ROUTINE (MSGSYS, exit code 1) with the lines that say which record of the global
+/// results file could not be read (RECORD with reference REF) and the record library's STATUS.
+void stop_on_global_record(std::string_view routine, std::string_view record, std::int32_t ref, std::int32_t status);
 
 /// The sub-model hierarchy arrays, entry i describing first-level superelement KDSUPL(i): its reference,
 /// type, index, the reference of the first-level superelement of its type with index 1 (its own when

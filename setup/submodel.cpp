@@ -28,7 +28,6 @@ namespace {
 SuperelementList superelements{};
 std::array<float, 10000> record_buffer{};
 std::array<float, 1000> hierarchy_buffer{};
-bool one_global = false;
 SubmodelHierarchy hierarchy;
 
 I4 word(std::span<const float> rec, int k) {
@@ -81,7 +80,6 @@ void passed_over(I4 ref, I4 status) {
 SuperelementList& kdsupl() { return superelements; }
 std::array<float, 10000>& kdrbuf() { return record_buffer; }
 std::array<float, 1000>& kdhbuf() { return hierarchy_buffer; }
-bool& one_global_sup() { return one_global; }
 SubmodelHierarchy& sub_hierarchy() { return hierarchy; }
 
 void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4& NCOUPL,

@@ -142,7 +142,7 @@ TEST(GlobalModel, SuperelementsNumberedTaggedAndListed) {
   EXPECT_EQ(rows[2].text, "* Superelement is not retracked");
   EXPECT_EQ(rows[3].index, 1);
   for (const Sup& s : rows) EXPECT_EQ(s.tag, 1) << s.hie;  // scope ALL
-  EXPECT_FALSE(setup::one_global_sup());
+  EXPECT_FALSE(setup::global_model().ONE_GLOBAL_SUP);
 
   I4 ierr = 9;
   setup::KDLST(6, ierr);
@@ -230,7 +230,7 @@ TEST(GlobalModel, ResultCaseNamesAndCombinations) {
   AppRun app;
   global_file({{3, 1, true}}, true);
   ASSERT_EQ(set_up(), 0);
-  EXPECT_TRUE(setup::one_global_sup());
+  EXPECT_TRUE(setup::global_model().ONE_GLOBAL_SUP);
   const std::vector<std::string> said = app.lines();
   EXPECT_TRUE(any_line(said, "Resultcase     18, run   1 ignored"));
   EXPECT_TRUE(any_line(said, "Combination data not found"));
@@ -302,6 +302,28 @@ TEST(GlobalModel, FileWithoutHierarchyIsOneSuperelement) {
   EXPECT_EQ(rows[0].tag, 1);
   EXPECT_EQ(setup_test::records("ELE").size(), 2u);
   EXPECT_EQ(setup_test::records("RES").size(), 1u);
+}
+
+// A result case description that cannot be read (here: record 2 of three is missing) stops the run with
+// exit code 1; the stop names the record and the file, in the listing and on standard error.
+TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
+  EXPECT_EXIT(
+      {
+        AppRun app;
+        std::string word = "NEW     ";
+        ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+        put("IDENT", F{5, 1, 6, 0, 0});
+        elements(1, 10);
+        put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+        put("RDRESREF", F{6, 3, 1, 3, 0, 0});
+        close_set(1);
+        I4 ierr = 0;
+        ifrecords::CLOS73(0, ierr);
+        set_up();
+      },
+      testing::ExitedWithCode(1),
+      "^Error: [*]{5} SYSTEM ERROR IN ROUTINE: PWCRES [*]{5} Record RDRESREF +2 of the global results file could "
+      "not be read: R1[.]VIN Status +7306 [A-Za-z]");
 }
 
 }  // namespace
