@@ -24,45 +24,13 @@
 namespace setup {
 
 using I4 = std::int32_t;
+using iftoolkit::detail::select_set;
 
 namespace {
 
 constexpr int kMostGlobal = 5000;  // first-level superelements of the global model listed
 
-I4 select_set(I4 ref) {
-  I4 s = 0;
-  ifrecords::CSEL73(ref, s);
-  return s;
-}
 
-I4 word(std::span<const float> rec, int k) {
-  I4 v = 0;
-  iftoolkit::detail::record_int(rec, k, v);
-  return v;
-}
-
-/// Type, index and parent of global superelement REF from its HIERARCH record into KDHBUF; a file without
-/// hierarchy is one superelement, its type from IDENT. The read status.
-I4 hierarchy_of(I4 ref, I4& type, I4& index, I4& parent) {
-  std::span<float> buf(kdhbuf());
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73("HIERARCH", nwr, iref, 1, buf, 1000, s);
-  if (s == ifrecords::kNoTable) {
-    const std::array<I4, 3> one{1, 0, 0};
-    ifrecords::GRES73("IDENT", nwr, one, 1, buf, 1000, s);
-    if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
-    type = word(buf, 3);
-    index = 1;
-    parent = 1;
-    return 0;
-  }
-  if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
-  type = word(buf, 3);
-  index = word(buf, 4);
-  parent = word(buf, 7);
-  return 0;
-}
 
 I4 count_of(std::string_view group) {
   I4 n = 0, nref = 0, s = 0;
@@ -192,7 +160,7 @@ void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
   for (I4 i = 0; i < n; ++i) {
     const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
     I4 type = 0, index = 0, parent = 0;
-    if (hierarchy_of(ref, type, index, parent) != 0) {
+    if (superelement_type_index(ref, kdhbuf(), type, index, parent) != 0) {
       IERR = -1;
       return;
     }
@@ -330,7 +298,7 @@ void KDLST(I4 IPRINT, I4& IERR) {
   for (std::size_t j = 1; j <= listed.size(); ++j) {
     const Listed& s = listed[j - 1];
     I4 type = 0, index = 0, parent = 0;
-    if (const I4 st = hierarchy_of(s.ref, type, index, parent); st != 0) {
+    if (const I4 st = superelement_type_index(s.ref, kdhbuf(), type, index, parent); st != 0) {
       runenv::MSGPUT("GRES73 : IERR = $$$$$$ ");
       runenv::MSGINT(st);
       runenv::MSGUSE(0);

@@ -90,6 +90,19 @@ void global_file(const std::vector<Child>& children, bool results = false) {
   ifrecords::CLOS73(0, ierr);
 }
 
+/// R1.VIN without hierarchy: one superelement of type 6 with ELEMENTS elements and an RDRESREF record of
+/// run 1 for each of CASES.
+void file_without_hierarchy(int elements_count, const std::vector<int>& cases) {
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  put("IDENT", F{5, 1, 6, 0, 0});
+  elements(elements_count, 10);
+  for (int c : cases) put("RDRESREF", F{6, float(c), 1, float(c), 0, 0});
+  close_set(1);
+  I4 ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+}
+
 I4 set_up() {
   I4 ierr = 9;
   setup::KDCSET(1, runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), ierr);
@@ -286,14 +299,7 @@ TEST(GlobalModel, ResultCaseNamesAndCombinations) {
 
 TEST(GlobalModel, FileWithoutHierarchyIsOneSuperelement) {
   AppRun app;
-  std::string word = "NEW     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  put("IDENT", F{5, 1, 6, 0, 0});
-  elements(2, 10);
-  put("RDRESREF", F{6, 1, 1, 1, 0, 0});
-  close_set(1);
-  I4 ierr = 0;
-  ifrecords::CLOS73(0, ierr);
+  file_without_hierarchy(2, {1});
   ASSERT_EQ(set_up(), 0);
   const std::vector<Sup> rows = sup_rows();
   ASSERT_EQ(rows.size(), 1u);
@@ -310,15 +316,7 @@ TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
   EXPECT_EXIT(
       {
         AppRun app;
-        std::string word = "NEW     ";
-        ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-        put("IDENT", F{5, 1, 6, 0, 0});
-        elements(1, 10);
-        put("RDRESREF", F{6, 1, 1, 1, 0, 0});
-        put("RDRESREF", F{6, 3, 1, 3, 0, 0});
-        close_set(1);
-        I4 ierr = 0;
-        ifrecords::CLOS73(0, ierr);
+        file_without_hierarchy(1, {1, 3});
         set_up();
       },
       testing::ExitedWithCode(1),
