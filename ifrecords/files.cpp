@@ -139,14 +139,13 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   RFIL73& f = rfil73();
   const Word11 type(TYPE);
   int& cur = side.current();
-  auto at = [&f](int k) -> FileSlot& { return f.slot[static_cast<std::size_t>(k - 1)]; };
-  if (cur > 0 && at(cur).unit == NUMBER && type.in(at(cur).type)) return true;
+  if (cur > 0 && slot(cur).unit == NUMBER && type.in(slot(cur).type)) return true;
   // The first slot holding the file; the first free slot only matters when none does.
   int found = 0;
   const I8 unit = std::abs(static_cast<I8>(NUMBER));
   if (unit != 0)
     for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
-      if (at(k).unit == unit && type.in(at(k).type)) found = k;
+      if (slot(k).unit == unit && type.in(slot(k).type)) found = k;
   if (found > 0) {
     if (NUMBER < 0) {
       if (!side.input) complete_temporary_tables({f.output_unit()}, false);
@@ -156,7 +155,7 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
     }
     if (!side.input && cur != found) complete_temporary_tables({f.output_unit()}, false);
     cur = found;
-    if (side.input && f.output > 0 && at(f.output).unit == NUMBER && type.in(at(f.output).type))
+    if (side.input && f.output > 0 && slot(f.output).unit == NUMBER && type.in(slot(f.output).type))
       complete_temporary_tables({static_cast<I8>(NUMBER)}, true);
     return true;
   }

@@ -744,7 +744,7 @@ struct SequentialGet {
       return false;
     }
     // The output keeps the input's width: a dimension never becomes a width.
-    f.slot[static_cast<std::size_t>(f.output - 1)].width = slot.width;
+    f.output_slot()->width = slot.width;
     I4 s = 0;
     PTAB73(name, dims, code, s);
     if (s < 0) {
