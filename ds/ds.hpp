@@ -97,7 +97,7 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
             std::int32_t& ISTART, std::int32_t& IERR);
 /// Frees NPAG pages from the page of index ISTART; NPAG 0 frees every page of directory slot IDIR.
 void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART);
-/// Checks the page cache's invariants (top of ds/page_cache.cpp); for tests and debugging.
+/// Checks the page cache's invariants (top of ds/page_cache.cpp); the test build after each allocation and page-in.
 bool page_cache_consistent();
 
 // ---- DATABASE file and directories ------------------------------------------------------------------

@@ -12,6 +12,9 @@
 ** (4) A page with a positive fix count is never chosen for eviction.
 ** free -> clean [DSIPAL for a page-in or a new area]   clean -> changed [DSPAGE 43, 44]
 ** changed/clean -> free or reused [eviction in DSIPAL, after the write-back; DSIPRL]
+** A translation is counted by translate() and a use stamped by stamp_page() (internal.hpp), for every
+** routine; the test build checks a stamped page's words (1) after each stamp and (1)-(2) everywhere after
+** each allocation (DSIPAL) and page-in (page_in_area) with page_cache_consistent().
 */
 #include <algorithm>
 #include <cstdlib>
