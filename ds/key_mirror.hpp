@@ -83,12 +83,22 @@ struct KeyMirrors {
     bool dollar = false;
     EntryRope entries;  // position p is entries.at(p - 1): the record address, then its key words
     std::int32_t dirty_first = 1, dirty_last = 0;  // positions whose leaves may differ from the rope
+    // Keys stored on the index's last record and not yet placed (keys.cpp, defer_store): the elements,
+    // `width` words each, in the order they came, and the position each record had then; the index is
+    // the rope's first size() - tail elements merged with them (equal keys: the rope's first, then by
+    // arrival), followed by the rope's last `tail` elements (records made since).
+    std::vector<std::int32_t> pending, pending_from;
+    std::int32_t tail = 0;
+    std::int32_t count() const { return entries.size() + static_cast<std::int32_t>(pending_from.size()); }
   };
   std::vector<std::unique_ptr<Index>> held;  // each stays where it is while held
   std::vector<std::int32_t> old_key;  // DSIKYX: the record's key before the store
   std::vector<std::int32_t> element;  // an element of a held index on its way in or out
   std::vector<std::int32_t> fields;   // DSIKYN: the table's key fields
   std::vector<std::pair<std::int32_t, bool>> entered;  // DSIKYN: (key field, order) entered, undone on a failure
+  // settle: the rope's tail set aside, the deferred keys in key order, the rope's keys below each, a
+  // Fenwick tree over key order, the key order of each arrival.
+  std::vector<std::int32_t> tail, order, below, fenwick, rank_of;
 
   Index* find(std::int32_t dir, std::int32_t field, bool dollar);
   void reset() { held.clear(); }

@@ -49,10 +49,19 @@ struct KeyField {
   std::int32_t& levels() const { return RCA(kt, aw::NLEVL); }
 };
 
-// The index held in a rope for the current directory, or null.
-KeyMirrors::Index* held(const KeyField& kf, bool dollar) {
+// The index held in a rope for the current directory, or null; its deferred keys not placed (defer_store).
+KeyMirrors::Index* held_as_is(const KeyField& kf, bool dollar) {
   KeyMirrors& m = key_mirrors();
   return m.held.empty() ? nullptr : m.find(CT(CCDIR), kf.f, dollar);
+}
+
+void settle(KeyMirrors::Index& m);
+
+// The index held in a rope for the current directory, or null; its deferred keys placed.
+KeyMirrors::Index* held(const KeyField& kf, bool dollar) {
+  KeyMirrors::Index* m = held_as_is(kf, dollar);
+  if (m != nullptr && !m->pending_from.empty()) settle(*m);
+  return m;
 }
 
 // The leaf block holding position p of an index: its address, its first and last positions, and the DSCOMN
@@ -155,8 +164,8 @@ KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
 // a difference is an internal error, reported.
 bool held_count_ok(const KeyField& kf, std::int32_t n, const char* routine) {
   for (bool dollar : {false, true}) {
-    const KeyMirrors::Index* m = held(kf, dollar);
-    if (m != nullptr && m->entries.size() != n) {
+    const KeyMirrors::Index* m = held_as_is(kf, dollar);
+    if (m != nullptr && m->count() != n) {
       fatal(-2, routine, {});
       return false;
     }
@@ -225,6 +234,123 @@ void note_move(KeyMirrors::Index& m, std::int32_t FROM, std::int32_t TO) {
     m.dirty_first = std::min({m.dirty_first, FROM, TO});
     m.dirty_last = std::max({m.dirty_last, FROM, TO});
   }
+}
+
+// The elements of the rope (in key order) whose keys are not above KEY, by a halving search.
+std::int32_t not_above(const EntryRope& rope, std::span<const std::int32_t> key, std::int32_t words, bool reverse) {
+  std::int32_t lo = 0, hi = rope.size();  // the first element above KEY lies in [lo, hi]
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (compare_key(key, rope.at(mid) + 1, words, reverse) >= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// DSIKYX for a key stored on the record that is last in a held index ordered by '#' alone (keys arriving in
+// any order, each on a new record, as a table is filled): the key is kept and placed with the others of
+// its kind when the index is next used (settle), which gives the entries and the range of changed leaves
+// of placing each at once. The record's page is fixed, looked up for its old key and released changed, as
+// for a search; false, with nothing done, for any other store.
+bool defer_store(const KeyField& kf, std::int32_t IAREC, std::int32_t NWORDS, std::span<const std::int32_t> NEWKEY,
+                 std::int32_t norec) {
+  if (two_order_kind(kf.kind) || !order_ok(kf, false) || kf.words < 1 || NWORDS != kf.words ||
+      static_cast<std::int32_t>(NEWKEY.size()) < kf.words)
+    return false;
+  KeyMirrors::Index* m = held_as_is(kf, false);
+  if (m == nullptr || m->entries.size() < 1 || m->count() != norec) return false;
+  if (!m->pending_from.empty() && m->tail != 1) return false;
+  const std::int32_t last = m->entries.size() - 1;
+  if (m->entries.at(last)[0] != IAREC) return false;
+  DSPAGE(41, IAREC);
+  (void)locate(IAREC);  // the record's old key is read here
+  std::vector<std::int32_t>& element = key_mirrors().element;
+  element.resize(static_cast<std::size_t>(m->entries.width()));
+  m->entries.erase(last, element);
+  std::copy_n(NEWKEY.begin(), kf.words, element.begin() + 1);
+  m->pending.insert(m->pending.end(), element.begin(), element.end());
+  m->pending_from.push_back(norec);
+  m->tail = 0;
+  DSPAGE(43, IAREC);
+  return true;
+}
+
+// Places the deferred keys of a held index: each record goes where its store would have moved it, and the
+// range of changed leaves grows as those moves would have grown it, in the order they came.
+void settle(KeyMirrors::Index& m) {
+  KeyMirrors& km = key_mirrors();
+  std::vector<std::int32_t>&tail = km.tail, &order = km.order, &below = km.below, &fenwick = km.fenwick,
+                                  &rank_of = km.rank_of, &element = km.element;
+  const std::size_t w = static_cast<std::size_t>(m.entries.width());
+  const std::int32_t n = static_cast<std::int32_t>(m.pending_from.size());
+  const bool reverse = m.dollar;
+  // The tail goes aside; what stays is in key order.
+  tail.resize(w * static_cast<std::size_t>(m.tail));
+  element.resize(w);
+  for (std::int32_t i = m.tail - 1; i >= 0; --i) {
+    m.entries.erase(m.entries.size() - 1, element);
+    std::copy(element.begin(), element.end(), tail.begin() + static_cast<std::ptrdiff_t>(w * static_cast<std::size_t>(i)));
+  }
+  const auto key = [&](std::int32_t i) {
+    return std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i) + 1, w - 1);
+  };
+  const auto words = static_cast<std::int32_t>(w) - 1;
+  // The deferred keys in key order, equal keys by arrival.
+  order.resize(static_cast<std::size_t>(n));
+  for (std::int32_t i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+    return compare_key(key(a), key(b).data(), words, reverse) < 0;
+  });
+  // For each, the elements of the rope not above its key: one walk along the rope when many, else a halving
+  // search each.
+  below.resize(static_cast<std::size_t>(n));
+  const std::int32_t S = m.entries.size();
+  const bool walk = static_cast<std::int64_t>(n) * 8 >= S;
+  for (std::int32_t k = 0, r = 0; k < n; ++k) {
+    const std::int32_t i = order[static_cast<std::size_t>(k)];
+    if (walk) {
+      while (r < S && compare_key(key(i), m.entries.at(r) + 1, words, reverse) >= 0) ++r;
+      below[static_cast<std::size_t>(i)] = r;
+    } else {
+      below[static_cast<std::size_t>(i)] = not_above(m.entries, key(i), words, reverse);
+    }
+  }
+  // The moves in arrival order: record i went from its position then to the place after the rope's keys
+  // and the earlier deferred keys not above its own (a count over key order by a Fenwick tree).
+  fenwick.assign(static_cast<std::size_t>(n) + 1, 0);
+  rank_of.resize(static_cast<std::size_t>(n));
+  for (std::int32_t k = 0; k < n; ++k) rank_of[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t k = rank_of[static_cast<std::size_t>(i)];
+    std::int32_t earlier = 0;
+    for (std::int32_t j = k; j > 0; j -= j & -j) earlier += fenwick[static_cast<std::size_t>(j)];
+    for (std::int32_t j = k + 1; j <= n; j += j & -j) ++fenwick[static_cast<std::size_t>(j)];
+    const std::int32_t to = below[static_cast<std::size_t>(i)] + earlier + 1, from = m.pending_from[static_cast<std::size_t>(i)];
+    if (to != from) note_move(m, from, to);
+  }
+  // The entries: merged in one pass when many, else each inserted at its place.
+  const auto pending = [&](std::int32_t i) {
+    return std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i), w);
+  };
+  if (walk) {
+    EntryRope merged(static_cast<std::int32_t>(w));
+    for (std::int32_t k = 0, r = 0; k <= n; ++k) {
+      const std::int32_t upto = k < n ? below[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] : S;
+      for (; r < upto; ++r) merged.insert(merged.size(), std::span<const std::int32_t>(m.entries.at(r), w));
+      if (k < n) merged.insert(merged.size(), pending(order[static_cast<std::size_t>(k)]));
+    }
+    m.entries = std::move(merged);
+  } else {
+    for (std::int32_t k = 0; k < n; ++k) {
+      const std::int32_t i = order[static_cast<std::size_t>(k)];
+      m.entries.insert(below[static_cast<std::size_t>(i)] + k, pending(i));
+    }
+  }
+  for (std::int32_t i = 0; i < m.tail; ++i)
+    m.entries.insert(m.entries.size(), std::span<const std::int32_t>(tail.data() + w * static_cast<std::size_t>(i), w));
+  m.pending.clear();
+  m.pending_from.clear();
+  m.tail = 0;
 }
 
 // DSIFND for the key field KF in one order, M the index held in a rope (or null): the search of mode JSRCH
@@ -436,10 +562,11 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       if (IERR != 0) break;
       IA(locate(block) + 4 + q) = IAREC;
       DSPAGE(44, block);
-      if (KeyMirrors::Index* m = held(kf, dollar)) {
+      if (KeyMirrors::Index* m = held_as_is(kf, dollar)) {
         element.assign(static_cast<std::size_t>(m->entries.width()), 0);
         element[0] = IAREC;
         m->entries.insert(m->entries.size(), element);  // its key words follow below
+        if (!m->pending_from.empty()) ++m->tail;
       }
       mirrors.entered.emplace_back(f, dollar);
     }
@@ -471,7 +598,7 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
       for (std::int32_t i = 0; i < kf.words; ++i) IA(k + kf.offset + i) = JMXINT;
     }
     for (bool dollar : {false, true}) {
-      if (KeyMirrors::Index* m = held(kf, dollar)) {
+      if (KeyMirrors::Index* m = held_as_is(kf, dollar)) {
         const std::int32_t last = m->entries.size() - 1;
         element.assign(m->entries.at(last), m->entries.at(last) + m->entries.width());
         copy_key(kf, IAREC, element);
@@ -488,10 +615,9 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   OUT = 1;
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
+  if (!held_count_ok(kf, norec, "DSIKYX")) return;
+  if (!UNIQUE && defer_store(kf, IAREC, NWORDS, NEWKEY, norec)) return;
   KeyMirrors::Index* m[2] = {held(kf, false), held(kf, true)};  // by order, '$' second
-  for (const KeyMirrors::Index* x : m) {
-    if (x != nullptr && x->entries.size() != norec) return fatal(-2, "DSIKYX", {});
-  }
   DSPAGE(41, IAREC);
   std::vector<std::int32_t>& old = key_mirrors().old_key;
   const std::span<const std::int32_t> taken =
@@ -608,6 +734,7 @@ void write_key_indexes(std::int32_t d) {
   for (const std::unique_ptr<KeyMirrors::Index>& held : key_mirrors().held) {
     KeyMirrors::Index& m = *held;
     if (m.dir != d) continue;
+    if (!m.pending_from.empty()) settle(m);
     m.dirty_last = std::min(m.dirty_last, m.entries.size());
     while (m.dirty_first <= m.dirty_last) {
       const std::int32_t before = m.dirty_first;

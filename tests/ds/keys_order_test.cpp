@@ -329,6 +329,8 @@ TEST(DsKeysInAnyOrder, LookUpsInADamagedIndexAreTheBisections) {
     DSRECN(db.t, rec, ierr);
     store(db, rec, {1, static_cast<I4>(rng() % 200)}, {1, i}, "K");
   }
+  I4 ix = 0, found = 0;
+  DSKIA1(db.t, db.k1, -2, std::array<I4, 2>{1, 0}, 2, ix, found);  // a look-up places every key stored
   const KeyMirrors::Index* held = key_mirrors().find(CT(CCDIR), db.k1, false);
   ASSERT_NE(held, nullptr) << "the index is not held";
   for (const I4 wrong : {-5, 250, 90}) {
