@@ -343,6 +343,7 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     b.IERR = code;
     failure("ALMD03", code);
   };
+  std::int64_t data_at = 0;  // half-word of the entry's data words: where a saved account belongs
   // Reads the "ALLOCATE" entry at IPOS into A (false when the entry is not there).
   const auto read_entry = [&](bool widen_as_positions) {
     std::vector<std::int32_t> head(6, 0);
@@ -358,6 +359,7 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     PKTX00(k, nchar, std::span<std::int32_t>(head).first(3), nwords, 2);
     if (k != "ALLOCATE") return false;
     IPOS += 4;
+    data_at = IPOS;
     const std::int64_t t = MDIP02(IFILE);
     std::vector<std::int32_t> h(20, 0);
     const std::int64_t n = restart ? 20 : 10 * t;
@@ -411,6 +413,15 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     } else if (a[STATE] == 1) {
       store = false;
     } else if (a[STATE] == 2) {
+      // The account is written back at its saved position when the file closes: a position other than
+      // the entry's own data words is a damaged table, and the write would land on data or beyond the file.
+      if (a[ISAV] != data_at) {
+        print("");
+        print(" *** MD-FILE" + fmt_i(IFILE, 5) + " SAVES ITS ALLOCATION ACCOUNT AT HALF-WORD" + fmt_i(a[ISAV], 20) +
+              " INSTEAD OF" + fmt_i(data_at, 12));
+        b.IERR = MISPLACED_ACCOUNT;
+        return;
+      }
       a[IPL2] = std::abs(MAXLEN) + 1;
       a[IPRFI] = P;
       P += r;

@@ -313,7 +313,10 @@ void CPWR00();
 void ALOP03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<const std::int64_t> MAXLEN);
 void ALRE03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<const std::int64_t> MAXLEN);
 /// Opens, loads, writes or refreshes the account of MD-file IFILE by STATUS; IPOS is the half-word of
-/// its "ALLOCATE" entry, moved past it.
+/// its "ALLOCATE" entry, moved past it. IERR -2 (an unknown keyword), -1 (CD-array 10 failed), or for "OLD"
+/// MISPLACED_ACCOUNT, after one line and with nothing stored, when a saved account to be written back names a
+/// position other than its entry's data words (MAOP02 refuses the file).
+inline constexpr std::int64_t MISPLACED_ACCOUNT = -204;
 void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64_t& MAXLEN, const std::string& STATUS,
             std::int64_t& IPOS);
 /// Enters the free area [S, E) into the account; moves the highest listed free area into the first slot;

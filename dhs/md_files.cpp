@@ -111,11 +111,21 @@ void update_length(std::int64_t F, std::int64_t P, std::int64_t first_at) {
   }
 }
 
-// The account's saved copy, when the account is saved (status above 1).
+// The account's saved copy, when the account is saved (status above 1). The copy stays inside what the
+// file holds: bringing it up to date never lengthens the file (-4 otherwise, nothing written).
 void update_account(std::int64_t F) {
   if (d().AREA.NCDF != 2 || d().NCDA < 10) return;
   const Account a = load_account(F);
-  if (d().IERR >= 0 && a[STATE] > 1 && a[ISAV] > 0) write_saved_account(F, a);
+  if (d().IERR < 0 || a[STATE] <= 1 || a[ISAV] <= 0) return;
+  const std::int64_t halves = MDIP02(F) == 1 ? 10 : 20, held = 2 * length_word(19 * F);
+  if (a[ISAV] > held - halves + 1) {
+    print("");
+    print(" *** MD-FILE" + fmt_i(F, 5) + " ALLOCATION ACCOUNT AT HALF-WORD" + fmt_i(a[ISAV], 20) +
+          " LIES BEYOND THE FILE'S" + fmt_i(held, 20) + " HALF-WORDS");
+    d().IERR = -4;
+    return;
+  }
+  write_saved_account(F, a);
 }
 
 void update_key_table(std::int64_t F) {
@@ -129,7 +139,7 @@ void update_key_table(std::int64_t F) {
 std::int64_t write_back_file(std::int64_t F, bool release, const char* routine) {
   const std::int64_t P = 19 * F;
   const std::int64_t nwr = d().AREA.NWR;
-  std::int64_t steps = 0;
+  std::int64_t steps = 0, failure = 0;
   for (std::int64_t n = fwd(P); n != P;) {
     const std::int64_t next = fwd(n);
     if (++steps > d().AREA.NRBUF) {
@@ -145,7 +155,10 @@ std::int64_t write_back_file(std::int64_t F, bool release, const char* routine) 
       const std::int64_t c = write_back(n);
       if (c != nwr) {
         if (std::string(routine) == "MACL02") print(" *** Error writing buffer to disk. IST:" + fmt_i(c, 6));
-        return -2;
+        // A file being closed gives up its buffers all the same: what could not be written is reported,
+        // and no buffer of a closed file may stay to be found under the next file of its slot.
+        if (!release) return -2;
+        if (failure == 0) failure = -2;
       }
       owner(n) = -P;
     }
@@ -175,7 +188,7 @@ std::int64_t write_back_file(std::int64_t F, bool release, const char* routine) 
     }
     n = next;
   }
-  return 0;
+  return failure;
 }
 
 // ---- reading a key table -------------------------------------------------------------------------
@@ -251,6 +264,7 @@ void read_table(KeyTable& k, bool read_only, bool old) {
       if (k.unit > 0) {
         std::int64_t maxlen = max_length_word(P);
         ALMD03(F, nwr, k.unit, maxlen, read_only ? "READ" : "OLD", pos);
+        if (b.IERR == MISPLACED_ACCOUNT) return damaged(k), error_return("MAOP02", -204, 8, false);
         if (b.IERR < 0) return;
       } else {
         if (n < 1) return damaged(k), error_return("MAOP02", -204, 8, false);
@@ -530,22 +544,20 @@ void close_one(std::int64_t F) {
     length_word(P) = 0;
     return;
   }
+  // The file is closed and its slot freed whatever fails on the way (a slot left open would refuse every
+  // later file); the first failure stays in IERR.
   update_key_table(F);
-  if (b.IERR < 0) {
-    error_return("MACL02", b.IERR, 5, true);
-    return;
+  const std::int64_t updated = b.IERR;
+  if (updated < 0) {
+    error_return("MACL02", updated, 5, true);
+    b.IERR = 0;
   }
-  if (b.AREA.IXHASH > 0) {
-    const std::int64_t r = write_back_file(F, true, "MACL02");
-    if (r != 0) {
-      b.IERR = r;
-      error_return("MACL02", r, 5, true);
-      return;
-    }
-  }
+  const std::int64_t r = b.AREA.IXHASH > 0 ? write_back_file(F, true, "MACL02") : 0;
+  if (r != 0 && updated >= 0) error_return("MACL02", r, 5, true);
   ICLS00(file_index_word(P));
   max_length_word(P) = 0;
   length_word(P) = 0;
+  b.IERR = updated < 0 ? updated : r != 0 ? r : b.IERR;
 }
 
 // The walk of MACL02(0): every length entry of the table brought up to date, the account at "ALLOCATE".
