@@ -531,4 +531,39 @@ TEST(MdFiles, ACloseNeverLengthensTheFileForItsAccount) {
   EXPECT_EQ(r, (std::vector<std::int64_t>{1, 2, 3, 7}));
 }
 
+// A keyword without a status code of its own ("EMPTY") opens with the code of the call before: after an
+// OLD open a missing file is not found, after a NEW open it is created.
+TEST(MdFiles, AKeywordWithoutACodeKeepsThePreviousCallsCode) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::DHSCOM& d = dhs::dhscom();
+  std::int64_t nws = 1;
+  std::string name = "old.vin", status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  std::string missing = "missing.vin";
+  status = "EMPTY   ";
+  dhs::MAOP02(3, nws, 7, missing, status);
+  EXPECT_LT(d.IERR, 0);  // not opened: the code of OLD wants the file
+  EXPECT_FALSE(std::filesystem::exists("missing.vin"));
+  d.IERR = 0;
+  std::string other = "other.vin";
+  status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, other, status);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  status = "EMPTY   ";
+  dhs::MAOP02(3, nws, 7, missing, status);
+  EXPECT_EQ(d.IERR, 0);  // opened as NEW
+  EXPECT_EQ(status, "EMPTY   ");
+  dhs::MACL02(3);
+  EXPECT_TRUE(std::filesystem::exists("missing.vin"));
+}
+
 }  // namespace
