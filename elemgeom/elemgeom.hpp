@@ -147,8 +147,8 @@ void TRSS30(Reals A, RealsOut TS);
 
 // ---- Jacobians -----------------------------------------------------------------------------------------
 // AJ(i, c) = dx_c / dxi_i (3 x 3), AJINV its inverse by cofactors. A determinant whose magnitude is not
-// above 2.220446049250313e-14, nor above that bound times the cube of the element's size (the largest
-// distance of a node from node 1), counts as zero; so does NaN.
+// above 2.220446049250313e-14 times the cube of the element's size (the largest distance of a node from
+// node 1) counts as zero; so does NaN.
 
 /// 3-node beam. COORD (3 x 3, column k node k), XIV (3), TDIR (3 x 3 x 3: columns 2, 3 of node k's matrix
 /// are its y, z axes), THK and OFS (2 x 3). DETJ |det|; on failure det, AJINV zero, IERR -3.
@@ -161,7 +161,8 @@ void JACO30(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
 /// Isoparametric solid. DETJ |det|; on failure det, IERR -1, AJINV not written.
 void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, Reals DNZE, Reals XG, Reals YG,
             Reals ZG, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
-/// 6-node prism with DER (6 x 3). DETJ signed; IERR set 0, or -1 when det < 2.220446049250313e-14.
+/// 6-node prism with DER (6 x 3). DETJ signed; IERR set 0, or -1 when det is below 2.220446049250313e-14
+/// times the cube of the element's size.
 /// IOPT > 0 asks for the inverse.
 void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, RealsOut AJINV, I4 ID, I4 IWR,
             I4 IPSW, I4& IERR);
@@ -172,17 +173,20 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 // ---- direct location -----------------------------------------------------------------------------------
 
 /// 2-node beam: XG, YG, ZG hold node 1, node 2 and the orientation point. IERR 0; -1 det < 0; -2 |det|
-/// below 1e-5. Outputs not written on failure.
+/// below 1e-5 times length x THY x THZ, or a solution that is not finite (a point with a NaN or infinite
+/// coordinate). Outputs not written on failure.
 void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double THY, double THZ, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
-/// 3-node flat triangle of thickness THICK. IERR 0; -1, -2 as XHZ02; -3 from DIRC30.
+/// 3-node flat triangle of thickness THICK. IERR 0; -1 det < 0; -2 |det| below 1e-5 times the cube of its
+/// size, or a solution that is not finite; -3 from DIRC30.
 void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, double THICK,
            double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
-/// 4-node tetrahedron. IERR 0; -2 flat; -1 determinant and handedness disagree. A right-handed element
-/// is solved and warned about (IPSW >= 0).
+/// 4-node tetrahedron. IERR 0; -2 flat, or a solution that is not finite; -1 determinant and handedness
+/// disagree. A right-handed element is solved and warned about (IPSW >= 0).
 void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals YG, Reals ZG, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
-/// LEFT true (-1) when the tetrahedron is numbered left-handed, or flat (then with an error report).
+/// LEFT true (-1) when the tetrahedron is numbered left-handed, or flat (then with an error report): |s|
+/// below 2.220446049250313e-14 times the cube of its size, as XHZ04 tells a flat one.
 void CHLR30(Reals XG, Reals YG, Reals ZG, I4 IEL, I4 IW, I4 IPSW, I4& LEFT);
 
 // ---- Newton location -------------------------------------------------------------------------------

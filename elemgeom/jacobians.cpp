@@ -266,9 +266,9 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
   AJINV[2] = adj[2];
   const double det = at(j, 1, 1) * AJINV[0] + at(j, 1, 2) * AJINV[1] + at(j, 1, 3) * AJINV[2];
   DETJ = det;
-  // Signed: an inverted prism fails too, and so does NaN; the bound grows with the cube of the size.
+  // Signed: an inverted prism fails too, and so does NaN; the bound follows the cube of the size.
   const double size = element_size(XG, YG, ZG, 6);
-  if (!(det >= det_zero) || !(det >= det_zero * size * size * size)) {
+  if (!(det >= det_zero * size * size * size)) {
     IERR = -1;
     if (IPSW >= 0) {
       o.blank();
