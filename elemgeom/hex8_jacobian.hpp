@@ -1,6 +1,6 @@
 // elemgeom/hex8_jacobian.hpp: the 8-node hexahedron's Jacobian in closed form from its twelve edge
-// differences, taken once per element (internal). The words are LHJA30's, by the same operations in the
-// same order, without its calls and checks: for the fast paths that need the Jacobian at many points.
+// differences (internal): LHJA30's computation, and the condensation's, which takes the edges once per
+// element for the Jacobian at many points.
 #pragma once
 
 #include <algorithm>

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
+#include "elemgeom/hex8_jacobian.hpp"
 #include "elemgeom/listing.hpp"
 #include "elemgeom/mat3.hpp"
 #include "elemgeom/spans.hpp"
@@ -301,22 +302,14 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
 
 void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE, double& DETJ, I4 IOPT) {
   if (!all_hold(8, {XG.size(), YG.size(), ZG.size()}) || !all_hold(9, {AJINV.size()})) return;
-  if (IOPT > 0) std::fill(AJINV.begin(), AJINV.begin() + 9, 0.0);
-  const double xi = XI, et = ET, ze = ZE;
-  M3 aj{};
-  const Reals xyz[3] = {XG, YG, ZG};
-  for (int c = 0; c < 3; ++c) {
-    auto x = [&](int k) { return xyz[c][static_cast<std::size_t>(k - 1)]; };
-    at(aj, 1, c + 1) = (((x(1) - x(2)) * (1 + et) - (x(3) - x(4)) * (1 - et)) * (1 - ze) +
-                        ((x(5) - x(6)) * (1 + et) - (x(7) - x(8)) * (1 - et)) * (1 + ze)) / 8;
-    at(aj, 2, c + 1) = (((x(2) - x(3)) * (1 - xi) + (x(1) - x(4)) * (1 + xi)) * (1 - ze) +
-                        ((x(6) - x(7)) * (1 - xi) + (x(5) - x(8)) * (1 + xi)) * (1 + ze)) / 8;
-    at(aj, 3, c + 1) = -(((x(1) - x(5)) * (1 + xi) + (x(2) - x(6)) * (1 - xi)) * (1 + et) +
-                         ((x(3) - x(7)) * (1 - xi) + (x(4) - x(8)) * (1 + xi)) * (1 - et)) / 8;
+  const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
+  if (IOPT <= 0) {
+    DETJ = det3(edges.jacobian(XI, ET, ZE));
+    return;
   }
-  const double det = det3(aj);
-  DETJ = det;
-  if (det > 0 && IOPT > 0) store_inverse(AJINV, aj, det);
+  M3 inverse{};
+  edges.inverse(XI, ET, ZE, inverse, DETJ);
+  std::copy(inverse.begin(), inverse.end(), AJINV.begin());
 }
 
 }  // namespace elemgeom
