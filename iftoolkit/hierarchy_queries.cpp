@@ -125,6 +125,22 @@ void IPOP(I4& VALUE) {
   VALUE = stack.value[static_cast<std::size_t>(--stack.depth)];
 }
 
+namespace {
+
+/// The end of a list walk with status S: 1 (the list is full) is IERR 1; another failure issues LINE with
+/// the superelement AT being visited, empties the list and is IERR.
+void end_of_list(I4 s, std::string_view line, I4 at, I4& N, I4& IERR) {
+  if (s == 1) {
+    IERR = 1;
+  } else if (s != 0) {
+    detail::say(line, at, 2);
+    N = 0;
+    IERR = s;
+  }
+}
+
+}  // namespace
+
 void GESLST(I4 ISTART, std::span<I4> LIST, I4& N, I4& IERR) {
   IERR = 0;
   N = 0;
@@ -146,13 +162,7 @@ void GESLST(I4 ISTART, std::span<I4> LIST, I4& N, I4& IERR) {
     LIST[static_cast<std::size_t>(N++)] = index;
     return 0;
   });
-  if (s == 1) {
-    IERR = 1;
-  } else if (s != 0) {
-    detail::say("ERROR RETURN FROM GESLST, IHA = $$$$$$$ ", at, 2);
-    N = 0;
-    IERR = s;
-  }
+  end_of_list(s, "ERROR RETURN FROM GESLST, IHA = $$$$$$$ ", at, N, IERR);
 }
 
 void VIFGLS(I4 ISTART, std::string_view OPTION, I4 MAXN, std::span<I4> LIST, I4& N, I4& IERR) {
@@ -180,13 +190,7 @@ void VIFGLS(I4 ISTART, std::string_view OPTION, I4 MAXN, std::span<I4> LIST, I4&
       return 0;
     });
   }
-  if (s == 1) {
-    IERR = 1;
-  } else if (s != 0) {
-    detail::say("ERROR RETURN FROM VIFGLS, IHA = $$$$$$$ ", at, 2);
-    N = 0;
-    IERR = s;
-  }
+  end_of_list(s, "ERROR RETURN FROM VIFGLS, IHA = $$$$$$$ ", at, N, IERR);
 }
 
 void VIFRTR(I4 INDEX, I4 IPAR, I4 MODE, std::span<I4> ROUTE, I4& N, I4& IERR) {
@@ -248,6 +252,7 @@ std::string superelement_row(I4 I, I4 T, I4 X, I4 INDEX, I4 PARENT, std::string_
     ifrecords::CSEL73(first, st);
     if (st != 0) {
       detail::say(std::string(LABEL) + " = $$$$$$ ", st, 0);
+      runenv::MSGPUT("The first result set of the current results file could not be selected again.");
       runenv::MSGSYS(ROUTINE);
     }
   } else {

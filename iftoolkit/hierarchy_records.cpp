@@ -19,6 +19,7 @@ namespace iftoolkit {
 using I4 = std::int32_t;
 using detail::nint_word;
 using detail::record_int;
+using detail::select_set;
 using detail::say;
 
 namespace {
@@ -28,11 +29,6 @@ HIERBF buffer;
 // The longest parent chain followed: deeper chains are taken for a cycle in a damaged file.
 constexpr int kMostLevels = 100;
 
-I4 select_set(I4 ref) {
-  I4 ierr = 0;
-  ifrecords::CSEL73(ref, ierr);
-  return ierr;
-}
 
 I4 release_sets() {
   I4 ierr = 0;

@@ -20,6 +20,7 @@
 namespace iftoolkit {
 
 using I4 = std::int32_t;
+using detail::select_set;
 
 namespace {
 
@@ -29,11 +30,6 @@ void say_with(std::string_view text, I4 value) {
   runenv::MSGUSE(-1);
 }
 
-I4 select_set(I4 ref) {
-  I4 ierr = 0;
-  ifrecords::CSEL73(ref, ierr);
-  return ierr;
-}
 
 /// The number of HIERARCH records; the status of the count.
 I4 count_hierarchy(I4& nrec) {

@@ -167,14 +167,9 @@ void VIFGIF(std::string_view NAME, I4& NWR, std::span<const I4> IKEY, I4 NKEY, s
   IERR = ifrecords::kRecordEmpty;
 }
 
-namespace {
-
-/// GRESCB, taking the basic cases' records from CASES when they are known (none kept without CASES).
-void combine(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
-             std::span<float> RDATA, I4 MAXW, I4& IERR, CombinationCases* kept_cases) {
+void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
+            std::span<float> RDATA, I4 MAXW, I4& IERR) {
   IERR = 0;
-  CombinationCases none;
-  CombinationCases& cases = kept_cases ? *kept_cases : none;
   std::span<float> buf(hierbf().words);
   const I4 capacity = std::min(MAXW, size_of(RDATA));
   const I4 ncomb = std::min<I4>(NCOMB, size_of(COMB) / 3);
@@ -198,11 +193,6 @@ void combine(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> CO
     IERR = -3;
     return;
   }
-  // The kept records stand for reads that print nothing: no tracing, and a one-reference table.
-  const bool quiet = kept_cases != nullptr && ifrecords::rfil73().print_switch <= 0;
-  const std::span<const float> comb = COMB.first(static_cast<std::size_t>(3 * std::max(ncomb, 0)));
-  const bool take = quiet && cases.known && std::equal(comb.begin(), comb.end(), cases.comb.begin(), cases.comb.end());
-  if (!take) cases = CombinationCases{};
   I4 head4 = 0, head5 = 0, ncomp = 0, filled = 0;
   for (I4 k = 1; k <= ncomb; ++k) {
     const std::size_t at = static_cast<std::size_t>(3 * (k - 1));
@@ -212,16 +202,10 @@ void combine(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> CO
       IERR = -3;
       return;
     }
-    if (take) {
-      const std::vector<float>& rec = cases.records[static_cast<std::size_t>(k - 1)];
-      std::copy(rec.begin(), rec.end(), buf.begin());
-      nwr = static_cast<I4>(rec.size());
-    } else if (I4 s = read_one_ref("RDRESREF", IB, buf, 1000, nwr); s != 0) {
+    if (I4 s = read_one_ref("RDRESREF", IB, buf, 1000, nwr); s != 0) {
       case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ ", IB);
       IERR = s;
       return;
-    } else if (quiet) {
-      cases.records.emplace_back(buf.begin(), buf.begin() + std::clamp(nwr, 0, size_of(buf)));
     }
     // The form of the case's records: 0 real, 1 complex; anything else cannot be combined.
     I4 Q = -1;
@@ -284,25 +268,6 @@ void combine(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> CO
   // Components of earlier cases beyond the last case's count are not part of the record.
   NWR = (ICPLX + 1) * ncomp + 5;
   RDATA[0] = static_cast<float>(NWR);
-  if (!take && quiet) {
-    std::int64_t IND = 0;
-    I4 nref = 0, irec = 0, s = 0;
-    ifrecords::FGRI73("RDRESREF", IND, nref, irec, s);
-    cases.known = IND > 0 && nref <= 1;
-    cases.comb.assign(comb.begin(), comb.end());
-  }
-}
-
-}  // namespace
-
-void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
-            std::span<float> RDATA, I4 MAXW, I4& IERR) {
-  combine(NAME, NWR, INODE, COMB, NCOMB, ICPLX, RDATA, MAXW, IERR, nullptr);
-}
-
-void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
-            std::span<float> RDATA, I4 MAXW, I4& IERR, CombinationCases& cases) {
-  combine(NAME, NWR, INODE, COMB, NCOMB, ICPLX, RDATA, MAXW, IERR, &cases);
 }
 
 void GCOMPS(std::string_view NAME, I4& IREF, I4 MAXC, std::span<I4> KCOMP, I4& NCOMP, I4& IERR) {

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 namespace iftoolkit {
 
@@ -31,20 +30,6 @@ void VIFGIF(std::string_view NAME, std::int32_t& NWR, std::span<const std::int32
 /// failing read's status.
 void GRESCB(std::string_view NAME, std::int32_t& NWR, std::int32_t INODE, std::span<const float> COMB,
             std::int32_t NCOMB, std::int32_t ICPLX, std::span<float> RDATA, std::int32_t MAXW, std::int32_t& IERR);
-/// The descriptor records (RDRESREF) GRESCB read for the basic cases of one combination: taken as read
-/// by its later calls on that combination, so that each node reads only its own records. The caller
-/// keeps it only while nothing else reads or writes the input; it is not used while the record library
-/// traces (its print switch above 0).
-struct CombinationCases {
-  bool known = false;
-  std::vector<float> comb;                  // the combination's words the records belong to
-  std::vector<std::vector<float>> records;  // each basic case's record as read
-};
-/// GRESCB taking the basic cases' records from CASES when known, and filling it on a call that succeeds
-/// otherwise: the same records, statuses and messages.
-void GRESCB(std::string_view NAME, std::int32_t& NWR, std::int32_t INODE, std::span<const float> COMB,
-            std::int32_t NCOMB, std::int32_t ICPLX, std::span<float> RDATA, std::int32_t MAXW, std::int32_t& IERR,
-            CombinationCases& cases);
 /// The component codes KCOMP (NCOMP of them) of descriptor record NAME ("RDNODRES", "RDSTRESS",
 /// "RDSTRAIN", "RDFORCES") with reference IREF (0 or less: the group's first record, IREF then set to its
 /// reference). IERR 0; -1 another name; -2 more components than MAXC (and KCOMP's size); -3 a record too

@@ -250,8 +250,13 @@ void put_descriptor(const Descriptor& d, std::span<std::string> cls, std::span<s
   if (i < kind.size()) kind[i] = d.kind;
 }
 
-int sequence = 0;   // slot handed out by the last call in mode 1 or 2
-int last_slot = 0;  // slot of the last call (0: none)
+/// VIFTYP's two numbers between calls. Rule: the sequence moves only in modes 1 and 2; every call sets the
+/// last slot (0 when it handed out none).
+struct Walk {
+  int sequence = 0;   // slot handed out by the last call in mode 1 or 2
+  int last_slot = 0;  // slot of the last call (0: none)
+};
+Walk walk;
 
 }  // namespace
 
@@ -271,28 +276,28 @@ void VIFTYP(std::int32_t MODE, std::string& NAME, std::string& CLASS, std::strin
     }
     if (slot < 0) {
       STATUS = -4;
-      last_slot = 0;
+      walk.last_slot = 0;
       return;
     }
     STATUS = 0;
     fill_name = false;
   } else if (MODE < 0) {
-    slot = last_slot;
+    slot = walk.last_slot;
     STATUS = -1;
     fill_name = false;
     if (slot == 0) return;  // nothing to repeat
   } else {
-    slot = MODE == 1 ? 1 : MODE == 2 ? sequence + 1 : -1;
-    if (MODE == 1 || MODE == 2) sequence = slot;
+    slot = MODE == 1 ? 1 : MODE == 2 ? walk.sequence + 1 : -1;
+    if (MODE == 1 || MODE == 2) walk.sequence = slot;
     STATUS = 0;
     if (slot < 1 || slot > kSlots) {
       runenv::assign_field(NAME, "????????");
-      last_slot = 0;
+      walk.last_slot = 0;
       return;
     }
     if (slot == kIend) STATUS = 1;
   }
-  last_slot = slot;
+  walk.last_slot = slot;
   const Row& r = *row_at(slot);
   if (fill_name) put(NAME, r.name);
   put(CLASS, r.cls);

@@ -23,8 +23,13 @@ namespace {
 
 using runenv::assign_field;
 
-ScratchArrayTable table;
-MdFileList md_list;
+/// The toolkit's start-up areas. Rule: laid out by VIFTOL's body; the table's entries then change only
+/// through UNTGET, UNTREL and UNTFND, the MD-file list only through VIFTOL.
+struct StartAreas {
+  ScratchArrayTable table;
+  MdFileList md_list;
+};
+StartAreas areas;
 
 // The toolkit's own arrays: 10 first, then 7-9 below 50 CD-arrays, 45-50 from 50 on.
 std::vector<std::int32_t> toolkit_arrays(std::int64_t ncda) {
@@ -45,8 +50,8 @@ void say(const std::string& text, std::int32_t severity = 0) {
 
 }  // namespace
 
-ScratchArrayTable& scratch_arrays() { return table; }
-MdFileList& md_files() { return md_list; }
+ScratchArrayTable& scratch_arrays() { return areas.table; }
+MdFileList& md_files() { return areas.md_list; }
 
 void VIFVER(std::string& IDENT, std::string& TITLE, std::string& VERSION, std::string& UPDATE, std::string& NOTES,
             std::string& DATE) {
@@ -112,20 +117,20 @@ void VIFTOL(std::int32_t IPRINT, std::int32_t IDHSPR, std::int64_t& NCDA, std::s
     d.IW = IDHSPR;
   }
   if (NCDA == 10) NCDA = 30;
-  for (auto& e : table.entries) set_entry(e, -2, "", "NOT OPENED");
+  for (auto& e : areas.table.entries) set_entry(e, -2, "", "NOT OPENED");
   const std::int64_t free_to = std::min<std::int64_t>(NCDA, ScratchArrayTable::kEntries);
-  for (std::int64_t n = 1; n <= free_to; ++n) set_entry(table.entries[static_cast<std::size_t>(n - 1)], 0, "<NONE>", "FREE");
+  for (std::int64_t n = 1; n <= free_to; ++n) set_entry(areas.table.entries[static_cast<std::size_t>(n - 1)], 0, "<NONE>", "FREE");
   if (NCDA >= 50)
-    for (int n = 10; n <= 50; ++n) set_entry(table.entries[static_cast<std::size_t>(n - 1)], 2, "TREMAL", "INTERNAL TREMAL ARRAY");
+    for (int n = 10; n <= 50; ++n) set_entry(areas.table.entries[static_cast<std::size_t>(n - 1)], 2, "TREMAL", "INTERNAL TREMAL ARRAY");
   for (std::int32_t n : toolkit_arrays(NCDA))
-    set_entry(table.entries[static_cast<std::size_t>(n - 1)], 2, "VIFTOL", "INTERNAL VIFTOOL ARRAY");
+    set_entry(areas.table.entries[static_cast<std::size_t>(n - 1)], 2, "VIFTOL", "INTERNAL VIFTOOL ARRAY");
   const std::int32_t nmd = std::max(NMD, 0);
-  md_list.count = nmd;
+  areas.md_list.count = nmd;
   std::vector<std::int64_t> units(static_cast<std::size_t>(nmd), 0), mnws(static_cast<std::size_t>(nmd), 1);
   for (std::int32_t i = 0; i < nmd; ++i) {
     const std::int64_t u = static_cast<std::size_t>(i) < MMDFU.size() ? MMDFU[static_cast<std::size_t>(i)] : 0;
     units[static_cast<std::size_t>(i)] = u < 0 ? 0 : u;
-    md_list.unit[static_cast<std::size_t>(i)] = units[static_cast<std::size_t>(i)];
+    areas.md_list.unit[static_cast<std::size_t>(i)] = units[static_cast<std::size_t>(i)];
   }
   std::int64_t nsf = 0, nwr = 0;
   const std::int64_t mcdfu[2] = {MCDFU.size() > 0 ? MCDFU[0] : 0, MCDFU.size() > 1 ? MCDFU[1] : 0};
@@ -133,7 +138,7 @@ void VIFTOL(std::int32_t IPRINT, std::int32_t IDHSPR, std::int64_t& NCDA, std::s
   d.IW = IPRINT;
   for (std::int32_t i = 0; i < nmd; ++i) {
     const std::int64_t u = static_cast<std::size_t>(i) < MMDFU.size() ? MMDFU[static_cast<std::size_t>(i)] : 0;
-    md_list.unit[static_cast<std::size_t>(i)] = u < 0 ? -u : u;
+    areas.md_list.unit[static_cast<std::size_t>(i)] = u < 0 ? -u : u;
   }
   if (d.IERR < 0) {
     runenv::MSGPUT("*****    VIFTOOL ACCESS IS REFUSED      *****");
@@ -147,7 +152,7 @@ void VIFTOL(std::int32_t IPRINT, std::int32_t IDHSPR, std::int64_t& NCDA, std::s
 
 void UNTGET(const std::string& OWNER, const std::string& NAME, std::int32_t& NUMBER, std::int32_t& STATUS) {
   for (int n = 1; n <= ScratchArrayTable::kEntries; ++n) {
-    ScratchArrayTable::Entry& e = table.entries[static_cast<std::size_t>(n - 1)];
+    ScratchArrayTable::Entry& e = areas.table.entries[static_cast<std::size_t>(n - 1)];
     if (e.status != 0) continue;
     set_entry(e, 1, OWNER, NAME);
     NUMBER = n;
@@ -159,7 +164,7 @@ void UNTGET(const std::string& OWNER, const std::string& NAME, std::int32_t& NUM
 
 void UNTREL(std::int32_t NUMBER, std::int32_t& STATUS) {
   if (NUMBER == -1) {
-    for (auto& e : table.entries)
+    for (auto& e : areas.table.entries)
       if (e.status == 1) set_entry(e, 0, "<NONE>", "FREE");
     STATUS = 0;
     return;
@@ -168,7 +173,7 @@ void UNTREL(std::int32_t NUMBER, std::int32_t& STATUS) {
     STATUS = -1;
     return;
   }
-  ScratchArrayTable::Entry& e = table.entries[static_cast<std::size_t>(NUMBER - 1)];
+  ScratchArrayTable::Entry& e = areas.table.entries[static_cast<std::size_t>(NUMBER - 1)];
   if (e.status == 2) {
     STATUS = -2;
     return;
@@ -181,7 +186,7 @@ void UNTFND(const std::string& OWNER, std::string& NAME, std::int32_t& NUMBER, s
   const std::string owner = runenv::fit(OWNER, 6);
   const std::string_view prefix = runenv::trimmed(NAME);
   const auto matches = [&](int n) {
-    const ScratchArrayTable::Entry& e = table.entries[static_cast<std::size_t>(n - 1)];
+    const ScratchArrayTable::Entry& e = areas.table.entries[static_cast<std::size_t>(n - 1)];
     return e.status == 1 && e.owner == owner && e.name.compare(0, prefix.size(), prefix) == 0;
   };
   // From the given number (or after the last hit) to 99, then from 1 back up to the start.
@@ -189,17 +194,17 @@ void UNTFND(const std::string& OWNER, std::string& NAME, std::int32_t& NUMBER, s
   if (NUMBER >= 1 && NUMBER <= 99) {
     for (int n = NUMBER; n <= 99; ++n) order.push_back(n);
     for (int n = 1; n <= NUMBER; ++n) order.push_back(n);
-  } else if (table.last_hit >= 99) {
+  } else if (areas.table.last_hit >= 99) {
     for (int n = 1; n <= 99; ++n) order.push_back(n);
   } else {
-    for (int n = table.last_hit + 1; n <= 99; ++n) order.push_back(n);
-    for (int n = 1; n <= table.last_hit; ++n) order.push_back(n);
+    for (int n = areas.table.last_hit + 1; n <= 99; ++n) order.push_back(n);
+    for (int n = 1; n <= areas.table.last_hit; ++n) order.push_back(n);
   }
   for (int n : order) {
     if (!matches(n)) continue;
     NUMBER = n;
-    assign_field(NAME, table.entries[static_cast<std::size_t>(n - 1)].name);
-    table.last_hit = n;
+    assign_field(NAME, areas.table.entries[static_cast<std::size_t>(n - 1)].name);
+    areas.table.last_hit = n;
     STATUS = 0;
     return;
   }

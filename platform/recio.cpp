@@ -80,29 +80,40 @@ Unit standard_unit(int unit) {
 
 void close_all();
 
-std::map<int, Unit>& units() {
-  // Never destroyed: the exit handler below closes the units, and handlers of other layers registered
-  // later may still write on unit 6 while the process ends.
-  static std::map<int, Unit>* table = [] {
-    auto* t = new std::map<int, Unit>;
-    (*t)[5] = standard_unit(5);
-    (*t)[6] = standard_unit(6);
-    std::atexit(close_all);
-    return t;
-  }();
-  return *table;
-}
-
 // The unit found last: a record read or written per call finds its unit without a walk of the table.
 // A table entry stays where it is until it is erased, and every erase forgets it.
 struct LastFound {
   int unit = 0;
   Unit* u = nullptr;
 };
-LastFound& last_found() {
-  static LastFound last;
-  return last;
+
+// The first unit of the run whose written data did not all reach its file (status 0: none so far).
+struct LostData { int unit = 0; int status = IOS_OK; std::string name; };
+
+// The unit table with the unit found last and the first loss of written data. Rules: units 5 and 6 are
+// there from the start; the last found is forgotten whenever an entry is erased; the first loss is set
+// once.
+struct UnitTable {
+  std::map<int, Unit> map;
+  LastFound last;
+  LostData first_loss;
+};
+
+UnitTable& unit_table() {
+  // Never destroyed: the exit handler below closes the units, and handlers of other layers registered
+  // later may still write on unit 6 while the process ends.
+  static UnitTable* table = [] {
+    auto* t = new UnitTable;
+    t->map[5] = standard_unit(5);
+    t->map[6] = standard_unit(6);
+    std::atexit(close_all);
+    return t;
+  }();
+  return *table;
 }
+
+std::map<int, Unit>& units() { return unit_table().map; }
+LastFound& last_found() { return unit_table().last; }
 
 Unit* find(int unit) {
   LastFound& last = last_found();
@@ -227,15 +238,12 @@ int close_connection(Unit& u, bool remove) {
   return status;
 }
 
-// The first unit of the run whose written data did not all reach its file (status 0: none so far).
-struct LostData { int unit = 0; int status = IOS_OK; std::string name; };
-LostData first_loss;
-
 // Closes the connection of UNIT and notes a loss of written data.
 int close_noting_loss(int unit, Unit& u, bool remove) {
   const int s = close_connection(u, remove);
   const int lost = u.lost != IOS_OK ? u.lost : s;
-  if (lost != IOS_OK && u.can_write && first_loss.status == IOS_OK) first_loss = {unit, lost, u.name};
+  LostData& first = unit_table().first_loss;
+  if (lost != IOS_OK && u.can_write && first.status == IOS_OK) first = {unit, lost, u.name};
   return s;
 }
 
@@ -779,7 +787,7 @@ int read_direct(int unit, std::int64_t rec, std::span<std::byte> data) {
 
 void exit_program(int code) {
   close_all();
-  const LostData& failed = first_loss;
+  const LostData& failed = unit_table().first_loss;
   if (failed.status != IOS_OK) {
     // A listing or file cut short by a full disk must not pass for a good run.
     std::fprintf(stderr, "Unit %d%s%s%s could not be written completely, I/O status %d\n", failed.unit,

@@ -30,8 +30,6 @@ constexpr std::size_t kDirWidth = 80;
 /// "MSIZE-" lines of these sibling programs of the product family are kept besides the program's own.
 constexpr std::string_view kSiblingPrograms[] = {"TOLMAR", "TREMAL", "VELDO"};
 
-bool g_read_called = false;
-
 /// One candidate of the configuration file: directory (80), name (30), extension (4). A directory that
 /// came longer than its field is refused rather than cut.
 struct Candidate {
@@ -151,11 +149,11 @@ CFGCOM& cfgcom() {
 
 void CFGRED(std::int32_t IUNIT, std::string_view REQUEST, std::int32_t& ISTAT) {
   if (same_field(REQUEST, "GET-STATUS")) {
-    ISTAT = g_read_called ? 1 : -1;
+    ISTAT = cfgcom().read_called ? 1 : -1;
     blank_controls();
     return;
   }
-  g_read_called = true;
+  cfgcom().read_called = true;
   Reading r;
   r.program = std::string(trimmed(REQUEST));
   CFGCOM& c = cfgcom();

@@ -17,6 +17,7 @@ struct CFGCOM {
   static constexpr int kLines = 2000, kWidth = 70;
   std::int32_t count = 0;
   std::array<std::string, kLines> lines;
+  bool read_called = false;  // CFGRED's "read" flag: a reading call has started in this process
 };
 CFGCOM& cfgcom();
 

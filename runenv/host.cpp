@@ -35,8 +35,13 @@ struct CachedText {
   }
 };
 
-CachedText g_computer, g_processor, g_os, g_user, g_account;
-std::optional<std::int32_t> g_host_number;
+/// The host facts. Rule: each is read from the system at its first use and kept for the run, so later
+/// changes on the machine are not seen.
+struct HostFacts {
+  CachedText computer, processor, os, user, account;
+  std::optional<std::int32_t> host_number;
+};
+HostFacts g_host;
 
 void write_print_unit(std::string_view line) {
   platform::recio::write_line(untcom().print, line);
@@ -44,14 +49,14 @@ void write_print_unit(std::string_view line) {
 
 }  // namespace
 
-void HOSTNM(std::string& NAME) { assign_field(NAME, g_computer.get(SysComputerName, 80)); }
-void CPUTYP(std::string& TEXT) { assign_field(TEXT, g_processor.get(SysProcessorType, 80)); }
-void OSNAME(std::string& TEXT) { assign_field(TEXT, g_os.get(SysWindowsVersion, 80)); }
-void USRNAM(std::string& NAME) { assign_field(NAME, g_user.get(SysUserName, 20)); }
-void ACCNAM(std::string& NAME) { assign_field(NAME, g_account.get(SysAccountName, 80)); }
+void HOSTNM(std::string& NAME) { assign_field(NAME, g_host.computer.get(SysComputerName, 80)); }
+void CPUTYP(std::string& TEXT) { assign_field(TEXT, g_host.processor.get(SysProcessorType, 80)); }
+void OSNAME(std::string& TEXT) { assign_field(TEXT, g_host.os.get(SysWindowsVersion, 80)); }
+void USRNAM(std::string& NAME) { assign_field(NAME, g_host.user.get(SysUserName, 20)); }
+void ACCNAM(std::string& NAME) { assign_field(NAME, g_host.account.get(SysAccountName, 80)); }
 
 void HOSTID(std::int32_t& HOSTNO) {
-  if (!g_host_number) {
+  if (!g_host.host_number) {
     std::int32_t number = 0;
     SysAdapterNumber(number);
     number = std::abs(number);   // bit 31 is cleared, so the value is never the most negative one
@@ -60,9 +65,9 @@ void HOSTID(std::int32_t& HOSTNO) {
       DATYMD(today);
       number = std::atoi(today.c_str());
     }
-    g_host_number = number;
+    g_host.host_number = number;
   }
-  HOSTNO = *g_host_number;
+  HOSTNO = *g_host.host_number;
 }
 
 void ENVVAL(std::string_view NAME, std::string& VALUE) {

@@ -23,8 +23,12 @@ struct InstallInfo {
   std::int32_t host_number = 0;
   std::int32_t lcase = 0;         // logical: -1 true
 };
-std::optional<InstallInfo> g_install;
-std::optional<std::string> g_scratch_prefix;
+/// The installation facts. Rule: each is built at its first use and kept for the run.
+struct InstallFacts {
+  std::optional<InstallInfo> info;          // SYSINF's values
+  std::optional<std::string> scratch_prefix;  // TMPNAM's prefix (80 characters)
+};
+InstallFacts g_install;
 
 /// The first value of KEY in a field of WIDTH characters; blank when the key is missing (",").
 std::string first_config_value(std::string_view key, std::size_t width) {
@@ -37,7 +41,7 @@ std::string first_config_value(std::string_view key, std::size_t width) {
 }  // namespace
 
 void SYSINF(std::string& INSTALL, std::string& CPU, std::string& OS, std::int32_t& HOSTNO, std::int32_t& LCASE) {
-  if (!g_install) {
+  if (!g_install.info) {
     InstallInfo info;
     info.install = first_config_value("INSTALLATION", 50);
     const std::size_t used = trimmed_length(info.install);
@@ -53,13 +57,13 @@ void SYSINF(std::string& INSTALL, std::string& CPU, std::string& OS, std::int32_
     OSNAME(text);
     info.os = fit(text, 50);
     info.lcase = LCUPPR() ? -1 : 0;
-    g_install = info;
+    g_install.info = info;
   }
-  assign_field(INSTALL, g_install->install);
-  assign_field(CPU, g_install->cpu);
-  assign_field(OS, g_install->os);
-  HOSTNO = g_install->host_number;
-  LCASE = g_install->lcase;
+  assign_field(INSTALL, g_install.info->install);
+  assign_field(CPU, g_install.info->cpu);
+  assign_field(OS, g_install.info->os);
+  HOSTNO = g_install.info->host_number;
+  LCASE = g_install.info->lcase;
 }
 
 bool LCUPPR() { return same_field(first_config_value("LETTER-CASE", 15), "UPPER"); }
@@ -71,7 +75,7 @@ void USRACC(std::string& USER, std::string& ACCOUNT, std::int32_t& BATCH) {
 }
 
 void TMPNAM(std::string& PREFIX) {
-  if (!g_scratch_prefix) {
+  if (!g_install.scratch_prefix) {
     std::string dir(255, ' ');
     ENVVAL("TMPDIR", dir);
     std::string user(20, ' ');
@@ -90,9 +94,9 @@ void TMPNAM(std::string& PREFIX) {
     const std::string digits = platform::edit::fmt_i(pid, 10, 10).substr(6, 4);
     std::string prefix(80, ' ');
     FILNAM(dir, user, digits, prefix);
-    g_scratch_prefix = prefix;
+    g_install.scratch_prefix = prefix;
   }
-  assign_field(PREFIX, *g_scratch_prefix);
+  assign_field(PREFIX, *g_install.scratch_prefix);
 }
 
 void DSMACH(std::int32_t& IVERS, std::int32_t& NBYTI, std::int32_t& NBYTR, std::int32_t& NBYTD,

@@ -1,6 +1,7 @@
 // runenv/message_output.cpp: the dispatcher of issued message lines (MSGDSP) with its kept lines, the
 // print-unit writer PRTMSG and the log writer (LOGPUT, LOGFLS, LOGMSG, LOGCLS). No routine of this program
-// opens the log or the message window, so issued lines reach the listing only.
+// opens the log or the message window, so issued lines reach the listing only, and the error box shows
+// the message's own lines.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -15,13 +16,28 @@ namespace runenv {
 
 namespace {
 
-/// The lines of the current message shown in the message window, for the error box.
-struct KeptLines {
-  std::array<std::string, 24> lines;
-  std::int32_t count = 0;
+/// The dispatcher's state. Rules: the kept lines and the printed text belong to the current message and
+/// are emptied by its end mark; the print unit's open state is learned at the first printed line and kept
+/// for the run.
+struct Dispatcher {
+  static constexpr std::size_t kMostPrinted = 2000;  // characters of the printed text kept for the box
+  std::array<std::string, 24> kept;   // lines shown in the message window, for the error box
+  std::int32_t kept_count = 0;
+  std::string printed;                // the message's lines as printed, each without its margin, joined
+                                      // by blanks: the error box's text when no window keeps lines
+  std::optional<bool> print_unit_open;
 };
-KeptLines g_kept;
-std::optional<bool> g_print_unit_open;   // learned at the first printed line, kept for the run
+Dispatcher g_dispatch;
+
+/// Adds LINE, without its leading and trailing blanks, to the printed text of the current message.
+void note_printed(std::string_view line) {
+  std::string& printed = g_dispatch.printed;
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos || printed.size() >= Dispatcher::kMostPrinted) return;
+  const std::string_view text = line.substr(first, trimmed_length(line) - first);
+  if (!printed.empty()) printed += ' ';
+  printed.append(text.substr(0, Dispatcher::kMostPrinted - std::min(printed.size(), Dispatcher::kMostPrinted)));
+}
 
 }  // namespace
 
@@ -40,18 +56,25 @@ void MSGDSP(std::int32_t CODE, std::int32_t LOGCODE, std::string_view LINE) {
     if (open == 1) {
       const std::string_view shown = LINE.substr(0, std::min(N, LINE.size()));
       MSWPUT(shown);
-      if (g_kept.count < 24) g_kept.lines[static_cast<std::size_t>(g_kept.count++)] = fit(shown, 80);
+      if (g_dispatch.kept_count < 24) g_dispatch.kept[static_cast<std::size_t>(g_dispatch.kept_count++)] = fit(shown, 80);
     }
+    note_printed(LINE);
     PRTMSG(LINE);
     return;
   }
-  if (CODE % 100 > 2) return;   // help end mark: the kept lines stay
+  if (CODE % 100 > 2) {  // help end mark: the kept lines stay
+    g_dispatch.printed.clear();
+    return;
+  }
   if (CODE % 100 >= 1) flush_listing();  // a warning or an error is on disk before the run goes on
   if (CODE >= 102) {
-    const std::string_view first = g_kept.count > 0 ? std::string_view(g_kept.lines[0]) : std::string_view(" ");
+    // The first kept line; with no message window the box says what the message says.
+    const std::string_view first =
+        g_dispatch.kept_count > 0 ? std::string_view(g_dispatch.kept[0]) : std::string_view(g_dispatch.printed);
     ShowMsgBox(102, first.substr(0, std::max<std::size_t>(trimmed_length(first), 1)));
   }
-  g_kept.count = 0;
+  g_dispatch.kept_count = 0;
+  g_dispatch.printed.clear();
 }
 
 void flush_listing() {
@@ -63,8 +86,8 @@ void PRTMSG(std::string_view LINE) {
   const std::int32_t unit = msgcom().print_unit;
   if (unit <= 0) return;
   namespace io = platform::recio;
-  if (!g_print_unit_open) g_print_unit_open = io::is_open(unit);
-  if (!*g_print_unit_open) return;
+  if (!g_dispatch.print_unit_open) g_dispatch.print_unit_open = io::is_open(unit);
+  if (!*g_dispatch.print_unit_open) return;
   const std::string_view text = LINE.substr(0, trimmed_length(LINE));
   if (text.empty()) {
     io::write_line(unit, " ");

@@ -13,9 +13,14 @@ namespace runenv {
 
 namespace {
 
-std::string g_program_name(20, ' ');
-std::int32_t g_batch_state = -1;   // -1 not yet known, 0 interactive, 1 batch
-std::int32_t g_frame_batch = 1;    // the entry always sets the frame up in batch mode
+/// The program's name and batch state. Rules: a blank name never replaces the stored one; the batch state
+/// is decided at the first BATCHQ and kept for the run.
+struct RunState {
+  std::string program_name = std::string(20, ' ');
+  std::int32_t batch_state = -1;   // -1 not yet known, 0 interactive, 1 batch
+  std::int32_t frame_batch = 1;    // the entry always sets the frame up in batch mode
+};
+RunState g_run;
 
 /// The command-line argument NAME, upper-cased in a 10-character field, equals WANT.
 bool argument_is(std::string_view name, std::string_view want) {
@@ -58,9 +63,9 @@ void IOUNIT(std::int32_t MODE, std::int32_t& INUNIT, std::int32_t& PRUNIT) {
 
 void PGMNAM(std::string_view OPT, std::string& NAME) {
   if (!OPT.empty() && (OPT[0] == 'P' || OPT[0] == 'p')) {
-    if (trimmed_length(NAME) > 0) g_program_name = fit(NAME, 20);
+    if (trimmed_length(NAME) > 0) g_run.program_name = fit(NAME, 20);
   } else {
-    assign_field(NAME, g_program_name);
+    assign_field(NAME, g_run.program_name);
   }
 }
 
@@ -84,22 +89,22 @@ void KEYVAL(std::string_view OPT, std::string_view NAME, std::string& VALUE) {
   }
 }
 
-void set_frame_batch(std::int32_t flag) { g_frame_batch = flag; }
+void set_frame_batch(std::int32_t flag) { g_run.frame_batch = flag; }
 
 bool BATCHQ() {
-  if (g_batch_state == 0 || g_batch_state == 1) return g_batch_state == 1;
-  g_batch_state = 0;
+  if (g_run.batch_state == 0 || g_run.batch_state == 1) return g_run.batch_state == 1;
+  g_run.batch_state = 0;
   // Every test is made; any one that holds makes the run a batch run.
-  if (g_frame_batch == 1) g_batch_state = 1;
-  if (argument_is("RUN-MODE", "BATCH")) g_batch_state = 1;
-  if (argument_is("BATCH", "ON")) g_batch_state = 1;
-  if (argument_is("INTERFACE", "LINE")) g_batch_state = 1;
-  if (argument_is("INTER", "LINE")) g_batch_state = 1;
+  if (g_run.frame_batch == 1) g_run.batch_state = 1;
+  if (argument_is("RUN-MODE", "BATCH")) g_run.batch_state = 1;
+  if (argument_is("BATCH", "ON")) g_run.batch_state = 1;
+  if (argument_is("INTERFACE", "LINE")) g_run.batch_state = 1;
+  if (argument_is("INTER", "LINE")) g_run.batch_state = 1;
   std::string value(KEYCOM::kWidth, ' ');
   KEYVAL("GET", "BATCH", value);
   UPCASE(value);
-  if (same_field(value, "ON")) g_batch_state = 1;
-  return g_batch_state == 1;
+  if (same_field(value, "ON")) g_run.batch_state = 1;
+  return g_run.batch_state == 1;
 }
 
 void DEFMSG(std::string_view OPT, std::string_view TAG, std::span<std::string> LINES, std::int32_t NLINES,

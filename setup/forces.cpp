@@ -26,23 +26,16 @@
 namespace setup {
 
 using I4 = std::int32_t;
+using iftoolkit::detail::int_word;
+using iftoolkit::detail::select_set;
 
 namespace {
 
 namespace ed = platform::edit;
 
-I4 word(std::span<const float> rec, int k) {
-  I4 v = 0;
-  iftoolkit::detail::record_int(rec, k, v);
-  return v;
-}
 
 /// Selects superelement REF (reference 1 as the first data set). The status.
-I4 select(I4 ref) {
-  I4 r = ref == 1 ? 0 : ref, s = 0;
-  ifrecords::CSEL73(r, s);
-  return s;
-}
+I4 select(I4 ref) { return select_set(ref == 1 ? 0 : ref); }
 
 I4 read_one(std::string_view name, I4 ref, std::span<float> buf, I4 ref2 = 0, I4 nref = 1) {
   const std::array<I4, 3> iref{ref, ref2, 0};
@@ -51,22 +44,32 @@ I4 read_one(std::string_view name, I4 ref, std::span<float> buf, I4 ref2 = 0, I4
   return s == ifrecords::kLongerThanBuffer ? 0 : s;
 }
 
-/// Type and index of superelement REF (HIERARCH, or IDENT with index 1); WORD7 the parent word. Status.
-I4 type_index(I4 ref, I4& type, I4& index, I4& word7) {
-  std::array<float, 1000>& b = kdhbuf();
-  I4 s = read_one("HIERARCH", ref, b);
-  word7 = 0;
-  if (s == ifrecords::kNoTable) {
-    if ((s = read_one("IDENT", 1, b)) != 0) return s;
-    type = word(b, 3);
-    index = 1;
-    return 0;
+/// One superelement of the list as the FORCES steps see it.
+struct Superelement {
+  I4 position;  // in the list, from 1
+  I4 ref, type, index, parent;
+};
+
+/// The superelement loop of the FORCES steps over the first N of KDSUPL: each superelement is selected (one
+/// that cannot be is passed over; with KEEP_FAILED_SELECTION its status stays in STEP, so that such a
+/// failure of the last one is the routine's), its type and index are read (a failure ends the loop with
+/// that status in STEP), and BODY is called with it; BODY returns false to end the loop.
+template <class Body>
+void each_superelement(StepFrame& step, I4 n, bool keep_failed_selection, Body body) {
+  const SuperelementList& list = kdsupl();
+  for (I4 j = 0; j < n; ++j) {
+    Superelement se{j + 1, list[static_cast<std::size_t>(j)], 0, 0, 0};
+    if (const I4 s = select(se.ref); s != 0) {
+      if (keep_failed_selection) {
+        step.call("CSEL73");
+        step.status = s;
+      }
+      continue;
+    }
+    step.call("GRES73");
+    if ((step.status = superelement_type_index(se.ref, kdhbuf(), se.type, se.index, se.parent)) != 0) return;
+    if (!body(se)) return;
   }
-  if (s != 0) return s;
-  type = word(b, 3);
-  index = word(b, 4);
-  word7 = word(b, 7);
-  return 0;
 }
 
 /// The first-level superelements into KDSUPL (one with reference 1 when the file has no hierarchy).
@@ -74,7 +77,7 @@ I4 first_level(const char* option) {
   I4 first = 0, s = 0, n = 0;
   ifrecords::CSEL73(first, s);
   SuperelementList& list = kdsupl();
-  // The upper half of the list holds the FORCES task's work pairs: the superelements use the lower half.
+  // The FORCES task lists at most 5000 first-level superelements.
   iftoolkit::VIFGLS(1, option, 5000, list, n, s);
   if (n == 0) {
     n = 1;
@@ -85,8 +88,6 @@ I4 first_level(const char* option) {
 
 void print(I4 unit, const std::string& line) { platform::recio::write_line(unit, line); }
 
-// The load cases of the coupling node in hand, from its BNDISPL records: (load case, complex flag).
-std::vector<std::array<I4, 2>> load_cases;
 
 }  // namespace
 
@@ -163,7 +164,7 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
 
 void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
   StepFrame step("KDDDIS", "BNDISPL-del./BNLOAD-init.", "SFIR73");
-  load_cases.clear();
+  work_areas().load_cases.clear();
   step.run([&] {
     ifrecords::SFIR73("BNDISPL", 0, step.status);
     if (step.status == ifrecords::kNoTable || step.status == ifrecords::kEndOfGroup) {
@@ -186,9 +187,9 @@ void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
         step.status = s;
         return;
       }
-      if (word(b, 6) != NODE) continue;
-      const I4 lc = word(b, 2);
-      load_cases.push_back({lc, word(b, 4)});
+      if (int_word(b, 6) != NODE) continue;
+      const I4 lc = int_word(b, 2);
+      work_areas().load_cases.push_back({lc, int_word(b, 4)});
       b[2] = 0.0f;
       for (I4 k = 8; k <= nwr; ++k) b[static_cast<std::size_t>(k - 1)] = 0.0f;
       I4 pmaxw = nwr;
@@ -213,35 +214,30 @@ void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
 void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IERR) {
   StepFrame step("KDELRF", "element node-force contr.", "CSEL73");
   auto run = [&]() {
-    SuperelementList& list = kdsupl();
     std::vector<float> force(10000), descr(100), trans(10000);
     std::array<float, 10000>& b = kdrbuf();
-    for (I4 j = 0; j < NSUP; ++j) {
-      const I4 ref = list[static_cast<std::size_t>(j)];
-      if (select(ref) != 0) continue;
-      I4 type = 0, index = 0, w7 = 0;
-      step.call("GRES73");
-      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
-      if (type != ITYPE) continue;
+    each_superelement(step, NSUP, false, [&](const Superelement& se) {
+      if (se.type != ITYPE) return true;
       I4 nrc = 0, nref = 0, s = 0;
       std::array<I4, 3> ranges{};
       ifrecords::GNRC73("RVELNFOR", nrc, ranges, nref, s);
       nrc = s == 0 ? ranges[0] : 0;
-      const I4 off = (std::max(index, 1) - 1) * nrc;
-      for (I4 L = 0; L < NLC && L < static_cast<I4>(load_cases.size()); ++L) {
-        const I4 llc = load_cases[static_cast<std::size_t>(L)][0], cplx = load_cases[static_cast<std::size_t>(L)][1];
+      const I4 off = (std::max(se.index, 1) - 1) * nrc;
+      const std::vector<std::array<I4, 2>>& cases = work_areas().load_cases;
+      for (I4 L = 0; L < NLC && L < static_cast<I4>(cases.size()); ++L) {
+        const I4 llc = cases[static_cast<std::size_t>(L)][0], cplx = cases[static_cast<std::size_t>(L)][1];
         const I4 ires = llc - off;
         if (ires < 1 || ires > nrc) continue;
         step.call("GRES73");
-        if ((step.status = read_one("RVELNFOR", ires, force, IEL, 2)) != 0) return;
-        const I4 itrans = word(force, 4), idescr = word(force, 5);
-        if ((step.status = read_one("RDELNFOR", idescr, descr)) != 0) return;
-        const I4 ncomp = std::clamp(word(descr, 3), 0, 6);
+        if ((step.status = read_one("RVELNFOR", ires, force, IEL, 2)) != 0) return false;
+        const I4 itrans = int_word(force, 4), idescr = int_word(force, 5);
+        if ((step.status = read_one("RDELNFOR", idescr, descr)) != 0) return false;
+        const I4 ncomp = std::clamp(int_word(descr, 3), 0, 6);
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};
         const I4 start = 6 + (NPOS - 1) * parts * ncomp;
         for (I4 k = 0; k < ncomp; ++k) {
-          const I4 code = word(descr, 4 + k);
+          const I4 code = int_word(descr, 4 + k);
           if (code < 1 || code > 6) continue;
           const std::size_t at = static_cast<std::size_t>(start - 1 + parts * k);
           if (at + static_cast<std::size_t>(parts) > force.size()) continue;
@@ -249,8 +245,8 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           if (parts == 2) im[static_cast<std::size_t>(code - 1)] = force[at + 1];
         }
         if (itrans != 0) {
-          if ((step.status = read_one("RDTRANS", itrans, trans)) != 0) return;
-          const I4 m = word(trans, 3), p = std::min(NPOS, m);
+          if ((step.status = read_one("RDTRANS", itrans, trans)) != 0) return false;
+          const I4 m = int_word(trans, 3), p = std::min(NPOS, m);
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
           if (p >= 1 && base + 9 <= trans.size()) {
             auto turn = [&](std::array<double, 6>& v, int first) {
@@ -263,20 +259,20 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           }
         }
         step.call("CSEL73");
-        if ((step.status = select(ISUP)) != 0) return;
+        if ((step.status = select(ISUP)) != 0) return false;
         step.call("GRES73");
         std::array<float, 1000>& gn = kdhbuf();
-        if ((step.status = read_one("GNODE", NODE, gn)) != 0) return;
-        const I4 ndof = std::clamp(word(gn, 4), 0, 6), odof = word(gn, 5);
+        if ((step.status = read_one("GNODE", NODE, gn)) != 0) return false;
+        const I4 ndof = std::clamp(int_word(gn, 4), 0, 6), odof = int_word(gn, 5);
         I4 s2 = read_one("BNLOAD", llc, b, NODE, 2);
         if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;
-          return;
+          return false;
         }
-        if (word(b, 4) != cplx) {
+        if (int_word(b, 4) != cplx) {
           step.call("      ");
           step.status = -1000;
-          return;
+          return false;
         }
         for (I4 k = 1; k <= ndof; ++k) {
           std::int64_t p10 = 1;
@@ -286,17 +282,18 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           b[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
           if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
         }
-        I4 nw = word(b, 1);
+        I4 nw = int_word(b, 1);
         const std::array<I4, 3> lref{llc, NODE, 0};
         step.call("PREM73");
         ifrecords::PREM73("BNLOAD", nw, lref, 2, 1, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nw, 0))), nw, s);
         if (s < 0) {
           step.status = s;
-          return;
+          return false;
         }
-        select(ref);
+        select(se.ref);
       }
-    }
+      return true;
+    });
   };
   run();
   select(ISUP);
@@ -311,17 +308,12 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
   const std::string b7(7, ' ');
   step.run([&] {
     const I4 n = first_level("FIRST-LEVEL");
-    SuperelementList& list = kdsupl();
     std::array<float, 10000>& b = kdrbuf();
-    for (I4 j = 0; j < n; ++j) {
-      const I4 ref = list[static_cast<std::size_t>(j)];
-      step.call("CSEL73");
-      if ((step.status = select(ref)) != 0) continue;
-      I4 type = 0, index = 0, w7 = 0;
-      step.call("GRES73");
-      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
-      if (index > 1) continue;
-      if (index == 0 && w7 != 0) {
+    std::vector<float> el(1000);
+    each_superelement(step, n, true, [&](const Superelement& se) {
+      const I4 ref = se.ref, type = se.type, index = se.index;
+      if (index > 1) return true;
+      if (index == 0 && se.parent != 0) {
         const std::vector<std::string> labels{"Superlement type no.:"};
         const std::vector<I4> values{type};
         KDERRI(" ", "KDBCBF", "Super-el. index on HIERARCH rec. on Res. File, =0. Set to 1.",
@@ -337,9 +329,9 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       step.call("PTAB73");
       ifrecords::PTAB73("BNLOAD", dims, 52, step.status);
       if (step.status == ifrecords::kTableExists) step.status = 0;
-      if (step.status != 0) continue;
+      if (step.status != 0) return true;
       ifrecords::SFIR73("BNBCD", 0, s);
-      if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) continue;
+      if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
       print(prunit, "");
       print(prunit, "");
       print(prunit, b7 + "Submodel Superelement Type" + ed::fmt_i(type, 4) + ", Index" + ed::fmt_i(1, 4) + ":");
@@ -355,12 +347,12 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         ifrecords::GREC73(std::string_view("BNBCD"), nwr, b, maxw, s);
         if (s < 0) {
           step.status = s;
-          return;
+          return false;
         }
         if (s > 0) break;
-        const I4 node = word(b, 2), ndof = word(b, 3);
+        const I4 node = int_word(b, 2), ndof = int_word(b, 3);
         bool all = ndof > 0;
-        for (I4 k = 1; k <= ndof && all; ++k) all = 3 + k <= nwr && word(b, 3 + k) == 2;
+        for (I4 k = 1; k <= ndof && all; ++k) all = 3 + k <= nwr && int_word(b, 3 + k) == 2;
         if (all) nodes.push_back(node);
       }
       I4 count = 0, nel = 0;
@@ -369,24 +361,23 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       for (const I4 node : nodes) {
         step.call("KDDDIS");
         KDDDIS(node, ref, step.status);
-        if (step.status != 0) return;
+        if (step.status != 0) return false;
         select(ref);
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
-        if ((step.status = read_one("GNODE", node, gn)) != 0) return;
-        const I4 ext = word(gn, 2);
+        if ((step.status = read_one("GNODE", node, gn)) != 0) return false;
+        const I4 ext = int_word(gn, 2);
         for (I4 e = 1; e <= elements; ++e) {
-          std::vector<float> el(1000);
           I4 nwr = 0;
           const std::array<I4, 3> eref{e, 0, 0};
           ifrecords::GRES73("GELMNT1", nwr, eref, 1, el, 1000, s);
           if (s != 0 && s != ifrecords::kLongerThanBuffer) continue;
           for (I4 w = 6; w <= std::min<I4>(nwr, 1000); ++w) {
-            if (word(el, w) != node) continue;
+            if (int_word(el, w) != node) continue;
             step.call("KDELRF");
-            KDELRF(e, node, w - 5, static_cast<I4>(load_cases.size()), type, ref, n, step.status);
-            if (step.status != 0) return;
-            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(word(el, 2), 15));
+            KDELRF(e, node, w - 5, static_cast<I4>(work_areas().load_cases.size()), type, ref, n, step.status);
+            if (step.status != 0) return false;
+            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(int_word(el, 2), 15));
             break;
           }
         }
@@ -394,7 +385,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         I4 gone = 0;
         step.call("DREC73");
         ifrecords::DREC73("BNBCD", gone, nref3, 1, step.status);
-        if (step.status < 0) return;
+        if (step.status < 0) return false;
         step.status = 0;
         ++count;
       }
@@ -404,10 +395,11 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       step.call("PSEL73");
       ifrecords::PSEL73(ref, step.status);
       if (step.status == ifrecords::kSetReplaced) step.status = 0;
-      if (step.status != 0) return;
+      if (step.status != 0) return false;
       ifrecords::RSEL73(step.status);
       NCOUPL += count;
-    }
+      return true;
+    });
     if (step.status == ifrecords::kEndOfGroup || step.status == ifrecords::kNoTable) step.status = 0;
   }, IERR);
 }
@@ -426,14 +418,8 @@ void KDNEBC(I4& IERR) {
     const I4 n = first_level("FIRST-LEVEL");
     SuperelementList& list = kdsupl();
     std::array<float, 10000>& b = kdrbuf();
-    for (I4 j = 0; j < n; ++j) {
-      const I4 ref = list[static_cast<std::size_t>(j)];
-      if (select(ref) != 0) continue;
-      I4 type = 0, index = 0, w7 = 0;
-      step.call("GRES73");
-      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
-      if (index == 0) index = 1;
-      if (index != 1) continue;
+    each_superelement(step, n, false, [&](const Superelement& se) {
+      if (se.index != 0 && se.index != 1) return true;  // an index of 0 counts as 1
       // RSUPTRAN carries top-level coordinates into the superelement's axes: its inverse brings the nodes up.
       std::array<float, 16> T{};
       iftoolkit::MTXIDN(T, 4, 4);
@@ -447,12 +433,12 @@ void KDNEBC(I4& IERR) {
         if (s != 0) {
           step.call("MTXINV");
           step.status = s;
-          return;
+          return false;
         }
       }
       step.call("SFIR73");
       ifrecords::SFIR73("GCOORD", 0, step.status);
-      if (step.status != 0) return;
+      if (step.status != 0) return false;
       for (;;) {
         I4 nwr = 0, maxw = 10000, s = 0;
         step.call("GREC73");
@@ -460,33 +446,34 @@ void KDNEBC(I4& IERR) {
         if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) break;
         if (s != 0) {
           step.status = s;
-          return;
+          return false;
         }
         const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
         std::array<float, 4> X{};
         iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
-        const I4 node = word(b, 2);
+        const I4 node = int_word(b, 2);
         for (I4 i = 0; i < npts; ++i) {
           const auto k = static_cast<std::size_t>(i);
           const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
           const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
           if (d < distance[k]) {
             distance[k] = d;
-            pair[k] = {node, j + 1};
+            pair[k] = {node, se.position};
           }
         }
       }
-    }
-    step.status = 0;
+      return true;
+    });
+    if (step.status != 0) return;
     for (I4 i = 0; i < npts; ++i) {
       const I4 jpos = pair[static_cast<std::size_t>(i)][1];
       if (jpos == 0) continue;
       const I4 ref = list[static_cast<std::size_t>(jpos - 1)];
       step.call("CSEL73");
       if ((step.status = select(ref)) != 0) return;
-      I4 type = 0, index = 0, w7 = 0;
+      I4 type = 0, index = 0, parent = 0;
       step.call("GRES73");
-      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
+      if ((step.status = superelement_type_index(ref, kdhbuf(), type, index, parent)) != 0) return;
       print(prunit, "");
       print(prunit, "");
       print(prunit, b7 + "Submodel Superelement Type" + ed::fmt_i(type, 4) + ", Index" + ed::fmt_i(index, 4) + ":");
@@ -518,7 +505,7 @@ void KDNEBC(I4& IERR) {
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
         if ((step.status = read_one("GNODE", node, gn)) != 0) return;
-        const I4 ext = word(gn, 2);
+        const I4 ext = int_word(gn, 2);
         const I4 ndof = std::clamp(p.NEWBC_NDOF[static_cast<std::size_t>(k)], 0, 6);
         const I4 code = p.NEWBC_CODE[static_cast<std::size_t>(k)];
         std::vector<float> rec{float(ndof + 3), float(node), float(ndof)};
@@ -553,18 +540,12 @@ void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXT
   StepFrame step("KDNFEM", "FEM-file creation", "VIFGLS");
   step.run([&] {
     const I4 n = first_level("FIRST-LEVEL");
-    SuperelementList& list = kdsupl();
-    for (I4 j = 0; j < n; ++j) {
-      const I4 ref = list[static_cast<std::size_t>(j)];
-      if (select(ref) != 0) continue;
-      I4 type = 0, index = 0, w7 = 0;
-      step.call("GRES73");
-      if ((step.status = type_index(ref, type, index, w7)) != 0) return;
-      if (index == 0) index = 1;
-      if (index != 1) continue;
+    each_superelement(step, n, false, [&](const Superelement& se) {
+      const I4 type = se.type;
+      if (se.index != 0 && se.index != 1) return true;  // an index of 0 counts as 1
       step.call("DATINF");
       DATINF(step.status);
-      if (step.status != 0) return;
+      if (step.status != 0) return false;
       std::string digits(12, ' ');
       I4 nd = 0;
       runenv::TXPINT(type, "Left", digits, 12, nd);
@@ -572,7 +553,7 @@ void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXT
       runenv::assign_field(NAME, std::string("T").append(runenv::trimmed(digits)));
       step.call("OPENFM");
       runenv::OPENFM(IUNIT, PREFIX, NAME, EXTLIST, "NEW", "FORMATTED", step.status);
-      if (step.status != 0) return;
+      if (step.status != 0) return false;
       I4 in = IFIL2, out = IUNIT;
       step.call("SRES73");
       ifrecords::SRES73(in, "TREMAL", out, "FORMATTED", 0, step.status);
@@ -585,15 +566,16 @@ void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXT
       ifrecords::SRES73(gone, "FORMATTED", keep, "DEFAULT", 0, s);
       I4 ios = 0;
       runenv::CLOSFM(IUNIT, ios);
-      if (step.status != 0) return;
+      if (step.status != 0) return false;
       step.call("CLOSFM");
-      if ((step.status = ios) != 0) return;
+      if ((step.status = ios) != 0) return false;
       in = IFIL2;
       out = IFIL2;
       step.call("SRES73");
       ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
-      if (step.status != 0) return;
-    }
+      if (step.status != 0) return false;
+      return true;
+    });
   }, IERR);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ds/ds.hpp"
@@ -13,6 +14,7 @@
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
+#include "runenv/files.hpp"
 #include "runenv/message.hpp"
 #include "runenv/text.hpp"
 #include "setup/run_parameters.hpp"
@@ -22,45 +24,13 @@
 namespace setup {
 
 using I4 = std::int32_t;
+using iftoolkit::detail::select_set;
 
 namespace {
 
 constexpr int kMostGlobal = 5000;  // first-level superelements of the global model listed
 
-I4 select_set(I4 ref) {
-  I4 s = 0;
-  ifrecords::CSEL73(ref, s);
-  return s;
-}
 
-I4 word(std::span<const float> rec, int k) {
-  I4 v = 0;
-  iftoolkit::detail::record_int(rec, k, v);
-  return v;
-}
-
-/// Type, index and parent of global superelement REF from its HIERARCH record into KDHBUF; a file without
-/// hierarchy is one superelement, its type from IDENT. The read status.
-I4 hierarchy_of(I4 ref, I4& type, I4& index, I4& parent) {
-  std::span<float> buf(kdhbuf());
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73("HIERARCH", nwr, iref, 1, buf, 1000, s);
-  if (s == ifrecords::kNoTable) {
-    const std::array<I4, 3> one{1, 0, 0};
-    ifrecords::GRES73("IDENT", nwr, one, 1, buf, 1000, s);
-    if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
-    type = word(buf, 3);
-    index = 1;
-    parent = 1;
-    return 0;
-  }
-  if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
-  type = word(buf, 3);
-  index = word(buf, 4);
-  parent = word(buf, 7);
-  return 0;
-}
 
 I4 count_of(std::string_view group) {
   I4 n = 0, nref = 0, s = 0;
@@ -96,6 +66,8 @@ struct SupFields {
   }
 };
 
+GlobalModel global;
+
 /// The scope's warning box for a pair that names no superelement of the global model.
 void pair_not_found(const char* verb, I4 type, I4 index) {
   const std::vector<std::string> labels{"Type no. of Global Super-element......:", "Index no. of Global Super-element.....:"};
@@ -105,6 +77,20 @@ void pair_not_found(const char* verb, I4 type, I4 index) {
 }
 
 }  // namespace
+
+GlobalModel& global_model() { return global; }
+
+void stop_on_global_record(std::string_view routine, std::string_view record, I4 ref, I4 status) {
+  runenv::MSGPUT("Record $$$$$$$$ $$$$$$$ of the global results file could not be read:");
+  runenv::MSGSTR(record);
+  runenv::MSGINT(ref);
+  runenv::MSGPUT(global.file.empty() ? std::string("(its name is not known)") : global.file);
+  std::string text(60, ' ');
+  if (status <= -7300 || status >= 7300) ifrecords::EMSG73(status, text);
+  runenv::MSGPUT("Status $$$$$$$ " + std::string(runenv::trimmed(text)));
+  runenv::MSGINT(status);
+  runenv::MSGSYS(routine);
+}
 
 void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4& IERR) {
   StepFrame step("KDCSET", "element elasticity");
@@ -116,6 +102,9 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     if (step.status != 0) return;
     step.call("OPEN73");
     std::string word = "READ    ";  // only read: opened read-only, so nothing is written to it
+    std::string full(512, ' ');
+    runenv::FILNAM(PREFIX, NAME, EXT, full);
+    global.file = runenv::trimmed(full);
     ifrecords::OPEN73(IGLOB, PREFIX, NAME, EXT, word);
     if (word.substr(0, 7) != "RESULTS") {
       step.status = -1;
@@ -138,7 +127,7 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
       n = 1;
       list[0] = first;
     }
-    one_global_sup() = n == 1;
+    global.ONE_GLOBAL_SUP = n == 1;
     const std::span<I4> listed(list.data(), list.size());
     step.call("KDCSUP");
     KDCSUP(n, listed.first(static_cast<std::size_t>(n)), step.status);
@@ -171,7 +160,7 @@ void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
   for (I4 i = 0; i < n; ++i) {
     const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
     I4 type = 0, index = 0, parent = 0;
-    if (hierarchy_of(ref, type, index, parent) != 0) {
+    if (superelement_type_index(ref, kdhbuf(), type, index, parent) != 0) {
       IERR = -1;
       return;
     }
@@ -309,11 +298,11 @@ void KDLST(I4 IPRINT, I4& IERR) {
   for (std::size_t j = 1; j <= listed.size(); ++j) {
     const Listed& s = listed[j - 1];
     I4 type = 0, index = 0, parent = 0;
-    if (const I4 st = hierarchy_of(s.ref, type, index, parent); st != 0) {
+    if (const I4 st = superelement_type_index(s.ref, kdhbuf(), type, index, parent); st != 0) {
       runenv::MSGPUT("GRES73 : IERR = $$$$$$ ");
       runenv::MSGINT(st);
       runenv::MSGUSE(0);
-      runenv::MSGSYS("KDLST");
+      stop_on_global_record("KDLST", "HIERARCH", s.ref, st);
     }
     if (index == 0) index = s.index;
     if (j % 22 == 0)

@@ -17,20 +17,12 @@
 namespace setup {
 
 using I4 = std::int32_t;
+using iftoolkit::detail::int_word;
+using iftoolkit::detail::select_set;
 
 namespace {
 
-I4 select_set(I4 ref) {
-  I4 s = 0;
-  ifrecords::CSEL73(ref, s);
-  return s;
-}
 
-I4 word(std::span<const float> rec, int k) {
-  I4 v = 0;
-  iftoolkit::detail::record_int(rec, k, v);
-  return v;
-}
 
 I4 field_id(const char* name, I4& table) {
   I4 f = 0, kind = 0, s = 0;
@@ -120,7 +112,7 @@ void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
         return;
       }
       I4 tag = 0, len = 2;
-      std::array<I4, 2> ext{ref, word(buf, 2)}, in{ref, word(buf, 3)};
+      std::array<I4, 2> ext{ref, int_word(buf, 2)}, in{ref, int_word(buf, 3)};
       ds::DSXIV1(ds::JPUT, ele, rec, ftag, tag);
       ds::DSXIA1(ds::JPUT, ele, rec, fext, ext, 2, len);
       len = 2;
@@ -131,12 +123,13 @@ void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
 }
 
 void GNXELX(I4& CURSOR, I4 TAG, I4& IREF, I4& IEXT, I4& IINT, I4& IERR) {
-  static I4 ele = 0, fext = 0, fint = 0, ftag = 0;
-  if (ele == 0) {
-    fext = field_id("ELE.EXT", ele);
-    fint = field_id("ELE.INT", ele);
-    ftag = field_id("ELE.TAG", ele);
+  auto& ids = global_model().ele;
+  if (ids.table == 0) {
+    ids.ext = field_id("ELE.EXT", ids.table);
+    ids.in = field_id("ELE.INT", ids.table);
+    ids.tag = field_id("ELE.TAG", ids.table);
   }
+  const I4 ele = ids.table, fext = ids.ext, fint = ids.in, ftag = ids.tag;
   IERR = 0;
   I4 rec = CURSOR <= 0 ? -1 : CURSOR;
   for (;;) {
@@ -201,7 +194,7 @@ void RESNAM(I4 IRUN, I4 IRES, I4 ITYP, std::string& NAME, std::string& TEXT, I4&
   if (named) {
     runenv::assign_field(NAME, runenv::trimmed(tname));
   } else if (s == 0 || s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
-    if (one_global_sup()) {
+    if (global_model().ONE_GLOBAL_SUP) {
       s = text_record("TDLOAD", IRES, tname, line);
       if (s == 0) {
         if (!runenv::trimmed(tname).empty()) runenv::assign_field(NAME, runenv::trimmed(tname));
@@ -243,9 +236,9 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     const std::array<I4, 3> ref{IRES, 0, 0};
     I4 nwr = 0;
     ifrecords::GRES73("RDRESREF", nwr, ref, 1, RBUF, lbuf, s);
-    if (s != 0 && s != ifrecords::kLongerThanBuffer) runenv::MSGSYS("PWCRES");
-    const I4 run = word(RBUF, 3), load_case = word(RBUF, 4), cplx = word(RBUF, 6);
-    I4 type = word(RBUF, 5), nbasic = 0;
+    if (s != 0 && s != ifrecords::kLongerThanBuffer) stop_on_global_record("PWCRES", "RDRESREF", IRES, s);
+    const I4 run = int_word(RBUF, 3), load_case = int_word(RBUF, 4), cplx = int_word(RBUF, 6);
+    I4 type = int_word(RBUF, 5), nbasic = 0;
     struct Basic { std::string name; float factor, phase; };
     std::vector<Basic> basics;
     if (type >= 100) {
@@ -255,10 +248,10 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
         case_ignored(load_case, run, "Combination data not found");
         continue;
       }
-      nbasic = std::clamp<I4>(word(RBUF, 4), 0, std::max<I4>((std::min(nwr, lbuf) - 4) / 3, 0));
+      nbasic = std::clamp<I4>(int_word(RBUF, 4), 0, std::max<I4>((std::min(nwr, lbuf) - 4) / 3, 0));
       bool complete = true;
       for (I4 c = 0; c < nbasic && complete; ++c) {
-        const I4 basic = word(RBUF, 5 + 3 * c);
+        const I4 basic = int_word(RBUF, 5 + 3 * c);
         I4 pos = 0, rec = -1;
         ds::DSKIV1(res, fires, basic, pos, rec);
         complete = rec >= 0;

@@ -89,22 +89,19 @@ struct Reader {
     std::string w;
     return word(1, w) && w == "%";
   }
-  bool integer(I4 n, I4 missing, I4& v) {
+  /// Word N read as a number by READER (named NAME); a missing word stops with MISSING, a bad one with the
+  /// reader's status.
+  template <class T>
+  bool number(I4 n, I4 missing, T& v, T (*reader)(std::string_view, I4&), const char* name) {
     std::string w;
     if (!word(n, w)) return stop(missing, "TXGWRD");
     I4 s = 0;
-    callee = "TXGINT";
-    v = runenv::TXGINT(w, s);
-    return s == 0 || stop(s, "TXGINT");
+    callee = name;
+    v = reader(w, s);
+    return s == 0 || stop(s, name);
   }
-  bool real(I4 n, I4 missing, float& v) {
-    std::string w;
-    if (!word(n, w)) return stop(missing, "TXGWRD");
-    I4 s = 0;
-    callee = "TXGREA";
-    v = runenv::TXGREA(w, s);
-    return s == 0 || stop(s, "TXGREA");
-  }
+  bool integer(I4 n, I4 missing, I4& v) { return number(n, missing, v, runenv::TXGINT, "TXGINT"); }
+  bool real(I4 n, I4 missing, float& v) { return number(n, missing, v, runenv::TXGREA, "TXGREA"); }
   /// A file field from word 3 on into FIELD; false (with MISSING) when there is none and MISSING is not 0.
   bool file_field(std::string& field, I4 missing) {
     I4 s = 0;

@@ -6,6 +6,7 @@
 #include <span>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup/run_parameters.hpp"
@@ -14,13 +15,33 @@ namespace setup {
 
 /// KDSUPL: superelement reference numbers shared by the set-up, the search and the transfer.
 using SuperelementList = std::array<std::int32_t, 10000>;
-SuperelementList& kdsupl();
-/// KDRBUF: the application's record buffer (word 1 the record's length); KDHBUF: the buffer of the
-/// HIERARCH and GELMNT1 reads of the global set-up.
-std::array<float, 10000>& kdrbuf();
-std::array<float, 1000>& kdhbuf();
-/// ONE_GLOBAL_SUP: the global model has exactly one first-level superelement.
-bool& one_global_sup();
+/// The work areas the steps share. Rule: each step fills what it reads before it reads it; nothing in them
+/// is kept from one step to the next except KDSUPL, which the set-up steps fill for the later ones.
+struct WorkAreas {
+  SuperelementList KDSUPL{};
+  std::array<float, 10000> KDRBUF{};  // the record buffer (word 1 the record's length)
+  std::array<float, 1000> KDHBUF{};   // the buffer of HIERARCH, GNODE and GELMNT1 reads
+  /// The FORCES task's load cases of the coupling node in hand, from its BNDISPL records in file order:
+  /// (load case, complex flag); filled by KDDDIS, read by KDBCBF and KDELRF.
+  std::vector<std::array<std::int32_t, 2>> load_cases;
+};
+WorkAreas& work_areas();
+inline SuperelementList& kdsupl() { return work_areas().KDSUPL; }
+inline std::array<float, 10000>& kdrbuf() { return work_areas().KDRBUF; }
+inline std::array<float, 1000>& kdhbuf() { return work_areas().KDHBUF; }
+/// The global model as its set-up (KDCSET) found it. Rule: filled by KDCSET (the ELE ids by GNXELX), read
+/// by the result-case names (RESNAM), the ELE walk and the stops that name the file.
+struct GlobalModel {
+  bool ONE_GLOBAL_SUP = false;  // the global model has exactly one first-level superelement
+  std::string file;             // the global results file's full name
+  struct {
+    std::int32_t table = 0, ext = 0, in = 0, tag = 0;
+  } ele;                        // the ELE table's ids, looked up by GNXELX's first call
+};
+GlobalModel& global_model();
+/// Stops the run as ROUTINE (MSGSYS, exit code 1) with the lines that say which record of the global
+/// results file could not be read (RECORD with reference REF) and the record library's STATUS.
+void stop_on_global_record(std::string_view routine, std::string_view record, std::int32_t ref, std::int32_t status);
 
 /// The sub-model hierarchy arrays, entry i describing first-level superelement KDSUPL(i): its reference,
 /// type, index, the reference of the first-level superelement of its type with index 1 (its own when
@@ -29,6 +50,12 @@ struct SubmodelHierarchy {
   std::vector<std::int32_t> IHREF_L, ISUPTYP_L, ISUPIND_L, IHREFP_L, ISUPTYP_LARGEST_INDX_L;
 };
 SubmodelHierarchy& sub_hierarchy();
+
+/// Type, index and parent (HIERARCH words 3, 4, 7) of superelement REF from its HIERARCH record, read
+/// into BUF; a file without HIERARCH records is one superelement: the type from IDENT record 1, index 1,
+/// parent 1. The read status (0 when found).
+std::int32_t superelement_type_index(std::int32_t ref, std::span<float> buf, std::int32_t& type, std::int32_t& index,
+                                     std::int32_t& parent);
 
 // ---- DATE record -------------------------------------------------------------------------------------
 

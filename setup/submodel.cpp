@@ -22,51 +22,23 @@
 namespace setup {
 
 using I4 = std::int32_t;
+using iftoolkit::detail::int_word;
+using iftoolkit::detail::select_set;
 
 namespace {
 
-SuperelementList superelements{};
-std::array<float, 10000> record_buffer{};
-std::array<float, 1000> hierarchy_buffer{};
-bool one_global = false;
+WorkAreas work;
 SubmodelHierarchy hierarchy;
 
-I4 word(std::span<const float> rec, int k) {
-  I4 v = 0;
-  iftoolkit::detail::record_int(rec, k, v);
-  return v;
-}
 
 /// Reads the one-reference record NAME(REF) into KDRBUF; the read status.
 I4 read_record(std::string_view name, I4 ref) {
   const std::array<I4, 3> iref{ref, 0, 0};
   I4 nwr = 0, s = 0;
-  ifrecords::GRES73(name, nwr, iref, 1, record_buffer, 10000, s);
+  ifrecords::GRES73(name, nwr, iref, 1, work.KDRBUF, 10000, s);
   return s;
 }
 
-I4 select_set(I4 ref) {
-  I4 s = 0;
-  ifrecords::CSEL73(ref, s);
-  return s;
-}
-
-/// Type and index of superelement REF: from its HIERARCH record, or from IDENT with index 1 when the file
-/// has no hierarchy. The read status (0 when found).
-I4 type_and_index(I4 ref, I4& type, I4& index) {
-  I4 s = read_record("HIERARCH", ref);
-  if (s == ifrecords::kNoTable) {
-    s = read_record("IDENT", 1);
-    if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
-    type = word(record_buffer, 3);
-    index = 1;
-    return 0;
-  }
-  if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
-  type = word(record_buffer, 3);
-  index = word(record_buffer, 4);
-  return 0;
-}
 
 /// A result set that cannot be selected: the superelement is passed over, wherever it stands in the list.
 void passed_over(I4 ref, I4 status) {
@@ -78,10 +50,24 @@ void passed_over(I4 ref, I4 status) {
 
 }  // namespace
 
-SuperelementList& kdsupl() { return superelements; }
-std::array<float, 10000>& kdrbuf() { return record_buffer; }
-std::array<float, 1000>& kdhbuf() { return hierarchy_buffer; }
-bool& one_global_sup() { return one_global; }
+I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4& parent) {
+  const std::array<I4, 3> iref{ref, 0, 0};
+  const I4 maxw = static_cast<I4>(std::min<std::size_t>(buf.size(), 10000));
+  I4 nwr = 0, s = 0;
+  ifrecords::GRES73("HIERARCH", nwr, iref, 1, buf, maxw, s);
+  const bool hierarchy = s != ifrecords::kNoTable;
+  if (!hierarchy) {
+    const std::array<I4, 3> one{1, 0, 0};
+    ifrecords::GRES73("IDENT", nwr, one, 1, buf, maxw, s);
+  }
+  if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
+  type = int_word(buf, 3);
+  index = hierarchy ? int_word(buf, 4) : 1;
+  parent = hierarchy ? int_word(buf, 7) : 1;
+  return 0;
+}
+
+WorkAreas& work_areas() { return work; }
 SubmodelHierarchy& sub_hierarchy() { return hierarchy; }
 
 void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4& NCOUPL,
@@ -147,8 +133,8 @@ void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
       continue;
     }
     step.call("GRES73");
-    I4 type = 0, index = 0;
-    step.status = type_and_index(KDSUPL[k], type, index);
+    I4 type = 0, index = 0, parent = 0;
+    step.status = superelement_type_index(KDSUPL[k], work.KDRBUF, type, index, parent);
     h.ISUPTYP_L[k] = type;
     h.ISUPIND_L[k] = h.ISUPTYP_LARGEST_INDX_L[k] = index;
   }
@@ -175,8 +161,8 @@ void KDFOCC(I4 ITYPE, I4 N, std::span<const I4> KDSUPL, I4& ALIAS, I4& IERR) {
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
   for (I4 i = 0; i < n && ALIAS == -1 && step.status == 0; ++i) {
     const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
-    I4 type = 0, index = 0;
-    step.status = type_and_index(ref, type, index);
+    I4 type = 0, index = 0, parent = 0;
+    step.status = superelement_type_index(ref, work.KDRBUF, type, index, parent);
     if (step.status == 0 && type == ITYPE && index == 1) ALIAS = ref;
   }
   if (step.status == 0 && ALIAS == -1) {
@@ -212,8 +198,8 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         continue;
       }
       step.call("GRES73");
-      I4 type = 0, index = 0, alias = ref;
-      if ((step.status = type_and_index(ref, type, index)) != 0) return;
+      I4 type = 0, index = 0, parent = 0, alias = ref;
+      if ((step.status = superelement_type_index(ref, work.KDRBUF, type, index, parent)) != 0) return;
       if (index != 1) {
         step.call("KDFOCC");
         KDFOCC(type, n, KDSUPL, alias, step.status);
@@ -232,19 +218,19 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
       for (;;) {
         step.call("GREC73");
         I4 nwr = 0, maxw = 10000;
-        ifrecords::GREC73(std::string_view("BNBCD"), nwr, record_buffer, maxw, s);
+        ifrecords::GREC73(std::string_view("BNBCD"), nwr, work.KDRBUF, maxw, s);
         if (s < 0) {
           step.status = s;
           return;
         }
         if (s != 0) break;
-        const std::span<const float> rec(record_buffer.data(), static_cast<std::size_t>(std::clamp(nwr, 0, 10000)));
-        const I4 internal = word(rec, 2), ndof = word(rec, 3);
+        const std::span<const float> rec(work.KDRBUF.data(), static_cast<std::size_t>(std::clamp(nwr, 0, 10000)));
+        const I4 internal = int_word(rec, 2), ndof = int_word(rec, 3);
         if (ndof < 1) continue;
         I4 k = 0;
         std::int64_t mask = 0;
         for (I4 j = 1; j <= ndof && 3 + j <= nwr; ++j) {
-          const bool prescribed = word(rec, 3 + j) == 2;
+          const bool prescribed = int_word(rec, 3 + j) == 2;
           k += prescribed ? 1 : 0;
           if (j <= 6) mask = 10 * mask + (prescribed ? 1 : 0);
         }
@@ -262,14 +248,14 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         step.call("GRES73");
         if ((step.status = read_record("GNODE", internal)) != 0 && step.status != ifrecords::kLongerThanBuffer) return;
         step.status = 0;
-        const I4 external = word(record_buffer, 2);
+        const I4 external = int_word(work.KDRBUF, 2);
         if (!transformed) {
           transformed = true;
           s = read_record("RSUPTRAN", 1);
           iftoolkit::MTXIDN(T, 4, 4);
           iftoolkit::MTXIDN(Tinv, 4, 4);
           if (s == 0 || s == ifrecords::kLongerThanBuffer) {
-            std::copy_n(record_buffer.begin() + 2, 16, T.begin());
+            std::copy_n(work.KDRBUF.begin() + 2, 16, T.begin());
             std::array<float, 24> w{};
             std::array<I4, 4> ipvt{};
             step.call("MTXINV");
@@ -297,7 +283,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         step.call("GRES73");
         if ((step.status = read_record("GCOORD", internal)) != 0 && step.status != ifrecords::kLongerThanBuffer) return;
         step.status = 0;
-        const std::array<float, 4> x{record_buffer[2], record_buffer[3], record_buffer[4], 1.0f};
+        const std::array<float, 4> x{work.KDRBUF[2], work.KDRBUF[3], work.KDRBUF[4], 1.0f};
         std::array<float, 4> top{};
         iftoolkit::MTXMUL(Tinv, x, top, 4, 4, 1);
         len = 3;

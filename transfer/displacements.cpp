@@ -46,7 +46,7 @@ struct Description {
 /// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
 /// status of the failing read (7306 when the record is missing), GCOMPS or MAPRES; CALLEE names it.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
-               detail::NodeValues& values, std::string_view& callee, iftoolkit::CombinationCases* cases = nullptr) {
+               detail::NodeValues& values, std::string_view& callee) {
   I4 nw = 0, s = 0;
   if (NCOMB < 1) {
     callee = "GRES73";
@@ -54,10 +54,7 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
     ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
   } else {
     callee = "GRESCB";
-    if (cases)
-      iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s, *cases);
-    else
-      iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
+    iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
   }
   if (s == ifrecords::kRecordEmpty) return s;
   if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord) return s;
@@ -87,12 +84,10 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
   Description description;
   I4 ndofg = 0;
   std::string_view callee;
-  // Only the nodes' records are read between the calls: the basic cases' records are read once.
-  iftoolkit::CombinationCases cases;
   for (I4 node : NODES) {
     if (cache.nodes.find(node) != nullptr) continue;
     detail::NodeValues values;
-    const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee, &cases);
+    const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee);
     if (s == 1) continue;  // in the node's own system: read where it is needed
     if (s != 0) return;    // the failure is met, and reported, where the node is needed
     cache.nodes.insert(node, values);

@@ -469,6 +469,9 @@ TEST(HierarchyQueries, TableOfAModelWithoutHierarchy) {
   bool seen = false;
   for (const std::string& l : messages) seen = seen || l.find("INPUT FILE OR DIRECT ANALYSIS") != std::string::npos;
   EXPECT_TRUE(seen);
+  // Unit 0 is no file: the same messages.
+  VIFLST(0, {}, 0);
+  EXPECT_EQ(db.listing.take(), messages);
 }
 
 }  // namespace

@@ -221,42 +221,47 @@ TEST(CombinedResults, Refusals) {
   }
 }
 
-// The basic cases' records kept from the first call on a combination: every later call gives the plain
-// call's record, status, messages and shared buffer, on nodes with and without results and on refusals.
-TEST(CombinedResults, KeptBasicCasesGiveThePlainCallsResults) {
+// One combination asked node after node, at nodes with and without results and with refusals among the
+// combinations: every call gives its own record, from the definition (f (x + i y) e^(i phi) summed over
+// the basic cases, in double precision), or its own status and messages, whatever came before.
+TEST(CombinedResults, NodeAfterNodeOfOneCombination) {
   ResultsDatabase db;
   result_model();
   db.listing.take();
-  struct Out {
-    F record, buffer;
-    I4 nwr = 0, status = 0;
-    std::vector<std::string> said;
-    bool operator==(const Out&) const = default;
+  // Node 6's components of basic cases 1 (real) and 2 (complex).
+  const double x[3][3] = {{0, 0, 0}, {1, -2, 100000.5}, {1, 3, 0}}, y[3][3] = {{0, 0, 0}, {0, 0, 0}, {0.5, -1, 2}};
+  struct Case { F comb; I4 status; bool says; };
+  const Case cases[] = {
+      {{1, 2, 0.5f, 2, 0.5f, -0.25f}, 0, false},
+      {{1, 1, 0, 3, 1, 0}, -1, true},   // word 4 differs
+      {{1, 1, 0, 6, 1, 0}, -2, true},   // word 5 differs
+      {{4, 1, 0}, -3, true},            // form 2
+      {{1, 1, 0, 2, 2, 1}, 0, false},
   };
-  auto call = [&](const F& comb, I4 node, I4 icplx, CombinationCases* cases) {
-    Out o;
-    o.record.assign(100, -7.0f);
-    const I4 n = static_cast<I4>(comb.size() / 3);
-    if (cases) GRESCB("RVNODDIS", o.nwr, node, comb, n, icplx, o.record, 100, o.status, *cases);
-    else GRESCB("RVNODDIS", o.nwr, node, comb, n, icplx, o.record, 100, o.status);
-    o.buffer.assign(hierbf().words.begin(), hierbf().words.begin() + 40);
-    o.said = db.listing.take();
-    return o;
-  };
-  const std::vector<F> combs{{1, 2, 0.5f, 2, 0.5f, -0.25f}, {1, 1, 0, 3, 1, 0}, {1, 1, 0, 6, 1, 0}, {4, 1, 0}, {1, 1, 0, 2, 2, 1}};
-  for (const F& comb : combs) {
-    CombinationCases cases;
+  for (const Case& k : cases) {
     for (const I4 node : {6, 3, 6, 6}) {
-      SCOPED_TRACE(::testing::Message() << comb[0] << "," << (comb.size() > 3 ? comb[3] : 0) << " node " << node);
-      const Out plain = call(comb, node, 1, nullptr), kept = call(comb, node, 1, &cases);
-      EXPECT_TRUE(plain == kept) << (plain.said == kept.said ? "records or buffer" : "messages") << " differ";
+      SCOPED_TRACE(::testing::Message() << k.comb[0] << "," << (k.comb.size() > 3 ? k.comb[3] : 0) << " node " << node);
+      F out(100, -7.0f);
+      I4 nwr = -1, ierr = -99;
+      GRESCB("RVNODDIS", nwr, node, k.comb, static_cast<I4>(k.comb.size() / 3), 1, out, 100, ierr);
+      const bool at_results = node == 6 || k.status == -3;  // the form is refused before the node is read
+      EXPECT_EQ(ierr, at_results ? k.status : ifrecords::kRecordEmpty);
+      EXPECT_EQ(!db.listing.take().empty(), at_results && k.says);
+      if (ierr != 0) continue;
+      ASSERT_EQ(nwr, 11);
+      for (int i = 0; i < 3; ++i) {
+        double re = 0, im = 0;
+        for (std::size_t c = 0; c < k.comb.size(); c += 3) {
+          const int r = static_cast<int>(k.comb[c]);
+          const double f = k.comb[c + 1], phi = k.comb[c + 2];
+          re += f * (std::cos(phi) * x[r][i] - std::sin(phi) * y[r][i]);
+          im += f * (std::sin(phi) * x[r][i] + std::cos(phi) * y[r][i]);
+        }
+        EXPECT_NEAR(out[static_cast<std::size_t>(5 + 2 * i)], re, 1e-6 * (1 + std::fabs(re))) << i;
+        EXPECT_NEAR(out[static_cast<std::size_t>(6 + 2 * i)], im, 1e-6 * (1 + std::fabs(im))) << i;
+      }
     }
-    EXPECT_EQ(cases.known, comb == combs[0] || comb == combs.back()) << comb[0];
   }
-  // Another combination on the same object reads its own basic cases.
-  CombinationCases cases;
-  call(combs[0], 6, 1, &cases);
-  EXPECT_TRUE(call(combs.back(), 6, 1, nullptr) == call(combs.back(), 6, 1, &cases));
 }
 
 TEST(ResultComponents, CodesOfADescriptor) {

@@ -121,6 +121,9 @@ TEST(RecordTypes, LookUpsByName) {
   o = call(0, "NOSUCH");
   EXPECT_EQ(o.status, -4);
   EXPECT_EQ(o.cls, "    ");
+  o = call(-1);  // after a name not found there is no slot to repeat: -1, nothing filled
+  EXPECT_EQ(o.status, -1);
+  EXPECT_EQ(o.cls, "    ");
 }
 
 }  // namespace

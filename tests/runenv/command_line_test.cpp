@@ -187,6 +187,10 @@ TEST(CommandLine, SetKnownArgRefusals) {
     EXPECT_EQ(runenv::SetKnownArg(c.row, c.negated, "v"), -1);
     EXPECT_EQ(arg_store().pending, c.message);
   }
+  // A message longer than the pending text's 512 characters is cut there, keeping its line end.
+  const std::string value(600, 'x');
+  EXPECT_EQ(runenv::SetKnownArg(14, 0, value), -1);
+  EXPECT_EQ(arg_store().pending, ("/READ-SUPERELEMENT(=" + value).substr(0, 511) + "\n");
   EXPECT_TRUE(arg_store().entries.empty());
 }
 

@@ -73,6 +73,7 @@ TEST(MessageFatal, MisuseEndsTheRun) {
   }
 }
 
+// No message window keeps lines, so the box says what the message says, one line on standard error.
 TEST(MessageFatal, SystemErrorStopsWithTheBox) {
   keldar_test::TempDir dir;
   EXPECT_EXIT(
@@ -82,7 +83,7 @@ TEST(MessageFatal, SystemErrorStopsWithTheBox) {
         MSGPUT("second line");
         MSGSYS("KDMTCH");
       },
-      testing::ExitedWithCode(1), "^Error: \n$");
+      testing::ExitedWithCode(1), "^Error: \\*\\*\\*\\*\\* SYSTEM ERROR IN ROUTINE: KDMTCH \\*\\*\\*\\*\\* Cannot go on second line\n$");
   EXPECT_EQ(keldar_test::read_lines("STOP.MLG"),
             with_walk({" ***** SYSTEM ERROR IN ROUTINE: KDMTCH *****", "       Cannot go on", "       second line",
                        " "}));

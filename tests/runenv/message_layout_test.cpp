@@ -208,23 +208,23 @@ TEST(MessageLayout, ErrorEndMarkRaisesTheBox) {
   testing::internal::CaptureStderr();
   MSGPUT("class error, end 102");
   MSGUSE(104);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: \n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: **** class error, end 102\n");
   EXPECT_EQ(listing.take(), (std::vector<std::string>{"       **** class error, end 2",
                                                      "       **** class error, end 102"}));
 }
 
 // The end mark is the class of the level (0, 1, 2), plus 100 for ISEV 99 and above, 110 for help; only
-// 102 raises the "Error" box, whose text is empty while no message window keeps lines.
+// 102 raises the "Error" box, which says what the message says while no message window keeps lines.
 TEST(MessageLayout, EndMarkBoxByClassAndSeverity) {
-  struct Case { const char* id; std::int32_t mstaru, ierr, iwar, isev; bool box; };
+  struct Case { const char* id; std::int32_t mstaru, ierr, iwar, isev; const char* box; };
   const Case cases[] = {
-      {"level 2 is a warning: 101", 2, 4, 2, 102, false},
-      {"thresholds lowered: level 2 is an error, 102", 2, 2, 1, 102, true},
-      {"class error without 100: 2", 2, 2, 1, 2, false},
-      {"help: 110", 2, 2, 1, -100, false},
-      {"default level 0: 100", 10, 4, 2, 99, false},
-      {"level 3 is a warning: 101", 10, 4, 2, 103, false},
-      {"level 10 from 110 is an error: 102", 10, 4, 2, 110, true},
+      {"level 2 is a warning: 101", 2, 4, 2, 102, ""},
+      {"thresholds lowered: level 2 is an error, 102", 2, 2, 1, 102, "Error: ** text\n"},
+      {"class error without 100: 2", 2, 2, 1, 2, ""},
+      {"help: 110", 2, 2, 1, -100, ""},
+      {"default level 0: 100", 10, 4, 2, 99, ""},
+      {"level 3 is a warning: 101", 10, 4, 2, 103, ""},
+      {"level 10 from 110 is an error: 102", 10, 4, 2, 110, "Error: ********** text\n"},
   };
   MessageListing listing;
   for (const Case& c : cases) {
@@ -235,7 +235,7 @@ TEST(MessageLayout, EndMarkBoxByClassAndSeverity) {
     MSGPUT("text");
     testing::internal::CaptureStderr();
     MSGUSE(c.isev);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.box ? "Error: \n" : "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.box);
   }
 }
 

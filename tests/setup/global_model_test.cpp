@@ -90,6 +90,19 @@ void global_file(const std::vector<Child>& children, bool results = false) {
   ifrecords::CLOS73(0, ierr);
 }
 
+/// R1.VIN without hierarchy: one superelement of type 6 with ELEMENTS elements and an RDRESREF record of
+/// run 1 for each of CASES.
+void file_without_hierarchy(int elements_count, const std::vector<int>& cases) {
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  put("IDENT", F{5, 1, 6, 0, 0});
+  elements(elements_count, 10);
+  for (int c : cases) put("RDRESREF", F{6, float(c), 1, float(c), 0, 0});
+  close_set(1);
+  I4 ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+}
+
 I4 set_up() {
   I4 ierr = 9;
   setup::KDCSET(1, runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), ierr);
@@ -142,7 +155,7 @@ TEST(GlobalModel, SuperelementsNumberedTaggedAndListed) {
   EXPECT_EQ(rows[2].text, "* Superelement is not retracked");
   EXPECT_EQ(rows[3].index, 1);
   for (const Sup& s : rows) EXPECT_EQ(s.tag, 1) << s.hie;  // scope ALL
-  EXPECT_FALSE(setup::one_global_sup());
+  EXPECT_FALSE(setup::global_model().ONE_GLOBAL_SUP);
 
   I4 ierr = 9;
   setup::KDLST(6, ierr);
@@ -230,7 +243,7 @@ TEST(GlobalModel, ResultCaseNamesAndCombinations) {
   AppRun app;
   global_file({{3, 1, true}}, true);
   ASSERT_EQ(set_up(), 0);
-  EXPECT_TRUE(setup::one_global_sup());
+  EXPECT_TRUE(setup::global_model().ONE_GLOBAL_SUP);
   const std::vector<std::string> said = app.lines();
   EXPECT_TRUE(any_line(said, "Resultcase     18, run   1 ignored"));
   EXPECT_TRUE(any_line(said, "Combination data not found"));
@@ -286,14 +299,7 @@ TEST(GlobalModel, ResultCaseNamesAndCombinations) {
 
 TEST(GlobalModel, FileWithoutHierarchyIsOneSuperelement) {
   AppRun app;
-  std::string word = "NEW     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  put("IDENT", F{5, 1, 6, 0, 0});
-  elements(2, 10);
-  put("RDRESREF", F{6, 1, 1, 1, 0, 0});
-  close_set(1);
-  I4 ierr = 0;
-  ifrecords::CLOS73(0, ierr);
+  file_without_hierarchy(2, {1});
   ASSERT_EQ(set_up(), 0);
   const std::vector<Sup> rows = sup_rows();
   ASSERT_EQ(rows.size(), 1u);
@@ -302,6 +308,20 @@ TEST(GlobalModel, FileWithoutHierarchyIsOneSuperelement) {
   EXPECT_EQ(rows[0].tag, 1);
   EXPECT_EQ(setup_test::records("ELE").size(), 2u);
   EXPECT_EQ(setup_test::records("RES").size(), 1u);
+}
+
+// A result case description that cannot be read (here: record 2 of three is missing) stops the run with
+// exit code 1; the stop names the record and the file, in the listing and on standard error.
+TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
+  EXPECT_EXIT(
+      {
+        AppRun app;
+        file_without_hierarchy(1, {1, 3});
+        set_up();
+      },
+      testing::ExitedWithCode(1),
+      "^Error: [*]{5} SYSTEM ERROR IN ROUTINE: PWCRES [*]{5} Record RDRESREF +2 of the global results file could "
+      "not be read: R1[.]VIN Status +7306 [A-Za-z]");
 }
 
 }  // namespace

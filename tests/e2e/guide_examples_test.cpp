@@ -1,0 +1,268 @@
+// The worked examples of docs/guide.md, taken from the guide itself: each code block named
+// "<example>/<file>" is a file of that example's folder, one named "<example>/<file> (new)" lines that the
+// run must write into that file as they stand, one named "<example>/<file> (excerpt)" lines that must stand
+// in that file in that order. Every example's files are written, its VIF files made results files, keldar
+// run, and the lines compared, so the guide cannot drift from the program; the values the guide prints are
+// checked against the fields the guide states. The outcome scripts of the guide and the README (blocks
+// named "sh keldar-run") are run on a good run, on runs that wrote nothing and on failed runs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "e2e/programs.hpp"
+#include "fem_records.hpp"
+
+using e2e_test::records;
+using keldar_test::read_file;
+using keldar_test::read_lines;
+using keldar_test::run_command;
+using keldar_test::TempDir;
+using keldar_test::write_file;
+
+namespace {
+
+using e2e::kConverter;
+using e2e::kExe;
+
+const std::filesystem::path kRoot = std::filesystem::path(KELDAR_TEST_DATA).parent_path().parent_path();
+
+std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+struct Block {
+  std::string info;
+  std::vector<std::string> lines;
+};
+
+/// The fenced code blocks of a Markdown file, with their info strings.
+std::vector<Block> blocks(const std::filesystem::path& file) {
+  std::vector<Block> out;
+  bool inside = false;
+  for (const std::string& line : read_lines(file.string())) {
+    if (line.rfind("```", 0) == 0) {
+      if (!inside) out.push_back({trimmed(line.substr(3)), {}});
+      inside = !inside;
+    } else if (inside) {
+      out.back().lines.push_back(line);
+    }
+  }
+  return out;
+}
+
+/// One worked example: its input files by name, and per file the expected lines (consecutive for "(new)",
+/// in order for "(excerpt)").
+struct Example {
+  std::map<std::string, std::string> inputs;
+  struct Expected {
+    std::string file;
+    bool consecutive;
+    std::vector<std::string> lines;
+  };
+  std::vector<Expected> expected;
+};
+
+std::map<std::string, Example> examples() {
+  std::map<std::string, Example> out;
+  for (const Block& b : blocks(kRoot / "docs" / "guide.md")) {
+    const std::size_t slash = b.info.find('/');
+    if (slash == std::string::npos || b.info.find(' ') < slash) continue;
+    Example& e = out[b.info.substr(0, slash)];
+    const std::size_t blank = b.info.find(' ');
+    const std::string file = b.info.substr(slash + 1, blank == std::string::npos ? std::string::npos : blank - slash - 1);
+    if (blank == std::string::npos) {
+      std::string text;
+      for (const std::string& l : b.lines) text += l + "\n";
+      e.inputs[file] = text;
+    } else {
+      e.expected.push_back({file, b.info.find("(new)") != std::string::npos, b.lines});
+    }
+  }
+  return out;
+}
+
+const Example& example(const std::string& name) {
+  static const std::map<std::string, Example> all = examples();
+  const auto it = all.find(name);
+  if (it == all.end()) throw std::runtime_error("the guide has no example " + name);
+  return it->second;
+}
+
+/// Writes the example's files into the working folder and makes each VIF file a results file.
+void prepare(const Example& e) {
+  for (const auto& [name, text] : e.inputs) write_file(name, text);
+  for (const auto& [name, text] : e.inputs) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".VIF") continue;
+    const auto r = run_command(kConverter + " " + name + " " + name.substr(0, name.size() - 4) + ".VIN");
+    ASSERT_EQ(r.exit_code, 0) << name << ": " << r.err << r.out;
+  }
+}
+
+/// Whether LINES holds WANT (trailing blanks aside): as one run of lines, or in order with others between.
+bool holds(const std::vector<std::string>& lines, const std::vector<std::string>& want, bool consecutive) {
+  if (want.empty()) return true;
+  for (std::size_t start = 0; start < lines.size(); ++start) {
+    std::size_t k = 0;
+    for (std::size_t i = start; i < lines.size() && k < want.size(); ++i) {
+      if (trimmed(lines[i]) == trimmed(want[k])) ++k;
+      else if (consecutive) break;
+    }
+    if (k == want.size()) return true;
+    if (!consecutive) return false;
+  }
+  return false;
+}
+
+/// The records of lines of a formatted file.
+std::vector<std::pair<std::string, std::vector<double>>> records_of(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  write_file("lines.txt", text);
+  auto out = records("lines.txt");
+  std::filesystem::remove("lines.txt");
+  return out;
+}
+
+using Field = std::function<std::array<double, 6>(double, double, double)>;
+
+/// The fields the guide states for its DISPLAS examples, as functions of the point.
+const std::map<std::string, Field> kFields{
+    {"tetra",
+     [](double x, double, double z) {
+       return std::array<double, 6>{1e-3 + 1e-5 * (x - 100000), -2e-3 + 2e-5 * z, 0, 1e-4, 2e-4, 3e-4};
+     }},
+    {"shell",
+     [](double x, double y, double z) {
+       const double X = x - 100000, Y = y - 50000, Z = z;
+       return std::array<double, 6>{1e-3 - 3e-4 * Y + 2e-4 * Z + 1e-5 * X, -2e-3 + 3e-4 * X - 1e-4 * Z + 2e-5 * Y,
+                                    5e-4 + 1e-4 * Y - 2e-4 * X, 1e-4, 2e-4, 3e-4};
+     }},
+    {"beam",
+     [](double x, double, double) {
+       const double X = x - 100000;
+       return std::array<double, 6>{1e-3 + 1e-5 * X, 2e-5 * X * X, 3e-4, 1e-4, 0, 4e-5 * X};
+     }},
+};
+
+}  // namespace
+
+class GuideExample : public testing::TestWithParam<std::string> {};
+
+TEST_P(GuideExample, RunsAsTheGuideShowsIt) {
+  const Example& e = example(GetParam());
+  ASSERT_FALSE(e.expected.empty());
+  TempDir dir;
+  prepare(e);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  for (const Example::Expected& x : e.expected) {
+    const std::vector<std::string> lines = read_lines(x.file);
+    std::string got;
+    for (const std::string& l : lines) got += l + "\n";
+    EXPECT_TRUE(holds(lines, x.lines, x.consecutive)) << x.file << " does not hold the guide's lines:\n" << got;
+  }
+}
+
+// The values the guide prints for each coupling node are the field the guide states, at the node's point.
+TEST_P(GuideExample, PrintsTheStatedField) {
+  const std::string name = GetParam();
+  const Example& e = example(name);
+  std::map<int, std::array<double, 3>> at;
+  TempDir dir;
+  const auto in = e.inputs.find(name == "forces" ? "S1.VIF" : "T1.FEM");
+  ASSERT_NE(in, e.inputs.end());
+  write_file("input.txt", in->second);
+  for (const auto& [record, w] : records("input.txt"))
+    if (record == "GCOORD") at[int(w[0])] = {w[1], w[2], w[3]};
+  int checked = 0;
+  for (const Example::Expected& x : e.expected) {
+    if (!x.consecutive) continue;
+    for (const auto& [record, w] : records_of(x.lines)) {
+      if (record != "BNDISPL" && record != "BNLOAD") continue;
+      const int node = int(w[4]);
+      ASSERT_EQ(int(w[5]), 6);
+      std::array<double, 6> want{100, -50, 2000, 0, 10, 0};  // FORCES: the beam's force at its first node
+      if (name != "forces") {
+        const auto& p = at.at(node);
+        want = kFields.at(name)(p[0], p[1], p[2]);
+      }
+      for (std::size_t j = 0; j < 6; ++j)
+        EXPECT_NEAR(w[6 + j], want[j], 1e-9 * std::max(1.0, std::fabs(want[j]))) << name << " node " << node << " " << j;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::Values("tetra", "shell", "beam", "forces"));
+
+namespace {
+
+std::string script(const std::filesystem::path& file) {
+  for (const Block& b : blocks(file))
+    if (b.info == "sh keldar-run") {
+      std::string text;
+      for (const std::string& l : b.lines) text += l + "\n";
+      return text;
+    }
+  return "";
+}
+
+struct Outcome {
+  const char* what;
+  const char* example;
+  std::function<void()> change;  // what turns the example's folder into the case
+  int exit_code;
+};
+
+}  // namespace
+
+// Each outcome script exits with 0 only for a run that wrote a new sub-model file with every coupling node
+// matched: not for a run without coupling nodes, nor for FORCES in a folder prepared for DISPLAS (both end
+// with exit code 0, no error line and "Terminating process"), nor for a failed task or non-matched nodes.
+TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
+  const std::string exe_dir = std::filesystem::path(kExe).parent_path().string();
+  const std::vector<Outcome> outcomes{
+      {"good DISPLAS run", "shell", [] {}, 0},
+      {"good FORCES run", "forces", [] {}, 0},
+      {"a coupling node not matched", "tetra", [] {}, 1},
+      {"no coupling nodes", "shell",
+       [] {
+         std::string text;
+         bool skip = false;
+         for (const std::string& l : read_lines("T1.FEM")) {
+           if (l.rfind("BNBCD", 0) == 0) skip = true;
+           else if (l.rfind("        ", 0) != 0) skip = false;
+           if (!skip) text += l + "\n";
+         }
+         write_file("T1.FEM", text);
+       },
+       1},
+      {"FORCES in a folder prepared for DISPLAS", "shell", [] { write_file("KELDAR.INP", "KDTASKSW 1 2\n"); }, 1},
+      {"the global results file missing", "shell", [] { std::filesystem::remove("R1.VIN"); }, 1},
+  };
+  for (const char* file : {"README.md", "docs/guide.md"}) {
+    const std::string text = script(kRoot / file);
+    ASSERT_FALSE(text.empty()) << file << " has no block named sh keldar-run";
+    for (const Outcome& o : outcomes) {
+      SCOPED_TRACE(std::string(file) + ": " + o.what);
+      TempDir dir;
+      prepare(example(o.example));
+      o.change();
+      const std::string before = read_file("T1.FEM");
+      write_file("check.sh", text);
+      const auto r = run_command("PATH=" + exe_dir + ":$PATH sh check.sh");
+      EXPECT_EQ(r.exit_code, o.exit_code) << r.out << r.err;
+      if (o.exit_code == 0) {
+        EXPECT_NE(read_file("T1.FEM"), before);
+      }
+    }
+  }
+}
