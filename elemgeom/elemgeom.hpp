@@ -19,7 +19,6 @@
 #include <span>
 #include <string_view>
 
-
 namespace elemgeom {
 
 using I4 = std::int32_t;

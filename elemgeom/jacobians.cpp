@@ -302,14 +302,15 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
 
 void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE, double& DETJ, I4 IOPT) {
   if (!all_hold(8, {XG.size(), YG.size(), ZG.size()}) || !all_hold(9, {AJINV.size()})) return;
-  const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
-  if (IOPT <= 0) {
-    DETJ = det3(edges.jacobian(XI, ET, ZE));
-    return;
+  M3 aj;
+  const double* xyz[3] = {XG.data(), YG.data(), ZG.data()};
+  for (int c = 0; c < 3; ++c) {
+    double e[12];
+    hex8_edges(xyz[c], e);
+    hex8_jacobian_column(e, XI, ET, ZE, aj, c);
   }
-  M3 inverse{};
-  edges.inverse(XI, ET, ZE, inverse, DETJ);
-  std::copy(inverse.begin(), inverse.end(), AJINV.begin());
+  DETJ = det3(aj);
+  if (IOPT > 0) hex8_inverse(aj, DETJ, AJINV);
 }
 
 }  // namespace elemgeom
