@@ -53,6 +53,7 @@
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/switches.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "setup/run_parameters.hpp"

@@ -24,6 +24,7 @@
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "ifrecords/switches.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -59,33 +60,9 @@ struct Area {
   I8 position = 0, left = 0;  // half-word pointer of the next free unit, units left
 };
 
-// The current areas by MD-file number, with the last one looked up kept at hand: records come in runs
-// on one file, so most look-ups need no search of the map.
-struct RecordAreas {
-  std::map<I8, Area> by_file;
-  I8 last_file = 0;
-  Area* last = nullptr;  // by_file's entry of last_file (map entries stay where they are until erased)
-
-  Area& of(I8 file) {
-    if (last == nullptr || last_file != file || !detail::kept_record_area()) {
-      last = &by_file[file];
-      last_file = file;
-    }
-    return *last;
-  }
-  const Area* find(I8 file) const {
-    if (last != nullptr && last_file == file && detail::kept_record_area()) return last;
-    const auto it = by_file.find(file);
-    return it == by_file.end() ? nullptr : &it->second;
-  }
-  void reset() {
-    last = nullptr;
-    last_file = 0;
-  }
-};
-
-RecordAreas& areas() {
-  static RecordAreas a;
+// The current areas by MD-file number.
+std::map<I8, Area>& areas() {
+  static std::map<I8, Area> a;
   return a;
 }
 
@@ -138,8 +115,7 @@ void CHNK73(std::string_view IDGR, I4 KIND, I8 /*unused*/, I8 IFILE, I8& IPOS, I
         c.position[k] = c.left[k] = 0;
       }
     }
-    std::map<I8, Area>& all = areas().by_file;
-    areas().reset();
+    std::map<I8, Area>& all = areas();
     for (auto it = all.begin(); it != all.end(); it = all.erase(it)) {
       give_back_whole_blocks(it->first, it->second.position, it->second.left);
       if (dhs::dhscom().IERR < 0) {
@@ -204,7 +180,7 @@ I8 record_units(I8 file, I8 n) {
   I8 where = file;
   if (!packed || n < 1 || dhs_failed()) return dhs::IAMS03(where, n);
   const I8 need = n + n % 2;
-  Area& a = areas().of(file);
+  Area& a = areas()[file];
   if (a.left < need) {
     const I8 at = dhs::IAMS03(where, need);
     if (dhs_failed() || at < 1) return 0;
@@ -233,19 +209,11 @@ I8 record_words(I8 file, I8 n) {
 
 I8 carved_units(I8 file, I8 n) {
   if (!packed || n < 1 || dhs_failed()) return 0;
-  const Area* a = areas().find(file);
-  return a != nullptr && a->left >= n + n % 2 ? a->position : 0;
+  const auto a = areas().find(file);
+  return a != areas().end() && a->second.left >= n + n % 2 ? a->second.position : 0;
 }
 
-bool& kept_record_area() {
-  static bool on = true;
-  return on;
-}
-
-void forget_record_area(I8 file) {
-  areas().reset();
-  areas().by_file.erase(file);
-}
+void forget_record_area(I8 file) { areas().erase(file); }
 
 }  // namespace detail
 

@@ -28,10 +28,8 @@ using detail::error_return;
 namespace ed = platform::edit;
 
 
-bool sequential(const FileSlot& s) {
-  return runenv::same_field(s.type, "FORMATTED") || runenv::same_field(s.type, "UNFORMATTED");
-}
-bool direct(const FileSlot& s) { return detail::direct_type(s.type); }
+bool sequential(const FileSlot& s) { return s.kind() == FileKind::formatted || s.kind() == FileKind::unformatted; }
+bool direct(const FileSlot& s) { return s.kind() == FileKind::direct; }
 
 // N (at least 1) times R taken as at least 1, capped at 2^62 (no product of table sizes overflows).
 I8 capped_product(I8 n, I8 r) {
@@ -47,8 +45,8 @@ struct Copy {
   I4& IERR;
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  FileSlot& in = f.slot[static_cast<std::size_t>(f.input - 1)];
-  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
+  FileSlot& in = *f.input_slot();
+  FileSlot& out = *f.output_slot();
   std::array<float, 1028> a4{};
   std::array<double, 1028> a8{};
   bool wide = false;  // the 8-byte set
@@ -137,7 +135,6 @@ struct Copy {
   bool within_limit(const std::string& name, I4 nwr) {
     if (!sequential_to_direct) return true;
     if (limit == 0) limit = detail::table_limit(in.unit);
-    if (references_within(limit, name, nwr)) return true;
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     FGRO73(name, IND, NREF, GT, s);
@@ -155,19 +152,6 @@ struct Copy {
     detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit);
     error_exit(-kReferenceTooLarge);
     return false;
-  }
-
-  // Whether every layout of references the record could have stays within LIMIT entries, so that the
-  // group need not be looked up (where its look-up traces nothing and a blank name has no line of its own).
-  // A reference word W counts as at most max(W, 1) + 0.5 entries; the rounded product of these over words
-  // 2, 3, 4 and 6 (those delivered) is at least the entries of any layout while it stays below 2^52
-  // (rounding keeps the order; whole numbers there are exact). A NaN word fails the test.
-  bool references_within(I8 limit, const std::string& name, I4 nwr) const {
-    if (!detail::copy_bounds_references() || f.print_switch >= 4 || detail::blank_name(name)) return false;
-    double bound = 1;
-    for (const I4 k : {2, 3, 4, 6})
-      if (k <= nwr) bound *= std::max(wide ? a8[static_cast<std::size_t>(k - 1)] : a4[static_cast<std::size_t>(k - 1)], 1.0) + 0.5;
-    return bound <= static_cast<double>(std::min<I8>(limit, I8{1} << 52));
   }
 
   // A copy stopped before its end, or a record copied in part, is a failure whatever the routine that
@@ -280,7 +264,7 @@ struct Copy {
     if (f.print_switch >= 3)
       print("     MRES73 opt" + ed::fmt_i(IOPT, 4) + " from " + in.type + ed::fmt_i(in.unit, 4) + " to " + out.type +
             ed::fmt_i(out.unit, 4));
-    if (runenv::same_field(out.type, "UNFORMATTED")) {
+    if (out.kind() == FileKind::unformatted) {
       out.record_size = 1024;
       if (!control("IRECSIZE", {2, 1024, 0, 0}, 4)) return;
       IERR = 0;
@@ -299,7 +283,7 @@ struct Copy {
     const int option = IOPT % 10;
     if (direct(in)) {
       for (I8 b = 1; b <= d.NGROUP; ++b) {
-        const I8 IND = RDIR73::WORDS * (b - 1) + 1;
+        const I8 IND = RDIR73::ind_of(b);
         const std::string name = d.name_of(IND);
         if (runenv::trimmed(name).empty()) continue;
         I8 code = d.at(IND, NRTAB);
@@ -348,11 +332,6 @@ struct Copy {
 };
 
 }  // namespace
-
-bool& detail::copy_bounds_references() {
-  static bool on = true;
-  return on;
-}
 
 void MRES73(I4 IOPT, I4& IERR) {
   IERR = 0;

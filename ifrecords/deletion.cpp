@@ -90,19 +90,16 @@ bool release_record(I8 IND, I8 IP, I4 GT, I8& NWR, I4& IERR, const char* routine
   return true;
 }
 
-bool direct(const FileSlot* s) { return s && s->type.substr(0, 6) == "TREMAL"; }
-
 }  // namespace
 
 void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4& IERR) {
   IERR = 0;
   RFIL73& f = rfil73();
-  const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   auto error_line = [&](I4 status) {
     error_return("DREC73", status, IERR);
   };
-  if (!direct(in)) {
-    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+  if (f.input_kind() != FileKind::direct) {
+    print("     Impossible file type for operation." + detail::type_word(f.input_slot()));
     return error_line(-kWrongFileType);
   }
   I8 IND = 0;
@@ -120,22 +117,19 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     if (f.print_switch > 0)
       print("     Reference outside pointer table. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 4) + refs);
   };
-  const I8 B = d.at(IND, IPTAB), nwall = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
-  I8 P = 0;
+  const I8 nwall = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
+  const I8 P = d.table_entry(IND, NREF, {r(0), r(1), r(2)});
   if (NREF <= 1) {
     const I8 nwtab = d.at(IND, NWTAB);
     if (nwtab == 0 || r(0) < 1 || r(0) > nwtab) return outside();
-    P = B + r(0);
     d.at(IND, IDSEQ) = r(0) - 1;
     if (r(0) == nwtab) d.at(IND, NWTAB) = r(0) - 1;  // only the last entry shrinks the used extent
   } else if (NREF == 2) {
     if (!(nwall > 0 && r(0) >= 1 && r(0) <= nwall && r(1) >= 1 && r(1) <= D2)) return outside();
-    P = B + D2 * (r(0) - 1) + r(1);
     d.at(IND, IDSEQ) = r(0);
     d.at(IND, IDSQ2) = r(1);
   } else {
     if (!(nwall > 0 && r(0) >= 1 && r(0) <= nwall && r(1) >= 1 && r(1) <= D2 && r(2) >= 1 && r(2) <= D3)) return outside();
-    P = B + D3 * (D2 * (r(0) - 1) + r(1) - 1) + r(2);
     d.at(IND, IDSEQ) = r(0);
     d.at(IND, IDSQ2) = r(1);
     d.at(IND, IDSQ3) = r(2);
@@ -159,13 +153,11 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
 void DTAB73(std::string_view NAME, I4& IERR) {
   IERR = 0;
   RFIL73& f = rfil73();
-  const FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
-  const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
   auto error_line = [&](I4 status) {
     error_return("DTAB73", status, IERR);
   };
-  if (!direct(out)) {
-    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+  if (f.output_kind() != FileKind::direct) {
+    print("     Impossible file type for operation." + detail::type_word(f.input_slot()));
     return error_line(-kWrongFileType);
   }
   I8 IND = 0;
@@ -233,7 +225,7 @@ void DTAB73(std::string_view NAME, I4& IERR) {
     I8 p = d.at(IND, IPDIR);
     dhs::MAWI02(d.at(IND, IFTAB), p, 1, z);
   }
-  const bool last = (IND + 17) / 18 == d.NGROUP;
+  const bool last = RDIR73::number_of(IND) == d.NGROUP;
   for (int k = 0; k < RDIR73::WORDS; ++k) d.at(IND, k) = 0;
   d.set_name(IND, std::string(8, ' '));
   if (last) --d.NGROUP;

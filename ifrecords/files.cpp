@@ -121,7 +121,7 @@ void complete_temporary_tables(std::initializer_list<I8> units, bool pool) {
       if (f.pool[static_cast<std::size_t>(k)] <= 0 && f.pool_group[static_cast<std::size_t>(k)] > 0)
         PTCL73(d.name_of(f.pool_group[static_cast<std::size_t>(k)]), status);
   for (I8 b = 1; b <= d.NGROUP; ++b) {
-    const I8 ind = RDIR73::WORDS * (b - 1) + 1;
+    const I8 ind = RDIR73::ind_of(b);
     if (d.at(ind, NWALL) >= 0) continue;
     if (std::find(units.begin(), units.end(), d.at(ind, IFTAB)) == units.end()) continue;
     PTCL73(d.name_of(ind), status);
@@ -135,44 +135,37 @@ struct Side {
 };
 
 // One side of SRES73. Returns false when the call ends here (IERR set).
-bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool& stop) {
+bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   RFIL73& f = rfil73();
   const Word11 type(TYPE);
   int& cur = side.current();
-  auto at = [&f](int k) -> FileSlot& { return f.slot[static_cast<std::size_t>(k - 1)]; };
-  if (cur > 0 && at(cur).unit == NUMBER && type.in(at(cur).type)) {
-    if (!side.input) stop = true;
-    return true;
-  }
+  if (cur > 0 && slot(cur).unit == NUMBER && type.in(slot(cur).type)) return true;
   // The first slot holding the file; the first free slot only matters when none does.
   int found = 0;
   const I8 unit = std::abs(static_cast<I8>(NUMBER));
   if (unit != 0)
     for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
-      if (at(k).unit == unit && type.in(at(k).type)) found = k;
+      if (slot(k).unit == unit && type.in(slot(k).type)) found = k;
   if (found > 0) {
     if (NUMBER < 0) {
       if (!side.input) complete_temporary_tables({f.output_unit()}, false);
       free_slot(found);
       if (cur == found) cur = 0;
-      if (!side.input) stop = true;
       return true;
     }
     if (!side.input && cur != found) complete_temporary_tables({f.output_unit()}, false);
     cur = found;
-    if (side.input && f.output > 0 && at(f.output).unit == NUMBER && type.in(at(f.output).type))
+    if (side.input && f.output > 0 && slot(f.output).unit == NUMBER && type.in(slot(f.output).type))
       complete_temporary_tables({static_cast<I8>(NUMBER)}, true);
     return true;
   }
   int free_at = 0;
   for (int k = 1; k <= RFIL73::SLOTS && free_at == 0; ++k)
     if (slot_is_free(k)) free_at = k;
-  const bool file_type = is(type.view(), "FORMATTED") || is(type.view(), "UNFORMATTED") || is(type.view(), "TREMAL");
+  const FileKind kind = file_kind(type.view());
+  const bool file_type = kind != FileKind::none;
   // A release of a file that no slot holds leaves the table as it is.
-  if (NUMBER < 0 && file_type) {
-    if (!side.input) stop = true;
-    return true;
-  }
+  if (NUMBER < 0 && file_type) return true;
   if (free_at == 0) {
     if (f.print_switch > 0) print("     MD-file:" + ed::fmt_i(NUMBER, 5) + " is empty.");
     IERR = kNoFreeSlot;
@@ -196,8 +189,8 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
   s.unit = NUMBER;
   s.type.assign(type.view());
   if (side.input) s.look_ahead = std::string(8, ' ');
-  if (is(type.view(), "UNFORMATTED")) s.record_size = 1024;
-  if (is(type.view(), "TREMAL")) {
+  if (kind == FileKind::unformatted) s.record_size = 1024;
+  if (kind == FileKind::direct) {
     const bool first = !f.started;
     if (first) {
       f.started = true;
@@ -213,35 +206,7 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR, bool&
   return true;
 }
 
-bool short_way = true;
-
-/// Direct-access file FILE (positive), which a slot holds, made both the current input and output: what
-/// assign does on either side for a file it finds, with the type word known. False, with nothing changed,
-/// when no slot holds it (then the general assignment takes a free slot or fails).
-bool assign_both_held(I4 FILE) {
-  RFIL73& f = rfil73();
-  static constexpr std::string_view kTremal = "TREMAL     ";
-  auto holds = [&](int k) {
-    const FileSlot& s = f.slot[static_cast<std::size_t>(k - 1)];
-    return s.unit == FILE && s.type == kTremal;
-  };
-  int found = 0;
-  for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
-    if (holds(k)) found = k;
-  if (found == 0) return false;
-  if (!(f.input > 0 && holds(f.input))) {
-    f.input = found;
-    if (f.output > 0 && holds(f.output)) complete_temporary_tables({static_cast<I8>(FILE)}, true);
-  }
-  if (f.output > 0 && holds(f.output)) return true;
-  if (f.output != found) complete_temporary_tables({f.output_unit()}, false);
-  f.output = found;
-  return true;
-}
-
 }  // namespace
-
-void set_assignment_short_way(bool on) { short_way = on; }
 
 void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, I4 IPSW, I4& IERR) {
   IERR = 0;
@@ -252,12 +217,9 @@ void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, 
     print("     SRES73, input : " + word11(INTYPE) + ed::fmt_i(IN, 8));
     print("     SRES73, output: " + word11(OUTTYPE) + ed::fmt_i(OUT, 8));
   }
-  // The transfer switches between its two results files before and after every record it writes.
-  if (short_way && IN == OUT && IN > 0 && INTYPE == "TREMAL" && OUTTYPE == "TREMAL" && assign_both_held(IN)) return;
-  bool stop = false;
-  if (!assign({true}, IN, INTYPE, IERR, stop)) return;
+  if (!assign({true}, IN, INTYPE, IERR)) return;
   const I4 input_status = IERR;
-  if (!assign({false}, OUT, OUTTYPE, IERR, stop)) return;
+  if (!assign({false}, OUT, OUTTYPE, IERR)) return;
   if (IERR == 0) IERR = input_status;
 }
 

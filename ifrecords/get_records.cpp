@@ -190,7 +190,7 @@ void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 lim
 }
 
 void sequential_read_error(const FileSlot& s, int ios) {
-  const bool formatted = runenv::same_field(s.type, "FORMATTED");
+  const bool formatted = s.kind() == FileKind::formatted;
   if (ios == platform::recio::IOS_NUMERIC_RANGE) {
     print("     Overflow or Underflow occurred when reading");
     print(formatted ? " formatted results file." : " unformatted results file.");
@@ -228,10 +228,7 @@ namespace {
 
 
 
-bool direct_input() {
-  const RFIL73& f = rfil73();
-  return f.input > 0 && direct_type(f.slot[static_cast<std::size_t>(f.input - 1)].type);
-}
+bool direct_input() { return rfil73().input_kind() == FileKind::direct; }
 
 // One step of a walk over a table of extents D (1-based indices X, 0 before the start); false at the end.
 // Order 1: the last index fastest; 2: for two references the first fastest, for three the third, then
@@ -321,16 +318,16 @@ struct Get {
     if (GT == 5 && d.at(IND, IPSEQ) >= 1) {
       pointer = d.at(IND, IPSEQ);
     } else {
-      const I8 B = d.at(IND, IPTAB);
       for (;;) {
         I8 P = 0;
         if (NREF <= 1) {
           const I8 i = d.at(IND, IDSEQ) + 1;
           if (i > d.at(IND, NWTAB)) return end_of_group(0, {0, 0, 0});
+          P = d.table_entry(IND, NREF, {i, 0, 0});
           if (d.at(IND, IATAB) < 1 && d.at(IND, IFTAB) > 0) {
             // The entries up to the next record, as far as one buffered block holds them, in one look.
             I8 value = 0;
-            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), B + i, d.at(IND, NWTAB) - i + 1, value); k > 0) {
+            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1, value); k > 0) {
               d.at(IND, IDSEQ) = i + k - 1;
               if (value > 0) {
                 pointer = value;
@@ -340,7 +337,6 @@ struct Get {
             }
           }
           d.at(IND, IDSEQ) = i;
-          P = B + i;
         } else {
           if (d.at(IND, NWALL) < 1) {
             IERR = kTableTemporary;
@@ -354,7 +350,7 @@ struct Get {
           d.at(IND, IDSQ2) = x[1];
           if (NREF == 3) d.at(IND, IDSQ3) = x[2];
           if (!more) return end_of_group(0, x);
-          P = B + (NREF == 2 ? (x[0] - 1) * D[1] + x[1] : ((x[0] - 1) * D[1] + (x[1] - 1)) * D[2] + x[2]);
+          P = d.table_entry(IND, NREF, x);
           // Where the last index runs fastest, the entries to the end of its row lie one after another: those
           // up to the next record, as far as one buffered block holds them, in one look.
           const std::size_t last = NREF == 2 ? 1 : 2;
@@ -455,18 +451,6 @@ struct Get {
   }
 };
 
-// Line buffers of the sequential get, kept from call to call for their capacity only: a line read
-// allocates nothing once they have grown to the file's line length. Nothing in them carries over.
-struct LineBuffers {
-  std::array<std::string, 2> line;
-  std::string* read = &line[0];  // the line being read
-  std::string* head = &line[1];  // the last head line of the current call (valid while the call's have_head is set)
-};
-LineBuffers& line_buffers() {
-  static LineBuffers buffers;
-  return buffers;
-}
-
 // The sequential kinds: the next record of the file, whatever its name, with the control records handled.
 template <class Real>
 struct SequentialGet {
@@ -497,14 +481,17 @@ struct SequentialGet {
     sequential_read_error(slot, ios);
   }
 
-  bool have_head = false;               // a head line was read in this call (formatted: line_buffers().head)
+  // The table's two line buffers: the last head line of this call, and the line being read.
+  std::string& head_text() const { return f.lines_in[static_cast<std::size_t>(f.head_line)]; }
+  std::string& read_text() const { return f.lines_in[static_cast<std::size_t>(1 - f.head_line)]; }
+  bool have_head = false;               // a head line was read in this call (formatted: head_text())
   std::vector<std::byte> last_bytes{};  // the last head record read (unformatted)
 
   // The head values of the last head line again in the 16-column (4-byte) form, the form every text
   // record's first line has whatever the width.
   void narrow_head(std::array<double, 4>& v) const {
     v = {};
-    if (formatted()) read_fields<Real>(have_head ? std::string_view(*line_buffers().head) : std::string_view(), 16, std::span<double>(v));
+    if (formatted()) read_fields<Real>(have_head ? std::string_view(head_text()) : std::string_view(), 16, std::span<double>(v));
     else record_fields<Real>(last_bytes, 8, 4, std::span<double>(v));
   }
 
@@ -516,14 +503,13 @@ struct SequentialGet {
   int head_line(std::string_view& name, std::array<double, 4>& v) {
     v = {};
     if (!formatted()) return head_record(name, v);
-    LineBuffers& lb = line_buffers();
     // The call's first head line goes straight to its place (nothing there is valid yet); a later one
     // keeps the one before until it has read.
-    const int ios = platform::recio::read_line(unit(), have_head ? *lb.read : *lb.head);
+    const int ios = platform::recio::read_line(unit(), have_head ? read_text() : head_text());
     if (ios != 0) return ios;
-    if (have_head) std::swap(lb.read, lb.head);
+    if (have_head) f.head_line = 1 - f.head_line;
     have_head = true;
-    const std::string& l = *lb.head;
+    const std::string& l = head_text();
     if (l.size() >= 8) name = std::string_view(l).substr(0, 8);
     else name = short_name = eight(l);
     // The usual line, four fields as the writer gives them, in one pass (its values fit any reals).
@@ -555,7 +541,7 @@ struct SequentialGet {
   int values(I8 from, I8 n) {
     if (n <= 0) return 0;
     if (formatted()) {
-      std::string& l = *line_buffers().read;
+      std::string& l = read_text();
       for (I8 k = from; k < from + n; k += 4) {
         const int ios = platform::recio::read_line(unit(), l);
         if (ios != 0) return ios;
@@ -614,13 +600,14 @@ struct SequentialGet {
     return true;
   }
   void resume_at(I8 next_line, I8 count) {
-    slot.ahead4[2] = static_cast<float>(next_line);
-    slot.ahead4[3] = static_cast<float>(count);
+    slot.resume.next_line = next_line;
+    slot.resume.line_count = count;
   }
 
-  // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame.
+  // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame. Every
+  // pass takes the look-ahead or reads a line, so control lines are bounded by the file alone.
   [[gnu::noinline]] void run() {
-    for (int guard = 0; guard < 1000000; ++guard) {
+    for (;;) {
       std::string name;
       std::array<double, 4> v{};
       if (!blank_name(slot.look_ahead)) {
@@ -757,7 +744,7 @@ struct SequentialGet {
       return false;
     }
     // The output keeps the input's width: a dimension never becomes a width.
-    f.slot[static_cast<std::size_t>(f.output - 1)].width = slot.width;
+    f.output_slot()->width = slot.width;
     I4 s = 0;
     PTAB73(name, dims, code, s);
     if (s < 0) {
@@ -884,9 +871,9 @@ struct SequentialGet {
       if (NW > room()) {
         n = 4 * (room() / 4);
         IERR = kLongerThanBuffer;
-        slot.ahead4[0] = static_cast<float>(NW - n);
+        slot.resume.words_left = NW - n;
       } else {
-        slot.ahead4[0] = 0;
+        slot.resume.words_left = 0;
       }
       NWR = static_cast<I4>(n);
       if (formatted()) {
@@ -898,8 +885,10 @@ struct SequentialGet {
         std::string_view next;
         std::array<double, 4> w{};
         const int ios = head_line(next, w);
+        // A line with a name, or the end of the file, ends the record where it stands: nothing is left.
         if (ios == platform::recio::IOS_EOF) {
           slot.look_ahead = "ENDFILE ";
+          slot.resume.words_left = 0;
           NWR = static_cast<I4>(k - 1);
           return;
         }
@@ -907,6 +896,7 @@ struct SequentialGet {
         if (!blank_name(next)) {
           slot.look_ahead = next;
           for (std::size_t j = 0; j < 4; ++j) slot.ahead4[j] = static_cast<float>(w[j]), slot.ahead8[j] = w[j];
+          slot.resume.words_left = 0;
           NWR = static_cast<I4>(k - 1);
           return;
         }
@@ -919,7 +909,7 @@ struct SequentialGet {
       const I8 c = std::min<I8>(NW - k + 1, slot.record_size);
       if (k + c - 1 > room()) {
         NWR = static_cast<I4>(k - 1);
-        slot.ahead4[0] = static_cast<float>(NW - (k - 1));
+        slot.resume.words_left = NW - (k - 1);
         IERR = kLongerThanBuffer;
         return;
       }
@@ -929,7 +919,7 @@ struct SequentialGet {
         print("     GREC73, IDGR: " + name + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
       k += c;
     }
-    slot.ahead4[0] = 0;
+    slot.resume.words_left = 0;
     NWR = static_cast<I4>(NW);
   }
 };
@@ -939,16 +929,14 @@ void get(std::string_view NAME, I4& NWR, std::span<Real> RDATA, I4& MAXW, I4& IE
          std::string* name_out) {
   IERR = 0;
   RFIL73& f = rfil73();
-  const std::string_view type = f.input > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type)
-                                             : std::string_view("           ");
-  if (direct_type(type)) return Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.direct();
-  const bool formatted = is_field(type, "FORMATTED");
-  if (formatted || is_field(type, "UNFORMATTED")) {
-    SequentialGet<Real> q{name_out, NWR, RDATA, MAXW, IERR, routine, std::is_same_v<Real, double>, formatted,
-                          f.slot[static_cast<std::size_t>(f.input - 1)]};
+  const FileKind kind = f.input_kind();
+  if (kind == FileKind::direct) return Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.direct();
+  if (kind != FileKind::none) {
+    SequentialGet<Real> q{name_out, NWR, RDATA, MAXW, IERR, routine, std::is_same_v<Real, double>,
+                          kind == FileKind::formatted, *f.input_slot()};
     return q.run();
   }
-  print("     Impossible file type for operation. " + std::string(type));
+  print("     Impossible file type for operation. " + detail::type_word(f.input_slot()));
   Get<Real>{NAME, NWR, RDATA, MAXW, IERR, routine, blanks}.error_line(-kWrongFileType);
 }
 
@@ -978,9 +966,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   RFIL73& f = rfil73();
   auto error_line = [&](I4 status) { detail::error_return("GRES73", status, IERR); };
   if (!direct_input()) {
-    const std::string_view type = f.input > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.input - 1)].type)
-                                             : std::string_view("           ");
-    print("     Impossible file type for operation." + std::string(type));
+    print("     Impossible file type for operation." + detail::type_word(f.input_slot()));
     return error_line(-kWrongFileType);
   }
   std::array<I8, 3> r{};
@@ -1007,19 +993,12 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     IERR = kOutsideTable;
     return;
   }
-  const I8 B = d.at(IND, IPTAB), D1 = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
+  const I8 D1 = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
   bool inside = true;
-  I8 P = 0;
-  if (NREF <= 1) {
-    inside = d.at(IND, NWTAB) != 0 && r[0] >= 1 && r[0] <= d.at(IND, NWTAB);
-    P = B + r[0];
-  } else if (NREF == 2) {
-    inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2;
-    P = B + D2 * (r[0] - 1) + r[1];
-  } else {
-    inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2 && r[2] >= 1 && r[2] <= D3;
-    P = B + D3 * (D2 * (r[0] - 1) + r[1] - 1) + r[2];
-  }
+  if (NREF <= 1) inside = d.at(IND, NWTAB) != 0 && r[0] >= 1 && r[0] <= d.at(IND, NWTAB);
+  else if (NREF == 2) inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2;
+  else inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2 && r[2] >= 1 && r[2] <= D3;
+  const I8 P = d.table_entry(IND, NREF, r);
   if (!inside) {
     IERR = kOutsideTable;
     if (f.print_switch > 0)
@@ -1148,7 +1127,6 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
   }
   RDIR73& d = rdir73();
   const I8 used[3] = {d.at(IND, NWTAB), d.at(IND, NWTB2), d.at(IND, NWTB3)};
-  const I8 B = d.at(IND, IPTAB);
   const int precision = code_precision(d.at(IND, NRTAB));
   bool looped = false;  // a damaged chain, not a failed read, ended the count
   // Counts the positive entries of N consecutive slots from P (in runs of 300), following type-5 chains.
@@ -1184,18 +1162,17 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
     NREC = static_cast<I4>(used[0]);
   } else if (NREF == 1) {
     range(0, used[0]);
-    ok = count(B + 1, used[0]);
+    ok = count(d.table_entry(IND, 1, {1, 0, 0}), used[0]);
   } else if (NREF == 2) {
     range(0, used[0]);
     range(1, used[1]);
     if (used[0] && used[1] && d.at(IND, NWALL) && d.at(IND, NWAL2))
-      for (I8 i = 1; ok && i <= used[0]; ++i) ok = count(B + d.at(IND, NWAL2) * (i - 1) + 1, used[1]);
+      for (I8 i = 1; ok && i <= used[0]; ++i) ok = count(d.table_entry(IND, 2, {i, 1, 0}), used[1]);
   } else if (NREF == 3) {
     for (std::size_t k = 0; k < 3; ++k) range(k, used[k]);
-    const I8 D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
-    if (used[0] && used[1] && used[2] && d.at(IND, NWALL) && D2 && D3)
+    if (used[0] && used[1] && used[2] && d.at(IND, NWALL) && d.at(IND, NWAL2) && d.at(IND, NWAL3))
       for (I8 i = 1; ok && i <= used[0]; ++i)
-        for (I8 j = 1; ok && j <= used[1]; ++j) ok = count(B + D3 * (D2 * (i - 1) + j - 1) + 1, used[2]);
+        for (I8 j = 1; ok && j <= used[1]; ++j) ok = count(d.table_entry(IND, 3, {i, j, 1}), used[2]);
   }
   if (!ok && looped) {
     IERR = -kRecordDestroyed;

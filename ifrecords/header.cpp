@@ -82,8 +82,7 @@ void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
   IERR = 0;
   const Failure fail{IERR, IDGR, IND};
   RFIL73& f = rfil73();
-  if (f.output < 1 || !runenv::same_field(f.slot[static_cast<std::size_t>(f.output - 1)].type, "TREMAL"))
-    return fail(-kWrongFileType);
+  if (f.output_kind() != FileKind::direct) return fail(-kWrongFileType);
   if (NREF > 3) return;
   RDIR73& d = rdir73();
   const I8 file = d.at(IND, IFTAB);

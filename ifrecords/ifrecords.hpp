@@ -123,51 +123,80 @@ enum Entry : int {
 /// RDIR73: at most 200 groups over all open files. Invariants: (1) 0 <= NGROUP <= 200; (2) a released
 /// entry below NGROUP has 18 zero words and a blank name; (3) a group is identified by name and IFTAB
 /// together; (4) for a table on the MD-file the used extents do not exceed the allocated ones.
-/// Names change only through set_name and whole assignment, both of which count as a name change (see
-/// name_changes), so a look-up may keep what it found while the names and NGROUP stay.
 struct RDIR73 {
   static constexpr int MAX_GROUPS = 200, WORDS = 18;
   I8 NGROUP = 0;
   std::array<I8, MAX_GROUPS * WORDS> words{};  // entry b from index 18 (b - 1)
 
-  RDIR73() { names_.fill(std::string(8, ' ')); ++changes_; }
-  RDIR73(const RDIR73&) = default;
-  RDIR73& operator=(const RDIR73& other) {
-    NGROUP = other.NGROUP;
-    words = other.words;
-    names_ = other.names_;
-    ++changes_;
-    return *this;
-  }
+  constexpr RDIR73() { names_.fill(std::string(8, ' ')); }
+  /// IND, the first word (1-based) of entry b, and back: IND = 18 (b - 1) + 1, b = (IND + 17) / 18.
+  static constexpr I8 ind_of(I8 b) { return WORDS * (b - 1) + 1; }
+  static constexpr I8 number_of(I8 IND) { return (IND + WORDS - 1) / WORDS; }
   /// Word IND + K of the directory (IND as the routines pass it, 1-based).
   I8& at(I8 IND, int k) { return words[static_cast<std::size_t>(IND - 1 + k)]; }
   I8 at(I8 IND, int k) const { return words[static_cast<std::size_t>(IND - 1 + k)]; }
-  const std::string& name_of(I8 IND) const { return names_[static_cast<std::size_t>((IND - 1) / WORDS)]; }
+  const std::string& name_of(I8 IND) const { return names_[static_cast<std::size_t>(number_of(IND) - 1)]; }
   /// The name of entry b (1-based).
   const std::string& entry_name(I8 b) const { return names_[static_cast<std::size_t>(b - 1)]; }
   /// Sets the name of entry IND (stored as given).
-  void set_name(I8 IND, std::string_view name) {
-    names_[static_cast<std::size_t>((IND - 1) / WORDS)].assign(name);
-    ++changes_;
-  }
+  void set_name(I8 IND, std::string_view name) { names_[static_cast<std::size_t>(number_of(IND) - 1)].assign(name); }
+  /// The position of the table entry of reference values R (each from 1; NREF of them count) of entry IND:
+  /// IPTAB plus table_offset with the entry's allocated extents.
+  I8 table_entry(I8 IND, I4 nref, const std::array<I8, 3>& r) const;
   /// Releases entry IND: zero words, blank name; NGROUP shrinks past released entries at its end.
   void release(I8 IND);
   /// Every numbered invariant that does not need the file (1 to 3).
   bool consistent() const;
-  /// A count that grows with every change of a name in any directory (and every whole assignment).
-  static std::uint64_t name_changes() { return changes_; }
 
  private:
   std::array<std::string, MAX_GROUPS> names_;  // 8 characters each, name b beside entry b
-  inline static std::uint64_t changes_ = 0;
 };
-/// The one directory, made at the first use; after it one test of a pointer set without dynamic
-/// initialisation (inline: the look-ups and the record routines reach it on every record).
-RDIR73& first_rdir73();
-inline RDIR73* the_rdir73 = nullptr;
-inline RDIR73& rdir73() { return the_rdir73 != nullptr ? *the_rdir73 : first_rdir73(); }
+/// The one directory (constant-initialised: usable from any initialiser).
+extern RDIR73 the_rdir73;
+inline RDIR73& rdir73() { return the_rdir73; }
+
+/// Where the entry of reference values R (each from 1) lies in a pointer table whose second and third
+/// allocated extents are D2 and D3, counted from the table's word 0: r1 for 0 or 1 reference values,
+/// (r1 - 1) D2 + r2 for 2, ((r1 - 1) D2 + r2 - 1) D3 + r3 for 3.
+inline I8 table_offset(I4 nref, const std::array<I8, 3>& r, I8 D2, I8 D3) {
+  if (nref <= 1) return r[0];
+  if (nref == 2) return (r[0] - 1) * D2 + r[1];
+  return ((r[0] - 1) * D2 + r[1] - 1) * D3 + r[2];
+}
+inline I8 RDIR73::table_entry(I8 IND, I4 nref, const std::array<I8, 3>& r) const {
+  return at(IND, IPTAB) + table_offset(nref, r, at(IND, NWAL2), at(IND, NWAL3));
+}
 
 // ---- the results-file table ---------------------------------------------------------------------------------
+
+/// Whether FIELD holds WORD (neither empty nor ending in a blank or NUL) followed by blanks and NULs only,
+/// as a fixed-length field compares with a word.
+inline bool is_field(std::string_view field, std::string_view word) {
+  if (field.size() < word.size() || field.compare(0, word.size(), word) != 0) return false;
+  for (std::size_t k = word.size(); k < field.size(); ++k)
+    if (field[k] != ' ' && field[k] != '\0') return false;
+  return true;
+}
+
+/// The kinds of file a slot holds, named by its type word.
+enum class FileKind { none, direct, formatted, unformatted };
+/// The kind the type word TYPE names: "TREMAL" the direct-access results file, "FORMATTED" and
+/// "UNFORMATTED" the sequential interface files (blanks and NULs after the word not counted); any other
+/// word none. Every routine of the library tells a file's kind by it.
+inline FileKind file_kind(std::string_view type) {
+  if (type == "TREMAL     ") return FileKind::direct;  // the slots' own 11-character form, at once
+  if (is_field(type, "TREMAL")) return FileKind::direct;
+  if (is_field(type, "FORMATTED")) return FileKind::formatted;
+  if (is_field(type, "UNFORMATTED")) return FileKind::unformatted;
+  return FileKind::none;
+}
+
+/// Where a record cut with 7304 goes on: the partial get and put continue it from here.
+struct Resume {
+  I8 words_left = 0;  // words of a cut counted record still on the file
+  I8 next_line = 0;   // the next text line of a cut text record
+  I8 line_count = 0;  // the text lines of that record
+};
 
 /// One slot of the results-file table.
 struct FileSlot {
@@ -178,6 +207,9 @@ struct FileSlot {
   std::string look_ahead = std::string(8, ' ');  // name of the record read ahead; blank when none
   std::array<float, 4> ahead4{};     // its four values as 4-byte reals
   std::array<double, 4> ahead8{};    // and as 8-byte reals
+  Resume resume;                     // a record cut on this input (text records also when written)
+
+  FileKind kind() const { return file_kind(type); }
 };
 
 /// RFIL73: the results-file table. Invariants: (1) the current slots are 0 or 1..10 and name a slot with
@@ -196,17 +228,31 @@ struct RFIL73 {
                                      // direct-access assignment, then 2 or 5)
   std::array<I4, 5> pool{};          // their numbers (8, 9 or 46..50), negative while lent
   std::array<I8, 5> pool_group{};    // IND of the group holding each lent array
-  std::array<float, 2> text_resume{};  // next line and line count of a cut text record when no input is
-                                       // current (otherwise look-ahead values 3 and 4 of the input slot)
+  Resume no_input_resume;            // a text record cut on output while no input is current
+  // Scratch of the sequential get and put, kept for its capacity only (nothing in it carries over from
+  // one call to the next): two lines read (the last head line, lines_in[head_line], and the one being
+  // read) and the lines laid out for one write.
+  std::array<std::string, 2> lines_in{};
+  int head_line = 1;
+  std::string line_out{};
 
+  /// The current input (output) slot; nullptr when none.
+  FileSlot* input_slot() { return input > 0 ? &slot[static_cast<std::size_t>(input - 1)] : nullptr; }
+  const FileSlot* input_slot() const { return input > 0 ? &slot[static_cast<std::size_t>(input - 1)] : nullptr; }
+  FileSlot* output_slot() { return output > 0 ? &slot[static_cast<std::size_t>(output - 1)] : nullptr; }
+  const FileSlot* output_slot() const { return output > 0 ? &slot[static_cast<std::size_t>(output - 1)] : nullptr; }
+  /// The kind of the current input (output) file; none when no slot is current.
+  FileKind input_kind() const { return input > 0 ? input_slot()->kind() : FileKind::none; }
+  FileKind output_kind() const { return output > 0 ? output_slot()->kind() : FileKind::none; }
   /// The unit of the current input (output) slot, 0 when none.
-  I8 input_unit() const { return input > 0 ? slot[static_cast<std::size_t>(input - 1)].unit : 0; }
-  I8 output_unit() const { return output > 0 ? slot[static_cast<std::size_t>(output - 1)].unit : 0; }
+  I8 input_unit() const { return input > 0 ? input_slot()->unit : 0; }
+  I8 output_unit() const { return output > 0 ? output_slot()->unit : 0; }
+  /// Where a cut text record resumes: the current input's state, or the table's own when none is current.
+  Resume& text_resume() { return input > 0 ? input_slot()->resume : no_input_resume; }
 };
-/// The one results-file table, made at the first use as the directory is.
-RFIL73& first_rfil73();
-inline RFIL73* the_rfil73 = nullptr;
-inline RFIL73& rfil73() { return the_rfil73 != nullptr ? *the_rfil73 : first_rfil73(); }
+/// The one results-file table (constant-initialised as the directory is).
+extern RFIL73 the_rfil73;
+inline RFIL73& rfil73() { return the_rfil73; }
 
 // ---- assigning, opening and closing files ----------------------------------------------------------------
 
@@ -216,10 +262,6 @@ inline RFIL73& rfil73() { return the_rfil73 != nullptr ? *the_rfil73 : first_rfi
 /// (the first direct-access input has no result set), 7399 (no free slot). Temporary pointer tables are
 /// completed before the current output changes and when the current output becomes the input.
 void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, I4 IPSW, I4& IERR);
-/// Whether SRES73 makes a direct-access file that a slot holds both the current input and output in a few
-/// comparisons (on by default; off: both sides go through the general assignment; the same table,
-/// completions and status either way).
-void set_assignment_short_way(bool on);
 /// Opens direct-access results file IFILE (an MD-file of the toolkit's list) named PREFIX NAME EXT with
 /// STATUS ("OLD", "READ": current input, STATUS "RESULTS"; otherwise current output, STATUS as MAOP02
 /// returns it); "ERROR" when it cannot be opened.
@@ -237,22 +279,6 @@ void CLOS73(I4 IFLAG, I4& IERR);
 /// unknown. Traces on the print unit from print switch 4.
 void FGRI73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
 
-/// FGRI73's hints beyond RFIL73's last input entry: (group name, file unit) hashed to the directory
-/// entry found for them last. A hint is taken only after the directory confirms its name and file; the
-/// directory holds at most one entry of a name for a file, so a confirmed hint is what the scan finds.
-struct InputHints {
-  static constexpr std::size_t SIZE = 128;
-  std::array<I8, SIZE> entry{};  // directory entry number (1-based), 0: none
-  static std::size_t slot(std::string_view trimmed_name, I8 unit);
-  void reset() { entry = {}; }
-};
-InputHints& input_hints();
-/// Whether FGRI73 and FGRO73 keep the outcome of their last directory pass per (name, files) and give it
-/// again while the directory's names, NGROUP and the files of the entries that pass met are unchanged
-/// (on by default; off: every look-up passes over the directory, and FGRI73 compares its last entry by
-/// trimmed name only).
-void set_group_lookup_memo(bool on);
-bool group_lookup_memo();
 /// The same for the current output file; a group of the same name on another file lends its code (7309).
 void FGRO73(std::string_view IDGR, I8& IND, I4& NREF, I4& IREC, I4& IERR);
 
@@ -412,12 +438,6 @@ void RSEL73(I4& IERR);
 /// of every chunk go back to the file's account and the chunks are forgotten; NWORDS <= 0: only declares
 /// KIND kinds; otherwise IPOS := the start of NWORDS units (even-rounded). IERR 0, -7318, -7319.
 void CHNK73(std::string_view IDGR, I4 KIND, I8 UNUSED, I8 IFILE, I8& IPOS, I8 NWORDS, I4& IERR);
-/// Placement of records on the direct-access results files written from now on: packed (the default;
-/// records share blocks, carved out of one current area per file) or, with false, each record in whole
-/// blocks of its own as other programs write them (and two-reference records in chunks). Readers take
-/// both; the free whole blocks of the areas go back with the chunks (IFILE 0 above).
-void set_packed_placement(bool packed);
-bool packed_placement();
 /// The chunk state, for tests and traces.
 struct ChunkState {
   I8 file, kinds, size;

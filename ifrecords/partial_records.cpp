@@ -68,11 +68,12 @@ struct Piece {
   }
   // The table slot of the piece (0 with the status set when there is none).
   I8 slot(bool putting) {
-    const I8 B = d.at(IND, IPTAB), nwall = d.at(IND, NWALL), nwtab = d.at(IND, NWTAB);
+    const I8 nwall = d.at(IND, NWALL), nwtab = d.at(IND, NWTAB);
+    const std::array<I8, 3> refs{r(0), r(1), r(2)};
     if (nwall == 0 || NIREF < 0 || NIREF > 3 || nwall < -1) return outside(), 0;
     if (NIREF <= 1) {
       if (putting && NIREF == 0) {
-        if (nwall == -1 || r(0) == 0) return B + d.at(IND, IDSEQ);  // the record addressed last
+        if (nwall == -1 || r(0) == 0) return d.table_entry(IND, 1, {d.at(IND, IDSEQ), 0, 0});  // the record addressed last
         if (r(0) < 0) return fail_reference(), 0;
       }
       if (nwtab == 0 || r(0) > nwtab) return outside(), 0;
@@ -81,7 +82,7 @@ struct Piece {
         return outside(), 0;
       }
       d.at(IND, IDSEQ) = r(0);
-      return B + r(0);
+      return d.table_entry(IND, 1, refs);
     }
     if (nwall == -1) {
       if (putting) return d.at(IND, IPSEQ);
@@ -114,14 +115,14 @@ struct Piece {
       if (r(0) < 1 || r(1) < 1 || r(0) > d.at(IND, NWALL) || r(1) > d.at(IND, NWAL2)) return outside(), 0;
       d.at(IND, IDSEQ) = r(0);
       d.at(IND, IDSQ2) = r(1);
-      return d.at(IND, IPTAB) + d.at(IND, NWAL2) * (r(0) - 1) + r(1);
+      return d.table_entry(IND, 2, refs);
     }
     if (r(0) < 1 || r(1) < 1 || r(2) < 1 || r(0) > nwall || r(1) > d.at(IND, NWAL2) || r(2) > d.at(IND, NWAL3))
       return outside(), 0;
     d.at(IND, IDSEQ) = r(0);
     d.at(IND, IDSQ2) = r(1);
     d.at(IND, IDSQ3) = r(2);
-    return B + d.at(IND, NWAL3) * (d.at(IND, NWAL2) * (r(0) - 1) + r(1) - 1) + r(2);
+    return d.table_entry(IND, 3, refs);
   }
   void fail_reference() {
     print("     Reference is zero or negative. IDGR:" + eight(NAME) + "  NREF:" + ed::fmt_i(NIREF, 8) + "  IREF:" + refs());
@@ -138,7 +139,6 @@ bool slot_io(I8 IND, I8 P, I8 value) {
   return !dhs_failed();
 }
 
-bool type_is(const FileSlot* s, std::string_view word) { return s && runenv::same_field(s->type, word); }
 
 }  // namespace
 
@@ -197,7 +197,7 @@ struct PiecePut {
   const Variant& var;
   Piece& pc;
   RFIL73& f = rfil73();
-  FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
+  FileSlot* out = f.output_slot();
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
   bool formatted = false;
   int width = 16;
@@ -332,11 +332,12 @@ struct PiecePut {
 
   // The sequential kinds: the next words of the record being written.
   void sequential() {
-    if (!type_is(out, "FORMATTED") && !type_is(out, "UNFORMATTED")) {
-      print("     Impossible file type for operation." + (out ? out->type : std::string(11, ' ')));
+    const FileKind kind = f.output_kind();
+    if (kind != FileKind::formatted && kind != FileKind::unformatted) {
+      print("     Impossible file type for operation." + detail::type_word(out));
       return pc.error_line(-kWrongFileType);
     }
-    formatted = type_is(out, "FORMATTED");
+    formatted = kind == FileKind::formatted;
     if (!formatted && runenv::same_field(NAME, "IRECSIZE")) {
       print("     Impossible data group type. IDGR: " + eight(NAME));
       return pc.error_line(-kUnsupportedGroupType);
@@ -357,9 +358,8 @@ struct PiecePut {
 
   // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
   void text_lines() {
-    FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
-    std::array<float, 2>& cell = f.text_resume;
-    const I8 first = static_cast<I8>(in ? in->ahead4[2] : cell[0]), last = static_cast<I8>(in ? in->ahead4[3] : cell[1]);
+    Resume& resume = f.text_resume();
+    const I8 first = resume.next_line, last = resume.line_count;
     I8 p = 1;
     for (I8 i = first; i <= last; ++i) {
       std::int32_t header = p <= capacity ? std::bit_cast<std::int32_t>(RDATA[static_cast<std::size_t>(p - 1)]) : 0;
@@ -367,8 +367,8 @@ struct PiecePut {
       if (words < 1 || p + words - 1 > capacity) {
         IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
-        if (in) in->ahead4[2] = static_cast<float>(i), in->ahead4[3] = static_cast<float>(last);
-        else cell = {static_cast<float>(i), static_cast<float>(last)};
+        resume.next_line = i;
+        resume.line_count = last;
         return;
       }
       std::vector<std::int32_t> packed(static_cast<std::size_t>(words));
@@ -432,7 +432,7 @@ void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF
   Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, var.name};
   pc.extend = var.extend;
   PiecePut<Real> put{NAME, NWR, NIREF, IPREC, RDATA, NW, IERR, var, pc};
-  if (put.out && put.out->type.substr(0, 6) == "TREMAL") return put.direct();
+  if (rfil73().output_kind() == FileKind::direct) return put.direct();
   put.sequential();
 }
 
@@ -450,7 +450,7 @@ struct PieceGet {
   const Variant& var;
   Piece& pc;
   RFIL73& f = rfil73();
-  FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
+  FileSlot* in = f.input_slot();
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
   bool formatted = false;
   int width = 16;
@@ -510,12 +510,13 @@ struct PieceGet {
 
   // The sequential kinds: what follows the record's first line, by group type.
   void sequential(I4 s, I4 gt) {
-    if (!type_is(in, "FORMATTED") && !type_is(in, "UNFORMATTED")) {
-      print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+    const FileKind kind = f.input_kind();
+    if (kind != FileKind::formatted && kind != FileKind::unformatted) {
+      print("     Impossible file type for operation." + detail::type_word(in));
       return pc.error_line(-kWrongFileType);
     }
     if (s == kNoTable || s == kUnknownGroup) IERR = s;
-    formatted = type_is(in, "FORMATTED");
+    formatted = kind == FileKind::formatted;
     width = in->width == 24 ? 24 : 16;
     unit = static_cast<int>(in->unit);
     value_size = width == 24 ? 8 : 4;
@@ -532,7 +533,7 @@ struct PieceGet {
 
   // Text lines I..L of the look-ahead, packed into the caller's array as far as it holds whole lines.
   void text_lines() {
-    const I8 first = std::llround(in->ahead4[2]), last = std::llround(in->ahead4[3]);
+    const I8 first = in->resume.next_line, last = in->resume.line_count;
     I8 p = 1;
     NWR = 0;
     for (I8 i = first; i <= last; ++i) {
@@ -551,8 +552,8 @@ struct PieceGet {
       if (p + words - 1 > capacity) {
         IERR = kLongerThanBuffer;
         NW = static_cast<I4>(p - 1);
-        in->ahead4[2] = static_cast<float>(i);
-        in->ahead4[3] = static_cast<float>(last);
+        in->resume.next_line = i;
+        in->resume.line_count = last;
         return;
       }
       for (I8 k = 0; k < words; ++k)
@@ -606,7 +607,7 @@ struct PieceGet {
 
   // A formatted counted record: the words left of it, in whole lines of four as far as the array holds.
   void counted_lines() {
-    const I8 left = std::llround(in->ahead4[0]);
+    const I8 left = in->resume.words_left;
     I8 n = left;
     if (left > capacity) {
       if (capacity < 4) {
@@ -615,9 +616,9 @@ struct PieceGet {
       }
       n = capacity / 4 * 4;
       IERR = kLongerThanBuffer;
-      in->ahead4[0] = static_cast<float>(left - n);
+      in->resume.words_left = left - n;
     } else {
-      in->ahead4[0] = 0;
+      in->resume.words_left = 0;
     }
     NWR = static_cast<I4>(n);
     for (I8 k = 1; k <= n; k += 4) {
@@ -634,7 +635,7 @@ struct PieceGet {
 
   // An unformatted counted record: the words left of it, in whole records of the record size.
   void counted_records() {
-    const I8 left = std::llround(in->ahead4[0]);
+    const I8 left = in->resume.words_left;
     const I8 size = std::max<I4>(in->record_size, 1);
     if (left > capacity && capacity < size) {
       print("     Record is too long to fit in record array.");
@@ -647,7 +648,7 @@ struct PieceGet {
       const I8 c = std::min(size, rest);
       if (p + c - 1 > capacity) {
         NWR = static_cast<I4>(p - 1);
-        in->ahead4[0] = static_cast<float>(rest);
+        in->resume.words_left = rest;
         IERR = kLongerThanBuffer;
         return;
       }
@@ -659,7 +660,7 @@ struct PieceGet {
       p += c;
       rest -= c;
     }
-    in->ahead4[0] = 0;
+    in->resume.words_left = 0;
     NWR = static_cast<I4>(p - 1);
   }
 };
@@ -672,7 +673,7 @@ void get_piece(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIRE
   I4 nref = 0, gt = 0, s = 0;
   FGRI73(NAME, pc.IND, nref, gt, s);
   PieceGet<Real> get{NAME, NWR, NIREF, IPREC, RDATA, NW, IERR, var, pc};
-  if (get.in && get.in->type.substr(0, 6) == "TREMAL") return get.direct();
+  if (rfil73().input_kind() == FileKind::direct) return get.direct();
   get.sequential(s, gt);
 }
 

@@ -17,6 +17,7 @@
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "ifrecords/switches.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
@@ -96,11 +97,7 @@ I4 write_status(I4 fallback) {
 }
 
 // The entry offset of reference values R in a table of the allocated extents W.
-I8 offset(I4 nref, const std::array<I8, 3>& r, const std::array<I8, 3>& w) {
-  if (nref <= 1) return r[0];
-  if (nref == 2) return (r[0] - 1) * w[1] + r[1];
-  return (r[0] - 1) * w[1] * w[2] + (r[1] - 1) * w[2] + r[2];
-}
+I8 offset(I4 nref, const std::array<I8, 3>& r, const std::array<I8, 3>& w) { return table_offset(nref, r, w[1], w[2]); }
 
 // The first N values of the record at POS (the group's record units) as reals, and its link word.
 struct RecordIo {
@@ -187,7 +184,7 @@ bool write_definition(FileSlot& slot, std::string_view IDGR, const std::vector<d
   const int unit = static_cast<int>(slot.unit);
   const bool wide = slot.width == 24;
   const std::string name = eight(IDGR);
-  if (runenv::same_field(slot.type, "FORMATTED")) {
+  if (slot.kind() == FileKind::formatted) {
     const int fw = wide ? 24 : 16, fd = wide ? 16 : 8;
     std::string line = name;
     for (std::size_t k = 0; k < 4 && k < w.size(); ++k) line += ed::fmt_e(w[k], fw, fd, 1);
@@ -226,7 +223,7 @@ bool write_definition(FileSlot& slot, std::string_view IDGR, const std::vector<d
 // The FORMAT24 record after a double-precision definition: 2.0 and 24.16.
 bool write_format24(FileSlot& slot) {
   const int unit = static_cast<int>(slot.unit);
-  if (runenv::same_field(slot.type, "FORMATTED"))
+  if (slot.kind() == FileKind::formatted)
     return platform::recio::write_line(unit, "FORMAT24" + std::string(8, ' ') + ed::fmt_f(2.0, 8, 2) +
                                                  std::string(8, ' ') + ed::fmt_f(24.16, 8, 2)) == 0;
   std::vector<double> v{2.0, slot.width == 24 ? static_cast<double>(24.16f) : 24.16, 0, 0};
@@ -236,7 +233,7 @@ bool write_format24(FileSlot& slot) {
 
 // PTAB73 on a formatted or unformatted output: the pointer-table definition record.
 void sequential_definition(FileSlot& slot, std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB) {
-  const bool formatted = runenv::same_field(slot.type, "FORMATTED");
+  const bool formatted = slot.kind() == FileKind::formatted;
   const int p = NTAB / 100 <= 1 ? 1 : NTAB / 100;
   const I4 nref = NTAB % 10;
   auto size = [&](int k) { return k < static_cast<int>(ITAB.size()) ? ITAB[static_cast<std::size_t>(k)] : 0; };
@@ -273,7 +270,7 @@ void sequential_definition(FileSlot& slot, std::string_view IDGR, std::span<cons
 
 void PTCL73(std::string_view IDGR, I4& IERR) {
   RFIL73& f = rfil73();
-  if (f.output < 1 || !runenv::same_field(f.slot[static_cast<std::size_t>(f.output - 1)].type, "TREMAL")) return;
+  if (f.output_kind() != FileKind::direct) return;
   I8 IND = 0;
   I4 NREF = 0, IREC = 0;
   FGRO73(IDGR, IND, NREF, IREC, IERR);
@@ -483,7 +480,7 @@ struct TableCreate {
                   " *** ERROR PTAB73, ERROR FLAG=" + ed::fmt_i(-kTooManyHeaders, 6) + " NGROUP:" + ed::fmt_i(201, 4),
                   "     Too many pointer tables. IDGR: " + eight(IDGR));
     ++d.NGROUP;
-    IND = RDIR73::WORDS * (d.NGROUP - 1) + 1;
+    IND = RDIR73::ind_of(d.NGROUP);
     d.set_name(IND, eight(IDGR));
     d.at(IND, IPDIR) = d.at(IND, IRSET) = 0;
     IERR = 0;
@@ -562,7 +559,7 @@ struct TableCreate {
     std::int32_t number = 0, st = 0;
     iftoolkit::UNTGET("PTAB73", name, number, st);
     for (int tries = 0; st != 0 && tries < iftoolkit::ScratchArrayTable::kEntries; ++tries) {
-      std::string found = "POINTER TABLE";
+      std::string found = runenv::fit("POINTER TABLE", 50);  // the whole stored name comes back in it
       std::int32_t holder = 0, fs = 0;
       iftoolkit::UNTFND("PTAB73", found, holder, fs);
       if (fs != 0) break;
@@ -696,10 +693,10 @@ struct TableCreate {
 void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
   RFIL73& f = rfil73();
   if (f.output < 1) return;
-  FileSlot& out = f.slot[static_cast<std::size_t>(f.output - 1)];
-  if (runenv::same_field(out.type, "FORMATTED") || runenv::same_field(out.type, "UNFORMATTED"))
-    return sequential_definition(out, IDGR, ITAB, NTAB);
-  if (!runenv::same_field(out.type, "TREMAL")) return;
+  const FileKind kind = f.output_kind();
+  if (kind == FileKind::formatted || kind == FileKind::unformatted)
+    return sequential_definition(*f.output_slot(), IDGR, ITAB, NTAB);
+  if (kind != FileKind::direct) return;
   std::array<I4, 3> size{};
   for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
   TableCreate t{IDGR, size, NTAB, IERR};

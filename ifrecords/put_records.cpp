@@ -16,6 +16,7 @@
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "ifrecords/switches.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -250,7 +251,7 @@ struct Put {
         if (!header()) return false;
       }
     }
-    P = d.at(IND, IPTAB) + S;
+    P = d.table_entry(IND, 1, {S, 0, 0});
     d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), S);
     if (nwall == -1) read_entry = false;
     return true;
@@ -282,10 +283,9 @@ struct Put {
     const I8 nwall = d.at(IND, NWALL);
     const I8 r = ref[0];
     if (nwall == -1) {
-      const I8 B = d.at(IND, IPTAB);
       if (d.at(IND, NWTAB) < r) {
-        I8 from = B + d.at(IND, NWTAB) + 1;
-        const I8 count = B + r - from + 1;
+        I8 from = d.table_entry(IND, 1, {d.at(IND, NWTAB) + 1, 0, 0});
+        const I8 count = r - d.at(IND, NWTAB);
         if (count != 1 || !enter_new_record(from)) {
           dhs::CDAC01(d.at(IND, IATAB), from, count, 0);
           if (dhs_failed()) return failed(dhs_status(-kTableWrite));
@@ -299,7 +299,7 @@ struct Put {
         if (!header()) return false;
       }
     }
-    P = d.at(IND, IPTAB) + r;
+    P = d.table_entry(IND, 1, ref);
     d.at(IND, NWTAB) = std::max(d.at(IND, NWTAB), r);
     d.at(IND, IDSEQ) = r;
     if (nwall == -1 && read_entry) {
@@ -358,8 +358,7 @@ struct Put {
     d.at(IND, IDSEQ) = ref[0];
     d.at(IND, IDSQ2) = ref[1];
     if (NREF == 3) d.at(IND, IDSQ3) = ref[2];
-    const I8 D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
-    P = d.at(IND, IPTAB) + (NREF == 2 ? (ref[0] - 1) * D2 + ref[1] : ((ref[0] - 1) * D2 + (ref[1] - 1)) * D3 + ref[2]);
+    P = d.table_entry(IND, NREF, ref);
     return true;
   }
 
@@ -498,44 +497,28 @@ struct SequentialPut {
     return ios == 0 || fail(-kUnformattedWrite, ios);
   }
   // Formatted: values A..B (words) after a first field FIRST (the name or 8 blanks), four to a line. The
-  // lines, each with its end, are laid out in one buffer kept from call to call and written at once.
+  // lines, each with its end, are laid out in the table's line buffer and written at once.
   bool lines(std::string_view first, I8 a, I8 b, int w) {
     if (w != 16 && w != 24) return true;  // other widths write nothing
     const int d = w == 24 ? 16 : 8;
     const std::size_t head = std::max<std::size_t>(first.size(), 8), wide = static_cast<std::size_t>(w);
     const std::size_t count = b >= a ? static_cast<std::size_t>(b - a + 1) : 0, rows = count == 0 ? 1 : (count + 3) / 4;
-    static std::string buffer;
+    std::string& buffer = f.line_out;
     if (buffer.size() < head + rows * (8 + 4 * wide + 1)) buffer.resize(head + rows * (8 + 4 * wide + 1));
     char* const l = buffer.data();
     std::memcpy(l, first.data(), first.size());
     std::size_t used = first.size();
-    if (detail::direct_lines() && a >= 1 && b <= static_cast<I8>(RDATA.size())) {
-      // Every word lies in the caller's array: taken from it in place, four to a line.
-      const Real* v = RDATA.data() + (a - 1);
-      char* out = l + used;
-      for (std::size_t k = 0; k < count; ++k) {
-        if (k != 0 && k % 4 == 0) {
-          *out = '\n';
-          std::memset(out + 1, ' ', 8);
-          out += 9;
-        }
-        ed::put_pe(out, static_cast<double>(v[k]), w, d);
-        out += wide;
+    int on_line = 0;
+    for (I8 k = a; k <= b; ++k) {
+      if (on_line == 4) {
+        l[used] = '\n';
+        std::memset(l + used + 1, ' ', 8);
+        used += 9;
+        on_line = 0;
       }
-      used = static_cast<std::size_t>(out - l);
-    } else {
-      int on_line = 0;
-      for (I8 k = a; k <= b; ++k) {
-        if (on_line == 4) {
-          l[used] = '\n';
-          std::memset(l + used + 1, ' ', 8);
-          used += 9;
-          on_line = 0;
-        }
-        ed::put_pe(l + used, word(k), w, d);
-        used += wide;
-        ++on_line;
-      }
+      ed::put_pe(l + used, word(k), w, d);
+      used += wide;
+      ++on_line;
     }
     l[used++] = '\n';
     const int ios = platform::recio::write_lines(static_cast<int>(slot.unit), std::string_view(l, used));
@@ -576,15 +559,11 @@ struct SequentialPut {
     dhs::PKTX00(text, nchar, packed, nw, 2);
     return true;
   }
-  // Where a cut text record resumes: look-ahead values 3 and 4 of the input slot, or the library's cell.
+  // Where a cut text record resumes: the current input's resume state (the table's own without one).
   void resume_at(I8 next_line, I8 count) {
-    if (f.input > 0) {
-      FileSlot& in = f.slot[static_cast<std::size_t>(f.input - 1)];
-      in.ahead4[2] = static_cast<float>(next_line);
-      in.ahead4[3] = static_cast<float>(count);
-    } else {
-      f.text_resume = {static_cast<float>(next_line), static_cast<float>(count)};
-    }
+    Resume& r = f.text_resume();
+    r.next_line = next_line;
+    r.line_count = count;
   }
   // COUNT text lines from word T on: lines of 72 characters, or (BLOCK) lines of CHARS characters behind
   // 8 blanks. Every line is checked against the words the caller gave; false when cut or failed.
@@ -619,7 +598,7 @@ struct SequentialPut {
     std::memcpy(padded, NAME.data(), kept);
     const std::string_view name(padded, 8);
     detail::copy_name(slot.look_ahead, name);
-    const bool is_iend = detail::is_field(name, "IEND"), is_format = std::memcmp(padded, "FORMAT", 6) == 0;
+    const bool is_iend = is_field(name, "IEND"), is_format = std::memcmp(padded, "FORMAT", 6) == 0;
     I8 IND = 0;
     I4 NREF = 0, GT = 0, s = 0;
     I8 NW = word_int(word(1));
@@ -744,13 +723,12 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
          bool iend_special) {
   IERR = 0;
   RFIL73& f = rfil73();
-  const std::string_view type = f.output > 0 ? std::string_view(f.slot[static_cast<std::size_t>(f.output - 1)].type) : std::string_view();
+  const FileKind kind = f.output_kind();
   // The direct-access state is set up only for the kinds that use it (a sequential put needs none).
-  if (detail::direct_type(type)) return Put<Real>{NAME, NWR, RDATA, MAXW, IERR, field}.direct();
-  const bool formatted = detail::is_field(type, "FORMATTED");
-  if (formatted || detail::is_field(type, "UNFORMATTED")) {
-    SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special, formatted,
-                          f.slot[static_cast<std::size_t>(f.output - 1)]};
+  if (kind == FileKind::direct) return Put<Real>{NAME, NWR, RDATA, MAXW, IERR, field}.direct();
+  if (kind != FileKind::none) {
+    SequentialPut<Real> q{NAME, NWR, RDATA, MAXW, IERR, special, iend_special, kind == FileKind::formatted,
+                          *f.output_slot()};
     return q.run();
   }
   print("     Impossible file type.");
@@ -758,11 +736,6 @@ void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I
 }
 
 }  // namespace
-
-bool& detail::direct_lines() {
-  static bool on = true;
-  return on;
-}
 
 void PRES73(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR) {
   put<float>(NAME, NWR, RDATA, MAXW, IERR, 16, Special::F16_2, true);

@@ -138,12 +138,6 @@ inline std::array<I8, 3> reference_words(I4 GT, I4 NREF) {
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
 /// such a file that needs more is refused before any table is sized.
 I8 table_limit(I8 unit);
-/// Whether the whole-file copy passes a record whose possible reference words bound its table within
-/// table_limit without looking its group up (on by default; tests switch it off to compare).
-bool& copy_bounds_references();
-/// Whether the sequential put reads a formatted record's line values in place from the caller's array (on
-/// by default; tests switch it off to compare with the word-by-word routine).
-bool& direct_lines();
 /// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit.
 void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit);
 
@@ -178,16 +172,10 @@ inline bool blank_name(std::string_view name) {
   std::memcpy(&x, name.data(), 8);
   return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
 }
-/// Whether the file kind TYPE is the direct-access results file (its first six characters TREMAL).
-inline bool direct_type(std::string_view type) { return type.size() >= 6 && std::memcmp(type.data(), "TREMAL", 6) == 0; }
+/// The type word of slot S for a message; blank when there is no slot.
+inline std::string type_word(const FileSlot* s) { return s ? s->type : std::string(11, ' '); }
 /// TO becomes FROM; an 8-character name over an 8-character one is copied in place (record names are
 /// set once per record, and the general assignment costs more than the copy).
-/// Whether FIELD holds WORD (neither empty nor ending in a blank or NUL) followed by blanks and NULs only:
-/// runenv::same_field(FIELD, WORD) without trimming WORD anew at every call.
-inline bool is_field(std::string_view field, std::string_view word) {
-  return field.size() >= word.size() && std::memcmp(field.data(), word.data(), word.size()) == 0 &&
-         runenv::trimmed_length(field.substr(word.size())) == 0;
-}
 inline void copy_name(std::string& to, std::string_view from) {
   if (to.size() == 8 && from.size() == 8) std::memcpy(to.data(), from.data(), 8);
   else to.assign(from);
@@ -237,9 +225,6 @@ I8 carved_units(I8 file, I8 n);
 /// The same for a record of N file units (precision 2): the file-unit pointer (packed only where the
 /// unit factor is 1, else IAMD03).
 I8 record_words(I8 file, I8 n);
-/// Whether the current areas keep the last file's area at hand (on by default; off: every look-up searches
-/// them), so that tests compare with the search it stands for.
-bool& kept_record_area();
 /// Forgets FILE's current area without giving it back (the file is opened anew).
 void forget_record_area(I8 file);
 

@@ -81,8 +81,6 @@ std::string header_name(I8 F, const std::vector<std::int64_t>& u, bool wide) {
   return unpack(F, w);
 }
 
-I8 ind_of(I8 b) { return RDIR73::WORDS * (b - 1) + 1; }
-
 }  // namespace
 
 bool detail::read_key(I8 F, I8 pos, KeyEntry& e) {
@@ -167,7 +165,7 @@ struct SetClose {
   // header's position in the group's word of the directory (0 for the other groups and empty slots).
   bool save_headers() {
     for (I8 t = d.NGROUP; t >= 1; --t) {
-      const I8 ind = ind_of(t);
+      const I8 ind = RDIR73::ind_of(t);
       const std::string& name = d.name_of(ind);
       I8 slot = 0;
       bool write_slot = true;
@@ -305,7 +303,7 @@ struct SetClose {
 void PSEL73(I4 IREF, I4& IERR) {
   IERR = 0;
   RFIL73& f = rfil73();
-  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
+  if (f.output_kind() != FileKind::direct) return;
   if (IREF == 0) {
     print("  ** Superelement reference" + ed::fmt_i(IREF, 4) + " should not be used.");
     print("     it may not be uniquely restored.");
@@ -364,7 +362,7 @@ struct SetSelect {
   // Forget the input file's groups (the hierarchy groups with records stay).
   void forget_input_groups() {
     for (I8 b = d.NGROUP; b >= 1; --b) {
-      const I8 ind = ind_of(b);
+      const I8 ind = RDIR73::ind_of(b);
       const std::string name = d.name_of(ind);
       bool clear = false;
       if (runenv::trimmed(name).empty()) {
@@ -461,9 +459,9 @@ struct SetSelect {
     I8 IND = 0;
     I4 nref = 0, irec = 0, s = 0;
     FGRI73(name, IND, nref, irec, s);
-    if (IND > 0 && d.at(IND, IFTAB) == F) return (IND + 17) / 18;
+    if (IND > 0 && d.at(IND, IFTAB) == F) return RDIR73::number_of(IND);
     for (I8 c = last_used + 1; c <= RDIR73::MAX_GROUPS; ++c) {
-      const I8 ci = ind_of(c);
+      const I8 ci = RDIR73::ind_of(c);
       if ((runenv::same_field(d.name_of(ci), name) && d.at(ci, IFTAB) == F) ||
           (runenv::trimmed(d.name_of(ci)).empty() && d.at(ci, IFTAB) == 0))
         return c;
@@ -544,7 +542,7 @@ struct SetSelect {
       return error_line(-kTooManyHeaders);
     }
     last_used = b;
-    const I8 ind = ind_of(b);
+    const I8 ind = RDIR73::ind_of(b);
     d.NGROUP = std::max(d.NGROUP, b);
     d.set_name(ind, name);
     const Extents x = extents(name, w, n);
@@ -582,7 +580,7 @@ struct SetSelect {
 void CSEL73(I4& IREF, I4& IERR) {
   IERR = 0;
   RFIL73& f = rfil73();
-  if (f.input < 1 || f.slot[static_cast<std::size_t>(f.input - 1)].type.substr(0, 6) != "TREMAL") {
+  if (f.input_kind() != FileKind::direct) {
     if (dhs_failed()) error_return("CSEL73", -kAddressableRead, IERR);
     return;
   }
@@ -598,11 +596,11 @@ void RSEL73(I4& IERR) {
   IERR = 0;
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
-  if (f.output < 1 || f.slot[static_cast<std::size_t>(f.output - 1)].type.substr(0, 6) != "TREMAL") return;
+  if (f.output_kind() != FileKind::direct) return;
   I8 mode = 0;
   const bool split = RMOD73("GET", "SPLIT", mode);
   for (I8 b = d.NGROUP; b >= 1; --b) {
-    const I8 ind = ind_of(b);
+    const I8 ind = RDIR73::ind_of(b);
     const std::string name = d.name_of(ind);
     if (runenv::trimmed(name).empty()) continue;
     if (d.at(ind, IFTAB) != f.input_unit() && d.at(ind, IFTAB) != f.output_unit()) continue;

@@ -57,12 +57,12 @@ struct TextPut {
   I4 NLINE;
   I4& IERR;
   RFIL73& f = rfil73();
-  FileSlot* out = f.output > 0 ? &f.slot[static_cast<std::size_t>(f.output - 1)] : nullptr;
+  FileSlot* out = f.output_slot();
   const std::size_t count = static_cast<std::size_t>(std::clamp<I4>(NLINE, 0, static_cast<I4>(LINES.size())));
   const std::size_t declared = LINES.empty() ? 0 : LINES[0].size();
-  const bool direct = out && out->type.substr(0, 6) == "TREMAL";
-  const bool formatted = out && runenv::same_field(out->type, "FORMATTED");
-  const bool unformatted = out && runenv::same_field(out->type, "UNFORMATTED");
+  const bool direct = f.output_kind() == FileKind::direct;
+  const bool formatted = f.output_kind() == FileKind::formatted;
+  const bool unformatted = f.output_kind() == FileKind::unformatted;
   I8 IND = 0;
   I4 NREF = 0, GT = 0;
   std::size_t LL = 0, LN = 0, nt = 0;  // line length, name length and name count of a record with a reference
@@ -247,9 +247,8 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
   auto error_line = [&](I4 status) {
     error_return("GTXT73", status, IERR);
   };
-  const FileSlot* in = f.input > 0 ? &f.slot[static_cast<std::size_t>(f.input - 1)] : nullptr;
-  if (!in || in->type.substr(0, 6) != "TREMAL") {
-    print("     Impossible file type for operation." + (in ? in->type : std::string(11, ' ')));
+  if (f.input_kind() != FileKind::direct) {
+    print("     Impossible file type for operation." + detail::type_word(f.input_slot()));
     return error_line(-kWrongFileType);
   }
   std::vector<float> rec(max_words);

@@ -66,7 +66,6 @@ constexpr std::size_t FILE_BUFFER_BYTES = 256 * 1024;
 constexpr std::size_t READ_AHEAD_BYTES = 256 * 1024;
 constexpr std::size_t FIRST_READ_AHEAD = 8 * 1024;
 static_assert(READ_AHEAD_BYTES < MAX_TEXT_RECORD, "a line served from the read-ahead is never too long");
-bool read_ahead_on = true;
 
 Unit standard_unit(int unit) {
   Unit u;
@@ -585,14 +584,12 @@ bool line_from_ahead(Unit& u, std::string& line) {
 
 }  // namespace
 
-void set_read_ahead(bool on) { read_ahead_on = on; }
-
 int read_line(int unit, std::string& line) {
   if (unit < 0) return line.clear(), IOS_BAD_UNIT;
   Unit* u = find(unit);
   if (int s = check_sequential(u, Form::Formatted)) return line.clear(), s;
   if (int s = prepare_read(*u)) return line.clear(), s;
-  if (u->regular && read_ahead_on && line_from_ahead(*u, line)) return IOS_OK;
+  if (u->regular && line_from_ahead(*u, line)) return IOS_OK;
   line.clear();
   if (give_back(*u) != IOS_OK) return IOS_READ_ERROR;
   std::FILE* fp = u->fp;

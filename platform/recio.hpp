@@ -93,10 +93,9 @@ int write_line(int unit, std::string_view line);
 /// Several lines at once: TEXT holds whole lines, each with its LF; the file gets what write_line of each
 /// would give it, in one write.
 int write_lines(int unit, std::string_view text);
+/// On a regular file the lines come from the unit's read-ahead; the last line without its end, a line
+/// longer than the read-ahead and the end of the file from the stream.
 int read_line(int unit, std::string& line);
-/// Formatted reading on regular files through the unit's read-ahead (on), or line by line from the stream
-/// alone (off): the same lines and statuses either way; tests compare the two.
-void set_read_ahead(bool on);
 
 // Unformatted sequential: a 4-byte little-endian byte count before and after each record.
 int write_record(int unit, std::span<const std::byte> data);

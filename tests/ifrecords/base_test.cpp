@@ -12,6 +12,7 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/results_fixture.hpp"
+#include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 
@@ -168,7 +169,6 @@ TEST(GroupLookUp, InputAndOutput) {
 // trimmed name; a longer name or one that differs in any of its own characters is not.
 TEST(GroupLookUp, NamesPaddedWithNulsMatchTheTrimmedName) {
   set_up_directory();
-  input_hints().reset();
   RDIR73& d = rdir73();
   d.set_name(19, std::string("INONLY\0\0", 8));   // entry 2, on the input
   d.set_name(1, std::string("OUT\0 \0  ", 8));    // entry 1, on the output
@@ -189,155 +189,168 @@ TEST(GroupLookUp, NamesPaddedWithNulsMatchTheTrimmedName) {
     EXPECT_EQ(in(name), (Found{0, 0, 0, 7309}));
 }
 
-// The input hints only shorten the search: every look-up gives what the plain scan gives (hints emptied
-// before it), while entries are released, names come back at other places and the input file changes.
-TEST(GroupLookUp, HintsGiveWhatTheScanGives) {
-  set_up_directory();
-  input_hints().reset();
-  RDIR73& d = rdir73();
-  RFIL73& f = rfil73();
-  const std::vector<std::string> names = {"OUTONLY", "INONLY", "BOTH", "THIRD", "GNODE", "NOSUCH", "EXTRA", "E2"};
-  const I8 units[] = {3, 4, 9};
-  std::mt19937 rng(7);
-  auto has = [&](const std::string& name, I8 unit) {
-    for (I8 b = 1; b <= d.NGROUP; ++b)
-      if (runenv::same_field(d.name_of(18 * (b - 1) + 1), name) && d.at(18 * (b - 1) + 1, IFTAB) == unit) return true;
-    return false;
-  };
-  for (int step = 0; step < 3000; ++step) {
-    const unsigned what = rng() % 12;
-    if (what == 0 && d.NGROUP > 0) {
-      d.release(18 * static_cast<I8>(rng() % static_cast<unsigned>(d.NGROUP)) + 1);
-      continue;
-    }
-    if (what == 1) {
-      const std::string name = names[rng() % names.size()];
-      const I8 unit = units[rng() % 3];
-      if (has(name, unit)) continue;  // one entry of a name for a file
-      I8 b = 1;
-      while (b <= d.NGROUP && !runenv::trimmed(d.name_of(18 * (b - 1) + 1)).empty()) ++b;
-      if (b > RDIR73::MAX_GROUPS) continue;
-      d.NGROUP = std::max(d.NGROUP, b);
-      const I8 ind = 18 * (b - 1) + 1;
-      d.set_name(ind, runenv::fit(name, 8));
-      d.at(ind, IFTAB) = unit;
-      d.at(ind, NRTAB) = 10 + step % 50;
-      continue;
-    }
-    if (what == 2) f.input = f.input == 1 ? 2 : 1;
-    const std::string name = names[rng() % names.size()];
-    SCOPED_TRACE(std::to_string(step) + " " + name);
-    const I8 last = f.last_input;
-    const Found with = in(name);
-    const I8 last_with = f.last_input;
-    const InputHints kept = input_hints();
-    f.last_input = last;
-    input_hints().reset();
-    EXPECT_EQ(in(name), with);
-    EXPECT_EQ(f.last_input, last_with);
-    input_hints() = kept;
-  }
-  EXPECT_TRUE(d.consistent());
-}
+// The look-ups as their description states them, over the directory as it stands and with nothing kept
+// but the table's last input and output entries: the last entry found first, then one pass over entries
+// 1..NGROUP (the input look-up taking the first on the input, else the first on the output; the output
+// look-up the first on the output, else lending the code of the last of the name), then the predefined
+// table. Names compare without their trailing blanks and NULs. Trace lines as with print switch 4.
+struct LookUpModel {
+  const RDIR73& d;
+  RFIL73& f;
+  Lines& lines;
 
-// The kept passes of FGRI73 and FGRO73 only save work: one random sequence of directory changes (adds,
-// releases, renames, files and codes changing, NGROUP shrinking and growing back, the whole directory put
-// back, hints forgotten) and look-ups of present, absent, predefined, blank and long names gives, with them and without,
-// the same answers, RFIL73 state, input hints and printed lines after every call.
-TEST(GroupLookUp, KeptPassesGiveWhatThePassGives) {
+  static bool same(const std::string& entry, const std::string& name) { return runenv::same_field(entry, name); }
+  I8 file(I8 b) const { return d.at(18 * (b - 1) + 1, IFTAB); }
+  bool named(I8 b, const std::string& name) const { return b >= 1 && b <= d.NGROUP && same(d.entry_name(b), name); }
+  static void decode(I8 code, Found& r) {
+    const auto low = static_cast<I4>(code);
+    r.nref = low % 10;
+    r.irec = low % 100 / 10;
+  }
+  std::string eight(const std::string& name) const { return runenv::fit(name, 8); }
+  Found hit(I8& last, I8 b, const std::string& name) {
+    last = b;
+    Found r{18 * (b - 1) + 1, 0, 0, 0};
+    decode(d.at(r.ind, NRTAB), r);
+    if (f.print_switch >= 4)
+      lines.push_back("     Pointer table, IDGR: " + eight(name) + "  IND:" + platform::edit::fmt_i(r.ind, 4) + "  NREF:" +
+                      platform::edit::fmt_i(r.nref, 2) + "  IREC:" + platform::edit::fmt_i(r.irec, 2));
+    return r;
+  }
+  Found lent(I8 code, const std::string& name) {
+    Found r{0, 0, 0, 7309};
+    decode(code, r);
+    if (f.print_switch >= 4)
+      lines.push_back("     Predefined data group, IDGR: " + eight(name) + "  NREF:" + platform::edit::fmt_i(r.nref, 2) +
+                      "  IREC:" + platform::edit::fmt_i(r.irec, 2));
+    return r;
+  }
+  const PredefinedGroup* predefined(const std::string& name) const {
+    for (const PredefinedGroup& g : PRDG73())
+      if (runenv::same_field(g.name, name)) return &g;
+    return nullptr;
+  }
+  Found unknown(const std::string& name) {
+    if (f.print_switch >= 4) lines.push_back("     Unknown data group type, IDGR: " + eight(name));
+    return {0, 0, 0, 7331};
+  }
+  Found in(const std::string& name) {
+    const I8 unit = f.input_unit(), other = f.output_unit();
+    if (named(f.last_input, name) && file(f.last_input) == unit) return hit(f.last_input, f.last_input, name);
+    I8 on_output = 0;
+    for (I8 b = 1; b <= d.NGROUP; ++b) {
+      if (!named(b, name)) continue;
+      if (file(b) == unit) return hit(f.last_input, b, name);
+      if (file(b) == other && on_output == 0) on_output = b;
+    }
+    if (on_output > 0) return hit(f.last_input, on_output, name);
+    if (const PredefinedGroup* g = predefined(name)) return lent(g->code, name);
+    return unknown(name);
+  }
+  Found out(const std::string& name) {
+    const I8 unit = f.output_unit();
+    if (named(f.last_output, name) && file(f.last_output) == unit) return hit(f.last_output, f.last_output, name);
+    I8 noted = 0;
+    for (I8 b = 1; b <= d.NGROUP; ++b) {
+      if (!named(b, name)) continue;
+      if (file(b) == unit) return hit(f.last_output, b, name);
+      noted = b;
+    }
+    if (runenv::trimmed(name).empty()) lines.push_back("     Data group name is blank, IDGR: " + eight(name));
+    if (const PredefinedGroup* g = predefined(name)) return lent(g->code, name);
+    if (noted > 0) return lent(d.at(18 * (noted - 1) + 1, NRTAB), name);
+    return unknown(name);
+  }
+};
+
+// The look-ups give what the model gives, answer, last entries and printed lines, over one random
+// sequence of directory changes (adds, releases, renames that may put a name twice on a file, files and
+// codes changing, NGROUP shrinking and growing back, the whole directory put back, the files changing,
+// the last entries forgotten) and look-ups of present, absent, predefined, blank, NUL-padded and long names.
+TEST(GroupLookUp, AsTheirDescriptionOnRandomDirectories) {
   dhs_test::Listing listing;
   const std::vector<std::string> added = {"OUTONLY", "INONLY", "BOTH", "THIRD", "GNODE", "E2", "BNDISPL",
                                            std::string("THIRD\0\0\0", 8)};
   const std::vector<std::string> looked = {"OUTONLY", "INONLY", "BOTH",  "THIRD", "GNODE",      "E2",
                                            "BNDISPL", "NOSUCH", "",     "  ",    "TOOLONGNAME", "HIERARCH",
-                                           "GNODE   ", std::string("E2\0     ", 8), "        "};
+                                           "GNODE   ", std::string("E2\0     ", 8), "        ", "EXTRA"};
   const I8 units[] = {0, 3, 4, 9};
-  auto run = [&](bool kept) {
-    set_group_lookup_memo(kept);
-    set_up_directory();
-    input_hints().reset();
-    RDIR73& d = rdir73();
-    RFIL73& f = rfil73();
-    RDIR73 saved = d;
-    std::mt19937 rng(11);
-    auto entry = [&] { return 18 * static_cast<I8>(rng() % static_cast<unsigned>(std::max<I8>(d.NGROUP, 1))) + 1; };
-    for (int step = 0; step < 5000; ++step) {
-      switch (step % 5 == 0 ? rng() % 13 : 13) {  // a change, then four look-ups
-        case 0:
-          if (d.NGROUP > 0) d.release(entry());
-          continue;
-        case 1: {  // a name on a file, at the first free entry or past NGROUP
-          I8 b = 1;
-          while (b <= d.NGROUP && !runenv::trimmed(d.entry_name(b)).empty()) ++b;
-          if (b > RDIR73::MAX_GROUPS) continue;
-          d.NGROUP = std::max(d.NGROUP, b);
-          d.set_name(18 * (b - 1) + 1, runenv::fit(added[rng() % added.size()], 8));
-          d.at(18 * (b - 1) + 1, IFTAB) = units[rng() % 4];
-          d.at(18 * (b - 1) + 1, NRTAB) = 10 + step % 50;
-          continue;
-        }
-        case 2:
-          if (d.NGROUP > 0) d.set_name(entry(), runenv::fit(added[rng() % added.size()], 8));
-          continue;
-        case 3:
-        case 4:
-          if (d.NGROUP > 0) d.at(entry(), IFTAB) = units[rng() % 4];
-          continue;
-        case 5:
-          if (d.NGROUP > 0) d.at(entry(), NRTAB) = 20 + step % 30;
-          continue;
-        case 6:
-          d.NGROUP = static_cast<I8>(rng() % static_cast<unsigned>(d.NGROUP + 1));
-          continue;
-        case 7:
-          d.NGROUP = std::min<I8>(RDIR73::MAX_GROUPS, d.NGROUP + 1 + rng() % 3);
-          continue;
-        case 8:
-          if (rng() % 2) saved = d;
-          else d = saved;
-          continue;
-        case 9:
-          f.input = static_cast<int>(rng() % 3);
-          f.output = static_cast<int>(rng() % 3);
-          continue;
-        case 10:
-          f.slot[rng() % 2].unit = units[rng() % 4];
-          continue;
-        case 11:
-          f.print_switch = rng() % 2 ? 4 : 0;
-          continue;
-        case 12:  // hints forgotten: the next look-up of a name on the input passes again
-          input_hints().reset();
-          f.last_input = 0;
-          continue;
-        default:
-          break;
+  set_up_directory();
+  RDIR73& d = rdir73();
+  RFIL73& f = rfil73();
+  RDIR73 saved = d;
+  Lines expected;
+  std::mt19937 rng(11);
+  auto entry = [&] { return 18 * static_cast<I8>(rng() % static_cast<unsigned>(std::max<I8>(d.NGROUP, 1))) + 1; };
+  for (int step = 0; step < 8000; ++step) {
+    switch (step % 5 == 0 ? rng() % 13 : 13) {  // a change, then four look-ups
+      case 0:
+        if (d.NGROUP > 0) d.release(entry());
+        continue;
+      case 1: {  // a name on a file, at the first free entry or past NGROUP
+        I8 b = 1;
+        while (b <= d.NGROUP && !runenv::trimmed(d.entry_name(b)).empty()) ++b;
+        if (b > RDIR73::MAX_GROUPS) continue;
+        d.NGROUP = std::max(d.NGROUP, b);
+        d.set_name(18 * (b - 1) + 1, runenv::fit(added[rng() % added.size()], 8));
+        d.at(18 * (b - 1) + 1, IFTAB) = units[rng() % 4];
+        d.at(18 * (b - 1) + 1, NRTAB) = 10 + step % 50;
+        continue;
       }
-      const bool input = rng() % 2;
-      const std::string name = looked[rng() % looked.size()];
-      const Found r = input ? in(name) : out(name);
-      std::uint64_t hints = 0;
-      for (const I8 h : input_hints().entry) hints = hints * 1099511628211ull + static_cast<std::uint64_t>(h);
-      std::string line = std::to_string(step) + (input ? " in " : " out ") + name + ": " + std::to_string(r.ind) + " " +
-                         std::to_string(r.nref) + " " + std::to_string(r.irec) + " " + std::to_string(r.ierr) + " " +
-                         std::to_string(f.last_input) + " " + std::to_string(f.last_output) + " " +
-                         std::to_string(hints);
-      // The call and its results go on the print unit after the lines it printed.
-      platform::recio::write_line(static_cast<std::int32_t>(dhs::dhscom().IW), line);
+      case 2:
+        if (d.NGROUP > 0) d.set_name(entry(), runenv::fit(added[rng() % added.size()], 8));
+        continue;
+      case 3:
+      case 4:
+        if (d.NGROUP > 0) d.at(entry(), IFTAB) = units[rng() % 4];
+        continue;
+      case 5:
+        if (d.NGROUP > 0) d.at(entry(), NRTAB) = 20 + step % 30;
+        continue;
+      case 6:
+        d.NGROUP = static_cast<I8>(rng() % static_cast<unsigned>(d.NGROUP + 1));
+        continue;
+      case 7:
+        d.NGROUP = std::min<I8>(RDIR73::MAX_GROUPS, d.NGROUP + 1 + rng() % 3);
+        continue;
+      case 8:
+        if (rng() % 2) saved = d;
+        else d = saved;
+        continue;
+      case 9:
+        f.input = static_cast<int>(rng() % 3);
+        f.output = static_cast<int>(rng() % 3);
+        continue;
+      case 10:
+        f.slot[rng() % 2].unit = units[rng() % 4];
+        continue;
+      case 11:
+        f.print_switch = rng() % 2 ? 4 : 0;
+        continue;
+      case 12:
+        f.last_input = f.last_output = 0;
+        continue;
+      default:
+        break;
     }
-    return listing.lines();
-  };
-  const std::vector<std::string> with = run(true), without = run(false);
-  set_group_lookup_memo(true);
-  ASSERT_EQ(with.size(), without.size());
-  for (std::size_t i = 0; i < with.size(); ++i) ASSERT_EQ(with[i], without[i]);
+    const bool input = rng() % 2;
+    const std::string name = looked[rng() % looked.size()];
+    SCOPED_TRACE(std::to_string(step) + (input ? " in " : " out ") + name);
+    RFIL73 before = f;
+    LookUpModel model{d, before, expected};
+    const Found want = input ? model.in(name) : model.out(name);
+    const Found got = input ? in(name) : out(name);
+    ASSERT_EQ(got, want);
+    ASSERT_EQ(f.last_input, before.last_input);
+    ASSERT_EQ(f.last_output, before.last_output);
+  }
+  EXPECT_EQ(listing.lines(), expected);
   for (const char* traced : {"     Pointer table, IDGR:", "     Predefined data group, IDGR:",
                              "     Unknown data group type, IDGR:", "     Data group name is blank, IDGR:"})
-    EXPECT_TRUE(std::any_of(with.begin(), with.end(), [&](const std::string& l) { return l.starts_with(traced); }))
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const std::string& l) { return l.starts_with(traced); }))
         << traced;
   // A name on many entries of other files: its last entry moving to the input is seen.
   set_up_directory();
-  RDIR73& d = rdir73();
   for (I8 b = 7; b <= 12; ++b) {
     d.set_name(18 * (b - 1) + 1, "MANY    ");
     d.at(18 * (b - 1) + 1, IFTAB) = 9;
@@ -354,43 +367,36 @@ TEST(GroupLookUp, KeptPassesGiveWhatThePassGives) {
 }
 
 // A group read from a sequential input has its entry on the output: its repeated look-ups on the input
-// give that entry until an entry of the name reaches the input, its file changes, or the files do, with
-// the kept passes and without.
+// give that entry until an entry of the name reaches the input, its file changes, or the files do.
 TEST(GroupLookUp, RepeatedLookUpsOfAGroupOnTheOutput) {
-  for (const bool kept : {true, false}) {
-    SCOPED_TRACE(kept);
-    set_group_lookup_memo(kept);
-    set_up_directory();
-    input_hints().reset();
-    RDIR73& d = rdir73();
-    RFIL73& f = rfil73();
-    d.NGROUP = 7;
-    d.set_name(109, "OUTONLY ");
-    d.at(109, IFTAB) = 9;
-    d.at(109, NRTAB) = 21;
-    const Found on_output{1, 2, 3, 0}, seventh{109, 1, 2, 0};
-    for (const std::string& name : {std::string("OUTONLY"), std::string("OUTONLY "), std::string("OUTONLY\0", 8)}) {
-      EXPECT_EQ(in(name), on_output) << name.size();
-      EXPECT_EQ(f.last_input, 1);
-    }
-    d.at(109, IFTAB) = 3;  // the third file's entry is now on the input
-    EXPECT_EQ(in("OUTONLY "), seventh);
-    d.at(109, IFTAB) = 9;
-    EXPECT_EQ(in("OUTONLY "), on_output);
-    f.slot[1].unit = 9;  // the output is now the third file
-    EXPECT_EQ(in("OUTONLY "), seventh);
-    f.slot[1].unit = 4;
-    EXPECT_EQ(in("OUTONLY "), on_output);
-    d.set_name(1, "OTHER   ");
-    EXPECT_EQ(in("OUTONLY "), (Found{0, 0, 0, 7331}));
-    d.set_name(1, "OUTONLY ");
-    d.at(1, IFTAB) = 3;  // the output's entry moves to the input
-    EXPECT_EQ(in("OUTONLY "), on_output);
-    d.at(1, IFTAB) = 4;
-    d.NGROUP = 0;
-    EXPECT_EQ(in("OUTONLY "), (Found{0, 0, 0, 7331}));
+  set_up_directory();
+  RDIR73& d = rdir73();
+  RFIL73& f = rfil73();
+  d.NGROUP = 7;
+  d.set_name(109, "OUTONLY ");
+  d.at(109, IFTAB) = 9;
+  d.at(109, NRTAB) = 21;
+  const Found on_output{1, 2, 3, 0}, seventh{109, 1, 2, 0};
+  for (const std::string& name : {std::string("OUTONLY"), std::string("OUTONLY "), std::string("OUTONLY\0", 8)}) {
+    EXPECT_EQ(in(name), on_output) << name.size();
+    EXPECT_EQ(f.last_input, 1);
   }
-  set_group_lookup_memo(true);
+  d.at(109, IFTAB) = 3;  // the third file's entry is now on the input
+  EXPECT_EQ(in("OUTONLY "), seventh);
+  d.at(109, IFTAB) = 9;
+  EXPECT_EQ(in("OUTONLY "), on_output);
+  f.slot[1].unit = 9;  // the output is now the third file
+  EXPECT_EQ(in("OUTONLY "), seventh);
+  f.slot[1].unit = 4;
+  EXPECT_EQ(in("OUTONLY "), on_output);
+  d.set_name(1, "OTHER   ");
+  EXPECT_EQ(in("OUTONLY "), (Found{0, 0, 0, 7331}));
+  d.set_name(1, "OUTONLY ");
+  d.at(1, IFTAB) = 3;  // the output's entry moves to the input
+  EXPECT_EQ(in("OUTONLY "), on_output);
+  d.at(1, IFTAB) = 4;
+  d.NGROUP = 0;
+  EXPECT_EQ(in("OUTONLY "), (Found{0, 0, 0, 7331}));
 }
 
 TEST(GroupLookUp, ReleasedEntries) {

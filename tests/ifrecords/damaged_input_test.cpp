@@ -4,10 +4,13 @@
 // table far beyond the file. Each ends with its status, at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,9 @@
 #include "ifrecords/record_io.hpp"
 #include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
+#include "platform/edit.hpp"
 #include "platform/recio.hpp"
+#include "runenv/fields.hpp"
 
 namespace {
 
@@ -168,6 +173,43 @@ TEST(DamagedInput, UnformattedRecords) {
   }
 }
 
+// An unformatted counted record read in the line-group form (record size 0) that ends before its length
+// while the caller's array cuts it: the next record's first record ends it, so nothing of it is left for
+// the partial get, which delivers nothing, and the next record comes whole after it.
+TEST(DamagedInput, ACutCountedRecordThatEndsEarlyLeavesNothingToTake) {
+  dhs_test::Listing listing;
+  start_dhs();
+  const std::string path = listing.path() + "/early.viu";
+  open_unit(path, 33, true, true);
+  for (const auto& r : {record("IRECSIZE", {2, 0, 0, 0}), record("MYDATA  ", {20, 1, 2, 3}), record("        ", {5, 6, 7, 8}),
+                        record("GNODE   ", {10, 1, 6, 123456}), record("IEND    ", {0, 0, 0, 0})})
+    ASSERT_EQ(platform::recio::write_record(33, r), 0);
+  platform::recio::close(33);
+  open_unit(path, 33, true, false);
+  rfil73() = RFIL73{};
+  I4 in = 33, out = 0, ierr = 0;
+  SRES73(in, "UNFORMATTED", out, "DEFAULT", 0, ierr);
+  std::string name(8, ' ');
+  I4 nwr = 0, maxw = 12;
+  std::vector<float> r(64);
+  GREC73(name, nwr, r, maxw, ierr);
+  EXPECT_EQ(name, "MYDATA  ");
+  EXPECT_EQ(ierr, kLongerThanBuffer);
+  EXPECT_EQ(nwr, 8);
+  const std::array<I4, 3> none{};
+  I4 piece = -1, nw = 64;
+  GREM73(name, piece, none, 0, 9, r, nw, ierr);
+  EXPECT_EQ(piece, 0);
+  EXPECT_EQ(ierr, kUnknownGroup);
+  maxw = 64;
+  GREC73(name, nwr, r, maxw, ierr);
+  EXPECT_EQ(name, "GNODE   ");
+  EXPECT_EQ(std::vector<float>(r.begin(), r.begin() + nwr), (std::vector<float>{5, 10, 1, 6, 123456}));
+  GREC73(name, nwr, r, maxw, ierr);
+  EXPECT_EQ(ierr, kEndOfFile);
+  platform::recio::close(33);
+}
+
 // A counted record that declares 2e9 words and ends after its first 1024: the copy to a sequential output
 // stops with a read error, having written no more than the file held.
 TEST(DamagedInput, CopyOfACountedRecordThatEndsEarly) {
@@ -231,52 +273,112 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
   }
 }
 
-// Random interface files copied into a results file with the reference bound on and off (the group then
-// looked up for every record): the same status, listing and file. Reference words range from those that
-// fit to those far beyond the limit, with zero, negative and fractional ones; some lines are damaged.
-TEST(DamagedInput, ReferenceBoundGivesTheLookedUpOutcome) {
+// Random interface files copied into a results file: the copy ends as the records' references tell. A
+// record whose references need more table entries than the input could fill (2^25 for a small file) gives
+// -7335 with the group named, one with a reference below 1 -7336, a damaged line -7326 (a line group never
+// delivered when the next record's first line is the damaged one); a second record of one identification
+// is left out and counted; a copy without any of these ends with the file's end mark (7301). Reference
+// words range from those that fit to those far beyond the limit, with zero, negative and fractional ones.
+TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
   const char* groups[] = {"GCOORD", "GNODE", "BNDISPL", "GELMNT1", "RVNODDIS", "MYDATA"};
   const char* words[] = {"1.0", "2.0", "3.0", "17.0", "40.0", "6.0E+03", "1.0E+08", "3.0E+09", "0.0", "-5.0",
                          "0.4", "2.5", "1.5E+01"};
+  // A record as the copy's get delivers it: its group, its words (word 1 its length), whether it is a line
+  // group, and whether its first line is damaged.
+  struct Rec {
+    std::string group;
+    std::vector<double> w;
+    bool line_group = false, damaged = false;
+  };
   std::mt19937 gen(7);
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(gen); };
+  std::array<int, 4> seen{};  // files ending in 7301, -7326, -7335, -7336
   for (int file = 0; file < 16; ++file) {
     std::string text;
+    std::vector<Rec> recs;
     for (int r = 0; r < 30; ++r) {
       const int n = 5 + 4 * static_cast<int>(pick(3));  // 5, 9 or 13 words
-      auto word = [&] { return std::string(words[pick(std::size(words))]); };
-      text += line(groups[pick(std::size(groups))], {std::to_string(n) + ".0", word(), word(), word()});
-      for (int k = 5; k <= n; k += 4) text += line("", {word(), word(), word(), word()});
-      if (pick(40) == 0) text += line("GNODE", {"5.0", "1.0X+00", "1.0", "1.0"});
-      if (pick(40) == 0) text += "GNODE   5.0\n";
+      // Every fourth file takes its words from those that fit, without damaged lines.
+      const bool sound = file % 4 == 0;
+      auto word = [&] { return std::string(words[pick(sound ? 5 : std::size(words))]); };
+      Rec rec{groups[pick(std::size(groups))], {}};
+      rec.line_group = rec.group != "RVNODDIS" && rec.group != "MYDATA";
+      std::vector<std::string> values{std::to_string(n) + ".0", word(), word(), word()};
+      text += line(rec.group, values);
+      for (int k = 5; k <= n; k += 4) {
+        const std::vector<std::string> more{word(), word(), word(), word()};
+        text += line("", more);
+        values.insert(values.end(), more.begin(), more.end());
+      }
+      // A line group's words 2.. are its values, a counted record's words 1..n.
+      if (rec.line_group) rec.w.push_back(static_cast<double>(values.size() + 1));
+      for (const std::string& v : values)
+        if (rec.line_group || static_cast<int>(rec.w.size()) < n) rec.w.push_back(std::stod(v));
+      recs.push_back(rec);
+      if (!sound && (pick(40) == 0 || (file % 4 == 1 && r == 0))) {
+        text += line("GNODE", {"5.0", "1.0X+00", "1.0", "1.0"});
+        recs.push_back({"GNODE", {}, true, true});
+      }
+      if (!sound && pick(40) == 0) {
+        text += "GNODE   5.0\n";
+        recs.push_back({"GNODE", {5, 5, 0, 0, 0}, true, false});
+      }
     }
     text += line("IEND", {"0.00"});
-    std::vector<std::string> outcome[2];
-    dhs_test::Listing listing;
-    for (const bool bound : {true, false}) {
-      SCOPED_TRACE(std::to_string(file) + (bound ? " bound" : " looked up"));
-      detail::copy_bounds_references() = bound;
-      std::filesystem::remove(listing.path() + "/copy.vin");
-      ifrecords_test::start_records({.scratch_arrays = true});
-      std::string status = "NEW     ";
-      OPEN73(3, listing.path() + "/", "copy", ".vin", status);
-      const std::string path = listing.path() + "/in.vif";
-      keldar_test::write_file(path, text);
-      open_unit(path, 32, false, false);
-      I4 in = 32, out = 3, ierr = 0;
-      SRES73(in, "FORMATTED", out, "TREMAL", 0, ierr);
-      MRES73(0, ierr);
-      platform::recio::close(32);
-      I4 closed = 0;
-      CLOS73(0, closed);
-      std::vector<std::string>& o = outcome[bound ? 0 : 1];
-      o = listing.lines();
-      o.push_back(std::to_string(ierr) + " " + std::to_string(closed));
-      o.push_back(keldar_test::read_file(listing.path() + "/copy.vin"));
+    // The outcome the records give.
+    I4 want = kEndOfFile;
+    std::string beyond;
+    std::map<std::string, int> dropped;
+    std::set<std::pair<std::string, std::array<I8, 2>>> taken;
+    for (std::size_t i = 0; i < recs.size() && want == kEndOfFile; ++i) {
+      const Rec& rec = recs[i];
+      if (rec.damaged || (rec.line_group && i + 1 < recs.size() && recs[i + 1].damaged)) {
+        want = -kFormattedRead;
+        break;
+      }
+      auto word = [&](std::size_t k) { return k <= rec.w.size() ? detail::nearest(std::clamp(rec.w[k - 1], -2.0e9, 2.0e9)) : 0; };
+      const bool two = rec.group == "BNDISPL";
+      const std::array<I8, 2> refs{word(rec.group == "GNODE" || rec.group == "GELMNT1" ? 3 : 2), two ? word(6) : 1};
+      if (std::max<I8>(refs[0], 1) * std::max<I8>(refs[1], 1) > (I8{1} << 25)) {
+        want = -kReferenceTooLarge;
+        beyond = rec.group;
+      } else if (refs[0] < 1 || refs[1] < 1) {
+        want = -kReferenceNotPositive;
+      } else if (!two && !taken.insert({rec.group, refs}).second) {
+        ++dropped[runenv::fit(rec.group, 8)];
+      }
     }
-    detail::copy_bounds_references() = true;
-    EXPECT_EQ(outcome[0], outcome[1]) << file;
+    SCOPED_TRACE(file);
+    dhs_test::Listing listing;
+    ifrecords_test::start_records({.scratch_arrays = true});
+    std::string status = "NEW     ";
+    OPEN73(3, listing.path() + "/", "copy", ".vin", status);
+    const std::string path = listing.path() + "/in.vif";
+    keldar_test::write_file(path, text);
+    open_unit(path, 32, false, false);
+    I4 in = 32, out = 3, ierr = 0;
+    SRES73(in, "FORMATTED", out, "TREMAL", 0, ierr);
+    MRES73(0, ierr);
+    platform::recio::close(32);
+    I4 closed = 0;
+    CLOS73(0, closed);
+    EXPECT_EQ(ierr, want);
+    EXPECT_EQ(closed, 0);
+    const std::vector<std::string> l = listing.lines();
+    const bool reported = std::any_of(l.begin(), l.end(), [&](const std::string& x) {
+      return x.starts_with("     Maximum reference value exceeded. IDGR: " + runenv::fit(beyond, 8));
+    });
+    EXPECT_EQ(reported, want == -kReferenceTooLarge);
+    std::vector<std::string> warnings, expected;
+    for (const std::string& x : l)
+      if (x.starts_with("     WARNING MRES73:")) warnings.push_back(x);
+    for (const auto& [name, n] : dropped)
+      expected.push_back("     WARNING MRES73: " + platform::edit::fmt_i(n, 8) + " records of " + name +
+                         " not copied (same identification).");
+    EXPECT_EQ(warnings, expected);
+    seen[want == kEndOfFile ? 0 : want == -kFormattedRead ? 1 : want == -kReferenceTooLarge ? 2 : 3] += 1;
   }
+  for (const int n : seen) EXPECT_GT(n, 0) << seen[0] << " " << seen[1] << " " << seen[2] << " " << seen[3];  // every outcome met
 }
 
 // A results file with one type-5 chain of three records (BNDISPL, references (1, 1)), read and written.

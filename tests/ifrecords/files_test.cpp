@@ -14,8 +14,10 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/results_fixture.hpp"
+#include "ifrecords/switches.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
+#include "runenv/fields.hpp"
 
 namespace {
 
@@ -237,12 +239,88 @@ TEST(ResultsFiles, SwitchingTheOutputAwayCompletesItsTemporaryTables) {
   EXPECT_EQ(rdir73().NGROUP, before.NGROUP);
 }
 
-// SRES73's short way for a direct-access file made both input and output leaves what the general
-// assignment leaves: random calls of every kind (the short way's own among them, padded type words, other
-// files, DEFAULT, CURRENT, releases, all slots taken) and temporary tables made on the current output
-// between them, on a table that is damaged now and then (a slot's type word NUL-padded or cut, a file held
-// by two slots, a current slot emptied). Every status, number, slot, directory word and line must agree.
-TEST(ResultsFiles, ShortWayForOneDirectAccessFileIsTheGeneralAssignment) {
+// SRES73's slot assignment as its description states it, on a copy of the table: per side, the current
+// file kept, a slot holding the file (same number and 11-character type word) made current or released,
+// else a free slot taken for a file type, DEFAULT, CURRENT or another word; the units of the current output
+// whose temporary tables are to be completed before it moves (and, on the input side, those of a file
+// that is both read and written).
+struct AssignModel {
+  RFIL73& f;
+  std::vector<I8> completed{};
+
+  static std::string word11(std::string_view t) {
+    std::string w(runenv::trimmed(t.substr(0, std::min<std::size_t>(t.size(), 11))));
+    w.resize(11, ' ');
+    return w;
+  }
+  FileSlot& at(int k) { return f.slot[static_cast<std::size_t>(k - 1)]; }
+  void complete_output() {
+    if (f.output_kind() == FileKind::direct) completed.push_back(f.output_unit());
+  }
+  bool side(bool input, I4& number, std::string_view given, I4& ierr) {
+    const std::string type = word11(given);
+    int& cur = input ? f.input : f.output;
+    if (cur > 0 && at(cur).unit == number && at(cur).type == type) return true;
+    int found = 0;
+    for (int k = 1; k <= RFIL73::SLOTS && found == 0 && number != 0; ++k)
+      if (at(k).unit == std::abs(static_cast<I8>(number)) && at(k).type == type) found = k;
+    if (found > 0) {
+      if (number < 0 || cur != found)
+        if (!input) complete_output();
+      if (number < 0) {
+        at(found).unit = 0;
+        at(found).type = std::string(11, ' ');
+        at(found).look_ahead = std::string(8, ' ');
+        if (cur == found) cur = 0;
+        return true;
+      }
+      cur = found;
+      if (input && f.output > 0 && at(f.output).unit == number && at(f.output).type == type && file_kind(type) == FileKind::direct)
+        completed.push_back(number);
+      return true;
+    }
+    int free_at = 0;
+    for (int k = 1; k <= RFIL73::SLOTS && free_at == 0; ++k)
+      if (at(k).unit == 0 && runenv::trimmed(at(k).type).empty()) free_at = k;
+    const FileKind kind = file_kind(type);
+    if (number < 0 && kind != FileKind::none) return true;
+    if (free_at == 0) {
+      ierr = kNoFreeSlot;
+      return false;
+    }
+    if (runenv::same_field(type, "DEFAULT")) return true;
+    if (runenv::same_field(type, "CURRENT")) {
+      number = cur > 0 ? static_cast<I4>(at(cur).unit) : 0;
+      return true;
+    }
+    if (kind == FileKind::none) {
+      if (cur > 0) at(cur).unit = 0, at(cur).type = std::string(11, ' ');
+      return true;
+    }
+    if (!input) complete_output();
+    cur = free_at;
+    at(cur).unit = number;
+    at(cur).type = type;
+    if (input) at(cur).look_ahead = std::string(8, ' ');
+    if (kind == FileKind::unformatted) at(cur).record_size = 1024;
+    return true;
+  }
+  void call(I4& in, std::string_view intype, I4& out, std::string_view outtype, I4 ipsw, I4& ierr) {
+    ierr = 0;
+    f.print_switch = ipsw;
+    if (!side(true, in, intype, ierr)) return;
+    const I4 input_status = ierr;
+    if (side(false, out, outtype, ierr) && ierr == 0) ierr = input_status;
+  }
+};
+
+// SRES73 gives what the model gives, on random calls of every kind (one direct-access file made both
+// input and output among them, padded type words, other files, DEFAULT, CURRENT, releases, all slots
+// taken) with temporary tables made on the current output between them, on a table that is damaged now
+// and then (a slot's type word NUL-padded or cut, a file held by two slots, a current slot emptied):
+// every status, number, current slot and slot; the temporary tables of an output that moves are
+// completed (those of a file made both input and output too), and the directory stays consistent.
+TEST(ResultsFiles, AssignmentAsItsDescription) {
   struct Call { I4 in; const char* intype; I4 out; const char* outtype; };
   const Call calls[] = {{3, "TREMAL", 3, "TREMAL"},          {2, "TREMAL", 2, "TREMAL"},
                         {3, "TREMAL", 3, "TREMAL"},          {2, "TREMAL", 2, "TREMAL"},
@@ -251,62 +329,65 @@ TEST(ResultsFiles, ShortWayForOneDirectAccessFileIsTheGeneralAssignment) {
                         {31, "FORMATTED", 32, "UNFORMATTED"}, {33, "UNFORMATTED", 33, "UNFORMATTED"},
                         {-2, "TREMAL", -2, "TREMAL"},        {-31, "FORMATTED", -32, "UNFORMATTED"},
                         {0, "CURRENT", 0, "CURRENT"},         {0, "TREMAL", 0, "TREMAL"},
-                        {-3, "TREMAL", -3, "TREMAL"},        {4, "TREMAL", 4, "TREMAL"}};
+                        {-3, "TREMAL", -3, "TREMAL"},        {4, "TREMAL", 4, "TREMAL"},
+                        {5, "NOSUCH", 0, "DEFAULT"}};
   const char* groups[] = {"GCOORD", "GNODE", "BNBCD", "BNDISPL", "GELMNT1", "RVNODDIS"};
-  struct Seen {
-    std::vector<I4> words;  // statuses, numbers, current slots, slot units and record sizes
-    std::vector<std::string> text;  // type words, look-ahead names, listing lines
-    std::vector<I8> directory;
-    bool operator==(const Seen&) const = default;
-  };
-  auto run = [&](bool short_way) {
-    dhs_test::Listing listing;
-    set_assignment_short_way(short_way);
-    Seen seen;
-    if (output_with_temporary_table(listing) <= 0) return seen;
-    std::mt19937 rng(7);
-    for (int step = 0; step < 400; ++step) {
-      const Call& c = calls[rng() % std::size(calls)];
-      const unsigned harm = rng() % 16;
-      RFIL73& f = rfil73();
-      FileSlot& victim = f.slot[rng() % RFIL73::SLOTS];
-      if (harm == 0) victim.type = std::string("TREMAL\0\0\0\0\0", 11);
-      if (harm == 1) victim.type = "TREMAL";
-      if (harm == 2 && f.input > 0) victim = f.slot[static_cast<std::size_t>(f.input - 1)];
-      if (harm == 3 && f.output > 0) f.slot[static_cast<std::size_t>(f.output - 1)] = FileSlot{};
-      if (harm == 4)  // all slots taken
-        for (int k = 0; k < RFIL73::SLOTS; ++k)
-          if (f.slot[static_cast<std::size_t>(k)].unit == 0) sres(40 + k, "FORMATTED", 0, "DEFAULT");
-      if (harm == 5)
-        for (FileSlot& s : f.slot)
-          if (s.unit >= 40) s = FileSlot{};
-      if (harm == 6 && f.output > 0 && f.slot[static_cast<std::size_t>(f.output - 1)].type == "TREMAL     ") {
-        I4 ierr = 0;
-        PTAB73(groups[rng() % std::size(groups)], std::array<I4, 3>{-1, 0, 0}, 21, ierr);
-        seen.words.push_back(ierr);
-      }
-      I4 in = c.in, out = c.out, ierr = -1;
-      SRES73(in, c.intype, out, c.outtype, static_cast<I4>(rng() % 3), ierr);
-      seen.words.insert(seen.words.end(), {ierr, in, out, f.input, f.output, f.print_switch});
-      for (const FileSlot& s : f.slot) {
-        seen.words.insert(seen.words.end(), {static_cast<I4>(s.unit), s.record_size});
-        seen.text.insert(seen.text.end(), {s.type, s.look_ahead});
-      }
-      seen.directory.push_back(rdir73().NGROUP);
-      seen.directory.insert(seen.directory.end(), rdir73().words.begin(), rdir73().words.end());
+  dhs_test::Listing listing;
+  ASSERT_GT(output_with_temporary_table(listing), 0);
+  std::mt19937 rng(7);
+  int temporary = 0, completions = 0;
+  for (int step = 0; step < 400; ++step) {
+    const Call& c = calls[rng() % std::size(calls)];
+    const unsigned harm = rng() % 16;
+    RFIL73& f = rfil73();
+    FileSlot& victim = f.slot[rng() % RFIL73::SLOTS];
+    if (harm == 0) victim.type = std::string("TREMAL\0\0\0\0\0", 11);
+    if (harm == 1) victim.type = "TREMAL";
+    if (harm == 2 && f.input > 0) victim = f.slot[static_cast<std::size_t>(f.input - 1)];
+    if (harm == 3 && f.output > 0) f.slot[static_cast<std::size_t>(f.output - 1)] = FileSlot{};
+    if (harm == 4)  // all slots taken
+      for (int k = 0; k < RFIL73::SLOTS; ++k)
+        if (f.slot[static_cast<std::size_t>(k)].unit == 0) sres(40 + k, "FORMATTED", 0, "DEFAULT");
+    if (harm == 5)
+      for (FileSlot& s : f.slot)
+        if (s.unit >= 40) s = FileSlot{};
+    if (harm == 6 && f.output > 0 && f.slot[static_cast<std::size_t>(f.output - 1)].type == "TREMAL     ") {
+      I4 ierr = 0;
+      PTAB73(groups[rng() % std::size(groups)], std::array<I4, 3>{-1, 0, 0}, 21, ierr);
+      temporary += ierr >= 0;
     }
-    const std::vector<std::string> lines = listing.lines();
-    seen.text.insert(seen.text.end(), lines.begin(), lines.end());
-    I4 ierr = 0;
-    CLOS73(0, ierr);
-    set_assignment_short_way(true);
-    return seen;
-  };
-  const Seen general = run(false), short_way = run(true);
-  ASSERT_FALSE(general.words.empty());
-  EXPECT_EQ(short_way.words, general.words);
-  EXPECT_EQ(short_way.text, general.text);
-  EXPECT_TRUE(short_way.directory == general.directory);
+    SCOPED_TRACE(std::to_string(step) + " " + c.intype + " " + c.outtype);
+    const RDIR73 before = rdir73();
+    RFIL73 want = f;
+    AssignModel model{want};
+    I4 win = c.in, wout = c.out, wierr = -1, in = c.in, out = c.out, ierr = -1;
+    const I4 ipsw = static_cast<I4>(rng() % 3);
+    model.call(win, c.intype, wout, c.outtype, ipsw, wierr);
+    SRES73(in, c.intype, out, c.outtype, ipsw, ierr);
+    ASSERT_EQ(std::vector<I4>({ierr, in, out, f.input, f.output, f.print_switch}),
+              std::vector<I4>({wierr, win, wout, want.input, want.output, want.print_switch}));
+    for (std::size_t k = 0; k < RFIL73::SLOTS; ++k) {
+      ASSERT_EQ(f.slot[k].unit, want.slot[k].unit) << k;
+      ASSERT_EQ(f.slot[k].type, want.slot[k].type) << k;
+      ASSERT_EQ(f.slot[k].look_ahead, want.slot[k].look_ahead) << k;
+      ASSERT_EQ(f.slot[k].record_size, want.slot[k].record_size) << k;
+    }
+    const RDIR73& d = rdir73();
+    // (A two-reference table without records has no extents to be laid out with: it stays as it is.)
+    for (const I8 unit : model.completed) {
+      for (I8 b = 1; b <= d.NGROUP; ++b) {
+        const I8 ind = RDIR73::ind_of(b);
+        const bool can_complete = code_nref(d.at(ind, NRTAB)) <= 1 || d.at(ind, NWTAB) > 0;
+        EXPECT_FALSE(can_complete && d.at(ind, IFTAB) == unit && d.at(ind, NWALL) < 0) << d.entry_name(b);
+        completions += before.at(ind, IFTAB) == unit && before.at(ind, NWALL) < 0 && d.at(ind, NWALL) >= 0;
+      }
+    }
+    ASSERT_TRUE(d.consistent());
+  }
+  EXPECT_GT(temporary, 5);
+  EXPECT_GT(completions, 5);  // tables that were temporary and are on the file now
+  I4 ierr = 0;
+  CLOS73(0, ierr);
 }
 
 }  // namespace

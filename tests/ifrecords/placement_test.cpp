@@ -17,6 +17,7 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/results_fixture.hpp"
+#include "ifrecords/switches.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "ifrecords/test_groups.hpp"
 

@@ -12,6 +12,7 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/results_fixture.hpp"
+#include "iftoolkit/toolkit.hpp"
 
 namespace {
 
@@ -188,6 +189,28 @@ TEST(PointerTables, TemporaryTablesCompleted) {
 }  // namespace
 
 namespace {
+
+// No scratch array for a temporary table: the pool's two arrays lent, and the toolkit's one taken array
+// held by PTAB73 for a group that no file of the run has (completing it frees nothing, so the same array
+// would be found again and again). The third temporary table is refused with -7311 after one pass.
+TEST(PointerTables, NoScratchArrayEndsAfterOnePass) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  auto& ghost = iftoolkit::scratch_arrays().entries[10];
+  ghost.status = 1;
+  ghost.owner = "PTAB73";
+  ghost.name = "POINTER TABLE GHOST" + std::string(31, ' ');
+  const std::array<I4, 3> unknown{-1, 0, 0};
+  I4 ierr = 0;
+  for (const char* name : {"GCOORD", "GNODE"}) {
+    PTAB73(name, unknown, 21, ierr);
+    EXPECT_EQ(ierr, 0) << name;
+  }
+  PTAB73("BNBCD", unknown, 21, ierr);
+  EXPECT_EQ(ierr, -kScratchNotLocated);
+  EXPECT_EQ(listing.lines().back(), " *** ERROR PTAB73, FLAG= -7311 Scratch array not available.");
+  EXPECT_EQ(ghost.status, 1);
+}
 
 TEST(PointerTables, GroupTypeOneWithoutAllSizesLivesInTheCoreArray) {
   dhs_test::Listing listing;

@@ -312,9 +312,9 @@ void put_sequence(const std::string& dir) {
   platform::recio::close(6);
 }
 
-// The random put sequence with the pool's held writes, the group look-up's kept passes and the kept record
-// area off (every word through the block transfers, the table entry set to zero before its place is
-// written) and on: the same statuses, pool after every call, listing and file bytes. Each run starts from the
+// The random put sequence with the pool's held writes off (every word through the block transfers, the
+// table entry set to zero before its place is written) and on: the same statuses, pool after every call,
+// listing and file bytes. Each run starts from the
 // same fresh process state: a forked child runs it and leaves its observations in the folder.
 TEST(PutRecords, HeldWritesAndEnteredPlacesPutAsTransfers) {
   dhs_test::Listing listing;
@@ -326,8 +326,6 @@ TEST(PutRecords, HeldWritesAndEnteredPlacesPutAsTransfers) {
     const pid_t pid = fork();
     if (pid == 0) {
       dhs::pool::held_writes() = fast;
-      set_group_lookup_memo(fast);
-      detail::kept_record_area() = fast;
       put_sequence(dir);
       std::fflush(nullptr);
       _exit(::testing::Test::HasFailure() ? 1 : 0);

@@ -18,6 +18,7 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "platform/edit.hpp"
 #include "platform/recio.hpp"
 
 namespace {
@@ -106,42 +107,78 @@ TEST(SequentialPut, FormattedLayoutsAndCuts) {
                    "MYDATA    3.0000000000000000E+00  5.0000000000000000E-01 -2.0000000000000000E+00"}));
 }
 
-// Formatted lines written with their values taken in place from the caller's array give the bytes, statuses
-// and cuts of the word-by-word writer: counted records and line groups of random lengths at both widths, cut
-// at random widths, with counts beyond the array given and values no number writer sees often.
-TEST(SequentialPut, LinesInPlaceAsWordByWord) {
+// Counted records and line groups of random lengths at both widths, cut at random widths, with counts beyond
+// the array given and values no number writer sees often: the bytes, statuses and cuts as the layout
+// describes them. A counted record (MYDATA, a group known nowhere) writes words 1..n, n the words given and
+// available, cut to a multiple of 4 when MAXW is below its length; a line group (BNBCD) writes words 2..n,
+// n cut to 4k + 1. The first line holds the name in 8 columns and up to four values, each further line 8
+// blanks and four; values 1PE16.8, or 1PE24.16 after a FORMAT24 record.
+TEST(SequentialPut, LinesAsTheLayoutDescribes) {
   dhs_test::Listing listing;
-  const auto pass = [&](bool in_place, const char* file_name) {
-    ifrecords::detail::direct_lines() = in_place;
-    const std::string file = connect(listing, "FORMATTED", file_name);
-    std::mt19937 rng(17);
-    const float odd[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                         std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
-                         std::numeric_limits<float>::max(), -1e-38f, 9.99999999e9f};
-    std::vector<I4> statuses;
-    for (int k = 0; k < 400; ++k) {
-      if (k == 200) {
-        I4 maxw = 2;
-        statuses.push_back(put("FORMAT24", F{2, 24.16f}, maxw));
+  const std::string file = connect(listing, "FORMATTED", "lines.vif");
+  std::mt19937 rng(17);
+  const float odd[] = {0.0f, -0.0f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                       std::numeric_limits<float>::max(), -1e-38f, 9.99999999e9f};
+  std::string want;
+  int width = 16;
+  auto lines = [&](const std::string& name, const F& rec, I8 from, I8 to) {
+    std::string l = name;
+    l.resize(8, ' ');
+    for (I8 k = from, on_line = 0; k <= to; ++k, ++on_line) {
+      if (on_line == 4) {
+        want += l + "\n";
+        l = std::string(8, ' ');
+        on_line = 0;
       }
-      F rec(static_cast<std::size_t>(rng() % 40));
-      for (float& v : rec)
-        v = rng() % 6 == 0 ? odd[rng() % std::size(odd)] : std::ldexp(static_cast<float>(rng() % 2000000) - 1e6f, static_cast<int>(rng() % 80) - 40);
-      if (!rec.empty()) rec[0] = static_cast<float>(rec.size() + (rng() % 5 == 0 ? rng() % 20 : 0));
-      I4 maxw = static_cast<I4>(rng() % 3 == 0 ? rng() % 45 : 1028), ierr = 0;
-      const I4 nwr = static_cast<I4>(rec.size() + (rng() % 4 == 0 ? rng() % 30 : 0));  // beyond the array at times
-      PRES73(rng() % 2 == 0 ? "MYDATA" : "BNBCD", nwr, rec, maxw, ierr);
-      statuses.insert(statuses.end(), {ierr, maxw});
+      l += platform::edit::fmt_e(rec[static_cast<std::size_t>(k - 1)], width, width == 24 ? 16 : 8, 1);
     }
-    platform::recio::close(31);
-    ifrecords::detail::direct_lines() = true;
-    return std::make_pair(statuses, keldar_test::read_file(file));
+    want += l + "\n";
   };
-  const auto by_words = pass(false, "words.vif");
-  const auto in_place = pass(true, "in_place.vif");
-  EXPECT_EQ(in_place.first, by_words.first);
-  EXPECT_EQ(in_place.second, by_words.second);
-  EXPECT_GT(by_words.second.size(), 20000u);
+  std::vector<I4> statuses, expected;
+  for (int k = 0; k < 400; ++k) {
+    if (k == 200) {
+      I4 maxw = 2;
+      statuses.push_back(put("FORMAT24", F{2, 24.16f}, maxw));
+      expected.push_back(0);
+      want += "FORMAT24            2.00           24.16\n";
+      width = 24;
+    }
+    F rec(static_cast<std::size_t>(rng() % 40));
+    for (float& v : rec)
+      v = rng() % 6 == 0 ? odd[rng() % std::size(odd)] : std::ldexp(static_cast<float>(rng() % 2000000) - 1e6f, static_cast<int>(rng() % 80) - 40);
+    if (!rec.empty()) rec[0] = static_cast<float>(rec.size() + (rng() % 5 == 0 ? rng() % 20 : 0));
+    I4 maxw = static_cast<I4>(rng() % 3 == 0 ? rng() % 45 : 1028), ierr = 0;
+    const I4 nwr = static_cast<I4>(rec.size() + (rng() % 4 == 0 ? rng() % 30 : 0));  // beyond the array at times
+    const bool counted = rng() % 2 == 0;
+    const char* name = counted ? "MYDATA" : "BNBCD";
+    // The model first: the record's length, the words written, the cut.
+    const I8 NW = rec.empty() ? 0 : static_cast<I8>(rec[0]);
+    I8 n = std::min<I8>(nwr, maxw);
+    I4 status = 0, maxw_after = maxw;
+    if (maxw < NW) {
+      n = counted ? 4 * (n / 4) : (n >= 1 ? 4 * ((n - 1) / 4) + 1 : 0);
+      maxw_after = static_cast<I4>(n);
+      status = kLongerThanBuffer;
+    }
+    n = std::min<I8>(n, static_cast<I8>(rec.size()));
+    lines(name, rec, counted ? 1 : 2, n);
+    expected.insert(expected.end(), {status, maxw_after});
+    PRES73(name, nwr, rec, maxw, ierr);
+    statuses.insert(statuses.end(), {ierr, maxw});
+  }
+  platform::recio::close(31);
+  EXPECT_EQ(statuses, expected);
+  const std::string got = keldar_test::read_file(file);
+  EXPECT_GT(got.size(), 20000u);
+  EXPECT_TRUE(got == want);
+  const Lines g = keldar_test::read_lines(file);
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < g.size() && at < want.size(); ++k) {
+    const std::size_t end = want.find('\n', at);
+    ASSERT_EQ(g[k], want.substr(at, end - at)) << "line " << k;
+    at = end + 1;
+  }
 }
 
 // A formatted file whose writes fail (a full device): the put that meets the failure reports it, once.
@@ -242,7 +279,8 @@ TEST(SequentialPut, TextRecordsAndTheirResumePoint) {
   maxw = 30;
   EXPECT_EQ(put("TEXT", rec, maxw), kLongerThanBuffer);
   EXPECT_EQ(maxw, 24);
-  EXPECT_EQ(rfil73().text_resume, (std::array<float, 2>{2, 3}));
+  EXPECT_EQ(rfil73().text_resume().next_line, 2);  // no input is current: the table's own state
+  EXPECT_EQ(rfil73().text_resume().line_count, 3);
   platform::recio::close(31);
   const Lines l = keldar_test::read_lines(file);
   ASSERT_EQ(l.size(), 6u);

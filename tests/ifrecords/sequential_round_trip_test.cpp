@@ -316,4 +316,23 @@ TEST(SequentialRoundTrip, EndMarks) {
   platform::recio::close(32);
 }
 
+// Control lines are read however many there are: a million IRECSIZE lines before a record neither end
+// the read nor come back as the record.
+TEST(SequentialRoundTrip, ControlLinesAreBoundedByTheFileAlone) {
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  std::string text;
+  text.reserve(10'000'100);
+  for (int k = 0; k < 1'000'000; ++k) text += "IRECSIZE\n";
+  text += "GNODE    1.00000000E+01  2.00000000E+00  6.00000000E+00  1.23456000E+05\n";
+  read_from(listing, "control.vif", text);
+  const Got g = next();
+  EXPECT_EQ(g.name, "GNODE   ");
+  EXPECT_EQ(g.ierr, kNoTable);  // a predefined group without a table: the look-up's status
+  EXPECT_EQ(g.rec, (F{5, 10, 2, 6, 123456}));
+  EXPECT_EQ(next().ierr, -kEndOfFile);
+  platform::recio::close(32);
+}
+
 }  // namespace

@@ -170,11 +170,64 @@ TEST(RecioFormatted, LinesOfManyLengthsReadAsTheirBytesSay) {
   }
 }
 
-// Formatted reading through the read-ahead and through the stream alone: random files of lines with NUL
-// bytes, CRs, LF and CR LF ends, lines longer than the read-ahead and a last line with or without its end,
-// read with backspaces, rewinds, writes and end-file marks between the reads. Every call gives the same
-// status and line both ways, and the files end the same.
-TEST(RecioFormatted, ReadAheadGivesTheLinesOfTheStream) {
+// A formatted sequential file as Fortran's rules describe it, on the file's bytes: a read takes the bytes
+// up to the next LF (or the end) without one CR before it, or meets the end and stands after the end-file
+// mark; a backspace steps over that mark, else back to the start of the line before; a write cuts the file
+// at the position (after a read, rewind or backspace) and adds its line; an end-file mark cuts it there.
+struct SequentialFileModel {
+  std::string bytes;
+  std::size_t pos = 0;
+  bool after_end = false, cut = true;
+
+  std::string read(int& status) {
+    cut = true;
+    if (pos >= bytes.size()) {
+      after_end = true;
+      status = rio::IOS_EOF;
+      return "";
+    }
+    std::size_t end = bytes.find('\n', pos);
+    const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    if (end == std::string::npos) end = bytes.size();
+    std::string l = bytes.substr(pos, end - pos);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    pos = next;
+    status = 0;
+    return l;
+  }
+  void backspace() {
+    if (after_end) {
+      after_end = false;
+      return;
+    }
+    std::size_t end = pos;
+    if (end > 0 && bytes[end - 1] == '\n') --end;
+    const std::size_t lf = end == 0 ? std::string::npos : bytes.rfind('\n', end - 1);
+    pos = lf == std::string::npos ? 0 : lf + 1;
+    cut = true;
+  }
+  void rewind() {
+    pos = 0;
+    after_end = false;
+    cut = true;
+  }
+  void write(const std::string& line) {
+    bytes = bytes.substr(0, pos) + line + "\n";
+    pos = bytes.size();
+    after_end = cut = false;
+  }
+  void endfile() {
+    bytes.resize(pos);
+    after_end = true;
+    cut = false;
+  }
+};
+
+// Formatted reading as the model reads: random files of lines with NUL bytes, CRs, LF and CR LF ends, lines
+// longer than the read-ahead and a last line with or without its end, read with backspaces, rewinds, writes
+// and end-file marks between the reads. Every call gives the model's status and line, and the files end
+// as the model's.
+TEST(RecioFormatted, ReadingFollowsTheSequentialRules) {
   TempDir dir;
   std::mt19937_64 gen(20261214);
   const std::string alphabet = std::string("ab \r\n\n\n", 7) + std::string(1, '\0');
@@ -192,35 +245,34 @@ TEST(RecioFormatted, ReadAheadGivesTheLinesOfTheStream) {
     if (gen() % 2) text += std::string(gen() % 100, 'z') + (gen() % 2 ? "\r" : "");
     std::vector<int> ops(400);
     for (int& op : ops) op = static_cast<int>(gen() % 100);
-    std::vector<std::string> seen[2];
-    std::string file[2];
-    for (const bool ahead : {true, false}) {
-      rio::set_read_ahead(ahead);
-      write_file("ra.txt", text);
-      ASSERT_EQ(rio::open(10, spec("ra.txt", rio::Status::Old)), 0);
-      std::vector<std::string>& out = seen[ahead];
-      std::string line = "old";
-      for (const int op : ops) {
-        if (op < 85) {
-          const int s = rio::read_line(10, line);
-          out.push_back(std::to_string(s) + ":" + line);
-        } else if (op < 93) {
-          out.push_back("b" + std::to_string(rio::backspace(10)));
-        } else if (op < 96) {
-          out.push_back("r" + std::to_string(rio::rewind(10)));
-        } else if (op < 99) {
-          out.push_back("w" + std::to_string(rio::write_line(10, "written")));
-        } else {
-          out.push_back("e" + std::to_string(rio::endfile(10)));
-        }
+    write_file("ra.txt", text);
+    ASSERT_EQ(rio::open(10, spec("ra.txt", rio::Status::Old)), 0);
+    SequentialFileModel model{text};
+    std::string line = "old";
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+      SCOPED_TRACE(k);
+      const int op = ops[k];
+      if (op < 85) {
+        int want = 0;
+        const std::string l = model.read(want);
+        ASSERT_EQ(rio::read_line(10, line), want);
+        ASSERT_TRUE(line == l);
+      } else if (op < 93) {
+        model.backspace();
+        ASSERT_EQ(rio::backspace(10), 0);
+      } else if (op < 96) {
+        model.rewind();
+        ASSERT_EQ(rio::rewind(10), 0);
+      } else if (op < 99) {
+        model.write("written");
+        ASSERT_EQ(rio::write_line(10, "written"), 0);
+      } else {
+        model.endfile();
+        ASSERT_EQ(rio::endfile(10), 0);
       }
-      ASSERT_EQ(rio::close(10), 0);
-      file[ahead] = read_file("ra.txt");
     }
-    rio::set_read_ahead(true);
-    ASSERT_EQ(seen[1].size(), seen[0].size());
-    for (std::size_t k = 0; k < seen[0].size(); ++k) ASSERT_EQ(seen[1][k], seen[0][k]) << "call " << k;
-    EXPECT_EQ(file[1], file[0]);
+    ASSERT_EQ(rio::close(10), 0);
+    EXPECT_TRUE(read_file("ra.txt") == model.bytes);
   }
 }
 
