@@ -11,6 +11,7 @@
 #include "runenv/files.hpp"
 #include "runenv/message.hpp"
 #include "runenv/store.hpp"
+#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/transfer.hpp"
@@ -59,6 +60,7 @@ bool results_file_open(I4 n) {
 void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileNames& FILE_EXT, I4 IDSUNIT,
             I4 /*IDIR*/, I4 IGLOB, I4 ISUB, I4 IFEM, I4& IERR) {
   const setup::KDPARM& p = setup::kdparm();
+  const transfer::Settings settings = transfer::settings(p, COORD_TOL);  // the search's and transfer's
   setup::StepFrame step("KELDAR", "submodelling");
   I4 inunit = 0, prunit = 0, ncoupl = 0, nmatch = 0, nnomatch = 0, nres = 0, ncomb = 0;
   runenv::IOUNIT(2, inunit, prunit);
@@ -100,7 +102,7 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       if (p.BINSRCH_ON) {
         step_box({"Initiate Binary Search of Global Elements"});
         step.call("KDINI_BINSRCH");
-        transfer::KDINI_BINSRCH(COORD_TOL, step.status);
+        transfer::KDINI_BINSRCH(settings, step.status);
         if (step.status != 0) return false;
       }
     }
@@ -108,7 +110,7 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     else if (runenv::same_field(p.MATCH_MODE, "ELEMENT")) step_box({"Matching Nodes to Elements"});
     else step_box({});
     step.call("KDMTCH");
-    transfer::KDMTCH(COORD_TOL, nmatch, nnomatch, step.status);
+    transfer::KDMTCH(settings, nmatch, nnomatch, step.status);
     if (step.status != 0) return false;
     runenv::MSGPUT(" ");
     runenv::MSGPUT(" ");
@@ -122,7 +124,7 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     step_box({"Fetching Results"});
     runenv::FILNAM(FILE_PREFIX[0], FILE_NAME[0], FILE_EXT[0], setup::topfil());
     step.call("KDFTCH");
-    transfer::KDFTCH(IGLOB, ISUB, ncoupl, nres, ncomb, step.status);
+    transfer::KDFTCH(settings, IGLOB, ISUB, ncoupl, nres, ncomb, step.status);
     if (step.status != 0) return false;
     step_box({"Writing Submodel Data"});
     step.call("KDOUT");
@@ -130,7 +132,7 @@ void KELDAR(float COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     if (step.status != 0) return false;
     step_box({"Writing Reports"});
     step.call("KDREP");
-    transfer::KDREP(prunit, step.status);
+    transfer::KDREP(settings, prunit, step.status);
     if (step.status != 0) return false;
     KDCLUP(IDSUNIT);
     return true;

@@ -50,7 +50,6 @@
 
 #include "app/app_main.hpp"
 #include "dhs/pool.hpp"
-#include "elemgeom/elemgeom.hpp"
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
 #include "ifrecords/ifrecords.hpp"
@@ -381,9 +380,10 @@ void displas(Work& w, const std::string& mode) {
   timed(w, "KDINP", [&] { setup::KDINP(m.ISUB, m.IFEM, m.FILE_PREFIX, m.FILE_NAME, m.FILE_EXT, w.ncoup, s); });
   timed(w, "KDCSET", [&] { setup::KDCSET(m.IGLOB, m.FILE_PREFIX[1], m.FILE_NAME[1], m.FILE_EXT[1], s); });
   timed(w, "KDBNBX", [&] { transfer::KDBNBX(m.COORD_TOL, s); });
-  if (mode == "bins") timed(w, "KDINI_BINSRCH", [&] { transfer::KDINI_BINSRCH(m.COORD_TOL, s); });
-  timed(w, "KDMTCH", [&] { transfer::KDMTCH(m.COORD_TOL, w.nmatch, w.nnomat, s); });
-  timed(w, "KDFTCH", [&] { transfer::KDFTCH(m.IGLOB, m.ISUB, w.ncoup, w.nres, w.ncomb, s); });
+  const transfer::Settings settings = transfer::settings(setup::kdparm(), m.COORD_TOL);
+  if (mode == "bins") timed(w, "KDINI_BINSRCH", [&] { transfer::KDINI_BINSRCH(settings, s); });
+  timed(w, "KDMTCH", [&] { transfer::KDMTCH(settings, w.nmatch, w.nnomat, s); });
+  timed(w, "KDFTCH", [&] { transfer::KDFTCH(settings, m.IGLOB, m.ISUB, w.ncoup, w.nres, w.ncomb, s); });
   timed(w, "KDOUT", [&] { transfer::KDOUT(m.ISUB, m.IFEM, m.FILE_PREFIX[0], m.FILE_NAME[0], m.FILE_EXT[0], s); });
 }
 
@@ -421,9 +421,7 @@ int one(int n, int count, const std::string& mode, int cases) {
   std::fprintf(w.out, "%8d hex %6d nodes %-4s matched %6d cases %d+%d |", n * n * n, count, mode.c_str(), w.nmatch,
                w.nres - w.ncomb, w.ncomb);
   print_steps(w);
-  if (c.nodes > 0)
-    std::fprintf(w.out, " | cand/node %.2f newton/node %.2f", double(c.candidates) / double(c.nodes),
-                double(elemgeom::location_steps()) / double(c.nodes));
+  if (c.nodes > 0) std::fprintf(w.out, " | cand/node %.2f", double(c.candidates) / double(c.nodes));
   const auto [worst, records] = check_output(points, cases);
   std::fprintf(w.out, " | peak %.0f MB | T1.FEM %.1f MB, %ld BNDISPL, largest difference from the field %.1e",
                double(peak_kb()) / 1024.0, out_bytes / 1048576.0, records, worst);
@@ -646,17 +644,12 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     std::fprintf(w.out, " | peak %.0f MB | scratch %.0f MB | T1.FEM %.0f MB | floor %.2fs, run %.2fx | matched %d, largest difference %.1e",
                  double(peak_kb()) / 1024.0, scratch.largest() / 1048576.0, out_bytes / 1048576.0, floor,
                  total_ratio(w.total, floor), w.nmatch, worst);
-    const elemgeom::ModesCache& mc = elemgeom::modes_cache();
-    if (mc.hits + mc.misses > 0)
-      std::fprintf(w.out, " | internal modes %llu of %llu from the cache", static_cast<unsigned long long>(mc.hits),
-                   static_cast<unsigned long long>(mc.hits + mc.misses));
-    const elemgeom::NewtonStartCache& nc = elemgeom::newton_start_cache();
-    if (nc.hits + nc.misses > 0)
-      std::fprintf(w.out, " | centre steps %llu of %llu from the cache", static_cast<unsigned long long>(nc.hits),
-                   static_cast<unsigned long long>(nc.hits + nc.misses));
-    std::fprintf(w.out, " | %llu candidates, %llu location steps",
-                 static_cast<unsigned long long>(transfer::search_counts().candidates),
-                 static_cast<unsigned long long>(elemgeom::location_steps()));
+    const transfer::SearchCounts& c = transfer::search_counts();
+    const std::uint64_t modes = c.condensations_kept + c.condensations_computed;
+    if (modes > 0)
+      std::fprintf(w.out, " | internal modes %llu of %llu kept", static_cast<unsigned long long>(c.condensations_kept),
+                   static_cast<unsigned long long>(modes));
+    std::fprintf(w.out, " | %llu candidates", static_cast<unsigned long long>(c.candidates));
     leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + 2) && worst < 1e-6);
   }
 }

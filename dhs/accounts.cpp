@@ -27,12 +27,7 @@ DHSCOM& d() { return dhscom(); }
 std::int64_t R() { return d().AREA.NWR - 3; }
 
 void failure(const char* routine, std::int64_t code) {
-  print("");
-  print("");
-  print("");
-  print(std::string(" *** ERROR RETURN FROM ") + routine + " ***");
-  print("");
-  print("     ERROR FLAG =" + fmt_i(code, 3));
+  error_box(routine, code, {.gap = true});
   ERHK00();
 }
 
@@ -343,21 +338,17 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     b.IERR = code;
     failure("ALMD03", code);
   };
+  std::int64_t data_at = 0;  // half-word of the entry's data words: where a saved account belongs
   // Reads the "ALLOCATE" entry at IPOS into A (false when the entry is not there).
   const auto read_entry = [&](bool widen_as_positions) {
-    std::vector<std::int32_t> head(6, 0);
-    std::int64_t ip = IPOS;
-    MARS02(IFILE, ip, 6, head);
-    if (b.IERR < 0) {
+    KeyTableEntry e;
+    if (!read_key_entry(IFILE, IPOS, e)) {
       b.IERR = 0;
       return false;
     }
-    SWPK00(IFILE, std::span<std::int32_t>(head).first(3));
-    std::string k(8, ' ');
-    std::int64_t nchar = 0, nwords = 0;
-    PKTX00(k, nchar, std::span<std::int32_t>(head).first(3), nwords, 2);
-    if (k != "ALLOCATE") return false;
+    if (e.key != "ALLOCATE") return false;
     IPOS += 4;
+    data_at = IPOS;
     const std::int64_t t = MDIP02(IFILE);
     std::vector<std::int32_t> h(20, 0);
     const std::int64_t n = restart ? 20 : 10 * t;
@@ -384,10 +375,9 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
       fresh(saved ? 2 : 1);
       if (saved && IPOS == 1) {
         // Past the first entry ("TREMAL  " or "SCRATCH "): its count word says how long it is.
-        std::vector<std::int32_t> head(4, 0);
-        std::int64_t ip = 1;
-        MARS02(IFILE, ip, 4, head);
-        IPOS = 1 + 3 + head[3];
+        KeyTableEntry first;
+        read_key_entry(IFILE, 1, first);
+        IPOS = 1 + 3 + first.n();
       }
       std::vector<std::int32_t> entry(4, 0);
       std::string name = "ALLOCATE";
@@ -411,6 +401,15 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     } else if (a[STATE] == 1) {
       store = false;
     } else if (a[STATE] == 2) {
+      // The account is written back at its saved position when the file closes: a position other than
+      // the entry's own data words is a damaged table, and the write would land on data or beyond the file.
+      if (a[ISAV] != data_at) {
+        print("");
+        print(" *** MD-FILE" + fmt_i(IFILE, 5) + " SAVES ITS ALLOCATION ACCOUNT AT HALF-WORD" + fmt_i(a[ISAV], 20) +
+              " INSTEAD OF" + fmt_i(data_at, 12));
+        b.IERR = MISPLACED_ACCOUNT;
+        return;
+      }
       a[IPL2] = std::abs(MAXLEN) + 1;
       a[IPRFI] = P;
       P += r;

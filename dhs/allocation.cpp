@@ -112,14 +112,14 @@ void allocation_report(Form form, std::int64_t code, std::int64_t IFILE, std::in
   DHSCOM& b = d();
   if (code == -3 && b.IPSWAL < 0) return;
   const std::string name = alloc_name(form);
-  print("");
-  print("");
-  print(" *** ERROR RETURN FROM " + name + " ***");
   if (code == -319) {
+    print("");
+    print("");
+    print(error_head(name));
     print_both("     File is protected against writing. IFILE=" + fmt_i(F, 5));
     return;
   }
-  print("     ERROR FLAG =" + fmt_i(code, 3) + "  IFILE=" + fmt_i(IFILE, 5) + "  NW=" + fmt_i(NW, 8));
+  error_box(name, code, {.blanks = 2}, "  IFILE=" + fmt_i(IFILE, 5) + "  NW=" + fmt_i(NW, 8));
   if (code == -3) {
     const std::string line = "     Allocation not possible or space not available in file" + fmt_i(F, 5);
     print(line);
@@ -333,10 +333,7 @@ void release(Form form, std::int64_t IFILE, std::int64_t IP, std::int64_t NW) {
   }
   const auto fail = [&](std::int64_t code) {
     b.IERR = code;
-    for (int i = 0; i < blank_lines; ++i) print("");
-    print(" *** ERROR RETURN FROM " + name + " ***");
-    if (form != Form::Units) print("");
-    print("     ERROR FLAG =" + fmt_i(code, 3) + numbers);
+    error_box(name, code, {.blanks = blank_lines, .gap = form != Form::Units}, numbers);
     if (IFILE >= 1 && IFILE <= b.NMDF && b.NCDA >= 10) {
       b.IERR = 0;
       print("     DUMP OF ALLOCATION ACCOUNT OF FILE" + fmt_i(IFILE, 5) + " IS ATTEMPTED");
@@ -394,7 +391,7 @@ void release(Form form, std::int64_t IFILE, std::int64_t IP, std::int64_t NW) {
       for (int i = 0; i < blank_lines; ++i) print("");
       print(" *** WARNING FROM " + name + " ***");
       print("     Attempt to release area that was not allocated.");
-      print("     ERROR FLAG =" + fmt_i(1, 3) + numbers);
+      print(error_flag(1) + numbers);
     }
   }
   if (b.IERR < 0) return fail(-1);

@@ -17,6 +17,10 @@
 **     which become clean. Both move what block-by-block transfers would: the same words, file bytes.
 ** free -> clean [IBRD02 reads a block]   free -> changed [IBWT02]   clean -> changed [IBWT02]
 ** changed -> free [IBGT02 takes it, after the write-back; CLOS02]   clean -> free [IBGT02, CLOS02]
+** A hit, IBTS02's and the held-block reads' and writes' alike, moves its buffer to the front through
+** to_front and stamps it through stamp (pool.hpp). pool_consistent() checks (1), (2) and (4); the test
+** build asserts it where a buffer changed its chain or its identity (a miss, a direct write, a close,
+** CLOS02, BUOP01) and checks each hit in place (hit_in_place).
 */
 #include <sys/sysinfo.h>
 
@@ -42,17 +46,9 @@ using platform::edit::fmt_f;
 using platform::edit::fmt_i;
 using namespace pool;
 
-/// The extended buffer area: word numbers from STORAGE + 1 on lie in this block.
-struct Extended {
-  bool asked = false;             // BUOP01 has looked for it once
-  std::int64_t first = 0;         // first extended buffer index (0: none)
-  std::int64_t count = 0;         // extended buffers
-};
-Extended ext;
-std::int64_t sink = 0;            // stands in for a word outside every area (asserted)
-
 constexpr std::int64_t FIRST_EXTENDED_WORD = BufferArea::STORAGE + 1;
 
+pool::detail::PoolOwn& own() { return pool::detail::pool_own; }
 DHSCOM& d() { return dhscom(); }
 std::int64_t NWR() { return d().AREA.NWR; }
 
@@ -60,18 +56,15 @@ const char* const trace_texts[9] = {"IBWT", "IBRD", "IERR", "MAWT", "MARD", "FLS
 
 // The zero-filled block written for skipped blocks.
 std::vector<std::int64_t>& fill_block() {
-  static std::vector<std::int64_t> block;
+  std::vector<std::int64_t>& block = own().zeros;
   if (static_cast<std::int64_t>(block.size()) != NWR() || (NWR() > 0 && block[0] != d().IZERO))
     block.assign(static_cast<std::size_t>(std::max<std::int64_t>(NWR(), 0)), d().IZERO);
   return block;
 }
 
-std::int64_t limit = pool::RUN_BLOCKS;
-pool::TransferCounts counts;
-
 // Scratch words for the transfers of a run.
 std::vector<std::int64_t>& run_words(std::int64_t n) {
-  static std::vector<std::int64_t> words;
+  std::vector<std::int64_t>& words = own().run;
   if (static_cast<std::int64_t>(words.size()) < n) words.resize(static_cast<std::size_t>(n));
   return words;
 }
@@ -80,13 +73,8 @@ std::vector<std::int64_t>& run_words(std::int64_t n) {
 
 namespace pool {
 
-std::int64_t& run_limit() { return limit; }
-TransferCounts& transfer_counts() { return counts; }
-
 namespace detail {
-ExtendedWords extended_words;
-SlotDivisor slot_divisor;
-bool held_reads_on = true, held_writes_on = true;
+PoolOwn pool_own;
 
 std::span<std::int64_t> stray_words() {
   assert(false && "words outside the buffer area");
@@ -95,8 +83,8 @@ std::span<std::int64_t> stray_words() {
 
 std::int64_t& stray_word() {
   assert(false && "word outside the buffer area");
-  sink = 0;
-  return sink;
+  pool_own.stray = 0;
+  return pool_own.stray;
 }
 }  // namespace detail
 
@@ -123,20 +111,11 @@ void push_back(std::int64_t head, std::int64_t n) {
   back(head) = n;
 }
 
-void stamp(std::int64_t n) {
-  last_use(n) = d().IUSE;
-  ++d().IUSE;
-}
-
-
-std::int64_t extended_first() { return ext.first; }
-std::int64_t extended_count() { return ext.count; }
-
 /// The buffer holding block U of owner P when the hashing table shows it at once; 0 when no buffer does
 /// or the slot counts several (the chain is not walked: a run simply ends there).
 std::int64_t held(std::int64_t P, std::int64_t u) {
   if (u < 0) return 0;
-  const std::int64_t s = word(dhscom().AREA.IXHASH + 3 + slot_index(u + P, hash_size()));  // slot_word(P, u)
+  const std::int64_t s = slot_word(P, u);
   return s > 0 && address(s) == u && std::abs(owner(s)) == P ? s : 0;
 }
 
@@ -160,38 +139,18 @@ std::int64_t buffer_of_slot(std::int64_t INDX, std::int64_t u, std::int64_t s) {
   return address(s) == u && std::abs(owner(s)) == INDX ? s : 0;
 }
 
-void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
-  if (const std::int64_t first = fwd(INDX); first != n) {
-    const std::int64_t b = back(n), f = fwd(n);
-    fwd(b) = f;
-    back(f) = b;
-    fwd(n) = first;
-    back(n) = INDX;
-    back(first) = n;
-    fwd(INDX) = n;
-  }
-  // CALLS stamps in a row: the buffer keeps the last, the counter moves by CALLS.
-  if (calls < 1) return;
-  DHSCOM& b = d();
-  last_use(n) = b.IUSE + calls - 1;
-  b.IUSE += calls;
+void to_front_by_words(std::int64_t head, std::int64_t n) {
+  if (fwd(head) == n) return;
+  unlink(n);
+  push_front(head, n);
 }
 
 }  // namespace detail
 
-std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
-  const std::int64_t n = held_block(INDX, a, nw);
-  if (n <= 0) return {};
-  note_reads(INDX, n, calls);
-  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, d().AREA.NWR)), static_cast<std::size_t>(nw));
-}
-
-bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out) {
-  if (static_cast<std::int64_t>(out.size()) < nw) return false;
-  const std::span<const std::int64_t> held = read_held(INDX, a, nw, calls);
-  if (held.empty()) return false;
-  std::ranges::copy(held, out.begin());
-  return true;
+bool hit_in_place(std::int64_t head, std::int64_t INDX, std::int64_t n) {
+  if (fwd(head) != n || back(n) != head || back(fwd(n)) != n || std::abs(owner(n)) != INDX) return false;
+  const std::int64_t s = slot_word(INDX, address(n));
+  return s == n || s < 0;
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
@@ -204,17 +163,17 @@ std::int64_t write_back(std::int64_t n) {
   const std::int64_t P = std::abs(owner(n)), nwr = NWR();
   // The changed buffers of the blocks before and after N's, as far as they go unbroken.
   std::int64_t lo = address(n), hi = address(n) + nwr;
-  while ((hi - lo) / nwr < limit) {
+  while ((hi - lo) / nwr < own().run_limit) {
     const std::int64_t m = held(P, lo - nwr);
     if (m == 0 || owner(m) <= 0) break;
     lo -= nwr;
   }
-  while ((hi - lo) / nwr < limit) {
+  while ((hi - lo) / nwr < own().run_limit) {
     const std::int64_t m = held(P, hi);
     if (m == 0 || owner(m) <= 0) break;
     hi += nwr;
   }
-  ++counts.writes;
+  ++own().counts.writes;
   if (hi - lo == nwr) return IOUT00(file_index_word(P), nwr, data(n), address(n), file_index_word(P));
   std::vector<std::int64_t>& run = run_words(hi - lo);
   for (std::int64_t u = lo; u < hi; u += nwr) std::ranges::copy(data(u == address(n) ? n : held(P, u)), run.begin() + (u - lo));
@@ -246,12 +205,6 @@ void enter(std::int64_t n) {
   if (s == 0) s = n;
   else if (s > 0) s = -2;
   else s -= 1;
-}
-
-void error_return(const std::string& routine, std::int64_t code, int blank_lines) {
-  for (int i = 0; i < blank_lines; ++i) print("");
-  print(" *** ERROR RETURN FROM " + routine + " ***");
-  print("     ERROR FLAG =" + fmt_i(code, 3));
 }
 
 std::string gigabytes(std::int64_t address) {
@@ -371,8 +324,8 @@ void BUOP01() {
     print("     ENTERING BUOP01");
   }
   b.IUSE = 1;
-  if (!ext.asked) {
-    ext.asked = true;
+  if (!own().asked) {
+    own().asked = true;
     std::int32_t s = 0;
     runenv::MEMSIZ("DHSBUF", s);
     if (s > 0) b.LENEXT = b.LENEXT <= 0 ? s / b.NBYIN : std::max<std::int64_t>(s / b.NBYIN, b.LENEXT);
@@ -384,10 +337,10 @@ void BUOP01() {
         const std::int64_t first = offset / b.NBYIN + 3, last = (offset + request) / b.NBYIN - 1;
         if ((last - first) / (A.NWR + 5) <= 0) {
           print("   * WARNING FROM BUOP01 * EXTENDED BUFFER AREA NOT ALLOCATED.");
-          print("     REQUESTED BYTES:" + fmt_i(request, 10) + "  GRANTED BYTES:" + fmt_i(pool::detail::extended_words.words * b.NBYIN, 10));
+          print("     REQUESTED BYTES:" + fmt_i(request, 10) + "  GRANTED BYTES:" + fmt_i(own().words * b.NBYIN, 10));
         } else {
-          ext.first = first;
-          ext.count = (last - first + 1) / (A.NWR + 5);
+          own().first = first;
+          own().count = (last - first + 1) / (A.NWR + 5);
         }
       } else if (offset < 0) {
         VMFR00(base, offset);
@@ -396,7 +349,7 @@ void BUOP01() {
       }
     }
   }
-  const std::int64_t E = ext.count;
+  const std::int64_t E = own().count;
   const std::int64_t B0 = (A.LENGT - A.NEXT - 3 - 3 * E - 199) / (A.NWR + 8);
   if (B0 < 3) {
     b.IERR = -5;
@@ -405,7 +358,7 @@ void BUOP01() {
     print("");
     print("");
     print("");
-    print(" *** ERROR RETURN FROM BUOP01 *** ERROR FLAG =" + fmt_i(-5, 3));
+    print(error_head("BUOP01") + " ERROR FLAG =" + fmt_i(-5, 3));
     print("");
     print("     Insufficient buffer area: LENGTH=" + fmt_i(A.LENGT, 6) + " NEXT=" + fmt_i(A.NEXT, 5) +
           " LNGTBF=" + fmt_i(A.NWR + 5, 5));
@@ -434,7 +387,7 @@ void BUOP01() {
   A.IXHASH = h;
   back(h) = h;
   fwd(h) = h;
-  word(h) = ext.count >= 3 ? ext.first : 0;
+  word(h) = own().count >= 3 ? own().first : 0;
   word(h + 1) = P;
   for (std::int64_t s = 0; s < P; ++s) word(h + 3 + s) = 0;
   if (b.IPSWAL >= 0) print("     HASHING TABLE WITH " + fmt_i(P, 6) + " ENTRIES AT INDEX" + fmt_i(h, 5));
@@ -453,22 +406,23 @@ void BUOP01() {
   A.NRBUF = B;
   if (E >= 3) {
     for (std::int64_t k = 0; k < E; ++k) {
-      const std::int64_t n = ext.first + k * (A.NWR + 5);
+      const std::int64_t n = own().first + k * (A.NWR + 5);
       address(n) = 0;
       owner(n) = 0;
       last_use(n) = 0;
       push_back(h, n);
     }
     if (b.IPSWAL >= 0) {
-      print("     EXTENDED BUFFER AREA=" + fmt_i(pool::detail::extended_words.words, 12) + " BUFFER SIZE=" + fmt_i(A.NWR, 6) +
+      print("     EXTENDED BUFFER AREA=" + fmt_i(own().words, 12) + " BUFFER SIZE=" + fmt_i(A.NWR, 6) +
             " NUMBER OF BUFFERS=" + fmt_i(E, 5));
       print("");
     }
     A.NRBUF = B + E;
   } else {
-    ext.count = 0;
-    ext.first = 0;
+    own().count = 0;
+    own().first = 0;
   }
+  check_pool();
   if (b.IPSWAL > 1) {
     print("");
     print("     LEAVING BUOP01");
@@ -479,14 +433,14 @@ void BUOP01() {
 
 std::int64_t IBTS02(std::int64_t INDX, std::int64_t ADDR, std::int64_t, std::int64_t& M) {
   DHSCOM& b = d();
-  if (table_unusable()) return 0;
+  if ((b.AREA.IXHASH < 1 || hash_size() < 1 || b.AREA.NWR < 1) && table_unusable()) return 0;
   const std::int64_t nwr = b.AREA.NWR;
-  const std::int64_t e = ADDR % nwr, u = ADDR - e;
+  const std::int64_t e = ADDR >= 0 ? place_in_block(ADDR, nwr) : ADDR % nwr, u = ADDR - e;
   std::int64_t& slot = slot_word(INDX, u);
   const std::int64_t entry = slot;
   if (entry > 0 && address(entry) == u && std::abs(owner(entry)) == INDX) {
-    unlink(entry);
-    push_front(INDX, entry);
+    to_front(INDX, entry);
+    assert(hit_in_place(INDX, INDX, entry));
     M = 0;
     return entry;
   }
@@ -528,8 +482,8 @@ std::int64_t IBTS02(std::int64_t INDX, std::int64_t ADDR, std::int64_t, std::int
         if (slot == 0) ERHK00();
         slot = n;
       }
-      unlink(n);
-      push_front(INDX, n);
+      to_front(INDX, n);
+      assert(hit_in_place(INDX, INDX, n));
       M = 0;
       return n;
     }
@@ -541,7 +495,9 @@ std::int64_t IBTS02(std::int64_t INDX, std::int64_t ADDR, std::int64_t, std::int
 }
 
 std::int64_t IBGT02(std::int64_t INDX, std::int64_t, std::int64_t IBUF, std::span<std::int64_t>) {
-  return take_buffer(INDX, IBUF);
+  const std::int64_t n = take_buffer(INDX, IBUF);
+  if (n > 0) check_pool();
+  return n;
 }
 
 std::int64_t TCPG02(std::int64_t INDX) {
@@ -570,10 +526,10 @@ struct Transfer {
 
 void transfer_report(const Transfer& t, std::int64_t code) {
   if (t.write) {
-    error_return("IBWT02", code);
+    error_box("IBWT02", code, {.blanks = 2});
     print("     Input arguments: INDX=" + fmt_i(t.INDX, 12) + " NW=" + fmt_i(t.NW, 12) + " IP=" + fmt_i(t.IP, 12));
   } else {
-    error_return("IBRD02", code);
+    error_box("IBRD02", code, {.blanks = 2});
     print("");
     print("     INPUT ARGUMENTS : INDX=" + fmt_i(t.INDX, 4) + " NW=" + fmt_i(t.NW, 5) + " IP=" + fmt_i(t.IP, 15));
   }
@@ -640,32 +596,29 @@ void release(std::int64_t n) {
   push_back(d().AREA.IXHASH, n);
 }
 
-// Sequential walks: a few streams, each the owner, the block after the last run it read and that run's
-// length; a miss of exactly that block continues the stream with a run twice as long. (A walk that skips
-// blocks is left to single reads: reading the skipped blocks too would move more bytes than it saves.)
-struct Stream {
-  std::int64_t owner = 0, next = -1, run = 0, used = 0;
-};
-std::array<Stream, 8> streams;
-std::int64_t stream_clock = 0;
+// Sequential walks (pool_own.streams): a few streams, each the owner, the block after the last run it read
+// and that run's length; a miss of exactly that block continues the stream with a run twice as long. (A walk
+// that skips blocks is left to single reads: reading the skipped blocks too would move more bytes than it
+// saves.)
 
 // Read-ahead serves the MD-files; CD blocks are placed by their arrays' indexes and lent between chains.
 bool md_file(std::int64_t INDX) { return INDX % 19 == 0 && INDX >= 19 && INDX <= 19 * d().AREA.NMDF; }
 
-// The stream that a miss of block U of MD-file INDX continues (its run doubled, up to the limit and a
+// The stream that a miss of block U of MD-file INDX continues (its run doubled, up to the run limit and a
 // quarter of the pool), or a new stream of runs of one block in place of the least recently used one.
-Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
-  const std::int64_t most = std::clamp<std::int64_t>(std::min(limit, d().AREA.NRBUF / 4), 1, pool::RUN_BLOCKS);
-  Stream* oldest = &streams[0];
-  for (Stream& s : streams) {
+pool::detail::Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
+  pool::detail::PoolOwn& o = own();
+  const std::int64_t most = std::clamp<std::int64_t>(std::min(o.run_limit, d().AREA.NRBUF / 4), 1, pool::RUN_BLOCKS);
+  pool::detail::Stream* oldest = &o.streams[0];
+  for (pool::detail::Stream& s : o.streams) {
     if (s.owner == INDX && u == s.next) {
       s.run = std::min(2 * s.run, most);
-      s.used = ++stream_clock;
+      s.used = ++o.stream_clock;
       return s;
     }
     if (s.used < oldest->used) oldest = &s;
   }
-  *oldest = Stream{INDX, -1, 1, ++stream_clock};
+  *oldest = pool::detail::Stream{INDX, -1, 1, ++o.stream_clock};
   return *oldest;
 }
 
@@ -675,7 +628,7 @@ Stream& stream_of_miss(std::int64_t INDX, std::int64_t u) {
 // (the read failed) or -6 (no buffer).
 std::int64_t fill_from_file(std::int64_t INDX, std::int64_t n, std::int64_t u, std::int64_t X) {
   const std::int64_t nwr = NWR();
-  Stream* stream = md_file(INDX) ? &stream_of_miss(INDX, u) : nullptr;
+  pool::detail::Stream* stream = md_file(INDX) ? &stream_of_miss(INDX, u) : nullptr;
   const std::int64_t want = stream ? stream->run : 1;
   std::array<std::int64_t, pool::RUN_BLOCKS> run{n};
   std::int64_t count = 1;
@@ -698,7 +651,7 @@ std::int64_t fill_from_file(std::int64_t INDX, std::int64_t n, std::int64_t u, s
   }
   const std::int64_t total = nwr * count;
   std::span<std::int64_t> into = count == 1 ? data(n) : std::span<std::int64_t>(run_words(total)).first(static_cast<std::size_t>(total));
-  ++counts.reads;
+  ++own().counts.reads;
   const std::int64_t got = IINP00(file_index_word(INDX), total, into, u, file_index_word(INDX));
   if (got > total || (got < 0 && got != -3)) {
     release_run();
@@ -724,6 +677,7 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
   if (NW == 0) return 0;
   if (static_cast<std::int64_t>(array.size()) < NW || IP < 1) return fail(-4);
   const std::int64_t nwr = b.AREA.NWR;
+  bool moved = false;  // a buffer changed its chain or its identity: the pool is checked at the end
   if (!write && IP - 1 + NW > length_word(INDX) + 1) return fail(-20);
   std::int64_t a = IP - 1, done = 0;
   while (done < NW) {
@@ -732,7 +686,7 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
     const std::int64_t flag = b.IERR;
     const std::int64_t n = IBTS02(INDX, a, 0, m);
     if (b.IERR != flag && b.IERR < 0) return fail(b.IERR);  // the table or a chain is broken
-    const std::int64_t e = a % nwr, u = a - e;
+    const std::int64_t e = place_in_block(a, nwr), u = a - e;
     if (n > 0) {
       const std::int64_t k = std::min(nwr - e, rest);
       std::span<std::int64_t> buf = data(n);
@@ -761,6 +715,7 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
       const std::int64_t whole = span_words - span_words % align;
       std::span<std::int64_t> part = array.subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(whole));
       if (write) {
+        moved = true;
         if (const std::int64_t c = drop_buffered(INDX, a, whole); c != 0) return fail(c == -255 ? -255 : -1);
         const std::int64_t c = IOUT00(file_index_word(INDX), whole, part, a, file_index_word(INDX));
         if (c != whole) {
@@ -790,6 +745,7 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
       continue;
     }
     // Through a new buffer.
+    moved = true;
     const std::int64_t nb = take_buffer(INDX, 0);
     if (nb < 0) return fail(b.IERR == -7 ? -7 : -6);
     address(nb) = u;
@@ -822,6 +778,7 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
     if (write) length_word(INDX) = std::max(length_word(INDX), a);
   }
   IP += NW;
+  if (moved) check_pool();
   return NW;
 }
 
@@ -849,14 +806,14 @@ void CLOS02() {
   if (A.IXHASH < 1) return;  // never laid out
   const std::int64_t h = A.IXHASH;
   std::vector<std::int64_t> all;
-  const std::int64_t stat = A.NRBUF - ext.count;
+  const std::int64_t stat = A.NRBUF - own().count;
   for (std::int64_t k = 0; k < stat; ++k) all.push_back(A.NEXT + k * (A.NWR + 5));
-  for (std::int64_t k = 0; k < ext.count; ++k) all.push_back(ext.first + k * (A.NWR + 5));
+  for (std::int64_t k = 0; k < own().count; ++k) all.push_back(own().first + k * (A.NWR + 5));
   // Every buffer leaves its chain; the chains (file packets, CD-arrays) are left empty.
   for (std::int64_t n : all) {
     if (owner(n) > 0 && write_back(n) != A.NWR) {
       b.IERR = -1;
-      error_return("CLOS02", -1, 0);
+      error_box("CLOS02", -1, {.blanks = 0});
     }
   }
   for (std::int64_t i = 1; i <= A.NMDF + A.NSF; ++i) fwd(19 * i) = back(19 * i) = 19 * i;
@@ -874,8 +831,9 @@ void CLOS02() {
     push_back(h, n);
   }
   b.IUSE = 1;
-  streams = {};
+  own().streams = {};
   for (std::int64_t s = 0; s < hash_size(); ++s) word(h + 3 + s) = 0;
+  check_pool();
   if (talk) print("     LEAVING CLOS02");
 }
 
@@ -948,8 +906,7 @@ void HCHK02() {
   }
   if (code != 0) {
     b.IERR = code;
-    print(" *** ERROR RETURN FROM HCHK02 ***");
-    print("ERROR FLAG =" + fmt_i(code, 5));
+    error_box("HCHK02", code, {.blanks = 0, .width = 5, .indent = false});
     ERHK00();
   }
   if (b.IPSWMD >= 1) print("LEAVING HCHK02 : NW=" + fmt_i(0, 6));
@@ -983,19 +940,20 @@ void BUOW02(std::int64_t, std::int64_t, std::int64_t) {}  // per-owner counts ar
 void VMAL00(std::int64_t BYTES, std::int64_t& BASE, std::int64_t& OFFSET) {
   OFFSET = 0;
   BASE = 0;
-  if (BYTES <= 0 || pool::detail::extended_words.base) return;
+  if (BYTES <= 0 || own().base) return;
   const std::size_t n = static_cast<std::size_t>(BYTES);
   void* p = platform::os::alloc_memory(n);
   if (!p) return;
-  pool::detail::extended_words.base = static_cast<std::int64_t*>(p);
-  pool::detail::extended_words.words = BYTES / 8;
+  own().base = static_cast<std::int64_t*>(p);
+  own().words = BYTES / 8;
   OFFSET = (FIRST_EXTENDED_WORD - 1) * d().NBYIN;  // word numbers continue above the static area
 }
 
 std::int64_t VMFR00(std::int64_t, std::int64_t) {
-  if (!pool::detail::extended_words.base) return 0;
-  platform::os::free_memory(pool::detail::extended_words.base, static_cast<std::size_t>(pool::detail::extended_words.words * 8));
-  ext = Extended{true, 0, 0};
+  if (!own().base) return 0;
+  platform::os::free_memory(own().base, static_cast<std::size_t>(own().words * 8));
+  own().base = nullptr;  // no word is reached in the block given back, and a later VMAL00 may ask again
+  own().words = own().first = own().count = 0;
   return 1;
 }
 
@@ -1022,22 +980,30 @@ void MMRP00(std::int64_t& AVAIL, std::int64_t& TOTAL, std::int64_t& PAGEFILE, st
 }
 
 bool pool_consistent() {
-  DHSCOM& b = d();
-  BufferArea& A = b.AREA;
+  const BufferArea& A = d().AREA;
   if (A.IXHASH < 1) return true;
-  const std::int64_t P = hash_size();
-  std::vector<std::int64_t> all;
-  const std::int64_t stat = A.NRBUF - ext.count;
-  for (std::int64_t k = 0; k < stat; ++k) all.push_back(A.NEXT + k * (A.NWR + 5));
-  for (std::int64_t k = 0; k < ext.count; ++k) all.push_back(ext.first + k * (A.NWR + 5));
-  // (1)/(4) every buffer on exactly one chain, owners matching the chain
-  std::vector<std::int64_t> seen;
+  const std::int64_t P = hash_size(), stride = A.NWR + 5, extended = own().count, stat = A.NRBUF - extended;
+  if (P < 1 || stat < 0) return false;
+  const auto nrbuf = static_cast<std::size_t>(A.NRBUF);
+  // Buffer N's place among the buffers (the static ones in index order, then the extended ones); -1 for an
+  // index that is no buffer's.
+  const auto ordinal = [&](std::int64_t n) -> std::int64_t {
+    if (n >= A.NEXT && (n - A.NEXT) % stride == 0 && (n - A.NEXT) / stride < stat) return (n - A.NEXT) / stride;
+    const std::int64_t f = own().first;
+    if (extended > 0 && n >= f && (n - f) % stride == 0 && (n - f) / stride < extended) return stat + (n - f) / stride;
+    return -1;
+  };
+  // (1)/(4) every buffer on exactly one chain, its links mutual and its owner the chain's
+  std::vector<std::int64_t> buffer(nrbuf, 0);  // by place: the buffer found there on a chain
+  std::size_t found = 0;
   const auto walk = [&](std::int64_t c, std::int64_t want_owner) {
     std::int64_t steps = 0;
     for (std::int64_t n = fwd(c); n != c; n = fwd(n)) {
-      if (++steps > A.NRBUF || back(fwd(n)) != n) return false;
+      const std::int64_t k = ordinal(n);
+      if (++steps > A.NRBUF || k < 0 || buffer[static_cast<std::size_t>(k)] != 0 || back(fwd(n)) != n) return false;
       if (want_owner == 0 ? owner(n) != 0 : std::abs(owner(n)) != want_owner) return false;
-      seen.push_back(n);
+      buffer[static_cast<std::size_t>(k)] = n;
+      ++found;
     }
     return true;
   };
@@ -1047,27 +1013,28 @@ bool pool_consistent() {
   if (master_packet() > 0 && !walk(master_packet(), master_packet())) return false;
   if (cd_packet() > 0) {
     if (!walk(cd_packet(), cd_packet())) return false;
-    for (std::int64_t j = 1; j <= b.NCDA; ++j)
+    for (std::int64_t j = 1; j <= d().NCDA; ++j)
       if (!walk(cd_chain(j), cd_packet())) return false;
   }
-  std::sort(seen.begin(), seen.end());
-  std::vector<std::int64_t> sorted = all;
-  std::sort(sorted.begin(), sorted.end());
-  if (seen != sorted) return false;
-  // (2) one buffer per identity; slots consistent with the held buffers
-  std::vector<std::int64_t> count(static_cast<std::size_t>(P), 0);
-  std::vector<std::pair<std::int64_t, std::int64_t>> ids;
-  for (std::int64_t n : all) {
+  if (found != nrbuf) return false;
+  // (2) one buffer per identity (two of one identity would share a slot); every slot holds its one
+  // buffer or the count of its buffers
+  std::vector<std::int64_t> count(static_cast<std::size_t>(P), 0), last(static_cast<std::size_t>(P), 0);
+  std::vector<std::int64_t> before(nrbuf, 0);  // by place: the buffer met before it in the same slot
+  for (std::size_t k = 0; k < nrbuf; ++k) {
+    const std::int64_t n = buffer[k];
     if (owner(n) == 0) continue;
     if (address(n) % A.NWR != 0) return false;
-    ids.emplace_back(std::abs(owner(n)), address(n));
-    ++count[static_cast<std::size_t>((std::abs(owner(n)) + address(n)) % P)];
+    const auto slot = static_cast<std::size_t>((std::abs(owner(n)) + address(n)) % P);
+    for (std::int64_t m = last[slot]; m != 0; m = before[static_cast<std::size_t>(ordinal(m))])
+      if (address(m) == address(n) && std::abs(owner(m)) == std::abs(owner(n))) return false;
+    before[k] = last[slot];
+    last[slot] = n;
+    ++count[slot];
   }
-  std::sort(ids.begin(), ids.end());
-  if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return false;
   for (std::int64_t s = 0; s < P; ++s) {
     const std::int64_t v = word(A.IXHASH + 3 + s), c = count[static_cast<std::size_t>(s)];
-    if (v > 0 && (c != 1 || owner(v) == 0 || (std::abs(owner(v)) + address(v)) % P != s)) return false;
+    if (v > 0 && (c != 1 || last[static_cast<std::size_t>(s)] != v)) return false;
     if (v == 0 && c != 0) return false;
     if (v < 0 && -v != c) return false;
   }

@@ -7,6 +7,8 @@
 // already in a buffer is found through the hashing table and an address already known needs no reading of
 // the index; which buffers are used never shows in the files.
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstdlib>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct CdState {
   std::int64_t master_blocks = 0; // blocks of the master file (one per array at the start, then index blocks)
   std::int64_t read_failures = 0; // running count of failed CD-file reads (IWRB01)
   std::vector<std::vector<std::int64_t>> address;  // [array - 1][block number]: 1-based CD-file address, 0 unknown
+  std::int64_t held_block = 0, held_block_size = 0;  // the block number of the last held write, for blocks of that size
 };
 CdState cd;
 
@@ -79,9 +82,9 @@ std::int64_t write_word(std::int64_t P, std::int64_t w, std::int64_t value) {
 // The buffer that holds the block at CD-file address A (1-based), when it is in the pool: the slot's one
 // buffer, or for a slot counting several the first of array J's chain with that address.
 std::int64_t buffered_block(std::int64_t j, std::int64_t A) {
-  const std::int64_t u = A - 1, m = hash_size();
-  if (u < 0 || m < 1) return 0;
-  const std::int64_t s = word(d().AREA.IXHASH + 3 + slot_index(u + cd.cd, m));  // slot_word(cd.cd, u)
+  const std::int64_t u = A - 1;
+  if (u < 0 || hash_size() < 1) return 0;
+  const std::int64_t s = slot_word(cd.cd, u);
   if (s > 0) return address(s) == u && std::abs(owner(s)) == cd.cd ? s : 0;
   if (s == 0) return 0;
   const std::int64_t c = cd_chain(j);
@@ -174,11 +177,7 @@ std::int64_t create_blocks(std::int64_t j, std::int64_t m, std::int64_t& code) {
 }
 
 void iwrb01_report(std::int64_t code, std::int64_t IA, std::int64_t p, std::int64_t INDI) {
-  print("");
-  print("");
-  print("");
-  print(" *** ERROR RETURN FROM IWRB01 ***");
-  print("     ERROR FLAG =" + fmt_i(code, 3));
+  error_box("IWRB01", code);
   print("     INPUT ARGUMENTS : IA=" + fmt_i(IA, 4) + " JJ=" + fmt_i(p, 8) + " INDI=" + fmt_i(INDI, 5));
   ERHK00();
 }
@@ -190,8 +189,7 @@ std::int64_t block_buffer(std::int64_t j, std::int64_t p, std::int64_t& offset) 
     if (const std::int64_t n = buffered_block(j, a); n > 0) {
       offset = p - data(n)[0];
       if (offset < 0 || offset > NWR() - 4) return -1;  // a header that cannot be right
-      unlink(n);
-      push_front(cd_chain(j), n);
+      to_front(cd_chain(j), n);
       return n;
     }
   }
@@ -211,6 +209,7 @@ void cd_entering(const char* name, std::int64_t IA, std::int64_t IP, std::int64_
 namespace pool {
 std::int64_t master_packet() { return cd.master; }
 std::int64_t cd_packet() { return cd.cd; }
+void forget_cd_files() { cd = CdState{}; }
 }  // namespace pool
 
 // ---- opening ---------------------------------------------------------------------------------------
@@ -225,11 +224,7 @@ void CDOP00(std::int64_t& NCDA, std::int64_t NWRARG, std::span<const std::int64_
   std::int64_t code = 0;
   const auto fail = [&](std::int64_t c) {
     b.IERR = c;
-    print("");
-    print("");
-    print("");
-    print(" *** ERROR RETURN FROM CDOP00 ***");
-    print("     ERROR FLAG =" + fmt_i(c, 3));
+    error_box("CDOP00", c);
     print("     MASTER-FILE AND CD-FILE OPENED ON UNITS" + fmt_i(u1, 4) + " AND" + fmt_i(u2, 4) + " FOR" +
           fmt_i(NCDA, 5) + " CD-ARRAYS WITH BLOCKSIZE " + fmt_i(NWRARG, 6));
     ERHK00();
@@ -360,15 +355,14 @@ std::int64_t cd_transfer(bool write, std::int64_t IA, std::int64_t& IP, std::int
   const std::int64_t IP0 = IP;
   const auto report = [&](std::int64_t code) {
     b.IERR = code;
-    print(" *** ERROR RETURN FROM NCDR01 ***");
-    print("     ERROR FLAG =" + fmt_i(code, 3));
+    error_box("NCDR01", code, {.blanks = 0});
     print("     ENTERING NCDR01 : IA=" + fmt_i(IA, 4) + " IP=" + fmt_i(IP0, 8) + " NW=" + fmt_i(NW, 20));
     ERHK00();
     if (write) {
       print("");
       print("");
       print("");
-      print(" *** ERROR RETURN FROM NCDW01 ***");
+      print(error_head("NCDW01"));
     }
     return code;
   };
@@ -404,11 +398,9 @@ std::int64_t cd_transfer(bool write, std::int64_t IA, std::int64_t& IP, std::int
     } else {
       std::copy_n(buf.begin(), k, array.begin() + done);
     }
-    if (fwd(cd_chain(IA)) != n) {
-      unlink(n);
-      push_front(cd_chain(IA), n);
-    }
-    if (last_use(n) != b.IUSE) last_use(n) = ++b.IUSE;
+    to_front(cd_chain(IA), n);
+    touch(n);
+    assert(hit_in_place(cd_chain(IA), cd.cd, n));
     done += k;
     p += k;
   }
@@ -420,18 +412,18 @@ std::int64_t cd_transfer(bool write, std::int64_t IA, std::int64_t& IP, std::int
 // A write of NW words of array IA from position IP that lie in one block already in a buffer, with no
 // trace to print and no error pending: the words put straight into the buffer, with the chain, the use
 // counter, the written length and the direction word left as the block-by-block transfer leaves them.
-// False, with nothing done, otherwise (held_writes() off included).
+// False, with nothing done, otherwise.
 bool write_held_block(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::span<const std::int64_t> array) {
   DHSCOM& b = d();
-  if (!held_writes() || b.IERR != 0 || b.IPSWCD > 1 || cd.cd == 0 || IA < 1 || IA > b.NCDA || IP < 1 || NW < 1 ||
+  if (b.IERR != 0 || b.IPSWCD > 1 || cd.cd == 0 || IA < 1 || IA > b.NCDA || IP < 1 || NW < 1 ||
       static_cast<std::int64_t>(array.size()) < NW)
     return false;
   // The block of IP: the last one found again while IP stays in it (writes go on word by word).
-  static std::int64_t length = 0, block = 0;
   const std::int64_t pb = per_block(), w = IP - 1;
-  if (pb != length || w < block * pb || w >= (block + 1) * pb) {
+  std::int64_t& block = cd.held_block;
+  if (pb != cd.held_block_size || w < block * pb || w >= (block + 1) * pb) {
     if (pb < 1) return false;
-    length = pb;
+    cd.held_block_size = pb;
     block = w / pb;
   }
   const std::int64_t a = known_address(IA, block);
@@ -442,10 +434,11 @@ bool write_held_block(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::s
   if (!N || block_words.empty()) return false;
   const std::int64_t offset = IP - block_words[0];
   if (offset < 0 || offset + NW > pb) return false;  // a second block, or a header left to report
-  note_reads(cd_chain(IA), n, 0);  // first in its array's chain, as the block transfer's look-up leaves it
   std::copy_n(array.begin(), NW, block_words.begin() + 3 + offset);
   N[OWNER] = cd.cd;
-  if (N[LAST_USE] != b.IUSE) N[LAST_USE] = ++b.IUSE;
+  to_front(cd_chain(IA), n);  // as the block transfer leaves it
+  touch(n);
+  assert(hit_in_place(cd_chain(IA), cd.cd, n));
   IP += NW;
   written_length(IA) = std::max(written_length(IA), IP - 1);
   b.IDIRCD = READ;
@@ -499,11 +492,7 @@ std::int64_t ICDR00(std::int64_t IA, std::int64_t IP) {
   }
   const auto fail = [&](std::int64_t code) {
     b.IERR = code;
-    print("");
-    print("");
-    print("");
-    print(" *** ERROR RETURN FROM ICDR00 ***");
-    print("     ERROR FLAG =" + fmt_i(code, 3));
+    error_box("ICDR00", code);
     ERHK00();
     return std::int64_t{0};
   };
@@ -512,7 +501,7 @@ std::int64_t ICDR00(std::int64_t IA, std::int64_t IP) {
   std::int64_t offset = 0;
   const std::int64_t n = block_buffer(IA, IP, offset);
   if (n < 0) return fail(-1);
-  if (last_use(n) != b.IUSE) last_use(n) = ++b.IUSE;
+  touch(n);
   const std::int64_t v = data(n)[static_cast<std::size_t>(3 + offset)];
   if (b.IPSWCD > 0) print("     LEAVING ICDR00 : ICDR00=" + fmt_i(v, 8));
   return v;
@@ -525,7 +514,7 @@ void CDAC01(std::int64_t IARR, std::int64_t& IP, std::int64_t NW, std::int64_t I
     print("     ENTERING CDAC01 : IARR=" + fmt_i(IARR, 6) + " IP=" + fmt_i(IP, 6) + " NW=" + fmt_i(NW, 6) +
           " ICD=" + fmt_i(ICD, 6));
   // Pieces of at most 300 words; only the words a piece takes are filled.
-  static std::vector<std::int64_t> work(300);
+  std::array<std::int64_t, 300> work;
   const std::span<const std::int64_t> piece(work.data(), static_cast<std::size_t>(std::clamp<std::int64_t>(NW, 0, 300)));
   std::fill(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(piece.size()), ICD);
   if (NW <= 300) {
@@ -536,8 +525,7 @@ void CDAC01(std::int64_t IARR, std::int64_t& IP, std::int64_t NW, std::int64_t I
   }
   if (b.IERR < 0) {
     b.IERR = -1;
-    print(" *** ERROR RETURN FROM CDAC01 ***");
-    print("     ERROR FLAG =" + fmt_i(-1, 3));
+    error_box("CDAC01", -1, {.blanks = 0});
     ERHK00();
   }
   if (b.IPSWCD > 0) print("     LEAVING CDAC01 : IP=" + fmt_i(IP, 6));
@@ -566,8 +554,7 @@ std::int64_t IACD03(std::int64_t IARR, std::int64_t NW) {
   if (b.IPSWAL > 2) print("     ENTERING IACD03 : IARR=" + fmt_i(IARR, 6) + " NW=" + fmt_i(NW, 6));
   const auto fail = [&](std::int64_t code) {
     b.IERR = code;
-    print(" *** ERROR RETURN FROM IACD03 ***");
-    print("     ERROR FLAG =" + fmt_i(code, 3));
+    error_box("IACD03", code, {.blanks = 0});
     ERHK00();
     return std::int64_t{0};
   };
@@ -601,8 +588,7 @@ void RECD03(std::int64_t IARR, std::int64_t IP, std::int64_t NW) {
     print("     ENTERING RECD03 : IARR=" + fmt_i(IARR, 6) + " IP=" + fmt_i(IP, 6) + " NW=" + fmt_i(NW, 6));
   const auto fail = [&](std::int64_t code) {
     b.IERR = code;
-    print(" *** ERROR RETURN FROM RECD03 ***");
-    print("     ERROR FLAG =" + fmt_i(code, 3));
+    error_box("RECD03", code, {.blanks = 0});
     ERHK00();
   };
   if (IARR < 1 || IARR > b.NCDA || IP < 1 || NW < 1) return fail(-2);

@@ -313,7 +313,10 @@ void CPWR00();
 void ALOP03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<const std::int64_t> MAXLEN);
 void ALRE03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<const std::int64_t> MAXLEN);
 /// Opens, loads, writes or refreshes the account of MD-file IFILE by STATUS; IPOS is the half-word of
-/// its "ALLOCATE" entry, moved past it.
+/// its "ALLOCATE" entry, moved past it. IERR -2 (an unknown keyword), -1 (CD-array 10 failed), or for "OLD"
+/// MISPLACED_ACCOUNT, after one line and with nothing stored, when a saved account to be written back names a
+/// position other than its entry's data words (MAOP02 refuses the file).
+inline constexpr std::int64_t MISPLACED_ACCOUNT = -204;
 void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64_t& MAXLEN, const std::string& STATUS,
             std::int64_t& IPOS);
 /// Enters the free area [S, E) into the account; moves the highest listed free area into the first slot;
@@ -338,6 +341,56 @@ void MDCI02(std::int64_t IFILE, std::int64_t& IP, std::int64_t NW, std::int64_t 
 void OPEN00(std::int64_t NCDA, std::int64_t NMDF, std::int64_t& NSF, std::int64_t& NWR, std::span<const std::int64_t> MNWSR,
             std::span<const std::int64_t> MNWS, std::span<const std::int64_t> MCDFU, std::span<const std::int64_t> MMDFU,
             std::span<const std::int64_t> MSFU);
+
+// ---- walking a file key table ----------------------------------------------------------------------
+// The file key table: entries from half-word 1 on, each [packed key (3 half-words); n; d1 .. d(n-1)], n
+// counting itself; an "IEXT" entry continues the table elsewhere (layout at the top of dhs/md_files.cpp).
+
+/// An entry of a file key table as a walk meets it.
+struct KeyTableEntry {
+  std::int64_t file = 0;                // the MD-file
+  std::int64_t pos = 0;                 // half-word of the entry's packed key
+  std::string key;                      // its 8 characters, turned for a file of the other byte order
+  std::array<std::int32_t, 6> head{};   // the six half-words read first: packed key, n, d1, d2
+  std::int64_t n() const { return head[3]; }
+  /// Where the next entry stands: 3 + n half-words on; for a count below 1 the entry itself, which a walk
+  /// refuses.
+  std::int64_t after() const { return n() >= 1 ? pos + 3 + n() : pos; }
+  /// Reads the count word and the data words into H[0 .. n-1] (H[0] = n, H[k] = dk); false when n lies
+  /// outside 1 .. H.size() or the transfer failed.
+  bool read(std::span<std::int32_t> H) const;
+};
+/// Where an "IEXT" entry whose words from its count word are H continues the table: d2, or d2-d3 as one
+/// 8-byte value on a file of integer data type ITYPE 2.
+std::int64_t key_table_continuation(std::span<const std::int32_t> H, std::int64_t itype);
+/// Reads the entry at half-word POS of MD-file F's key table (its six first half-words and its key);
+/// false when the transfer failed (IERR as it left it).
+bool read_key_entry(std::int64_t F, std::int64_t pos, KeyTableEntry& e);
+
+/// How a key-table walk ended, and the half-word of the entry where it did.
+struct KeyTableWalk {
+  enum End { STOPPED, UNREADABLE, ENDLESS } end = STOPPED;
+  std::int64_t pos = 0;
+};
+/// The most entries a walk reads: a longer table is taken for one that never ends.
+inline constexpr int KEY_TABLE_MOST = 100000;
+/// Walks the key table of MD-file F from half-word 1: VISIT (std::int64_t (const KeyTableEntry&)) gets
+/// each entry and returns the half-word of the next one (entry.after(), or where an "IEXT" entry goes on),
+/// or 0 to stop there. Ends STOPPED when VISIT stopped, UNREADABLE when an entry could not be read, ENDLESS
+/// when a next position does not lie beyond the entry or after KEY_TABLE_MOST entries.
+template <class Visit>
+KeyTableWalk walk_key_table(std::int64_t F, Visit&& visit) {
+  KeyTableEntry e;
+  std::int64_t pos = 1;
+  for (int entries = 0; entries < KEY_TABLE_MOST; ++entries) {
+    if (!read_key_entry(F, pos, e)) return {KeyTableWalk::UNREADABLE, pos};
+    const std::int64_t next = visit(static_cast<const KeyTableEntry&>(e));
+    if (next == 0) return {KeyTableWalk::STOPPED, pos};
+    if (next <= pos) return {KeyTableWalk::ENDLESS, pos};
+    pos = next;
+  }
+  return {KeyTableWalk::ENDLESS, pos};
+}
 
 // ---- message routines of the file layer ------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/raw_file.hpp"
 #include "dhs/report.hpp"
+#include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/print_line.hpp"
@@ -14,6 +15,19 @@ namespace dhs {
 
 void print(std::string_view line) {
   platform::recio::write_line(static_cast<std::int32_t>(dhscom().IW), line);
+}
+
+std::string error_head(std::string_view routine) { return " *** ERROR RETURN FROM " + std::string(routine) + " ***"; }
+
+std::string error_flag(std::int64_t code, int width, bool indent) {
+  return (indent ? "     ERROR FLAG =" : "ERROR FLAG =") + platform::edit::fmt_i(code, width);
+}
+
+void error_box(std::string_view routine, std::int64_t code, const ErrorBox& box, std::string_view after) {
+  for (int i = 0; i < box.blanks; ++i) print("");
+  print(error_head(routine));
+  if (box.gap) print("");
+  print(error_flag(code, box.width, box.indent) + std::string(after));
 }
 
 std::string message_line(std::string_view text) { return runenv::fit(text, MESSAGE_LINE); }

@@ -47,11 +47,11 @@ std::vector<std::int32_t> packed_key(const std::string& key) {
 }
 
 // The key of the packed header in H (3 half-words, turned to the file's byte order first).
-std::string unpacked_key(std::int64_t F, std::vector<std::int32_t> h) {
-  SWPK00(F, std::span<std::int32_t>(h).first(3));
+std::string unpacked_key(std::int64_t F, std::array<std::int32_t, 3> h) {
+  SWPK00(F, h);
   std::string k(8, ' ');
   std::int64_t nchar = 0, nwords = 0;
-  PKTX00(k, nchar, std::span<std::int32_t>(h).first(3), nwords, 2);
+  PKTX00(k, nchar, h, nwords, 2);
   return k;
 }
 
@@ -74,12 +74,7 @@ std::int64_t join32(std::int32_t lo, std::int32_t hi) {
 }
 
 void error_return(const char* routine, std::int64_t code, int flag_width, bool empty_before_flag) {
-  print("");
-  print("");
-  print("");
-  print(std::string(" *** ERROR RETURN FROM ") + routine + " ***");
-  if (empty_before_flag) print("");
-  print("     ERROR FLAG =" + fmt_i(code, flag_width));
+  error_box(routine, code, {.gap = empty_before_flag, .width = flag_width});
   ERHK00();
 }
 
@@ -91,37 +86,44 @@ void both(const std::string& line) {
 
 // ---- length and account words of a key table (close and flush) --------------------------------------
 
-// Brings the first entry's length words up to date (step 3 of a close).
-void update_length(std::int64_t F, std::int64_t P, std::int64_t first_at) {
-  std::vector<std::int32_t> h(4, 0);
-  std::int64_t pos = first_at;
-  MARS02(F, pos, 4, h);
-  if (d().IERR < 0) return;
-  const std::int64_t n = h[3];
+// Brings the length words of a length entry E ("TREMAL  " or its kind) up to date (step 3 of a close).
+void update_length(std::int64_t F, std::int64_t P, const KeyTableEntry& e) {
   const std::int64_t t = MDIP02(F);
-  if (t == 2 && n > 4) {
+  if (t == 2 && e.n() > 4) {
     const std::vector<std::int32_t> len = {low32(length_word(P)), high32(length_word(P))};
-    pos = first_at + 7;  // d4
+    std::int64_t pos = e.pos + 7;  // d4
     write_halves(F, pos, len);
   } else if (t == 1) {
     // Twice the length, low 32 bits: unsigned, so that a damaged length word cannot overflow.
     const std::vector<std::int32_t> len = {low32(static_cast<std::int64_t>(2 * static_cast<std::uint64_t>(length_word(P))))};
-    pos = first_at + 4;  // d1
+    std::int64_t pos = e.pos + 4;  // d1
     write_halves(F, pos, len);
   }
 }
 
-// The account's saved copy, when the account is saved (status above 1).
+// The account's saved copy, when the account is saved (status above 1). The copy stays inside what the
+// file holds: bringing it up to date never lengthens the file (-4 otherwise, nothing written).
 void update_account(std::int64_t F) {
   if (d().AREA.NCDF != 2 || d().NCDA < 10) return;
   const Account a = load_account(F);
-  if (d().IERR >= 0 && a[STATE] > 1 && a[ISAV] > 0) write_saved_account(F, a);
+  if (d().IERR < 0 || a[STATE] <= 1 || a[ISAV] <= 0) return;
+  const std::int64_t halves = MDIP02(F) == 1 ? 10 : 20, held = 2 * length_word(19 * F);
+  if (a[ISAV] > held - halves + 1) {
+    print("");
+    print(" *** MD-FILE" + fmt_i(F, 5) + " ALLOCATION ACCOUNT AT HALF-WORD" + fmt_i(a[ISAV], 20) +
+          " LIES BEYOND THE FILE'S" + fmt_i(held, 20) + " HALF-WORDS");
+    d().IERR = -4;
+    return;
+  }
+  write_saved_account(F, a);
 }
 
 void update_key_table(std::int64_t F) {
   const std::int64_t P = 19 * F;
   if (max_length_word(P) <= 0 || length_word(P) <= 5 || block_size_word(P) < 0) return;
-  update_length(F, P, 1);
+  KeyTableEntry first;
+  if (!read_key_entry(F, 1, first)) return;
+  update_length(F, P, first);
   update_account(F);
 }
 
@@ -129,7 +131,7 @@ void update_key_table(std::int64_t F) {
 std::int64_t write_back_file(std::int64_t F, bool release, const char* routine) {
   const std::int64_t P = 19 * F;
   const std::int64_t nwr = d().AREA.NWR;
-  std::int64_t steps = 0;
+  std::int64_t steps = 0, failure = 0;
   for (std::int64_t n = fwd(P); n != P;) {
     const std::int64_t next = fwd(n);
     if (++steps > d().AREA.NRBUF) {
@@ -145,7 +147,10 @@ std::int64_t write_back_file(std::int64_t F, bool release, const char* routine) 
       const std::int64_t c = write_back(n);
       if (c != nwr) {
         if (std::string(routine) == "MACL02") print(" *** Error writing buffer to disk. IST:" + fmt_i(c, 6));
-        return -2;
+        // A file being closed gives up its buffers all the same: what could not be written is reported,
+        // and no buffer of a closed file may stay to be found under the next file of its slot.
+        if (!release) return -2;
+        if (failure == 0) failure = -2;
       }
       owner(n) = -P;
     }
@@ -175,7 +180,7 @@ std::int64_t write_back_file(std::int64_t F, bool release, const char* routine) 
     }
     n = next;
   }
-  return 0;
+  return failure;
 }
 
 // ---- reading a key table -------------------------------------------------------------------------
@@ -194,30 +199,31 @@ void damaged(KeyTable& k, std::int64_t code = -204) {
   k.status = runenv::fit("ERROR", k.status.size());
 }
 
+// The "ERROR RETURN" of MAOP02 for a key table it cannot take (-204), with the line of a wrong first entry.
+void refuse_type(KeyTable& k) {
+  damaged(k);
+  error_return("MAOP02", -204, 8, false);
+  both(" *** Integer data type in file:" + fmt_i(k.F, 8) + " cannot be processed by this library version.");
+}
+
+// A walk that could not go on: a count or a continuation that does not lead further on is -204.
+void walk_ended(KeyTable& k, const KeyTableWalk& w) {
+  if (w.end == KeyTableWalk::ENDLESS && d().IERR >= 0) {
+    damaged(k);
+    error_return("MAOP02", -204, 8, false);
+  }
+}
+
 void read_table(KeyTable& k, bool read_only, bool old) {
   DHSCOM& b = d();
   const std::int64_t F = k.F, P = k.P, nwr = b.AREA.NWR;
   length_word(P) = nwr;
-  std::int64_t pos = 1;
   std::vector<std::int32_t> h(SCRATCH_HALVES, 0);
-  for (int guard = 0; guard < 100000 && b.IERR >= 0; ++guard) {
-    std::vector<std::int32_t> head(6, 0);
-    std::int64_t ip = pos;
-    MARS02(F, ip, 6, head);
-    if (b.IERR < 0) return;
-    const std::string key = unpacked_key(F, head);
-    const std::int64_t n = head[3];
-    if (key == "TREMAL  ") {
-      if (n < 3 || n > 10) {  // checked before the entry is read into the scratch array
-        damaged(k);
-        error_return("MAOP02", -204, 8, false);
-        both(" *** Integer data type in file:" + fmt_i(F, 8) + " cannot be processed by this library version.");
-        return;
-      }
-      ip = pos + 3;
-      MARS02(F, ip, n, h);
-      if (b.IERR < 0) return;
-      pos = ip;
+  walk_ended(k, walk_key_table(F, [&](const KeyTableEntry& e) -> std::int64_t {
+    const std::int64_t n = e.n();
+    if (e.key == "TREMAL  ") {
+      if (n < 3 || n > 10) return refuse_type(k), 0;  // checked before the entry is read into the scratch array
+      if (!e.read(h)) return 0;
       const std::int64_t d1 = h[1], d2 = h[2], d3 = n > 3 ? h[3] : 0;
       length_word(P) = d1;
       if (n == 3 || d3 == 1) {
@@ -226,45 +232,25 @@ void read_table(KeyTable& k, bool read_only, bool old) {
       } else if (d3 == 2 && n > 4) {
         packet_word(P, 13) = d2 + 2000;
         length_word(P) = n > 5 ? join32(h[4], h[5]) : h[4];
-      } else if (d3 == 2) {
-        packet_word(P, 13) = d2;
       } else {
         packet_word(P, 13) = d2;
-        damaged(k);
-        error_return("MAOP02", -204, 8, false);
-        both(" *** Integer data type in file:" + fmt_i(F, 8) + " cannot be processed by this library version.");
-        return;
+        if (d3 != 2) return refuse_type(k), 0;
       }
-      if (packet_word(P, 13) % 1000 < 1 || packet_word(P, 13) % 1000 > 999) {
-        // A unit factor outside 1..999 would make every position of the file meaningless.
-        damaged(k);
-        error_return("MAOP02", -204, 8, false);
-        both(" *** Integer data type in file:" + fmt_i(F, 8) + " cannot be processed by this library version.");
-        return;
-      }
+      // A unit factor outside 1..999 would make every position of the file meaningless.
+      if (packet_word(P, 13) % 1000 < 1 || packet_word(P, 13) % 1000 > 999) return refuse_type(k), 0;
       k.recorded = length_word(P);
-      if (old && (length_word(P) <= pos || length_word(P) <= nwr)) k.status = runenv::fit("EMPTY", k.status.size());
-    } else if (key == "FILENAME") {
-      if (n < 1) return damaged(k), error_return("MAOP02", -204, 8, false);
-      pos += 3 + n;
-    } else if (key == "ALLOCATE") {
-      if (k.unit > 0) {
-        std::int64_t maxlen = max_length_word(P);
-        ALMD03(F, nwr, k.unit, maxlen, read_only ? "READ" : "OLD", pos);
-        if (b.IERR < 0) return;
-      } else {
-        if (n < 1) return damaged(k), error_return("MAOP02", -204, 8, false);
-        pos += 3 + n;
-      }
-    } else if (key == "EXTEND  ") {
-      if (n < 6 || n > SCRATCH_HALVES) {
-        damaged(k);
-        error_return("MAOP02", -204, 8, false);
-        return;
-      }
-      ip = pos + 3;
-      MARS02(F, ip, n, h);
-      if (b.IERR < 0) return;
+      if (old && (length_word(P) <= e.after() || length_word(P) <= nwr)) k.status = runenv::fit("EMPTY", k.status.size());
+      return e.after();
+    }
+    if (e.key == "ALLOCATE" && k.unit > 0) {
+      std::int64_t maxlen = max_length_word(P), pos = e.pos;
+      ALMD03(F, nwr, k.unit, maxlen, read_only ? "READ" : "OLD", pos);
+      if (b.IERR == MISPLACED_ACCOUNT) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
+      return b.IERR < 0 ? 0 : pos;
+    }
+    if (e.key == "EXTEND  ") {
+      if (n < 6 || n > SCRATCH_HALVES) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
+      if (!e.read(h)) return 0;
       max_length_word(P) = read_only ? -std::abs(h[1]) : h[1];
       std::string ext(80, ' ');
       std::int64_t nchar = 0, nwords = 0;
@@ -277,48 +263,32 @@ void read_table(KeyTable& k, bool read_only, bool old) {
       print("     Unable to open Extension file:" + std::string(runenv::trimmed(ext)));
       b.IERR = -7;
       error_return("MAOP02", -7, 8, false);
-      return;
-    } else if (key == "RESULTS ") {
-      if (b.IPSWMD > 0) print("     MD-FILE" + fmt_i(F, 5) + " Is Tremal direct access Results file.");
-      k.remembered = key;
-      if (n < 1) return damaged(k), error_return("MAOP02", -204, 8, false);
-      pos += 3 + n;
-    } else if (key == "IEXT    ") {
-      if (n < 4 || n > SCRATCH_HALVES) return damaged(k), error_return("MAOP02", -204, 8, false);
-      ip = pos + 3;
-      MARS02(F, ip, n, h);
-      if (b.IERR < 0) return;
-      const std::int64_t next = MDIP02(F) == 2 ? join32(h[2], h[3]) : h[2];
-      if (next <= pos) {  // a continuation must lie further on, or the walk would never end
-        damaged(k);
-        error_return("MAOP02", -204, 8, false);
-        return;
-      }
-      pos = next;
-    } else {
-      return;
+      return 0;
     }
-  }
+    if (e.key == "RESULTS ") {
+      if (b.IPSWMD > 0) print("     MD-FILE" + fmt_i(F, 5) + " Is Tremal direct access Results file.");
+      k.remembered = e.key;
+      return e.after();
+    }
+    if (e.key == "IEXT    ") {
+      if (n < 4 || n > SCRATCH_HALVES) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
+      if (!e.read(h)) return 0;
+      return key_table_continuation(h, MDIP02(F));  // refused by the walk unless it lies further on
+    }
+    return e.key == "FILENAME" || e.key == "ALLOCATE" ? e.after() : 0;
+  }));
 }
 
 void rebuild_table(KeyTable& k) {
   DHSCOM& b = d();
   const std::int64_t F = k.F, P = k.P, nwr = b.AREA.NWR;
   length_word(P) = nwr;
-  std::int64_t pos = 1;
   std::vector<std::int32_t> h(SCRATCH_HALVES, 0);
-  for (int guard = 0; guard < 100000 && b.IERR >= 0; ++guard) {
-    std::vector<std::int32_t> head(6, 0);
-    std::int64_t ip = pos;
-    MARS02(F, ip, 6, head);
-    if (b.IERR < 0) return;
-    const std::string key = unpacked_key(F, head);
-    const std::int64_t n = head[3];
-    if (key == "TREMAL  ") {
-      if (n < 3 || n > 10) return damaged(k), error_return("MAOP02", -204, 8, false);
-      ip = pos + 3;
-      MARS02(F, ip, n, h);
-      pos = ip;
+  walk_ended(k, walk_key_table(F, [&](const KeyTableEntry& e) -> std::int64_t {
+    const std::int64_t n = e.n();
+    if (e.key == "TREMAL  ") {
+      if (n < 3 || n > 10) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
+      e.read(h);
       length_word(P) = h[1];
       if (n > 4 && h[3] == 2) {
         packet_word(P, 13) = h[2] + 2000;
@@ -326,20 +296,16 @@ void rebuild_table(KeyTable& k) {
       } else {
         packet_word(P, 13) = h[2];
       }
-      if (length_word(P) <= pos) k.status = runenv::fit("EMPTY", k.status.size());
-    } else if (key == "FILENAME") {
-      if (n < 1) return damaged(k), error_return("MAOP02", -204, 8, false);
-      pos += 3 + n;
-    } else if (key == "ALLOCATE") {
-      if (k.unit > 0) {
-        std::int64_t maxlen = max_length_word(P);
-        ALMD03(F, nwr, k.unit, maxlen, "RESTART", pos);
-      }
-      return;
-    } else {
-      return;
+      if (length_word(P) <= e.after()) k.status = runenv::fit("EMPTY", k.status.size());
+      return e.after();
     }
-  }
+    if (e.key == "FILENAME") return e.after();
+    if (e.key == "ALLOCATE" && k.unit > 0) {
+      std::int64_t maxlen = max_length_word(P), pos = e.pos;
+      ALMD03(F, nwr, k.unit, maxlen, "RESTART", pos);
+    }
+    return 0;
+  }));
 }
 
 void write_table(KeyTable& k, const std::string& keyword) {
@@ -365,14 +331,17 @@ void write_table(KeyTable& k, const std::string& keyword) {
   k.status = runenv::fit("EMPTY", k.status.size());
 }
 
+constexpr std::pair<const char*, std::int64_t> STATUS_CODES[] = {
+    {"NEW     ", 1}, {"OLD     ", 2}, {"ANY     ", 3}, {"UNKNOWN ", 3}, {"RESTART ", 2},
+    {"EXTEND  ", 2}, {"SCRATCH ", 5}, {"READ    ", 6}};
+
+// The file layer's status code of the last MAOP02 call: a keyword without a code keeps it.
+std::int64_t last_status_code = 3;
+
 std::int64_t status_code(const std::string& keyword) {
-  static std::int64_t last = 3;  // a keyword without a code keeps the code of the previous call
-  static const std::pair<const char*, std::int64_t> codes[] = {
-      {"NEW     ", 1}, {"OLD     ", 2}, {"ANY     ", 3}, {"UNKNOWN ", 3}, {"RESTART ", 2},
-      {"EXTEND  ", 2}, {"SCRATCH ", 5}, {"READ    ", 6}};
-  for (const auto& [k, c] : codes)
-    if (keyword == k) last = c;
-  return last;
+  for (const auto& [k, c] : STATUS_CODES)
+    if (keyword == k) last_status_code = c;
+  return last_status_code;
 }
 
 const char* open_failure_text(std::int64_t r) {
@@ -395,13 +364,40 @@ const char* open_failure_text(std::int64_t r) {
 // its slot, whatever the error flag.
 void release_slot(std::int64_t F) {
   const std::int64_t P = 19 * F;
-  if (d().AREA.IXHASH > 0) write_back_file(F, true, "MAOP02");
+  const std::int64_t r = d().AREA.IXHASH > 0 ? write_back_file(F, true, "MAOP02") : 0;
   ICLS00(file_index_word(P));
   for (int w : {13, 14, 15, 16, 19}) packet_word(P, w) = 0;
   fwd(P) = back(P) = P;  // words 17 and 18: the file's chain of buffers, empty
+  if (r == 0 || r == -2) check_pool();  // the file's buffers are all back on the free chain
 }
 
 }  // namespace
+
+// ---- walking a key table ------------------------------------------------------------------------------
+
+bool read_key_entry(std::int64_t F, std::int64_t pos, KeyTableEntry& e) {
+  e.file = F;
+  e.pos = pos;
+  e.head.fill(0);
+  std::int64_t ip = pos;
+  MARS02(F, ip, 6, e.head);
+  if (d().IERR < 0) return false;
+  e.key = unpacked_key(F, {e.head[0], e.head[1], e.head[2]});
+  return true;
+}
+
+bool KeyTableEntry::read(std::span<std::int32_t> H) const {
+  const std::int64_t count = n();
+  if (count < 1 || count > static_cast<std::int64_t>(H.size())) return false;
+  std::int64_t ip = pos + 3;
+  MARS02(file, ip, count, H.first(static_cast<std::size_t>(count)));
+  return d().IERR >= 0;
+}
+
+std::int64_t key_table_continuation(std::span<const std::int32_t> H, std::int64_t itype) {
+  if (H.size() < 4) return 0;
+  return itype == 2 ? join32(H[2], H[3]) : H[2];
+}
 
 // ---- MAOP02 ----------------------------------------------------------------------------------------
 
@@ -530,46 +526,39 @@ void close_one(std::int64_t F) {
     length_word(P) = 0;
     return;
   }
+  // The file is closed and its slot freed whatever fails on the way (a slot left open would refuse every
+  // later file); the first failure stays in IERR.
   update_key_table(F);
-  if (b.IERR < 0) {
-    error_return("MACL02", b.IERR, 5, true);
-    return;
+  const std::int64_t updated = b.IERR;
+  if (updated < 0) {
+    error_return("MACL02", updated, 5, true);
+    b.IERR = 0;
   }
-  if (b.AREA.IXHASH > 0) {
-    const std::int64_t r = write_back_file(F, true, "MACL02");
-    if (r != 0) {
-      b.IERR = r;
-      error_return("MACL02", r, 5, true);
-      return;
-    }
-  }
+  const std::int64_t r = b.AREA.IXHASH > 0 ? write_back_file(F, true, "MACL02") : 0;
+  if (r != 0 && updated >= 0) error_return("MACL02", r, 5, true);
   ICLS00(file_index_word(P));
   max_length_word(P) = 0;
   length_word(P) = 0;
+  b.IERR = updated < 0 ? updated : r != 0 ? r : b.IERR;
+  if (r == 0 || r == -2) check_pool();  // the file's buffers are all back on the free chain
 }
 
-// The walk of MACL02(0): every length entry of the table brought up to date, the account at "ALLOCATE".
+// The walk of MACL02(0): every length entry of the table brought up to date, the account at "ALLOCATE"; it
+// stops at a zero key header or second half-word, and where the walk cannot go on.
 void update_whole_table(std::int64_t F) {
   const std::int64_t P = 19 * F;
-  std::int64_t pos = 1;
-  for (int guard = 0; guard < 100000 && d().IERR >= 0; ++guard) {
-    std::vector<std::int32_t> head(6, 0);
-    std::int64_t ip = pos;
-    MARS02(F, ip, 6, head);
-    if (d().IERR < 0 || head[0] == 0 || head[1] == 0) return;
-    const std::string key = unpacked_key(F, head);
-    const std::int64_t n = head[3];
-    if (n < 1) return;
-    if (key == "TREMAL  " || key == "SCRATCH ") {
-      update_length(F, P, pos);
-    } else if (key == "ALLOCATE") {
+  walk_key_table(F, [&](const KeyTableEntry& e) -> std::int64_t {
+    if (e.head[0] == 0 || e.head[1] == 0) return 0;
+    if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
+      if (e.n() >= 1) update_length(F, P, e);
+    } else if (e.key == "ALLOCATE") {
       update_account(F);
-      return;
-    } else if (key != "FILENAME" && key != "UNKNOWN ") {
-      return;
+      return 0;
+    } else if (e.key != "FILENAME" && e.key != "UNKNOWN ") {
+      return 0;
     }
-    pos += 3 + n;
-  }
+    return d().IERR < 0 ? 0 : e.after();
+  });
 }
 
 }  // namespace

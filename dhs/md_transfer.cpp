@@ -4,6 +4,7 @@
 // otherwise). A file with a positive block size goes through the buffer pool; a negative one moves whole
 // blocks straight through the file layer.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -116,14 +117,14 @@ std::string argument_line(const Call& c) {
 void report(const Call& c, std::int64_t code, std::int64_t status = 0) {
   DHSCOM& b = d();
   b.IERR = code;
-  const std::string head = std::string(" *** ERROR RETURN FROM ") + name_of(c.kind) + " ***";
+  const std::string head = error_head(name_of(c.kind));
   const std::string message = "     " + message_of(c, code, status);
   const auto trace = [&] {
     b.INDXTR = c.P();
     TRST02(3);
   };
   if (c.kind == Kind::MAWT || c.kind == Kind::MAWI) {
-    const std::string flag = "     ERROR FLAG =" + fmt_i(code, 3);
+    const std::string flag = error_flag(code);
     print("");
     print("");
     print(head);
@@ -151,7 +152,7 @@ void report(const Call& c, std::int64_t code, std::int64_t status = 0) {
     return;
   }
   // MAWS02 and the read routines: three empty lines, an empty line before the message and the flag.
-  const std::string flag = "     ERROR FLAG =" + fmt_i(code, c.kind == Kind::MAWS ? 5 : 3);
+  const std::string flag = error_flag(code, c.kind == Kind::MAWS ? 5 : 3);
   if (c.kind == Kind::MARS) {
     print("");
     print(message);
@@ -200,7 +201,6 @@ std::int64_t direct_words(bool write, std::int64_t P, std::int64_t L, std::int64
   const std::int64_t index = file_index_word(P), start = P - 18;
   std::int64_t offset = L, done = 0, remaining = h;
   packet_word(P, 11) = h;
-  static std::vector<std::int64_t> last_block;
   while (remaining > 0) {
     d().INDXTR = P;
     if (d().IPSWMD != 0) TRST02(write ? 4 : 5);
@@ -211,7 +211,7 @@ std::int64_t direct_words(bool write, std::int64_t P, std::int64_t L, std::int64
       if (whole > 0) {
         c = IOUT00(index, whole, array.subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(whole)), offset, start);
       } else {
-        last_block.assign(static_cast<std::size_t>(B), 0);
+        std::vector<std::int64_t> last_block(static_cast<std::size_t>(B), 0);
         std::copy_n(array.begin() + done, remaining, last_block.begin());
         c = IOUT00(index, B, last_block, offset, start);
       }
@@ -276,13 +276,7 @@ void word_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     return;
   }
   const std::int64_t bs = block_size_word(P);
-  if (bs > 0 && !write && read_held(P, L, h, 1, array)) {  // all in one buffered block: as IBRD02 would
-    IPT += NW;
-  } else if (const std::span<std::int64_t> held = bs > 0 && write ? write_held(P, L, h, 1) : std::span<std::int64_t>();
-             !held.empty()) {  // likewise as IBWT02 would
-    std::copy_n(array.begin(), h, held.begin());
-    IPT += NW;
-  } else if (bs > 0) {
+  if (bs > 0) {
     std::int64_t ip = L + 1;
     const std::int64_t r = write ? IBWT02(P, h, array, ip) : IBRD02(P, h, array, ip);
     if (r < 0) {
@@ -331,46 +325,41 @@ void copy_halves(std::span<const std::int64_t> words, bool first_half, std::int6
   std::memcpy(values.data(), reinterpret_cast<const char*>(words.data()) + (first_half ? 4 : 0), static_cast<std::size_t>(NW) * 4);
 }
 
-// The block reads of NW values at half-word IPT below (a first half, the whole words, a last half).
-std::int64_t read_calls(std::int64_t IPT, std::int64_t NW) {
-  const std::int64_t k1 = (IPT - 1) / 2 + 1, k2 = (IPT + NW - 2) / 2 + 1;
-  const bool first_half = IPT % 2 == 0;
-  const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
-  const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
-  return (first_half ? 1 : 0) + (whole > 0 ? 1 : 0) + (last_half ? 1 : 0);
-}
+// The words that NW values from half-word IPT lie in: K1 .. K2, of the first only its high half when IPT
+// is even, of the last only its low half when the values end there, the whole words between.
+struct HalfSpan {
+  std::int64_t k1, k2;
+  bool first_half, last_half;
+  HalfSpan(std::int64_t IPT, std::int64_t NW)
+      : k1((IPT - 1) / 2 + 1), k2((IPT + NW - 2) / 2 + 1), first_half(IPT % 2 == 0),
+        last_half((IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW) {}
+  std::int64_t whole() const { return (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1; }
+  /// The block reads half_transfer makes for them: a first half, the whole words, a last half.
+  std::int64_t reads() const { return (first_half ? 1 : 0) + (whole() > 0 ? 1 : 0) + (last_half ? 1 : 0); }
+  /// The block transfers of a write by half_transfer into a file of LENGTH words: an edge half read when
+  /// its word lies in the file, and written; the whole words.
+  std::int64_t writes(std::int64_t length) const {
+    return (first_half ? (k1 <= length ? 2 : 1) : 0) + (whole() > 0 ? 1 : 0) + (last_half ? (k2 <= length ? 2 : 1) : 0);
+  }
+};
 
-std::vector<std::int64_t>& scratch_words(std::size_t n) {
-  static std::vector<std::int64_t> v;
-  if (v.size() < n) v.resize(n);
-  return v;
-}
+// N words for the whole words of a half-word transfer: on the stack for the usual few, else on the heap.
+class WordScratch {
+ public:
+  explicit WordScratch(std::int64_t n) {
+    if (n > static_cast<std::int64_t>(few_.size())) many_.resize(static_cast<std::size_t>(n));
+    words_ = many_.empty() ? std::span<std::int64_t>(few_).first(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)))
+                           : std::span<std::int64_t>(many_);
+  }
+  WordScratch(const WordScratch&) = delete;
+  WordScratch& operator=(const WordScratch&) = delete;
+  std::span<std::int64_t> words() const { return words_; }
 
-// NW values (at least one) written at half-word IPT of the file of packet P (buffered, its limit checked)
-// when all their words lie in one buffered block: into the buffer at once, with the pool left as the
-// block transfers of half_transfer (a first half read and written, the whole words, a last half perhaps
-// read, then written) would leave it, and IPT moved past them. A half beside the written ones keeps its
-// word's value when the file holds that word, else it is zero. False, with nothing done, otherwise.
-[[gnu::always_inline]] inline bool held_half_write(std::int64_t P, std::int64_t& IPT, std::int64_t NW, std::span<const std::int32_t> values) {
-  const std::int64_t k1 = (IPT - 1) / 2 + 1, k2 = (IPT + NW - 2) / 2 + 1;
-  const std::int64_t length = length_word(P);
-  const bool first_half = IPT % 2 == 0;
-  const bool last_half = (IPT + NW) % 2 == 0 && (first_half ? 1 : 0) < NW;
-  const std::int64_t whole = (last_half ? k2 - 1 : k2) - (first_half ? k1 + 1 : k1) + 1;
-  const std::int64_t calls = (first_half ? (k1 <= length ? 2 : 1) : 0) + (whole > 0 ? 1 : 0) +
-                             (last_half ? (k2 <= length ? 2 : 1) : 0);
-  const std::span<std::int64_t> held = write_held(P, k1 - 1, k2 - k1 + 1, calls);
-  if (held.empty()) return false;
-  // Half-word 2k-1 is the first 4 bytes of word k: the values go in as one run of bytes. An edge word's
-  // other half (beside the first value at an even half-word, beside the last at an odd one) keeps its
-  // value inside the file's length and is zero beyond it.
-  char* bytes = reinterpret_cast<char*>(held.data());
-  if (first_half && k1 > length) std::memset(bytes, 0, 4);
-  if ((IPT + NW - 1) % 2 == 1 && k2 > length) std::memset(bytes + 8 * (k2 - k1) + 4, 0, 4);
-  std::memcpy(bytes + (first_half ? 4 : 0), values.data(), static_cast<std::size_t>(NW) * 4);
-  IPT += NW;
-  return true;
-}
+ private:
+  std::array<std::int64_t, 128> few_;
+  std::vector<std::int64_t> many_;
+  std::span<std::int64_t> words_;
+};
 
 void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int32_t> values) {
   DHSCOM& b = d();
@@ -388,7 +377,8 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     report(c, write ? -4 : -3);
     return;
   }
-  const std::int64_t k1 = (IPT - 1) / 2 + 1, k2 = (IPT + NW - 2) / 2 + 1;
+  const HalfSpan hs(IPT, NW);
+  const std::int64_t k1 = hs.k1, k2 = hs.k2;
   if (write) {
     const std::int64_t limit = max_length_word(P);
     if (limit < 0) {
@@ -405,28 +395,12 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
   }
   const std::int64_t bs = block_size_word(P);
   std::size_t v = 0;  // next value
-  if (bs > 0 && !write) {
-    // All the words in one buffered block: taken from the buffer at once, with the pool left as the
-    // reads below (a first half, the whole words, a last half) would leave it.
-    const bool first_half = IPT % 2 == 0;
-    if (const std::span<const std::int64_t> held = read_held(P, k1 - 1, k2 - k1 + 1, read_calls(IPT, NW)); !held.empty()) {
-      copy_halves(held, first_half, NW, values);
-      IPT += NW;
-      trace_leaving(c, IPT);
-      return;
-    }
-  }
-  if (bs > 0 && write && held_half_write(P, IPT, NW, values)) {
-    trace_leaving(c, IPT);
-    return;
-  }
   if (bs > 0) {
     const auto one = [&](std::int64_t k, std::int64_t& w, bool store) {
       std::int64_t ip = k;
       return store ? IBWT02(P, 1, std::span<const std::int64_t>(&w, 1), ip) : IBRD02(P, 1, std::span<std::int64_t>(&w, 1), ip);
     };
-    std::int64_t k = k1;
-    if (IPT % 2 == 0) {
+    if (hs.first_half) {
       std::int64_t w = 0;
       if (!write || k1 <= length_word(P)) {
         if (one(k1, w, false) < 0) return report(c, -1);
@@ -438,14 +412,11 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
         values[0] = high_half(w);
       }
       v = 1;
-      k = k1 + 1;
     }
-    const bool last_half = (IPT + NW) % 2 == 0 && static_cast<std::int64_t>(v) < NW;
-    const std::int64_t whole_end = last_half ? k2 - 1 : k2;  // last word moved whole
-    const std::int64_t n = whole_end - k + 1;
+    const std::int64_t k = hs.first_half ? k1 + 1 : k1, n = hs.whole();  // the words moved whole
     if (n > 0) {
-      std::vector<std::int64_t>& tmp = scratch_words(static_cast<std::size_t>(n));
-      std::span<std::int64_t> ws(tmp.data(), static_cast<std::size_t>(n));
+      const WordScratch scratch(n);
+      const std::span<std::int64_t> ws = scratch.words();
       std::int64_t ip = k;
       if (write) {
         for (std::int64_t i = 0; i < n; ++i) ws[static_cast<std::size_t>(i)] = halves(values[v + 2 * i], values[v + 2 * i + 1]);
@@ -459,7 +430,7 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
       }
       v += static_cast<std::size_t>(2 * n);
     }
-    if (last_half) {
+    if (hs.last_half) {
       std::int64_t w = 0;
       if (!write || k2 <= length_word(P)) {
         if (one(k2, w, false) < 0) return report(c, -1);
@@ -476,8 +447,8 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
     const std::int64_t B = -bs;
     if ((IPT - 1) % (2 * B) != 0) return report(c, -5);
     const std::int64_t nwords = (NW + 1) / 2, L = k1 - 1;
-    std::vector<std::int64_t>& tmp = scratch_words(static_cast<std::size_t>(nwords));
-    std::span<std::int64_t> ws(tmp.data(), static_cast<std::size_t>(nwords));
+    const WordScratch scratch(nwords);
+    const std::span<std::int64_t> ws = scratch.words();
     if (write)
       for (std::int64_t i = 0; i < nwords; ++i)
         ws[static_cast<std::size_t>(i)] = halves(values[2 * i], 2 * i + 1 < NW ? values[2 * i + 1] : 0);
@@ -495,8 +466,7 @@ void half_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int64_
 // Report tail of an integer routine after its half-word routine failed.
 void integer_tail(Kind kind, std::int64_t IFILE, std::int64_t IPT, std::int64_t NW) {
   const Call c{kind, IFILE, IPT, NW};
-  print(std::string(" *** ERROR RETURN FROM ") + name_of(kind) + " ***");
-  print("     ERROR FLAG =" + fmt_i(d().IERR, 3));
+  error_box(name_of(kind), d().IERR, {.blanks = 0});
   print(argument_line(c));
   ERHK00();
 }
@@ -513,7 +483,7 @@ void integer_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int
     report(Call{kind, IFILE, IPT, NW}, -9);
     return;
   }
-  static std::vector<std::int32_t> scratch(1024);
+  std::array<std::int32_t, 1024> scratch;
   const std::size_t n = static_cast<std::size_t>(std::clamp<std::int64_t>(NW, 0, 1024));
   if (static_cast<std::int64_t>(ints.size()) < NW) {
     report(Call{kind, IFILE, IPT, NW}, -2);
@@ -534,12 +504,7 @@ void integer_transfer(Kind kind, std::int64_t IFILE, std::int64_t& IPT, std::int
 std::int64_t query_failure(const char* name, std::int64_t IFILE) {
   DHSCOM& b = d();
   b.IERR = -1;
-  print("");
-  print("");
-  print("");
-  print(std::string(" *** ERROR RETURN FROM ") + name + " ***");
-  print("");
-  print("     ERROR FLAG =" + fmt_i(-1, 3));
+  error_box(name, -1, {.gap = true});
   if (std::string(name) == "NWSI02") {
     print("");
     print("      IFILE=" + fmt_i(IFILE, 5));
@@ -576,12 +541,23 @@ void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<st
 bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const std::int32_t> ARRAY) {
   DHSCOM& b = d();
   const auto NW = static_cast<std::int64_t>(ARRAY.size());
-  // The checks of half_transfer that end a call before its held write; any of them leaves it to MAWS02.
+  // The checks of half_transfer that end a call before its transfers; any of them leaves it to MAWS02.
   if (b.IERR < 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || NW < 1 || IPT < 1 || IPT > INT64_MAX / 4 ||
       NW > INT64_MAX / 4)
     return false;
-  const std::int64_t P = 19 * IFILE, k2 = (IPT + NW - 2) / 2 + 1, limit = max_length_word(P);
-  if (limit < 1 || k2 > limit || block_size_word(P) <= 0 || !held_half_write(P, IPT, NW, ARRAY)) return false;
+  const HalfSpan hs(IPT, NW);
+  const std::int64_t P = 19 * IFILE, limit = max_length_word(P), length = length_word(P);
+  if (limit < 1 || hs.k2 > limit || block_size_word(P) <= 0) return false;
+  const std::span<std::int64_t> held = write_held(P, hs.k1 - 1, hs.k2 - hs.k1 + 1, hs.writes(length));
+  if (held.empty()) return false;
+  // Half-word 2k-1 is the first 4 bytes of word k: the values go in as one run of bytes. An edge word's
+  // other half (beside the first value at an even half-word, beside the last at an odd one) keeps its
+  // value inside the file's length and is zero beyond it, as half_transfer leaves it.
+  char* bytes = reinterpret_cast<char*>(held.data());
+  if (hs.first_half && hs.k1 > length) std::memset(bytes, 0, 4);
+  if ((IPT + NW - 1) % 2 == 1 && hs.k2 > length) std::memset(bytes + 8 * (hs.k2 - hs.k1) + 4, 0, 4);
+  std::memcpy(bytes + (hs.first_half ? 4 : 0), ARRAY.data(), static_cast<std::size_t>(NW) * 4);
+  IPT += NW;
   b.IDIRCD = READ_DIRECTION;
   return true;
 }
@@ -607,10 +583,10 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
     const std::int64_t k2 = (IPT + NW - 2) / 2 + 1;
     if (k2 > length_word(P) || e + (k2 - k1) >= nwr) return -1;
     copy_halves(block.subspan(static_cast<std::size_t>(e), static_cast<std::size_t>(k2 - k1 + 1)), first_half, NW, ARRAY);
-    calls += read_calls(IPT, NW);
+    calls += HalfSpan(IPT, NW).reads();
   }
   b.IDIRCD = READ_DIRECTION;
-  note_reads(P, n, calls);
+  note_hit(P, n, calls);
   return NW;
 }
 
@@ -641,7 +617,7 @@ std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64
   }
   value = v;
   b.IDIRCD = READ_DIRECTION;
-  note_reads(P, n, count);  // one block read per integer, of either size
+  note_hit(P, n, count);  // one block read per integer, of either size
   return count;
 }
 

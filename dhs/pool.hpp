@@ -12,22 +12,53 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dhs/dhs.hpp"
 
 namespace dhs::pool {
 
-namespace detail {
-/// The extended buffer area: word numbers from STORAGE + 1 on (defined in buffer_pool.cpp).
-struct ExtendedWords {
-  std::int64_t* base = nullptr;  // the block (nullptr: none)
-  std::int64_t words = 0;        // its size in words
+/// Most blocks that one read-ahead or one combined write-back moves in a single transfer.
+inline constexpr std::int64_t RUN_BLOCKS = 64;
+/// Transfers between the pool and the files (not the direct ones past the buffers), for tests.
+struct TransferCounts {
+  std::int64_t reads = 0, writes = 0;
 };
-extern ExtendedWords extended_words;
+
+namespace detail {
+/// A sequential walk of an MD-file: its owner, the block after the last run it read and that run's length.
+struct Stream {
+  std::int64_t owner = 0, next = -1, run = 0, used = 0;
+};
+/// The buffer pool's own data beside the buffer area (one instance, pool_own, in buffer_pool.cpp; CLOS02
+/// forgets the walks).
+struct PoolOwn {
+  // configuration
+  std::int64_t run_limit = RUN_BLOCKS;  // most blocks of a run in force (1 moves block by block)
+  // the extended buffer area: word numbers from STORAGE + 1 on lie in its block
+  bool asked = false;                   // BUOP01 has looked for it once
+  std::int64_t* base = nullptr;         // the block (nullptr: none)
+  std::int64_t words = 0;               // its size in words
+  std::int64_t first = 0, count = 0;    // its first buffer index and number of buffers (0: none)
+  // the hashing table size's 64-bit reciprocal for slot_index(), kept while the size stays the same
+  std::int64_t divisor = 0;
+  std::uint64_t reciprocal = 0;
+  // sequential walks: a miss of a walk's next block reads a run twice as long as the last
+  std::array<Stream, 8> streams{};
+  std::int64_t stream_clock = 0;
+  TransferCounts counts;                // for tests
+  // scratch
+  std::vector<std::int64_t> zeros;      // a block of IZERO, written for skipped blocks
+  std::vector<std::int64_t> run;        // the words of a run
+  std::int64_t stray = 0;               // stands in for a word outside every area (asserted)
+};
+extern PoolOwn pool_own;
 /// A word outside both areas: asserted; a scratch word stands in for it. Words: asserted, empty.
 std::int64_t& stray_word();
 std::span<std::int64_t> stray_words();
@@ -38,7 +69,7 @@ std::span<std::int64_t> stray_words();
 /// Inline: every link, address and hashing-table word of a transfer goes through here.
 inline std::int64_t& word(std::int64_t w) {
   if (w >= 1 && w <= BufferArea::STORAGE) return dhscom().AREA.W[static_cast<std::size_t>(w - 1)];
-  const detail::ExtendedWords& x = detail::extended_words;
+  const detail::PoolOwn& x = detail::pool_own;
   const std::int64_t k = w - (BufferArea::STORAGE + 1);
   if (x.base && k >= 0 && k < x.words) return x.base[k];
   return detail::stray_word();
@@ -48,7 +79,7 @@ inline std::span<std::int64_t> words(std::int64_t w, std::int64_t n) {
   if (n <= 0) return {};
   if (w >= 1 && w + n - 1 <= BufferArea::STORAGE)
     return std::span<std::int64_t>(dhscom().AREA.W).subspan(static_cast<std::size_t>(w - 1), static_cast<std::size_t>(n));
-  const detail::ExtendedWords& x = detail::extended_words;
+  const detail::PoolOwn& x = detail::pool_own;
   const std::int64_t k = w - (BufferArea::STORAGE + 1);
   if (x.base && k >= 0 && k + n <= x.words) return std::span<std::int64_t>(x.base + k, static_cast<std::size_t>(n));
   return detail::stray_words();
@@ -59,7 +90,7 @@ inline std::span<std::int64_t> words(std::int64_t w, std::int64_t n) {
 /// The hot paths that touch the links of several buffers index it with the offsets below.
 inline std::int64_t* link_words(std::int64_t n) {
   if (n >= 3 && n + 2 <= BufferArea::STORAGE) return dhscom().AREA.W.data() + (n - 3);
-  const detail::ExtendedWords& x = detail::extended_words;
+  const detail::PoolOwn& x = detail::pool_own;
   const std::int64_t k = n - 2 - (BufferArea::STORAGE + 1);
   if (x.base && k >= 0 && k + 5 <= x.words) return x.base + k;
   return nullptr;
@@ -85,9 +116,6 @@ void push_front(std::int64_t head, std::int64_t n);
 void push_back(std::int64_t head, std::int64_t n);
 inline bool chain_empty(std::int64_t head) { return fwd(head) == head; }
 
-/// Stamps buffer N with the use counter and advances the counter.
-void stamp(std::int64_t n);
-
 /// Word K (1..19) of the file packet whose packet index (19 x file number) is P.
 inline std::int64_t& packet_word(std::int64_t P, int k) { return word(P - 19 + k); }
 inline std::int64_t& block_size_word(std::int64_t P) { return packet_word(P, 14); }
@@ -97,39 +125,29 @@ inline std::int64_t& length_word(std::int64_t P) { return packet_word(P, 19); }
 
 /// Hashing table: size P at IXHASH + 1, slots at IXHASH + 3 ...
 inline std::int64_t hash_size() { return word(dhscom().AREA.IXHASH + 1); }
-inline std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_address) {
-  const std::int64_t P = hash_size();
-  const std::int64_t slot = (file_address + owner_index) % P;
-  return word(dhscom().AREA.IXHASH + 3 + slot);
-}
 
 /// Packet index of the master file and of the CD-file (0 when there are no CD files).
 std::int64_t master_packet();
 std::int64_t cd_packet();
+/// Forgets the CD files of an earlier start: OPEN00 clears the word area that held them.
+void forget_cd_files();
 /// Chain index of CD-array J (1-based): the last word of its directory entry.
 inline std::int64_t cd_chain(std::int64_t j) { return cd_packet() + 4 * j; }
 
 /// The first extended buffer's index and the number of extended buffers (0 without the area).
-std::int64_t extended_first();
-std::int64_t extended_count();
+inline std::int64_t extended_first() { return detail::pool_own.first; }
+inline std::int64_t extended_count() { return detail::pool_own.count; }
 
 /// The buffer holding block U (0-based word address) of owner P when the hashing table's slot shows it
 /// at once; 0 when no buffer does or the slot counts several. Nothing is changed.
 std::int64_t held(std::int64_t P, std::int64_t u);
 
 namespace detail {
-/// M's 64-bit reciprocal for slot_index(), kept while M stays the same (defined in buffer_pool.cpp).
-struct SlotDivisor {
-  std::int64_t m = 0;
-  std::uint64_t reciprocal = 0;
-};
-extern SlotDivisor slot_divisor;
-extern bool held_reads_on, held_writes_on;
-/// The rare ends of buffer_of_range and note_reads, out of line: the short walk of a slot counting several
+/// The rare ends of held_block and to_front, out of line: the short walk of a slot counting several
 /// buffers, a slot's buffer outside one area, and links reached word by word.
 std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u, std::int64_t s);
 std::int64_t buffer_of_slot(std::int64_t INDX, std::int64_t u, std::int64_t s);
-void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls);
+void to_front_by_words(std::int64_t head, std::int64_t n);
 }  // namespace detail
 
 /// A mod M as slot_word takes it, without a division where both lie in 0..2^32-1 (the remainder from M's
@@ -137,22 +155,82 @@ void note_reads_by_words(std::int64_t INDX, std::int64_t n, std::int64_t calls);
 inline std::int64_t slot_index(std::int64_t a, std::int64_t m) {
   if (m < 1) return 0;
   if (a < 0 || a > UINT32_MAX || m > UINT32_MAX) return a % m;
-  detail::SlotDivisor& r = detail::slot_divisor;
-  if (m != r.m) {
-    r.m = m;
+  detail::PoolOwn& r = detail::pool_own;
+  if (m != r.divisor) {
+    r.divisor = m;
     r.reciprocal = UINT64_MAX / static_cast<std::uint64_t>(m) + 1;
   }
   const std::uint64_t fraction = r.reciprocal * static_cast<std::uint64_t>(a);
   return static_cast<std::int64_t>((static_cast<unsigned __int128>(fraction) * static_cast<std::uint64_t>(m)) >> 64);
 }
 
-/// The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that is in
-/// a buffer; 0 otherwise. A table that IBTS02 would report as unusable is left to it. The hashing slot is
-/// found once: a slot holding another buffer means the block is not held (invariant 2), a count of several
-/// leads to a short walk of the owner's chain (the first of its first 8 buffers with that address, as
-/// IBTS02's walk finds it; 0 beyond them and for a slot of -1, which IBTS02 fills). Inline: the held reads
-/// and writes of every record go through here.
-[[gnu::always_inline]] inline std::int64_t buffer_of_range(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
+/// The hashing-table slot of block FILE_ADDRESS of owner OWNER_INDEX: (address + owner) mod P.
+inline std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_address) {
+  return word(dhscom().AREA.IXHASH + 3 + slot_index(file_address + owner_index, hash_size()));
+}
+
+// ---- the bookkeeping of a hit, shared by IBTS02, the transfers and the held-block paths ----------------
+
+/// Moves buffer N to the front of the chain at HEAD (a buffer first already stays where it is): the chain
+/// move of every look-up that finds its block. The links of the buffers concerned are reached through one
+/// check each. Returns link_words(N), for the stamp that follows.
+[[gnu::always_inline]] inline std::int64_t* to_front(std::int64_t head, std::int64_t n) {
+  std::int64_t* const H = link_words(head);
+  std::int64_t* const N = link_words(n);
+  if (!H || !N) return detail::to_front_by_words(head, n), N;
+  const std::int64_t first = H[FWD];
+  if (first == n) return N;
+  const std::int64_t b = N[BACK], f = N[FWD];
+  std::int64_t* const B = link_words(b);
+  std::int64_t* const F = link_words(f);
+  std::int64_t* const X = link_words(first);
+  if (!B || !F || !X) return detail::to_front_by_words(head, n), N;
+  B[FWD] = f;
+  F[BACK] = b;
+  N[FWD] = first;
+  N[BACK] = head;
+  X[BACK] = n;
+  H[FWD] = n;
+  return N;
+}
+
+/// Stamps buffer N with the use counter CALLS times in a row, as CALLS transfers of its block do: it keeps
+/// the last stamp and the counter moves by CALLS (0: nothing). LINKS: link_words(N) when known.
+inline void stamp(std::int64_t n, std::int64_t calls = 1, std::int64_t* links = nullptr) {
+  if (calls < 1) return;
+  DHSCOM& c = dhscom();
+  std::int64_t* const N = links ? links : link_words(n);
+  (N ? N[LAST_USE] : last_use(n)) = c.IUSE + calls - 1;
+  c.IUSE += calls;
+}
+
+/// The CD-arrays' stamp: buffer N takes the next count of the use counter unless the last count given was
+/// its own (a walk through one block counts once).
+inline void touch(std::int64_t n) {
+  DHSCOM& c = dhscom();
+  if (last_use(n) != c.IUSE) last_use(n) = ++c.IUSE;
+}
+
+/// Buffer N after a hit on the chain at HEAD of owner INDX: first there, its links mutual, its owner INDX
+/// and its hashing slot holding it or a count (invariants 1 and 2 where the hit touched them). O(1).
+bool hit_in_place(std::int64_t head, std::int64_t INDX, std::int64_t n);
+/// The pool's invariants (pool_consistent) where an operation that moved buffers between chains or in and
+/// out of the hashing table ends; a hit is checked in place. Asserted: the test build checks them all.
+inline void check_pool() { assert(pool_consistent()); }
+
+/// A hit as CALLS block transfers of buffer N of owner INDX leave it: first in its chain, stamped CALLS times.
+[[gnu::always_inline]] inline void note_hit(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
+  stamp(n, calls, to_front(INDX, n));
+  assert(hit_in_place(INDX, INDX, n));
+}
+
+/// The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that the
+/// hashing table shows in a buffer; 0 otherwise (nothing is changed). A table that IBTS02 would report as
+/// unusable is left to it. The slot is found once: a slot holding another buffer means the block is not
+/// held (invariant 2), a count of several leads to a short walk of the owner's chain (the first of its first
+/// 8 buffers with that address, as IBTS02's walk finds it; 0 beyond them and for a slot of -1, which IBTS02
+/// fills). Inline: the held reads and writes of every record go through here.
+[[gnu::always_inline]] inline std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
   const BufferArea& A = dhscom().AREA;
   const std::int64_t nwr = A.NWR, ix = A.IXHASH;
   if (ix < 1 || nwr < 1 || a < 0 || nw < 1) return 0;
@@ -168,73 +246,23 @@ inline std::int64_t slot_index(std::int64_t a, std::int64_t m) {
   return S[ADDRESS] == u && std::abs(S[OWNER]) == INDX ? s : 0;
 }
 
-/// The buffer that holds the NW words from 0-based word A of owner INDX in one block shown at once by the
-/// hashing table (0: none; nothing is changed). held_reads() switches it off, so that tests compare with
-/// the reads it stands for.
-inline bool& held_reads() { return detail::held_reads_on; }
-inline std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
-  return detail::held_reads_on ? buffer_of_range(INDX, a, nw) : 0;
-}
-
-/// The pool left as CALLS reads of buffer N of owner INDX through IBRD02 would leave it: N first in its
-/// chain, as the IBTS02 hit of each read makes it (a buffer first already stays; else taken out of its
-/// place and put in front of the first), and stamped CALLS times (it keeps the last stamp, the counter
-/// moves by CALLS). The links of the five buffers concerned are reached through one check each.
-[[gnu::always_inline]] inline void note_reads(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
-  std::int64_t* const H = link_words(INDX);
-  std::int64_t* const N = link_words(n);
-  if (!H || !N) return detail::note_reads_by_words(INDX, n, calls);
-  if (const std::int64_t first = H[FWD]; first != n) {
-    const std::int64_t b = N[BACK], f = N[FWD];
-    std::int64_t* const B = link_words(b);
-    std::int64_t* const F = link_words(f);
-    std::int64_t* const X = link_words(first);
-    if (!B || !F || !X) return detail::note_reads_by_words(INDX, n, calls);
-    B[FWD] = f;
-    F[BACK] = b;
-    N[FWD] = first;
-    N[BACK] = INDX;
-    X[BACK] = n;
-    H[FWD] = n;
-  }
-  if (calls < 1) return;
-  DHSCOM& c = dhscom();
-  N[LAST_USE] = c.IUSE + calls - 1;
-  c.IUSE += calls;
-}
-
-/// Reads NW words from 0-based word A of owner INDX into OUT when they lie in one block whose buffer the
-/// hashing table shows at once, leaving the pool as CALLS reads of that block through IBRD02 would (the
-/// buffer first in its chain, stamped CALLS times); false, with nothing done, otherwise.
-bool read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls, std::span<std::int64_t> out);
-/// The same, giving the NW words in the buffer instead of a copy (empty, with nothing done, otherwise).
-std::span<const std::int64_t> read_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls);
-
 /// The NW words from 0-based word A of owner INDX, to be written by the caller, when they lie in one
-/// block whose buffer the hashing table shows at once; the pool is left as CALLS transfers of that block
-/// through IBRD02/IBWT02 (at least one a write) would leave it: the buffer first in its chain, stamped
-/// CALLS times, changed, the file's length raised to A + NW. Empty, with nothing done, otherwise.
-/// held_writes() switches it off, so that tests compare with the transfers it stands for.
-inline bool& held_writes() { return detail::held_writes_on; }
+/// block that held_block finds; the pool is left as CALLS transfers of that block through IBRD02/IBWT02
+/// (at least one a write) would leave it: the buffer first in its chain, stamped CALLS times, changed, the
+/// file's length raised to A + NW. Empty, with nothing done, otherwise.
 inline std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
-  const std::int64_t n = detail::held_writes_on ? buffer_of_range(INDX, a, nw) : 0;
+  const std::int64_t n = held_block(INDX, a, nw);
   if (n <= 0) return {};
-  note_reads(INDX, n, calls);  // the chain and stamps as the IBTS02 hit of each transfer leaves them
+  note_hit(INDX, n, calls);
   owner(n) = INDX;
   std::int64_t& length = length_word(INDX);
   length = std::max(length, a + nw);
   return data(n).subspan(static_cast<std::size_t>(place_in_block(a, dhscom().AREA.NWR)), static_cast<std::size_t>(nw));
 }
 
-/// Most blocks that one read-ahead or one combined write-back moves in a single transfer. run_limit() is
-/// the limit in force (RUN_BLOCKS; 1 moves block by block, as tests compare).
-inline constexpr std::int64_t RUN_BLOCKS = 64;
-std::int64_t& run_limit();
-/// Transfers between the pool and the files (not the direct ones past the buffers), for tests.
-struct TransferCounts {
-  std::int64_t reads = 0, writes = 0;
-};
-TransferCounts& transfer_counts();
+/// The most blocks of a run in force (RUN_BLOCKS; 1 moves block by block) and the transfer counts.
+inline std::int64_t& run_limit() { return detail::pool_own.run_limit; }
+inline TransferCounts& transfer_counts() { return detail::pool_own.counts; }
 
 /// Writes buffer N's data to its file through the file layer, in one transfer with the changed buffers
 /// of the blocks next to it in the same file (they become clean); returns NWR when all was written,
@@ -245,9 +273,6 @@ std::int64_t forget(std::int64_t n, const char* who);
 /// Enters buffer N (address and owner already set) into the hashing table: 0, or -2 when the slot
 /// holds another buffer of the same identity form (a collision entry that was not counted).
 void enter(std::int64_t n);
-
-/// The report lines every routine ends an error with.
-void error_return(const std::string& routine, std::int64_t code, int blank_lines = 2);
 
 /// File size in gigabytes as the write-failure lines show it: ((address + NWR) div 1024 + 1) x NBYIN / 2^20.
 std::string gigabytes(std::int64_t address);

@@ -11,6 +11,21 @@ namespace dhs {
 /// Writes LINE as one record on the print unit IW (its low 4 bytes name the unit).
 void print(std::string_view line);
 
+/// The lines that open a routine's failure report: BLANKS empty lines, error_head, an empty line when GAP,
+/// then error_flag with CODE (and AFTER on the same line). Example, the defaults:
+///   "", "", "", " *** ERROR RETURN FROM ALMD03 ***", "     ERROR FLAG = -1"
+struct ErrorBox {
+  int blanks = 3;      // empty lines before the head
+  bool gap = false;    // an empty line between the head and the flag
+  int width = 3;       // columns of the code
+  bool indent = true;  // the flag line indented by 5 blanks
+};
+void error_box(std::string_view routine, std::int64_t code, const ErrorBox& box = {}, std::string_view after = {});
+/// " *** ERROR RETURN FROM <ROUTINE> ***".
+std::string error_head(std::string_view routine);
+/// "     ERROR FLAG =" (without the 5 blanks unless INDENT) and CODE in WIDTH columns.
+std::string error_flag(std::int64_t code, int width = 3, bool indent = true);
+
 /// Length of the file layer's message line.
 inline constexpr std::size_t MESSAGE_LINE = 131;
 /// A message line: TEXT blank-padded (or cut) to 131 characters.

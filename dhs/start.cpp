@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "dhs/pool.hpp"
 #include "dhs/report.hpp"
 #include "platform/edit.hpp"
 
@@ -63,12 +64,7 @@ void OPEN00(std::int64_t NCDA, std::int64_t NMDF, std::int64_t& NSF, std::int64_
   };
   const auto fail = [&](std::int64_t code) {
     b.IERR = code;
-    print("");
-    print("");
-    print("");
-    print(" *** ERROR RETURN FROM OPEN00 ***");
-    print("");
-    print("     ERROR FLAG =" + fmt_i(code, 3));
+    error_box("OPEN00", code, {.gap = true});
     argument_block();
     if (b.IPSWAL > 2) {
       print("");
@@ -88,6 +84,7 @@ void OPEN00(std::int64_t NCDA, std::int64_t NMDF, std::int64_t& NSF, std::int64_
   b.NSF = NSF;
   A.NEXT = 0;
   A.NMDF = A.NSF = A.NCDF = 0;
+  pool::forget_cd_files();
   if (NWR > 1) A.NWR = NWR;
   else NWR = A.NWR;
   b.ISTTR = 0;
@@ -170,12 +167,7 @@ void MDCI02(std::int64_t IFILE, std::int64_t& IP, std::int64_t NW, std::int64_t 
   const auto fail = [&] {
     const std::string line = entering();
     b.IERR = -1;
-    print("");
-    print("");
-    print("");
-    print(" *** ERROR RETURN FROM MDCI02 ***");
-    print("");
-    print("     ERROR FLAG =" + fmt_i(-1, 3));
+    error_box("MDCI02", -1, {.gap = true});
     print(line);
     ERHK00();
     leave();
@@ -196,9 +188,9 @@ void MDCI02(std::int64_t IFILE, std::int64_t& IP, std::int64_t NW, std::int64_t 
   if (!large) {
     fill_in_chunks(m != 0 ? std::abs(m) : 1024);
   } else {
-    // The large fill borrows the real work area, saving its words in a scratch area of the file.
-    static std::vector<std::int64_t> work;
-    if (static_cast<std::int64_t>(work.size()) != b.NWORK) work.assign(static_cast<std::size_t>(std::max<std::int64_t>(b.NWORK, 0)), 0);
+    // The large fill uses a work area of NWORK words, saving its words in a scratch area of the file
+    // and reading them back after.
+    std::vector<std::int64_t> work(static_cast<std::size_t>(std::max<std::int64_t>(b.NWORK, 0)), 0);
     std::int64_t file = -IFILE;
     const std::int64_t saved_switch = b.IPSWAL;
     b.IPSWAL = -1;

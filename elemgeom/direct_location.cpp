@@ -79,6 +79,14 @@ I4 det_status(double det, double volume) {
   return 0;
 }
 
+// Whether every value of a solution is finite: a point with a NaN or infinite coordinate (or one so far out
+// that its coordinates overflow) has no natural coordinates, and fails as a singular system does (-2).
+bool finite(const double* v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
 // x = M^-1 rhs with M^-1 the transposed cofactors over DET; MINV receives M^-1 for the traces.
 std::array<double, 4> solve4(const M4& m, double det, const std::array<double, 4>& rhs, M4& minv) {
   const M4 adj = adjugate4(m);
@@ -124,6 +132,11 @@ void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, dou
   const V3 r = V3{XGP, YGP, ZGP} - x1;
   double s[3];
   for (int i = 1; i <= 3; ++i) s[i - 1] = at(minv, i, 1) * r.x + at(minv, i, 2) * r.y + at(minv, i, 3) * r.z;
+  if (!finite(s, 3)) {
+    IERR = -2;
+    f.error(IERR);
+    return;
+  }
   XI = s[0] - 1;
   ET = s[1];
   ZE = s[2];
@@ -164,6 +177,11 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
   }
   M4 minv;
   const std::array<double, 4> s = solve4(m, det, {1, XGP - XG[0], YGP - YG[0], ZGP - ZG[0]}, minv);
+  if (!finite(s.data(), 4)) {
+    IERR = -2;
+    f.error(IERR);
+    return;
+  }
   RL1 = s[0];
   RL2 = s[1];
   RL3 = s[2];
@@ -213,6 +231,11 @@ void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals Y
   }
   M4 minv;
   const std::array<double, 4> s = solve4(m, D, {1, XGP - XG[0], YGP - YG[0], ZGP - ZG[0]}, minv);
+  if (!finite(s.data(), 4)) {
+    IERR = -2;
+    f.error(IERR);
+    return;
+  }
   RL1 = s[0];
   RL2 = s[1];
   RL3 = s[2];
@@ -241,7 +264,8 @@ void CHLR30(Reals XG, Reals YG, Reals ZG, I4 IEL, I4 IW, I4 IPSW, I4& LEFT) {
   f.entry();
   const V3 x1 = node(XG, YG, ZG, 0);
   const double s = dot(cross(node(XG, YG, ZG, 1) - x1, node(XG, YG, ZG, 2) - x1), node(XG, YG, ZG, 3) - x1);
-  if (std::fabs(s) < det_zero) {
+  const double size = element_size(XG, YG, ZG, 4);
+  if (std::fabs(s) < det_zero * size * size * size || s == 0) {  // the bound follows the cube of the size
     LEFT = -1;
     f.error(-2, "  SCALAR PRODUCT: " + ew(s, 10, 4));
     return;

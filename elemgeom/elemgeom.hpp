@@ -19,8 +19,6 @@
 #include <span>
 #include <string_view>
 
-#include "elemgeom/exact_cache.hpp"
-
 namespace elemgeom {
 
 using I4 = std::int32_t;
@@ -147,8 +145,8 @@ void TRSS30(Reals A, RealsOut TS);
 
 // ---- Jacobians -----------------------------------------------------------------------------------------
 // AJ(i, c) = dx_c / dxi_i (3 x 3), AJINV its inverse by cofactors. A determinant whose magnitude is not
-// above 2.220446049250313e-14, nor above that bound times the cube of the element's size (the largest
-// distance of a node from node 1), counts as zero; so does NaN.
+// above 2.220446049250313e-14 times the cube of the element's size (the largest distance of a node from
+// node 1) counts as zero; so does NaN.
 
 /// 3-node beam. COORD (3 x 3, column k node k), XIV (3), TDIR (3 x 3 x 3: columns 2, 3 of node k's matrix
 /// are its y, z axes), THK and OFS (2 x 3). DETJ |det|; on failure det, AJINV zero, IERR -3.
@@ -161,7 +159,8 @@ void JACO30(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, R
 /// Isoparametric solid. DETJ |det|; on failure det, IERR -1, AJINV not written.
 void JACI31(RealsOut AJ, RealsOut AJINV, double& DETJ, Reals DNXI, Reals DNET, Reals DNZE, Reals XG, Reals YG,
             Reals ZG, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
-/// 6-node prism with DER (6 x 3). DETJ signed; IERR set 0, or -1 when det < 2.220446049250313e-14.
+/// 6-node prism with DER (6 x 3). DETJ signed; IERR set 0, or -1 when det is below 2.220446049250313e-14
+/// times the cube of the element's size.
 /// IOPT > 0 asks for the inverse.
 void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, RealsOut AJINV, I4 ID, I4 IWR,
             I4 IPSW, I4& IERR);
@@ -172,17 +171,20 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 // ---- direct location -----------------------------------------------------------------------------------
 
 /// 2-node beam: XG, YG, ZG hold node 1, node 2 and the orientation point. IERR 0; -1 det < 0; -2 |det|
-/// below 1e-5. Outputs not written on failure.
+/// below 1e-5 times length x THY x THZ, or a solution that is not finite (a point with a NaN or infinite
+/// coordinate). Outputs not written on failure.
 void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double THY, double THZ, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
-/// 3-node flat triangle of thickness THICK. IERR 0; -1, -2 as XHZ02; -3 from DIRC30.
+/// 3-node flat triangle of thickness THICK. IERR 0; -1 det < 0; -2 |det| below 1e-5 times the cube of its
+/// size, or a solution that is not finite; -3 from DIRC30.
 void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, double THICK,
            double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
-/// 4-node tetrahedron. IERR 0; -2 flat; -1 determinant and handedness disagree. A right-handed element
-/// is solved and warned about (IPSW >= 0).
+/// 4-node tetrahedron. IERR 0; -2 flat, or a solution that is not finite; -1 determinant and handedness
+/// disagree. A right-handed element is solved and warned about (IPSW >= 0).
 void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals YG, Reals ZG, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
-/// LEFT true (-1) when the tetrahedron is numbered left-handed, or flat (then with an error report).
+/// LEFT true (-1) when the tetrahedron is numbered left-handed, or flat (then with an error report): |s|
+/// below 2.220446049250313e-14 times the cube of its size, as XHZ04 tells a flat one.
 void CHLR30(Reals XG, Reals YG, Reals ZG, I4 IEL, I4 IW, I4 IPSW, I4& LEFT);
 
 // ---- Newton location -------------------------------------------------------------------------------
@@ -206,24 +208,6 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
 /// Solids 20, 21, 30, 31, 32, 33.
 void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double XGP, double YGP, double ZGP,
             double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
-/// The location steps taken so far by the three routines (one per iteration, one per direct solve): a count
-/// for benchmarks, never reset by the library.
-std::uint64_t& location_steps();
-/// What XHZ330's first Newton step on an 8-node hexahedron found at the centre (where it starts whatever
-/// the point): the element's point, inverse Jacobian and status.
-struct NewtonStart {
-  std::array<double, 3> p{};
-  std::array<double, 9> ajinv{};
-  I4 status = 0;
-  double size = -1;  // the element's size (largest distance of a node from node 1)
-};
-/// Below print switch 2 that step is kept, keyed by the exact bits of the 24 node coordinate words (XG 8,
-/// YG 8, ZG 8; invariants in elemgeom/newton_location.cpp). FUSED false: every step below print switch 3
-/// calls XYZ08 and LHJA30 rather than the inline step with their words (the tests compare both ways).
-struct NewtonStartCache : ExactKeyCache<24, NewtonStart> {
-  bool fused = true;
-};
-NewtonStartCache& newton_start_cache();
 
 // ---- interpolation weights ---------------------------------------------------------------------------
 // The weights that carry an element's nodal values to a point inside it: one scalar per node in RN
@@ -244,6 +228,16 @@ void WGT230(RealsOut RN, RealsOut RNMAT, I4& NWDOF, double XI, double ET, double
 /// IERR the status of LHEX31.
 void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, double ET, double ZE, Reals XG, Reals YG,
             Reals ZG, I4 LINDOF, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// The condensation A1 of one 8-node hexahedron with its material, kept by a caller between WGT330 calls
+/// on that element: the caller owns it and says which element and material it belongs to.
+struct Hex8Modes {
+  bool held = false;           // A1 holds the condensation (set by WGT330 after a success)
+  std::array<double, 216> A1;  // 24 x 9, LHEX31's A1 with NIP 2 and IOP 1; read only while held
+};
+/// WGT330 taking the condensation from KEPT when it is held (LHEX31 is then neither called nor traced), and
+/// keeping it there after computing it otherwise: the same words, statuses and error lines.
+void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, double ET, double ZE, Reals XG, Reals YG,
+            Reals ZG, I4 LINDOF, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR, Hex8Modes& KEPT);
 
 /// Stiffness SK (24 x 24) of the 8-node hexahedron with NIP (2 or 3) Gauss points per direction; with
 /// IOP >= 1 the three internal modes per direction are condensed out and A1 (24 x 9) = K_ua K_aa^-1, A2
@@ -252,18 +246,10 @@ void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, doubl
 void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
             RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR);
 
-/// The A1 matrices of LHEX31 (NIP 2, IOP 1) that WGT330 needed lately, keyed by the exact words of EMAT
-/// and of the 8 node coordinates (EMAT 36, XG 8, YG 8, ZG 8; invariants in elemgeom/hex8_modes.cpp);
-/// 2,048 slots hold a ring of boundary elements of a large model. SPARSE false: LHEX31 multiplies by every
-/// entry of the strain matrix (the tests compare both ways).
-struct ModesCache : ExactKeyCache<60, std::array<double, 216>> {
-  bool sparse = true;  // LHEX31 skips the strain matrix's zero rows where that gives the same words
-  bool direct = true;  // with SPARSE, a miss sums only the entries the condensation reads (else LHEX31's work)
-};
-ModesCache& modes_cache();
-
 /// A1 (24 x 9) of LHEX31 with NIP 2 and IOP 1 for the given element, with LHEX31's status and listing:
-/// below print switch 2 from the condensation cache when it holds the exact inputs.
+/// below print switch 2 summed from the entries of the stiffness that the condensation reads (LHEX31's
+/// words), LHEX31 itself where that declines (a material or product not finite, a negative determinant at
+/// a node, K_aa not positive definite) and from print switch 2 (its trace).
 void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 IDE, I4 IW, I4 IPSW,
                        I4& IERR);
 

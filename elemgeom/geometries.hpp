@@ -110,7 +110,12 @@ struct Hex8 : GeometryBase<8, 3> {       // 8-node hexahedron (21)
   static constexpr std::array<double, 8> ze_sign{-1, -1, -1, -1, 1, 1, 1, 1};
   static constexpr std::array<Coords, 8> node_at{{{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1},
                                                   {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}}};
-  static Values shape(const Coords& c);
+  static Values shape(const Coords& c) {  // here, for the point routine's every Newton step
+    Values n;
+    for (std::size_t k = 0; k < 8; ++k)
+      n[k] = (1 + c[0] * xi_sign[k]) * (1 + c[1] * et_sign[k]) * (1 + c[2] * ze_sign[k]) / 8;
+    return n;
+  }
   static Derivs dshape(const Coords& c);
 };
 

@@ -1,11 +1,12 @@
 // elemgeom/hex8_modes.cpp: stiffness of the 8-node hexahedron (LHEX31), optionally with three
 // incompatible bending modes per direction condensed out. The modes' derivatives use the Jacobian at the
 // element centre and their contributions the centre determinant, so a constant-strain field excites none.
+// The condensation WGT330 needs (A1 alone) is summed from the few entries of the stiffness it reads, with
+// LHEX31's words; LHEX31 itself serves where that declines and where its trace is printed.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
@@ -46,7 +47,7 @@ std::array<double, 6> b_column(const std::array<double, 3>& d, std::size_t dir) 
 // The nonzero rows K (ascending) of b_column(D, DIR) and their values V. A product with one of its zero
 // rows is +0 or -0 while the other factor is finite, and adding a zero to a sum that starts at +0 leaves
 // every partial sum as it was (such a sum is never -0): the sums over the nonzero rows alone are the same
-// words as the full ones whenever the other factors are finite.
+// words as LHEX31's full ones whenever the other factors are finite.
 struct NonZeros {
   std::size_t k[3];
   double v[3];
@@ -60,13 +61,9 @@ constexpr NonZeros b_nonzeros(const std::array<double, 3>& d, std::size_t dir) {
 }
 
 bool all_finite(const double* v, std::size_t n) {
-  // x - x is 0 for a finite x and NaN otherwise; four sums side by side keep the loop short.
-  double acc[4] = {};
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4)
-    for (std::size_t j = 0; j < 4; ++j) acc[j] += v[i + j] - v[i + j];
-  for (; i < n; ++i) acc[0] += v[i] - v[i];
-  return acc[0] + acc[1] + acc[2] + acc[3] == 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
 }
 
 // Cartesian derivatives from natural ones: d/dx_c = sum_i AJINV(c, i) d/dxi_i.
@@ -107,14 +104,8 @@ struct Report {
 
 }  // namespace
 
-namespace {
-
-// LHEX31's work; WANT_SK false leaves SK untouched where the caller needs only A1 and A2 (the condensation
-// cache's misses), the K_uu block of KF zero and the displacement columns of EB as they were: every other
-// word is computed by the same operations in the same order (each entry of KF is a sum of its own, and the
-// sums over the nonzero rows are taken where the EB columns they read are finite).
-void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
-               RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR, bool want_sk) {
+void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
+            RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR) {
   const bool modes = IOP >= 1;
   if (!all_hold(576, {SK.size()}) || !all_hold(36, {EMAT.size()}) || !all_hold(8, {XG.size(), YG.size(), ZG.size()}) ||
       !all_hold(LD * LD, {KF.size()}) || !all_hold(6 * LD, {EB.size()}) ||
@@ -156,13 +147,7 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
   double d0 = 0;
   if (modes) LHJA30(j0inv, XG, YG, ZG, 0, 0, 0, d0, 1);
   const std::size_t nf = modes ? 11 : 8, ndof = 3 * nf;
-  const bool sparse_e = modes_cache().sparse && all_finite(e.data(), e.size());
   for (std::size_t s = 0; s < ndof; ++s) std::fill_n(KF.begin() + static_cast<std::ptrdiff_t>(LD * s), ndof, 0.0);
-
-  std::array<std::array<double, LD>, 6> ebt{};  // EB by rows, for the sums over the nonzero rows
-  // Without SK the displacement block K_uu is never read: the sums start at the modes' columns, and E B is
-  // formed for the modes alone.
-  const std::size_t f0 = want_sk || !modes ? 0 : 8, t0 = 3 * f0;
   const auto n = static_cast<std::size_t>(NIP);
   for (std::size_t kz = 0; kz < n; ++kz)
     for (std::size_t ky = 0; ky < n; ++ky)
@@ -185,57 +170,28 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
           cd[10] = cartesian(j0inv, {0, 0, -2 * ze});
           scale[8] = scale[9] = scale[10] = d0;
         }
-        // EB = E B (times the function's determinant), one column per degree of freedom; without SK only
-        // the modes' columns are read.
-        for (std::size_t f = f0; f < nf; ++f)
+        // EB = E B (times the function's determinant), one column per degree of freedom.
+        for (std::size_t f = 0; f < nf; ++f)
           for (std::size_t dir = 0; dir < 3; ++dir) {
             double* out = &EB[6 * (3 * f + dir)];
-            if (sparse_e) {
-              const NonZeros b = b_nonzeros(cd[f], dir);
-              for (std::size_t r = 0; r < 6; ++r) {
-                double v = 0;
-                v += e[r + 6 * b.k[0]] * b.v[0];
-                v += e[r + 6 * b.k[1]] * b.v[1];
-                v += e[r + 6 * b.k[2]] * b.v[2];
-                out[r] = v * scale[f];
-              }
-            } else {
-              const std::array<double, 6> b = b_column(cd[f], dir);
-              for (std::size_t r = 0; r < 6; ++r) {
-                double v = 0;
-                for (std::size_t k = 0; k < 6; ++k) v += e[r + 6 * k] * b[k];
-                out[r] = v * scale[f];
-              }
+            const std::array<double, 6> b = b_column(cd[f], dir);
+            for (std::size_t r = 0; r < 6; ++r) {
+              double v = 0;
+              for (std::size_t k = 0; k < 6; ++k) v += e[r + 6 * k] * b[k];
+              out[r] = v * scale[f];
             }
           }
-        const bool sparse_eb = sparse_e && all_finite(EB.data() + 6 * t0, 6 * (ndof - t0));
         // KF += B^T EB w for the blocks on and above the block diagonal, summed into the mirror entry
         // KF(s, r), s >= r, so that the innermost loop runs along a column.
-        if (sparse_eb)
-          for (std::size_t k = 0; k < 6; ++k)
-            for (std::size_t t = t0; t < ndof; ++t) ebt[k][t] = EB[k + 6 * t];
         for (std::size_t fr = 0; fr < nf; ++fr)
           for (std::size_t dr = 0; dr < 3; ++dr) {
             const std::size_t r = 3 * fr + dr;
             double* column = &KF[LD * r];
-            const std::size_t first = std::max(3 * fr, t0);
-            if (sparse_eb) {
-              const NonZeros b = b_nonzeros(cd[fr], dr);
-              const double *e0 = ebt[b.k[0]].data(), *e1 = ebt[b.k[1]].data(), *e2 = ebt[b.k[2]].data();
-              for (std::size_t s = first; s < ndof; ++s) {
-                double v = 0;
-                v += b.v[0] * e0[s];
-                v += b.v[1] * e1[s];
-                v += b.v[2] * e2[s];
-                column[s] += v * w;
-              }
-            } else {
-              const std::array<double, 6> b = b_column(cd[fr], dr);
-              for (std::size_t s = first; s < ndof; ++s) {
-                double v = 0;
-                for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
-                column[s] += v * w;
-              }
+            const std::array<double, 6> b = b_column(cd[fr], dr);
+            for (std::size_t s = 3 * fr; s < ndof; ++s) {
+              double v = 0;
+              for (std::size_t k = 0; k < 6; ++k) v += b[k] * EB[k + 6 * s];
+              column[s] += v * w;
             }
           }
       }
@@ -268,7 +224,7 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
         for (std::size_t m = 0; m < 9; ++m) v += KF[r + LD * (24 + m)] * A2[m + 9 * k];
         A1[r + 24 * k] = v;
       }
-    for (std::size_t s = 0; s < 24 && want_sk; ++s)
+    for (std::size_t s = 0; s < 24; ++s)
       for (std::size_t r = 0; r <= s; ++r) {
         double v = KF[r + LD * s];
         for (std::size_t k = 0; k < 9; ++k) v -= A1[r + 24 * k] * KF[24 + k + LD * s];
@@ -294,6 +250,8 @@ void stiffness(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Real
   }
 }
 
+namespace {
+
 // OUT[m] += (b_nonzeros(D, DIR) . rows of EM) W for the ten lanes m: the sums condensed_a1 adds to a row of
 // K_ua, with the direction's nonzero rows fixed.
 template <std::size_t Dir>
@@ -310,12 +268,13 @@ inline void add_row(const std::array<double, 3>& d, const double (&em)[6][10], d
   }
 }
 
-// A1 of LHEX31 (NIP 2, IOP 1, no SK) from the entries of KF that the condensation reads: K_ua (the mode
-// rows of the displacement columns, mirrored into A1's product) and the lower triangle of K_aa (the
-// Cholesky solve reads no other). Each is the sum, point by point, of the terms LHEX31 adds to it (its
-// nonzero-row form); the entries it computes beside them are never read on this path. False (A1 then
-// undefined) wherever LHEX31 would take another way or fail: a material or E B not finite, a negative
-// determinant at a node, K_aa not positive definite; the caller then runs LHEX31's own work.
+// A1 of LHEX31 (NIP 2, IOP 1) from the entries of KF that the condensation reads: K_ua (the mode rows of
+// the displacement columns, mirrored into A1's product) and the lower triangle of K_aa (the Cholesky solve
+// reads no other). Each is the sum, point by point, of the terms LHEX31 adds to it, over the strain
+// matrix's nonzero rows (the same words while every factor is finite); the entries LHEX31 computes beside
+// them are never read for A1. False (A1 then undefined) wherever the words could differ or LHEX31 fails: a
+// material or E B not finite, a negative determinant at a node, K_aa not positive definite; the caller
+// then runs LHEX31.
 bool condensed_a1(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG) {
   const std::array<double, 36> e = reorder(EMAT);
   if (!all_finite(e.data(), e.size())) return false;
@@ -404,59 +363,23 @@ bool condensed_a1(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Rea
 
 }  // namespace
 
-void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 NIP, I4 IOP,
-            RealsOut KF, RealsOut EB, I4 IDE, I4 IW, I4 IPSW, I4& IERR) {
-  stiffness(SK, A1, A2, EMAT, XG, YG, ZG, NIP, IOP, KF, EB, IDE, IW, IPSW, IERR, true);
-}
-
-/* THE CONDENSATION CACHE
-** (1) A held slot has A1 of one LHEX31 call with NIP 2 and IOP 1 that returned IERR 0, keyed by the exact
-**     bits of the 36 EMAT words and the 8 XG, YG, ZG words it was given (-0 and +0 differ, NaNs by bits).
-** (2) Only successes are held: a failing element is computed again each time, so its error lines print.
-** (3) It is consulted only below print switch 2, where LHEX31 prints nothing on success: a hit gives the
-**     words and the listing a call would have given.
-** A slot is chosen by a hash of the key; a miss computes and takes the slot over.
-*/
-ModesCache& modes_cache() {
-  static ModesCache cache;
-  return cache;
-}
-
 void hex8_condensation(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Reals ZG, I4 IDE, I4 IW, I4 IPSW,
                        I4& IERR) {
-  // LHEX31's work arrays, set up only where it runs (a hit needs none). Left unset for a miss: without SK
-  // the work writes every word of them it reads (KF zeroed first, EB and A2 filled before they are read).
+  if (IPSW < 2 && EMAT.size() >= 36 && XG.size() >= 8 && YG.size() >= 8 && ZG.size() >= 8 &&
+      condensed_a1(A1, EMAT, XG, YG, ZG)) {
+    IERR = 0;
+    return;
+  }
+  // LHEX31's work arrays, for the element where the short sums decline (it then fails, or takes a
+  // material or product that is not finite) and for its trace.
   struct Work {
     std::array<double, 576> sk;
     std::array<double, 81> a2;
     std::array<double, LD * LD> kf;
     std::array<double, 6 * LD> eb;
   };
-  ModesCache& c = modes_cache();
-  if (!c.enabled || IPSW >= 2 || EMAT.size() < 36 || XG.size() < 8 || YG.size() < 8 || ZG.size() < 8) {
-    Work w{};
-    LHEX31(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR);
-    return;
-  }
-  ModesCache::Key key{};
-  std::memcpy(key.data(), EMAT.data(), 36 * sizeof(double));
-  std::memcpy(key.data() + 36, XG.data(), 8 * sizeof(double));
-  std::memcpy(key.data() + 44, YG.data(), 8 * sizeof(double));
-  std::memcpy(key.data() + 52, ZG.data(), 8 * sizeof(double));
-  if (const auto* held = c.find(key)) {
-    std::copy(held->begin(), held->end(), A1.begin());
-    IERR = 0;
-    return;
-  }
-  if (!c.direct || !c.sparse || !condensed_a1(A1, EMAT, XG, YG, ZG)) {
-    Work w;
-    stiffness(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR, false);
-    if (IERR != 0) return;
-  }
-  IERR = 0;
-  std::array<double, 216> a1;
-  std::copy(A1.begin(), A1.end(), a1.begin());
-  c.store(key, a1);
+  Work w{};
+  LHEX31(w.sk, A1, w.a2, EMAT, XG, YG, ZG, 2, 1, w.kf, w.eb, IDE, IW, IPSW, IERR);
 }
 
 }  // namespace elemgeom

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
+#include "elemgeom/hex8_jacobian.hpp"
 #include "elemgeom/listing.hpp"
 #include "elemgeom/mat3.hpp"
 #include "elemgeom/spans.hpp"
@@ -266,9 +267,9 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
   AJINV[2] = adj[2];
   const double det = at(j, 1, 1) * AJINV[0] + at(j, 1, 2) * AJINV[1] + at(j, 1, 3) * AJINV[2];
   DETJ = det;
-  // Signed: an inverted prism fails too, and so does NaN; the bound grows with the cube of the size.
+  // Signed: an inverted prism fails too, and so does NaN; the bound follows the cube of the size.
   const double size = element_size(XG, YG, ZG, 6);
-  if (!(det >= det_zero) || !(det >= det_zero * size * size * size)) {
+  if (!(det >= det_zero * size * size * size)) {
     IERR = -1;
     if (IPSW >= 0) {
       o.blank();
@@ -301,22 +302,15 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
 
 void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE, double& DETJ, I4 IOPT) {
   if (!all_hold(8, {XG.size(), YG.size(), ZG.size()}) || !all_hold(9, {AJINV.size()})) return;
-  if (IOPT > 0) std::fill(AJINV.begin(), AJINV.begin() + 9, 0.0);
-  const double xi = XI, et = ET, ze = ZE;
-  M3 aj{};
-  const Reals xyz[3] = {XG, YG, ZG};
+  M3 aj;
+  const double* xyz[3] = {XG.data(), YG.data(), ZG.data()};
   for (int c = 0; c < 3; ++c) {
-    auto x = [&](int k) { return xyz[c][static_cast<std::size_t>(k - 1)]; };
-    at(aj, 1, c + 1) = (((x(1) - x(2)) * (1 + et) - (x(3) - x(4)) * (1 - et)) * (1 - ze) +
-                        ((x(5) - x(6)) * (1 + et) - (x(7) - x(8)) * (1 - et)) * (1 + ze)) / 8;
-    at(aj, 2, c + 1) = (((x(2) - x(3)) * (1 - xi) + (x(1) - x(4)) * (1 + xi)) * (1 - ze) +
-                        ((x(6) - x(7)) * (1 - xi) + (x(5) - x(8)) * (1 + xi)) * (1 + ze)) / 8;
-    at(aj, 3, c + 1) = -(((x(1) - x(5)) * (1 + xi) + (x(2) - x(6)) * (1 - xi)) * (1 + et) +
-                         ((x(3) - x(7)) * (1 - xi) + (x(4) - x(8)) * (1 + xi)) * (1 - et)) / 8;
+    double e[12];
+    hex8_edges(xyz[c], e);
+    hex8_jacobian_column(e, XI, ET, ZE, aj, c);
   }
-  const double det = det3(aj);
-  DETJ = det;
-  if (det > 0 && IOPT > 0) store_inverse(AJINV, aj, det);
+  DETJ = det3(aj);
+  if (IOPT > 0) hex8_inverse(aj, DETJ, AJINV);
 }
 
 }  // namespace elemgeom

@@ -16,10 +16,6 @@ namespace elemgeom::detail {
 
 using namespace listing;
 
-/// The failure reports' builder: true (the default) builds each report in one buffer written at once;
-/// false writes it line by line.
-bool& buffered_location_reports();
-
 enum class Family { Beam, Shell, Solid };
 
 // The call's data and its report lines.
@@ -100,14 +96,6 @@ struct Locate {
   // The failure and not-converging reports (print switch 0 and above).
   void report(I4 status, const char* cause, int steps_before, double r, const std::array<double, 3>& x) const {
     if (IPSW < 0) return;
-    if (buffered_location_reports())
-      report_buffered(status, cause, steps_before, r, x);
-    else
-      report_lines(status, cause, steps_before, r, x);
-  }
-
-  // The report line by line.
-  void report_lines(I4 status, const char* cause, int steps_before, double r, const std::array<double, 3>& x) const {
     const Out out = o();
     out.blank(3);
     out.line(" *** ERROR RETURN FROM " + std::string(name) + " ***");
@@ -127,48 +115,6 @@ struct Locate {
     }
     out.line(first_level());
     exit_trace(steps_before, r, x);
-  }
-
-  // The same text built in one buffer and written at once: no line of its own, no string per field.
-  static void add_three(std::string& t, const char* a, double x, const char* b, double y, const char* c, double z) {
-    t.append(a);
-    ed::append_pe(t, x, 12, 4);
-    t.append("   ").append(b);
-    ed::append_pe(t, y, 12, 4);
-    t.append("   ").append(c);
-    ed::append_pe(t, z, 12, 4);
-    t += '\n';
-  }
-  void report_buffered(I4 status, const char* cause, int steps_before, double r, const std::array<double, 3>& x) const {
-    std::string t;
-    t.reserve(1024);
-    t.append("\n\n\n *** ERROR RETURN FROM ").append(name).append(" ***\n\n     ERROR FLAG =").append(iw(status, 4));
-    t.append("\n    NOT POSSIBLE TO FIND XI, ET AND ZE. ").append(cause).append(" XI,ET,ZE:\n    ");
-    t.append(ew(x[0], 14, 5)).append(ew(x[1], 14, 5)).append(ew(x[2], 14, 5));
-    t.append("\n    FOR POINT WITH COORDINATES X,Y AND Z:\n    ");
-    const V3 g = family == Family::Solid ? q : glb;
-    t.append(ew(g.x, 14, 5)).append(ew(g.y, 14, 5)).append(ew(g.z, 14, 5));
-    t.append("\n\n    IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE.\n\n");
-    if (family != Family::Solid) {
-      add_three(t, "     1ST LEVEL COORDINATES: X=", q.x, "Y=", q.y, "Z=", q.z);
-      t += '\n';
-      add_three(t, "     THE GLOBAL COORD. IN THE POINT:  X=", q.x, "Y=", q.y, "Z=", q.z);
-      t += '\n';
-    }
-    t.append(" LEAVING ").append(name).append(" FOR (").append(kind()).append(") ELEMENT NO:").append(iw(IEL, 8));
-    t.append(" OF TYPE:").append(iw(IELTYP, 4)).append("\n");
-    if (family != Family::Solid) {
-      t.append("    NUMBER OF ITERATIONS:").append(iw(steps_before, 5)).append("  EPSQ:");
-      ed::append_pe(t, r, 12, 4);
-      t.append("\n    XI, ET AND ZE:   ");
-      ed::append_pe(t, x[0], 12, 4);
-      t.append("   ");
-      ed::append_pe(t, x[1], 12, 4);
-      t.append("   ");
-      ed::append_pe(t, x[2], 12, 4);
-      t += '\n';
-    }
-    o().text(t);
   }
 };
 

@@ -12,12 +12,10 @@
 #include <cmath>
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
 #include "elemgeom/geometries.hpp"
-#include "elemgeom/hex8_jacobian.hpp"
 #include "elemgeom/listing.hpp"
 #include "elemgeom/location_report.hpp"
 #include "elemgeom/mat3.hpp"
@@ -84,7 +82,6 @@ void iterate(const Locate& L, Coords x, EvalFn eval, double& XI, double& ET, dou
       return;
     }
     store(x, XI, ET, ZE);
-    ++location_steps();
     const Eval e = eval(x);
     if (e.status != 0) {
       IERR = e.status;
@@ -112,7 +109,6 @@ template <class SolveFn>
 void direct(const Locate& L, const Coords& start, SolveFn solve, double& XI, double& ET, double& ZE, I4& IERR) {
   store(start, XI, ET, ZE);
   Coords x = start;
-  ++location_steps();
   const I4 status = solve(x);
   if (status != 0) {
     IERR = status;
@@ -190,75 +186,11 @@ Eval eval_jaci(const Locate& L, const Coords& x, Point point, Derivs derivs) {
   return e;
 }
 
-// The 8-node hexahedron's point at X from the nodes relative to node 1 (RX, RY, RZ) and its Jacobian from
-// the edges of the nodes as given, with the inverse when the determinant is positive (zero otherwise): the
-// words of XYZ08 and LHJA30 (IOPT 1), by the same operations in the same order, without their calls and
-// checks.
-void hex8_step(const Relative& R, const Hex8Edges& E, const Coords& x, V3& p, M3& ajinv, double& detj) {
-  const double xi = x[0], et = x[1], ze = x[2];
-  double px = 0, py = 0, pz = 0;
-  for (std::size_t k = 0; k < 8; ++k) {
-    const double n = (1 + xi * Hex8::xi_sign[k]) * (1 + et * Hex8::et_sign[k]) * (1 + ze * Hex8::ze_sign[k]) / 8;
-    px += n * R.x[k];
-    py += n * R.y[k];
-    pz += n * R.z[k];
-  }
-  p = {px, py, pz};
-  E.inverse(xi, et, ze, ajinv, detj);
-}
-
-/* THE NEWTON START CACHE
-** (1) A held slot has what the 8-node hexahedron's evaluation at the centre (0, 0, 0) gave for the 24 node
-**     coordinate words of its key (exact bits: -0 and +0 differ, NaNs by bits): the point relative to node
-**     1, the inverse Jacobian and the status, with the element's size the later steps' determinant test
-**     takes. That evaluation reads nothing else.
-** (2) It is consulted only below print switch 2, where XYZ08 and LHJA30 print nothing: a hit gives the
-**     words a call would have given, and the step is counted as taken.
-** A slot is chosen by a hash of the key; a miss computes and takes the slot over.
-*/
-template <class EvalFn>
-Eval start_eval(Reals XG, Reals YG, Reals ZG, const Coords& x, double& size, EvalFn eval) {
-  NewtonStartCache& c = newton_start_cache();
-  NewtonStartCache::Key key{};
-  std::memcpy(key.data(), XG.data(), 8 * sizeof(double));
-  std::memcpy(key.data() + 8, YG.data(), 8 * sizeof(double));
-  std::memcpy(key.data() + 16, ZG.data(), 8 * sizeof(double));
-  Eval e;
-  if (const NewtonStart* held = c.find(key)) {
-    e.p = {held->p[0], held->p[1], held->p[2]};
-    std::copy(held->ajinv.begin(), held->ajinv.end(), e.ajinv.begin());
-    e.status = held->status;
-    size = held->size;
-    return e;
-  }
-  e = eval(x);
-  if (size < 0) size = element_size(XG, YG, ZG, 8);
-  NewtonStart start{{e.p.x, e.p.y, e.p.z}, {}, e.status, size};
-  std::copy(e.ajinv.begin(), e.ajinv.end(), start.ajinv.begin());
-  c.store(key, start);
-  return e;
-}
-
 bool short_coordinates(std::size_t n, Reals XG, Reals YG, Reals ZG) {
   return !all_hold(n, {XG.size(), YG.size(), ZG.size()});
 }
 
 }  // namespace
-
-NewtonStartCache& newton_start_cache() {
-  static NewtonStartCache cache;
-  return cache;
-}
-
-bool& detail::buffered_location_reports() {
-  static bool buffered = true;
-  return buffered;
-}
-
-std::uint64_t& location_steps() {
-  static std::uint64_t steps = 0;
-  return steps;
-}
 
 void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals TELM, Reals THY, Reals THZ,
             double XGP, double YGP, double ZGP, double XGLB, double YGLB, double ZGLB, double EPS, I4 IELTYP,
@@ -434,18 +366,11 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       return;
     default: {  // the 8-node hexahedron
       double size = -1;  // the element's size, computed when first needed
-      NewtonStartCache& c = newton_start_cache();
-      const bool fused = c.fused && IPSW < 3;  // XYZ08 traces from print switch 3
-      const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
-      auto eval = [&](const Coords& x) {
+      iterate(L, {0, 0, 0}, [&](const Coords& x) {
         Eval e;
         double detj = 0;
-        if (fused) {
-          hex8_step(R, edges, x, e.p, e.ajinv, detj);
-        } else {
-          XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);
-          LHJA30(e.ajinv, XG, YG, ZG, x[0], x[1], x[2], detj, 1);
-        }
+        XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);
+        LHJA30(e.ajinv, XG, YG, ZG, x[0], x[1], x[2], detj, 1);
         // A negative determinant is an inverted element; a zero one would leave the inverse zero and stop
         // the iteration where it stands, so it fails too.
         if (detj < 0) {
@@ -455,14 +380,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
           if (volume_is_zero(detj, det_zero, size)) e.status = -2;
         }
         return e;
-      };
-      if (!c.enabled || IPSW >= 2) {
-        iterate(L, {0, 0, 0}, eval, XI, ET, ZE, IERR);
-        return;
-      }
-      bool first = true;
-      iterate(L, {0, 0, 0}, [&](const Coords& x) { return first ? (first = false, start_eval(XG, YG, ZG, x, size, eval)) : eval(x); },
-              XI, ET, ZE, IERR);
+      }, XI, ET, ZE, IERR);
       return;
     }
   }

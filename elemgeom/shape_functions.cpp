@@ -295,12 +295,6 @@ Prism15::Derivs Prism15::dshape(const Coords& c) {
   return d;
 }
 
-Hex8::Values Hex8::shape(const Coords& c) {
-  Values n;
-  for (int k = 0; k < 8; ++k)
-    n[k] = (1 + c[0] * xi_sign[k]) * (1 + c[1] * et_sign[k]) * (1 + c[2] * ze_sign[k]) / 8;
-  return n;
-}
 Hex8::Derivs Hex8::dshape(const Coords& c) {
   Derivs d;
   for (int k = 0; k < 8; ++k) {

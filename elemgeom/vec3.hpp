@@ -35,11 +35,12 @@ inline double element_size(std::span<const double> x, std::span<const double> y,
   return s;
 }
 
-/// A determinant of dimension length cubed counts as zero when its magnitude is not above BOUND, nor above
-/// BOUND times the cube of the element's SIZE: rounding leaves a flat element of size h a determinant of
-/// the order of the machine epsilon times h cubed. NaN counts as zero.
+/// A determinant of dimension length cubed counts as zero when its magnitude is not above BOUND times the
+/// cube of the element's SIZE: rounding leaves a flat element of size h a determinant of the order of the
+/// machine epsilon times h cubed, and a sound element of size h has one of the order of h cubed, in metres
+/// or millimetres, large or small. An element of unit size has the plain bound. NaN counts as zero.
 inline bool volume_is_zero(double det, double bound, double size) {
-  return !(std::fabs(det) > bound && std::fabs(det) > bound * size * size * size);
+  return !(std::fabs(det) > bound * size * size * size);
 }
 
 /// The 3-vector stored from word K (0-based) of A.

@@ -324,8 +324,12 @@ void WGT230(RealsOut RN, RealsOut RNMAT, I4& NWDOF, double XI, double ET, double
   if (IPSW >= 2) f.exit(RN, RNMAT, MEK, 6);
 }
 
-void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, double ET, double ZE, Reals XG, Reals YG,
-            Reals ZG, I4 LINDOF, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR) {
+namespace {
+
+// WGT330 with the caller's kept condensation, or none.
+void solid_weights(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, double ET, double ZE, Reals XG,
+                   Reals YG, Reals ZG, I4 LINDOF, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR,
+                   Hex8Modes* kept) {
   const ElementType* type = element_type(IELTYP);
   const Geometry g = type ? type->geometry : Geometry::Beam2;
   const bool solid = type && (type->region == Region::Tetra || g == Geometry::Hex8 || g == Geometry::Hex20 ||
@@ -371,7 +375,12 @@ void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, doubl
     RN[9] = 1 - ET * ET;
     RN[10] = 1 - ZE * ZE;
     std::array<double, 216> a1{};
-    hex8_condensation(a1, EMAT, XG, YG, ZG, IEL, IW, IPSW, IERR);
+    if (kept != nullptr && kept->held) {
+      a1 = kept->A1;
+    } else {
+      hex8_condensation(a1, EMAT, XG, YG, ZG, IEL, IW, IPSW, IERR);
+      if (kept != nullptr && IERR == 0) kept->A1 = a1, kept->held = true;
+    }
     if (IERR != 0) {
       if (IPSW >= 0) {
         f.error_head(IERR);
@@ -398,6 +407,18 @@ void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, doubl
     }
     f.exit(RN, RNMAT, MEK, 3);
   }
+}
+
+}  // namespace
+
+void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, double ET, double ZE, Reals XG, Reals YG,
+            Reals ZG, I4 LINDOF, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR) {
+  solid_weights(RN, RNMAT, NWDOF, EMAT, XI, ET, ZE, XG, YG, ZG, LINDOF, ISEREF, IELTYP, IEL, MEK, IW, IPSW, IERR, nullptr);
+}
+
+void WGT330(RealsOut RN, RealsOut RNMAT, I4& NWDOF, Reals EMAT, double XI, double ET, double ZE, Reals XG, Reals YG,
+            Reals ZG, I4 LINDOF, I4 ISEREF, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR, Hex8Modes& KEPT) {
+  solid_weights(RN, RNMAT, NWDOF, EMAT, XI, ET, ZE, XG, YG, ZG, LINDOF, ISEREF, IELTYP, IEL, MEK, IW, IPSW, IERR, &KEPT);
 }
 
 }  // namespace elemgeom

@@ -296,21 +296,28 @@ void CLOS73(I4 IFLAG, I4& IERR) {
       --d.NGROUP;
       f.last_input = f.last_output = 0;
     }
+    // Each MD-file is closed whatever failed before: a failure left in the data handling system's error
+    // word would make MACL02 do nothing and keep the file and its slot taken. Any failure becomes this
+    // call's status, and the error word is left clear for the next open.
+    dhs::DHSCOM& dh = dhs::dhscom();
+    bool failed = false;
+    const auto close_file = [&](int k) {
+      failed |= dh.IERR < 0;
+      if (dh.IERR < 0) dh.IERR = 0;
+      dhs::MACL02(slot(k).unit);
+      failed |= dh.IERR < 0;
+      if (dh.IERR < 0) dh.IERR = 0;
+      free_slot(k);
+    };
     if (out_tremal && in_tremal && slot(f.output).unit == slot(f.input).unit) {
-      dhs::MACL02(slot(f.output).unit);
-      free_slot(f.output);
-      if (f.input != f.output) free_slot(f.input);
+      const bool two = f.input != f.output;
+      close_file(f.output);
+      if (two) free_slot(f.input);
     } else {
-      if (out_tremal) {
-        dhs::MACL02(slot(f.output).unit);
-        free_slot(f.output);
-      }
-      if (in_tremal) {
-        dhs::MACL02(slot(f.input).unit);
-        free_slot(f.input);
-      }
+      if (out_tremal) close_file(f.output);
+      if (in_tremal) close_file(f.input);
     }
-    if (IERR < 0) {
+    if (IERR < 0 || failed) {
       IERR = -kCloseFailed;
       print(" *** ERROR CLOS73, FLAG=" + ed::fmt_i(IERR, 6) + " Error closing result file.");
       return;

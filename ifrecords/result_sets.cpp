@@ -83,21 +83,25 @@ std::string header_name(I8 F, const std::vector<std::int64_t>& u, bool wide) {
 
 }  // namespace
 
-bool detail::read_key(I8 F, I8 pos, KeyEntry& e) {
-  std::vector<std::int32_t> head(6, 0);
-  I8 p = pos;
-  dhs::MARS02(F, p, 6, head);
-  if (dhs_failed()) return false;
-  e.key = unpack(F, head);
-  const I8 n = head[3];
+namespace {
+
+// The words of key-table entry K from its count word on (H[0] = n, H[k] = dk; n alone when outside 1..100).
+bool entry_words(const dhs::KeyTableEntry& k, KeyEntry& e) {
+  e.key = k.key;
+  const I8 n = k.n();
   if (n < 1 || n > 100) {
     e.h.assign(1, static_cast<std::int32_t>(n));
     return true;
   }
   e.h.assign(static_cast<std::size_t>(n), 0);
-  p = pos + 3;
-  dhs::MARS02(F, p, n, e.h);
-  return !dhs_failed();
+  return k.read(e.h);
+}
+
+}  // namespace
+
+bool detail::read_key(I8 F, I8 pos, KeyEntry& e) {
+  dhs::KeyTableEntry k;
+  return dhs::read_key_entry(F, pos, k) && entry_words(k, e);
 }
 
 namespace {
@@ -212,10 +216,13 @@ struct SetClose {
 
   // The key table: replace the entry of this reference, or add one where "IEND" stands.
   bool enter_in_key_table() {
-    I8 pos = 1, limit = 512, extension = 512, itype = 1;
-    for (int other = 0;;) {
+    I8 limit = 512, extension = 512, itype = 1;
+    int other = 0;
+    bool done = false, unreadable = false;
+    const dhs::KeyTableWalk w = dhs::walk_key_table(F, [&](const dhs::KeyTableEntry& k) -> I8 {
       KeyEntry e;
-      if (!read_key(F, pos, e)) return error_line(-kAddressableRead);
+      if (!entry_words(k, e)) return unreadable = true, 0;
+      const I8 pos = k.pos;
       if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
         itype = e.n() > 3 ? e.data(3) : 1;
       } else if (e.key == "ALLOCATE") {
@@ -223,22 +230,23 @@ struct SetClose {
         const I8 v = itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
         if (v > 0) extension = v;
       } else if (e.key == "RESULTS ") {
-        if (e.data(1) == IREF) return replace_entry(pos, e, itype);
+        if (e.data(1) == IREF) return done = replace_entry(pos, e, itype), 0;
       } else if (e.key == "IEXT    ") {
         const I8 next = e.position(itype);
-        const I8 sz = itype == 2 ? e.data(4) : e.data(3);
-        if (next <= pos) return error_line(-kKeyTableUpdate);
-        pos = next;
-        limit = next + sz - 1;
-        continue;
+        if (next <= pos) return done = error_line(-kKeyTableUpdate), 0;
+        limit = next + (itype == 2 ? e.data(4) : e.data(3)) - 1;
+        return next;
       } else if (e.key == "IEND    ") {
-        return append_entry(pos, limit, extension, itype);
-      } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
-        print("     Impossible to update file key table.");
-        return error_line(-kKeyTableUpdate);
+        return done = append_entry(pos, limit, extension, itype), 0;
+      } else if (++other >= 1000 || e.n() > 100) {
+        return k.pos;  // no way on
       }
-      pos += 3 + e.n();
-    }
+      return k.after();
+    });
+    if (unreadable || w.end == dhs::KeyTableWalk::UNREADABLE) return error_line(-kAddressableRead);
+    if (w.end == dhs::KeyTableWalk::STOPPED) return done;
+    print("     Impossible to update file key table.");
+    return error_line(-kKeyTableUpdate);
   }
 
   // A set of the same reference: its entry points to the new directory (7342), the old directory's header
@@ -394,14 +402,12 @@ struct SetSelect {
   // False with 7345 when the table ends without it, or with an error.
   bool find_set() {
     wide = dhs::MDIP02(F) == 2;
-    I8 pos = 1, itype = 1;
-    for (int other = 0;;) {
+    I8 itype = 1;
+    int other = 0;
+    bool found = false, unreadable = false;
+    const dhs::KeyTableWalk w = dhs::walk_key_table(F, [&](const dhs::KeyTableEntry& k) -> I8 {
       KeyEntry e;
-      if (!read_key(F, pos, e)) {
-        print("     Error reading addressable result file.");
-        print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(pos, 12));
-        return error_line(-kAddressableRead);
-      }
+      if (!entry_words(k, e)) return unreadable = true, 0;
       if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
       if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
         itype = e.n() > 3 ? e.data(3) : 1;
@@ -410,25 +416,32 @@ struct SetSelect {
         if (IREF == 0 || e.data(1) == IREF) {
           IREF = e.data(1);
           directory = e.position(itype);
-          return true;
+          found = true;
+          return 0;
         }
       } else if (e.key == "IEXT    ") {
         const I8 next = e.position(itype);
-        if (next <= pos) return error_line(-kResultNotFound);
-        pos = next;
-        continue;
+        if (next <= k.pos) return error_line(-kResultNotFound), 0;
+        return next;
       } else if (e.key == "IEND    ") {
         IERR = kSetNotFound;
         dhs::dhscom().IERR = 0;
         if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
-        return false;
-      } else if (++other >= 1000 || e.n() < 1 || e.n() > 100) {
-        dhs::dhscom().IERR = 0;
-        if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
-        return error_line(-kResultNotFound);
+        return 0;
+      } else if (++other >= 1000 || e.n() > 100) {
+        return k.pos;  // no way on
       }
-      pos += 3 + e.n();
+      return k.after();
+    });
+    if (unreadable || w.end == dhs::KeyTableWalk::UNREADABLE) {
+      print("     Error reading addressable result file.");
+      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(w.pos, 12));
+      return error_line(-kAddressableRead);
     }
+    if (w.end == dhs::KeyTableWalk::STOPPED) return found;
+    dhs::dhscom().IERR = 0;
+    if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
+    return error_line(-kResultNotFound);
   }
 
   // The directory's header ("PTAB", compatible form) and its table of group header positions.

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "runenv/message.hpp"
-#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/element_data.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -32,30 +32,13 @@ struct Entry {
   I4 element, superelement;
 };
 
-/// A grid cell's element: its internal number and superelement.
-struct Item {
-  I4 element, superelement;
-};
+using Item = detail::BinGrid::Item;
 
 /// An entered element and the bins its grown box meets, FIRST to LAST per axis.
 struct Span {
   std::array<I4, 3> first, last;
   Item item;
 };
-
-struct Grid {
-  bool built = false;
-  I4 n = 0;
-  std::int64_t nb = 0;
-  std::array<std::vector<double>, 3> sections;  // X_BIN_SECT, Y_BIN_SECT, Z_BIN_SECT
-  // The cells' elements ordered by bin, in entry order within a bin. A grid counted in an array finds a
-  // bin's elements from START (one offset per bin and one past the last); else BINS holds each item's bin.
-  std::vector<Item> items;
-  std::vector<std::size_t> start;
-  std::vector<std::uint64_t> bins;
-};
-Grid grid;
-BinCell cell;
 
 /// The most grid entries this machine's memory holds: each costs its entry and its bin's count.
 std::int64_t entry_limit() {
@@ -66,10 +49,6 @@ std::int64_t entry_limit() {
   }();
   return limit;
 }
-
-/// Grids of up to 2^(3 x 7) bins count their entries in an array (while count_array is on).
-constexpr I4 kDenseSubdivisions = 7;
-bool count_array = true;
 
 std::uint64_t bin_of(std::int64_t i, std::int64_t j, std::int64_t k, std::int64_t nb) {
   return static_cast<std::uint64_t>(((k - 1) * nb + (j - 1)) * nb + (i - 1));
@@ -85,7 +64,8 @@ void for_each_bin(const Span& span, std::int64_t nb, F&& f) {
 
 /// The grid's items from the entered SPANS, TOTAL in all. COUNTS (one per bin, when not empty) gives each
 /// bin's room and the items go straight to their places; else (bin, item) entries are merge-sorted by bin.
-void order_by_bin(const std::vector<Span>& spans, const std::vector<I4>& counts, std::size_t total) {
+void order_by_bin(detail::BinGrid& grid, const std::vector<Span>& spans, const std::vector<I4>& counts,
+                  std::size_t total) {
   grid.items.resize(total);
   if (!counts.empty()) {
     grid.start.assign(counts.size() + 1, 0);
@@ -135,9 +115,7 @@ void overflow_message(I4 m, I4 n, float TOL, std::int64_t nb) {
 
 }  // namespace
 
-BinCell& bin_cell() { return cell; }
-
-void use_bin_count_array(bool on) { count_array = on; }
+const BinCell& bin_cell() { return detail::search_state().cell; }
 
 I4 halving_search(double C, std::span<const double> S, I4 N) {
   if (N < 1 || S.empty()) return 1;
@@ -153,15 +131,16 @@ I4 halving_search(double C, std::span<const double> S, I4 N) {
   return static_cast<I4>(section);
 }
 
-void KDINI_BINSRCH(float TOL, I4& IERR) {
-  const setup::KDPARM& p = setup::kdparm();
-  const I4 n = p.NBIN_SUBDIV, m = p.MAX_BIN_CELLS;
+void KDINI_BINSRCH(const Settings& S, I4& IERR) {
+  const float TOL = S.TOL;
+  const I4 n = S.NBIN_SUBDIV, m = S.MAX_BIN_CELLS;
+  detail::BinGrid& grid = detail::search_state().grid;
   setup::StepFrame step("KDINI_BINSRCH", "Initiating Binary Search");
   I4 largest = 0;
   bool walked = false;
   // Entries per bin: an array where the grid has few bins (then each element goes straight to its places
   // in the ordered grid), else a hash of the bins met. The walk keeps each element's bin ranges.
-  const bool dense = count_array && n >= 1 && n <= kDenseSubdivisions;
+  const bool dense = n >= 1 && n <= detail::BinGrid::kDenseSubdivisions;
   const std::int64_t bins = dense ? std::int64_t{1} << (3 * n) : 0;
   std::vector<I4> dense_counts;
   std::unordered_map<std::uint64_t, I4> counts;
@@ -178,7 +157,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
       step.status = -1;
       return;
     }
-    grid = Grid{};
+    grid = detail::BinGrid{};
     grid.n = n;
     grid.nb = std::int64_t{1} << n;
     const std::array<double, 6>& box = kdbbox();
@@ -205,7 +184,8 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
                                                        "  Internal Element no.: $$$$$$"};
       const detail::PrepareTexts texts{"KDINI_BINSRCH", kNotFound, true, "RWENOD", false};
       detail::Searched searched;
-      if ((step.status = detail::prepare_element(D.IHREF, D.IELX, D.IEL, texts, place, memo, step.callee, D, searched)) != 0) return;
+      if ((step.status = detail::prepare_element(S, D.IHREF, D.IELX, D.IEL, texts, place, memo, step.callee, D, searched)) != 0)
+        return;
       // The element's box, widened by half the thickness or radius and grown by a twentieth and the tolerance.
       float box_lo[3], box_hi[3], lo[3], hi[3];
       detail::element_box(D, searched, 0.5f, box_lo, box_hi);
@@ -245,7 +225,7 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
   };
   try {
     run();
-    if (walked && step.status == 0) order_by_bin(spans, dense_counts, static_cast<std::size_t>(entered));
+    if (walked && step.status == 0) order_by_bin(grid, spans, dense_counts, static_cast<std::size_t>(entered));
   } catch (const std::bad_alloc&) {
     I4 s = 1;
     const I4 cells = m < std::numeric_limits<I4>::max() ? m + 1 : m;  // the largest count stays as it is
@@ -268,6 +248,8 @@ void KDINI_BINSRCH(float TOL, I4& IERR) {
 }
 
 void KDFBOX_BINSRCH(std::span<const float> P) {
+  const detail::BinGrid& grid = detail::search_state().grid;
+  BinCell& cell = detail::search_state().cell;
   cell.IELM_CELL.assign(1, 0);
   cell.IHIER_CELL.assign(1, 0);
   if (!grid.built || P.size() < 3) return;

@@ -17,7 +17,6 @@
 #include "runenv/message.hpp"
 #include "runenv/text.hpp"
 #include "setup/element_types.hpp"
-#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/displacements.hpp"
@@ -74,39 +73,6 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   callee = "MAPRES";
   runenv::MAPRES(comps, NDOFG, NDOFG, d.codes, ICPLX, std::max(NDOFG, 1), values.U, s);
   return s;
-}
-
-/// V[j] += W[k * STRIDE + j] * U[STEP * k] for k from 0 to KN - 1, j from 0 to J - 1: each V[j] takes its
-/// terms in the order of k, summed in a register.
-template <int J>
-void add_weighted(float* v, const float* w, std::size_t stride, const float* u, std::size_t step, I4 kn) {
-  float s[J];
-  for (int j = 0; j < J; ++j) s[j] = v[j];
-  for (I4 k = 0; k < kn; ++k) {
-    const float r = u[step * static_cast<std::size_t>(k)];
-    const float* wk = w + stride * static_cast<std::size_t>(k);
-    for (int j = 0; j < J; ++j) s[j] += wk[j] * r;
-  }
-  for (int j = 0; j < J; ++j) v[j] = s[j];
-}
-
-/// The first three rows of M (4 x 4, by columns) times V: each row's sum from 0 in the order of the
-/// columns, the fourth term included, as the general matrix product forms it.
-void times4(const std::array<float, 16>& M, const std::array<float, 4>& v, std::array<float, 4>& out) {
-  for (std::size_t i = 0; i < 3; ++i) {
-    float s = 0.0f;
-    s += M[i] * v[0];
-    s += M[4 + i] * v[1];
-    s += M[8 + i] * v[2];
-    s += M[12 + i] * v[3];
-    out[i] = s;
-  }
-}
-
-/// Whether the float ranges A and B share no word.
-bool apart(std::span<const float> a, std::span<const float> b) {
-  const auto a0 = reinterpret_cast<std::uintptr_t>(a.data()), b0 = reinterpret_cast<std::uintptr_t>(b.data());
-  return a0 + a.size_bytes() <= b0 || b0 + b.size_bytes() <= a0;
 }
 
 }  // namespace
@@ -184,9 +150,6 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
   std::fill_n(VALUES.begin(), std::min<std::size_t>(VALUES.size(), std::min<std::size_t>(6 * parts, std::size_t(std::max(NDIM, 0)))), 0.0f);
   // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading.
   const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
-  // The weight blocks summed in fixed-length loops where the sums hold 3 or 6 components and the weights
-  // are no part of VALUES.
-  const bool fixed = detail::search_state().fixed_sums && (IMA == 3 || IMA == 6) && apart(VALUES, WM);
   step.run([&] {
     Description description;
     NDOFG = 0;
@@ -230,14 +193,6 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         // takes its terms in the order of k.
         const std::size_t block = static_cast<std::size_t>(IMA * IMA) * li;
         const I4 kn = std::min(NDOFG, IMA), jn = std::min(nend, IMA);
-        if (fixed && (jn == 3 || jn == 6)) {
-          const float* w = WM.data() + block;
-          const auto stride = static_cast<std::size_t>(IMA);
-          auto add = jn == 3 ? add_weighted<3> : add_weighted<6>;
-          add(VALUES.data(), w, stride, values.U.data(), parts, kn);
-          if (parts == 2) add(VALUES.data() + ndof, w, stride, values.U.data() + 1, parts, kn);
-          continue;
-        }
         for (I4 k = 1; k <= kn; ++k) {
           const float* w = WM.data() + block + static_cast<std::size_t>((k - 1) * IMA);
           const float r = re(k);
@@ -259,29 +214,32 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
   }, IERR);
 }
 
-void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
-            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR) {
+void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM,
+            std::span<float> VALUES, I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR) {
   CoupledNode node;
-  KDGDIS(IADDR, IRES, COMB, NCOMB, ICPLX, NDIM, VALUES, NDOFG, NDOF, MASK, IERR, node);
+  KDGDIS(S, IADDR, IRES, COMB, NCOMB, ICPLX, NDIM, VALUES, NDOFG, NDOF, MASK, IERR, node);
 }
 
-void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
-            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR, CoupledNode& c) {
-  static I4 lgc = 0, lgw = 0, fgel = 0, flno = 0, fnod = 0, fdof = 0, fima = 0, fnwa = 0, feno = 0, ftrn = 0, fnwe = 0;
+void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM,
+            std::span<float> VALUES, I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR, CoupledNode& c) {
+  detail::CouplingFields& F = detail::search_state().coupling_fields;
   setup::StepFrame step("KDGDIS", "displacement fetching", "DEGID");
   const float eps = iftoolkit::RMACON(4);
   step.run([&] {
-    if (lgc == 0) {
+    if (F.lgc == 0) {
       const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.DOF", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN"};
-      I4* ids[] = {&flno, &fnod, &fdof, &fgel, &fima, &fnwa, &feno, &ftrn};
-      I4 kind = 0;
+      I4* ids[] = {&F.lno, &F.nod, &F.dof, &F.gel, &F.ima, &F.nwa, &F.eno, &F.trn};
+      I4 kind = 0, lgc = 0;
       for (int k = 0; k < 8; ++k) {
         ds::DEGID(names[k], lgc, *ids[k], kind, step.status);
         if (step.status != 0) return;
       }
-      ds::DEGID("LGW.NWE", lgw, fnwe, kind, step.status);
+      ds::DEGID("LGW.NWE", F.lgw, F.nwe, kind, step.status);
       if (step.status != 0) return;
+      F.lgc = lgc;
     }
+    const I4 lgc = F.lgc, lgw = F.lgw, fgel = F.gel, flno = F.lno, fnod = F.nod, fdof = F.dof, fima = F.ima,
+             fnwa = F.nwa, feno = F.eno, ftrn = F.trn, fnwe = F.nwe;
     const bool kept = c.read;
     if (!kept) {
       I4 n = 4;
@@ -324,8 +282,7 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
     step.call("KDCDIS");
     KDCDIS(c.NN, c.eno, c.ws, c.wm, c.ima, IRES, COMB, NCOMB, ICPLX, NDOF, NDIM, VALUES, NDOFG, step.status);
     if (step.status != 0) return;
-    const setup::KDPARM& p = setup::kdparm();
-    if (NDOFG != NDOF && !p.MIX_DOFS) {
+    if (NDOFG != NDOF && !S.MIX_DOFS) {
       step.call("      ");
       detail::say_lines({"ERROR: Number of DOFs in coupl. node is different from no. of DOFs",
                          "       in matching element/node in global model.",
@@ -358,7 +315,7 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
     }
     const std::array<float, 16>& T = c.T;
     const std::array<float, 16>& R = c.R;
-    if (p.SOME_DOFS && !c.identity) {
+    if (S.SOME_DOFS && !c.identity) {
       const bool pass = (NDOF == 3 && MASK == 111) || (NDOF == 6 && (MASK == 111000 || MASK == 111 || MASK == 111111));
       if (!pass) {
         step.call("      ");
@@ -377,15 +334,11 @@ void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
       }
     }
     const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
-    const bool fixed = detail::search_state().fixed_sums;
     auto turn = [&](const std::array<float, 16>& M, std::size_t at) {
       if (at + 3 > VALUES.size()) return;
       const std::array<float, 4> v{VALUES[at], VALUES[at + 1], VALUES[at + 2], 0.0f};
       std::array<float, 4> out{};
-      if (fixed)
-        times4(M, v, out);
-      else
-        iftoolkit::MTXMUL(M, v, out, 4, 4, 1);
+      iftoolkit::MTXMUL(M, v, out, 4, 4, 1);
       std::copy_n(out.begin(), 3, VALUES.begin() + static_cast<std::ptrdiff_t>(at));
     };
     if (ndof >= 3) turn(T, 0);

@@ -6,16 +6,18 @@
 #include <span>
 #include <vector>
 
+#include "transfer/transfer.hpp"
+
 namespace transfer {
 
 using I4 = std::int32_t;
 
 /// VALUES (NDIM 12: NDOF real parts, then NDOF imaginary parts) := the matched element's nodal
 /// displacements of case IRES (or of the combination COMB of NCOMB basic cases) summed with the weights,
-/// rotated into the node's local superelement axes. NDOFG the global components, NDOF and MASK the node's.
-/// IERR 0 or -1.
-void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
-            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR);
+/// rotated into the node's local superelement axes (S: whether the DOF counts may differ, whether only some
+/// DOFs are prescribed). NDOFG the global components, NDOF and MASK the node's. IERR 0 or -1.
+void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM,
+            std::span<float> VALUES, I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR);
 /// What KDGDIS reads of a coupling node and works out from it before the displacements: read on the
 /// first call with READ false, then taken as kept while the work database's coupling nodes stay the same.
 struct CoupledNode {
@@ -32,8 +34,8 @@ struct CoupledNode {
 };
 /// KDGDIS for coupling node IADDR whose data NODE keeps (read and filled when NODE.read is false): the
 /// same values, statuses and messages.
-void KDGDIS(I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM, std::span<float> VALUES,
-            I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR, CoupledNode& node);
+void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM,
+            std::span<float> VALUES, I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR, CoupledNode& node);
 /// The weighted sum over the NN element NODES, in the global axes (scalar weights WS for IMA 1, blocks of
 /// IMA x IMA in WM otherwise). IERR 0 or -1.
 void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::span<const float> WM, I4 IMA, I4 IRES,

@@ -12,7 +12,6 @@
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/lookups.hpp"
 #include "setup/element_types.hpp"
-#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/transfer.hpp"
@@ -174,8 +173,8 @@ I4 prepare_class_data(ElementData& D, const Placement& P, const char* routine, A
   return 0;
 }
 
-I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P, AreaMemo& memo,
-                   std::string_view& callee, ElementData& D, Searched& S) {
+I4 prepare_element(const Settings& settings, I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P,
+                   AreaMemo& memo, std::string_view& callee, ElementData& D, Searched& S) {
   if (const I4 s = P.select(IHREF, callee); s != 0) return s;
   D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
   callee = "GRES73";
@@ -202,10 +201,9 @@ I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placeme
   }
   D.NN = std::max(D.NN, 0);
   if ((s = read_nodes(D, P)) != 0) return s;
-  const setup::KDPARM& p = setup::kdparm();
-  S.solid = D.cls == kSolid && p.SEARCH_SOLIDS;
-  S.shell = (D.cls == kShell || D.cls == kShell3 || D.cls == kLayered) && p.SEARCH_SHELLS;
-  S.beam = D.cls == kBeam && p.SEARCH_BEAMS;
+  S.solid = D.cls == kSolid && settings.SEARCH_SOLIDS;
+  S.shell = (D.cls == kShell || D.cls == kShell3 || D.cls == kLayered) && settings.SEARCH_SHELLS;
+  S.beam = D.cls == kBeam && settings.SEARCH_BEAMS;
   if (!S.shell && !S.beam) return 0;
   callee = "VIFGF1";
   return prepare_class_data(D, P, texts.routine, memo);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "transfer/global_elements.hpp"
+#include "transfer/transfer.hpp"
 
 namespace transfer::detail {
 
@@ -62,11 +63,11 @@ struct PrepareTexts {
 };
 
 /// Prepares element IEL (external IELX) of superelement IHREF for a search: selects its placement P, reads
-/// GELMNT1, checks its class and node count, reads its nodes, and for a searched beam or shell its class
-/// data. S says which searches take it (none: nothing after the nodes is read). The status of the first
-/// failure (its message issued), 0 when prepared; CALLEE names the failing call.
-I4 prepare_element(I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P, AreaMemo& memo,
-                   std::string_view& callee, ElementData& D, Searched& S);
+/// GELMNT1, checks its class and node count, reads its nodes, and for a beam or shell that SETTINGS search
+/// its class data. S says which searches take it (none: nothing after the nodes is read). The status of the
+/// first failure (its message issued), 0 when prepared; CALLEE names the failing call.
+I4 prepare_element(const Settings& settings, I4 IHREF, I4 IELX, I4 IEL, const PrepareTexts& texts, Placement& P,
+                   AreaMemo& memo, std::string_view& callee, ElementData& D, Searched& S);
 
 /// The box of the element's top-level nodes, each widened by HALF times its thickness or radius (solids:
 /// not widened). LO and HI stay at 1e30 and -1e30 when no search takes the element.

@@ -11,11 +11,9 @@
 #include "ds/ds.hpp"
 #include "elemgeom/elemgeom.hpp"
 #include "iftoolkit/matrix.hpp"
-#include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "runenv/store.hpp"
 #include "setup/element_types.hpp"
-#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/element_data.hpp"
@@ -34,20 +32,10 @@ using detail::KnownBox;
 using detail::NodeIndex;
 using detail::WalkIndex;
 
-KnownBox* known_box(I4 IHREF, I4 IEL) {
-  detail::SearchState& state = detail::search_state();
-  return state.indexes_on ? &state.known_boxes[detail::pair_key(IHREF, IEL)] : nullptr;
-}
-
-
-/// KDDMAT's matrix of an 8-node solid; with the indexes on, a success is kept for the rest of the matching,
-/// so that an element matched by many nodes reads its material once.
+/// KDDMAT's matrix of an 8-node solid; a success is kept for the rest of the matching, so that an element
+/// matched by many nodes reads its material once.
 void solid_elasticity(std::array<double, 36>& DMAT, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR) {
   detail::SearchState& state = detail::search_state();
-  if (!state.indexes_on) {
-    KDDMAT(DMAT, IHREF, IELX, IEL, IELTYP, IERR);
-    return;
-  }
   const std::uint64_t key = detail::pair_key(IHREF, IEL);
   if (const auto hit = state.solid_elasticity.find(key); hit != state.solid_elasticity.end()) {
     DMAT = hit->second;
@@ -60,14 +48,14 @@ void solid_elasticity(std::array<double, 36>& DMAT, I4 IHREF, I4 IELX, I4 IEL, I
 
 /// One node-in-element search: the candidates come from the ELE walk or the node's bin.
 struct ElementSearch {
-  ElementSearch(float tol, std::span<float> xyz, Match& m, const char* name, bool bins)
-      : TOL(tol), XYZ(xyz), M(m), routine(name), binned(bins) {}
+  ElementSearch(const Settings& settings, std::span<float> xyz, Match& m, const char* name, bool bins)
+      : S(settings), TOL(settings.TOL), XYZ(xyz), M(m), routine(name), binned(bins) {}
+  const Settings& S;
   float TOL;
   std::span<float> XYZ;
   Match& M;
   const char* routine;
   bool binned;
-  const setup::KDPARM& p = setup::kdparm();
   detail::Placement place;
   detail::AreaMemo memo;
   std::string_view callee = "      ";
@@ -76,23 +64,13 @@ struct ElementSearch {
   bool have_best = false;
   Match best;
 
-  /// The element of a candidate prepared for the node-independent part of the search.
-  struct Prepared {
-    detail::ElementData D;
-    detail::Searched S;
-    float lo[3] = {}, hi[3] = {};  // the pre-check box, unwidened
-    float size = 0;
-  };
+  using Prepared = detail::Prepared;
   enum class Phase { kFailed, kDropped, kReady };
 
   /// The one Prepared a candidate is prepared in, as value-initialised (the last preparation cleared).
   static Prepared& scratch() {
-    static Prepared E;
-    detail::clear_prepared(E.D, E.S);
-    E.S = {};
-    std::fill_n(E.lo, 3, 0.0f);
-    std::fill_n(E.hi, 3, 0.0f);
-    E.size = 0;
+    Prepared& E = detail::search_state().scratch;
+    E.clear();
     return E;
   }
 
@@ -108,7 +86,7 @@ struct ElementSearch {
     const detail::PrepareTexts texts = binned ? detail::PrepareTexts{routine, kBinned, false, "RN", true}
                                               : detail::PrepareTexts{routine, kWalked, true, "RN", false};
     detail::ElementData& D = E.D;
-    if ((status = detail::prepare_element(IHREF, IELX, IEL, texts, place, memo, callee, D, E.S)) != 0) return Phase::kFailed;
+    if ((status = detail::prepare_element(S, IHREF, IELX, IEL, texts, place, memo, callee, D, E.S)) != 0) return Phase::kFailed;
     if (!E.S.any()) return Phase::kDropped;
     const auto nn = static_cast<std::size_t>(D.NN);
     if (E.S.beam && D.IELTYP == 15 && D.NN >= 2) {
@@ -150,12 +128,12 @@ struct ElementSearch {
   /// Evaluates one candidate; true when the search ends with it (accepted, or a failure in STATUS).
   bool candidate(I4 IHREF, I4 IELX, I4 IEL) {
     ++ICAND;
-    ++search_counts().candidates;
+    ++detail::search_state().counts.candidates;
     I4 LMATCH = 0, INSIDE = 0, SMALLER = 0;
     const float point[3] = {XYZ[0], XYZ[1], XYZ[2]};
     // A bin lists an element for many nodes: what its preparation decided is kept, so that a node
     // outside its box costs no reading (the preparation gives the same outcome every time).
-    KnownBox* known = binned ? known_box(IHREF, IEL) : nullptr;
+    KnownBox* known = binned ? &detail::search_state().known_boxes[detail::pair_key(IHREF, IEL)] : nullptr;
     if (known != nullptr && known->state == KnownBox::kDropped) return false;
     if (known != nullptr && known->state == KnownBox::kReady && !in_box(known->lo, known->hi, point)) return false;
     // A kept solid is read where it is kept (its box already holds the point); another is prepared here.
@@ -209,7 +187,7 @@ struct ElementSearch {
     if (s != 0) return false;  // the library has said why; the node may lie in a later element
     elemgeom::CHCK30(LMATCH, XI, ET, ZE, epspnd, D.IELTYP, IEL, IW, 0, s);
     if (LMATCH == 0) return false;
-    if (p.CONT_SEARCH) {
+    if (S.CONT_SEARCH) {
       const float eps = iftoolkit::RMACON(4);
       if (solid)
         elemgeom::DIST30(INSIDE, SMALLER, top[0], top[1], top[2], XI, ET, ZE, xt, yt, zt, unit, radius, radius, thick, DMIN,
@@ -231,7 +209,14 @@ struct ElementSearch {
     std::fill_n(rnmat.begin(), solid ? 9 * 27 : 972, 0.0);
     I4 nwdof = 1;
     const std::span<const double> ecc(D.ecc_local);
-    if (solid) {
+    if (solid && D.IELTYP == 21) {
+      // The condensation depends on the element and its material alone: it is kept by element.
+      callee = "WGT330";
+      elemgeom::Hex8Modes& kept = detail::search_state().condensations.at(detail::pair_key(IHREF, IEL));
+      SearchCounts& counts = detail::search_state().counts;
+      ++(kept.held ? counts.condensations_kept : counts.condensations_computed);
+      elemgeom::WGT330(rn, rnmat, nwdof, DMAT, XI, ET, ZE, xt, yt, zt, -1, IHREF, D.IELTYP, IEL, D.NN, IW, 0, status, kept);
+    } else if (solid) {
       callee = "WGT330";
       elemgeom::WGT330(rn, rnmat, nwdof, DMAT, XI, ET, ZE, xt, yt, zt, -1, IHREF, D.IELTYP, IEL, D.NN, IW, 0, status);
     } else if (shell) {
@@ -246,9 +231,9 @@ struct ElementSearch {
     if (status != 0) return true;
     // The match that ends the search is written into M, which holds the value-initialised match until then;
     // a provisional best into BEST afresh.
-    const bool ends = !p.CONT_SEARCH || INSIDE != 0;
+    const bool ends = !S.CONT_SEARCH || INSIDE != 0;
     Match& C = ends ? M : (best = Match{});
-    if (p.CONT_SEARCH) C.DIST = float(DMIN);
+    if (S.CONT_SEARCH) C.DIST = float(DMIN);
     C.IHREF = IHREF, C.IELX = D.IELX, C.IEL = IEL, C.IELTYP = D.IELTYP, C.NN = D.NN;
     C.NWDOF = nwdof;
     if (nwdof == 6 || nwdof == 3) {
@@ -269,7 +254,8 @@ struct ElementSearch {
 
 
 
-void build_walk_index(I4 tag, float TOL, bool binned) {
+void build_walk_index(const Settings& settings, I4 tag, bool binned) {
+  const float TOL = settings.TOL;
   WalkIndex& w = detail::search_state().walk_index;
   w = WalkIndex{};
   w.tag = tag;
@@ -277,7 +263,7 @@ void build_walk_index(I4 tag, float TOL, bool binned) {
   w.built = true;
   Match scratch;
   std::array<float, 4> nowhere{};
-  ElementSearch S(TOL, nowhere, scratch, binned ? "KDFELM_BINSRCH" : "KDFELM", binned);
+  ElementSearch S(settings, nowhere, scratch, binned ? "KDFELM_BINSRCH" : "KDFELM", binned);
   // Quiet: an element that fails here is reported when a node's walk gets to it.
   runenv::MSGLVL("OFF", 10);
   I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
@@ -301,12 +287,12 @@ void build_walk_index(I4 tag, float TOL, bool binned) {
   w.grid.build();
 }
 
-void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, bool binned) {
-  ++search_counts().nodes;
+void run_element_search(const Settings& settings, std::span<float> XYZ, Match& M, I4& IERR, bool binned) {
+  ++detail::search_state().counts.nodes;
   M = Match{};
   I4 inunit = 0, prunit = 6;
   runenv::IOUNIT(2, inunit, prunit);
-  ElementSearch S(TOL, XYZ, M, binned ? "KDFELM_BINSRCH" : "KDFELM", binned);
+  ElementSearch S(settings, XYZ, M, binned ? "KDFELM_BINSRCH" : "KDFELM", binned);
   S.IW = prunit;
   if (XYZ.size() >= 3) {
     if (binned) {
@@ -314,24 +300,16 @@ void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, boo
       const BinCell& c = bin_cell();
       for (I4 i = 1; i <= c.IELM_CELL[0]; ++i)
         if (S.candidate(c.IHIER_CELL[static_cast<std::size_t>(i)], 0, c.IELM_CELL[static_cast<std::size_t>(i)])) break;
-    } else if (detail::search_state().indexes_on) {
-      const I4 tag = S.p.SKIP_BNDBOX ? -1 : 1;
+    } else {
+      const I4 tag = settings.SKIP_BNDBOX ? -1 : 1;
       WalkIndex& w = detail::search_state().walk_index;
-      if (!w.built || w.tag != tag || w.tol != TOL) build_walk_index(tag, TOL, binned);
+      if (!w.built || w.tag != tag || w.tol != settings.TOL) build_walk_index(settings, tag, binned);
       bool ended = false;
       for (I4 n : w.grid.holding(XYZ.data())) {
         const WalkIndex::Item& it = w.items[static_cast<std::size_t>(n)];
         if ((ended = S.candidate(it.IHREF, it.IELX, it.IEL))) break;
       }
       if (!ended && w.stops) S.candidate(w.stop.IHREF, w.stop.IELX, w.stop.IEL);
-    } else {
-      I4 cursor = -1, iref = 0, iext = 0, iint = 0, s = 0;
-      const I4 tag = S.p.SKIP_BNDBOX ? -1 : 1;
-      for (;;) {
-        setup::GNXELX(cursor, tag, iref, iext, iint, s);
-        if (cursor == -1 || s != 0) break;
-        if (S.candidate(iref, iext, iint)) break;
-      }
     }
   }
   S.finish();
@@ -341,10 +319,12 @@ void run_element_search(float TOL, std::span<float> XYZ, Match& M, I4& IERR, boo
 
 }  // namespace
 
-void KDFELM(float TOL, I4 /*NODEX*/, std::span<float> XYZ, Match& M, I4& IERR) { run_element_search(TOL, XYZ, M, IERR, false); }
+void KDFELM(const Settings& S, I4 /*NODEX*/, std::span<float> XYZ, Match& M, I4& IERR) {
+  run_element_search(S, XYZ, M, IERR, false);
+}
 
-void KDFELM_BINSRCH(float TOL, I4 /*NODEX*/, std::span<float> XYZ, Match& M, I4& IERR) {
-  run_element_search(TOL, XYZ, M, IERR, true);
+void KDFELM_BINSRCH(const Settings& S, I4 /*NODEX*/, std::span<float> XYZ, Match& M, I4& IERR) {
+  run_element_search(S, XYZ, M, IERR, true);
 }
 
 namespace {
@@ -401,16 +381,23 @@ void build_node_index(I4 tag, float TOL, I4 capacity) {
 
 }  // namespace
 
-void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX, I4& IEL, I4& IELTYP, I4& NN,
+void KDFNEL(const Settings& S, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX, I4& IEL, I4& IELTYP, I4& NN,
             std::span<float> RWENOD, std::span<I4> IENOD, std::span<float> TRAN, I4& IERR) {
   setup::StepFrame step("KDFNEL", "element node matching", "GNXELX");
   IELX = IEL = 0;
+  const float TOL = S.TOL;
   const I4 capacity = std::min<I4>(MAXN, static_cast<I4>(std::min(RWENOD.size(), IENOD.size())));
-  const I4 walk_tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
-  // The index answers whenever a node is found before anything that would end the walk.
-  if (detail::search_state().indexes_on && XYZ.size() >= 3) {
+  const I4 tag = S.SKIP_BNDBOX ? -1 : 1;
+  if (XYZ.size() < 3) {  // no point: no match
+    IHREF = 0;
+    step.report(IERR);
+    return;
+  }
+  // The index answers whenever a node is found before anything that would end the walk; otherwise the
+  // walk runs to meet that element as it would.
+  {
     NodeIndex& x = detail::search_state().node_index;
-    if (!x.built || x.tag != walk_tag || x.tol != TOL || x.capacity != capacity) build_node_index(walk_tag, TOL, capacity);
+    if (!x.built || x.tag != tag || x.tol != TOL || x.capacity != capacity) build_node_index(tag, TOL, capacity);
     const NodeIndex::Entry* best = nullptr;
     const std::int64_t c[3] = {x.at(XYZ[0]), x.at(XYZ[1]), x.at(XYZ[2])};
     for (std::int64_t i = c[0] - 1; i <= c[0] + 1; ++i)
@@ -444,7 +431,6 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
   step.run([&] {
     detail::Placement place;
     I4 cursor = -1, iext = 0, iint = 0;
-    const I4 tag = setup::kdparm().SKIP_BNDBOX ? -1 : 1;
     for (;;) {
       step.call("GNXELX");
       setup::GNXELX(cursor, tag, IHREF, iext, iint, step.status);
@@ -486,13 +472,12 @@ void KDFNEL(float TOL, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I4& IELX,
   }, IERR);
 }
 
-void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
+void KDMTCH(const Settings& S, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   setup::StepFrame step("KDMTCH", "matching", "DEGID");
   NMATCH = NNOMAT = 0;
-  const setup::KDPARM& p = setup::kdparm();
   detail::SearchState& state = detail::search_state();
   state.reset_indexes();  // built afresh for this model and these settings
-  state.selected.kept = state.indexes_on;
+  state.selected.kept = true;
   step.run([&] {
     const char* names[] = {"LGC.XYZ", "LGC.NOD", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN", "LGC.NTD", "LGW.NWE"};
     std::array<I4, 9> f{};
@@ -501,7 +486,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       ds::DEGID(names[k], k == 8 ? lgw : lgc, f[k], kind, step.status);
       if (step.status != 0) return;
     }
-    const bool node = runenv::same_field(p.MATCH_MODE, "NODE"), element = runenv::same_field(p.MATCH_MODE, "ELEMENT");
+    const bool node = S.MATCH_NODE, element = S.MATCH_ELEMENT;
     Match M;  // value-initialised for each node (the element searches do it themselves)
     for (I4 rec = -1;;) {
       ds::DSADAD(lgc, 11, rec);
@@ -516,13 +501,13 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       if (node) {
         M = Match{};
         step.call("KDFNEL");
-        KDFNEL(TOL, xyz, 27, M.IHREF, M.IELX, M.IEL, M.IELTYP, M.NN, M.RN, M.IENOD, M.TRAN, step.status);
-      } else if (p.SKIP_BNDBOX || !p.BINSRCH_ON) {
+        KDFNEL(S, xyz, 27, M.IHREF, M.IELX, M.IEL, M.IELTYP, M.NN, M.RN, M.IENOD, M.TRAN, step.status);
+      } else if (S.SKIP_BNDBOX || !S.BINSRCH_ON) {
         step.call("KDFELM");
-        KDFELM(TOL, nod[2], xyz, M, step.status);
+        KDFELM(S, nod[2], xyz, M, step.status);
       } else {
         step.call("KDFELM_BINSRCH");
-        KDFELM_BINSRCH(TOL, nod[2], xyz, M, step.status);
+        KDFELM_BINSRCH(S, nod[2], xyz, M, step.status);
       }
       if (M.IEL == 0 || step.status != 0) {
         ++NNOMAT;
@@ -554,7 +539,7 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
       if (!node && (M.NWDOF == 3 || M.NWDOF == 6)) ds::DSXRA1(ds::JPUT, lgw, weights, f[8], M.RNMAT, length, n);
       else ds::DSXRA1(ds::JPUT, lgw, weights, f[8], M.RN, M.NN, n);
       ds::DSXIV1(ds::JPUT, lgc, rec, f[4], weights);
-      if (element && p.CONT_SEARCH) ds::DSXRV1(ds::JPUT, lgc, rec, f[7], M.DIST);
+      if (element && S.CONT_SEARCH) ds::DSXRV1(ds::JPUT, lgc, rec, f[7], M.DIST);
       n = M.NN;
       ds::DSXIA1(ds::JPUT, lgc, rec, f[5], M.IENOD, M.NN, n);
       ++NMATCH;
@@ -563,69 +548,6 @@ void KDMTCH(float TOL, I4& NMATCH, I4& NNOMAT, I4& IERR) {
   state.selected = detail::SelectedSet{};  // others select sets after the matching
 }
 
-SearchCounts& search_counts() {
-  static SearchCounts counts;
-  return counts;
-}
-
-void use_search_indexes(bool on) {
-  detail::search_state().indexes_on = on;
-  detail::search_state().reset_indexes();
-}
-
-namespace detail {
-
-SearchState& search_state() {
-  static SearchState state;
-  return state;
-}
-
-void BoxGrid::build() {
-  cells.clear();
-  large.clear();
-  if (boxes.empty()) return;
-  double extent = 0;
-  origin = {boxes[0].lo[0], boxes[0].lo[1], boxes[0].lo[2]};
-  for (const Box& b : boxes) {
-    extent += std::max({double(b.hi[0]) - b.lo[0], double(b.hi[1]) - b.lo[1], double(b.hi[2]) - b.lo[2]});
-    for (int c = 0; c < 3; ++c) origin[static_cast<std::size_t>(c)] = std::min(origin[static_cast<std::size_t>(c)], double(b.lo[c]));
-  }
-  cell = std::max(extent / double(boxes.size()), 1e-6);
-  for (std::size_t n = 0; n < boxes.size(); ++n) {
-    const Box& b = boxes[n];
-    std::int64_t lo[3], hi[3], count = 1;
-    for (int c = 0; c < 3; ++c) {
-      lo[c] = at(b.lo[c], c);
-      hi[c] = at(b.hi[c], c);
-      count *= hi[c] - lo[c] + 1;
-    }
-    if (count > 64 || count < 1) {
-      large.push_back(static_cast<I4>(n));
-      continue;
-    }
-    for (std::int64_t i = lo[0]; i <= hi[0]; ++i)
-      for (std::int64_t j = lo[1]; j <= hi[1]; ++j)
-        for (std::int64_t k = lo[2]; k <= hi[2]; ++k) cells[key(i, j, k)].push_back(static_cast<I4>(n));
-  }
-}
-
-std::vector<I4> BoxGrid::holding(const float* P) const {
-  std::vector<I4> out;
-  auto test = [&](I4 n) {
-    const Box& b = boxes[static_cast<std::size_t>(n)];
-    for (int c = 0; c < 3; ++c)
-      if (!(b.lo[c] <= P[c] && P[c] <= b.hi[c])) return;
-    out.push_back(n);
-  };
-  const auto hit = cells.find(key(at(P[0], 0), at(P[1], 1), at(P[2], 2)));
-  if (hit != cells.end())
-    for (I4 n : hit->second) test(n);
-  for (I4 n : large) test(n);
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
-}  // namespace detail
+const SearchCounts& search_counts() { return detail::search_state().counts; }
 
 }  // namespace transfer

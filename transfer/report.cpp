@@ -7,18 +7,17 @@
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "setup/element_types.hpp"
-#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
 
-void KDREP(I4 IUNIT, I4& IERR) {
+void KDREP(const Settings& S, I4 IUNIT, I4& IERR) {
   namespace ed = platform::edit;
   setup::StepFrame step("KDREP", "reporting", "DEGID");
   auto line = [&](const std::string& text) { platform::recio::write_line(IUNIT, text); };
   const std::string b7(7, ' ');
-  const bool cont = setup::kdparm().CONT_SEARCH;
+  const bool cont = S.CONT_SEARCH;
   step.run([&] {
     I4 lgc = 0, kind = 0, flno = 0, fnod = 0, fgel = 0, fdof = 0, fntd = 0, n = 0;
     const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.GEL", "LGC.DOF", "LGC.NTD"};

@@ -19,8 +19,6 @@ namespace transfer {
 
 namespace {
 
-std::array<double, 6> box{};
-
 void say(const std::string& text, I4 value, bool with_value) {
   runenv::MSGPUT(text);
   if (with_value) runenv::MSGINT(value);
@@ -29,11 +27,12 @@ void say(const std::string& text, I4 value, bool with_value) {
 
 }  // namespace
 
-std::array<double, 6>& kdbbox() { return box; }
+std::array<double, 6>& kdbbox() { return detail::search_state().KDBBOX; }
 
 void KDBNBX(float TOL, I4& IERR) {
   // A new model or new tags: what the searches read and built is read and built again.
   detail::search_state().reset();
+  std::array<double, 6>& box = kdbbox();
   setup::StepFrame step("KDBNBX", "TAG'ing Global Elements", "DEGID");
   I4 visited = 0, tagged = 0;
   bool walked = false;  // the walk of the elements came to its end (or GNXELX failed)

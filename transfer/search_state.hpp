@@ -1,18 +1,25 @@
-// transfer/search_state.hpp (internal): what the coupling searches keep between calls, in one place: the
-// matching's indexes and what they remember of the elements, the node coordinates read, and the nodal
-// displacements of the current result case. Each part is rebuilt on first use after reset().
+// transfer/search_state.hpp (internal): all that transfer/ keeps between calls, in one place: the box of
+// the coupling nodes and the bin grid with its candidate list, the matching's indexes and what they
+// remember of the elements (the 8-node solids' elasticity and condensation among it), the node
+// coordinates read, the nodal displacements of the current result case, the field ids of the transfer and
+// the counts for benchmarks. KDBNBX forgets everything (reset()), KDMTCH what belongs to a matching
+// (reset_indexes()); each part is rebuilt on first use after.
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "elemgeom/elemgeom.hpp"
 #include "transfer/element_data.hpp"
+#include "transfer/transfer.hpp"
 
 namespace transfer::detail {
 
@@ -91,6 +98,23 @@ struct KnownBox {
   I4 slot = -1;  // its slot among the prepared solids, while the slot still holds it
 };
 
+/// A candidate element prepared for the node-independent part of the search: its data, the searches that
+/// take it, its pre-check box (unwidened) and the size of that box.
+struct Prepared {
+  ElementData D;
+  Searched S;
+  float lo[3] = {}, hi[3] = {};
+  float size = 0;
+  /// Back to the value-initialised state after a preparation (only the words it wrote).
+  void clear() {
+    clear_prepared(D, S);
+    S = {};
+    std::fill_n(lo, 3, 0.0f);
+    std::fill_n(hi, 3, 0.0f);
+    size = 0;
+  }
+};
+
 /// The solids the binned search prepared last, in a ring of slots: the nodes of one region meet the same
 /// few elements, and a solid's preparation reads the same records and says nothing each time, so a node
 /// takes the element as it was prepared. The oldest slot is reused.
@@ -137,8 +161,11 @@ struct BoxGrid {
     const auto f = [](std::int64_t v) { return static_cast<std::uint64_t>(v + (1 << 20)) & 0x1FFFFF; };
     return (f(i) << 42) | (f(j) << 21) | f(k);
   }
+  /// The cell of coordinate V along axis C (a coordinate that is not a number, from a damaged file, falls
+  /// into cell 0, where no box holds it).
   std::int64_t at(double v, int c) const {
-    return static_cast<std::int64_t>(std::clamp(std::floor((v - origin[static_cast<std::size_t>(c)]) / cell), -1.0e6, 1.0e6));
+    const double k = std::floor((v - origin[static_cast<std::size_t>(c)]) / cell);
+    return std::isnan(k) ? 0 : static_cast<std::int64_t>(std::clamp(k, -1.0e6, 1.0e6));
   }
   /// Fills the cells from the boxes.
   void build();
@@ -186,7 +213,11 @@ struct NodeIndex {
   std::unordered_map<std::uint64_t, std::vector<I4>> cells;
   bool stops = false;
 
-  std::int64_t at(double v) const { return static_cast<std::int64_t>(std::clamp(std::floor(v / cell), -1.0e12, 1.0e12)); }
+  /// The cell of coordinate V (not a number: cell 0, where no node lies within the tolerance of it).
+  std::int64_t at(double v) const {
+    const double k = std::floor(v / cell);
+    return std::isnan(k) ? 0 : static_cast<std::int64_t>(std::clamp(k, -1.0e12, 1.0e12));
+  }
   static std::uint64_t key(std::int64_t i, std::int64_t j, std::int64_t k) {
     std::uint64_t h = static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull;
     h ^= static_cast<std::uint64_t>(j) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
@@ -256,10 +287,57 @@ struct SelectedSet {
   std::array<float, 16> R{}, Rinv{};
 };
 
+/// The bin grid of KDINI_BINSRCH, kept compressed: the cells' elements ordered by bin, in entry order
+/// within a bin. A grid counted in an array (up to kDenseSubdivisions) finds a bin's elements from START
+/// (one offset per bin and one past the last); a larger one from BINS, each item's bin.
+struct BinGrid {
+  static constexpr I4 kDenseSubdivisions = 7;
+  struct Item {
+    I4 element, superelement;
+  };
+  bool built = false;
+  I4 n = 0;           // subdivisions
+  std::int64_t nb = 0;  // sections per axis
+  std::array<std::vector<double>, 3> sections;  // X_BIN_SECT, Y_BIN_SECT, Z_BIN_SECT
+  std::vector<Item> items;
+  std::vector<std::size_t> start;
+  std::vector<std::uint64_t> bins;
+};
+
+/// The condensations of the 8-node solids that the matching met lately, by superelement and element: a
+/// table of slots allocated on first use, each taken over by the element its key's hash chooses. The
+/// element's nodes and elasticity do not change while a matching runs.
+struct KeptCondensations {
+  static constexpr std::size_t kSlots = 2048;
+  struct Slot {
+    std::uint64_t key = 0;
+    bool used = false;
+    elemgeom::Hex8Modes modes;  // its A1 is written when first held: a page is touched when a slot is used
+  };
+  std::unique_ptr<Slot[]> slots;
+  /// The slot of element KEY: its condensation when the slot holds that element, else emptied for it.
+  elemgeom::Hex8Modes& at(std::uint64_t key) {
+    if (!slots) slots.reset(new Slot[kSlots]);
+    Slot& s = slots[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 53) % kSlots];
+    if (!s.used || s.key != key) s.key = key, s.used = true, s.modes.held = false;
+    return s.modes;
+  }
+};
+
+/// The field ids KDGDIS reads of the coupling nodes and their weights, looked up on its first call.
+struct CouplingFields {
+  I4 lgc = 0, lgw = 0;  // the tables LGC and LGW; 0 before the look-up
+  I4 gel = 0, lno = 0, nod = 0, dof = 0, ima = 0, nwa = 0, eno = 0, trn = 0, nwe = 0;
+};
+
 /// The state of the searches and the transfer between calls.
 struct SearchState {
-  bool indexes_on = true;  // the switch itself (use_search_indexes) survives reset()
-  bool fixed_sums = true;  // KDCDIS sums, KDGDIS turns, in fixed-length loops (survives reset())
+  std::array<double, 6> KDBBOX{};  // the coupling nodes' grown box (KDBNBX)
+  BinGrid grid;                    // the bin grid (KDINI_BINSRCH)
+  BinCell cell;                    // the candidate list of the last look-up (KDFBOX_BINSRCH)
+  SearchCounts counts;
+  CouplingFields coupling_fields;
+  Prepared scratch;                // the one element a candidate is prepared in, cleared after use
   SelectedSet selected;
   /// By (superelement, element): what a binned element's preparation decided.
   std::unordered_map<std::uint64_t, KnownBox> known_boxes;
@@ -267,6 +345,8 @@ struct SearchState {
   /// By (superelement, element): the elasticity KDDMAT gave an 8-node solid (successes only). The records
   /// it reads do not change while a matching runs.
   std::unordered_map<std::uint64_t, std::array<double, 36>> solid_elasticity;
+  /// By (superelement, element): the condensation WGT330 gave an 8-node solid (successes only).
+  KeptCondensations condensations;
   WalkIndex walk_index;
   NodeIndex node_index;
   /// By (superelement, node): the GCOORD coordinates read so far.
@@ -278,17 +358,17 @@ struct SearchState {
     known_boxes.clear();
     prepared_solids = PreparedSolids{};
     solid_elasticity.clear();
+    condensations = KeptCondensations{};
     walk_index = WalkIndex{};
     node_index = NodeIndex{};
     selected = SelectedSet{};
   }
   /// Forgets everything kept (a new model or new tags).
-  void reset() {
-    reset_indexes();
-    known_nodes.clear();
-    case_values = CaseValues{};
-  }
+  void reset() { *this = SearchState{}; }
 };
-SearchState& search_state();
+/// The one search state of transfer/, the only state it keeps (constructed before main: its parts are
+/// empty until used).
+inline SearchState the_search_state;
+inline SearchState& search_state() { return the_search_state; }
 
 }  // namespace transfer::detail

@@ -16,7 +16,6 @@
 #include "runenv/message.hpp"
 #include "runenv/text.hpp"
 #include "setup/element_types.hpp"
-#include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/displacements.hpp"
@@ -106,10 +105,10 @@ I4 table(const char* group, std::array<I4, 3> dims, I4 code, I4 ref, I4 nres, I4
 
 }  // namespace
 
-void KDPTAB(I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
+void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IERR) {
   setup::StepFrame step("KDPTAB", "expanding pointer tables", "VIFGLS");
   const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
-  const bool some = setup::kdparm().SOME_DOFS;
+  const bool some = S.SOME_DOFS;
   step.run([&] {
     current(IFIL2);
     setup::SuperelementList& list = setup::kdsupl();
@@ -370,9 +369,9 @@ bool read_combination(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFr
 }
 
 /// The BNDISPL record of node N in case C (NRES cases) into KDRBUF: the NDOF values (real, then imaginary
-/// parts), those of the DOFs that MASK leaves free set to 0 when only some DOFs are prescribed.
+/// parts), those of the DOFs that MASK leaves free set to 0 when only SOME DOFs are prescribed.
 void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const std::array<float, 12>& values, I4 ndof,
-                    I4 mask) {
+                    I4 mask, bool some) {
   std::array<float, 10000>& b = setup::kdrbuf();
   const I4 nv = ndof * (c.cplx + 1);
   b[W_LENGTH] = float(static_cast<I4>(W_VALUES) + nv);
@@ -383,7 +382,7 @@ void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const s
   b[W_NODE] = float(n.lno[LNO_NODE]);
   b[W_DOFS] = float(ndof);
   std::copy_n(values.begin(), nv, b.begin() + W_VALUES);
-  if (!setup::kdparm().SOME_DOFS || ndof <= 0) return;
+  if (!some || ndof <= 0) return;
   for (I4 i = 1; i <= ndof; ++i) {
     std::int64_t p10 = 1;
     for (I4 k = 0; k < ndof - i; ++k) p10 *= 10;
@@ -425,9 +424,9 @@ bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR
 /// Case C's BNDISPL records: the NEEDED nodes of global superelement ONLY read ahead, one record per
 /// coupled node, then the end of the case's records. SELECTED is the global result set selected; false
 /// with STEP's status.
-bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes, std::vector<CoupledNode>& kept,
-                        const std::vector<I4>& needed, I4 only, const ResultCase& c, I4 nres, I4& selected, I4& ICUR,
-                        setup::StepFrame& step) {
+bool write_case_records(const Settings& S, I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes,
+                        std::vector<CoupledNode>& kept, const std::vector<I4>& needed, I4 only, const ResultCase& c,
+                        I4 nres, I4& selected, I4& ICUR, setup::StepFrame& step) {
   if (!needed.empty()) {
     if (!select_global(only, selected, step)) return false;
     prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed);
@@ -440,9 +439,9 @@ bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nod
     std::array<float, 12> values{};
     I4 ndofg = 0, ndof = 0, mask = 0;
     step.call("KDGDIS");
-    KDGDIS(n.address, c.ires, c.comb, c.cnb, c.cplx, 12, values, ndofg, ndof, mask, step.status, kept[k]);
+    KDGDIS(S, n.address, c.ires, c.comb, c.cnb, c.cplx, 12, values, ndofg, ndof, mask, step.status, kept[k]);
     if (step.status != 0) return false;
-    bndispl_record(n, c, nres, values, std::clamp<I4>(ndof, 0, 6), mask);
+    bndispl_record(n, c, nres, values, std::clamp<I4>(ndof, 0, 6), mask, S.SOME_DOFS);
     step.call("KDWBND");
     KDWBND(IFIL1, IFIL2, n.sup[SUP_ALIAS], ICUR, 10000, setup::kdrbuf(), step.status);
     if (step.status != 0) return false;
@@ -456,7 +455,7 @@ bool write_case_records(I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nod
 
 }  // namespace
 
-void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
+void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
   setup::StepFrame step("KDFTCH", "fetching", "DEGID");
   NRCASE = NCCASE = 0;
   step.run([&] {
@@ -470,7 +469,7 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
       return;
     }
     step.call("KDPTAB");
-    KDPTAB(IFIL1, IFIL2, NCOUP, nres, step.status);
+    KDPTAB(S, IFIL1, IFIL2, NCOUP, nres, step.status);
     if (step.status != 0) return;
     const std::vector<CouplingNode> nodes = coupling_nodes(f);
     I4 only = INT32_MIN;
@@ -487,7 +486,7 @@ void KDFTCH(I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR) {
       if (!read_combination(f, rec, c, step)) return;
       if (c.cnb > 0) ++NCCASE;
       if (!write_case_texts(IFIL1, IFIL2, c, nres, ICUR, step)) return;
-      if (!write_case_records(IFIL1, IFIL2, nodes, kept, needed, only, c, nres, selected, ICUR, step)) return;
+      if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, needed, only, c, nres, selected, ICUR, step)) return;
     }
     I4 nl = 0, nt = 0;
     step.call("KDWRNM");

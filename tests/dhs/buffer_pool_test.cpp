@@ -425,6 +425,27 @@ std::int64_t halves_of(std::int32_t low, std::int32_t high) {
                                    static_cast<std::uint32_t>(low));
 }
 
+// NW values written at half-word IPT of file IFILE: with HELD as the record library writes them (in one look
+// at a buffered block when write_held_halves takes them, else MAWS02), otherwise through MAWS02 alone.
+void write_halves(std::int64_t IFILE, std::int64_t& ipt, std::span<const std::int32_t> v, bool held) {
+  if (!held || !dhs::write_held_halves(IFILE, ipt, v)) dhs::MAWS02(IFILE, ipt, static_cast<std::int64_t>(v.size()), v);
+}
+
+// V.size() values read from half-word AT of file IFILE as a record reader reads a counted record whose
+// count is known: with HELD in one look at a buffered block when read_counted_halves takes them, else (and
+// without HELD) MARS02 of the first value, then MARS02 of them all. IPT ends past them.
+void read_halves(std::int64_t IFILE, std::int64_t at, std::int64_t& ipt, std::span<std::int32_t> v, bool held) {
+  std::int64_t nw = static_cast<std::int64_t>(v.size());
+  const auto count = [](std::int32_t, void* n) { return *static_cast<std::int64_t*>(n); };
+  if (!held || dhs::read_counted_halves(IFILE, at, v, count, &nw) != nw) {
+    ipt = at;
+    dhs::MARS02(IFILE, ipt, 1, v.first(1));
+    ipt = at;
+    dhs::MARS02(IFILE, ipt, nw, v);
+  }
+  ipt = at + nw;
+}
+
 // HALVES random values written to file IFILE from its start: the model of the file.
 std::vector<std::int32_t> random_halves(std::int64_t IFILE, std::int64_t halves, std::mt19937& rng) {
   std::vector<std::int32_t> model(static_cast<std::size_t>(halves));
@@ -448,9 +469,10 @@ std::int64_t clashing_place(std::mt19937& rng, std::int64_t halves, std::int64_t
   return std::min(at, halves - nw + 1);
 }
 
-// Word and half-word reads and half-word writes at random places of file IFILE (packet P), the words checked against a model
-// of the file; every value read, pointer and chain state after each call goes into the result.
-std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
+// Word reads and half-word reads and writes (held as HELD says) at random places of file IFILE (packet
+// P), the words checked against a model of the file; every value read, pointer and chain state after each
+// call goes into the result.
+std::vector<std::int64_t> half_word_script(std::int64_t IFILE, bool held) {
   const std::int64_t P = 19 * IFILE, halves = clashing_halves();
   std::mt19937 rng(11);
   std::vector<std::int32_t> model = random_halves(IFILE, halves, rng);
@@ -475,9 +497,9 @@ std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
     } else if (rng() % 5 == 0) {
       for (auto& h : v) h = static_cast<std::int32_t>(rng());
       std::copy(v.begin(), v.end(), model.begin() + (at - 1));
-      dhs::MAWS02(IFILE, ipt, nw, v);
+      write_halves(IFILE, ipt, v, held);
     } else {
-      dhs::MARS02(IFILE, ipt, nw, v);
+      read_halves(IFILE, at, ipt, v, held);
       EXPECT_TRUE(std::equal(v.begin(), v.end(), model.begin() + (at - 1))) << step;
       out.insert(out.end(), v.begin(), v.end());
     }
@@ -493,10 +515,11 @@ std::vector<std::int64_t> half_word_script(std::int64_t IFILE) {
 
 namespace {
 
-// SCRIPT run on MD-file 1 with the held-block reads and writes off (every transfer block by block) and
-// on MD-file 2 with them on gives the same results and file bytes; new blocks are filled with IZERO.
-// LENEXT words of extended buffer area (0: none) put buffers beyond the word area too.
-void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), std::int64_t izero = 0,
+// SCRIPT run on MD-file 1 through the general routines alone (every transfer block by block) and on
+// MD-file 2 with the held-block routines first, as the record library calls them, gives the same results
+// and file bytes; new blocks are filled with IZERO. LENEXT words of extended buffer area (0: none) put
+// buffers beyond the word area too.
+void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t, bool), std::int64_t izero = 0,
                            std::int64_t lenext = 0) {
   dhs_test::Listing listing;
   dhs::dhscom().LENEXT = lenext;
@@ -504,11 +527,9 @@ void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), st
   s.lengt = 19 * 2 + 1 + 3 + 199 + 6 * (64 + 8) + 60;  // a few buffers: blocks are evicted and read again
   dhs_test::start(s);
   dhs::dhscom().IZERO = izero;
-  dhs::pool::held_reads() = dhs::pool::held_writes() = false;
-  const std::vector<std::int64_t> by_blocks = script(1);
+  const std::vector<std::int64_t> by_blocks = script(1, false);
   dhs::CLOS02();
-  dhs::pool::held_reads() = dhs::pool::held_writes() = true;
-  const std::vector<std::int64_t> held = script(2);
+  const std::vector<std::int64_t> held = script(2, true);
   dhs::CLOS02();
   EXPECT_EQ(dhs::dhscom().IERR, 0);
   EXPECT_TRUE(dhs::pool_consistent());
@@ -519,11 +540,12 @@ void expect_held_as_blocks(std::vector<std::int64_t> (*script)(std::int64_t), st
 
 }  // namespace
 
-// Word and half-word reads taken straight from a buffered block give the values, pointers and pool state (chain
-// order, stamps, use counter) of the block reads they stand for.
-TEST(BufferPool, HeldBlockReadsLeaveThePoolAsBlockReads) { expect_held_as_blocks(half_word_script); }
+// Half-word reads and writes taken straight from and put straight into a buffered block, among word reads,
+// give the values, pointers and pool state (chain order, stamps, use counter) of the block transfers they
+// stand for, also where hashing slots count several buffers.
+TEST(BufferPool, HeldHalfWordsLeaveThePoolAsBlockTransfers) { expect_held_as_blocks(half_word_script); }
 // The same with buffers in the extended area as well as in the word area (their links are reached there).
-TEST(BufferPool, HeldBlockReadsAcrossBothAreasLeaveThePoolAsBlockReads) {
+TEST(BufferPool, HeldHalfWordsAcrossBothAreasLeaveThePoolAsBlockTransfers) {
   expect_held_as_blocks(half_word_script, 0, 5 * (64 + 5) + 10);
   EXPECT_GT(dhs::pool::extended_count(), 0);
 }
@@ -533,12 +555,13 @@ namespace {
 std::int64_t counted_hits = 0;  // records read_counted_halves took in one look at the pool
 std::int64_t integer_hits = 0;  // integers read_held_integers took in one look at the pool
 
-// Counted records at random places of file IFILE: read_counted_halves, and where it declines, MARS02 of the
-// first value then (when the count takes it) MARS02 of the values, as a record reader does. The count is
+// Counted records at random places of file IFILE: with HELD read_counted_halves, and where it declines (or
+// without HELD), MARS02 of the first value then (when the count takes it) MARS02 of the values, as a record
+// reader does. The count is
 // the first value modulo 100, cut to a room of 0 .. 89 values, declined from 90 on and beyond the array.
 // Plain half-word reads in between move other blocks through the few buffers. Every count, value read,
 // status and chain state goes into the result.
-std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
+std::vector<std::int64_t> counted_script(std::int64_t IFILE, bool held) {
   const std::int64_t P = 19 * IFILE, halves = clashing_halves();
   std::mt19937 rng(41);
   std::vector<std::int32_t> model = random_halves(IFILE, halves, rng);
@@ -556,7 +579,7 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
     const std::int64_t at = clashing_place(rng, halves, 100);
     Room room{static_cast<std::int64_t>(rng() % 90)};
     std::vector<std::int32_t> v(80, 0);
-    std::int64_t n = dhs::read_counted_halves(IFILE, at, v, count, &room);
+    std::int64_t n = held ? dhs::read_counted_halves(IFILE, at, v, count, &room) : -1;
     if (n >= 0) {
       ++counted_hits;
     } else {
@@ -587,7 +610,7 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE) {
       std::int64_t pos = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(size));
       std::int64_t left = std::min<std::int64_t>(1 + rng() % 8, size - pos + 1), value = 0;
       while (left > 0 && value <= 0) {
-        std::int64_t k = dhs::read_held_integers(IFILE, pos, left, value);
+        std::int64_t k = held ? dhs::read_held_integers(IFILE, pos, left, value) : 0;
         if (k > 0) {
           integer_hits += k;
         } else {
@@ -627,11 +650,11 @@ TEST(BufferPool, CountedRecordReadsLeaveThePoolAsBlockReads) {
 
 namespace {
 
-// Word and half-word writes (and half-word reads) at random places of a growing file IFILE (packet P),
+// Word and half-word writes (held as HELD says) and half-word reads at random places of a growing file IFILE (packet P),
 // many of them beyond the file's written length; the values written are checked against a model of the
 // halves written. Every value read, pointer, file length and chain state after each call goes into the
 // result.
-std::vector<std::int64_t> write_script(std::int64_t IFILE) {
+std::vector<std::int64_t> write_script(std::int64_t IFILE, bool held) {
   const std::int64_t P = 19 * IFILE, halves = 2 * 600;
   std::mt19937 rng(23);
   std::vector<std::int32_t> model(static_cast<std::size_t>(halves));
@@ -661,7 +684,7 @@ std::vector<std::int64_t> write_script(std::int64_t IFILE) {
       for (auto& h : v) h = static_cast<std::int32_t>(rng());
       std::copy(v.begin(), v.end(), model.begin() + (at - 1));
       std::fill(known.begin() + (at - 1), known.begin() + (at - 1 + nw), true);
-      dhs::MAWS02(IFILE, ipt, nw, v);
+      write_halves(IFILE, ipt, v, held);
     } else {
       const std::int64_t length = 2 * dhs::pool::length_word(P);
       if (length < 1) continue;

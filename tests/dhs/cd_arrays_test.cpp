@@ -190,7 +190,9 @@ std::vector<std::int64_t> cd_chain_view(std::int64_t j, std::int64_t use0) {
 
 // Short and long writes and reads at random places of six arrays through a small pool, on CD files of
 // units U1 and U2; every value read, pointer and every array's chain after each call goes into the result.
-std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2) {
+// The writes go through NCDW01, or without HELD through its general path (the direction word set to
+// write, then NCDR01's block-by-block transfer).
+std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2, bool held) {
   dhs_test::start({.lengt = 20000, .nwr = 128, .ncda = 10, .cd_units = {u1, u2}});
   std::mt19937_64 rng(77);
   const std::int64_t use0 = dhs::dhscom().IUSE;
@@ -203,8 +205,14 @@ std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2) {
     std::vector<std::int64_t> w(static_cast<std::size_t>(n));
     if (rng() % 3 != 0 || len == 0) {
       for (auto& x : w) x = static_cast<std::int64_t>(rng() >> 1);
-      if (rng() % 4 == 0) dhs::CDAC01(j, at, n, w[0]);
-      else dhs::NCDW01(j, at, n, w);
+      if (rng() % 4 == 0) {
+        dhs::CDAC01(j, at, n, w[0]);
+      } else if (held) {
+        dhs::NCDW01(j, at, n, w);
+      } else {
+        dhs::dhscom().IDIRCD = 1;
+        dhs::NCDR01(j, at, n, w);
+      }
     } else {
       at = std::min(at, len);
       const std::int64_t k = std::min(n, len - at + 1);
@@ -226,10 +234,8 @@ std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2) {
 // state (chain order, changed marks, stamps, buffer words) of the block-by-block transfers.
 TEST(CdArrays, HeldBlockWritesLeaveThePoolAsBlockWrites) {
   dhs_test::Listing listing;
-  dhs::pool::held_writes() = false;
-  const std::vector<std::int64_t> by_blocks = cd_script(10, 21);
-  dhs::pool::held_writes() = true;
-  const std::vector<std::int64_t> held = cd_script(30, 41);
+  const std::vector<std::int64_t> by_blocks = cd_script(10, 21, false);
+  const std::vector<std::int64_t> held = cd_script(30, 41, true);
   EXPECT_EQ(held, by_blocks);
   EXPECT_TRUE(listing.lines().empty());
 }

@@ -2,6 +2,7 @@
 // READ, damaged key tables, closing and flushing, and presetting areas.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -332,6 +333,36 @@ TEST(MdFiles, PresettingAreas) {
   EXPECT_EQ(dhs::dhscom().IERR, -1);
 }
 
+// A results file with an account, written here: 4000 words from word 1025 on. Returns the half-word
+// (1-based) of its "ALLOCATE" entry's data words, where the account's copy is saved.
+std::int64_t write_account_file(const std::string& name) {
+  std::int64_t nws = 1;
+  std::string n = name, status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, n, status);
+  std::int64_t f = 3;
+  std::int64_t ipt = dhs::IAMD03(f, 4000);
+  dhs::MAWT02(3, ipt, 4000, std::vector<std::int64_t>(4000, 7));
+  dhs::MACL02(3);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  const std::vector<std::int32_t> h = halves_of(name);
+  for (std::size_t j = 0; j + 3 < h.size() && j < 200; ++j)
+    if (h[j] == 8 * 256 + 3 && h[j + 1] == chars("ALLO") && h[j + 2] == chars("CATE")) return static_cast<std::int64_t>(j) + 5;
+  ADD_FAILURE() << "no ALLOCATE entry";
+  return 0;
+}
+
+// MAOP02 refused the file with CODE and said TEXT: STATUS "ERROR", the slot free again, the pool sound.
+void expect_refused(dhs_test::Listing& listing, std::int64_t code, const std::string& status, const std::string& text) {
+  EXPECT_EQ(dhs::dhscom().IERR, code);
+  EXPECT_EQ(status, "ERROR   ");
+  bool said = false;
+  for (const std::string& l : listing.lines()) said |= l.find(text) != std::string::npos;
+  EXPECT_TRUE(said) << text;
+  EXPECT_EQ(packet(3, 15), 0);
+  EXPECT_EQ(packet(3, 19), 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
 // A results file written here and then cut short, or whose key table gives more words than it holds, is
 // refused at the open (the words past the end would read as zeros), the file left as it is and the slot
 // free for the next file.
@@ -354,12 +385,8 @@ TEST(MdFiles, AFileShorterThanItsKeyTableIsRefused) {
     dhs::DHSCOM& d = dhs::dhscom();
     std::int64_t nws = 1;
     std::string name = "cut.vin", status = "NEW     ";
-    if (c.table.empty()) {  // written here: 4000 words from word 1025 on, then cut
-      dhs::MAOP02(3, nws, 7, name, status);
-      std::int64_t f = 3;
-      std::int64_t ipt = dhs::IAMD03(f, 4000);
-      dhs::MAWT02(3, ipt, 4000, std::vector<std::int64_t>(4000, 7));
-      dhs::MACL02(3);
+    if (c.table.empty()) {  // written here, then cut
+      write_account_file(name);
       ASSERT_EQ(d.IERR, 0);
       ASSERT_EQ(std::filesystem::file_size("cut.vin"), 5120u * 8);
       std::filesystem::resize_file("cut.vin", static_cast<std::uintmax_t>(c.cut_words) * 8);
@@ -372,14 +399,7 @@ TEST(MdFiles, AFileShorterThanItsKeyTableIsRefused) {
     status = c.status;
     nws = 1;
     dhs::MAOP02(3, nws, 7, name, status);
-    EXPECT_EQ(d.IERR, -207);
-    EXPECT_EQ(status, "ERROR   ");
-    bool said = false;
-    for (const std::string& l : listing.lines()) said |= l.find(" IS SHORTER THAN ITS KEY TABLE SAYS.") != std::string::npos;
-    EXPECT_TRUE(said);
-    EXPECT_EQ(packet(3, 15), 0);  // the slot is free again
-    EXPECT_EQ(packet(3, 19), 0);
-    EXPECT_TRUE(dhs::pool_consistent());
+    expect_refused(listing, -207, status, " IS SHORTER THAN ITS KEY TABLE SAYS.");
     d.IERR = 0;
     dhs::MACL02(3);
     EXPECT_EQ(d.IERR, 209);  // nothing left open to close
@@ -426,6 +446,124 @@ TEST(MdFiles, AnExtendEntryLeavesTheSlotFree) {
   EXPECT_EQ(d.IERR, 0);
   EXPECT_EQ(status, "EMPTY   ");
   EXPECT_EQ(keldar_test::read_file("ext.vin"), bytes);
+}
+
+// The saved account's position (its second word) names where the close writes the account back: anywhere
+// but the entry's own data words is a damaged table, refused at a read-write open as a short file is, and
+// the file left as it was. Read only, nothing is written back, and the file opens.
+TEST(MdFiles, AnAccountSavedElsewhereThanItsEntryIsRefusedReadWrite) {
+  // A position far beyond the file (2^31 - 1) is refused the same way; the table takes one a little
+  // beyond, which costs no disk should the refusal ever fail.
+  struct Case { const char* id; std::int64_t isav; };
+  const Case cases[] = {{"beyond-the-file", 2 * 5120 + 3000}, {"over-the-data", 2100},
+                        {"pointer-like", 0x7ffd5a3c1010}, {"zero", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    Start s;
+    start(s);
+    dhs::DHSCOM& d = dhs::dhscom();
+    const std::int64_t data_at = write_account_file("acc.vin");
+    ASSERT_GT(data_at, 0);
+    std::vector<std::int32_t> h = halves_of("acc.vin");
+    ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1)], 2);         // saved status 2: written back at a close
+    ASSERT_EQ(h[static_cast<std::size_t>(data_at + 1)], data_at);   // at its own data words
+    h[static_cast<std::size_t>(data_at + 1)] = static_cast<std::int32_t>(c.isav & 0xffffffff);
+    h[static_cast<std::size_t>(data_at + 2)] = static_cast<std::int32_t>(c.isav >> 32);
+    std::string bytes(h.size() * 4, '\0');
+    std::memcpy(bytes.data(), h.data(), bytes.size());
+    keldar_test::write_file("acc.vin", bytes);
+    std::int64_t nws = 1;
+    std::string name = "acc.vin", status = "OLD     ";
+    dhs::MAOP02(3, nws, 7, name, status);
+    expect_refused(listing, -204, status, " SAVES ITS ALLOCATION ACCOUNT AT HALF-WORD");
+    d.IERR = 0;
+    EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
+    status = "READ    ";
+    dhs::MAOP02(3, nws, 7, name, status);
+    EXPECT_EQ(d.IERR, 0);
+    std::vector<std::int64_t> r(4000);
+    std::int64_t ipt = 1025;
+    dhs::MARD02(3, ipt, 4000, r);
+    EXPECT_EQ(r, std::vector<std::int64_t>(4000, 7));
+    dhs::MACL02(3);
+    EXPECT_EQ(d.IERR, 0);
+    EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
+  }
+}
+
+// An account whose saved position lies beyond the file when the file closes (a table taken over on a
+// restart, or CD-array 10 damaged) is not written: the close reports it, never lengthens the file, and
+// closes the file and frees its slot all the same; the data written before stays.
+TEST(MdFiles, ACloseNeverLengthensTheFileForItsAccount) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::DHSCOM& d = dhs::dhscom();
+  write_account_file("acc.vin");
+  const auto size = std::filesystem::file_size("acc.vin");
+  std::int64_t nws = 1;
+  std::string name = "acc.vin", status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  ASSERT_EQ(d.IERR, 0);
+  std::int64_t ipt = 1025;
+  dhs::MAWT02(3, ipt, 3, std::vector<std::int64_t>{1, 2, 3});
+  const std::array<std::int64_t, 1> beyond{static_cast<std::int64_t>(size / 4) + 4096};
+  std::int64_t at = 10 * 3 + 2;  // the account's saved position in CD-array 10
+  dhs::NCDW01(10, at, 1, beyond);
+  listing.lines();
+  dhs::MACL02(3);
+  EXPECT_EQ(d.IERR, -4);
+  const Lines l = listing.lines();
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[1].rfind(" *** MD-FILE    3 ALLOCATION ACCOUNT AT HALF-WORD", 0), 0u);
+  EXPECT_EQ(l[5], " *** ERROR RETURN FROM MACL02 ***");
+  EXPECT_EQ(std::filesystem::file_size("acc.vin"), size);
+  EXPECT_EQ(packet(3, 15), 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+  d.IERR = 0;
+  status = "READ    ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  ASSERT_EQ(d.IERR, 0);
+  std::vector<std::int64_t> r(4);
+  ipt = 1025;
+  dhs::MARD02(3, ipt, 4, r);
+  EXPECT_EQ(r, (std::vector<std::int64_t>{1, 2, 3, 7}));
+}
+
+// A keyword without a status code of its own ("EMPTY") opens with the code of the call before: after an
+// OLD open a missing file is not found, after a NEW open it is created.
+TEST(MdFiles, AKeywordWithoutACodeKeepsThePreviousCallsCode) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::DHSCOM& d = dhs::dhscom();
+  std::int64_t nws = 1;
+  std::string name = "old.vin", status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  std::string missing = "missing.vin";
+  status = "EMPTY   ";
+  dhs::MAOP02(3, nws, 7, missing, status);
+  EXPECT_LT(d.IERR, 0);  // not opened: the code of OLD wants the file
+  EXPECT_FALSE(std::filesystem::exists("missing.vin"));
+  d.IERR = 0;
+  std::string other = "other.vin";
+  status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, other, status);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  status = "EMPTY   ";
+  dhs::MAOP02(3, nws, 7, missing, status);
+  EXPECT_EQ(d.IERR, 0);  // opened as NEW
+  EXPECT_EQ(status, "EMPTY   ");
+  dhs::MACL02(3);
+  EXPECT_TRUE(std::filesystem::exists("missing.vin"));
 }
 
 }  // namespace

@@ -80,6 +80,14 @@ TEST(DirectLocation, WorkedNumbers) {
        {0.4, 0.2, 0.1, 0.3}},
       {"tetrahedron, flat", [] { return tetrahedron({0, 1, 0, 1}, {0, 0, 1, 1}, {0, 0, 0, 0}, 0.2, 0.2, 0); }, -2,
        {u, u, u, u}},
+      // A point that is not a number (or infinitely far) has no natural coordinates.
+      {"beam, NaN point", [] { return beam({0, 2, 0}, {0, 0, 1}, {0, 0, 0}, 0.2, 0.2, 1.5, std::nan(""), 0); }, -2,
+       {u, u, u, u}},
+      {"triangle, infinite point",
+       [] { return triangle({0, 1, 0}, {0, 0, 1}, {0, 0, 0}, 0.5, HUGE_VAL, 0.25, 0.125); }, -2, {u, u, u, u}},
+      {"tetrahedron, NaN point",
+       [] { return tetrahedron({0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, 0.25, 0.25, std::nan("")); }, -2,
+       {u, u, u, u}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -170,6 +178,18 @@ TEST(DirectLocation, Handedness) {
   left = 5;
   CHLR30(Coords{0, 1, 0, 1}, Coords{0, 0, 1, 1}, Coords{0, 0, 0, 0}, 1, 6, -1, left);
   EXPECT_EQ(left, -1);  // flat counts as left
+  // A sound tetrahedron of size 2e-5 (s = 8e-15) is no flat one: its handedness is told and it is
+  // located, right-handed (with the warning) and left-handed.
+  const double h = 2e-5;
+  left = 5;
+  CHLR30(Coords{0, h, 0, 0}, Coords{0, 0, h, 0}, Coords{0, 0, 0, h}, 1, 6, -1, left);
+  EXPECT_EQ(left, 0);
+  const Located right = tetrahedron({0, h, 0, 0}, {0, 0, h, 0}, {0, 0, 0, h}, h / 4, h / 4, h / 4);
+  EXPECT_EQ(right.ierr, 0);
+  EXPECT_NEAR(right.c[0], 0.25, 1e-12);
+  const Located mirrored = tetrahedron({0, 0, h, 0}, {0, h, 0, 0}, {0, 0, 0, h}, h / 4, h / 4, h / 4);
+  EXPECT_EQ(mirrored.ierr, 0);
+  EXPECT_NEAR(mirrored.c[3], 0.25, 1e-12);
 }
 
 TEST(DirectLocation, FarFromTheOriginAsNearIt) {

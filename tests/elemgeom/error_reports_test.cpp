@@ -11,6 +11,7 @@
 
 #include "elemgeom/elemgeom.hpp"
 #include "elemgeom/location_report.hpp"
+#include "platform/edit.hpp"
 #include "elemgeom_fixtures.hpp"
 
 namespace {
@@ -297,7 +298,11 @@ TEST(ErrorReports, InsideTestAndDistance) {
 // The location routines' failure report built in one buffer gives the text of the line-by-line builder,
 // for every family and for random, special and out-of-range values: NaN, infinities, huge and tiny
 // values, signed zeros, numbers that round up to the next decade, flags too wide for their fields.
-TEST(ErrorReports, LocationReportBuildersAgree) {
+// The failure report of the Newton location for random values, special ones among them (NaN, infinite,
+// the largest, denormal, values that round across a power of ten): the lines laid out from the
+// description, the numbers by the edit descriptors.
+TEST(ErrorReports, LocationReportLayout) {
+  namespace ed = platform::edit;
   using detail::Family;
   std::mt19937_64 rng(11);
   const double specials[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
@@ -316,26 +321,41 @@ TEST(ErrorReports, LocationReportBuildersAgree) {
     const std::int64_t v[] = {0, -1, 7, -100, 9999, -99999, 123456789, INT32_MIN, INT32_MAX};
     return rng() % 2 ? static_cast<I4>(v[rng() % std::size(v)]) : static_cast<I4>(rng() % 2001) - 1000;
   };
+  auto e14 = [](double a, double b, double c) { return "    " + ed::fmt_e(a, 14, 5) + ed::fmt_e(b, 14, 5) + ed::fmt_e(c, 14, 5); };
+  auto p12 = [](double v) { return ed::fmt_e(v, 12, 4, 1); };
   const std::vector<double> none;
   const Family families[] = {Family::Beam, Family::Shell, Family::Solid};
   const char* names[] = {"XHZ130", "XHZ230", "XHZ330"};
+  const char* kinds[] = {"BEAM", "SHELL", "SOLID"};
   const char* causes[] = {"DETERMINANT= ZERO.", "NODE OUTSIDE ELEMENT?", "VALUES NOT CONVERGING."};
-  const bool was = detail::buffered_location_reports();
   for (int round = 0; round < 300; ++round) {
     const std::size_t f = round % 3;
-    const detail::Locate L{families[f], names[f], none, none, none, 0, none, none, {value(), value(), value()},
-                           {value(), value(), value()}, value(), integer(), integer(), 6, 0};
+    const std::array<double, 3> q{value(), value(), value()}, glb{value(), value(), value()};
+    const I4 ieltyp = integer(), iel = integer();
+    const detail::Locate L{families[f], names[f], none, none, none, 0, none, none, {q[0], q[1], q[2]},
+                           {glb[0], glb[1], glb[2]}, value(), ieltyp, iel, 6, 0};
     const I4 status = integer();
     const char* cause = causes[rng() % 3];
     const int steps = integer();
     const double r = value();
     const std::array<double, 3> x{value(), value(), value()};
-    detail::buffered_location_reports() = false;
-    const Lines want = printed([&] { L.report(status, cause, steps, r, x); });
-    detail::buffered_location_reports() = true;
-    const Lines got = printed([&] { L.report(status, cause, steps, r, x); });
-    ASSERT_EQ(got, want) << "round " << round;
-    ASSERT_GE(want.size(), 14u);
+    const std::array<double, 3>& point = f == 2 ? q : glb;
+    const std::string leaving = std::string(" LEAVING ") + names[f] + " FOR (" + kinds[f] + ") ELEMENT NO:" +
+                                ed::fmt_i(iel, 8) + " OF TYPE:" + ed::fmt_i(ieltyp, 4);
+    Lines want = {"", "", "", std::string(" *** ERROR RETURN FROM ") + names[f] + " ***", "",
+                  "     ERROR FLAG =" + ed::fmt_i(status, 4),
+                  std::string("    NOT POSSIBLE TO FIND XI, ET AND ZE. ") + cause + " XI,ET,ZE:", e14(x[0], x[1], x[2]),
+                  "    FOR POINT WITH COORDINATES X,Y AND Z:", e14(point[0], point[1], point[2]), "",
+                  "    IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE.", ""};
+    if (f == 2) {
+      want.push_back(leaving);
+    } else {
+      const std::string xyz = "X=" + p12(q[0]) + "   Y=" + p12(q[1]) + "   Z=" + p12(q[2]);
+      const Lines tail = {"     1ST LEVEL COORDINATES: " + xyz, "", "     THE GLOBAL COORD. IN THE POINT:  " + xyz, "",
+                          leaving, "    NUMBER OF ITERATIONS:" + ed::fmt_i(steps, 5) + "  EPSQ:" + p12(r),
+                          "    XI, ET AND ZE:   " + p12(x[0]) + "   " + p12(x[1]) + "   " + p12(x[2])};
+      want.insert(want.end(), tail.begin(), tail.end());
+    }
+    ASSERT_EQ(printed([&] { L.report(status, cause, steps, r, x); }), want) << "round " << round;
   }
-  detail::buffered_location_reports() = was;
 }

@@ -1,5 +1,5 @@
 // Location in small elements and far from the origin: every located type at offsets 0, 1e5 and 1e6 and
-// sizes 1e-3 to 10, with 8-byte and with 4-byte inputs, points inside, on a face, just outside within the
+// sizes 1e-5 to 10, with 8-byte and with 4-byte inputs, points inside, on a face, just outside within the
 // tolerance and far outside; and degenerate elements, which fail the same way at every offset.
 //
 // The element is built near the origin and moved by the offset exactly (its coordinates snapped to the
@@ -116,7 +116,7 @@ TEST(LocationAccuracy, EveryTypeAtEveryOffsetAndSize) {
   for (const bool four : {false, true}) {
     const double tol = four ? 1e-6 : 1e-8, limit = four ? 1e6 : 1e8;
     for (const double offset : {0.0, 1e5, 1e6})
-      for (const double size : {1e-3, 1e-2, 1.0, 10.0}) {
+      for (const double size : {1e-5, 1e-4, 1e-3, 1e-2, 1.0, 10.0}) {
         const bool exact = offset / size <= limit;
         if (four && !exact) continue;  // the element is not representable in 4-byte reals there
         for (const Elem& built : every_type(size, 0)) {
@@ -179,7 +179,7 @@ TEST(LocationAccuracy, DegenerateElementsFailAtEveryOffset) {
   };
   for (const Case& c : cases)
     for (const double offset : {0.0, 1e5, 1e6})
-      for (const double size : {1e-3, 1e-2, 1.0, 10.0}) {
+      for (const double size : {1e-5, 1e-4, 1e-3, 1e-2, 1.0, 10.0}) {
         SCOPED_TRACE(std::string(c.id) + " offset " + std::to_string(offset) + " size " + std::to_string(size));
         for (Elem e : every_type(size, 0)) {
           if (e.type != c.type) continue;
@@ -190,6 +190,48 @@ TEST(LocationAccuracy, DegenerateElementsFailAtEveryOffset) {
           EXPECT_EQ(locate(far, q).ierr, c.want);
         }
       }
+}
+
+// A point with a NaN or infinite coordinate lies in no element: every located type, the direct ones
+// included, reports an error rather than coordinates.
+TEST(LocationAccuracy, APointNotFiniteIsAnError) {
+  for (Elem e : every_type(1.0, 0)) {
+    for (const P3& q : {P3{std::nan(""), 0.1, 0.1}, P3{0.1, HUGE_VAL, 0.1}, P3{0.1, 0.1, -HUGE_VAL}}) {
+      SCOPED_TRACE("type " + std::to_string(e.type) + " at " + std::to_string(q[0]) + ", " + std::to_string(q[1]) +
+                   ", " + std::to_string(q[2]));
+      EXPECT_NE(locate(e, q).ierr, 0);
+      if (e.type == 25) {  // the other flat triangle code
+        Elem tri = e;
+        tri.type = 59;
+        EXPECT_NE(locate(tri, q).ierr, 0);
+      }
+    }
+  }
+}
+
+// A beam 1e-4 long with a section of 1e-5, 3-node and 2-node, near and far from the origin: both are
+// located on their axis (the 3-node one's Jacobian determinant is about 1e-15).
+TEST(LocationAccuracy, ASmallSlenderBeamIsLocatedAtEveryOffset) {
+  for (const double offset : {0.0, 1e5, 1e6})
+    for (const I4 type : {22, 15}) {
+      SCOPED_TRACE("type " + std::to_string(type) + " offset " + std::to_string(offset));
+      Elem e{type, {}, {}, {}, {0, 0, 1, 0, 0, 1, 0, 0, 1}, Region::Beam};
+      const double step = 2 * snap(2.5e-5, offset, false);  // steps and their halves exact at the offset
+      e.n.x = {offset, offset + step, offset + 2 * step};
+      e.n.y = {offset, offset, offset};
+      e.n.z = {offset, offset, offset};
+      if (type == 15) {  // nodes 1 and 2 at the ends, the orientation point above node 1
+        e.n.x = {offset, offset + 2 * step, offset};
+        e.n.z[2] = offset + 1e-3;
+      }
+      e.th1.assign(3, 1e-5);
+      e.th2.assign(3, 1e-5);
+      const Located r = locate(e, {offset + 1.5 * step, offset, offset});
+      EXPECT_EQ(r.ierr, 0);
+      EXPECT_NEAR(r.c[0], 0.5, 1e-6);
+      EXPECT_NEAR(r.c[1], 0.0, 1e-6);
+      EXPECT_NEAR(r.c[2], 0.0, 1e-6);
+    }
 }
 
 }  // namespace

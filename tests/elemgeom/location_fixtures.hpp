@@ -87,7 +87,7 @@ inline Located locate(const Elem& e, const P3& q, I4 ipsw = -1) {
   if (e.region == Region::Beam)
     XHZ130(r.c[0], r.c[1], r.c[2], n.x, n.y, n.z, e.telm, e.th1, e.th2, q[0], q[1], q[2], q[0], q[1], q[2], newton_eps,
            e.type, 1, 3, 6, ipsw, r.ierr);
-  else if (e.type == 24 || e.type == 25 || e.type == 26 || e.type == 28)
+  else if (e.type == 24 || e.type == 25 || e.type == 26 || e.type == 28 || e.type == 59 || e.type == 60)
     XHZ230(r.c[0], r.c[1], r.c[2], n.x, n.y, n.z, e.th1, q[0], q[1], q[2], q[0], q[1], q[2], newton_eps, e.type, 1,
            static_cast<I4>(e.th1.size()), 6, ipsw, r.ierr);
   else

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -245,6 +246,75 @@ TEST(NewtonLocation, NonConvergenceIsJudgedByTheInsideTest) {
     }
   EXPECT_GT(outside, 0);
   EXPECT_GT(inside, 0);
+}
+
+// Random distorted 8-node hexahedra near and far from the origin, small and large, with an inverted, a flat
+// and a damaged one (a NaN coordinate), and -0 for +0 in a coordinate; points near the centre and far
+// outside, located in turn and again in random order: a point near the centre maps back onto the point
+// sought, an inverted, flat or damaged element fails with -2 and its report, and the same call gives the
+// same words every time.
+TEST(NewtonLocation, RandomHexahedraMapBackOrFail) {
+  std::mt19937_64 rng(20210630);
+  struct Case {
+    Nodes n;
+    double size;
+    I4 want;  // 0: located near its centre; 1: located or folded there (-2); -2: fails
+  };
+  std::vector<Case> cases;
+  for (double offset : {0.0, 1e5, -3e5})
+    for (double size : {1e-3, 1.0, 1e3})
+      for (double shake : {0.0, 0.2, 0.45})
+        cases.push_back({elemgeom_test::random_hex(rng, offset, size, shake), size, shake > 0.3 ? 1 : 0});
+  Nodes inverted = cases[4].n;
+  std::swap(inverted.x, inverted.y);
+  cases.push_back({inverted, 1.0, -2});
+  Nodes flat = cases[3].n;
+  for (std::size_t k = 0; k < 8; ++k) flat.z[k] = flat.z[0];
+  cases.push_back({flat, 1e-3, -2});
+  Nodes minus_zero = cases[0].n;
+  minus_zero.x[0] = -0.0;
+  cases.push_back({minus_zero, 1e-3, 0});
+  Nodes not_a_number = cases[1].n;
+  not_a_number.y[5] = std::numeric_limits<double>::quiet_NaN();
+  cases.push_back({not_a_number, 1e-3, -2});
+  std::vector<std::size_t> order;
+  for (std::size_t e = 0; e < cases.size(); ++e) order.push_back(e);
+  for (int k = 0; k < 100; ++k) order.push_back(std::uniform_int_distribution<std::size_t>(0, cases.size() - 1)(rng));
+  int located = 0;
+  for (std::size_t e : order) {
+    SCOPED_TRACE(e);
+    const Case& c = cases[e];
+    P3 centre{};
+    for (std::size_t k = 0; k < 8; ++k) centre[0] += c.n.x[k] / 8, centre[1] += c.n.y[k] / 8, centre[2] += c.n.z[k] / 8;
+    std::uniform_real_distribution<double> near(-0.4, 0.4), far(-40.0, 40.0);
+    for (int k = 0; k < 3; ++k) {
+      auto& d = k == 2 ? far : near;
+      const P3 q{centre[0] + c.size * d(rng), centre[1] + c.size * d(rng), centre[2] + c.size * d(rng)};
+      const I4 ipsw = k == 1 ? 0 : -1;
+      double xi = -7, et = -7, ze = -7;
+      I4 ierr = 99;
+      const Lines lines = printed([&] { XHZ330(xi, et, ze, c.n.x, c.n.y, c.n.z, q[0], q[1], q[2], eps, 21, 12, 8, 6, ipsw, ierr); });
+      double xi2 = -7, et2 = -7, ze2 = -7;
+      I4 ierr2 = 99;
+      const Lines again = printed([&] { XHZ330(xi2, et2, ze2, c.n.x, c.n.y, c.n.z, q[0], q[1], q[2], eps, 21, 12, 8, 6, ipsw, ierr2); });
+      EXPECT_EQ(ierr2, ierr);
+      EXPECT_EQ(again, lines);
+      EXPECT_TRUE((xi2 == xi || (std::isnan(xi) && std::isnan(xi2))) && (et2 == et || std::isnan(et)) && (ze2 == ze || std::isnan(ze)));
+      if (c.want == -2) {
+        EXPECT_EQ(ierr, -2);
+        EXPECT_EQ(lines.empty(), ipsw < 0);
+        continue;
+      }
+      if (k == 2 || (c.want == 1 && ierr == -2)) continue;  // far outside, or a fold met: any status
+      ASSERT_EQ(ierr, 0);
+      ++located;
+      double x = 0, y = 0, z = 0;
+      XYZ08(x, y, z, c.n.x, c.n.y, c.n.z, xi, et, ze, 1, 6, -1);
+      for (const auto& [got, want] : {std::pair{x, q[0]}, std::pair{y, q[1]}, std::pair{z, q[2]}})
+        EXPECT_NEAR(got, want, 1e-7 * c.size + 1e-15 * std::fabs(want));
+    }
+  }
+  EXPECT_GT(located, 100);
 }
 
 }  // namespace

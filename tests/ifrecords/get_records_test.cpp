@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
-#include "dhs/pool.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/results_fixture.hpp"
@@ -160,10 +159,10 @@ TEST(GetRecords, ChainsCutRecordsAndDoublePrecision) {
 
 namespace {
 
-// Records of 4-byte values read in one look at a buffered block (with the pool's held reads on) give what
-// reading their length and then their values block by block gives: values, counts and statuses of records
-// of many lengths, cut at many widths, across block ends and beyond the conversion buffer, and a destroyed one.
-// The table has runs of empty entries, walked over in one look where a buffered block holds them.
+// Records of 4-byte values read through the held-block reads give the records put: values, counts and
+// statuses of records of many lengths, cut at many widths, across block ends and beyond the conversion
+// buffer, and a destroyed one. The table has runs of empty entries, walked over in one look where a
+// buffered block holds them.
 TEST(GetRecords, HeldRecordReadsAsBlockReads) {
   dhs_test::Listing listing;
   start(listing.path());
@@ -185,91 +184,77 @@ TEST(GetRecords, HeldRecordReadsAsBlockReads) {
   const std::array<std::int32_t, 1> zero{0};
   I8 p = ifrecords_test::first_table_entry("MYLENS");
   dhs::MAWS02(3, p, 1, zero);  // record 1 destroyed
-  const auto pass = [&](bool held) {
-    dhs::pool::held_reads() = held;
-    std::mt19937 widths(9);
-    std::vector<float> seen;
-    SFIR73("MYLENS", 0, ierr);
-    for (int k = 0; k < 81; ++k) {
-      F rec(1100, -1.0f);
-      I4 nwr = 0, maxw = static_cast<I4>(widths() % 4 == 0 ? widths() % 1100 : 1100);
-      GREC73("MYLENS", nwr, rec, maxw, ierr);
-      seen.insert(seen.end(), {static_cast<float>(ierr), static_cast<float>(nwr), static_cast<float>(maxw)});
-      seen.insert(seen.end(), rec.begin(), rec.end());
-      if (ierr == kEndOfGroup) break;
-      if (k > 0 && (ierr == 0 || ierr == kLongerThanBuffer)) {
-        const F& want = records[static_cast<std::size_t>(k)];
-        EXPECT_EQ(ierr == 0 ? want.size() : static_cast<std::size_t>(maxw), static_cast<std::size_t>(nwr)) << k;
-        EXPECT_TRUE(std::equal(rec.begin(), rec.begin() + nwr, want.begin())) << k;
-      }
+  std::mt19937 widths(9);
+  SFIR73("MYLENS", 0, ierr);
+  int k = 0;
+  for (; k < 81; ++k) {
+    F rec(1100, -1.0f);
+    I4 nwr = 0, maxw = static_cast<I4>(widths() % 4 == 0 ? widths() % 1100 : 1100);
+    GREC73("MYLENS", nwr, rec, maxw, ierr);
+    if (ierr == kEndOfGroup) break;
+    if (k == 0) {
+      EXPECT_EQ(ierr, -kRecordDestroyed);
+      continue;
     }
-    dhs::pool::held_reads() = true;
-    return seen;
-  };
-  const std::vector<float> by_blocks = pass(false);
-  EXPECT_EQ(pass(true), by_blocks);
-  EXPECT_EQ(by_blocks[0], static_cast<float>(-kRecordDestroyed));
+    ASSERT_TRUE(ierr == 0 || ierr == kLongerThanBuffer) << k << " " << ierr;
+    const F& want = records[static_cast<std::size_t>(k)];
+    EXPECT_EQ(ierr == 0 ? want.size() : static_cast<std::size_t>(maxw), static_cast<std::size_t>(nwr)) << k;
+    EXPECT_TRUE(std::equal(rec.begin(), rec.begin() + nwr, want.begin())) << k;
+    EXPECT_TRUE(std::all_of(rec.begin() + nwr, rec.end(), [](float v) { return v == -1.0f; })) << k;
+  }
+  EXPECT_EQ(k, 80);  // every record, then the end of the group
 }
 
-// The blocks of MD-file F's chain that were used since the use counter stood at USE0, in the chain's order,
-// each with its last use from USE0, and the use counter from USE0: the pool state that reads leave behind.
-std::vector<std::int64_t> chain_state(std::int64_t F, std::int64_t use0) {
-  const std::int64_t head = 19 * F;
-  std::vector<std::int64_t> v{dhs::dhscom().IUSE - use0};
-  for (std::int64_t n = dhs::pool::fwd(head); n != head && v.size() < 2000; n = dhs::pool::fwd(n))
-    if (dhs::pool::last_use(n) >= use0) v.insert(v.end(), {dhs::pool::address(n), dhs::pool::last_use(n) - use0});
-  return v;
-}
-
-// Records got by reference (GRES73) in one look at a buffered block give what reading their length and then
-// their values gives: values, counts, statuses and the pool's chain and stamps, for records of many lengths
-// cut at many widths (none too), across block ends and beyond the conversion buffer, and a destroyed one.
-TEST(GetRecords, HeldRecordsByReferenceAsBlockReads) {
+// Records got by reference (GRES73) through the held-block reads give the records put: values, counts and
+// statuses, for records of many lengths cut at many widths (none too), across block ends and beyond the
+// conversion buffer, and a destroyed one.
+TEST(GetRecords, HeldRecordsByReference) {
   dhs_test::Listing listing;
   start(listing.path());
   I4 ierr = 0;
   std::mt19937 rng(7);
   const int count = 90;
   PTAB73("MYLENS", std::array<I4, 3>{count, 0, 0}, 1, ierr);
+  std::vector<F> records;
   for (int i = 1; i <= count; ++i) {
     F rec(2 + rng() % (rng() % 8 == 0 ? 1300 : 60));
     for (float& v : rec) v = static_cast<float>(rng() % 100000) / 8;
     rec[0] = static_cast<float>(rec.size());
     rec[1] = static_cast<float>(i);
     put("MYLENS", rec);
+    records.push_back(rec);
   }
   const std::array<std::int32_t, 1> zero{0};
   I8 p = ifrecords_test::first_table_entry("MYLENS");
   dhs::MAWS02(3, p, 1, zero);  // record 1 destroyed
-  const auto pass = [&](bool held) {
-    dhs::pool::held_reads() = held;
-    std::mt19937 picks(3);
-    const std::int64_t use0 = dhs::dhscom().IUSE;
-    std::vector<std::int64_t> seen;
-    for (int k = 0; k < 300; ++k) {
-      const std::array<I4, 1> ref{static_cast<I4>(1 + picks() % count)};
-      const I4 maxw = static_cast<I4>(picks() % 4 == 0 ? picks() % 1100 : 1100);
-      F rec(1100, -1.0f);
-      I4 nwr = 0;
-      GRES73("MYLENS", nwr, ref, 1, std::span<float>(rec).first(static_cast<std::size_t>(maxw)), maxw, ierr);
-      seen.insert(seen.end(), {ierr, nwr, maxw});
-      for (const float v : rec) seen.push_back(std::bit_cast<std::int32_t>(v));
-      const std::vector<std::int64_t> c = chain_state(3, use0);
-      seen.insert(seen.end(), c.begin(), c.end());
+  std::mt19937 picks(3);
+  int destroyed = 0;
+  for (int k = 0; k < 300; ++k) {
+    const I4 r = static_cast<I4>(1 + picks() % count);
+    const std::array<I4, 1> ref{r};
+    const I4 maxw = static_cast<I4>(picks() % 4 == 0 ? picks() % 1100 : 1100);
+    F rec(1100, -1.0f);
+    I4 nwr = 0;
+    GRES73("MYLENS", nwr, ref, 1, std::span<float>(rec).first(static_cast<std::size_t>(maxw)), maxw, ierr);
+    SCOPED_TRACE(std::to_string(k) + ": record " + std::to_string(r) + " into " + std::to_string(maxw));
+    if (r == 1) {
+      EXPECT_EQ(ierr, -kRecordDestroyed);
+      ++destroyed;
+      continue;
     }
-    dhs::pool::held_reads() = true;
-    return seen;
-  };
-  const std::vector<std::int64_t> by_blocks = pass(false), held = pass(true);
-  ASSERT_EQ(held.size(), by_blocks.size());
-  const auto [a, b] = std::ranges::mismatch(held, by_blocks);
-  EXPECT_EQ(a, held.end()) << "first difference at " << (a - held.begin()) << ": " << *a << " against " << *b;
-  EXPECT_NE(std::find(by_blocks.begin(), by_blocks.end(), -kRecordDestroyed), by_blocks.end());
+    const F& want = records[static_cast<std::size_t>(r - 1)];
+    const bool whole = static_cast<std::size_t>(maxw) >= want.size();
+    EXPECT_EQ(ierr, whole ? 0 : kLongerThanBuffer);
+    ASSERT_EQ(static_cast<std::size_t>(nwr), whole ? want.size() : static_cast<std::size_t>(maxw));
+    EXPECT_TRUE(std::equal(rec.begin(), rec.begin() + nwr, want.begin()));
+    EXPECT_TRUE(std::all_of(rec.begin() + nwr, rec.end(), [](float v) { return v == -1.0f; }));
+  }
+  EXPECT_GT(destroyed, 0);
 }
 
 // The reference word a record carries is rounded half away from zero before it is compared with the
 // reference asked for: whole, halfway and nearly halfway values, and words that are no number at all or
-// lie far beyond every reference (NaN, infinities, 1e30), with the pool's held reads on and off.
+// lie far beyond every reference (NaN, infinities, 1e30).
 TEST(GetRecords, ReferenceWordRoundedHalfAway) {
   dhs_test::Listing listing;
   start(listing.path());
@@ -309,27 +294,22 @@ TEST(GetRecords, ReferenceWordRoundedHalfAway) {
       {"minus-infinity", -inf, 1, -kRecordDestroyed},
       {"huge", 1e30f, 2, -kRecordDestroyed},
   };
-  for (const bool held : {false, true}) {
-    dhs::pool::held_reads() = held;
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.id) + (held ? " held" : " by blocks"));
-      I8 p = word_1(c.ref) + 1;
-      const std::array<std::int32_t, 1> w{std::bit_cast<std::int32_t>(c.word)};
-      dhs::MAWS02(3, p, 1, w);
-      F rec(6, -1.0f);
-      I4 nwr = 0;
-      const std::array<I4, 1> ref{c.ref};
-      GRES73("MYREFS", nwr, ref, 1, rec, 6, ierr);
-      EXPECT_EQ(ierr, c.ierr);
-      EXPECT_EQ(nwr, c.ierr == 0 ? 6 : 0);
-    }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    I8 p = word_1(c.ref) + 1;
+    const std::array<std::int32_t, 1> w{std::bit_cast<std::int32_t>(c.word)};
+    dhs::MAWS02(3, p, 1, w);
+    F rec(6, -1.0f);
+    I4 nwr = 0;
+    const std::array<I4, 1> ref{c.ref};
+    GRES73("MYREFS", nwr, ref, 1, rec, 6, ierr);
+    EXPECT_EQ(ierr, c.ierr);
+    EXPECT_EQ(nwr, c.ierr == 0 ? 6 : 0);
   }
-  dhs::pool::held_reads() = true;
 }
 
-// Sparse tables of two and three references walked in every order with the pool's held reads off (every
-// entry read on its own) and on (runs of empty entries passed in one look): the same records in the order
-// the walk's indices give, and as many block reads.
+// Sparse tables of two and three references walked in every order (runs of empty entries passed in one
+// look where a buffered block holds them): the records in the order the walk's indices give.
 TEST(GetRecords, SparseTablesWalkedAsEntryByEntry) {
   dhs_test::Listing listing;
   start(listing.path());
@@ -360,49 +340,39 @@ TEST(GetRecords, SparseTablesWalkedAsEntryByEntry) {
         return order == 2 ? std::array<int, 3>{r[1], r[0], r[2]} : std::array<int, 3>{r[2], r[1], r[0]};
       };
       std::ranges::sort(want, {}, key);
-      const auto pass = [&](bool held) {
-        dhs::pool::held_reads() = held;
-        const std::int64_t use0 = dhs::dhscom().IUSE;
-        std::vector<std::array<int, 3>> seen;
-        SFIR73(g.name, order, ierr);
-        for (;;) {
-          F rec(10, 0.0f);
-          I4 nwr = 0, maxw = 10;
-          GREC73(g.name, nwr, rec, maxw, ierr);
-          if (ierr != 0) break;
-          seen.push_back({int(rec[1]), int(rec[2]), g.nref == 3 ? int(rec[3]) : 0});
-        }
-        EXPECT_EQ(ierr, kEndOfGroup) << g.name << " order " << order;
-        dhs::pool::held_reads() = true;
-        return std::pair(seen, dhs::dhscom().IUSE - use0);
-      };
-      const auto by_entries = pass(false);
-      EXPECT_EQ(by_entries.first, want) << g.name << " order " << order;
-      EXPECT_EQ(pass(true), by_entries) << g.name << " order " << order;
+      std::vector<std::array<int, 3>> seen;
+      SFIR73(g.name, order, ierr);
+      for (;;) {
+        F rec(10, 0.0f);
+        I4 nwr = 0, maxw = 10;
+        GREC73(g.name, nwr, rec, maxw, ierr);
+        if (ierr != 0) break;
+        seen.push_back({int(rec[1]), int(rec[2]), g.nref == 3 ? int(rec[3]) : 0});
+      }
+      EXPECT_EQ(ierr, kEndOfGroup) << g.name << " order " << order;
+      EXPECT_EQ(seen, want) << g.name << " order " << order;
     }
   }
-  // A type-5 chain, its links read in one look as well.
+  // A type-5 chain, its links read in one look as well: each record once, the last one said, then the end.
   I4 ierr = 0;
   PTAB73("BNDISPL", std::array<I4, 3>{1, 1, 0}, 52, ierr);
   for (int n = 0; n < 40; ++n) put("BNDISPL", F{7, 1, float(n), 0, 0, 1, 0});
-  const auto chain = [&](bool held) {
-    dhs::pool::held_reads() = held;
-    const std::int64_t use0 = dhs::dhscom().IUSE;
-    std::vector<float> seen;
-    SFIR73("BNDISPL", 1, ierr);
-    for (int n = 0; n < 50; ++n) {
-      F rec(7, -1.0f);
-      I4 nwr = 0, maxw = 7;
-      GREC73("BNDISPL", nwr, rec, maxw, ierr);
-      seen.insert(seen.end(), {float(ierr), rec[2]});
-      if (ierr != kMoreRecords && ierr != kLastRecord) break;
-    }
-    dhs::pool::held_reads() = true;
-    return std::pair(seen, dhs::dhscom().IUSE - use0);
-  };
-  const auto by_blocks = chain(false);
-  EXPECT_EQ(by_blocks.first.size(), 2u * 41);  // 40 records, then the end of the group
-  EXPECT_EQ(chain(true), by_blocks);
+  std::vector<I4> statuses;
+  std::vector<float> seen;
+  SFIR73("BNDISPL", 1, ierr);
+  for (int n = 0; n < 50; ++n) {
+    F rec(7, -1.0f);
+    I4 nwr = 0, maxw = 7;
+    GREC73("BNDISPL", nwr, rec, maxw, ierr);
+    statuses.push_back(ierr);
+    if (ierr != kMoreRecords && ierr != kLastRecord) break;
+    seen.push_back(rec[2]);
+  }
+  std::vector<I4> want(39, kMoreRecords);
+  want.insert(want.end(), {kLastRecord, kEndOfGroup});
+  EXPECT_EQ(statuses, want);
+  std::ranges::sort(seen);
+  for (int n = 0; n < 40 && n < static_cast<int>(seen.size()); ++n) EXPECT_EQ(seen[static_cast<std::size_t>(n)], float(n));
 }
 
 TEST(GetRecords, ByReferenceAndCounts) {

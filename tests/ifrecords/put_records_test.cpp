@@ -1,11 +1,12 @@
 // Putting records on a direct-access results file: each record found again through its group's table on
 // the file (read here with the data handling system's own transfers), temporary and fixed tables, widening
-// (7305), a taken place (7307), bad references (-7336), type-5 chains, double precision, cut records; and
-// puts through held blocks and entered places as the general transfers make them.
+// (7305), a taken place (7307), bad references (-7336), type-5 chains, double precision, cut records; and a
+// random sequence of puts, pieces and deletions whose records read back as a model of the calls says.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -240,6 +242,30 @@ void put_sequence(const std::string& dir) {
   const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   std::map<std::string, int> highest;                 // of the open one-reference tables
   std::map<std::string, std::map<int, int>> lengths;  // of their records
+  // What each record of the open one-reference tables holds after the calls so far (nullopt: a word the
+  // calls left unwritten); a record whose call failed is left out of the model.
+  std::map<std::string, std::map<int, std::vector<std::optional<float>>>> model;
+  int read = 0;  // records read back
+  F back(4000);
+  const auto read_back = [&](const std::string& g, int ref) {
+    const auto it = model[g].find(ref);
+    if (it == model[g].end()) return;
+    const std::vector<std::optional<float>>& want = it->second;
+    if (want.size() < 2 || want[1] != static_cast<float>(ref)) return;  // its reference word was overwritten
+    // Words a cut put never wrote may lie beyond the file's end: such a record is not read.
+    if (std::find(want.begin(), want.end(), std::nullopt) != want.end()) return;
+    const std::array<I4, 3> iref{ref, 0, 0};
+    I4 nwr = 0, ierr = 0;
+    GRES73(g, nwr, iref, 1, back, static_cast<I4>(back.size()), ierr);
+    ASSERT_EQ(ierr, 0) << g << ' ' << ref << " dhs " << dhs::dhscom().IERR;
+    ASSERT_EQ(nwr, static_cast<I4>(want.size())) << g << ' ' << ref;
+    ++read;
+    for (std::size_t k = 1; k < want.size(); ++k) {
+      if (want[k]) {
+        ASSERT_EQ(back[k], *want[k]) << g << ' ' << ref << " word " << k + 1;
+      }
+    }
+  };
   const char* one_ref[] = {"HPA", "HPB", "HPC"};
   for (int step = 0; step < 700; ++step) {
     const int op = pick(25);
@@ -252,6 +278,12 @@ void put_sequence(const std::string& dir) {
       const auto it = std::next(have.begin(), pick(static_cast<int>(have.size())));
       const std::array<I4, 3> ref{it->first, 0, 0};
       DREC73(g, nwr, ref, 1, ierr);
+      model[g].erase(it->first);
+      if (ierr == 0) {
+        I4 gone = 0, status = 0;
+        GRES73(g, gone, ref, 1, back, static_cast<I4>(back.size()), status);
+        EXPECT_NE(status, 0) << "deleted " << g << ' ' << it->first;
+      }
       have.erase(it);
       line << "delete " << g << ' ' << ref[0];
     } else if (op <= 2 && !have.empty()) {  // lengthened, or some of its words rewritten
@@ -265,6 +297,15 @@ void put_sequence(const std::string& dir) {
       I4 nw = static_cast<I4>(piece.size());
       PREM73(g, total, ref, 1, from, piece, nw, ierr);
       it->second = total;
+      if (auto m = model[g].find(it->first); m != model[g].end()) {
+        if (ierr != 0) {
+          model[g].erase(m);
+        } else {
+          m->second.resize(static_cast<std::size_t>(total));
+          for (I4 k = 0; k < nw; ++k) m->second[static_cast<std::size_t>(from - 1 + k)] = piece[static_cast<std::size_t>(k)];
+          read_back(g, it->first);
+        }
+      }
       line << "piece " << g << ' ' << ref[0] << ' ' << from << ' ' << nw;
     } else if (op == 3) {
       rfil73().print_switch = pick(5);
@@ -300,11 +341,20 @@ void put_sequence(const std::string& dir) {
         rec[static_cast<std::size_t>(at[static_cast<std::size_t>(k)] - 1)] = static_cast<float>(refs[static_cast<std::size_t>(k)]);
       I4 maxw = pick(20) == 0 ? words / 2 : words;
       PRES73(name, words, rec, maxw, ierr);
-      if (grp.code == 1 && grp.dims[0] != 40 && ierr >= 0 && ierr != kAlreadyEstablished) lengths[name][refs[0]] = words;
+      if (grp.code == 1 && grp.dims[0] != 40 && ierr >= 0 && ierr != kAlreadyEstablished) {
+        lengths[name][refs[0]] = words;
+        std::vector<std::optional<float>>& m = model[name][refs[0]];
+        m.assign(static_cast<std::size_t>(words), std::nullopt);
+        for (I4 k = 0; k < std::min(words, maxw); ++k) m[static_cast<std::size_t>(k)] = rec[static_cast<std::size_t>(k)];
+        read_back(name, refs[0]);
+      }
       line << "put " << name << ' ' << refs[0] << ' ' << refs[1] << ' ' << refs[2] << ' ' << words << ' ' << maxw;
     }
     calls << line.str() << " : " << ierr << " " << nwr << " : " << pool_state() << "\n";
   }
+  for (const auto& [g, records] : model)
+    for (const auto& [ref, want] : records) read_back(g, ref);
+  EXPECT_GT(read, 300);
   PSEL73(1, ierr);
   calls << "set : " << ierr << " : " << pool_state() << "\n";
   CLOS73(0, ierr);
@@ -312,41 +362,27 @@ void put_sequence(const std::string& dir) {
   platform::recio::close(6);
 }
 
-// The random put sequence with the pool's held writes off (every word through the block transfers, the
-// table entry set to zero before its place is written) and on: the same statuses, pool after every call,
-// listing and file bytes. Each run starts from the
-// same fresh process state: a forked child runs it and leaves its observations in the folder.
-TEST(PutRecords, HeldWritesAndEnteredPlacesPutAsTransfers) {
+// The random put sequence from a fresh process state (a forked child runs it in the folder): every call
+// ends with a status, the pool stays sound (the test build checks it after each operation), and the records
+// of the open one-reference tables read back as a model of the calls says they were put, pieced and deleted.
+TEST(PutRecords, ARandomSequenceReadsBackAsPut) {
   dhs_test::Listing listing;
-  // Both runs in one folder (the file's header holds its path), moved aside after each.
   const std::string dir = listing.path() + "/run";
-  const auto run = [&](bool fast) {
-    std::filesystem::create_directory(dir);
+  std::filesystem::create_directory(dir);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    put_sequence(dir);
     std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dhs::pool::held_writes() = fast;
-      put_sequence(dir);
-      std::fflush(nullptr);
-      _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int child = 0;
-    EXPECT_EQ(waitpid(pid, &child, 0), pid);
-    EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << (fast ? "on" : "off");
-    const std::string kept = listing.path() + (fast ? "/on" : "/off");
-    std::filesystem::rename(dir, kept);
-    return kept;
-  };
-  const std::string off = run(false), on = run(true);
-  const std::vector<std::string> by_blocks = keldar_test::read_lines(off + "/calls.txt"),
-                                 held = keldar_test::read_lines(on + "/calls.txt");
-  ASSERT_EQ(held.size(), by_blocks.size());
-  ASSERT_GT(by_blocks.size(), 700u);
-  for (std::size_t k = 0; k < held.size(); ++k) ASSERT_EQ(held[k], by_blocks[k]) << "call " << k;
-  EXPECT_EQ(keldar_test::read_lines(on + "/listing.txt"), keldar_test::read_lines(off + "/listing.txt"));
-  const std::string file = keldar_test::read_file(off + "/put.vin");
-  EXPECT_GT(file.size(), 100000u);
-  EXPECT_TRUE(keldar_test::read_file(on + "/put.vin") == file);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int child = 0;
+  ASSERT_EQ(waitpid(pid, &child, 0), pid);
+  EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0);
+  const std::vector<std::string> calls = keldar_test::read_lines(dir + "/calls.txt");
+  ASSERT_GT(calls.size(), 700u);
+  EXPECT_EQ(calls.back(), "close : 0");
+  EXPECT_GT(keldar_test::read_file(dir + "/put.vin").size(), 100000u);
 }
 
 }  // namespace

@@ -11,12 +11,17 @@
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "setup/app_fixture.hpp"
+#include "setup/run_parameters.hpp"
 #include "setup/steps.hpp"
+#include "transfer/transfer.hpp"
 
 namespace transfer_test {
 
 using setup_test::I4;
 using F = std::vector<float>;
+
+/// The search's and transfer's settings of the run parameters as the test set them, with tolerance TOL.
+inline transfer::Settings settings(float tol = 0) { return transfer::settings(setup::kdparm(), tol); }
 
 inline void put(const char* name, const F& rec) {
   I4 ierr = 0, maxw = static_cast<I4>(rec.size());

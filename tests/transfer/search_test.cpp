@@ -3,15 +3,19 @@
 // and node-in-element matching in every mode on one model, and the solid's elasticity matrix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "elemgeom/elemgeom.hpp"
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
 #include "transfer/element_data.hpp"
@@ -99,7 +103,7 @@ TEST(BinGrid, AnElementAcrossABoundaryIsInBothBinsOnce) {
   std::vector<Element> elements{hexahedron(nodes, X0 + 8, Y0 + 1, 1, 4), hexahedron(nodes, X0 + 1, Y0 + 1, 1, 2)};
   two_bin_model(elements, nodes);
   I4 ierr = 9;
-  transfer::KDINI_BINSRCH(0.0f, ierr);
+  transfer::KDINI_BINSRCH(settings(0.0f), ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_TRUE(app.says("numbers in a binary subdivision:...........      2"));
   transfer::KDFBOX_BINSRCH(std::array<float, 3>{float(X0 + 2), float(Y0 + 2), 2});
@@ -118,7 +122,7 @@ TEST(BinGrid, OverflowAtTheEntryBeyondTheCells) {
   std::vector<Element> elements{hexahedron(nodes, X0 + 1, Y0 + 1, 1, 2), hexahedron(nodes, X0 + 2, Y0 + 2, 2, 2)};
   two_bin_model(elements, nodes);
   I4 ierr = 9;
-  transfer::KDINI_BINSRCH(0.0f, ierr);
+  transfer::KDINI_BINSRCH(settings(0.0f), ierr);
   EXPECT_EQ(ierr, -1);
   const std::vector<std::string> lines = app.lines();
   bool cells = false;
@@ -132,47 +136,91 @@ TEST(BinGrid, OverflowAtTheEntryBeyondTheCells) {
     setup::kdparm().NBIN_SUBDIV = n;
     setup::kdparm().MAX_BIN_CELLS = m;
     ierr = 9;
-    transfer::KDINI_BINSRCH(0.0f, ierr);
+    transfer::KDINI_BINSRCH(settings(0.0f), ierr);
     EXPECT_EQ(ierr, -1) << n << " " << m;
     EXPECT_TRUE(app.says(box)) << n << " " << m;
   }
 }
 
-// The grid's entries counted in an array and ordered by a counting sort, or counted in a hash and
-// merge-sorted: the same bins in the same order, the same largest count, the same overflow.
-TEST(BinGrid, CountArrayAndHashBuildTheSameGrid) {
+// The grid against a reference built here from the description: each tagged element's box grown by 5 % of
+// its extent and the tolerance (4-byte reals), its bins by counting the sections below each corner, a bin's
+// elements in ELE order; the look-up of random points, the largest count and the overflow. Grids of up to
+// 7 subdivisions count their entries in an array, larger ones in a hash: 1, 3, 5 and 8 subdivisions.
+TEST(BinGrid, EachElementIsInTheBinsItsGrownBoxMeets) {
   AppRun app;
   std::mt19937 random(5);
-  std::uniform_real_distribution<double> at(0, 40), size(0.5, 6);
+  std::uniform_real_distribution<double> at(0, 40), size(0.2, 2);
   std::vector<std::array<double, 3>> nodes;
   std::vector<Element> elements;
-  for (int k = 0; k < 60; ++k) elements.push_back(hexahedron(nodes, X0 + at(random), Y0 + at(random), at(random), size(random)));
+  std::vector<std::array<double, 4>> cubes;  // corner x, y, z and side
+  for (int k = 0; k < 60; ++k) {
+    cubes.push_back({X0 + at(random), Y0 + at(random), at(random), size(random)});
+    elements.push_back(hexahedron(nodes, cubes.back()[0], cubes.back()[1], cubes.back()[2], cubes.back()[3]));
+  }
   two_bin_model(elements, nodes, 45);
+  const std::vector<I4> tags = tagged();
   std::vector<std::array<float, 3>> points;
   for (int k = 0; k < 400; ++k) points.push_back({float(X0 + at(random)), float(Y0 + at(random)), float(at(random))});
-  for (const auto& [n, m] : {std::pair{1, 2000}, std::pair{3, 2000}, std::pair{5, 2000}, std::pair{3, 4}}) {
+  const float tol = 0.5f;
+  for (const auto& [n, m] : {std::pair{1, 2000}, std::pair{3, 2000}, std::pair{5, 2000}, std::pair{8, 2000}, std::pair{3, 1}}) {
     SCOPED_TRACE(std::to_string(n) + " " + std::to_string(m));
+    // The reference: sections, each element's section range per axis, and the bins' lists.
+    const std::int64_t nb = std::int64_t{1} << n;
+    std::array<std::vector<double>, 3> sections;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const float w = float((transfer::kdbbox()[a] - transfer::kdbbox()[a + 3]) / double(nb));
+      for (std::int64_t i = 1; i < nb; ++i) sections[a].push_back((i == 1 ? transfer::kdbbox()[a + 3] : sections[a].back()) + double(w));
+    }
+    auto section = [&](double c, std::size_t a) {
+      return 1 + std::count_if(sections[a].begin(), sections[a].end(), [&](double s) { return c >= s; });
+    };
+    std::map<std::array<std::int64_t, 3>, std::vector<I4>> bins;
+    I4 largest = 0;
+    bool overflow = false;
+    for (const I4 e : tags) {
+      const auto& c = cubes[static_cast<std::size_t>(e - 1)];
+      std::array<std::int64_t, 3> first{}, last{};
+      for (std::size_t a = 0; a < 3; ++a) {
+        // The corners as the file holds them (4-byte reals), grown in 4-byte reals.
+        const float lo = float(c[a]), hi = float(c[a] + c[3]), ext = hi - lo;
+        first[a] = section(lo - 0.05f * ext - tol, a);
+        last[a] = section(hi + 0.05f * ext + tol, a);
+      }
+      for (std::int64_t k = first[2]; k <= last[2] && !overflow; ++k)
+        for (std::int64_t j = first[1]; j <= last[1] && !overflow; ++j)
+          for (std::int64_t i = first[0]; i <= last[0] && !overflow; ++i) {
+            std::vector<I4>& b = bins[{i, j, k}];
+            b.push_back(e);
+            overflow = static_cast<I4>(b.size()) > m;
+            largest = std::max(largest, static_cast<I4>(b.size()));
+          }
+      if (overflow) break;
+    }
     setup::kdparm().NBIN_SUBDIV = n;
     setup::kdparm().MAX_BIN_CELLS = m;
-    std::vector<std::vector<I4>> cells[2];
-    std::vector<std::string> said[2];
-    I4 status[2] = {};
-    for (int way = 0; way < 2; ++way) {
-      transfer::use_bin_count_array(way == 0);
-      app.lines();
-      transfer::KDINI_BINSRCH(0.5f, status[way]);
-      said[way] = app.lines();
-      for (const auto& p : points) {
-        transfer::KDFBOX_BINSRCH(p);
-        cells[way].push_back(transfer::bin_cell().IELM_CELL);
-        cells[way].push_back(transfer::bin_cell().IHIER_CELL);
-      }
+    app.lines();
+    I4 status = 9;
+    transfer::KDINI_BINSRCH(settings(tol), status);
+    EXPECT_EQ(status, overflow ? -1 : 0);
+    EXPECT_EQ(overflow, m == 1);  // one cell a bin overflows here, 2000 never
+    const std::vector<std::string> said = app.lines();
+    auto says = [&](const std::string& text) {
+      return std::any_of(said.begin(), said.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(says("Number of cells used................:"), overflow);
+    if (overflow) continue;
+    const std::string count = std::to_string(largest);
+    EXPECT_TRUE(says("numbers in a binary subdivision:..........." + std::string(7 - count.size(), ' ') + count));
+    for (const auto& p : points) {
+      transfer::KDFBOX_BINSRCH(p);
+      const std::vector<I4>& want = bins[{section(p[0], 0), section(p[1], 1), section(p[2], 2)}];
+      std::vector<I4> cell{static_cast<I4>(want.size())};
+      cell.insert(cell.end(), want.begin(), want.end());
+      EXPECT_EQ(transfer::bin_cell().IELM_CELL, cell);
+      std::vector<I4> superelements(want.size() + 1, 1);
+      superelements[0] = 0;
+      EXPECT_EQ(transfer::bin_cell().IHIER_CELL, superelements);
     }
-    transfer::use_bin_count_array(true);
-    EXPECT_EQ(status[0], status[1]);
-    EXPECT_EQ(said[0], said[1]);
-    EXPECT_EQ(cells[0], cells[1]);
-    EXPECT_EQ(status[0], m == 4 ? -1 : 0);
   }
 }
 
@@ -233,22 +281,16 @@ TEST(Matching, EveryModeOnOneModel) {
   I4 ierr = 9, nmatch = 0, nnomat = 0;
   transfer::KDBNBX(tol, ierr);
   ASSERT_EQ(ierr, 0);
-  transfer::KDINI_BINSRCH(tol, ierr);
+  transfer::KDINI_BINSRCH(settings(tol), ierr);
   ASSERT_EQ(ierr, 0);
-  struct Mode { const char* label; bool skip, bins; const char* match; };
+  struct Mode { const char* label; bool skip, bins; };
   std::vector<std::vector<Matched>> results;
-  struct Run { Mode mode; bool indexes; };
-  for (const Run& run : {Run{{"bins", false, true, "ELEMENT"}, true}, Run{{"bins, every entry read", false, true, "ELEMENT"}, false},
-                         Run{{"no bins", false, false, "ELEMENT"}, true},
-                         Run{{"no box", true, false, "ELEMENT"}, true}, Run{{"no bins, plain walk", false, false, "ELEMENT"}, false},
-                         Run{{"no box, plain walk", true, false, "ELEMENT"}, false}}) {
-    const Mode& mode = run.mode;
+  for (const Mode& mode : {Mode{"bins", false, true}, Mode{"no bins", false, false}, Mode{"no box", true, false}}) {
     SCOPED_TRACE(mode.label);
-    transfer::use_search_indexes(run.indexes);
     setup::kdparm().SKIP_BNDBOX = mode.skip;
     setup::kdparm().BINSRCH_ON = mode.bins;
     reset_matches();
-    transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+    transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(nmatch, 3);
     EXPECT_EQ(nnomat, 2);  // the far node, and node 5 outside by more than the tolerance normalised to the element
@@ -275,22 +317,15 @@ TEST(Matching, EveryModeOnOneModel) {
       EXPECT_EQ(results[m][k].w, r[k].w) << m << " " << k;
     }
 
-  // Node to node: the global node at distance exactly TOL matches with its one weight of 1.0.
+  // Node to node: the global node at distance exactly TOL matches with its one weight of 1.0; no other
+  // coupling node lies within TOL of a global node.
   runenv::assign_field(setup::kdparm().MATCH_MODE, "NODE");
   setup::kdparm().SKIP_BNDBOX = true;
   reset_matches();
-  transfer::KDMTCH(tol, nmatch, nnomat, ierr);
-  ASSERT_EQ(ierr, 0);
-  const std::vector<Matched> plain = matches();
-  transfer::use_search_indexes(true);
-  reset_matches();
-  transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+  transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
   ASSERT_EQ(ierr, 0);
   const std::vector<Matched> nodal = matches();
-  for (std::size_t k = 0; k < nodal.size(); ++k) {
-    EXPECT_EQ(nodal[k].element, plain[k].element) << k;  // the hashed nodes find what the walk finds
-    EXPECT_EQ(nodal[k].w, plain[k].w) << k;
-  }
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(nodal[k].element, -1) << k;
   EXPECT_EQ(nmatch, 1);  // node 5
   EXPECT_EQ(nodal[4].element, 1);
   EXPECT_EQ(nodal[4].ima, 1);
@@ -301,7 +336,7 @@ TEST(Matching, EveryModeOnOneModel) {
   runenv::assign_field(setup::kdparm().MATCH_MODE, "ELEMENT");
   setup::kdparm().SEARCH_SOLIDS = false;
   reset_matches();
-  transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+  transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(nmatch, 0);
 }
@@ -311,13 +346,10 @@ void box_and_bins(float tol) {
   I4 ierr = 9;
   transfer::KDBNBX(tol, ierr);
   ASSERT_EQ(ierr, 0);
-  transfer::KDINI_BINSRCH(tol, ierr);
+  transfer::KDINI_BINSRCH(settings(tol), ierr);
   ASSERT_EQ(ierr, 0);
 }
 
-// Many nodes over a block of separate hexahedra (shared faces, gaps and overlaps of the grown boxes):
-// the bins with what they remember of each element, the walk through its index and the plain walk give
-// the same matches and weights, with and without the continued search.
 // A block of NX x NY x NZ separate hexahedra of side 10 and COUNT coupling nodes spread at random over it
 // and 2 beyond, with the search box and a bin grid of 3 subdivisions for tolerance TOL.
 void block_with_random_nodes(int nx, int ny, int nz, I4 count, unsigned seed, float tol) {
@@ -334,43 +366,115 @@ void block_with_random_nodes(int nx, int ny, int nz, I4 count, unsigned seed, fl
   transfer::KDBNBX(tol, ierr);
   ASSERT_EQ(ierr, 0);
   setup::kdparm().NBIN_SUBDIV = 3;
-  transfer::KDINI_BINSRCH(tol, ierr);
+  transfer::KDINI_BINSRCH(settings(tol), ierr);
   ASSERT_EQ(ierr, 0);
 }
 
-TEST(Matching, IndexedAndPlainSearchesAgreeOnRandomNodes) {
+/// The cubes of block_with_random_nodes: corner of element E (1-based, x fastest, then y, z).
+std::array<double, 3> cube_corner(int nx, int ny, I4 e) {
+  const int n = e - 1;
+  return {X0 + 10.0 * (n % nx), Y0 + 10.0 * ((n / nx) % ny), 10.0 * (n / (nx * ny))};
+}
+
+/// The match of point P in that block as the description makes it, from the cubes' geometry: a cube is
+/// accepted when every natural coordinate (x - centre) / 5 lies within 1 + 2 EPSPND of 0 (EPSPND = TOL x
+/// 1.73205 / size, size the cube box's diagonal; a range of width 2 gets twice the margin); the first
+/// accepted wins, or with the continued search the first that holds P
+/// exactly, else the nearest accepted (ties keep the first). AMBIGUOUS where P lies within 1e-6 of a
+/// band's edge or two distances tie within 1e-6: 4-byte rounding decides there.
+struct Expected {
+  I4 element = -1;
+  double dist = 0;
+  bool ambiguous = false;
+};
+Expected expected_match(int nx, int ny, int nz, const std::array<float, 3>& p, float tol, bool cont) {
+  const double eps = 2 * double(tol * 1.73205f / std::sqrt(300.0f));
+  Expected r;
+  double best = 1e30;
+  for (I4 e = 1; e <= nx * ny * nz; ++e) {
+    const std::array<double, 3> c = cube_corner(nx, ny, e);
+    double worst = 0, d2 = 0;
+    for (int a = 0; a < 3; ++a) {
+      const double xi = std::fabs((double(p[a]) - (c[a] + 5)) / 5);
+      worst = std::max(worst, xi);
+      const double out = std::max(0.0, std::fabs(double(p[a]) - (c[a] + 5)) - 5);
+      d2 += out * out;
+    }
+    if (std::fabs(worst - (1 + eps)) < 1e-6 || std::fabs(worst - 1) < 1e-6) r.ambiguous = true;
+    if (worst > 1 + eps) continue;
+    const double d = std::sqrt(d2);
+    if (!cont || worst <= 1) return {e, 0, r.ambiguous};
+    if (std::fabs(d - best) < 1e-6) r.ambiguous = true;
+    if (d < best) best = d, r.element = e, r.dist = d;
+  }
+  return r;
+}
+
+/// Checks each node's match in the block against expected_match, and that its 3 x 3 weight blocks carry a
+/// linear displacement field from the cube's nodes to the node exactly (the internal modes take no part).
+void expect_block_matches(int nx, int ny, int nz, float tol, bool cont) {
+  I4 t = 0;
+  const I4 xyz = setup_test::field("LGC.XYZ", t);
+  const std::vector<I4> recs = setup_test::records("LGC");
+  const std::vector<Matched> got = matches();
+  int checked = 0;
+  const int corner[8][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+  auto field = [](const std::array<double, 3>& x) {
+    const double a = x[0] - X0, b = x[1] - Y0, c = x[2];
+    return std::array<double, 3>{1e-3 * a - 2e-3 * b + 5e-4 * c + 0.01, 3e-4 * a + 1e-3 * c, 4e-4 * b - 1e-3 * c - 0.02};
+  };
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    const std::array<float, 3> p = setup_test::reals<3>(t, recs[k], xyz);
+    const Expected want = expected_match(nx, ny, nz, p, tol, cont);
+    SCOPED_TRACE("node " + std::to_string(k + 1));
+    if (want.ambiguous) continue;
+    ++checked;
+    ASSERT_EQ(got[k].element, want.element);
+    if (want.element < 0) continue;
+    if (cont) {
+      EXPECT_NEAR(got[k].dist, want.dist, 1e-3);
+    }
+    ASSERT_EQ(got[k].weights, 72);
+    const std::array<double, 3> c = cube_corner(nx, ny, want.element);
+    const std::array<double, 3> u = field({double(p[0]), double(p[1]), double(p[2])});
+    for (int j = 0; j < 3; ++j) {
+      double sum = 0;
+      for (int l = 0; l < 8; ++l) {
+        const std::array<double, 3> ul = field({c[0] + 10 * corner[l][0], c[1] + 10 * corner[l][1], c[2] + 10 * corner[l][2]});
+        for (int m = 0; m < 3; ++m) sum += double(got[k].w[static_cast<std::size_t>(9 * l + 3 * m + j)]) * ul[static_cast<std::size_t>(m)];
+      }
+      EXPECT_NEAR(sum, u[static_cast<std::size_t>(j)], 1e-6) << j;
+    }
+  }
+  EXPECT_GT(checked, static_cast<int>(recs.size()) * 9 / 10);
+}
+
+// Many nodes over a block of separate hexahedra (shared faces, gaps and overlaps of the grown boxes): the
+// bins with what they remember of each element and the walk through its index match each node as the
+// cubes' geometry says, with and without the continued search.
+TEST(Matching, MatchesOfRandomNodesFollowTheGeometry) {
   AppRun app;
   const float tol = 0.5f;
   block_with_random_nodes(4, 4, 3, 150, 7, tol);
   I4 ierr = 9, nmatch = 0, nnomat = 0;
-  for (bool cont : {false, true}) {
-    setup::kdparm().CONT_SEARCH = cont;
-    std::vector<std::vector<Matched>> results;
-    for (const auto& [bins, indexes] : {std::pair{true, true}, std::pair{true, false}, std::pair{false, true},
-                                        std::pair{false, false}}) {
-      SCOPED_TRACE(std::to_string(cont) + std::to_string(bins) + std::to_string(indexes));
-      transfer::use_search_indexes(indexes);
+  for (bool cont : {false, true})
+    for (bool bins : {true, false}) {
+      SCOPED_TRACE(std::to_string(cont) + std::to_string(bins));
+      setup::kdparm().CONT_SEARCH = cont;
       setup::kdparm().BINSRCH_ON = bins;
       reset_matches();
-      transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+      transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
       ASSERT_EQ(ierr, 0);
       EXPECT_GT(nmatch, 100);
       EXPECT_GT(nnomat, 0);
-      results.push_back(matches());
+      expect_block_matches(4, 4, 3, tol, cont);
     }
-    for (std::size_t m = 1; m < results.size(); ++m)
-      for (std::size_t k = 0; k < results[0].size(); ++k) {
-        EXPECT_EQ(results[m][k].element, results[0][k].element) << cont << " " << m << " " << k;
-        EXPECT_EQ(results[m][k].w, results[0][k].w) << cont << " " << m << " " << k;
-        EXPECT_EQ(results[m][k].dist, results[0][k].dist) << cont << " " << m << " " << k;
-      }
-  }
-  transfer::use_search_indexes(true);
 }
 
 // Solids of three materials (isotropic, anisotropic, anisotropic turned by its system) met by many nodes in
-// random order: the elasticity kept per element gives the weights and listing of KDDMAT read each time.
-// Damaged: one element names a material in neither group, and the matching stops there the same way.
+// random order: each node's weights are those of WGT330 with KDDMAT's matrix of its element at the node's
+// natural coordinates, however often the element was met. Damaged: one element names a material in
+// neither group, and the matching stops there with the material box.
 void kept_elasticity_agrees(bool damaged) {
   {
     AppRun app;
@@ -400,36 +504,48 @@ void kept_elasticity_agrees(bool damaged) {
     ASSERT_NO_FATAL_FAILURE(box_and_bins(tol));
     I4 ierr = 9, nmatch = 0, nnomat = 0;
     setup::kdparm().BINSRCH_ON = true;
-    struct Result {
-      I4 ierr, nmatch, nnomat;
-      std::vector<Matched> matched;
-      std::vector<std::string> listing;
-    };
-    std::vector<Result> results;
-    for (bool indexes : {true, false}) {
-      transfer::use_search_indexes(indexes);
-      reset_matches();
-      app.lines();
-      transfer::KDMTCH(tol, nmatch, nnomat, ierr);
-      results.push_back({ierr, nmatch, nnomat, matches(), app.lines()});
+    app.lines();
+    transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
+    const std::vector<std::string> listing = app.lines();
+    EXPECT_EQ(ierr, damaged ? -1 : 0);
+    EXPECT_GT(nmatch, damaged ? 0 : 100);
+    const std::vector<Matched> got = matches();
+    I4 t = 0, one = 1, s = 0;
+    const I4 xyz = setup_test::field("LGC.XYZ", t);
+    const std::vector<I4> recs = setup_test::records("LGC");
+    ifrecords::CSEL73(one, s);
+    int compared = 0;
+    for (std::size_t k = 0; k < recs.size(); ++k) {
+      if (got[k].element < 0) continue;
+      SCOPED_TRACE("node " + std::to_string(k + 1));
+      const std::array<float, 3> p = setup_test::reals<3>(t, recs[k], xyz);
+      const std::array<double, 3> c = cube_corner(3, 3, got[k].element);
+      std::vector<double> xg, yg, zg;
+      for (const auto& q : {std::array<int, 3>{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}}) {
+        xg.push_back(c[0] + 10 * q[0]);
+        yg.push_back(c[1] + 10 * q[1]);
+        zg.push_back(c[2] + 10 * q[2]);
+      }
+      std::array<double, 36> D{};
+      I4 derr = 9;
+      transfer::KDDMAT(D, 1, 1000 + got[k].element, got[k].element, 21, derr);
+      ASSERT_EQ(derr, 0);
+      std::vector<double> rn(11), rnmat(72);
+      I4 nwdof = 0, werr = 9;
+      elemgeom::WGT330(rn, rnmat, nwdof, D, (double(p[0]) - c[0] - 5) / 5, (double(p[1]) - c[1] - 5) / 5,
+                       (double(p[2]) - c[2] - 5) / 5, xg, yg, zg, -1, 1, 21, got[k].element, 8, 6, -1, werr);
+      ASSERT_EQ(werr, 0);
+      ASSERT_EQ(got[k].weights, 72);
+      for (std::size_t m = 0; m < 72; ++m) EXPECT_NEAR(got[k].w[m], rnmat[m], 1e-6) << m;
+      ++compared;
     }
-    EXPECT_EQ(results[0].ierr, damaged ? -1 : 0);
-    EXPECT_GT(results[0].nmatch, damaged ? 0 : 100);
-    EXPECT_EQ(results[1].ierr, results[0].ierr);
-    EXPECT_EQ(results[1].nmatch, results[0].nmatch);
-    EXPECT_EQ(results[1].nnomat, results[0].nnomat);
-    EXPECT_EQ(results[1].listing, results[0].listing);
-    for (std::size_t k = 0; k < results[0].matched.size(); ++k) {
-      EXPECT_EQ(results[1].matched[k].element, results[0].matched[k].element) << k;
-      EXPECT_EQ(results[1].matched[k].w, results[0].matched[k].w) << k;
-    }
+    EXPECT_GT(compared, damaged ? 0 : 100);
     const auto says = [&](const char* text) {
-      for (const std::string& l : results[0].listing)
+      for (const std::string& l : listing)
         if (l.find(text) != std::string::npos) return true;
       return false;
     };
     EXPECT_EQ(says("Could not find material matrix for 8-noded solid element in"), damaged);
-    transfer::use_search_indexes(true);
   }
 }
 
@@ -437,28 +553,43 @@ TEST(Matching, KeptElasticityAgreesWithKDDMATEachTime) { kept_elasticity_agrees(
 TEST(Matching, KeptElasticityAgreesWithKDDMATEachTimeOnADamagedModel) { kept_elasticity_agrees(true); }
 
 // More solids than the binned search keeps prepared, met by nodes in random order: elements are prepared
-// afresh after their slot was reused, and the matches equal those of the bins with every entry read.
-TEST(Matching, PreparedSolidsReusedAgreeWithEveryEntryRead) {
+// afresh after their slot was reused, and each node is matched as the cubes' geometry says.
+TEST(Matching, PreparedSolidsReusedFollowTheGeometry) {
   AppRun app;
   const float tol = 0.5f;
   block_with_random_nodes(8, 8, 5, 400, 11, tol);
   I4 ierr = 9, nmatch = 0, nnomat = 0;
   setup::kdparm().BINSRCH_ON = true;
-  std::vector<std::vector<Matched>> results;
-  for (bool indexes : {true, false}) {
-    transfer::use_search_indexes(indexes);
+  transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_GT(nmatch, 300);
+  expect_block_matches(8, 8, 5, tol, true);
+}
+
+// A coupling node whose coordinate is not a number (a damaged sub-model) matches nothing, in every mode,
+// without an error: no index cell, bin or distance holds it.
+TEST(Matching, ANodeThatIsNotANumberMatchesNothing) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  global_model(nodes, {hexahedron(nodes, X0, Y0, 0, 10)});
+  coupling_node({float(X0 + 3), float(Y0 + 4), 5}, 1);
+  coupling_node({std::numeric_limits<float>::quiet_NaN(), float(Y0 + 4), 5}, 2);
+  coupling_node({float(X0 + 12), float(Y0 + 12), 12}, 3);
+  ASSERT_NO_FATAL_FAILURE(box_and_bins(0.25f));
+  struct Mode { const char* match; bool skip, bins; };
+  for (const Mode& mode : {Mode{"ELEMENT", false, true}, Mode{"ELEMENT", false, false}, Mode{"ELEMENT", true, false},
+                           Mode{"NODE", true, false}}) {
+    SCOPED_TRACE(std::string(mode.match) + std::to_string(mode.skip) + std::to_string(mode.bins));
+    runenv::assign_field(setup::kdparm().MATCH_MODE, mode.match);
+    setup::kdparm().SKIP_BNDBOX = mode.skip;
+    setup::kdparm().BINSRCH_ON = mode.bins;
     reset_matches();
-    transfer::KDMTCH(tol, nmatch, nnomat, ierr);
-    ASSERT_EQ(ierr, 0);
-    EXPECT_GT(nmatch, 300);
-    results.push_back(matches());
+    I4 ierr = 9, nmatch = 0, nnomat = 0;
+    transfer::KDMTCH(settings(0.25f), nmatch, nnomat, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(matches()[1].element, -1);
+    EXPECT_EQ(nnomat, std::string(mode.match) == "NODE" ? 3 : 2);
   }
-  for (std::size_t k = 0; k < results[0].size(); ++k) {
-    EXPECT_EQ(results[0][k].element, results[1][k].element) << k;
-    EXPECT_EQ(results[0][k].w, results[1][k].w) << k;
-    EXPECT_EQ(results[0][k].dist, results[1][k].dist) << k;
-  }
-  transfer::use_search_indexes(true);
 }
 
 // A flat hexahedron first in the walk and in the bin: its location fails (zero determinant) and drops only
@@ -480,19 +611,17 @@ TEST(Matching, AFailingLocationDropsOnlyItsCandidate) {
   I4 ierr = 9, nmatch = 0, nnomat = 0;
   transfer::KDBNBX(0.25f, ierr);
   ASSERT_EQ(ierr, 0);
-  transfer::KDINI_BINSRCH(0.25f, ierr);
+  transfer::KDINI_BINSRCH(settings(0.25f), ierr);
   ASSERT_EQ(ierr, 0);
-  for (const auto& [bins, indexes] : {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}}) {
-    transfer::use_search_indexes(indexes);
+  for (const bool bins : {true, false}) {
     setup::kdparm().BINSRCH_ON = bins;
     reset_matches();
-    transfer::KDMTCH(0.25f, nmatch, nnomat, ierr);
-    EXPECT_EQ(ierr, 0) << bins << indexes;
-    EXPECT_EQ(nmatch, 1) << bins << indexes;
-    EXPECT_EQ(matches()[0].element, 2) << bins << indexes;
+    transfer::KDMTCH(settings(0.25f), nmatch, nnomat, ierr);
+    EXPECT_EQ(ierr, 0) << bins;
+    EXPECT_EQ(nmatch, 1) << bins;
+    EXPECT_EQ(matches()[0].element, 2) << bins;
   }
   EXPECT_TRUE(app.says("DETERMINANT= ZERO."));
-  transfer::use_search_indexes(true);
 }
 
 // A 9-node shell (no geometry here) with a thickness per node, before a cube: it is listed and searched
@@ -515,18 +644,16 @@ TEST(Matching, ANineNodeShellIsNeverAMatch) {
   I4 ierr = 9, nmatch = 0, nnomat = 0;
   transfer::KDBNBX(0.25f, ierr);
   ASSERT_EQ(ierr, 0);
-  transfer::KDINI_BINSRCH(0.25f, ierr);
+  transfer::KDINI_BINSRCH(settings(0.25f), ierr);
   ASSERT_EQ(ierr, 0);
-  for (const auto& [bins, indexes] : {std::pair{true, true}, std::pair{false, true}, std::pair{false, false}}) {
-    transfer::use_search_indexes(indexes);
+  for (const bool bins : {true, false}) {
     setup::kdparm().BINSRCH_ON = bins;
     reset_matches();
-    transfer::KDMTCH(0.25f, nmatch, nnomat, ierr);
-    EXPECT_EQ(ierr, 0) << bins << indexes;
-    EXPECT_EQ(nmatch, 1) << bins << indexes;
-    EXPECT_EQ(matches()[0].element, 2) << bins << indexes;
+    transfer::KDMTCH(settings(0.25f), nmatch, nnomat, ierr);
+    EXPECT_EQ(ierr, 0) << bins;
+    EXPECT_EQ(nmatch, 1) << bins;
+    EXPECT_EQ(matches()[0].element, 2) << bins;
   }
-  transfer::use_search_indexes(true);
 }
 
 bool same_data(const transfer::detail::ElementData& a, const transfer::detail::ElementData& b) {
@@ -571,8 +698,8 @@ TEST(Matching, AClearedElementDataPreparesAsAFreshOne) {
     std::string_view callee;
     Searched searched, fresh_searched;
     ElementData fresh;
-    ASSERT_EQ(prepare_element(iref, iext, iint, texts, place, memo, callee, reused, searched), 0) << iint;
-    ASSERT_EQ(prepare_element(iref, iext, iint, texts, fresh_place, fresh_memo, callee, fresh, fresh_searched), 0);
+    ASSERT_EQ(prepare_element(settings(), iref, iext, iint, texts, place, memo, callee, reused, searched), 0) << iint;
+    ASSERT_EQ(prepare_element(settings(), iref, iext, iint, texts, fresh_place, fresh_memo, callee, fresh, fresh_searched), 0);
     EXPECT_TRUE(same_data(reused, fresh)) << iint;
     classes.push_back(reused.cls);
     clear_prepared(reused, searched);
@@ -596,14 +723,14 @@ TEST(Matching, TheContinuedSearchKeepsTheNearest) {
   I4 ierr = 9, nmatch = 0, nnomat = 0;
   transfer::KDBNBX(0.25f, ierr);
   ASSERT_EQ(ierr, 0);
-  transfer::KDINI_BINSRCH(0.25f, ierr);
+  transfer::KDINI_BINSRCH(settings(0.25f), ierr);
   ASSERT_EQ(ierr, 0);
   for (const auto& [cont, bins, first, second] :
        {std::tuple{false, true, 1, 1}, std::tuple{false, false, 1, 1}, std::tuple{true, true, 2, 1}, std::tuple{true, false, 2, 1}}) {
     setup::kdparm().CONT_SEARCH = cont;
     setup::kdparm().BINSRCH_ON = bins;
     reset_matches();
-    transfer::KDMTCH(0.25f, nmatch, nnomat, ierr);
+    transfer::KDMTCH(settings(0.25f), nmatch, nnomat, ierr);
     ASSERT_EQ(ierr, 0);
     const std::vector<Matched> m = matches();
     EXPECT_EQ(m[0].element, first) << cont << bins;
@@ -632,7 +759,7 @@ TEST(Matching, ANonConvergedLocationIsJudgedWithAToleranceWiderThanAThird) {
     setup::kdparm().CONT_SEARCH = cont;
     setup::kdparm().BINSRCH_ON = bins;
     reset_matches();
-    transfer::KDMTCH(tol, nmatch, nnomat, ierr);
+    transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_EQ(nmatch, 1) << cont << bins;
     const std::vector<Matched> m = matches();

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "iftoolkit/matrix.hpp"
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
 #include "transfer/displacements.hpp"
@@ -102,13 +103,13 @@ TEST(NodeDisplacements, WeightsCombinationsAndNodeSystems) {
   // Weight only on node 2: node 1, which has no record of case 1, is not read.
   I4 rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 6, kIdentity);
   transfer::start_case(1, 1, {}, 0);
-  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_EQ(ndofg, 6);
   for (int c = 0; c < 6; ++c) EXPECT_NEAR(v[static_cast<std::size_t>(c)], real1(2, c), 1e-7) << c;  // 4-byte values
   // A node in its own system: rows (0 -1 0), (1 0 0), (0 0 1) turn (x, y, z) into (-y, x, z).
   rec = coupled({0, 0, 1, 0, 0, 0, 0, 0}, 6, kIdentity);
-  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_NEAR(v[0], -real1(3, 1), 1e-7);
   EXPECT_NEAR(v[1], real1(3, 0), 1e-7);
@@ -118,7 +119,7 @@ TEST(NodeDisplacements, WeightsCombinationsAndNodeSystems) {
   rec = coupled({0, 0, 0, 0.5f, 0.5f, 0, 0, 0}, 6, kIdentity);
   const double p1 = M_PI / 3, p2 = -M_PI / 4;
   const std::vector<float> comb{1, 2, float(p1), 2, 0.5f, float(p2)};
-  transfer::KDGDIS(rec, 3, comb, 2, 1, 12, v, ndofg, ndof, mask, ierr);
+  transfer::KDGDIS(settings(), rec, 3, comb, 2, 1, 12, v, ndofg, ndof, mask, ierr);
   ASSERT_EQ(ierr, 0);
   for (int c = 0; c < 6; ++c) {
     C want = 0;
@@ -134,17 +135,17 @@ TEST(NodeDisplacements, DofChecksAndAMirroredSuperelement) {
   std::array<float, 12> v{};
   I4 ndofg = 0, ndof = 0, mask = 0, ierr = 9;
   I4 rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 3, kIdentity);
-  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
   EXPECT_EQ(ierr, -1);
   EXPECT_TRUE(app.says("ERROR: Number of DOFs in coupl. node is different from no. of DOFs"));
   setup::kdparm().MIX_DOFS = true;
-  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_NEAR(v[2], real1(2, 2), 1e-7);
   // Mirrored in z: translations with T, rotations (axial vectors) with -T.
   const std::array<float, 16> mirror{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
   rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 6, mirror);
-  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_NEAR(v[2], -real1(2, 2), 1e-7);
   EXPECT_NEAR(v[3], -real1(2, 3), 1e-7);
@@ -156,7 +157,7 @@ TEST(NodeDisplacements, DofChecksAndAMirroredSuperelement) {
   std::array<I4, 2> d{6, 110000};
   I4 n = 2;
   ds::DSXIA1(ds::JPUT, t, rec, fdof, d, 2, n);
-  transfer::KDGDIS(rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
   EXPECT_EQ(ierr, -1);
   const std::vector<std::string> said = app.lines();
   bool mask_line = false, status_line = false;
@@ -192,9 +193,9 @@ TEST(NodeDisplacements, KeptCouplingNodeGivesTheGeneralRoutinesResults) {
     app.lines();
     Out o;
     if (kept)
-      transfer::KDGDIS(rec, c.ires, c.comb, ncomb, c.icplx, 12, o.v, o.ndofg, o.ndof, o.mask, o.ierr, *kept);
+      transfer::KDGDIS(settings(), rec, c.ires, c.comb, ncomb, c.icplx, 12, o.v, o.ndofg, o.ndof, o.mask, o.ierr, *kept);
     else
-      transfer::KDGDIS(rec, c.ires, c.comb, ncomb, c.icplx, 12, o.v, o.ndofg, o.ndof, o.mask, o.ierr);
+      transfer::KDGDIS(settings(), rec, c.ires, c.comb, ncomb, c.icplx, 12, o.v, o.ndofg, o.ndof, o.mask, o.ierr);
     o.said = app.lines();
     return o;
   };
@@ -215,15 +216,25 @@ TEST(NodeDisplacements, KeptCouplingNodeGivesTheGeneralRoutinesResults) {
   EXPECT_EQ(statuses, (std::vector<I4>{-1, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1}));
 }
 
-/// Values that a fixed-length sum must treat as the general loop does: NaN, infinite, huge, tiny, signed zeros.
+/// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
 const float kSpecials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                            -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
                            std::numeric_limits<float>::denorm_min(), 0.0f, -0.0f, 1e-30f, -3e30f};
 
-// KDCDIS's weight blocks summed in fixed-length loops give the general loop's values: blocks of 3 and 6,
-// real and complex cases, every count of global DOFs, weights and values random, special (NaN, infinite,
-// huge, tiny, signed zeros) or cancelling; the node values come from the case's table.
-TEST(NodeDisplacements, FixedLengthWeightSumsAreTheGeneralLoopsWords) {
+/// The same words, NaN for NaN (a NaN's sign is the compiler's choice of a commutative add's operand order,
+/// and no output carries it).
+void expect_words(const std::array<float, 12>& got, const std::array<float, 12>& want) {
+  for (std::size_t k = 0; k < 12; ++k)
+    if (!(std::isnan(got[k]) && std::isnan(want[k]))) {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(got[k]), std::bit_cast<std::uint32_t>(want[k])) << "word " << k;
+    }
+}
+
+// KDCDIS's weight blocks against the sums written out here: each value takes the terms W(j, k) U(k) of its
+// component j in the order of the nodes and of k, from 0, over at most IMA components of the global DOFs;
+// blocks of 3 and 6, real and complex cases, every count of global DOFs, weights and values random,
+// special or cancelling; the node values come from the case's table.
+TEST(NodeDisplacements, WeightSumsTakeTheirTermsInOrder) {
   AppRun app;
   std::mt19937_64 rng(5);
   auto value = [&] {
@@ -238,43 +249,51 @@ TEST(NodeDisplacements, FixedLengthWeightSumsAreTheGeneralLoopsWords) {
     state.case_values = {};
     transfer::start_case(1, 4, {}, 0);
     std::vector<I4> nodes;
+    std::map<I4, transfer::detail::NodeValues> first;  // a repeated node keeps its first values
     std::vector<float> ws(static_cast<std::size_t>(nn)), wm(static_cast<std::size_t>(ima * ima * nn));
     for (float& w : wm) w = value();
     for (I4 l = 0; l < nn; ++l) {
       transfer::detail::NodeValues v;
       v.ndofg = static_cast<I4>(rng() % 8);  // 0 to 7 global DOFs
       for (float& u : v.U) u = value();
-      nodes.push_back(10 + static_cast<I4>(rng() % 40));  // repeated nodes keep their first values
+      nodes.push_back(10 + static_cast<I4>(rng() % 40));
       state.case_values.nodes.insert(nodes.back(), v);
+      first.emplace(nodes.back(), v);
     }
-    std::array<std::array<float, 12>, 2> got{};
-    std::array<I4, 2> ndofg{}, ierr{};
     const float before = value();  // the words past the sums stay
-    for (int way = 0; way < 2; ++way) {
-      state.fixed_sums = way == 1;
-      got[way].fill(before);
-      transfer::KDCDIS(nn, nodes, ws, wm, ima, 4, {}, 0, icplx, ndof, 12, got[way], ndofg[way], ierr[way]);
+    std::array<float, 12> want{};
+    want.fill(before);
+    const std::size_t parts = icplx == 1 ? 2 : 1;
+    std::fill_n(want.begin(), 6 * parts, 0.0f);
+    I4 want_ndofg = 0;
+    for (I4 l = 0; l < nn; ++l) {
+      const transfer::detail::NodeValues& v = first.at(nodes[static_cast<std::size_t>(l)]);
+      want_ndofg = v.ndofg;
+      const I4 kn = std::min(v.ndofg, ima), jn = std::min(std::min(v.ndofg, ndof), ima);
+      for (I4 k = 0; k < kn; ++k)
+        for (std::size_t part = 0; part < parts; ++part)
+          for (I4 j = 0; j < jn; ++j)
+            want[part * static_cast<std::size_t>(ndof) + static_cast<std::size_t>(j)] +=
+                wm[static_cast<std::size_t>(ima * ima * l + ima * k + j)] * v.U[parts * static_cast<std::size_t>(k) + part];
     }
-    state.fixed_sums = true;
+    std::array<float, 12> got{};
+    got.fill(before);
+    I4 ndofg = 0, ierr = 9;
+    transfer::KDCDIS(nn, nodes, ws, wm, ima, 4, {}, 0, icplx, ndof, 12, got, ndofg, ierr);
     SCOPED_TRACE("round " + std::to_string(round));
-    // The same words; a NaN's sign is the compiler's choice of operand order in either loop (a commutative
-    // add), and no output carries it (a NaN is written as NaN).
-    for (std::size_t k = 0; k < 12; ++k)
-      if (!(std::isnan(got[0][k]) && std::isnan(got[1][k]))) {
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[1][k]), std::bit_cast<std::uint32_t>(got[0][k])) << "word " << k;
-      }
-    EXPECT_EQ(ndofg[1], ndofg[0]);
-    EXPECT_EQ(ierr[1], ierr[0]);
-    EXPECT_EQ(ierr[0], 0);
+    expect_words(got, want);
+    EXPECT_EQ(ndofg, want_ndofg);
+    EXPECT_EQ(ierr, 0);
   }
   state.case_values = {};
   EXPECT_TRUE(app.lines().empty());
 }
 
-// KDGDIS's turn into the local axes in fixed-length sums gives the general matrix product's words: random
-// transformations with special entries (NaN, infinite, huge, tiny, signed zeros), real and complex cases,
-// 3 and 6 DOFs, a mirrored matrix among them.
-TEST(NodeDisplacements, FixedLengthTurnIsTheMatrixProductsWords) {
+// KDGDIS's turn into the local axes against the matrix product written out here: each component the sum
+// from 0 of the row's terms in the order of the columns, the fourth included; rotations with minus the
+// matrix when its block is a mirror. Random transformations with special entries, real and complex cases,
+// 3 and 6 DOFs, on the weighted sum of three nodes' values from the model's records.
+TEST(NodeDisplacements, TurnIntoTheNodesAxesIsTheMatrixProduct) {
   AppRun app;
   model();
   std::mt19937_64 rng(11);
@@ -290,23 +309,52 @@ TEST(NodeDisplacements, FixedLengthTurnIsTheMatrixProductsWords) {
     for (float& t : T) t = entry();
     const I4 ndof = round % 2 ? 6 : 3, icplx = (round / 2) % 2;
     const I4 rec = coupled({0, 0.5f, 0, 0.25f, 0.25f, 0, 0, 0}, ndof, T);
-    std::array<std::array<float, 12>, 2> got{};
-    std::array<I4, 2> ierr{};
-    for (int way = 0; way < 2; ++way) {
-      state.fixed_sums = way == 1;
-      state.case_values = {};
-      transfer::start_case(1, icplx ? 2 : 1, {}, 0);
-      I4 ndofg = 0, nd = 0, mask = 0;
-      transfer::KDGDIS(rec, icplx ? 2 : 1, {}, 0, icplx, 12, got[way], ndofg, nd, mask, ierr[way]);
-    }
-    state.fixed_sums = true;
-    SCOPED_TRACE("round " + std::to_string(round));
-    EXPECT_EQ(ierr[0], 0);
-    EXPECT_EQ(ierr[1], ierr[0]);
-    for (std::size_t k = 0; k < 12; ++k)
-      if (!(std::isnan(got[0][k]) && std::isnan(got[1][k]))) {
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[1][k]), std::bit_cast<std::uint32_t>(got[0][k])) << "word " << k;
+    // The weighted sum in the global axes, node after node.
+    std::array<float, 12> sum{};
+    for (const auto& [k, w] : {std::pair{2, 0.5f}, std::pair{4, 0.25f}, std::pair{5, 0.25f}})
+      for (int c = 0; c < ndof; ++c) {
+        const std::size_t at = static_cast<std::size_t>(c);
+        if (icplx == 0) {
+          sum[at] += w * float(real1(k, c));
+        } else {
+          sum[at] += w * float(complex2(k, c).real());
+          sum[static_cast<std::size_t>(ndof) + at] += w * float(complex2(k, c).imag());
+        }
       }
+    std::array<float, 9> block{}, work{};
+    std::array<I4, 3> pivots{};
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r) block[static_cast<std::size_t>(3 * c + r)] = T[static_cast<std::size_t>(4 * c + r)];
+    float det = 0;
+    iftoolkit::MTXDET(block, 3, work, pivots, det);
+    std::array<float, 16> R = T;
+    if (det < 0)
+      for (float& v : R) v = -v;
+    std::array<float, 12> want = sum;
+    auto turn = [&](const std::array<float, 16>& M, std::size_t at) {
+      for (std::size_t i = 0; i < 3; ++i) {
+        float v = 0.0f;
+        v += M[i] * sum[at];
+        v += M[4 + i] * sum[at + 1];
+        v += M[8 + i] * sum[at + 2];
+        v += M[12 + i] * 0.0f;
+        want[at + i] = v;
+      }
+    };
+    turn(T, 0);
+    if (ndof == 6) turn(R, 3);
+    if (icplx == 1) {
+      turn(T, static_cast<std::size_t>(ndof));
+      if (ndof == 6) turn(R, 9);
+    }
+    state.case_values = {};
+    transfer::start_case(1, icplx ? 2 : 1, {}, 0);
+    std::array<float, 12> got{};
+    I4 ndofg = 0, nd = 0, mask = 0, ierr = 9;
+    transfer::KDGDIS(settings(), rec, icplx ? 2 : 1, {}, 0, icplx, 12, got, ndofg, nd, mask, ierr);
+    SCOPED_TRACE("round " + std::to_string(round));
+    EXPECT_EQ(ierr, 0);
+    expect_words(got, want);
   }
   state.case_values = {};
 }
@@ -371,7 +419,7 @@ TEST(MatchingReport, TablesLineForLine) {
   setup::kdparm().CONT_SEARCH = false;
   app.lines();
   I4 ierr = 9;
-  transfer::KDREP(6, ierr);
+  transfer::KDREP(settings(), 6, ierr);
   ASSERT_EQ(ierr, 0);
   const std::string b7(7, ' ');
   const std::vector<std::string> want = {
@@ -430,16 +478,25 @@ TEST(SearchState, CaseKeyAndResets) {
   state.known_nodes.at(4, 7).known = true;
   state.known_boxes[transfer::detail::pair_key(4, 8)].state = transfer::detail::KnownBox::kDropped;
   state.walk_index.built = state.node_index.built = true;
-  transfer::use_search_indexes(false);  // resets the indexes
+  state.condensations.at(transfer::detail::pair_key(4, 8)).held = true;
+  state.KDBBOX[0] = 5;
+  state.grid.built = true;
+  state.counts.nodes = 3;
+  state.reset_indexes();  // a new matching
   EXPECT_TRUE(state.known_boxes.empty());
   EXPECT_FALSE(state.walk_index.built || state.node_index.built);
+  EXPECT_FALSE(state.condensations.at(transfer::detail::pair_key(4, 8)).held);
   EXPECT_EQ(state.known_nodes.size(), 1u);
   EXPECT_TRUE(keeps_values());
+  EXPECT_EQ(state.KDBBOX[0], 5);  // the box, the grid and the counts belong to the run
+  EXPECT_TRUE(state.grid.built);
+  EXPECT_EQ(state.counts.nodes, 3u);
   state.reset();
   EXPECT_TRUE(state.known_nodes.empty());
   EXPECT_FALSE(keeps_values());
-  EXPECT_FALSE(state.indexes_on);       // the switch stays as it was set
-  transfer::use_search_indexes(true);
+  EXPECT_EQ(state.KDBBOX[0], 0);
+  EXPECT_FALSE(state.grid.built);
+  EXPECT_EQ(state.counts.nodes, 0u);
 }
 
 }  // namespace
