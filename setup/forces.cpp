@@ -233,7 +233,13 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 5, force, nforce)) != 0) return false;
         const I4 itrans = int_word(force, 4), idescr = int_word(force, 5);
         if ((step.status = read_record("RDELNFOR", std::array{idescr}, 3, descr, nw)) != 0) return false;
-        const I4 ncomp = std::clamp(int_word(descr, 3), 0, 6);
+        // Six components at most, one a degree of freedom: a larger count would step through the forces of
+        // the wrong nodes.
+        const I4 ncomp = int_word(descr, 3);
+        if (ncomp < 0 || ncomp > 6) {
+          step.status = -ifrecords::kRecordDestroyed;
+          return false;
+        }
         if ((step.status = words_held(nw, 3 + ncomp)) != 0) return false;
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};

@@ -166,6 +166,9 @@ const Row kRows[] = {
     {"RDTRANS", Reader::kReactions, {"RDTRANS", {7}, 21}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     {"GNODE", Reader::kReactions, {"GNODE", {105}, 5}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     {"BNLOAD", Reader::kReactions, {"BNLOAD", {1}, 13}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    // A description of more components than a node has degrees of freedom is a damaged record too.
+    {"RDELNFOR_seven_components", Reader::kReactions,
+     {"RDELNFOR", {1}, 1, {10, 1, 7, 1, 2, 3, 4, 5, 6, 1}}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     // Absent, a placement is the identity; a record that cannot be read stops the step.
     {"RSUPTRAN_new_supports", Reader::kNewSupports, {"RSUPTRAN", {1}, 18}, -1,
      {"Routine KDNEBC", "call to GRES73", "-7356"}},
