@@ -37,11 +37,10 @@ namespace ed = platform::edit;
 /// Selects superelement REF (reference 1 as the first data set). The status.
 I4 select(I4 ref) { return select_set(ref == 1 ? 0 : ref); }
 
-I4 read_one(std::string_view name, I4 ref, std::span<float> buf, I4 ref2 = 0, I4 nref = 1) {
-  const std::array<I4, 3> iref{ref, ref2, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73(name, nwr, iref, nref, buf, static_cast<I4>(buf.size()), s);
-  return s == ifrecords::kLongerThanBuffer ? 0 : s;
+/// Reads the one-reference record NAME(REF) into BUF, holding words 1 to LAST; the read status.
+I4 read_one(std::string_view name, I4 ref, I4 last, std::span<float> buf) {
+  I4 nwr = 0;
+  return read_record(name, std::array{ref}, last, buf, nwr);
 }
 
 /// One superelement of the list as the FORCES steps see it.
@@ -187,6 +186,7 @@ void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
         step.status = s;
         return;
       }
+      if ((step.status = words_held(nwr, 6)) != 0) return;
       if (int_word(b, 6) != NODE) continue;
       const I4 lc = int_word(b, 2);
       work_areas().load_cases.push_back({lc, int_word(b, 4)});
@@ -229,26 +229,38 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         const I4 ires = llc - off;
         if (ires < 1 || ires > nrc) continue;
         step.call("GRES73");
-        if ((step.status = read_one("RVELNFOR", ires, force, IEL, 2)) != 0) return false;
+        I4 nforce = 0, nw = 0;
+        if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 5, force, nforce)) != 0) return false;
         const I4 itrans = int_word(force, 4), idescr = int_word(force, 5);
-        if ((step.status = read_one("RDELNFOR", idescr, descr)) != 0) return false;
-        const I4 ncomp = std::clamp(int_word(descr, 3), 0, 6);
+        if ((step.status = read_record("RDELNFOR", std::array{idescr}, 3, descr, nw)) != 0) return false;
+        // Six components at most, one a degree of freedom: a larger count would step through the forces of
+        // the wrong nodes.
+        const I4 ncomp = int_word(descr, 3);
+        if (ncomp < 0 || ncomp > 6) {
+          step.status = -ifrecords::kRecordDestroyed;
+          return false;
+        }
+        if ((step.status = words_held(nw, 3 + ncomp)) != 0) return false;
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};
-        const I4 start = 6 + (NPOS - 1) * parts * ncomp;
-        for (I4 k = 0; k < ncomp; ++k) {
-          const I4 code = int_word(descr, 4 + k);
-          if (code < 1 || code > 6) continue;
-          const std::size_t at = static_cast<std::size_t>(start - 1 + parts * k);
-          if (at + static_cast<std::size_t>(parts) > force.size()) continue;
-          re[static_cast<std::size_t>(code - 1)] = force[at];
-          if (parts == 2) im[static_cast<std::size_t>(code - 1)] = force[at + 1];
+        if (NPOS >= 1) {
+          // The node's components are the NPOS-th run of PARTS x NCOMP words from word 6.
+          const std::int64_t start = 6 + std::int64_t{NPOS - 1} * parts * ncomp;
+          if ((step.status = words_held(nforce, start - 1 + parts * ncomp)) != 0) return false;
+          for (I4 k = 0; k < ncomp; ++k) {
+            const I4 code = int_word(descr, 4 + k);
+            if (code < 1 || code > 6) continue;
+            const auto at = static_cast<std::size_t>(start - 1 + parts * k);
+            re[static_cast<std::size_t>(code - 1)] = force[at];
+            if (parts == 2) im[static_cast<std::size_t>(code - 1)] = force[at + 1];
+          }
         }
         if (itrans != 0) {
-          if ((step.status = read_one("RDTRANS", itrans, trans)) != 0) return false;
+          if ((step.status = read_record("RDTRANS", std::array{itrans}, 3, trans, nw)) != 0) return false;
           const I4 m = int_word(trans, 3), p = std::min(NPOS, m);
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
-          if (p >= 1 && base + 9 <= trans.size()) {
+          if (p >= 1) {
+            if ((step.status = words_held(nw, 9 * std::int64_t{p} + 3)) != 0) return false;
             auto turn = [&](std::array<double, 6>& v, int first) {
               double r[3] = {0, 0, 0};
               for (int i = 0; i < 3; ++i)
@@ -262,9 +274,9 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         if ((step.status = select(ISUP)) != 0) return false;
         step.call("GRES73");
         std::array<float, 1000>& gn = kdhbuf();
-        if ((step.status = read_one("GNODE", NODE, gn)) != 0) return false;
+        if ((step.status = read_one("GNODE", NODE, 5, gn)) != 0) return false;
         const I4 ndof = std::clamp(int_word(gn, 4), 0, 6), odof = int_word(gn, 5);
-        I4 s2 = read_one("BNLOAD", llc, b, NODE, 2);
+        I4 s2 = read_record("BNLOAD", std::array{llc, NODE}, 4, b, nw);
         if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;
           return false;
@@ -274,6 +286,8 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           step.status = -1000;
           return false;
         }
+        // The load values the forces are added to: NDOF real parts from word 8, then as many imaginary parts.
+        if ((step.status = words_held(nw, 7 + ndof * (cplx == 1 ? 2 : 1))) != 0) return false;
         for (I4 k = 1; k <= ndof; ++k) {
           std::int64_t p10 = 1;
           for (I4 q = 0; q < ndof - k; ++q) p10 *= 10;
@@ -282,7 +296,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           b[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
           if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
         }
-        I4 nw = int_word(b, 1);
+        nw = int_word(b, 1);
         const std::array<I4, 3> lref{llc, NODE, 0};
         step.call("PREM73");
         ifrecords::PREM73("BNLOAD", nw, lref, 2, 1, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nw, 0))), nw, s);
@@ -350,10 +364,9 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
           return false;
         }
         if (s > 0) break;
-        const I4 node = int_word(b, 2), ndof = int_word(b, 3);
-        bool all = ndof > 0;
-        for (I4 k = 1; k <= ndof && all; ++k) all = 3 + k <= nwr && int_word(b, 3 + k) == 2;
-        if (all) nodes.push_back(node);
+        BoundaryCodes codes;
+        if ((step.status = boundary_codes(b, nwr, codes)) != 0) return false;
+        if (codes.ndof > 0 && codes.prescribed == codes.ndof) nodes.push_back(codes.node);
       }
       I4 count = 0, nel = 0;
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
@@ -365,7 +378,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         select(ref);
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
-        if ((step.status = read_one("GNODE", node, gn)) != 0) return false;
+        if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
         const I4 ext = int_word(gn, 2);
         for (I4 e = 1; e <= elements; ++e) {
           I4 nwr = 0;
@@ -423,7 +436,13 @@ void KDNEBC(I4& IERR) {
       // RSUPTRAN carries top-level coordinates into the superelement's axes: its inverse brings the nodes up.
       std::array<float, 16> T{};
       iftoolkit::MTXIDN(T, 4, 4);
-      if (read_one("RSUPTRAN", 1, b) == 0) {
+      const I4 placed = read_one("RSUPTRAN", 1, 18, b);
+      if (placed < 0) {  // absent is the identity; a record that cannot be read is not
+        step.call("GRES73");
+        step.status = placed;
+        return false;
+      }
+      if (placed == 0) {
         std::array<float, 16> R{};
         std::array<float, 24> w{};
         std::array<I4, 4> ipvt{};
@@ -444,7 +463,7 @@ void KDNEBC(I4& IERR) {
         step.call("GREC73");
         ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
         if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) break;
-        if (s != 0) {
+        if (s != 0 || (s = words_held(nwr, 5)) != 0) {
           step.status = s;
           return false;
         }
@@ -504,7 +523,7 @@ void KDNEBC(I4& IERR) {
         const I4 node = pk[0];
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
-        if ((step.status = read_one("GNODE", node, gn)) != 0) return;
+        if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return;
         const I4 ext = int_word(gn, 2);
         const I4 ndof = std::clamp(p.NEWBC_NDOF[static_cast<std::size_t>(k)], 0, 6);
         const I4 code = p.NEWBC_CODE[static_cast<std::size_t>(k)];

@@ -92,11 +92,10 @@ void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
     ifrecords::GNRC73("GELMNT1", nrec, ranges, nref, st);
     if (st != 0) continue;
     for (I4 c = 1; c <= ranges[0]; ++c) {
-      const std::array<I4, 3> iref{c, 0, 0};
       I4 nwr = 0;
-      ifrecords::GRES73("GELMNT1", nwr, iref, 1, buf, 1000, st);
+      st = read_record("GELMNT1", std::array{c}, 3, buf, nwr);
       if (st == ifrecords::kRecordEmpty) continue;
-      if (st != 0 && st != ifrecords::kLongerThanBuffer) {
+      if (st != 0) {
         // Not read: the element is left out, and the listing says so.
         runenv::MSGPUT("Element $$$$$$ of superelement $$$$$$ ignored");
         runenv::MSGINT(c);
@@ -230,25 +229,28 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
   std::array<I4, 3> ranges{};
   ifrecords::GNRC73("RDRESREF", nres, ranges, nref, s);
   if (s != 0) nres = 0;
-  const I4 lbuf = std::min<I4>(LBUF, static_cast<I4>(RBUF.size()));
+  const std::span<float> rbuf = RBUF.first(static_cast<std::size_t>(std::clamp<I4>(LBUF, 0, static_cast<I4>(RBUF.size()))));
   I4 count = 0;
   for (I4 IRES = 1; IRES <= nres; ++IRES) {
-    const std::array<I4, 3> ref{IRES, 0, 0};
+    const std::array<I4, 1> ref{IRES};
     I4 nwr = 0;
-    ifrecords::GRES73("RDRESREF", nwr, ref, 1, RBUF, lbuf, s);
-    if (s != 0 && s != ifrecords::kLongerThanBuffer) stop_on_global_record("PWCRES", "RDRESREF", IRES, s);
+    s = read_record("RDRESREF", ref, 6, rbuf, nwr);
+    if (s != 0) stop_on_global_record("PWCRES", "RDRESREF", IRES, s);
     const I4 run = int_word(RBUF, 3), load_case = int_word(RBUF, 4), cplx = int_word(RBUF, 6);
     I4 type = int_word(RBUF, 5), nbasic = 0;
     struct Basic { std::string name; float factor, phase; };
     std::vector<Basic> basics;
     if (type >= 100) {
       type -= 100;
-      ifrecords::GRES73("RDRESCMB", nwr, ref, 1, RBUF, lbuf, s);
-      if (s != 0 && s != ifrecords::kLongerThanBuffer) {
+      // Word 4 says how many basic cases follow, three words each: a record that ends before them is no
+      // combination to go by.
+      s = read_record("RDRESCMB", ref, 4, rbuf, nwr);
+      nbasic = s == 0 ? std::max<I4>(int_word(RBUF, 4), 0) : 0;
+      if (s == 0) s = words_held(nwr, 4 + 3 * std::int64_t{nbasic});
+      if (s != 0) {
         case_ignored(load_case, run, "Combination data not found");
         continue;
       }
-      nbasic = std::clamp<I4>(int_word(RBUF, 4), 0, std::max<I4>((std::min(nwr, lbuf) - 4) / 3, 0));
       bool complete = true;
       for (I4 c = 0; c < nbasic && complete; ++c) {
         const I4 basic = int_word(RBUF, 5 + 3 * c);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ifrecords/ifrecords.hpp"
 #include "setup/run_parameters.hpp"
 
 namespace setup {
@@ -51,9 +52,34 @@ struct SubmodelHierarchy {
 };
 SubmodelHierarchy& sub_hierarchy();
 
+// ---- records of the results files ---------------------------------------------------------------------
+
+/// A record that ends before the last word its reader takes is treated as one that could not be read, with
+/// the record library's own status for a record that is empty, destroyed or too short.
+inline constexpr std::int32_t kRecordTooShort = -ifrecords::kRecordDestroyed;
+/// 0 when a record of NWR words holds word LAST (1-based), else kRecordTooShort.
+inline std::int32_t words_held(std::int32_t nwr, std::int64_t last) { return last <= nwr ? 0 : kRecordTooShort; }
+/// Reads the record NAME with the reference values REFS (GRES73: one, or two for result records) of the
+/// selected result set into BUF and checks that it holds words 1 to LAST. The status: GRES73's, 0 also for
+/// a record longer than BUF (cut to it), or kRecordTooShort for a record read that ends before word LAST.
+/// NWR: the words in BUF.
+std::int32_t read_record(std::string_view name, std::span<const std::int32_t> refs, std::int32_t last,
+                         std::span<float> buf, std::int32_t& nwr);
+
+/// A BNBCD record as the coupling-node searches read it: the node (word 2), its number of degrees of
+/// freedom NDOF (word 3), how many of its fix codes (words 4 to 3 + NDOF) are 2 (prescribed), and their
+/// decimal mask (a digit 1 for each prescribed one among the first six, the first degree the leading digit).
+struct BoundaryCodes {
+  std::int32_t node = 0, ndof = 0, prescribed = 0;
+  std::int64_t mask = 0;
+};
+/// The BoundaryCodes of the BNBCD record of NWR words in REC: 0, or kRecordTooShort when it ends before
+/// word 3 or before its last fix code.
+std::int32_t boundary_codes(std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes);
+
 /// Type, index and parent (HIERARCH words 3, 4, 7) of superelement REF from its HIERARCH record, read
 /// into BUF; a file without HIERARCH records is one superelement: the type from IDENT record 1, index 1,
-/// parent 1. The read status (0 when found).
+/// parent 1. The read status (0 when found; kRecordTooShort for a record that ends before those words).
 std::int32_t superelement_type_index(std::int32_t ref, std::span<float> buf, std::int32_t& type, std::int32_t& index,
                                      std::int32_t& parent);
 

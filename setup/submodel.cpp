@@ -30,15 +30,11 @@ namespace {
 WorkAreas work;
 SubmodelHierarchy hierarchy;
 
-
-/// Reads the one-reference record NAME(REF) into KDRBUF; the read status.
-I4 read_record(std::string_view name, I4 ref) {
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73(name, nwr, iref, 1, work.KDRBUF, 10000, s);
-  return s;
+/// Reads the one-reference record NAME(REF) into KDRBUF, holding words 1 to LAST; the read status.
+I4 read_record(std::string_view name, I4 ref, I4 last) {
+  I4 nwr = 0;
+  return setup::read_record(name, std::array{ref}, last, work.KDRBUF, nwr);
 }
-
 
 /// A result set that cannot be selected: the superelement is passed over, wherever it stands in the list.
 void passed_over(I4 ref, I4 status) {
@@ -50,17 +46,41 @@ void passed_over(I4 ref, I4 status) {
 
 }  // namespace
 
-I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4& parent) {
-  const std::array<I4, 3> iref{ref, 0, 0};
+I4 read_record(std::string_view name, std::span<const I4> refs, I4 last, std::span<float> buf, I4& nwr) {
+  std::array<I4, 3> iref{};
+  std::copy_n(refs.begin(), std::min<std::size_t>(refs.size(), 3), iref.begin());
   const I4 maxw = static_cast<I4>(std::min<std::size_t>(buf.size(), 10000));
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73("HIERARCH", nwr, iref, 1, buf, maxw, s);
-  const bool hierarchy = s != ifrecords::kNoTable;
-  if (!hierarchy) {
-    const std::array<I4, 3> one{1, 0, 0};
-    ifrecords::GRES73("IDENT", nwr, one, 1, buf, maxw, s);
+  I4 s = 0;
+  nwr = 0;
+  ifrecords::GRES73(name, nwr, iref, static_cast<I4>(std::max<std::size_t>(refs.size(), 1)), buf, maxw, s);
+  if (s == ifrecords::kLongerThanBuffer) s = 0;
+  // Read: the record, or one of a chain of records with one identification.
+  const bool read = s == 0 || s == ifrecords::kMoreRecords || s == ifrecords::kLastRecord;
+  if (read && words_held(nwr, last) != 0) return kRecordTooShort;
+  return s;
+}
+
+I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
+  codes = BoundaryCodes{};
+  const std::span<const float> held = rec.first(static_cast<std::size_t>(std::clamp<I4>(nwr, 0, static_cast<I4>(rec.size()))));
+  if (words_held(static_cast<I4>(held.size()), 3) != 0) return kRecordTooShort;
+  codes.node = int_word(held, 2);
+  codes.ndof = int_word(held, 3);
+  if (codes.ndof > 0 && words_held(static_cast<I4>(held.size()), 3 + std::int64_t{codes.ndof}) != 0) return kRecordTooShort;
+  for (I4 j = 1; j <= codes.ndof; ++j) {
+    const bool prescribed = int_word(held, 3 + j) == 2;
+    codes.prescribed += prescribed ? 1 : 0;
+    if (j <= 6) codes.mask = 10 * codes.mask + (prescribed ? 1 : 0);
   }
-  if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
+  return 0;
+}
+
+I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4& parent) {
+  I4 nwr = 0;
+  I4 s = read_record("HIERARCH", std::array{ref}, 7, buf, nwr);
+  const bool hierarchy = s != ifrecords::kNoTable;
+  if (!hierarchy) s = read_record("IDENT", std::array{1}, 3, buf, nwr);
+  if (s != 0) return s;
   type = int_word(buf, 3);
   index = hierarchy ? int_word(buf, 4) : 1;
   parent = hierarchy ? int_word(buf, 7) : 1;
@@ -224,16 +244,11 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
           return;
         }
         if (s != 0) break;
-        const std::span<const float> rec(work.KDRBUF.data(), static_cast<std::size_t>(std::clamp(nwr, 0, 10000)));
-        const I4 internal = int_word(rec, 2), ndof = int_word(rec, 3);
+        BoundaryCodes codes;
+        if ((step.status = boundary_codes(work.KDRBUF, nwr, codes)) != 0) return;
+        const I4 internal = codes.node, ndof = codes.ndof, k = codes.prescribed;
+        const std::int64_t mask = codes.mask;
         if (ndof < 1) continue;
-        I4 k = 0;
-        std::int64_t mask = 0;
-        for (I4 j = 1; j <= ndof && 3 + j <= nwr; ++j) {
-          const bool prescribed = int_word(rec, 3 + j) == 2;
-          k += prescribed ? 1 : 0;
-          if (j <= 6) mask = 10 * mask + (prescribed ? 1 : 0);
-        }
         if (k < 1 || (k != ndof && !some)) continue;
         if (ndof > 6) {
           // The transfer holds at most six degrees of freedom per node.
@@ -246,15 +261,14 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
           return;
         }
         step.call("GRES73");
-        if ((step.status = read_record("GNODE", internal)) != 0 && step.status != ifrecords::kLongerThanBuffer) return;
-        step.status = 0;
+        if ((step.status = read_record("GNODE", internal, 2)) != 0) return;
         const I4 external = int_word(work.KDRBUF, 2);
         if (!transformed) {
           transformed = true;
-          s = read_record("RSUPTRAN", 1);
+          s = read_record("RSUPTRAN", 1, 18);
           iftoolkit::MTXIDN(T, 4, 4);
           iftoolkit::MTXIDN(Tinv, 4, 4);
-          if (s == 0 || s == ifrecords::kLongerThanBuffer) {
+          if (s == 0) {
             std::copy_n(work.KDRBUF.begin() + 2, 16, T.begin());
             std::array<float, 24> w{};
             std::array<I4, 4> ipvt{};
@@ -281,8 +295,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         len = 3;
         ds::DSXIA1(ds::JPUT, lgc, rec_address, f[2], sup, 3, len);
         step.call("GRES73");
-        if ((step.status = read_record("GCOORD", internal)) != 0 && step.status != ifrecords::kLongerThanBuffer) return;
-        step.status = 0;
+        if ((step.status = read_record("GCOORD", internal, 5)) != 0) return;
         const std::array<float, 4> x{work.KDRBUF[2], work.KDRBUF[3], work.KDRBUF[4], 1.0f};
         std::array<float, 4> top{};
         iftoolkit::MTXMUL(Tinv, x, top, 4, 4, 1);

@@ -41,10 +41,14 @@ struct Description {
   std::array<I4, 6> codes{};
 };
 
+/// read_values' word for a displacement record that ends before the words it takes.
+constexpr I4 kShortRecord = 2;
+
 /// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
 /// components; NDOFG comes in as the count of the last description and goes out as this node's. TRNDIS
 /// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
-/// status of the failing read (7306 when the record is missing), GCOMPS or MAPRES; CALLEE names it.
+/// status of the failing read (7306 when the record is missing, kShortRecord when it is too short), GCOMPS
+/// or MAPRES; CALLEE names it.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
                detail::NodeValues& values, std::string_view& callee) {
   I4 nw = 0, s = 0;
@@ -58,6 +62,8 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   }
   if (s == ifrecords::kRecordEmpty) return s;
   if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord) return s;
+  const std::string_view reader = callee;
+  if (setup::words_held(nw, 5) != 0) return kShortRecord;
   const I4 irno = word(4), itrans = word(5);
   if (itrans == 1 && !turn) return 1;
   if (irno != d.number) {
@@ -66,6 +72,11 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
     iftoolkit::GCOMPS("RDNODRES", ref, 6, d.codes, NDOFG, s);
     if (s != 0) return s;
     d.number = irno;
+  }
+  // The components from word 6: one word each, or a (real, imaginary) pair.
+  if (setup::words_held(nw, 5 + std::int64_t{std::max(NDOFG, 0)} * (ICPLX == 1 ? 2 : 1)) != 0) {
+    callee = reader;
+    return kShortRecord;
   }
   values.ndofg = NDOFG;
   std::span<float> comps(setup::kdrbuf().data() + 5, 10000 - 5);
@@ -96,15 +107,12 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
 
 void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
   std::array<float, 100> own{};
-  const std::array<I4, 3> ref{NODE, 0, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73("BNDOF", nwr, ref, 1, own, 100, s);
-  if (s != 0 && s != ifrecords::kLongerThanBuffer) runenv::MSGSYS("TRNDIS");
+  I4 nwr = 0;
+  // BNDOF: the node's transformation, value 2; BNTRCOS: its nine direction cosines, values 2 to 10.
+  if (setup::read_record("BNDOF", std::array{NODE}, 3, own, nwr) != 0) runenv::MSGSYS("TRNDIS");
   I4 t = 0;
   iftoolkit::detail::record_int(own, 3, t);
-  const std::array<I4, 3> tref{t, 0, 0};
-  ifrecords::GRES73("BNTRCOS", nwr, tref, 1, own, 100, s);
-  if (s != 0 && s != ifrecords::kLongerThanBuffer) runenv::MSGSYS("TRNDIS");
+  if (setup::read_record("BNTRCOS", std::array{t}, 11, own, nwr) != 0) runenv::MSGSYS("TRNDIS");
   std::array<float, 9> Q{};  // by columns: rows (c1 c2 c3), (c4 c5 c6), (c7 c8 c9)
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) Q[static_cast<std::size_t>(3 * c + r)] = own[static_cast<std::size_t>(2 + 3 * r + c)];
@@ -164,7 +172,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         values = detail::NodeValues{};
         I4 ndofg = NDOFG;
         const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee);
-        if (s == ifrecords::kRecordEmpty) {
+        if (s == ifrecords::kRecordEmpty || s == kShortRecord) {
           if (NCOMB < 1) {
             detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$"},
                               {node, IRES}, 2);
@@ -173,7 +181,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
                                "Comb. from No. of Basic Resultcases: $$$$$$"},
                               {node, IRES, NCOMB}, 2);
           }
-          step.status = -1;
+          step.status = s == kShortRecord ? setup::kRecordTooShort : -1;
           return;
         }
         if (s != 0) {

@@ -34,14 +34,11 @@ constexpr Texts kThickness{"Could not find nodal thicknesses for shell element i
 constexpr Texts kShellEcc{"Could not find nodal eccentricities for shell element in", "global model."};
 constexpr Texts kLayeredBox{"Could not find nodal thicknesses or eccentricities for", "layered shell element in global model."};
 
-/// Three words from word 3 of the one-reference record NAME(REF), into V. The read status.
+/// The vector of words 3 to 5 of the one-reference record NAME(REF), into V. The read status.
 I4 vector_record(std::string_view name, I4 ref, std::array<double, 3>& v) {
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, s = 0;
-  std::array<float, 10000>& b = setup::kdrbuf();
-  ifrecords::GRES73(name, nwr, iref, 1, b, 10000, s);
-  if (s == ifrecords::kLongerThanBuffer) s = 0;
-  v = {b[2], b[3], b[4]};
+  const I4 s = read_record(name, ref, 5);
+  const std::array<float, 10000>& b = setup::kdrbuf();
+  if (s == 0) v = {b[2], b[3], b[4]};
   return s;
 }
 
@@ -111,11 +108,8 @@ I4 prepare_class_data(ElementData& D, const Placement& P, const char* routine, A
       const auto key = std::make_pair(D.IHREF, g);
       auto hit = memo.find(key);
       if (hit == memo.end()) {
-        I4 nwr = 0, irec = 0;
-        const std::array<I4, 1> k{g};
-        iftoolkit::VIFGIF("GBEAMG", nwr, k, 1, setup::kdrbuf(), 10000, irec, s);
-        if (s != 0) return box(kSection, s);
-        hit = memo.emplace(key, setup::kdrbuf()[3]).first;
+        if ((s = find_record("GBEAMG", g, 4)) != 0) return box(kSection, s);
+        hit = memo.emplace(key, setup::kdrbuf()[3]).first;  // the area, value 3
       }
       const auto k = static_cast<std::size_t>(a);
       D.area[k] = hit->second;
@@ -163,10 +157,10 @@ I4 prepare_class_data(ElementData& D, const Placement& P, const char* routine, A
     return 0;
   }
   for (int a = 0; a < NN; ++a) {
-    std::array<double, 3> v{};
-    if ((s = vector_record("GELTH", number(a), v)) != 0) return box(kThickness, s);
-    D.thick[static_cast<std::size_t>(a)] = v[0];
-    D.radius4[a] = float(v[0]);
+    if ((s = read_record("GELTH", number(a), 3)) != 0) return box(kThickness, s);
+    const double t = setup::kdrbuf()[2];  // the thickness, value 2
+    D.thick[static_cast<std::size_t>(a)] = t;
+    D.radius4[a] = float(t);
   }
   if ((s = eccentricities(kShellEcc, true)) != 0) return s;
   add_eccentricities();
@@ -178,10 +172,10 @@ I4 prepare_element(const Settings& settings, I4 IHREF, I4 IELX, I4 IEL, const Pr
   if (const I4 s = P.select(IHREF, callee); s != 0) return s;
   D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
   callee = "GRES73";
-  if (read_element(IEL, D.IELTYP) != 0) {
+  if (const I4 s = read_element(IEL, D.IELTYP); s != 0) {
     if (texts.not_found_with_external) say_lines(texts.not_found, {IHREF, IELX, IEL}, 2);
     else say_lines(texts.not_found, {IHREF, IEL}, 2);
-    return -1;
+    return element_failure(s);
   }
   if (texts.external_from_record) D.IELX = element_external();
   I4 s = 0;

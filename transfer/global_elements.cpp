@@ -8,25 +8,31 @@
 #include <vector>
 
 #include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "iftoolkit/record_words.hpp"
 #include "runenv/message.hpp"
+#include "setup/element_types.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 #include "transfer/search_state.hpp"
 
 namespace transfer::detail {
 
-namespace {
-
-I4 read_one(std::string_view name, I4 ref) {
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73(name, nwr, iref, 1, setup::kdrbuf(), 10000, s);
-  return s;
+I4 read_record(std::string_view name, I4 ref, I4 last, I4& nwr) {
+  return setup::read_record(name, std::array{ref}, last, setup::kdrbuf(), nwr);
 }
 
-}  // namespace
+I4 read_record(std::string_view name, I4 ref, I4 last) {
+  I4 nwr = 0;
+  return read_record(name, ref, last, nwr);
+}
+
+I4 find_record(std::string_view name, I4 key, I4 last) {
+  I4 nwr = 0, irec = 0, s = 0;
+  iftoolkit::VIFGIF(name, nwr, std::array{key}, 1, setup::kdrbuf(), 10000, irec, s);
+  return s == 0 ? setup::words_held(nwr, last) : s;
+}
 
 I4 Placement::select(I4 reference, std::string_view& callee) {
   if (reference == ref) return 0;
@@ -44,8 +50,9 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
   iftoolkit::MTXIDN(R, 4, 4);
   iftoolkit::MTXIDN(Rinv, 4, 4);
   callee = "GRES73";
-  s = read_one("RSUPTRAN", 1);
-  if (s == 0 || s == ifrecords::kLongerThanBuffer) {
+  s = read_record("RSUPTRAN", 1, 18);
+  if (s < 0) return s;  // absent is the identity; a record that cannot be read is not
+  if (s == 0) {
     std::copy_n(setup::kdrbuf().begin() + 2, 16, R.begin());
     std::array<float, 24> w{};
     std::array<I4, 4> ipvt{};
@@ -59,10 +66,14 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
 }
 
 I4 read_element(I4 IEL, I4& IELTYP) {
-  const I4 s = read_one("GELMNT1", IEL);
+  I4 nwr = 0;
+  const I4 s = read_record("GELMNT1", IEL, 4, nwr);
   IELTYP = 0;
-  if (s == 0 || s == ifrecords::kLongerThanBuffer) iftoolkit::detail::record_int(setup::kdrbuf(), 4, IELTYP);
-  return s == ifrecords::kLongerThanBuffer ? 0 : s;
+  if (s != 0) return s;
+  iftoolkit::detail::record_int(setup::kdrbuf(), 4, IELTYP);
+  I4 nn = 0, t = 0;
+  setup::ELBNNE(IELTYP, nn, t);
+  return t == 0 && nn > 0 ? setup::words_held(nwr, 5 + std::int64_t{nn}) : 0;
 }
 
 I4 element_node(int L) {
@@ -80,8 +91,7 @@ I4 element_external() {
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top) {
   KnownNode* known = &search_state().known_nodes.at(P.ref, NODE);
   if (!known->known) {
-    const I4 s = read_one("GCOORD", NODE);
-    if (s != 0 && s != ifrecords::kLongerThanBuffer) return s;
+    if (const I4 s = read_record("GCOORD", NODE, 5); s != 0) return s;
     const std::array<float, 10000>& b = setup::kdrbuf();
     known->x[0] = b[2], known->x[1] = b[3], known->x[2] = b[4];
     // A superelement's placement is the same for every search, so the top-level point is kept too.

@@ -1,6 +1,7 @@
-// transfer/global_elements.hpp (internal): reading the global model's elements for the searches: the
-// current superelement's placement (RSUPTRAN and its inverse), an element's GELMNT1 record and its nodes
-// brought to the top level, and the messages the searches share.
+// transfer/global_elements.hpp (internal): reading the global model's records for the searches: a record
+// checked to hold the words its reader takes, the current superelement's placement (RSUPTRAN and its
+// inverse), an element's GELMNT1 record and its nodes brought to the top level, and the messages the
+// searches share.
 #pragma once
 
 #include <array>
@@ -10,9 +11,20 @@
 #include <span>
 #include <string_view>
 
+#include "setup/steps.hpp"
+
 namespace transfer::detail {
 
 using I4 = std::int32_t;
+
+/// Reads the one-reference record NAME(REF) of the selected result set into KDRBUF and checks that it
+/// holds words 1 to LAST (setup::read_record): 0 (a record longer than the buffer too), the read's status,
+/// or setup::kRecordTooShort. NWR: the words it holds, for words whose place the record's own counts give
+/// (setup::words_held).
+I4 read_record(std::string_view name, I4 ref, I4 last, I4& nwr);
+I4 read_record(std::string_view name, I4 ref, I4 last);
+/// The same for the first record of NAME whose value 1 is KEY (VIFGIF).
+I4 find_record(std::string_view name, I4 key, I4 last);
 
 /// The superelement whose result set is selected, with R (its RSUPTRAN matrix, by columns; the identity
 /// when it has none) and Rinv.
@@ -24,9 +36,12 @@ struct Placement {
   I4 select(I4 reference, std::string_view& callee);
 };
 
-/// GELMNT1 of internal element IEL: its type (value 3) and node numbers (values 5 on) from KDRBUF. The read
-/// status (0 or 7304 found).
+/// GELMNT1 of internal element IEL into KDRBUF: its type (value 3), checked to hold the node numbers of the
+/// type (values 5 on). The read status (0 found; setup::kRecordTooShort for a record that ends before them).
 I4 read_element(I4 IEL, I4& IELTYP);
+/// The status a search ends with after its element-definition message, for a GELMNT1 read of status S: a
+/// record too short keeps its status, any other failure is -1.
+inline I4 element_failure(I4 s) { return s == setup::kRecordTooShort ? s : -1; }
 /// Internal node number L (1-based) of the element in KDRBUF.
 I4 element_node(int L);
 /// The external element number (value 1) of the element in KDRBUF.

@@ -13,6 +13,7 @@
 #include "runenv/store.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
+#include "transfer/global_elements.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -25,13 +26,6 @@ I4 word(int k) {
   I4 v = 0;
   iftoolkit::detail::record_int(setup::kdrbuf(), k, v);
   return v;
-}
-
-I4 read_one(const char* name, I4 ref) {
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73(name, nwr, iref, 1, setup::kdrbuf(), 10000, s);
-  return s == ifrecords::kLongerThanBuffer ? 0 : s;
 }
 
 /// One layered shell's stack as THILAY builds it, phase by phase; a phase that fails fills the error box
@@ -94,7 +88,8 @@ struct LayerStack {
 
   /// The layer numbers of GSLAYER (at most kMostLayers).
   bool layer_list() {
-    if (const I4 s = read_one("GSLAYER", IGEONO); s != 0) return missing("GSLAYER", IGEONO, 0, s);
+    I4 nwr = 0;
+    if (const I4 s = detail::read_record("GSLAYER", IGEONO, 3, nwr); s != 0) return missing("GSLAYER", IGEONO, 0, s);
     const I4 nlay = word(3);
     if (nlay > kMostLayers)
       return fail("No. of layers in a layered shell element in the global model",
@@ -102,6 +97,7 @@ struct LayerStack {
                   {"EXTERNAL ELEMENT NO.:", "ELEMENT TYPE:", "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:",
                    "RECORD TYPE:GSLAYER , WITH REF. NO.:", "NO. OF LAYERS:", "MAX. NO. OF LAYERS:"},
                   {IEXTNO, IELTYP, ISUPREF, IGEONO, nlay, kMostLayers}, true);
+    if (const I4 s = setup::words_held(nwr, 3 + std::max(nlay, 0)); s != 0) return missing("GSLAYER", IGEONO, 0, s);
     for (I4 L = 1; L <= nlay; ++L) layers.push_back(word(3 + L));
     return true;
   }
@@ -111,19 +107,20 @@ struct LayerStack {
   bool layer(I4 L) {
     const I4 number = layers[static_cast<std::size_t>(L - 1)];
     bool plate = true;
-    I4 s = read_one("GSLPLATE", number);
+    const char* record = "GSLPLATE";
+    I4 nwr = 0;
+    I4 s = detail::read_record(record, number, 5, nwr);
     if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty) {
       plate = false;
-      if ((s = read_one("GSLSTIFF", number)) != 0) return missing("GSLSTIFF", number, L, s);
-    } else if (s != 0) {
-      return missing("GSLPLATE", number, L, s);
+      record = "GSLSTIFF";
+      s = detail::read_record(record, number, 5, nwr);
     }
-    const I4 ne = word(5);
-    std::vector<I4> ecc_numbers;
-    for (I4 j = 1; j <= std::max(ne, 0) && j <= 27; ++j) ecc_numbers.push_back(word(5 + j));
+    // Word 5 says how many eccentricity numbers follow; the word after them how many thickness numbers (a
+    // stiffener: cross-sections) follow.
+    const I4 ne = s == 0 ? word(5) : 0;
+    if (s == 0) s = setup::words_held(nwr, 6 + std::int64_t{ne});
+    if (s != 0) return missing(record, number, L, s);
     const I4 count = word(6 + ne);
-    std::vector<I4> numbers;
-    for (I4 j = 1; j <= std::clamp<I4>(count, 0, 27); ++j) numbers.push_back(word(6 + ne + j));
     if (plate && count != 1 && count != NN)
       return fail("No. of thickn. for a layer in a layered shell element in",
                   "the global model is not 1 or number ofelem. nodes.", -1,
@@ -140,6 +137,10 @@ struct LayerStack {
                   {"EXTERNAL ELEMENT NO.:", "ELEMENT TYPE:", "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:",
                    "LAYER NO.:", "NO. OF ECCENTRICITIES:", "NO. OF ELEM. NODES:"},
                   {IEXTNO, IELTYP, ISUPREF, L, ne, NN}, true);
+    if ((s = setup::words_held(nwr, 6 + ne + (plate ? count : 1))) != 0) return missing(record, number, L, s);
+    std::vector<I4> ecc_numbers, numbers;
+    for (I4 j = 1; j <= ne; ++j) ecc_numbers.push_back(word(5 + j));
+    for (I4 j = 1; j <= count; ++j) numbers.push_back(word(6 + ne + j));
     for (I4 e : ecc_numbers)
       if (e != 0) IECC = NN;
     return thicknesses(L, plate, count, numbers) && offsets(L, ne, ecc_numbers);
@@ -152,7 +153,7 @@ struct LayerStack {
     I4 s = 0;
     if (plate) {
       for (int j = 0; j < count; ++j) {
-        if ((s = read_one("GELTH", numbers[static_cast<std::size_t>(j)])) != 0)
+        if ((s = detail::read_record("GELTH", numbers[static_cast<std::size_t>(j)], 3)) != 0)
           return missing("GELTH", numbers[static_cast<std::size_t>(j)], L, s);
         TH[static_cast<std::size_t>(j)][l] = setup::kdrbuf()[2];
       }
@@ -160,10 +161,7 @@ struct LayerStack {
         for (int a = 1; a < nn; ++a) TH[static_cast<std::size_t>(a)][l] = TH[0][l];
       return true;
     }
-    I4 nwr = 0, irec = 0;
-    const std::array<I4, 1> key{numbers[0]};
-    iftoolkit::VIFGIF("GBARM", nwr, key, 1, setup::kdrbuf(), 10000, irec, s);
-    if (s != 0) return missing("GBARM", numbers[0], L, s);
+    if ((s = detail::find_record("GBARM", numbers[0], 3)) != 0) return missing("GBARM", numbers[0], L, s);
     for (int a = 0; a < nn; ++a) TH[static_cast<std::size_t>(a)][l] = setup::kdrbuf()[2];
     return true;
   }
@@ -176,8 +174,11 @@ struct LayerStack {
     for (I4 j = 0; j < ne && j < static_cast<I4>(ecc_numbers.size()); ++j) {
       const I4 e = ecc_numbers[static_cast<std::size_t>(j)];
       if (e == 0) continue;
-      if (const I4 s = read_one("GECC", e); s != 0) return missing("GECC", e, L, s);
+      // The kind, value 2; the offset along local z, value 3, for kind 1.
+      I4 nwr = 0;
+      if (const I4 s = detail::read_record("GECC", e, 3, nwr); s != 0) return missing("GECC", e, L, s);
       const I4 kind = word(3);
+      if (const I4 s = kind == 1 ? setup::words_held(nwr, 4) : 0; s != 0) return missing("GECC", e, L, s);
       if (kind == 2)
         return fail("Eccentricities only in local Z-dir. impl. for layered",
                     "shell elem. Problem in the global model Results File.", -1, {"NO. OF LAYERS:", "LAYER NO.:"},

@@ -437,11 +437,11 @@ void KDFNEL(const Settings& S, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I
       if (cursor == -1 || step.status != 0) return;
       if ((step.status = place.select(IHREF, step.callee)) != 0) return;
       step.call("GRES73");
-      if (detail::read_element(iint, IELTYP) != 0) {
+      if (const I4 s = detail::read_element(iint, IELTYP); s != 0) {
         detail::say_lines({"ERROR: Could not find element definition", "       Superelement: $$$$$$, Ext.Element: $$$$$$",
                            "    Internal Element no.: $$$$$$"},
                           {IHREF, iext, iint}, 2);
-        step.status = -1;
+        step.status = detail::element_failure(s);
         return;
       }
       I4 s = 0;

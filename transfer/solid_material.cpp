@@ -13,22 +13,20 @@
 #include "runenv/fields.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
+#include "transfer/global_elements.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
 
 namespace {
 
-I4 read_one(const char* name, I4 ref) {
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, s = 0;
-  ifrecords::GRES73(name, nwr, iref, 1, setup::kdrbuf(), 10000, s);
-  return s == ifrecords::kLongerThanBuffer ? 0 : s;
-}
-
-/// The 3 x 3 direction cosines of BNTRCOS values 2 to 10 (by columns).
-void direction_cosines(std::array<double, 9>& T) {
-  for (std::size_t k = 0; k < 9; ++k) T[k] = setup::kdrbuf()[2 + k];
+/// Reads BNTRCOS(REF) and takes its 3 x 3 direction cosines, values 2 to 10 (by columns), into T. The read
+/// status.
+I4 direction_cosines(I4 ref, std::array<double, 9>& T) {
+  const I4 s = detail::read_record("BNTRCOS", ref, 11);
+  if (s == 0)
+    for (std::size_t k = 0; k < 9; ++k) T[k] = setup::kdrbuf()[2 + k];
+  return s;
 }
 
 }  // namespace
@@ -59,9 +57,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     iftoolkit::VIFGF1("MATNO", IEL, 8, n, list, s);
     if (s != 0 || n < 1) return fail(kMaterial1, kMaterial2, "GELREF1", ", WITH REFERENCE NO.:", IEL, s != 0 ? s : -1);
     const I4 matno = list[0];
-    I4 nwr = 0, irec = 0;
-    const std::array<I4, 1> key{matno};
-    iftoolkit::VIFGIF("MISOSEL", nwr, key, 1, setup::kdrbuf(), 10000, irec, s);
+    s = detail::find_record("MISOSEL", matno, 4);  // E and nu, values 2 and 3
     std::array<float, 10000>& b = setup::kdrbuf();
     if (s == 0) {
       const double E = b[2], nu = b[3];
@@ -74,8 +70,9 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     // The anisotropic group is tried when the isotropic one does not hold the material (no such group: 7309).
     if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable)
       return fail(kMaterial1, kMaterial2, "MISOSEL", ", WITH REFERENCE NO.:", matno, s);
-    iftoolkit::VIFGIF("MORSSOL", nwr, key, 1, b, 10000, irec, s);
-    if (s != 0) return fail(kMaterial1, kMaterial2, "MORSSOL", ", WITH REFERENCE NO.:", matno, s);
+    // The upper triangle of D, values 3 to 23, and ITRAN1, value 30.
+    if ((s = detail::find_record("MORSSOL", matno, 31)) != 0)
+      return fail(kMaterial1, kMaterial2, "MORSSOL", ", WITH REFERENCE NO.:", matno, s);
     std::size_t v = 3;  // value 3 is word 4
     for (int j = 0; j < 6; ++j)
       for (int i = 0; i <= j; ++i, ++v)
@@ -84,24 +81,22 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     iftoolkit::detail::record_int(b, 31, itran1);
     bool turned = false;
     if (itran1 > 0) {
-      if ((s = read_one("BNTRCOS", itran1)) != 0)
+      if ((s = direction_cosines(itran1, T)) != 0)
         return fail("Common anisotropic coordinate system for 8-noded solid", "element not found on global result file.",
                     "BNTRCOS", ", WITH REF. NO. (ITRAN1):", itran1, s);
-      direction_cosines(T);
       turned = true;
     }
-    s = read_one("MTRSOL", IEL);
+    s = detail::read_record("MTRSOL", IEL, 3);  // ITRAN2, value 2
     if (s < 0)
       return fail("Local anisotropic coordinate system for 8-noded solid", "element not found on global result file.",
                   "MTRSOL", ", WITH REFERENCE NO.:", IEL, s);
     if (s == 0) {
       iftoolkit::detail::record_int(b, 3, itran2);
       if (itran2 > 0) {
-        if ((s = read_one("BNTRCOS", itran2)) != 0)
+        std::array<double, 9> T2{}, copy = T;
+        if ((s = direction_cosines(itran2, T2)) != 0)
           return fail("Local anisotropic coordinate system for 8-noded solid",
                       "element not found on global result file.", "BNTRCOS", ", WITH REFERENCE NO.:", itran2, s);
-        std::array<double, 9> T2{}, copy = T;
-        direction_cosines(T2);
         iftoolkit::MTDMUL(T2, 3, 3, 3, copy, 3, 3, T, 3, 1);
         turned = true;
       }

@@ -138,17 +138,11 @@ void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IE
         I4 nwr = 0, maxw = 10000;
         ifrecords::GREC73(std::string_view("BNBCD"), nwr, setup::kdrbuf(), maxw, s);
         if (s != 0) break;
-        I4 node = 0, ndof = 0, k2 = 0;
-        iftoolkit::detail::record_int(setup::kdrbuf(), 2, node);
-        iftoolkit::detail::record_int(setup::kdrbuf(), 3, ndof);
-        for (I4 j = 1; j <= ndof && 3 + j <= nwr; ++j) {
-          I4 code = 0;
-          iftoolkit::detail::record_int(setup::kdrbuf(), 3 + j, code);
-          if (code == 2) ++k2;
-        }
-        if (k2 > 0 && (k2 == ndof || some)) {
+        setup::BoundaryCodes codes;
+        if (setup::boundary_codes(setup::kdrbuf(), nwr, codes) != 0) continue;  // refused by KDCLGC already
+        if (codes.prescribed > 0 && (codes.prescribed == codes.ndof || some)) {
           ++nnod;
-          maxnod = std::max(maxnod, node);
+          maxnod = std::max(maxnod, codes.node);
         }
       }
       if ((step.status = table("BNDISPL", {cases, maxnod, 0}, 2, list[k], NRES, nnod)) != 0) return;

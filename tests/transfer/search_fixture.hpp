@@ -29,6 +29,11 @@ inline void put(const char* name, const F& rec) {
   ASSERT_GE(ierr, 0) << name;
 }
 
+/// Passes every record whole.
+struct Whole {
+  const F& operator()(const char*, const F& rec) const { return rec; }
+};
+
 struct Element {
   int type;
   std::vector<int> nodes;
@@ -36,12 +41,15 @@ struct Element {
 };
 
 /// R1.VIN with the nodes (internal numbers 1, 2, ...) and elements given, every element of material 1
-/// (isotropic, E 2.1e11, nu 0.3); EXTRA adds records of the caller. Then the global set-up of a run.
-template <class Extra>
-void global_model(const std::vector<std::array<double, 3>>& nodes, const std::vector<Element>& elements, Extra extra) {
+/// (isotropic, E 2.1e11, nu 0.3) unless its GELREF1 record is given; EXTRA adds records of the caller.
+/// Every record passes through WRITTEN (as it is, or cut short) on its way. Then the global set-up of a run.
+template <class Extra, class Written = Whole>
+void global_model(const std::vector<std::array<double, 3>>& nodes, const std::vector<Element>& elements, Extra extra,
+                  Written written = {}) {
   std::string word = "NEW     ";
   ifrecords::OPEN73(1, "", "R1", ".VIN", word);
   ASSERT_NE(word.substr(0, 5), "ERROR");
+  auto put = [&](const char* name, const F& rec) { transfer_test::put(name, written(name, rec)); };
   put("IDENT", F{5, 1, 1, 0, 0});
   for (std::size_t n = 0; n < nodes.size(); ++n) {
     put("GNODE", F{5, float(100 + n + 1), float(n + 1), 6, 123456});

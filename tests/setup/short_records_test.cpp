@@ -1,0 +1,235 @@
+// Records of the sub-model's and the global model's results files that end before the last word their
+// reader takes: each is refused as a read that failed, with the reader's report for that record and the
+// record library's status for a record too short (-7356), instead of words that an earlier record left in
+// the buffer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app_fixture.hpp"
+#include "cut_records.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "runenv/fields.hpp"
+#include "setup/steps.hpp"
+
+namespace {
+
+using setup_test::AppRun;
+using setup_test::I4;
+using F = std::vector<float>;
+
+enum class Reader {
+  kHierarchy,      // KDC_SUB_SUPH of superelement 1 (HIERARCH)
+  kIdentity,       // KDC_SUB_SUPH of a file without HIERARCH records (IDENT)
+  kCouplingNodes,  // KDCLGC of superelement 1
+  kResultCases,    // KDCSET (PWCRES) of a basic and a combined result case
+  kReactions,      // KDELRF: element 1's forces at node 5, its second node, in load case 1
+  kNewSupports,    // KDNEBC of one point
+};
+
+struct Row {
+  const char* id;
+  Reader reader;
+  setup_test::CutRecord cut;      // the record kind cut, before the last word its reader takes
+  I4 ierr;                        // the reader's status
+  std::vector<std::string> says;  // what the listing says of the failure
+};
+
+void put(const char* name, const F& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  ifrecords::PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_GE(ierr, 0) << name;
+}
+
+void table(const char* name, std::array<I4, 3> dims, I4 code) {
+  I4 ierr = 0;
+  ifrecords::PTAB73(name, dims, code, ierr);
+  ASSERT_EQ(ierr, 0) << name;
+}
+
+/// R1.VIN with one superelement whose records READER reads, each as CUT leaves it.
+void results_file(const setup_test::CutRecord& cut, Reader reader) {
+  auto w = [&](const char* name, const F& rec) { put(name, cut(name, rec)); };
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  ASSERT_NE(word.substr(0, 5), "ERROR");
+  w("IDENT", F{5, 1, 1, 0, 0});
+  switch (reader) {
+    case Reader::kHierarchy: w("HIERARCH", F{8, 1, 1, 1, 1, 1, 1, 0}); break;
+    case Reader::kIdentity: break;
+    case Reader::kCouplingNodes:
+    case Reader::kNewSupports:
+      w("GNODE", F{5, 101, 1, 6, 123456});
+      w("GCOORD", F{5, 1, 100000, 50000, 10});
+      w("BNBCD", F{9, 1, 6, 2, 2, 2, 2, 2, 2});
+      w("RSUPTRAN", F{18, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+      break;
+    case Reader::kResultCases:
+      w("RDRESREF", F{6, 1, 1, 1, 0, 0});
+      w("RDRESREF", F{6, 2, 1, 2, 100, 0});
+      w("RDRESCMB", F{7, 2, 0, 1, 1, 2.0f, 0});
+      break;
+    case Reader::kReactions: {
+      // Element 1 of nodes 4 and 5, six force components a node, its second node's turned by matrix 2 of
+      // RDTRANS 7; node 5's load case 1, as KDDDIS made it of its prescribed displacements.
+      w("GNODE", F{5, 105, 5, 6, 123456});
+      table("RVELNFOR", {1, 1, 0}, 2);
+      F force{17, 1, 1, 7, 1};
+      for (int k = 1; k <= 12; ++k) force.push_back(float(k));
+      w("RVELNFOR", force);
+      w("RDELNFOR", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+      table("RDTRANS", {7, 0, 0}, 1);
+      w("RDTRANS", F{21, 7, 2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 1, 0, 0, 0, 0, 1});
+      table("BNLOAD", {1, 5, 0}, 52);
+      w("BNLOAD", F{13, 1, 0, 0, 0, 5, 6, 0, 0, 0, 0, 0, 0});
+      break;
+    }
+  }
+  I4 ierr = 0;
+  ifrecords::PSEL73(1, ierr);
+  ASSERT_GE(ierr, 0);
+  ifrecords::RSEL73(ierr);
+  ifrecords::CLOS73(0, ierr);
+}
+
+/// The file opened again as the current input and output, superelement 1 selected.
+void reopen() {
+  std::string word = "OLD     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  ASSERT_EQ(word.substr(0, 7), "RESULTS");
+  I4 in = 1, out = 1, one = 1, ierr = 0;
+  ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  ifrecords::CSEL73(one, ierr);
+  ASSERT_EQ(ierr, 0);
+}
+
+/// Runs ROW's reader on its file; its status.
+I4 run(const Row& row) {
+  results_file(row.cut, row.reader);
+  I4 ierr = 9;
+  const std::array<I4, 1> list{1};
+  setup::kdsupl()[0] = 1;
+  if (row.reader == Reader::kResultCases) {
+    setup::KDCSET(1, runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), ierr);
+    return ierr;
+  }
+  reopen();
+  switch (row.reader) {
+    case Reader::kHierarchy:
+    case Reader::kIdentity: setup::KDC_SUB_SUPH(1, list, ierr); break;
+    case Reader::kCouplingNodes: {
+      I4 ncoup = 0;
+      setup::KDCLGC(1, list, ncoup, ierr);
+      if (ierr == 0) {
+        EXPECT_EQ(ncoup, 1);
+      }
+      break;
+    }
+    case Reader::kReactions:
+      setup::work_areas().load_cases = {{1, 0}};
+      setup::KDELRF(1, 5, 2, 1, 1, 1, 1, ierr);
+      break;
+    case Reader::kNewSupports: {
+      setup::KDPARM& p = setup::kdparm();
+      p.NNEWBC = 1;
+      p.NEWBC_XYZ[0] = {100000, 50000, 0};
+      p.NEWBC_NDOF[0] = 6;
+      p.NEWBC_CODE[0] = 111111;
+      setup::KDNEBC(ierr);
+      break;
+    }
+    case Reader::kResultCases: break;
+  }
+  return ierr;
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.id; }
+
+bool said(const std::vector<std::string>& listing, const std::string& text) {
+  for (const std::string& l : listing)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+const Row kRows[] = {
+    {"HIERARCH", Reader::kHierarchy, {"HIERARCH", {1}, 7}, -1, {"Routine KDC_SUB_SUPH", "call to GRES73", "-7356"}},
+    {"IDENT", Reader::kIdentity, {"IDENT", {}, 3}, -1, {"Routine KDC_SUB_SUPH", "call to GRES73", "-7356"}},
+    {"BNBCD", Reader::kCouplingNodes, {"BNBCD", {1}, 9}, -1, {"Routine KDCLGC", "call to GREC73", "-7356"}},
+    {"RSUPTRAN", Reader::kCouplingNodes, {"RSUPTRAN", {1}, 18}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
+    {"GCOORD", Reader::kCouplingNodes, {"GCOORD", {1}, 5}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
+    // A combination whose basic cases do not all follow is left out, as one without its record.
+    {"RDRESCMB", Reader::kResultCases, {"RDRESCMB", {2}, 7}, 0, {"Combination data not found"}},
+    {"RVELNFOR", Reader::kReactions, {"RVELNFOR", {1, 1}, 17}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    {"RDELNFOR", Reader::kReactions, {"RDELNFOR", {1}, 9}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    {"RDTRANS", Reader::kReactions, {"RDTRANS", {7}, 21}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    {"GNODE", Reader::kReactions, {"GNODE", {105}, 5}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    {"BNLOAD", Reader::kReactions, {"BNLOAD", {1}, 13}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    // A description of more components than a node has degrees of freedom is a damaged record too.
+    {"RDELNFOR_seven_components", Reader::kReactions,
+     {"RDELNFOR", {1}, 1, {10, 1, 7, 1, 2, 3, 4, 5, 6, 1}}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    // Absent, a placement is the identity; a record that cannot be read stops the step.
+    {"RSUPTRAN_new_supports", Reader::kNewSupports, {"RSUPTRAN", {1}, 18}, -1,
+     {"Routine KDNEBC", "call to GRES73", "-7356"}},
+};
+
+class ShortRecords : public testing::TestWithParam<Row> {};
+
+TEST_P(ShortRecords, AreRefusedAsReadsThatFailed) {
+  const Row& row = GetParam();
+  AppRun app;
+  EXPECT_EQ(run(row), row.ierr);
+  const std::vector<std::string> listing = app.lines();
+  for (const std::string& text : row.says) EXPECT_TRUE(said(listing, text)) << text;
+  if (row.reader == Reader::kResultCases) {
+    EXPECT_EQ(setup_test::records("RES").size(), 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShortRecords, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.id); });
+
+// A result case description that ends before its complex flag stops the run as one that cannot be read.
+TEST(ShortRecords, AResultCaseDescriptionStopsTheRun) {
+  const Row row{"RDRESREF", Reader::kResultCases, {"RDRESREF", {1}, 6}, 0, {}};
+  EXPECT_EXIT(
+      {
+        AppRun app;
+        run(row);
+      },
+      testing::ExitedWithCode(1),
+      "Record RDRESREF +1 of the global results file could not be read: R1[.]VIN Status +-7356");
+}
+
+// The same files with every record whole: each reader succeeds.
+const Row kWhole[] = {
+    {"hierarchy", Reader::kHierarchy, {}, 0, {}},   {"identity", Reader::kIdentity, {}, 0, {}},
+    {"coupling_nodes", Reader::kCouplingNodes, {}, 0, {}}, {"result_cases", Reader::kResultCases, {}, 0, {}},
+    {"reactions", Reader::kReactions, {}, 0, {}},   {"new_supports", Reader::kNewSupports, {}, 0, {}},
+};
+
+class WholeRecords : public testing::TestWithParam<Row> {};
+
+TEST_P(WholeRecords, AreRead) {
+  AppRun app;
+  EXPECT_EQ(run(GetParam()), 0);
+  EXPECT_FALSE(said(app.lines(), "-7356"));
+  if (GetParam().reader == Reader::kResultCases) {
+    EXPECT_EQ(setup_test::records("RES").size(), 2u);
+  }
+  if (GetParam().reader == Reader::kReactions) {
+    // Node 5's forces (7 .. 12) turned by RDTRANS matrix 2, (x, y, z) to (y, -x, z), into its load values.
+    const std::array<I4, 3> ref{1, 5, 0};
+    std::array<float, 20> rec{};
+    I4 nwr = 0, ierr = 0;
+    ifrecords::GRES73("BNLOAD", nwr, ref, 2, rec, 20, ierr);
+    const std::array<float, 6> want{8, -7, 9, 11, -10, 12};
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(rec[7 + k], want[k]) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WholeRecords, testing::ValuesIn(kWhole),
+                         [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.id); });
+
+}  // namespace
