@@ -12,14 +12,7 @@
 
 namespace ds {
 
-namespace {
-
-DSCOMN& common = the_dscomn;
-
-}  // namespace
-
-
-std::span<std::int32_t> block() { return common.words; }
+std::span<std::int32_t> block() { return std::span<std::int32_t>(the_dscomn.words).first(the_dscomn.count); }
 
 void DSINIT(std::int32_t MCDIR_, std::int32_t NBYIN, std::int32_t NBYRE, std::int32_t NBYDP, std::int32_t ICHCK_,
             std::int32_t IEUNI_, std::int32_t IDUNI_, std::int32_t SIZIA_) {
@@ -31,9 +24,9 @@ void DSINIT(std::int32_t MCDIR_, std::int32_t NBYIN, std::int32_t NBYRE, std::in
   // The block exists before any report, so that a fatal report finds its control words.
   const std::int64_t size = SIZIA_ > 0 ? SIZIA_ : JSIZIA;
   try {
-    common.sized(static_cast<std::size_t>(size));
+    the_dscomn.sized(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
-    common.sized(static_cast<std::size_t>(WCBCT));
+    the_dscomn.sized(static_cast<std::size_t>(WCBCT));
     fatal(-25, {MCDIR_, 0, SIZIA_});
     return;
   }

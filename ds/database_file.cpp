@@ -25,7 +25,8 @@ namespace {
 
 constexpr std::int32_t JLIMIT_MSDIR = 1 << (8 * JNBYIN - JNGBTS - 1);  // 2**28
 
-std::int32_t header_records(std::int32_t mxdir) { return (23 * mxdir + 27) / 4096 + 1; }
+// Records of the header of a file with MXDIR directory slots.
+std::int64_t header_records(std::int64_t mxdir) { return (23 * mxdir + 27) / 4096 + 1; }
 
 // Header words 1..28 of the file on UNIT.
 std::int32_t read_header(std::int32_t unit, std::vector<std::int32_t>& h) {
@@ -42,6 +43,46 @@ std::int32_t write_header(std::int32_t unit, std::vector<std::int32_t>& h) {
 }
 
 bool connected(std::int32_t unit) { return platform::recio::is_open(unit); }
+
+// Whether record REC (1-based) of the file on UNIT can be read: the file holds at least REC records.
+bool record_readable(std::int32_t unit, std::int32_t rec) {
+  if (rec < 1) return false;
+  std::vector<std::int32_t> probe(JLNFRC);
+  std::int32_t ios = 0;
+  runenv::RWDREC("R", unit, rec, probe, JLNFRC, ios);
+  return ios == 0;
+}
+
+// Whether the header words that place reads and writes in the file and that grow by one are sound: at least
+// one directory slot, slots of at least 23 words from word 28 on that end inside the header records, and
+// counts of openings and closings that can still grow. The last record in use is checked against the file
+// once it is known (header_records_in_file).
+bool header_words_sound(const std::vector<std::int32_t>& h) {
+  const std::int64_t mxdir = h[27], control = h[3], per_slot = h[4];
+  if (mxdir < 1 || control < WDBCT || per_slot < WDBDR) return false;
+  if (control + mxdir * per_slot > JLNFRC * header_records(mxdir)) return false;
+  return h[5] >= 0 && h[5] < JMXINT && h[6] >= 0 && h[6] < JMXINT;
+}
+
+// Whether the last record in use (word 28) covers the header records and lies in the file, and every
+// directory on the file keeps its description behind the header (a slot written later lands in the header).
+bool header_records_in_file(std::int32_t unit, const std::vector<std::int32_t>& h) {
+  const std::int64_t nh = header_records(h[27]);
+  if (h[28] < nh || !record_readable(unit, h[28])) return false;
+  std::vector<std::int32_t> record(JLNFRC);
+  std::int32_t in_record = 0;  // the record held in RECORD
+  for (std::int64_t i = 1; i <= h[27]; ++i) {
+    const std::int64_t word = h[3] + (i - 1) * h[4];  // 0-based: slot i's DBDIR
+    const auto rec = static_cast<std::int32_t>(word / JLNFRC + 1);
+    std::int32_t ios = 0;
+    if (rec != in_record) runenv::RWDREC("R", unit, rec, record, JLNFRC, ios);
+    if (ios != 0) return false;
+    in_record = rec;
+    const std::int32_t dbdir = record[static_cast<std::size_t>(word % JLNFRC)];
+    if (dbdir > 0 && dbdir <= nh) return false;
+  }
+  return true;
+}
 
 // An 18-character time stamp (date, blank, time) with two trailing blanks, packed in 5 words at IA(at).
 void stamp_time(std::int32_t at) {
@@ -96,16 +137,24 @@ void DSIFA1(std::int32_t DBUNI, std::int32_t NW, std::int32_t IFIRST, std::int32
   for (std::int32_t r = 0; r < NREC && IERR == 0; ++r) runenv::RWDREC("W", DBUNI, IFIRST + r, zeros, NW, IERR);
 }
 
-void DSIFAL(std::int32_t DBUNI, std::int32_t NREC, std::int32_t IFLAG, std::int32_t& IFIRST, std::int32_t& IERR) {
-  IERR = 0;
-  std::int32_t last = -1;
+namespace {
+
+// The last record in use on the file of UNIT: LSTRC of an open directory of the file, else header word 28;
+// IERR the status of reading the header.
+std::int32_t last_record(std::int32_t unit, std::int32_t& ierr) {
+  ierr = 0;
   for (std::int32_t d = 1; d <= CT(MCDIR); ++d)
-    if (IDDIRW(d) != 0 && UNDIR(d) == DBUNI) last = LSTRC(d);
+    if (IDDIRW(d) != 0 && UNDIR(d) == unit) return LSTRC(d);
   std::vector<std::int32_t> h;
-  if (last < 0) {
-    if ((IERR = read_header(DBUNI, h)) != 0) return;
-    last = h[28];
-  }
+  return (ierr = read_header(unit, h)) == 0 ? h[28] : 0;
+}
+
+}  // namespace
+
+void DSIFAL(std::int32_t DBUNI, std::int32_t NREC, std::int32_t IFLAG, std::int32_t& IFIRST, std::int32_t& IERR) {
+  const std::int32_t last = last_record(DBUNI, IERR);
+  if (IERR != 0) return;
+  std::vector<std::int32_t> h;
   IFIRST = last + 1;
   if (IFLAG % 2 != 0) {
     DSIFA1(DBUNI, JLNFRC, IFIRST, NREC, IERR);
@@ -338,7 +387,7 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
     if (ISTAT == 53 && MXDIR <= 0) return fatal(-26, "DSDBFO", {MXDIR});
     DSIFOP(DBUNI, ISTAT == 53 ? "NEW" : "SCRATCH", JLNFRC, FNAME, IERR);
     if (IERR != 0) return fail(IERR, -11, "DSDBFO", {IERR}, name);
-    const std::int32_t nh = header_records(std::max(MXDIR, 1));
+    const std::int32_t nh = static_cast<std::int32_t>(header_records(std::max(MXDIR, 1)));
     DSIFA1(DBUNI, JLNFRC, 1, nh, IERR);
     if (IERR != 0) return fail(IERR, -12, "DSDBFO", {IERR}, name);
     std::vector<std::int32_t> h(29, 0);
@@ -374,6 +423,12 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
   if (IERR == -17) fail(IERR, -17, "DSDBFO", {h[2], JDSVNO}, name);
   if (IERR == -18)
     fail(IERR, -18, "DSDBFO", {h[11], h[12], h[13], h[14], h[15], h[16], JNBYIN, JNBYRE, JNBYDP, JNALLO, JNGBTS, JLNPAG}, name);
+  // A header whose slots, counts or last record cannot be used as they stand: refused as incomplete, kept.
+  const auto refuse_damaged = [&] {
+    fail(IERR, -13, "DSDBFO", {-1}, name);
+    DSIFCL(DBUNI, 0, 0, "keep", ignored);
+  };
+  if (IERR == 0 && !header_words_sound(h)) return refuse_damaged();
   if (IERR != 0) {
     DSIFCL(DBUNI, 0, 0, "keep", ignored);
     return;
@@ -381,15 +436,11 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
   if (h[5] != h[6]) {
     static_cast<void>(report(-19, "DSDBFO", {h[5], h[6]}, name));  // a warning: the open goes on
     // Not closed properly: the real end is the last record that can still be read.
-    std::vector<std::int32_t> probe(JLNFRC);
-    std::int32_t last = std::max(h[28], 0), ios = 0;
-    for (;;) {
-      runenv::RWDREC("R", DBUNI, last + 1, probe, JLNFRC, ios);
-      if (ios != 0) break;
-      ++last;
-    }
+    std::int32_t last = std::max(h[28], 0);
+    while (last < JMXINT && record_readable(DBUNI, last + 1)) ++last;
     h[28] = last;
   }
+  if (!header_records_in_file(DBUNI, h)) return refuse_damaged();
   h[5] += 1;
   if ((IERR = write_header(DBUNI, h)) != 0) {
     fail(IERR, -14, "DSDBFO", {IERR}, name);
@@ -398,6 +449,46 @@ void DSDBFO(std::int32_t DBUNI, std::int32_t ISTAT, const std::string& FNAME, st
   }
   MXDIR = h[27];
 }
+
+namespace {
+
+// What a directory slot of the block holds while the directory is open.
+struct SlotWords {
+  std::int32_t unit = 0, id = 0, dosta = 0, xxuni = 0, param = 0;
+  const std::string* text = nullptr;
+  std::int32_t cmdir = 0, dbdir = 0, szddt = 0, msdir = 0, last = 0;
+};
+
+// Takes directory slot d for a directory created or opened.
+void fill_slot(std::int32_t d, const SlotWords& s) {
+  ++CT(NODIR);
+  UNDIR(d) = s.unit;
+  IDDIRW(d) = s.id;
+  DOSTAW(d) = s.dosta;
+  XXUNIW(d) = s.xxuni;
+  PMDIR(d) = s.param;
+  runenv::PACKCH(block().subspan(static_cast<std::size_t>(TXDIR_at(d) - 1), 20), runenv::fit(*s.text, 80), 20);
+  CMDIR(d) = s.cmdir;
+  DBDIRW(d) = s.dbdir;
+  SZDDTW(d) = s.szddt;
+  MSDIRW(d) = s.msdir;
+  LSTRC(d) = s.last;
+  NEDIR(d) = 0;
+}
+
+// Whether each of the PAV disc addresses of a stored directory from index MAP is none or a record behind
+// the header of MXDIR slots outside the description's NREC records from DBDIR: a page read from one of
+// them is written back there.
+bool disc_map_sound(std::int32_t map, std::int32_t pav, std::int32_t mxdir, std::int32_t dbdir, std::int64_t nrec) {
+  const std::int64_t header = header_records(mxdir);
+  for (std::int32_t vp = 0; vp < pav; ++vp) {
+    const std::int32_t r = IA(map + vp);
+    if (r != JNONE && r >= 1 && (r <= header || (r >= dbdir && r < dbdir + nrec))) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int32_t XXUNI, std::int32_t PARAM,
             std::string& TXDIR, std::int32_t& MXTAB, std::int32_t& MXFLD, std::int32_t& MSDIR, std::int32_t& IERR) {
@@ -426,28 +517,15 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
     std::int32_t first = 0, last = 0;
     if (DBUNI > 0) {
       const std::int32_t nrec = (szddt + pav - 1) / JLNFRC + 1;
-      DSIFAL(DBUNI, nrec, 1, first, IERR);
+      DSIFAL(DBUNI, nrec, 1, first, IERR);  // the file's other open directories take the new last record
       if (IERR != 0) {
         DSIPRL(pages, d, start);
         return;
       }
       last = first + nrec - 1;
     }
-    ++CT(NODIR);
-    UNDIR(d) = DBUNI;
-    IDDIRW(d) = IDDIR;
-    DOSTAW(d) = DOSTA;
-    XXUNIW(d) = XXUNI;
-    PMDIR(d) = PARAM;
-    runenv::PACKCH(block().subspan(static_cast<std::size_t>(TXDIR_at(d) - 1), 20), runenv::fit(TXDIR, 80), 20);
-    CMDIR(d) = start;
-    DBDIRW(d) = first;
-    SZDDTW(d) = szddt;
-    MSDIRW(d) = MSDIR;
-    LSTRC(d) = last;
-    for (std::int32_t e = 1; e <= CT(MCDIR); ++e)  // every slot of one file keeps the same last record
-      if (e != d && IDDIRW(e) != 0 && UNDIR(e) == DBUNI && DBUNI > 0) LSTRC(e) = last;
-    NEDIR(d) = 0;
+    fill_slot(d, {.unit = DBUNI, .id = IDDIR, .dosta = DOSTA, .xxuni = XXUNI, .param = PARAM, .text = &TXDIR,
+                  .cmdir = start, .dbdir = first, .szddt = szddt, .msdir = MSDIR, .last = last});
     std::fill(block().begin() + (start - 1), block().begin() + (start - 1 + szddt), 0);
     IA(start) = MXTAB;
     IA(start + 1) = MXFLD;
@@ -479,6 +557,13 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
   // The description and both maps must fit in the block's pages (counted in 64 bits: SZDDT comes from the file).
   if ((std::int64_t{szddt} + 2LL * pav - 1) / JLNPAG + 1 > CT(MXPAG)) return fail(IERR, -13, "DSDIRO", {-1}, file);
   const std::int32_t pages = (szddt + 2 * pav - 1) / JLNPAG + 1;
+  // The description's records must lie behind the header and within the records in use.
+  std::vector<std::int32_t> h;
+  const std::int32_t last = last_record(DBUNI, IERR);
+  if (IERR == 0) IERR = read_header(DBUNI, h);
+  if (IERR != 0) return fail(IERR, -13, "DSDIRO", {IERR}, file);
+  const std::int64_t nrec = (std::int64_t{szddt} + pav - 1) / JLNFRC + 1;
+  if (dbdir <= header_records(h[27]) || dbdir + nrec - 1 > last) return fail(IERR, -13, "DSDIRO", {-1}, file);
   std::int32_t start = 0;
   DSIPAL(1, pages, -d, 1, -1, start, IERR);
   if (IERR != 0) return;
@@ -488,32 +573,14 @@ void DSDIRO(std::int32_t DBUNI, std::int32_t IDDIR, std::int32_t DOSTA, std::int
   }
   const std::int32_t mxtab = IA(start), mxfld = IA(start + 1);
   if (mxtab < 1 || mxfld < 1 || 30 + 39LL * mxtab + 31LL * mxfld != szddt ||  // the stored sizes must agree
-      !key_blocks_fit(start, mxtab, msdir)) {
+      !key_blocks_fit(start, mxtab, msdir) ||
+      !disc_map_sound(start + szddt, pav, h[27], dbdir, nrec)) {
     DSIPRL(pages, d, start);
     return fail(IERR, -13, "DSDIRO", {-1}, file);
   }
   for (std::int32_t vp = 0; vp < pav; ++vp) IA(start + szddt + pav + vp) = JNONE;
-  ++CT(NODIR);
-  std::int32_t last = -1;
-  for (std::int32_t e = 1; e <= CT(MCDIR); ++e)
-    if (IDDIRW(e) != 0 && UNDIR(e) == DBUNI) last = LSTRC(e);
-  if (last < 0) {
-    std::vector<std::int32_t> h;
-    read_header(DBUNI, h);
-    last = h[28];
-  }
-  UNDIR(d) = DBUNI;
-  IDDIRW(d) = IDDIR;
-  DOSTAW(d) = DOSTA;
-  XXUNIW(d) = XXUNI;
-  PMDIR(d) = PARAM;
-  runenv::PACKCH(block().subspan(static_cast<std::size_t>(TXDIR_at(d) - 1), 20), runenv::fit(TXDIR, 80), 20);
-  CMDIR(d) = start;
-  DBDIRW(d) = dbdir;
-  SZDDTW(d) = szddt;
-  MSDIRW(d) = msdir;
-  LSTRC(d) = last;
-  NEDIR(d) = 0;
+  fill_slot(d, {.unit = DBUNI, .id = IDDIR, .dosta = DOSTA, .xxuni = XXUNI, .param = PARAM, .text = &TXDIR,
+                .cmdir = start, .dbdir = dbdir, .szddt = szddt, .msdir = msdir, .last = last});
   DSIDCU(d);
   stamp_time(start + 25);
   if ((IERR = write_words(DBUNI, dbdir, start, 30)) != 0) return fail(IERR, -14, "DSDIRO", {IERR}, file);

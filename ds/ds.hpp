@@ -2,6 +2,7 @@
 // control table, the page cache, the DATABASE file with its directories, and the error reporter.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <span>
@@ -23,16 +24,16 @@ inline constexpr std::int32_t MTDIR = 80, WDBCT = 28, WDBDR = 23, WCBCT = 48, WD
 /// pool of 4096-word pages (page p is IA(4096p+1) .. IA(4096p+4096)). Reals and doubles stored in it are
 /// bit copies (double word j is IA(2j-1), IA(2j)).
 struct DSCOMN {
-  std::vector<std::int32_t> words;  // words[i - 1] is IA(i)
-  std::int32_t* first = nullptr;    // words.data(), and
-  std::uint64_t count = 0;          // words.size(), as sized() last set them (IA reads them alone)
+  std::vector<std::int32_t> words = std::vector<std::int32_t>(WCBCT);  // words[i - 1] is IA(i)
+  std::int32_t* first = words.data();  // words.data(), and
+  std::uint64_t count = 0;             // the block's size, as sized() last set them (IA reads them alone)
   std::int64_t size() const { return static_cast<std::int64_t>(count); }
   bool holds(std::int64_t i) const { return static_cast<std::uint64_t>(i - 1) < count; }
-  /// The block made N words, all 0.
+  /// The block made N words, all 0 (a control table's words at the least, which CT reads unchecked).
   void sized(std::size_t n) {
-    words.assign(n, 0);
+    words.assign(std::max(n, static_cast<std::size_t>(WCBCT)), 0);
     first = words.data();
-    count = words.size();
+    count = n;
   }
 };
 /// The one work array of the run (sized by DSINIT).
@@ -57,7 +58,8 @@ enum ControlWord : std::int32_t {
   OFXXU = 39, OFPMD = 40, OFNED = 41, OFTXD = 42, OFCMD = 43, OFDBD = 44, OFSZD = 45, OFMSD = 46, OFLST = 47,
   OFUNT = 48
 };
-inline std::int32_t& CT(ControlWord w) { return IA(w); }
+/// Word W of the control table: always there (zeroed words stand in before DSINIT sizes the block).
+inline std::int32_t& CT(ControlWord w) { return the_dscomn.first[w - 1]; }
 
 /// Checks the machine sizes, sizes and clears the control area, takes its pages. Errors -21..-25 and -2
 /// are fatal (reported, dump, exit code 1).
@@ -95,10 +97,7 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
             std::int32_t& ISTART, std::int32_t& IERR);
 /// Frees NPAG pages from the page of index ISTART; NPAG 0 frees every page of directory slot IDIR.
 void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART);
-/// Fixes (41), unfixes (42), unfixes changed (43), marks changed (44) or stamps (45) the first page of the
-/// area at IADDR.
-void DSPAGE(std::int32_t MODE, std::int32_t IADDR);
-/// Checks the page cache's invariants (top of ds/page_cache.cpp); for tests and debugging.
+/// Checks the page cache's invariants (top of ds/page_cache.cpp); the test build after each allocation and page-in.
 bool page_cache_consistent();
 
 // ---- DATABASE file and directories ------------------------------------------------------------------

@@ -81,41 +81,6 @@ inline bool character_kind(std::int32_t k) { return k == 123 || k == 125 || k ==
 inline bool variable_kind(std::int32_t k) { return k == 103 || k == 110 || k == 117 || k == 121 || k == 124 || k == 126; }
 inline bool two_order_kind(std::int32_t k) { return k == 107 || k == 114; }
 
-/// The short paths of the page look-up and the typed access (on unless a test compares them with the
-/// general routines).
-inline bool fast_paths = true;
-
-/// The page look-up's short path: for a positive address of the current directory whose page is in the
-/// block, K its DSCOMN index and ENTRY the page map's word of its page; false for any other address, which
-/// DSIPGI's general path handles. Counts nothing.
-inline bool resident_at(std::int32_t x, std::int32_t& k, std::int32_t& entry) {
-  const std::int32_t d = CT(CCDIR);
-  if (!fast_paths || d < 1 || x <= 0 || x % 8 == 0) return false;
-  const std::int32_t w = x / 8;
-  if (w >= MSDIRW(d)) return false;  // also keeps the page inside the space's page map
-  entry = IA(CT(OFCMA) + w / JLNPAG);
-  if (entry == JNONE) return false;
-  k = entry + w % JLNPAG;
-  return true;
-}
-/// DSIPGI for an address that resident_at() finds: K its index, the access counted as DSIPGI counts it.
-inline bool resident(std::int32_t x, std::int32_t& k) {
-  std::int32_t entry = 0;
-  if (!resident_at(x, k, entry)) return false;
-  ++CT(ACPAG);
-  return true;
-}
-
-/// The DSCOMN index of the record or area at address X of the current directory (paged in); a failed
-/// translation is reported (-40) and ends the run, so the result is always a usable index.
-std::int32_t locate_paged(std::int32_t x, std::int32_t length, bool found, std::int32_t k);
-inline std::int32_t locate(std::int32_t x, std::int32_t length = 1) {
-  std::int32_t k = 0;
-  const bool found = resident(x, k);
-  if (found && dscomn().holds(k)) [[likely]] return k;
-  return locate_paged(x, length, found, k);
-}
-
 /// The file name of unit u, for the reports ("" when not known).
 std::string unit_file_name(std::int32_t u);
 
@@ -133,6 +98,85 @@ inline void fail(std::int32_t& IERR, std::int32_t code, const char* routine, std
                  const std::string& text = " ") {
   const std::int32_t c = report(code, routine, values, text);
   if (IERR == 0) IERR = c;
+}
+
+// ---- the page cache's look-up, count and stamp: every translation and every use of a page goes through them ----
+
+/// Whether X is an address of directory slot d: positive, generation 1..7, its word inside the virtual
+/// space (so that its page lies inside the space's page map).
+inline bool valid_address(std::int32_t d, std::int32_t x) { return x > 0 && x % 8 != 0 && x / 8 < MSDIRW(d); }
+
+/// The page map's entry of the page of address X of the current directory (the DSCOMN index of the page's
+/// first word), JNONE when the page is not in the block or X is not one of the directory's addresses.
+inline std::int32_t map_entry(std::int32_t x) {
+  const std::int32_t d = CT(CCDIR);
+  if (d < 1 || !valid_address(d, x)) return JNONE;
+  return IA(CT(OFCMA) + x / 8 / JLNPAG);
+}
+
+/// N translations of addresses counted (ACPAG): the one place where they are counted.
+inline void count_lookups(std::int32_t n) { CT(ACPAG) += n; }
+
+/// DSIPGI's page-in: FLPAG counted, the area's records read into new pages (the page alone when ALONE).
+std::int32_t page_in(std::int32_t x, std::int32_t length, bool alone);
+
+/// DSIPGI: the DSCOMN index of the area at address X of the current directory, paged in when needed (a
+/// negative X asks for its page alone), counted in ACPAG; JNONE when X is not one of the directory's
+/// addresses or its pages cannot be had.
+inline std::int32_t translate(std::int32_t x, std::int32_t length) {
+  const bool alone = x < 0;
+  if (alone) x = x == INT32_MIN ? JMXINT : -x;
+  count_lookups(1);
+  const std::int32_t d = CT(CCDIR);
+  if (d < 1 || !valid_address(d, x)) return JNONE;
+  const std::int32_t w = x / 8, entry = IA(CT(OFCMA) + w / JLNPAG);
+  if (entry != JNONE) [[likely]] return entry + w % JLNPAG;
+  return page_in(x, length, alone);
+}
+
+/// Whether the page words of page p hold together: a free page has all four 0; a page in use has a clean
+/// or changed code, and a stamped page (TMPAG positive: a page on its own or the first of its area) is
+/// owned. Checked by the test build after every stamp.
+inline bool page_words_consistent(std::int32_t p) {
+  if (ALPAG(p) == 0) return FXPAG(p) == 0 && CDPAG(p) == 0 && TMPAG(p) == 0;
+  return CDPAG(p) != 0;
+}
+
+/// A use of page p: the clock ticks (from 2147483647 back to 1) and the page takes its value as its last
+/// use; CHANGED also marks it changed. The one place where the clock ticks.
+inline void stamp_page(std::int32_t p, bool changed) {
+  CT(TIMEC) = CT(TIMEC) == JMXINT ? 1 : CT(TIMEC) + 1;
+  if (changed) CDPAG(p) = -1;
+  TMPAG(p) = CT(TIMEC);
+  assert(page_words_consistent(p));
+}
+
+/// DSPAGE's refusals, at check level 3 and above fatal: the page of IADDR not in the block (-40), else a MODE
+/// outside 41..45 (-27).
+void page_use_refused(std::int32_t MODE, std::int32_t IADDR);
+
+/// DSPAGE: fixes (41), unfixes (42), unfixes changed (43), marks changed (44) or stamps (45) the first page
+/// of the area at IADDR, which must be in the block. Inline: every DS routine tells the cache how it used
+/// an area.
+inline void DSPAGE(std::int32_t MODE, std::int32_t IADDR) {
+  const std::int32_t entry = map_entry(IADDR);
+  if (entry == JNONE || MODE < 41 || MODE > 45) [[unlikely]] return page_use_refused(MODE, IADDR);
+  const std::int32_t p = entry / JLNPAG;
+  if (MODE == 41) {
+    ++FXPAG(p);
+    return;
+  }
+  if (MODE == 42 || MODE == 43) --FXPAG(p);
+  stamp_page(p, MODE == 43 || MODE == 44);
+}
+
+/// The DSCOMN index of the record or area at address X of the current directory (paged in); a failed
+/// translation is reported (-40) and ends the run, so the result is always a usable index.
+std::int32_t located_nowhere(std::int32_t x);
+inline std::int32_t locate(std::int32_t x, std::int32_t length = 1) {
+  const std::int32_t k = translate(x, length);
+  if (dscomn().holds(k)) [[likely]] return k;
+  return located_nowhere(x);
 }
 
 }  // namespace ds

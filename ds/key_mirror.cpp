@@ -1,9 +1,8 @@
 // ds/key_mirror.cpp: the counted B-tree behind the held key indexes, and their registry. Leaves hold up to
-// kLeafMax elements of `width` words, inner nodes up to kInnerMax children and the entry count of each; a full node splits in
-// halves, an emptied node goes, and a root with one child gives way to it. Positions are found by walking
-// the running totals of the children's counts (a halving search in each inner node), so every operation
-// visits O(log n) nodes. An inner node also keeps a copy of each child's first element, refreshed on the
-// way back up from every change, so that a key's place is found by one descent comparing those copies.
+// kLeafMax elements of `width` words, inner nodes up to kInnerMax children and the entry count of each; a
+// full node splits in halves, an emptied node goes, and a root with one child gives way to it. Positions
+// are found by walking the running totals of the children's counts (a halving search in each inner node),
+// so every operation visits O(log n) nodes.
 #include "ds/key_mirror.hpp"
 
 #include <algorithm>
@@ -22,19 +21,6 @@ struct EntryRope::Node {
   std::vector<std::int32_t> entries;        // a leaf's elements, `width` words each
   std::vector<std::unique_ptr<Node>> kids;  // an inner node's children
   std::vector<std::int32_t> ends;           // and the running totals of their element counts
-  std::vector<std::int32_t> firsts;         // and their first elements, `width` words each
-
-  // The node's first element (count > 0).
-  const std::int32_t* first() const { return leaf ? entries.data() : firsts.data(); }
-  // Copies child C's first element into firsts.
-  void refresh(std::size_t c, std::size_t width) {
-    std::copy_n(kids[c]->first(), width, firsts.begin() + static_cast<std::ptrdiff_t>(width * c));
-  }
-  // The first elements from the children.
-  void refresh_all(std::size_t width) {
-    firsts.resize(width * kids.size());
-    for (std::size_t c = 0; c < kids.size(); ++c) refresh(c, width);
-  }
 
   // The child holding 0-based position i (i < count, or i == count to append: the last child), i made
   // relative to it.
@@ -69,8 +55,6 @@ struct EntryRope::Node {
       kids.erase(kids.begin() + half, kids.end());
       total();
       right->total();
-      firsts.resize(width * kids.size());
-      right->refresh_all(width);
       right->count = right->ends.back();
     }
     count -= right->count;
@@ -96,9 +80,7 @@ struct EntryRope::Node {
     }
     const std::size_t c = child_of(i);
     auto sibling = kids[c]->insert(i, e, width, landed, offset);
-    refresh(c, width);
     if (sibling) {
-      firsts.insert(firsts.begin() + static_cast<std::ptrdiff_t>(width * (c + 1)), sibling->first(), sibling->first() + width);
       kids.insert(kids.begin() + static_cast<std::ptrdiff_t>(c) + 1, std::move(sibling));
       total();
       if (kids.size() > kInnerMax) return split(width);
@@ -123,10 +105,6 @@ struct EntryRope::Node {
     if (kids[c]->count == 0) {
       kids.erase(kids.begin() + static_cast<std::ptrdiff_t>(c));
       ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(c));
-      const auto at = firsts.begin() + static_cast<std::ptrdiff_t>(width * c);
-      firsts.erase(at, at + static_cast<std::ptrdiff_t>(width));
-    } else {
-      refresh(c, width);
     }
   }
 
@@ -136,22 +114,16 @@ struct EntryRope::Node {
       std::copy_n(e, width, entries.begin() + static_cast<std::ptrdiff_t>(width * static_cast<std::size_t>(i)));
       return;
     }
-    const std::size_t c = child_of(i);
-    kids[c]->assign(i, e, width);
-    refresh(c, width);
+    kids[child_of(i)]->assign(i, e, width);
   }
 
   bool consistent(std::size_t width) const {
     if (leaf)
       return entries.size() == width * static_cast<std::size_t>(count) && static_cast<std::size_t>(count) <= kLeafMax;
     std::int32_t sum = 0;
-    if (ends.size() != kids.size() || kids.empty() || kids.size() > kInnerMax || firsts.size() != width * kids.size())
-      return false;
+    if (ends.size() != kids.size() || kids.empty() || kids.size() > kInnerMax) return false;
     for (std::size_t c = 0; c < kids.size(); ++c) {
       if (!kids[c] || kids[c]->count == 0 || !kids[c]->consistent(width)) return false;
-      if (!std::equal(firsts.begin() + static_cast<std::ptrdiff_t>(width * c),
-                      firsts.begin() + static_cast<std::ptrdiff_t>(width * (c + 1)), kids[c]->first()))
-        return false;
       sum += kids[c]->count;
       if (ends[c] != sum) return false;
     }
@@ -159,13 +131,10 @@ struct EntryRope::Node {
   }
 };
 
-EntryRope::EntryRope(std::int32_t width, bool reverse)
-    : width_(static_cast<std::size_t>(std::max(width, 1))), reverse_(reverse) {}
+EntryRope::EntryRope(std::int32_t width) : width_(static_cast<std::size_t>(std::max(width, 1))) {}
 EntryRope::~EntryRope() = default;
 EntryRope::EntryRope(EntryRope&&) noexcept = default;
 EntryRope& EntryRope::operator=(EntryRope&&) noexcept = default;
-
-std::int32_t EntryRope::size() const { return root_ ? root_->count : 0; }
 
 const std::int32_t* EntryRope::find_leaf(std::int32_t i) const {
   assert(i >= 0 && i < size());
@@ -182,53 +151,8 @@ void EntryRope::remember_leaf(const Node* n, std::int32_t first) const {
   last_data_ = n->entries.data();
 }
 
-bool EntryRope::above(const std::int32_t* a, const std::int32_t* b) const {
-  const auto n = static_cast<std::int32_t>(width_) - 1;
-  return compare_key(std::span<const std::int32_t>(a + 1, static_cast<std::size_t>(n)), b + 1, n, reverse_) > 0;
-}
-
-std::int32_t EntryRope::unordered_pair(std::int32_t i) const {
-  if (i < 1 || i >= size()) return 0;
-  const std::int32_t* before = at(i - 1);  // read first: both lie in one leaf but at a leaf's start
-  return above(before, at(i)) ? 1 : 0;
-}
-
-std::int32_t EntryRope::rank(std::span<const std::int32_t> key, bool or_equal) const {
-  assert(sorted());
-  const auto n = static_cast<std::int32_t>(width_) - 1;
-  // Whether element e lies before the place of KEY.
-  const auto before = [&](const std::int32_t* e) {
-    const int c = compare_key(key, e + 1, n, reverse_);
-    return or_equal ? c >= 0 : c > 0;
-  };
-  std::int32_t base = 0;
-  for (const Node* node = root_.get(); node != nullptr;) {
-    if (node->leaf) {
-      std::int32_t lo = 0, hi = node->count;  // the first element not before KEY lies in [lo, hi]
-      while (lo < hi) {
-        const std::int32_t mid = lo + (hi - lo) / 2;
-        if (before(node->entries.data() + width_ * static_cast<std::size_t>(mid))) lo = mid + 1;
-        else hi = mid;
-      }
-      return base + lo;
-    }
-    // The last child whose first element lies before KEY; none: no element does.
-    std::size_t lo = 0, hi = node->kids.size();
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (before(node->firsts.data() + width_ * mid)) lo = mid + 1;
-      else hi = mid;
-    }
-    if (lo == 0) return base;
-    if (lo >= 2) base += node->ends[lo - 2];
-    node = node->kids[lo - 1].get();
-  }
-  return base;
-}
-
 void EntryRope::insert(std::int32_t i, std::span<const std::int32_t> e) {
   assert(i >= 0 && i <= size() && e.size() == width_);
-  unordered_ -= unordered_pair(i);
   // The leaf the element goes to becomes the leaf found last: the caller writes it next.
   if (!root_) root_ = std::make_unique<Node>();
   std::int32_t offset = 0;
@@ -242,39 +166,30 @@ void EntryRope::insert(std::int32_t i, std::span<const std::int32_t> e) {
     root->kids.push_back(std::move(root_));
     root->kids.push_back(std::move(sibling));
     root->total();
-    root->refresh_all(width_);
     root_ = std::move(root);
   }
-  unordered_ += unordered_pair(i) + unordered_pair(i + 1);
+  ++size_;
 }
 
 void EntryRope::assign(std::int32_t i, std::span<const std::int32_t> e) {
   assert(i >= 0 && i < size() && e.size() == width_);
-  unordered_ -= unordered_pair(i) + unordered_pair(i + 1);
   root_->assign(i, e.data(), width_);
-  unordered_ += unordered_pair(i) + unordered_pair(i + 1);
 }
 
 void EntryRope::erase(std::int32_t i, std::span<std::int32_t> out) {
   assert(i >= 0 && i < size() && out.size() == width_);
-  unordered_ -= unordered_pair(i) + unordered_pair(i + 1);
   forget_leaf();
   root_->erase(i, out.data(), width_);
   while (root_ && !root_->leaf && root_->kids.size() == 1) root_ = std::move(root_->kids.front());
   if (root_ && root_->count == 0) root_.reset();
-  unordered_ += unordered_pair(i);
+  --size_;
 }
 
-bool EntryRope::consistent() const {
-  if (root_ && !root_->consistent(width_)) return false;
-  std::int64_t unordered = 0;
-  for (std::int32_t i = 1; i < size(); ++i) unordered += unordered_pair(i);
-  return unordered == unordered_;
-}
+bool EntryRope::consistent() const { return root_ ? root_->count == size_ && root_->consistent(width_) : size_ == 0; }
 
 KeyMirrors::Index* KeyMirrors::find(std::int32_t dir, std::int32_t field, bool dollar) {
-  for (Index& x : held)
-    if (x.dir == dir && x.field == field && x.dollar == dollar) return &x;
+  for (const std::unique_ptr<Index>& x : held)
+    if (x->dir == dir && x->field == field && x->dollar == dollar) return x.get();
   return nullptr;
 }
 
@@ -282,7 +197,8 @@ constinit KeyMirrors the_key_mirrors;
 
 void drop_key_indexes(std::int32_t d) {
   auto& held = key_mirrors().held;
-  held.erase(std::remove_if(held.begin(), held.end(), [&](const KeyMirrors::Index& x) { return x.dir == d; }), held.end());
+  held.erase(std::remove_if(held.begin(), held.end(), [&](const std::unique_ptr<KeyMirrors::Index>& x) { return x->dir == d; }),
+             held.end());
 }
 
 }  // namespace ds

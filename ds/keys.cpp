@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #include "ds/internal.hpp"
@@ -32,26 +31,25 @@ std::int64_t capacity(std::int32_t lb, std::int32_t levels) {
 
 bool is_dollar(std::int32_t jksign) { return jksign == JDOLLAR; }
 
-// The key field F's view: its key table, block length, kind, key words and where the key lies.
+// The key field F's view: its key table, block length, kind, key words and where the key lies (all 0, as
+// IA reads words outside the block, when its entry does not lie in the block).
 struct KeyField {
-  std::int32_t f, kt, lb, kind, words, offset;
-  explicit KeyField(std::int32_t fld)
-      : f(fld), kt(FLD(fld, fw::IKTAB)), lb(FLD(fld, fw::LBLCK)), kind(FLD(fld, fw::KDFLD)),
-        words(kind == 105 || kind == 112 ? 1 : kind == 127 ? (FLD(fld, fw::LSFLD) - 1) / 4 + 1 : FLD(fld, fw::LAFLD)),
-        offset(FLD(fld, fw::IOFLD)) {}
+  std::int32_t f, kt = 0, lb = 0, kind = 0, words = 0, offset = 0;
+  explicit KeyField(std::int32_t fld) : f(fld) {
+    const std::int64_t at = CT(OFFLD) + 31LL * fld - 1;  // w[k] below is IA(at + k), word k of the entry
+    if (!dscomn().holds(at + fw::KDFLD) || !dscomn().holds(at + fw::LBLCK)) return;
+    const std::int32_t* w = dscomn().first + (at - 1);
+    kt = w[fw::IKTAB];
+    lb = w[fw::LBLCK];
+    kind = w[fw::KDFLD];
+    words = kind == 105 || kind == 112 ? 1 : kind == 127 ? (w[fw::LSFLD] - 1) / 4 + 1 : w[fw::LAFLD];
+    offset = w[fw::IOFLD];
+  }
   std::int32_t& root(bool dollar) const { return RCA(kt, dollar ? aw::IATB2 : aw::IATBL); }
   std::int32_t& levels() const { return RCA(kt, aw::NLEVL); }
 };
 
-// The DSCOMN index of the entry of position p (located afresh: blocks may have moved in the cache).
-std::int32_t entry_index(const KeyField& kf, bool dollar, std::int32_t p) {
-  std::int32_t first = 0, last = 0, base = 0, leaf = 0;
-  DSIKYP(kf.f, dollar ? JDOLLAR : -2, p, first, last, base, leaf);
-  return base + p;
-}
-
-// The index held in a rope for the current directory, or null; its deferred keys not placed (see
-// defer_store).
+// The index held in a rope for the current directory, or null; its deferred keys not placed (defer_store).
 KeyMirrors::Index* held_as_is(const KeyField& kf, bool dollar) {
   KeyMirrors& m = key_mirrors();
   return m.held.empty() ? nullptr : m.find(CT(CCDIR), kf.f, dollar);
@@ -60,30 +58,69 @@ KeyMirrors::Index* held_as_is(const KeyField& kf, bool dollar) {
 void settle(KeyMirrors::Index& m);
 
 // The index held in a rope for the current directory, or null; its deferred keys placed.
-KeyMirrors::Index* held_index(const KeyField& kf, bool dollar) {
+KeyMirrors::Index* held(const KeyField& kf, bool dollar) {
   KeyMirrors::Index* m = held_as_is(kf, dollar);
   if (m != nullptr && !m->pending_from.empty()) settle(*m);
   return m;
 }
 
-// The entry of position p: from the rope when the index is held there, else from its leaf.
-std::int32_t entry(const KeyField& kf, bool dollar, std::int32_t p) {
-  if (const KeyMirrors::Index* m = held_index(kf, dollar)) {
+// The leaf block holding position p of an index: its address, its first and last positions, and the DSCOMN
+// index BASE with the entry of position p at BASE + p (DSIKYP without writing a held index's leaf).
+struct Leaf {
+  std::int32_t first = 0, last = 0, base = 0, block = -1;
+};
+Leaf leaf_of(const KeyField& kf, bool dollar, std::int32_t p) {
+  Leaf leaf;
+  std::int32_t block = kf.root(dollar), q = p;
+  for (std::int32_t level = kf.levels(); level >= 2; --level) {
+    const std::int64_t K = capacity(kf.lb, level - 1);
+    const std::int32_t child = static_cast<std::int32_t>((q - 1) / K);
+    if (block <= 0 || child < 0 || child >= kf.lb) {
+      fatal(-2, "DSIKYP", {});
+      return leaf;
+    }
+    block = IA(locate(block) + 5 + child);
+    q -= static_cast<std::int32_t>(K * child);
+  }
+  if (block <= 0) {
+    fatal(-2, "DSIKYP", {});
+    return leaf;
+  }
+  leaf.first = p - (q - 1);
+  leaf.last = leaf.first + kf.lb - 1;
+  leaf.block = block;
+  leaf.base = locate(block) - leaf.first + 5;
+  return leaf;
+}
+
+// The leaf a search stands on: its block and the positions it holds. A probe inside it locates that block
+// alone (a block keeps its address; its place in the cache may change between probes), one outside it
+// descends from the root to the leaf that holds the probe.
+struct LeafCursor {
+  std::int32_t block = -1, first = 0, last = -1;
+};
+
+// The entry of position p: from the rope when the index is held there (M), else from its leaf, located
+// afresh through the search's cursor C.
+std::int32_t entry(const KeyField& kf, bool dollar, std::int32_t p, const KeyMirrors::Index* m, LeafCursor& c) {
+  if (m != nullptr) {
     if (p < 1 || p > m->entries.size()) {
       fatal(-2, "DSIKYP", {});
       return -1;
     }
     return m->entries.at(p - 1)[0];
   }
-  return IA(entry_index(kf, dollar, p));
+  if (c.block > 0 && p >= c.first && p <= c.last) return IA(locate(c.block) + 4 + (p - c.first + 1));
+  const Leaf leaf = leaf_of(kf, dollar, p);
+  c = {leaf.block, leaf.first, leaf.last};
+  return IA(leaf.base + p);
 }
 
 // Writes the entry of position p into its leaf (the blocks only).
 void set_entry(const KeyField& kf, bool dollar, std::int32_t p, std::int32_t value) {
-  std::int32_t first = 0, last = 0, base = 0, leaf = 0;
-  DSIKYP(kf.f, dollar ? JDOLLAR : -2, p, first, last, base, leaf);
-  IA(base + p) = value;
-  DSPAGE(44, leaf);
+  const Leaf leaf = leaf_of(kf, dollar, p);
+  IA(leaf.base + p) = value;
+  DSPAGE(44, leaf.block);
 }
 
 // The key words of record ADDRESS, into V (its storage reused).
@@ -91,11 +128,6 @@ void key_of(const KeyField& kf, std::int32_t address, std::vector<std::int32_t>&
   const std::int32_t k = locate(address);
   v.resize(static_cast<std::size_t>(std::max(kf.words, 0)));
   for (std::int32_t i = 0; i < kf.words; ++i) v[static_cast<std::size_t>(i)] = IA(k + kf.offset + i);
-}
-std::vector<std::int32_t> key_of(const KeyField& kf, std::int32_t address) {
-  std::vector<std::int32_t> v;
-  key_of(kf, address, v);
-  return v;
 }
 
 // Copies the key words of record ADDRESS into the key part of a held element.
@@ -106,25 +138,26 @@ void copy_key(const KeyField& kf, std::int32_t address, std::span<std::int32_t> 
 
 // Copies the index's entries 1..NOREC from its leaves into a rope and holds it there.
 KeyMirrors::Index& hold_index(const KeyField& kf, bool dollar) {
-  KeyMirrors::Index x;
+  auto held = std::make_unique<KeyMirrors::Index>();
+  KeyMirrors::Index& x = *held;
   x.dir = CT(CCDIR);
   x.field = kf.f;
   x.dollar = dollar;
-  x.entries = EntryRope(1 + std::max(kf.words, 0), dollar);
-  std::vector<std::int32_t> element(static_cast<std::size_t>(x.entries.width()));
+  x.entries = EntryRope(1 + std::max(kf.words, 0));
+  std::vector<std::int32_t>& element = key_mirrors().element;
+  element.resize(static_cast<std::size_t>(x.entries.width()));
   const std::int32_t norec = RCA(FLD(kf.f, fw::IDTBF), aw::NOREC);
   for (std::int32_t p = 1; p <= norec;) {
-    std::int32_t first = 0, last = 0, base = 0, leaf = 0;
-    DSIKYP(kf.f, dollar ? JDOLLAR : -2, p, first, last, base, leaf);
-    if (last < p) break;  // reported
-    for (; p <= std::min(last, norec); ++p) {
-      element[0] = IA(base + p);
+    const Leaf leaf = leaf_of(kf, dollar, p);
+    if (leaf.last < p) break;  // reported
+    for (; p <= std::min(leaf.last, norec); ++p) {
+      element[0] = IA(leaf.base + p);
       copy_key(kf, element[0], element);
       x.entries.insert(x.entries.size(), element);
     }
   }
-  key_mirrors().held.push_back(std::move(x));
-  return key_mirrors().held.back();
+  key_mirrors().held.push_back(std::move(held));
+  return x;
 }
 
 // Whether the held copies of the field's indexes (if any) hold N entries, as the table's record count says;
@@ -142,32 +175,21 @@ bool held_count_ok(const KeyField& kf, std::int32_t n, const char* routine) {
 
 // Takes the last element off a held index (its record leaves the index).
 void drop_last(KeyMirrors::Index& m) {
-  std::vector<std::int32_t> element(static_cast<std::size_t>(m.entries.width()));
+  std::vector<std::int32_t>& element = key_mirrors().element;
+  element.resize(static_cast<std::size_t>(m.entries.width()));
   m.entries.erase(m.entries.size() - 1, element);
   m.dirty_last = std::min(m.dirty_last, m.entries.size());
 }
 
 // Writes the leaf FIRST..LAST (entry p at BASE + p) from the rope where it may differ from it, and narrows
 // the range of such leaves when the leaf lies at one of its ends.
-void write_leaf(KeyMirrors::Index& m, std::int32_t first, std::int32_t last, std::int32_t base, std::int32_t leaf) {
-  const std::int32_t from = std::max(first, m.dirty_first), to = std::min({last, m.dirty_last, m.entries.size()});
+void write_leaf(KeyMirrors::Index& m, const Leaf& leaf) {
+  const std::int32_t from = std::max(leaf.first, m.dirty_first), to = std::min({leaf.last, m.dirty_last, m.entries.size()});
   if (from > to) return;
-  for (std::int32_t p = from; p <= to; ++p) IA(base + p) = m.entries.at(p - 1)[0];
-  DSPAGE(44, leaf);
-  if (first <= m.dirty_first) m.dirty_first = last + 1;
-  else if (last >= m.dirty_last) m.dirty_last = first - 1;
-}
-
-// The shift of the entries between FROM and TO one at a time through the blocks, each entry located from
-// the root: the reference for the held indexes.
-void shift_entry_by_entry(const KeyField& kf, bool dollar, std::int32_t FROM, std::int32_t TO) {
-  const std::int32_t saved = entry(kf, dollar, FROM);
-  if (TO < FROM) {
-    for (std::int32_t p = FROM; p > TO; --p) set_entry(kf, dollar, p, entry(kf, dollar, p - 1));
-  } else {
-    for (std::int32_t p = FROM; p < TO; ++p) set_entry(kf, dollar, p, entry(kf, dollar, p + 1));
-  }
-  set_entry(kf, dollar, TO, saved);
+  for (std::int32_t p = from; p <= to; ++p) IA(leaf.base + p) = m.entries.at(p - 1)[0];
+  DSPAGE(44, leaf.block);
+  if (leaf.first <= m.dirty_first) m.dirty_first = leaf.last + 1;
+  else if (leaf.last >= m.dirty_last) m.dirty_last = leaf.first - 1;
 }
 
 // A new block of the key table: all entries -1; its address.
@@ -196,74 +218,10 @@ void key_fields(std::int32_t t, std::int32_t nokey, std::vector<std::int32_t>& v
        f = FLD(f, fw::INFLD))
     if (key_kind(FLD(f, fw::KDFLD))) v.push_back(f);
 }
-std::vector<std::int32_t> key_fields(std::int32_t t, std::int32_t nokey) {
-  std::vector<std::int32_t> v;
-  key_fields(t, nokey, v);
-  return v;
-}
 
 bool order_ok(const KeyField& kf, bool dollar) {
   const std::int32_t s = RCA(kf.kt, aw::ISKEY);
   return dollar ? (s == 2 || s == 3) : (s == 1 || s == 3);
-}
-
-// The DSCOMN index of the area at address X when its page is in the block and the N words from it lie in
-// the block (0 otherwise); counts nothing.
-std::int32_t peek(std::int32_t x, std::int32_t n = 1) {
-  std::int32_t k = 0, page_entry = 0;
-  if (!resident_at(x, k, page_entry) || !dscomn().holds(k) || !dscomn().holds(static_cast<std::int64_t>(k) + n - 1)) return 0;
-  return k;
-}
-
-// The DSCOMN index of the entry of position p of an index in its leaf, found as DSIKYP finds it but with no
-// effect: 0 when a block on the way is not in the block or a check of the descent fails (the general
-// routine then takes the step and reports). The descent looks up kf.levels() blocks. LEAF_POSITION, when
-// given, takes p's position in its leaf (at 2 or more, position p - 1 is the entry before it in that leaf).
-std::int32_t peek_entry(const KeyField& kf, bool dollar, std::int32_t p, std::int32_t* leaf_position = nullptr) {
-  std::int32_t block = kf.root(dollar), q = p;
-  for (std::int32_t level = kf.levels(); level >= 2; --level) {
-    const std::int64_t K = capacity(kf.lb, level - 1);
-    const std::int64_t child = (q - 1) / K;
-    if (block <= 0 || child < 0 || child >= kf.lb) return 0;
-    const std::int32_t k = peek(block, 6 + static_cast<std::int32_t>(child));
-    if (k == 0) return 0;
-    block = IA(k + 5 + child);
-    q -= static_cast<std::int32_t>(K * child);
-  }
-  if (block <= 0) return 0;
-  const std::int32_t k = peek(block, 5 + q);
-  if (leaf_position != nullptr) *leaf_position = q;
-  return k == 0 ? 0 : k + 4 + q;
-}
-
-// DSIKYX's short path for a key stored on a record that sorts last and stays there (the new key is not
-// below the key of the record before it: keys arriving in ascending order, or the first store after a
-// creation of a record whose key then sorts last). It does what the general path does then: fixes and
-// releases the record's page, counts the page look-ups of its two searches, and moves nothing. False (and
-// nothing done) for any other case, which the general path takes: two orders, a held index, a page not in
-// the block, a move.
-bool stays_last(const KeyField& kf, std::int32_t IAREC, std::span<const std::int32_t> NEWKEY, std::int32_t norec) {
-  if (!fast_paths || norec < 1 || two_order_kind(kf.kind) || !order_ok(kf, false)) return false;
-  if (held_as_is(kf, false) != nullptr || held_as_is(kf, true) != nullptr) return false;
-  if (peek(IAREC) == 0) return false;
-  std::int32_t q = 0;
-  const std::int32_t at_last = peek_entry(kf, false, norec, &q);
-  if (at_last == 0 || IA(at_last) != IAREC) return false;
-  // The search for the record's own key finds it at its first probe: its leaf's look-ups and the record's.
-  std::int32_t lookups = 1 + kf.levels() + 1;
-  if (norec >= 2) {
-    // Below its leaf's second entry the descent to the one before takes the same blocks.
-    const std::int32_t at_before = q >= 2 ? at_last - 1 : peek_entry(kf, false, norec - 1);
-    if (at_before == 0) return false;
-    const std::int32_t before = peek(IA(at_before), kf.offset + std::max(kf.words, 1));
-    if (before == 0 || compare_key(NEWKEY, &IA(before + kf.offset), kf.words, false) < 0) return false;
-    lookups += kf.levels() + 1;  // the search for the new place stops at its first probe
-  }
-  // Fixing the record's page and releasing it changed, with nothing paged between, leaves what marking it
-  // changed leaves.
-  CT(ACPAG) += lookups;
-  DSPAGE(44, IAREC);
-  return true;
 }
 
 // Extends the range of positions whose leaves may differ from the rope by a move from FROM to TO, as
@@ -278,25 +236,35 @@ void note_move(KeyMirrors::Index& m, std::int32_t FROM, std::int32_t TO) {
   }
 }
 
-// DSIKYX's short path for a key stored on the record that is last in a held index in key order (keys
-// arriving in any order, each on a new record): the search would put the record after every key not above
-// the new one and move it there. The key is kept instead and placed with the others of its kind when the
-// index is next used (settle), which gives the same entries and the same range of changed leaves. It
-// stamps and counts the record's page as the general path does (whose searches count nothing on a held
-// index). False (nothing done) for any other case.
+// The elements of the rope (in key order) whose keys are not above KEY, by a halving search.
+std::int32_t not_above(const EntryRope& rope, std::span<const std::int32_t> key, std::int32_t words, bool reverse) {
+  std::int32_t lo = 0, hi = rope.size();  // the first element above KEY lies in [lo, hi]
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (compare_key(key, rope.at(mid) + 1, words, reverse) >= 0) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// DSIKYX for a key stored on the record that is last in a held index ordered by '#' alone (keys arriving in
+// any order, each on a new record, as a table is filled): the key is kept and placed with the others of
+// its kind when the index is next used (settle), which gives the entries and the range of changed leaves
+// of placing each at once. The record's page is fixed, looked up for its old key and released changed, as
+// for a search; false, with nothing done, for any other store.
 bool defer_store(const KeyField& kf, std::int32_t IAREC, std::int32_t NWORDS, std::span<const std::int32_t> NEWKEY,
                  std::int32_t norec) {
-  if (!fast_paths || two_order_kind(kf.kind) || !order_ok(kf, false) || kf.words < 1 || NWORDS != kf.words ||
+  if (two_order_kind(kf.kind) || !order_ok(kf, false) || kf.words < 1 || NWORDS != kf.words ||
       static_cast<std::int32_t>(NEWKEY.size()) < kf.words)
     return false;
   KeyMirrors::Index* m = held_as_is(kf, false);
-  if (m == nullptr || !m->entries.sorted() || m->entries.size() < 1 || m->count() != norec) return false;
+  if (m == nullptr || m->entries.size() < 1 || m->count() != norec) return false;
   if (!m->pending_from.empty() && m->tail != 1) return false;
   const std::int32_t last = m->entries.size() - 1;
   if (m->entries.at(last)[0] != IAREC) return false;
   DSPAGE(41, IAREC);
-  (void)locate(IAREC);  // the general path reads the record's old key here, a counted look-up
-  static std::vector<std::int32_t> element;  // kept from call to call
+  (void)locate(IAREC);  // the record's old key is read here
+  std::vector<std::int32_t>& element = key_mirrors().element;
   element.resize(static_cast<std::size_t>(m->entries.width()));
   m->entries.erase(last, element);
   std::copy_n(NEWKEY.begin(), kf.words, element.begin() + 1);
@@ -310,10 +278,12 @@ bool defer_store(const KeyField& kf, std::int32_t IAREC, std::int32_t NWORDS, st
 // Places the deferred keys of a held index: each record goes where its store would have moved it, and the
 // range of changed leaves grows as those moves would have grown it, in the order they came.
 void settle(KeyMirrors::Index& m) {
+  KeyMirrors& km = key_mirrors();
+  std::vector<std::int32_t>&tail = km.tail, &order = km.order, &below = km.below, &fenwick = km.fenwick,
+                                  &rank_of = km.rank_of, &element = km.element;
   const std::size_t w = static_cast<std::size_t>(m.entries.width());
   const std::int32_t n = static_cast<std::int32_t>(m.pending_from.size());
   const bool reverse = m.dollar;
-  static std::vector<std::int32_t> tail, order, below, fenwick, element;  // kept from call to call
   // The tail goes aside; what stays is in key order.
   tail.resize(w * static_cast<std::size_t>(m.tail));
   element.resize(w);
@@ -327,11 +297,12 @@ void settle(KeyMirrors::Index& m) {
   const auto words = static_cast<std::int32_t>(w) - 1;
   // The deferred keys in key order, equal keys by arrival.
   order.resize(static_cast<std::size_t>(n));
-  std::iota(order.begin(), order.end(), 0);
+  for (std::int32_t i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
     return compare_key(key(a), key(b).data(), words, reverse) < 0;
   });
-  // For each, the elements of the rope not above its key.
+  // For each, the elements of the rope not above its key: one walk along the rope when many, else a halving
+  // search each.
   below.resize(static_cast<std::size_t>(n));
   const std::int32_t S = m.entries.size();
   const bool walk = static_cast<std::int64_t>(n) * 8 >= S;
@@ -341,13 +312,12 @@ void settle(KeyMirrors::Index& m) {
       while (r < S && compare_key(key(i), m.entries.at(r) + 1, words, reverse) >= 0) ++r;
       below[static_cast<std::size_t>(i)] = r;
     } else {
-      below[static_cast<std::size_t>(i)] = m.entries.rank(key(i), true);
+      below[static_cast<std::size_t>(i)] = not_above(m.entries, key(i), words, reverse);
     }
   }
   // The moves in arrival order: record i went from its position then to the place after the rope's keys
   // and the earlier deferred keys not above its own (a count over key order by a Fenwick tree).
   fenwick.assign(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<std::int32_t>& rank_of = element;  // reused: position in key order of arrival i
   rank_of.resize(static_cast<std::size_t>(n));
   for (std::int32_t k = 0; k < n; ++k) rank_of[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -359,19 +329,21 @@ void settle(KeyMirrors::Index& m) {
     if (to != from) note_move(m, from, to);
   }
   // The entries: merged in one pass when many, else each inserted at its place.
+  const auto pending = [&](std::int32_t i) {
+    return std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i), w);
+  };
   if (walk) {
-    EntryRope merged(static_cast<std::int32_t>(w), reverse);
+    EntryRope merged(static_cast<std::int32_t>(w));
     for (std::int32_t k = 0, r = 0; k <= n; ++k) {
       const std::int32_t upto = k < n ? below[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] : S;
       for (; r < upto; ++r) merged.insert(merged.size(), std::span<const std::int32_t>(m.entries.at(r), w));
-      if (k < n)
-        merged.insert(merged.size(), std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(order[static_cast<std::size_t>(k)]), w));
+      if (k < n) merged.insert(merged.size(), pending(order[static_cast<std::size_t>(k)]));
     }
     m.entries = std::move(merged);
   } else {
     for (std::int32_t k = 0; k < n; ++k) {
       const std::int32_t i = order[static_cast<std::size_t>(k)];
-      m.entries.insert(below[static_cast<std::size_t>(i)] + k, std::span<const std::int32_t>(m.pending.data() + w * static_cast<std::size_t>(i), w));
+      m.entries.insert(below[static_cast<std::size_t>(i)] + k, pending(i));
     }
   }
   for (std::int32_t i = 0; i < m.tail; ++i)
@@ -381,86 +353,28 @@ void settle(KeyMirrors::Index& m) {
   m.tail = 0;
 }
 
-}  // namespace
-
-void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& FIRST, std::int32_t& LAST,
-            std::int32_t& BASE, std::int32_t& LEAF) {
-  const KeyField kf(IDFLD);
-  const bool dollar = is_dollar(JKSIGN);
-  std::int32_t block = kf.root(dollar), q = IXKEY;
-  const std::int32_t L = kf.levels();
-  for (std::int32_t level = L; level >= 2; --level) {
-    const std::int64_t K = capacity(kf.lb, level - 1);
-    const std::int32_t child = static_cast<std::int32_t>((q - 1) / K);
-    if (block <= 0 || child < 0 || child >= kf.lb) return fatal(-2, "DSIKYP", {});
-    block = IA(locate(block) + 5 + child);
-    q -= static_cast<std::int32_t>(K * child);
-  }
-  if (block <= 0) return fatal(-2, "DSIKYP", {});
-  FIRST = IXKEY - (q - 1);
-  LAST = FIRST + kf.lb - 1;
-  LEAF = block;
-  BASE = locate(block) - FIRST + 5;
-  if (KeyMirrors::Index* m = held_index(kf, dollar)) write_leaf(*m, FIRST, LAST, BASE, LEAF);
-}
-
-void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int32_t TO) {
-  if (FROM == TO) return;
-  const KeyField kf(IDFLD);
-  const bool dollar = is_dollar(JKSIGN);
-  if (!key_mirrors().enabled) return shift_entry_by_entry(kf, dollar, FROM, TO);
-  KeyMirrors::Index* m = held_index(kf, dollar);
-  if (m == nullptr) {
-    std::int32_t first = 0, last = 0, base = 0, leaf = 0;
-    DSIKYP(IDFLD, JKSIGN, FROM, first, last, base, leaf);
-    if (TO >= first && TO <= last) {
-      // Within one leaf: one shift.
-      std::int32_t* e = &IA(base + first);  // e[p - first] is the entry of position p
-      const std::int32_t saved = e[FROM - first];
-      if (TO < FROM) std::memmove(e + (TO - first) + 1, e + (TO - first), 4 * static_cast<std::size_t>(FROM - TO));
-      else std::memmove(e + (FROM - first), e + (FROM - first) + 1, 4 * static_cast<std::size_t>(TO - FROM));
-      e[TO - first] = saved;
-      DSPAGE(44, leaf);
-      return;
-    }
-    m = &hold_index(kf, dollar);
-  }
-  const std::int32_t n = m->entries.size();
-  if (FROM < 1 || FROM > n || TO < 1 || TO > n) return fatal(-2, "DSIKYM", {});
-  static std::vector<std::int32_t> element;  // kept from call to call; DSIKYM never runs inside itself
-  element.resize(static_cast<std::size_t>(m->entries.width()));
-  m->entries.erase(FROM - 1, element);
-  m->entries.insert(TO - 1, element);
-  note_move(*m, FROM, TO);
-}
-
-void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t NOREC,
-            std::int32_t NWORDS, std::span<const std::int32_t> KEY, std::int32_t& IAREC, std::int32_t& IXKEY) {
-  (void)IDTAB;
-  (void)NWORDS;
+// DSIFND for the key field KF in one order, M the index held in a rope (or null): the search of mode JSRCH
+// over positions 1..NOREC, its probes of the blocks through CURSOR.
+void find(std::int32_t JSRCH, const KeyField& kf, bool dollar, const KeyMirrors::Index* m, std::int32_t NOREC,
+          std::span<const std::int32_t> KEY, std::int32_t& IAREC, std::int32_t& IXKEY, LeafCursor& cursor) {
   const std::int32_t given = IAREC;
   if (NOREC < 1) {
     IAREC = -1;
     IXKEY = JSRCH == 3 ? 0 : 1;
     return;
   }
-  const KeyField kf(IDFLD);
-  const bool dollar = is_dollar(JKSIGN);
   if (!order_ok(kf, dollar)) return fatal(-2, "DSIFND", {});
-  const KeyMirrors::Index* held = held_index(kf, dollar);
+  // KEY against the key at position p, whose record goes to REC.
   const auto cmp_at = [&](std::int32_t p, std::int32_t& rec) {
-    if (held != nullptr && p >= 1 && p <= held->entries.size()) {
-      const std::int32_t* e = held->entries.at(p - 1);
+    if (m != nullptr && p >= 1 && p <= m->entries.size()) {
+      const std::int32_t* e = m->entries.at(p - 1);
       rec = e[0];
       return compare_key(KEY, e + 1, kf.words, dollar);
     }
-    rec = entry(kf, dollar, p);
+    rec = entry(kf, dollar, p, m, cursor);
     return compare_key(KEY, &IA(locate(rec) + kf.offset), kf.words, dollar);
   };
-  std::int32_t rec = -1;
-  // First probe.
-  const std::int32_t probe = JSRCH == 1 ? 1 : NOREC;
-  const int c = cmp_at(probe, rec);
+  // The record given (mode 3) among the equal keys from position FROM down.
   const auto backward = [&](std::int32_t from) {
     for (std::int32_t p = from; p >= 1; --p) {
       std::int32_t r = -1;
@@ -474,53 +388,36 @@ void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int
     IXKEY = 0;
     IAREC = -1;
   };
+  // First probe.
+  std::int32_t rec = -1;
+  const int c = cmp_at(JSRCH == 1 ? 1 : NOREC, rec);
   if (JSRCH == 1) {
-    if (c < 0) {
-      IAREC = -1;
-      IXKEY = 1;
-      return;
-    }
-    if (c == 0) {
-      IAREC = rec;
+    if (c <= 0) {
+      IAREC = c == 0 ? rec : -1;
       IXKEY = 1;
       return;
     }
   } else if (JSRCH == 2) {
-    if (c > 0) {
-      IAREC = -1;
-      IXKEY = NOREC + 1;
+    if (c >= 0) {
+      IAREC = c == 0 ? rec : -1;
+      IXKEY = c == 0 ? NOREC : NOREC + 1;
       return;
     }
-    if (c == 0) {
+  } else if (c > 0) {
+    IAREC = -1;
+    IXKEY = 0;
+    return;
+  } else if (c == 0) {
+    if (rec == given) {
       IAREC = rec;
       IXKEY = NOREC;
-      return;
+    } else {
+      backward(NOREC - 1);
     }
-  } else {
-    if (c > 0) {
-      IAREC = -1;
-      IXKEY = 0;
-      return;
-    }
-    if (c == 0) {
-      if (rec == given) {
-        IAREC = rec;
-        IXKEY = NOREC;
-      } else {
-        backward(NOREC - 1);
-      }
-      return;
-    }
+    return;
   }
-  // Bisection; a held index in key order gives its outcome by one descent.
+  // Bisection.
   std::int32_t lo = 0, hi = NOREC + 1, found = -1;
-  if (fast_paths && held != nullptr && held->entries.sorted() && NOREC <= held->entries.size()) {
-    const std::int32_t n = std::min(held->entries.rank(KEY, JSRCH != 1), NOREC);
-    const std::int32_t at = JSRCH == 1 ? n + 1 : n;  // where the bisection ends, and its last equal probe if any
-    lo = JSRCH == 1 ? at - 1 : at;
-    hi = lo + 1;
-    if (at >= 1 && at <= NOREC && cmp_at(at, rec) == 0) found = rec;
-  }
   while (lo + 1 < hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
     const int cm = cmp_at(mid, rec);
@@ -538,23 +435,90 @@ void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int
     IXKEY = hi;
     IAREC = found;
   } else if (JSRCH == 2) {
-    if (found != -1) {
-      IXKEY = lo;
-      IAREC = entry(kf, dollar, lo);
-    } else {
-      IXKEY = lo + 1;
-      IAREC = -1;
-    }
+    IXKEY = found != -1 ? lo : lo + 1;
+    IAREC = found != -1 ? entry(kf, dollar, lo, m, cursor) : -1;
+  } else if (found == -1) {
+    IXKEY = 0;
+    IAREC = -1;
   } else {
-    if (found == -1) {
-      IXKEY = 0;
-      IAREC = -1;
-      return;
-    }
     IXKEY = lo;
-    IAREC = entry(kf, dollar, lo);
+    IAREC = entry(kf, dollar, lo, m, cursor);
     if (IAREC != given) backward(lo - 1);
   }
+}
+
+}  // namespace
+
+void DSIKYP(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t IXKEY, std::int32_t& FIRST, std::int32_t& LAST,
+            std::int32_t& BASE, std::int32_t& LEAF) {
+  const KeyField kf(IDFLD);
+  const bool dollar = is_dollar(JKSIGN);
+  const Leaf leaf = leaf_of(kf, dollar, IXKEY);
+  if (leaf.block <= 0) return;  // reported
+  FIRST = leaf.first;
+  LAST = leaf.last;
+  LEAF = leaf.block;
+  BASE = leaf.base;
+  if (KeyMirrors::Index* m = held(kf, dollar)) write_leaf(*m, leaf);
+}
+
+namespace {
+
+// DSIKYM for the key field KF in one order, M its held index (or null); returns the index as held after the
+// move (a move across leaves holds it). A held element moved takes the key words KEY on its way (DSIKYX's
+// new value, which its caller then writes into the record).
+KeyMirrors::Index* move_entry(const KeyField& kf, bool dollar, KeyMirrors::Index* m, std::int32_t FROM, std::int32_t TO,
+                              std::span<const std::int32_t> key = {}) {
+  if (FROM == TO) return m;
+  if (m == nullptr) {
+    const Leaf leaf = leaf_of(kf, dollar, FROM);
+    if (TO >= leaf.first && TO <= leaf.last) {
+      // Within one leaf: one shift.
+      std::int32_t* e = &IA(leaf.base + leaf.first);  // e[p - first] is the entry of position p
+      const std::int32_t saved = e[FROM - leaf.first];
+      if (TO < FROM) std::memmove(e + (TO - leaf.first) + 1, e + (TO - leaf.first), 4 * static_cast<std::size_t>(FROM - TO));
+      else std::memmove(e + (FROM - leaf.first), e + (FROM - leaf.first) + 1, 4 * static_cast<std::size_t>(TO - FROM));
+      e[TO - leaf.first] = saved;
+      DSPAGE(44, leaf.block);
+      return nullptr;
+    }
+    m = &hold_index(kf, dollar);
+  }
+  const std::int32_t n = m->entries.size();
+  if (FROM < 1 || FROM > n || TO < 1 || TO > n) {
+    fatal(-2, "DSIKYM", {});
+    return m;
+  }
+  std::vector<std::int32_t>& element = key_mirrors().element;
+  element.resize(static_cast<std::size_t>(m->entries.width()));
+  m->entries.erase(FROM - 1, element);
+  std::copy(key.begin(), key.end(), element.begin() + 1);
+  m->entries.insert(TO - 1, element);
+  note_move(*m, FROM, TO);
+  return m;
+}
+
+}  // namespace
+
+void DSIKYM(std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t FROM, std::int32_t TO) {
+  const KeyField kf(IDFLD);
+  const bool dollar = is_dollar(JKSIGN);
+  move_entry(kf, dollar, held(kf, dollar), FROM, TO);
+}
+
+void DSIFND(std::int32_t JSRCH, std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t JKSIGN, std::int32_t NOREC,
+            std::int32_t NWORDS, std::span<const std::int32_t> KEY, std::int32_t& IAREC, std::int32_t& IXKEY) {
+  (void)IDTAB;
+  (void)NWORDS;
+  if (NOREC < 1) {
+    IAREC = -1;
+    IXKEY = JSRCH == 3 ? 0 : 1;
+    return;
+  }
+  const KeyField kf(IDFLD);
+  const bool dollar = is_dollar(JKSIGN);
+  LeafCursor cursor;
+  find(JSRCH, kf, dollar, held(kf, dollar), NOREC, KEY, IAREC, IXKEY, cursor);
 }
 
 void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int32_t IADDR, std::int32_t IAREC,
@@ -562,13 +526,11 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
   (void)IADDR;
   IERR = 0;
   DSPAGE(41, IAREC);
-  // Buffers kept from call to call (a record creation makes no heap allocation here once they have grown);
-  // DSIKYN never runs inside itself.
-  static std::vector<std::int32_t> fields, element;
-  static std::vector<std::pair<std::int32_t, bool>> entered;  // (key field, order) entered, undone on a failure
-  key_fields(IDTAB, NOKEY, fields);
-  entered.clear();
-  for (std::int32_t f : fields) {
+  KeyMirrors& mirrors = key_mirrors();
+  std::vector<std::int32_t>& element = mirrors.element;
+  key_fields(IDTAB, NOKEY, mirrors.fields);
+  mirrors.entered.clear();
+  for (std::int32_t f : mirrors.fields) {
     const KeyField kf(f);
     if (!held_count_ok(kf, NOREC - 1, "DSIKYN")) return;
     const bool grew = kf.levels() == 0 || NOREC > capacity(kf.lb, kf.levels());
@@ -606,13 +568,13 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
         m->entries.insert(m->entries.size(), element);  // its key words follow below
         if (!m->pending_from.empty()) ++m->tail;
       }
-      entered.emplace_back(f, dollar);
+      mirrors.entered.emplace_back(f, dollar);
     }
     if (IERR != 0) {
       // The entries made for this record go again, so that the creation can be undone.
-      for (const auto& [g, dollar] : entered) {
+      for (const auto& [g, dollar] : mirrors.entered) {
         const KeyField kg(g);
-        if (KeyMirrors::Index* m = held_index(kg, dollar)) drop_last(*m);
+        if (KeyMirrors::Index* m = held(kg, dollar)) drop_last(*m);
         set_entry(kg, dollar, NOREC, -1);
       }
       DSPAGE(42, IAREC);
@@ -623,8 +585,10 @@ void DSIKYN(std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int
     if (kf.kind == 105 || kf.kind == 112) {
       std::int64_t v = 1;
       if (NOREC > 1) {
-        const KeyMirrors::Index* m = held_index(kf, false);
-        v = static_cast<std::int64_t>(m != nullptr ? m->entries.at(NOREC - 2)[1] : key_of(kf, entry(kf, false, NOREC - 1))[0]) + 1;
+        LeafCursor leaf;
+        const KeyMirrors::Index* m = held(kf, false);
+        v = static_cast<std::int64_t>(m != nullptr ? m->entries.at(NOREC - 2)[1]
+                                                   : IA(locate(entry(kf, false, NOREC - 1, nullptr, leaf)) + kf.offset)) + 1;
       }
       IA(locate(IAREC) + kf.offset) = static_cast<std::int32_t>(std::min<std::int64_t>(v, JMXINT));
     } else if (kf.kind == 127) {
@@ -651,25 +615,26 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
   OUT = 1;
   const KeyField kf(IDFLD);
   const std::int32_t norec = RCA(IDTAB, aw::NOREC);
-  std::int32_t moved_to[2] = {0, 0};  // the record's new position in each order
-  // Buffers kept from call to call; DSIKYX never runs inside itself.
-  static std::vector<std::int32_t> old, element;
-  if (!UNIQUE && stays_last(kf, IAREC, NEWKEY, norec)) return;
   if (!held_count_ok(kf, norec, "DSIKYX")) return;
   if (!UNIQUE && defer_store(kf, IAREC, NWORDS, NEWKEY, norec)) return;
+  KeyMirrors::Index* m[2] = {held(kf, false), held(kf, true)};  // by order, '$' second
   DSPAGE(41, IAREC);
+  std::vector<std::int32_t>& old = key_mirrors().old_key;
+  const std::span<const std::int32_t> taken =
+      NEWKEY.first(static_cast<std::size_t>(std::max(std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())}), 0)));
   for (bool dollar : {false, true}) {
     if (dollar && !two_order_kind(kf.kind)) break;
     if (!order_ok(kf, dollar)) continue;
     key_of(kf, IAREC, old);
     std::int32_t rec = IAREC, t = 0;
-    DSIFND(3, IDTAB, IDFLD, dollar ? JDOLLAR : -2, norec, NWORDS, old, rec, t);
+    LeafCursor cursor;  // both searches stand on the record's leaf first
+    find(3, kf, dollar, m[dollar], norec, old, rec, t, cursor);
     if (rec != IAREC || t < 1) {
       DSPAGE(42, IAREC);
       return fatal(-2, "DSIKYX", {});
     }
     std::int32_t o = 0, other = -1;
-    DSIFND(2, IDTAB, IDFLD, dollar ? JDOLLAR : -2, t == norec ? norec - 1 : norec, NWORDS, NEWKEY, other, o);
+    find(2, kf, dollar, m[dollar], t == norec ? norec - 1 : norec, NEWKEY, other, o, cursor);
     if (other != -1 && UNIQUE) {
       OUT = 0;
       DSPAGE(42, IAREC);
@@ -677,43 +642,43 @@ void DSIKYX(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t KADDR, std::int
     }
     if (other != -1) ++o;  // after the last equal key
     if (t < o) --o;
-    if (t != o) DSIKYM(IDFLD, dollar ? JDOLLAR : -2, t, o);
-    moved_to[dollar ? 1 : 0] = o;
-  }
-  // The caller writes the new value into the record next: the held copies take it now.
-  for (bool dollar : {false, true}) {
-    KeyMirrors::Index* m = held_index(kf, dollar);
-    if (m == nullptr || moved_to[dollar ? 1 : 0] < 1) continue;
-    const std::int32_t i = moved_to[dollar ? 1 : 0] - 1;
-    element.assign(m->entries.at(i), m->entries.at(i) + m->entries.width());
-    const std::int32_t n = std::min({kf.words, NWORDS, static_cast<std::int32_t>(NEWKEY.size())});
-    std::copy_n(NEWKEY.begin(), std::max(n, 0), element.begin() + 1);
-    m->entries.assign(i, element);
+    // The caller writes the new value into the record next: a held copy takes it now, on its way when the
+    // record moves in the rope.
+    m[dollar] = move_entry(kf, dollar, m[dollar], t, o, taken);
+    if (m[dollar] != nullptr && t == o) {
+      std::vector<std::int32_t>& element = key_mirrors().element;
+      EntryRope& rope = m[dollar]->entries;
+      element.assign(rope.at(o - 1), rope.at(o - 1) + rope.width());
+      std::copy(taken.begin(), taken.end(), element.begin() + 1);
+      rope.assign(o - 1, element);
+    }
   }
   DSPAGE(43, IAREC);
 }
 
 void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NOREC, std::int32_t IAREC) {
-  for (std::int32_t f : key_fields(IDTAB, NOKEY)) {
+  std::vector<std::int32_t> fields, key;
+  key_fields(IDTAB, NOKEY, fields);
+  for (std::int32_t f : fields) {
     const KeyField kf(f);
     const std::int32_t want = two_order_kind(kf.kind) ? 3 : 1;
     if (RCA(kf.kt, aw::ISKEY) != want) return fatal(-98, "DSIKYD", {f});
     if (!held_count_ok(kf, NOREC, "DSIKYD")) return;
-    const std::vector<std::int32_t> key = key_of(kf, IAREC);
+    key_of(kf, IAREC, key);
     const bool shrink = NOREC == 1 || (kf.levels() > 1 && NOREC - 1 <= capacity(kf.lb, kf.levels() - 1));
     for (bool dollar : {false, true}) {
       if (dollar && !two_order_kind(kf.kind)) break;
       if (SEARCH) {
         std::int32_t rec = IAREC, t = 0;
-        DSIFND(3, IDTAB, f, dollar ? JDOLLAR : -2, NOREC, kf.words, key, rec, t);
+        LeafCursor cursor;
+        find(3, kf, dollar, held(kf, dollar), NOREC, key, rec, t, cursor);
         if (rec != IAREC || t < 1) return fatal(-2, "DSIKYD", {});
-        DSIKYM(f, dollar ? JDOLLAR : -2, t, NOREC);
+        move_entry(kf, dollar, held(kf, dollar), t, NOREC);
       }
-      if (KeyMirrors::Index* m = held_index(kf, dollar)) {
+      if (KeyMirrors::Index* m = held(kf, dollar)) {
         // The leaf of the last position is written from the rope (it may be released below with the
         // entry in it), then the entry leaves the rope.
-        std::int32_t first = 0, last = 0, base = 0, leaf = 0;
-        DSIKYP(f, dollar ? JDOLLAR : -2, NOREC, first, last, base, leaf);
+        write_leaf(*m, leaf_of(kf, dollar, NOREC));
         drop_last(*m);
       }
       std::int32_t& root = kf.root(dollar);
@@ -766,7 +731,8 @@ void DSIKYD(bool SEARCH, std::int32_t NOKEY, std::int32_t IDTAB, std::int32_t NO
 }
 
 void write_key_indexes(std::int32_t d) {
-  for (KeyMirrors::Index& m : key_mirrors().held) {
+  for (const std::unique_ptr<KeyMirrors::Index>& held : key_mirrors().held) {
+    KeyMirrors::Index& m = *held;
     if (m.dir != d) continue;
     if (!m.pending_from.empty()) settle(m);
     m.dirty_last = std::min(m.dirty_last, m.entries.size());

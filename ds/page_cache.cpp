@@ -12,6 +12,9 @@
 ** (4) A page with a positive fix count is never chosen for eviction.
 ** free -> clean [DSIPAL for a page-in or a new area]   clean -> changed [DSPAGE 43, 44]
 ** changed/clean -> free or reused [eviction in DSIPAL, after the write-back; DSIPRL]
+** A translation is counted by translate() and a use stamped by stamp_page() (internal.hpp), for every
+** routine; the test build checks a stamped page's words (1) after each stamp and (1)-(2) everywhere after
+** each allocation (DSIPAL) and page-in (page_in_area) with page_cache_consistent().
 */
 #include <algorithm>
 #include <cstdlib>
@@ -22,11 +25,6 @@
 namespace ds {
 
 namespace {
-
-// Valid address of directory slot d: positive, generation 1..7, its word inside the virtual space.
-bool valid_address(std::int32_t d, std::int32_t x) {
-  return x > 0 && x % 8 >= 1 && x / 8 < MSDIRW(d);
-}
 
 // The page words of page j set free.
 void free_page(std::int32_t j) { ALPAG(j) = FXPAG(j) = CDPAG(j) = TMPAG(j) = 0; }
@@ -60,15 +58,22 @@ DirectoryMaps maps_of(std::int32_t d) {
 }
 
 std::int32_t DSIPGI(std::int32_t& IADDR, std::int32_t LENGTH, std::int32_t) {
-  if (std::int32_t k = 0; resident(IADDR, k)) return k;
-  const bool alone = IADDR < 0;
-  if (alone) IADDR = IADDR == INT32_MIN ? JMXINT : -IADDR;
-  ++CT(ACPAG);
+  const std::int32_t k = translate(IADDR, LENGTH);
+  if (IADDR < 0) IADDR = IADDR == INT32_MIN ? JMXINT : -IADDR;
+  return k;
+}
+
+std::int32_t located_nowhere(std::int32_t x) {
+  fatal(-40, "DSIPGI", {x, x > 0 ? x / 8 / JLNPAG : -1});
+  return 1;  // not reached: the report ends the run
+}
+
+namespace {
+
+// page_in: the pages taken, the records read and the area's size word checked (JNONE on any failure).
+std::int32_t page_in_area(std::int32_t x, std::int32_t length, bool alone) {
   const std::int32_t d = CT(CCDIR);
-  if (d < 1 || !valid_address(d, IADDR)) return JNONE;
-  const std::int32_t w = IADDR / 8, vp = w / JLNPAG, offset = w % JLNPAG;
-  if (vp >= szpav(MSDIRW(d))) return JNONE;
-  if (IA(CT(OFCMA) + vp) != JNONE) return IA(CT(OFCMA) + vp) + offset;
+  const std::int32_t w = x / 8, vp = w / JLNPAG, offset = w % JLNPAG;
   ++CT(FLPAG);
   const std::int32_t most = szpav(MSDIRW(d)) - vp;  // pages left in the space
   // Reads the area's records into N new pages; GOT the records read (an estimate may pass the file's end:
@@ -96,7 +101,7 @@ std::int32_t DSIPGI(std::int32_t& IADDR, std::int32_t LENGTH, std::int32_t) {
     static_cast<void>(report(-13, "DSIPGI", {-1}, unit_file_name(UNDIR(d))));  // the caller sees JNONE
     return JNONE;
   };
-  const std::int32_t n = std::min(LENGTH <= 0 ? 1 : (LENGTH - 1) / JLNPAG + 1, most);
+  const std::int32_t n = std::min(length <= 0 ? 1 : (length - 1) / JLNPAG + 1, most);
   std::int32_t start = 0, got = 0;
   if (!read_in(n, start, got)) return JNONE;
   std::int32_t k = start + offset;
@@ -116,6 +121,14 @@ std::int32_t DSIPGI(std::int32_t& IADDR, std::int32_t LENGTH, std::int32_t) {
   if (e > most || !read_in(e, start, got)) return JNONE;
   if (got < e) return incomplete(e, start);
   return start + offset;
+}
+
+}  // namespace
+
+std::int32_t page_in(std::int32_t x, std::int32_t length, bool alone) {
+  const std::int32_t k = page_in_area(x, length, alone);
+  assert(page_cache_consistent());
+  return k;
 }
 
 void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::int32_t ICODE, std::int32_t IVPAG,
@@ -223,6 +236,7 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
   DSIDCU(entry_dir);
   ISTART = page_start(window);
   CT(NOPAG) += NPAG;
+  assert(page_cache_consistent());
 }
 
 void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART) {
@@ -242,66 +256,12 @@ void DSIPRL(std::int32_t NPAG, std::int32_t IDIR, std::int32_t ISTART) {
   }
 }
 
-namespace {
-
-// DSPAGE's short path for an address of the current directory whose page is in the block: the same changes
-// to the page words and the clock, made through the block's words once their indexes are known to lie in
-// it. False (nothing done) for anything else, which the general path takes.
-bool page_in_block(std::int32_t MODE, std::int32_t IADDR) {
-  const DSCOMN& m = dscomn();
-  const std::uint64_t count = m.count;
-  std::int32_t* const a = m.first - 1;  // a[i] is IA(i)
-  const auto in = [count](std::int64_t i) { return static_cast<std::uint64_t>(i - 1) < count; };
-  if (!in(OFUNT) || MODE < 41 || MODE > 45) return false;
-  const std::int32_t d = a[CCDIR];
-  if (d < 1 || IADDR <= 0 || IADDR % 8 < 1) return false;
-  const std::int64_t msdir = static_cast<std::int64_t>(a[OFMSD]) + d;
-  if (!in(msdir) || IADDR / 8 >= a[msdir]) return false;
-  const std::int64_t map = static_cast<std::int64_t>(a[OFCMA]) + IADDR / 8 / JLNPAG;
-  if (!in(map) || a[map] == JNONE) return false;
-  const std::int32_t p = a[map] / JLNPAG;
-  const std::int64_t fx = static_cast<std::int64_t>(a[OFFXP]) + p, cd = static_cast<std::int64_t>(a[OFCDP]) + p,
-                     tm = static_cast<std::int64_t>(a[OFTMP]) + p;
-  if (!in(fx) || !in(cd) || !in(tm)) return false;
-  if (MODE == 41) {
-    ++a[fx];
-    return true;
-  }
-  if (MODE == 42 || MODE == 43) --a[fx];
-  if (MODE == 43 || MODE == 44) a[cd] = -1;
-  a[TIMEC] = a[TIMEC] == JMXINT ? 1 : a[TIMEC] + 1;
-  a[tm] = a[TIMEC];
-  return true;
-}
-
-}  // namespace
-
-void DSPAGE(std::int32_t MODE, std::int32_t IADDR) {
-  if (fast_paths && page_in_block(MODE, IADDR)) [[likely]] return;
+void page_use_refused(std::int32_t MODE, std::int32_t IADDR) {
+  if (CT(ICHCK) < 3) return;  // never used as an index below
   const std::int32_t d = CT(CCDIR);
-  // A valid address's word lies below MSDIR, so its page lies inside the space's page map.
   const bool valid = d >= 1 && valid_address(d, IADDR);
-  const std::int32_t vp = IADDR / 8 / JLNPAG;
-  const std::int32_t entry = valid ? IA(CT(OFCMA) + vp) : JNONE;
-  if (entry == JNONE) {
-    // Not in the block: never used as an index. At check level 3 and above it is reported as fatal.
-    if (CT(ICHCK) >= 3) fatal(-40, "DSPAGE", {IADDR, valid ? vp : -1});
-    return;
-  }
-  const std::int32_t p = entry / JLNPAG;
-  const auto stamp = [&] {
-    CT(TIMEC) = CT(TIMEC) == JMXINT ? 1 : CT(TIMEC) + 1;
-    TMPAG(p) = CT(TIMEC);
-  };
-  switch (MODE) {
-    case 41: ++FXPAG(p); break;
-    case 42: --FXPAG(p); stamp(); break;
-    case 43: --FXPAG(p); CDPAG(p) = -1; stamp(); break;
-    case 44: CDPAG(p) = -1; stamp(); break;
-    case 45: stamp(); break;
-    default:
-      if (CT(ICHCK) >= 3) fatal(-27, "DSPAGE", {MODE});
-  }
+  if (map_entry(IADDR) == JNONE) return fatal(-40, "DSPAGE", {IADDR, valid ? IADDR / 8 / JLNPAG : -1});
+  fatal(-27, "DSPAGE", {MODE});
 }
 
 bool page_cache_consistent() {

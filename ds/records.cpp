@@ -47,27 +47,13 @@ void unlist(std::int32_t a, std::int32_t k) {
 
 }  // namespace
 
-// locate()'s path when the address's page is not in the block (FOUND false) or K lies outside it.
-std::int32_t locate_paged(std::int32_t x, std::int32_t length, bool found, std::int32_t k) {
-  if (!found) {
-    std::int32_t address = x;
-    k = DSIPGI(address, length, 0);
-  }
-  if (k == JNONE || !dscomn().holds(k)) {
-    fatal(-40, "DSIPGI", {x, x > 0 ? x / 8 / JLNPAG : -1});
-    return 1;  // not reached: the report ends the run
-  }
-  return k;
-}
-
 void DSICAD(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t& IERR) {
   IERR = 0;
   if (CT(CCDIR) <= 0) {
     IERR = -71;
     return fatal(-71, "DSICAD", {});
   }
-  std::int32_t address = IAREC;
-  const std::int32_t k = IAREC > 0 ? DSIPGI(address, 1, 0) : JNONE;
+  const std::int32_t k = IAREC > 0 ? translate(IAREC, 1) : JNONE;
   if (k == JNONE || k >= CT(SIZIA)) {
     IERR = -75;
     return fatal(-75, "DSICAD", {IDTAB, IAREC});
@@ -181,33 +167,6 @@ void DSIDAL(std::int32_t, std::int32_t& SIZE, std::int32_t& IADDR, std::int32_t&
   IADDR = k;
 }
 
-namespace {
-
-// DSIRCA's chaining of new record X behind record LAST when both pages are in the block: what its page calls
-// and the look-up of LAST do then (X's page changed and stamped, LAST's look-up counted, its next-record word
-// set, its page changed and stamped, X's page fixed, released and stamped again), in one step. False (and
-// nothing done) when a page is not in the block or LAST's next-record word does not lie in a data page of
-// its own, which the general path handles.
-bool chain_in_block(std::int32_t x, std::int32_t last) {
-  std::int32_t kx = 0, ex = 0, kl = 0, el = 0;
-  if (!resident_at(x, kx, ex) || !resident_at(last, kl, el)) return false;
-  const std::int32_t P = CT(MXPAG), px = ex / JLNPAG, pl = el / JLNPAG;
-  if (ex < 1 || el < 1 || px >= P || pl >= P || !dscomn().holds(kl + 2) || page_of(kl + 2) != pl || ALPAG(pl) <= 0)
-    return false;
-  const auto tick = [](std::int32_t t) { return t == JMXINT ? 1 : t + 1; };
-  const std::int32_t t1 = tick(CT(TIMEC)), t2 = tick(t1), t3 = tick(t2);
-  CDPAG(px) = -1;
-  ++CT(ACPAG);
-  IA(kl + 2) = x;
-  CDPAG(pl) = -1;
-  TMPAG(pl) = t2;
-  TMPAG(px) = t3;
-  CT(TIMEC) = t3;
-  return true;
-}
-
-}  // namespace
-
 void DSIRCA(std::int32_t IDTAB, std::int32_t SIZE, std::int32_t IADDR, std::int32_t IAREC) {
   const std::int32_t last = RCA(IDTAB, aw::IALST);
   IA(IADDR) = IAREC;
@@ -216,14 +175,12 @@ void DSIRCA(std::int32_t IDTAB, std::int32_t SIZE, std::int32_t IADDR, std::int3
   IA(IADDR + 3) = IDTAB;
   IA(IADDR + 4) = SIZE;
   IA(IADDR + SIZE - 1) = IAREC;
-  if (last == -1 || !chain_in_block(IAREC, last)) {
-    DSPAGE(44, IAREC);
-    if (last != -1) {
-      DSPAGE(41, IAREC);  // the new record stays in the block while the old last one is brought in
-      IA(locate(last) + 2) = IAREC;
-      DSPAGE(44, last);
-      DSPAGE(42, IAREC);
-    }
+  DSPAGE(44, IAREC);
+  if (last != -1) {
+    DSPAGE(41, IAREC);  // the new record stays in the block while the old last one is brought in
+    IA(locate(last) + 2) = IAREC;
+    DSPAGE(44, last);
+    DSPAGE(42, IAREC);
   }
   RCA(IDTAB, aw::IALST) = IAREC;
   if (RCA(IDTAB, aw::NOREC) == 0) RCA(IDTAB, aw::IAFST) = IAREC;

@@ -72,19 +72,16 @@ void write_used(std::int32_t kind, std::int32_t d, std::int32_t used) {
   }
 }
 
-// The words of a field's description that the access reads: kind, offset, lengths and key table, read
-// together from one place when the description lies in the block (else, or with the short paths off, word
-// by word as FLD reads them).
+// The words of a field's description that the access reads: kind, offset, lengths and key table (all 0,
+// as IA reads words outside the block, when the entry does not lie in the block).
 struct FieldWords {
   std::int32_t kind = 0, io = 0, la = 0, ls = 0, ikt = 0;
 };
-FieldWords field_words(std::int32_t f) {
-  const std::int64_t first = static_cast<std::int64_t>(CT(OFFLD)) + 31 * static_cast<std::int64_t>(f);
-  if (fast_paths && dscomn().holds(first) && dscomn().holds(first + fw::IKTAB - 1)) [[likely]] {
-    const std::int32_t* w = &IA(first) - 1;
-    return {w[fw::KDFLD], w[fw::IOFLD], w[fw::LAFLD], w[fw::LSFLD], w[fw::IKTAB]};
-  }
-  return {FLD(f, fw::KDFLD), FLD(f, fw::IOFLD), FLD(f, fw::LAFLD), FLD(f, fw::LSFLD), FLD(f, fw::IKTAB)};
+inline FieldWords field_words(std::int32_t f) {
+  const std::int64_t at = CT(OFFLD) + 31LL * f - 1;  // IA(at + k) is word k of the field's entry
+  if (!dscomn().holds(at + fw::KDFLD) || !dscomn().holds(at + fw::IKTAB)) return {};
+  const std::int32_t* w = dscomn().first + (at - 1);  // w[k] is IA(at + k)
+  return {w[fw::KDFLD], w[fw::IOFLD], w[fw::LAFLD], w[fw::LSFLD], w[fw::IKTAB]};
 }
 
 std::int32_t current_length(const Descriptor& d) { return d.used >= 0 ? d.used : d.allocated; }
@@ -104,109 +101,70 @@ void unpack_into(std::string& text, std::int32_t k, std::int32_t length) {
 template <int CLS, typename T>
 bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, T* VALUES, std::int32_t HAVE,
             std::int32_t NDIM, std::int32_t* NLEN) {
-  constexpr bool eight = CLS == 7 || CLS == 8, array = CLS == 2 || CLS == 5 || CLS == 8;
-  constexpr std::int64_t esize = eight ? 2 : 1;  // int words per value
+  constexpr bool array = CLS == 2 || CLS == 5 || CLS == 8;
+  constexpr std::int64_t esize = CLS == 7 || CLS == 8 ? 2 : 1;  // int words per value
   static_assert(sizeof(T) == 4 * esize);
-  if (!fast_paths) return false;
-  // Every word is read through A once its index is known to lie in the block; any doubt leaves the call to
-  // the common routine.
-  const DSCOMN& m = dscomn();
-  const std::uint64_t count = m.count;
-  std::int32_t* const a = m.first - 1;  // a[i] is IA(i)
-  const auto in = [count](std::int64_t i) { return static_cast<std::uint64_t>(i - 1) < count; };
-  if (!in(OFUNT)) return false;
-  const std::int32_t level = a[ICHCK], d = a[CCDIR];
-  if (level < 1 || level > 4 || d <= 0) return false;
-  const std::int64_t dct = a[OFDCT];
-  if (!in(dct) || !in(dct + dw::MXFLD - 1)) return false;
-  const std::int32_t mxtab = a[dct + dw::MXTAB - 1];
-  if (IDTAB < 1 || IDTAB > mxtab || IDFLD < 1 || IDFLD > a[dct + dw::MXFLD - 1]) return false;
-  // The record's page in the block (resident_at) with its head word holding the address.
-  if (IAREC <= 0 || IAREC % 8 == 0) return false;
-  const std::int32_t vw = IAREC / 8;
-  const std::int64_t msdir = static_cast<std::int64_t>(a[OFMSD]) + d;
-  if (!in(msdir) || vw >= a[msdir]) return false;
-  const std::int64_t map = static_cast<std::int64_t>(a[OFCMA]) + vw / JLNPAG;
-  if (!in(map)) return false;
-  const std::int32_t entry = a[map];
+  // The calls the common routine takes: check levels 5 (argument checks) and outside 1..5, a record not in
+  // the block or whose head word does not hold its address, a field of another class or of variable length,
+  // a field not inside the record, and the length errors of a store.
+  const std::int32_t level = CT(ICHCK);
+  if (level < 1 || level > 4 || CT(CCDIR) <= 0) return false;
+  if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB) || IDFLD < 1 || IDFLD > DCT(dw::MXFLD)) return false;
+  const std::int32_t entry = map_entry(IAREC);
   if (entry == JNONE) return false;
-  const std::int64_t k = static_cast<std::int64_t>(entry) + vw % JLNPAG;
-  if (!in(k) || !in(k + 4)) return false;
-  if (level >= 2 && !(k < a[SIZIA] && a[k] == IAREC)) return false;
-  // The field's description.
-  const std::int64_t first = static_cast<std::int64_t>(a[OFFLD]) + 31 * static_cast<std::int64_t>(IDFLD);
-  if (!in(first) || !in(first + fw::IKTAB - 1)) return false;
-  const std::int32_t* const fd = &a[first] - 1;
-  const std::int32_t kind = fd[fw::KDFLD], la = fd[fw::LAFLD];
-  if (class_of(kind) != CLS || variable_kind(kind)) return false;
-  const std::int32_t io = fd[fw::IOFLD];
-  const std::int64_t w = k + esize * io;
-  const std::int64_t words = (array ? static_cast<std::int64_t>(la) : 1) * esize;
-  if (w < k || words < 0 || w + words > k + a[k + 4]) return false;
-  if (words > 0 && (!in(w) || !in(w + words - 1))) return false;
-  // The page words and the call count that the access changes.
-  const std::int32_t p = entry / JLNPAG;
-  const std::int64_t cdp = static_cast<std::int64_t>(a[OFCDP]) + p, tmp = static_cast<std::int64_t>(a[OFTMP]) + p;
-  const std::int64_t narec = static_cast<std::int64_t>(a[OFRCA]) + 10 * static_cast<std::int64_t>(IDTAB) + aw::NAREC - 1;
-  if (!in(cdp) || !in(tmp) || (level >= 4 && !in(narec))) return false;
-  std::int32_t* field = &a[w];
+  const DSCOMN& m = dscomn();
+  const std::int64_t k = static_cast<std::int64_t>(entry) + IAREC / 8 % JLNPAG;
+  if (!m.holds(k) || !m.holds(k + 4) || (level >= 2 && !(k < CT(SIZIA) && IA(k) == IAREC))) return false;
+  const FieldWords fd = field_words(IDFLD);
+  if (class_of(fd.kind) != CLS || variable_kind(fd.kind)) return false;
+  const std::int64_t w = k + esize * fd.io;
+  const std::int64_t words = (array ? static_cast<std::int64_t>(fd.la) : 1) * esize;
+  if (w < k || words < 0 || w + words > k + IA(k + 4) || (words > 0 && !m.holds(w + words - 1))) return false;
+  std::int32_t* field = m.first + (w - 1);  // read and written only when words > 0
   const bool store = JXXX == 1;
   // A stored key whose table is sorted moves its record in its index when it changes (DSIKYX), before the
   // value is written where the record then lies.
-  const auto sorted = [&] {
-    const std::int32_t ikt = fd[fw::IKTAB];
-    if (!key_kind(kind) || ikt < 1 || ikt > mxtab) return 0;
-    const std::int64_t iskey = static_cast<std::int64_t>(a[OFRCA]) + 10 * static_cast<std::int64_t>(ikt) + aw::ISKEY - 1;
-    return !in(iskey) ? -1 : a[iskey] > 0 ? 1 : 0;  // -1: not known here
-  };
+  const bool sorted = key_kind(fd.kind) && fd.ikt >= 1 && fd.ikt <= DCT(dw::MXTAB) && RCA(fd.ikt, aw::ISKEY) > 0;
   const std::int32_t ndim = std::min(NDIM, HAVE);
   bool write = store, moves = false;
   if constexpr (CLS == 1) {
-    if (store && (kind == 105 || kind == 112)) {
-      const int s = sorted();
-      if (s < 0) return false;
-      moves = s > 0 && *VALUES != *field;
-      write = s == 0 || moves;
+    if (store && (fd.kind == 105 || fd.kind == 112)) {
+      moves = sorted && *VALUES != *field;
+      write = !sorted || moves;
     }
   } else if constexpr (array) {
     if (store) {
-      if (*NLEN < 1 || *NLEN > la) return false;
-      if (key_kind(kind)) {
-        if (HAVE < la) return false;
-        write = !std::equal(field, field + la, VALUES);
-        if (write) {
-          const int s = sorted();
-          if (s < 0) return false;
-          moves = s > 0;
-        }
+      if (*NLEN < 1 || *NLEN > fd.la) return false;
+      if (key_kind(fd.kind)) {
+        if (HAVE < fd.la) return false;
+        write = !std::equal(field, field + fd.la, VALUES);
+        moves = write && sorted;
       }
     }
   }
-  // The counts and stamps of the common routine's page look-up and of its field's look-up, in its order.
-  if (level >= 4) ++a[narec];
-  a[ACPAG] += level >= 2 ? 2 : 1;
-  a[TIMEC] = a[TIMEC] == JMXINT ? 1 : a[TIMEC] + 1;
-  if (store) a[cdp] = -1;
-  a[tmp] = a[TIMEC];
-  ++a[ACPAG];
+  // The common routine's counts for the call, through the same routines and in its order: the call (level
+  // 4), the look-ups of the record (DSICAD's from level 2, its own), the use of its page.
+  if (level >= 4) ++RCA(IDTAB, aw::NAREC);
+  count_lookups(level >= 2 ? 2 : 1);
+  stamp_page(entry / JLNPAG, store);
   if constexpr (CLS == 1 || CLS == 2) {
     if (moves) {
-      const std::int32_t nkey = CLS == 1 ? 1 : la;
+      const std::int32_t nkey = CLS == 1 ? 1 : fd.la;
       std::int32_t out = 0;
       DSIKYX(IDTAB, IAREC, static_cast<std::int32_t>(w), IDFLD, nkey,
              std::span<const std::int32_t>(VALUES, static_cast<std::size_t>(nkey)), false, out);
-      field = &IA(static_cast<std::int64_t>(locate(IAREC)) + io);
+      field = &IA(static_cast<std::int64_t>(locate(IAREC)) + fd.io);
     }
   }
   if constexpr (!array) {
     if (write) std::memcpy(field, VALUES, sizeof(T));
     else if (!store) std::memcpy(VALUES, field, sizeof(T));
   } else if (!store) {
-    const std::int32_t n = std::min(ndim, std::max(la, 0));
+    const std::int32_t n = std::min(ndim, std::max(fd.la, 0));
     if (n > 0) std::memcpy(VALUES, field, static_cast<std::size_t>(n) * sizeof(T));
-    *NLEN = la;
+    *NLEN = fd.la;
   } else if (write) {
-    const std::int32_t n = key_kind(kind) ? la : std::min(ndim, *NLEN);
+    const std::int32_t n = key_kind(fd.kind) ? fd.la : std::min(ndim, *NLEN);
     if (n > 0) std::memcpy(field, VALUES, static_cast<std::size_t>(n) * sizeof(T));
   }
   return true;
@@ -242,23 +200,10 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB)) return fatal(-36, name, {IDTAB, DCT(dw::MXTAB)});
   if (level >= 4) RCA(IDTAB, aw::NAREC) += 1;
   const bool store = JXXX == 1;
-  // The record's index while no key move has run since it was found: a further look-up of its page would
-  // give the same index, so only the access is counted (0: look it up).
-  std::int32_t known = 0;
-  if (std::int32_t k = 0, entry = 0; resident_at(IAREC, k, entry) && dscomn().holds(k) && (level < 2 || (k < CT(SIZIA) && IA(k) == IAREC))) {
-    // The record's page is in the block and its head word holds the address: what DSICAD, locate and
-    // DSPAGE do then, without looking the page up two or three times.
-    CT(ACPAG) += level >= 2 ? 2 : 1;
-    const std::int32_t p = entry / JLNPAG;
-    CT(TIMEC) = CT(TIMEC) == JMXINT ? 1 : CT(TIMEC) + 1;
-    if (store) CDPAG(p) = -1;
-    TMPAG(p) = CT(TIMEC);
-    known = k;
-  } else {
-    if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
-    locate(IAREC);
-    DSPAGE(store ? 44 : 45, IAREC);
-  }
+  if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
+  // The record is found once; a key move, which may page other areas in, finds it again.
+  std::int32_t k = locate(IAREC);
+  DSPAGE(store ? 44 : 45, IAREC);
   for (const FieldArg& a : FIELDS) {
     if (a.idfld == -2) continue;
     // Identifiers and lengths guard the block: they are checked at every level.
@@ -268,13 +213,6 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
     const int cls = class_of(kind);
     if (cls == 3 || cls == 6 || cls == 9) return fatal(-110, name, {kind, a.idfld});
     if (cls != a.cls) return fatal(-103, name, {ENTRY, a.idfld});
-    std::int32_t k = 0;
-    if (known != 0) {
-      ++CT(ACPAG);
-      k = known;
-    } else {
-      k = locate(IAREC);
-    }
     const std::int32_t size = IA(k + 4);
     const std::int32_t off = fd.io, la = fd.la, ls = fd.ls;
     const bool eight = kind >= 119 && kind <= 121;
@@ -301,8 +239,8 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
             std::int32_t out = 0;
             const std::int32_t key[1] = {*a.ival};
             DSIKYX(IDTAB, IAREC, w, a.idfld, 1, key, false, out);
-            known = 0;
-            IA(locate(IAREC) + off) = *a.ival;
+            k = locate(IAREC);
+            IA(k + off) = *a.ival;
           }
         } else {
           IA(w) = *a.ival;
@@ -349,8 +287,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
             if (sorted()) {
               std::int32_t out = 0;
               DSIKYX(IDTAB, IAREC, w, a.idfld, la, key, false, out);
-              known = 0;
-              k = locate(IAREC);
+                k = locate(IAREC);
               data = k + off;
             }
             std::memcpy(&IA(data), key.data(), static_cast<std::size_t>(la) * 4);
@@ -389,8 +326,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
             if (sorted()) {
               std::int32_t out = 0;
               DSIKYX(IDTAB, IAREC, w, a.idfld, nw, packed, false, out);
-              known = 0;
-              k = locate(IAREC);
+                k = locate(IAREC);
               data = k + off;
             }
             std::copy(packed.begin(), packed.end(), &IA(data));

@@ -43,11 +43,11 @@ inline FieldArg field_carr(std::int32_t f, std::span<std::string> v, std::int32_
   FieldArg a; a.idfld = f; a.cls = 11; a.carr = v; a.ndim = ndim; a.nlen = &nlen; a.lstr = &lstr; return a;
 }
 
-/// The short path of an entry with one number field of class CLS (1, 2, 4, 5, 7 or 8: an int, real or
-/// double value or array of fixed length; VALUES the caller's HAVE values): what the common routine does
-/// when the record's page is in the block, the check level is 1 to 4 and no check fails (a changed key of a
-/// sorted table moves its record through DSIKYX as there); false, with nothing done, for any other call,
-/// which the common routine then takes.
+/// The common routine for an entry with one number field of class CLS (1, 2, 4, 5, 7 or 8: an int, real or
+/// double value or array of fixed length; VALUES the caller's HAVE values), its class fixed at compile time:
+/// at check levels 1 to 4, for a record in the block and a field inside it, it takes DSXXXX's steps through
+/// the same routines (NAREC, the look-ups, DSPAGE, DSIKYX for a changed key of a sorted table). False, with
+/// nothing done, for any call whose checks could fail, which DSXXXX then takes and reports.
 template <int CLS, typename T>
 bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, T* VALUES, std::int32_t HAVE,
             std::int32_t NDIM, std::int32_t* NLEN);

@@ -182,6 +182,37 @@ TEST(DatabaseFileDeathTest, ProgrammingErrorsAreFatalAndCloseTheDatabase) {
   EXPECT_EQ(w[4], w[5]);
 }
 
+// Writes W as KELDAR.MOD and opens it: DSDBFO (AT_FILE) or else DSDIRO refuses it with -13 ("DATABASE file
+// is empty or incomplete"), leaves no current directory, and a file refused by DSDBFO is closed as it was.
+void expect_refused_at_opening(ds_test::Listing& listing, const std::vector<std::int32_t>& w, bool at_file) {
+  const std::string bytes(reinterpret_cast<const char*>(w.data()), w.size() * 4);
+  keldar_test::write_file("KELDAR.MOD", bytes);
+  listing.take();
+  std::int32_t mxdir = 0, ierr = 0;
+  DSDBFO(9, 54, "KELDAR.MOD", mxdir, ierr);
+  EXPECT_EQ(ierr, at_file ? -13 : 0);
+  if (!at_file) {
+    EXPECT_EQ(mxdir, 1);
+    std::string txt(80, ' ');
+    std::int32_t mxtab = 0, mxfld = 0, msdir = 0;
+    DSDIRO(9, 1, 56, 0, 51, txt, mxtab, mxfld, msdir, ierr);
+    EXPECT_EQ(ierr, -13);
+    EXPECT_EQ(mxtab, 0);
+  }
+  const std::vector<std::string> l = listing.take();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_NE(l[0].find("Failed to READ from DATABASE file"), std::string::npos) << l[0];
+  EXPECT_NE(l[2].find("DATABASE file is empty or incomplete"), std::string::npos) << l[2];
+  std::int32_t cd = -1, id = -1;
+  DSICDR(cd, id);
+  EXPECT_EQ(cd, 0);  // no current directory
+  if (at_file) {
+    EXPECT_FALSE(platform::recio::is_open(9));
+    EXPECT_EQ(keldar_test::read_file("KELDAR.MOD"), bytes);
+  }
+  platform::recio::close(9);
+}
+
 // A stored directory damaged on the file: each is refused at its opening with -13 ("DATABASE file is empty
 // or incomplete") and the status, before a size from the file sizes the pages or a block length of 0 is
 // divided by.
@@ -217,24 +248,47 @@ TEST(DatabaseFile, DamagedDirectoriesAreRefusedAtTheOpening) {
     }
     ASSERT_GT(at, 0);
     w[static_cast<std::size_t>(at)] = c.value;
-    keldar_test::write_file("KELDAR.MOD", std::string(reinterpret_cast<const char*>(w.data()), w.size() * 4));
-    listing.take();
-    std::int32_t mxdir = 0;
-    DSDBFO(9, 54, "KELDAR.MOD", mxdir, ierr);
+    expect_refused_at_opening(listing, w, false);
+  }
+}
+
+// A header damaged on the file: words that would place a read or a write outside the header or the file,
+// or counts that cannot grow, make DSDBFO refuse the file with -13 and leave it as it was; a slot whose
+// description would overlay the header makes DSDIRO refuse the directory.
+TEST(DatabaseFile, DamagedHeadersAreRefusedAtTheOpening) {
+  struct Case { const char* id; std::size_t word; std::int32_t value; bool at_file; };
+  // 0-based indexes of the file's words: header word k at k - 1, slot 1's DBDIR at 28, the description from
+  // record 2 (word 4096) with its disc map behind its 12702 words.
+  const Case cases[] = {
+      {"no-directory-slots", 26, 0, true},
+      {"negative-directory-count", 26, -1, true},
+      {"slots-past-the-header", 26, 1000, true},
+      {"control-part-too-short", 2, 27, true},
+      {"control-part-past-the-header", 2, 5000, true},
+      {"slot-of-22-words", 3, 22, true},
+      {"slot-of-a-million-words", 3, 1000000, true},
+      {"last-record-in-the-header", 27, 0, true},
+      {"last-record-negative", 27, -7, true},
+      {"last-record-past-the-file", 27, 22, true},
+      {"last-record-at-the-integer-limit", 27, 2147483647, true},
+      {"opened-count-at-the-integer-limit", 4, 2147483647, true},
+      {"closed-count-negative", 5, -1, true},
+      {"description-in-the-header", 28, 1, true},
+      {"description-past-the-last-record", 28, 3, false},
+      {"disc-address-in-the-header", 4096 + 12702, 1, false},  // the disc map's first entry
+      {"disc-address-in-the-description", 4096 + 12702 + 9, 21, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ds_test::Listing listing;
+    application_start();
+    std::int32_t ierr = 0;
+    DSDBFS(9, 1, ierr);
     ASSERT_EQ(ierr, 0);
-    std::string txt(80, ' ');
-    std::int32_t mxtab = 0, mxfld = 0, msdir = 0;
-    DSDIRO(9, 1, 56, 0, 51, txt, mxtab, mxfld, msdir, ierr);
-    EXPECT_EQ(ierr, -13);
-    EXPECT_EQ(mxtab, 0);
-    const std::vector<std::string> l = listing.take();
-    ASSERT_EQ(l.size(), 3u);
-    EXPECT_NE(l[0].find("Failed to READ from DATABASE file"), std::string::npos) << l[0];
-    EXPECT_NE(l[2].find("DATABASE file is empty or incomplete"), std::string::npos) << l[2];
-    std::int32_t cd = -1, id = -1;
-    DSICDR(cd, id);
-    EXPECT_EQ(cd, 0);  // no current directory
-    platform::recio::close(9);
+    std::vector<std::int32_t> w = file_words("KELDAR.MOD");
+    w[c.word] = c.value;
+    if (c.word == 4) w[5] = c.value;  // opened as often as closed
+    expect_refused_at_opening(listing, w, c.at_file);
   }
 }
 

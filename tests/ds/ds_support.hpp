@@ -76,4 +76,51 @@ inline std::int32_t make_area(std::int32_t vp, std::int32_t fill) {
   return address;
 }
 
+/// Directory 1 of a saved DATABASE file read back by the file's layout alone, not through the page cache:
+/// its stored description, its disc address map, the words of its areas and its key indexes.
+class SavedDirectory {
+ public:
+  explicit SavedDirectory(const std::string& file) : w_(file_words(file)) {
+    desc_ = static_cast<std::size_t>(w_.at(28) - 1) * 4096;  // slot 1: DBDIR, SZDDT
+    szddt_ = w_.at(29);
+    mxtab_ = description(0);
+    mxfld_ = description(1);
+  }
+  /// Word k (0-based) of the stored description.
+  std::int32_t description(std::int64_t k) const { return w_.at(desc_ + static_cast<std::size_t>(k)); }
+  /// Word K (1-based) of field f's FIELDS TABLE entry, of table t's RECORD ACCESS TABLE entry.
+  std::int32_t field(std::int32_t f, std::int32_t k) const { return description(30 + 29 * mxtab_ + 31 * (f - 1) + k - 1); }
+  std::int32_t access(std::int32_t t, std::int32_t k) const {
+    return description(30 + 29 * mxtab_ + 31 * mxfld_ + 10 * (t - 1) + k - 1);
+  }
+  /// Word i (0-based) of the area at ADDRESS, found through the disc address map.
+  std::int32_t word(std::int32_t address, std::int32_t i) const {
+    const std::int64_t v = address / 8 + i;
+    const std::int32_t rec = description(szddt_ + v / 4096);
+    return w_.at(static_cast<std::size_t>(rec - 1) * 4096 + static_cast<std::size_t>(v % 4096));
+  }
+  /// The first N entries of key field f's index ('$' order when DOLLAR) in position order, read from its
+  /// blocks down from the root (entry i of a block is its word 5 + i).
+  std::vector<std::int32_t> index(std::int32_t f, bool dollar, std::int32_t n) const {
+    const std::int32_t kt = field(f, 8), lblck = field(f, 9);
+    std::vector<std::int32_t> out;
+    collect(access(kt, dollar ? 10 : 9), access(kt, 8), lblck, out);
+    if (static_cast<std::int32_t>(out.size()) > n) out.resize(static_cast<std::size_t>(n));
+    return out;
+  }
+
+ private:
+  void collect(std::int32_t block, std::int32_t level, std::int32_t lblck, std::vector<std::int32_t>& out) const {
+    if (block <= 0) return;
+    for (std::int32_t i = 1; i <= lblck; ++i) {
+      const std::int32_t e = word(block, 4 + i);
+      if (level <= 1) out.push_back(e);
+      else collect(e, level - 1, lblck, out);
+    }
+  }
+  std::vector<std::int32_t> w_;
+  std::size_t desc_ = 0;
+  std::int32_t szddt_ = 0, mxtab_ = 0, mxfld_ = 0;
+};
+
 }  // namespace ds_test

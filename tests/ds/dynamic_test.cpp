@@ -78,6 +78,13 @@ TEST(DynamicLayer, StringsAndRealsInPieces) {
   std::int32_t n = 0;
   DSXIA1(JGET, res, r, cnm, d, 6, n);
   EXPECT_EQ(d, (std::vector<std::int32_t>{JCARD, -1, id_of("VAR").t, id_of("VAR.CHR").f, 0, -1}));
+  // nothing appended: the field stays without pieces
+  std::vector<std::string> none;
+  n = 0;
+  DEDYAC(6, res, r, cnm, 0, n, none);
+  std::vector<std::int32_t> after(6);
+  DSXIA1(JGET, res, r, cnm, after, 6, n);
+  EXPECT_EQ(after, d);
   // five strings appended one a call, then fetched from position 3 with N 10: N becomes 3
   for (const char* s : {"CASE-1", "CASE-2", "CASE-3", "CASE-4", "CASE-5"}) {
     std::vector<std::string> one = {s};

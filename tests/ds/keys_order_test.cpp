@@ -1,15 +1,16 @@
-// Key indexes with keys in any order: the index held in memory against the entry-by-entry shift through the
-// blocks (look-ups, walks, saved file words, dump), keys stored in random order against the same keys stored
-// in ascending order, and the counted B-tree that holds an index against a plain vector.
+// Key indexes with keys in any order: a random run of creations, key changes, deletions, look-ups, walks and
+// fetches against a model of what each index must hold (the live records in key order, equal keys in the
+// order they reached the key), with the saved file's blocks read back by the file's layout; look-ups in an
+// index whose keys are out of order against the bisection as described; keys stored in random order against
+// the same keys stored in ascending order; and the counted B-tree that holds an index against a vector.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <numeric>
 #include <random>
-#include <regex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "ds/ds.hpp"
@@ -17,14 +18,16 @@
 #include "ds/key_mirror.hpp"
 #include "ds/typed_entries.hpp"
 #include "ds_support.hpp"
+#include "runenv/text.hpp"
 
 namespace {
 
 using namespace ds;
 using I4 = std::int32_t;
 
-// A table with an integer array key (106), a two-order key (107) and a character key (127), small blocks
-// and filler words, so that an index has several levels and the records spread over many pages.
+// A table with an integer array key (106), a two-order key (107), a character key (127) and an integer key
+// (105), small blocks and filler words, so that an index has several levels and the records spread over
+// many pages.
 struct Db {
   I4 t = 0, k1 = 0, k2 = 0, k3 = 0, k4 = 0, fill = 0;
 };
@@ -72,221 +75,288 @@ std::vector<I4> walk(const Db& db, I4 field, I4 sign) {
   return v;
 }
 
-// The file's words with the directory's times (description words 11 to 30) set to 0.
-std::vector<I4> saved_words(const std::string& file) {
-  std::vector<I4> w = ds_test::file_words(file);
-  const std::size_t desc = static_cast<std::size_t>(w.at(28) - 1) * 4096;  // slot 1: DBDIR
-  for (std::size_t i = desc + 10; i < desc + 30 && i < w.size(); ++i) w[i] = 0;
-  return w;
-}
+// The four key fields of Db as the model numbers them, and the second order of k2.
+enum Field { K1, K2, K3, K4, K2_DOLLAR };
 
-std::string dump_section(I4 section) {
-  DSDUMP(20, section);
-  return keldar_test::read_file("dsdump.dmp");
-}
+// What every index must hold: the live records in key order, equal keys in the order in which they reached
+// the key (a new record comes last; a store that changes a key moves the record after the equal keys; one
+// that leaves it as it was keeps its place).
+struct KeyModel {
+  struct Rec {
+    std::array<I4, 2> k1{JMXINT, JMXINT}, k2{JMXINT, JMXINT};
+    std::string k3 = std::string(8, '~');  // the key's two words: 8 characters
+    I4 k4 = 0;
+    std::array<I4, 3> fill{};
+    std::array<std::int64_t, 4> arrived{};  // by field K1 .. K4
+  };
+  std::map<I4, Rec> live;  // by record address
+  std::int64_t clock = 0;
 
-// What a run shows: look-ups and walks along the way, the file after a save in the middle and at the end,
-// and the dump's sections of the directory.
-struct Seen {
-  std::vector<I4> trace;
-  std::vector<I4> middle, end;
-  std::vector<std::string> dump;
+  // The key of R in the order of F as the words the index compares, most significant first.
+  static std::vector<I4> key(const Rec& r, Field f) {
+    switch (f) {
+      case K1: return {r.k1[0], r.k1[1]};
+      case K2: return {r.k2[0], r.k2[1]};
+      case K2_DOLLAR: return {r.k2[1], r.k2[0]};
+      case K3: return {r.k3.begin(), r.k3.end()};  // character codes compare as the packed words do
+      default: return {r.k4};
+    }
+  }
+  static std::size_t slot(Field f) { return static_cast<std::size_t>(f == K2_DOLLAR ? K2 : f); }
+  std::vector<I4> order(Field f) const {
+    std::vector<I4> v;
+    for (const auto& [a, r] : live) v.push_back(a);
+    std::stable_sort(v.begin(), v.end(), [&](I4 a, I4 b) {
+      const Rec &ra = live.at(a), &rb = live.at(b);
+      const std::vector<I4> ka = key(ra, f), kb = key(rb, f);
+      return ka != kb ? ka < kb : ra.arrived[slot(f)] < rb.arrived[slot(f)];
+    });
+    return v;
+  }
+  void create(I4 address) {
+    Rec r;
+    const std::vector<I4> by4 = order(K4);
+    r.k4 = by4.empty() ? 1 : live.at(by4.back()).k4 == JMXINT ? JMXINT : live.at(by4.back()).k4 + 1;
+    r.arrived.fill(++clock);
+    live[address] = r;
+  }
+  template <typename V>
+  void set(I4 address, Field f, V& field, const V& value) {
+    if (field == value) return;
+    field = value;
+    live.at(address).arrived[slot(f)] = ++clock;
+  }
+  // A look-up's answer: the position of the first key not below KEY (1-based) and its record when equal.
+  std::pair<I4, I4> find(Field f, const std::vector<I4>& k) const {
+    const std::vector<I4> v = order(f);
+    I4 below = 0;
+    while (below < static_cast<I4>(v.size()) && key(live.at(v[static_cast<std::size_t>(below)]), f) < k) ++below;
+    const bool equal = below < static_cast<I4>(v.size()) && key(live.at(v[static_cast<std::size_t>(below)]), f) == k;
+    return {below + 1, equal ? v[static_cast<std::size_t>(below)] : -1};
+  }
 };
 
-// A random run of creations, key changes (duplicates among them), deletions, look-ups, walks and fetches.
-// ASCENDING: the keys grow with the step (equal keys among them), so that most stores leave a new record
-// last in its index.
-Seen run(bool held, const std::string& file, I4 pages, bool fast = true, I4 level = 3, bool ascending = false) {
-  key_mirrors().enabled = held;
-  fast_paths = fast;
+// The saved file against the model: every index read from its blocks, and each record's key and filler
+// words.
+void expect_file_as_model(const std::string& file, const Db& db, const KeyModel& model, const std::array<I4, 5>& io) {
+  const ds_test::SavedDirectory saved(file);
+  const I4 n = static_cast<I4>(model.live.size());
+  ASSERT_EQ(saved.access(db.t, aw::NOREC), n);
+  EXPECT_EQ(saved.index(db.k1, false, n), model.order(K1));
+  EXPECT_EQ(saved.index(db.k2, false, n), model.order(K2));
+  EXPECT_EQ(saved.index(db.k2, true, n), model.order(K2_DOLLAR));
+  EXPECT_EQ(saved.index(db.k3, false, n), model.order(K3));
+  EXPECT_EQ(saved.index(db.k4, false, n), model.order(K4));
+  for (const auto& [a, r] : model.live) {
+    const std::array<I4, 9> want{r.k1[0], r.k1[1], r.k2[0], r.k2[1], r.k4, r.fill[0], r.fill[1], r.fill[2], 0};
+    const std::array<I4, 9> got{saved.word(a, io[0]), saved.word(a, io[0] + 1), saved.word(a, io[1]),
+                                saved.word(a, io[1] + 1), saved.word(a, io[3]), saved.word(a, io[4]),
+                                saved.word(a, io[4] + 1), saved.word(a, io[4] + 2), 0};
+    EXPECT_EQ(got, want) << "record " << a;
+    std::string k3(8, ' ');
+    const std::array<I4, 2> packed{saved.word(a, io[2]), saved.word(a, io[2] + 1)};
+    runenv::UNPKCH(k3, packed, 2);
+    EXPECT_EQ(k3, r.k3) << "record " << a;
+  }
+}
+
+// A random run of creations, key changes (duplicates among them), deletions, look-ups, walks and fetches,
+// every answer and the file saved in the middle and at the end checked against the model. ASCENDING: the
+// keys grow with the step (equal keys among them), so that most stores leave a new record last in its index.
+void run(const std::string& file, I4 pages, I4 level, bool ascending) {
   const Db db = database(file, pages, level);
+  const std::array<I4, 5> io{FLD(db.k1, fw::IOFLD), FLD(db.k2, fw::IOFLD), FLD(db.k3, fw::IOFLD), FLD(db.k4, fw::IOFLD),
+                             FLD(db.fill, fw::IOFLD)};
+  KeyModel model;
   std::mt19937 rng(35106);
   std::vector<I4> live;
-  Seen s;
   const auto text = [&] { return std::string{static_cast<char>('A' + rng() % 5), static_cast<char>('a' + rng() % 26)}; };
+  const auto padded = [](std::string s) { return s.append(8 - s.size(), ' '); };
   int step = 0;
   const auto restore = [&](I4 rec) {
+    std::array<I4, 2> k1{}, k2{};
+    std::string k3;
     if (ascending) {
-      store(db, rec, {1, step / 2}, {static_cast<I4>(rng() % 7), step / 3}, std::string("K").append(std::to_string(1000 + step / 2)));
+      k1 = {1, step / 2};
+      k2 = {static_cast<I4>(rng() % 7), step / 3};
+      k3 = std::string("K").append(std::to_string(1000 + step / 2));
     } else {
-      store(db, rec, {1, static_cast<I4>(rng() % 90)}, {static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)}, text());
+      k1 = {1, static_cast<I4>(rng() % 90)};
+      k2 = {static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)};
+      k3 = text();
     }
+    store(db, rec, k1, k2, k3);
+    KeyModel::Rec& r = model.live.at(rec);
+    model.set(rec, K1, r.k1, k1);
+    model.set(rec, K2, r.k2, k2);
+    model.set(rec, K3, r.k3, padded(k3));
     I4 k4 = ascending ? step : static_cast<I4>(rng() % 2000);
-    if (k4 % 3 != 0) DSXIV1(JPUT, db.t, rec, db.k4, k4);  // else it keeps its initial value
+    if (k4 % 3 != 0) {  // else it keeps its value
+      DSXIV1(JPUT, db.t, rec, db.k4, k4);
+      model.set(rec, K4, r.k4, k4);
+    }
     std::array<I4, 3> fill{rec, k4, rec % 97};  // the first words of a 300-word array
     I4 nfill = 300;
     DSXIA1(JPUT, db.t, rec, db.fill, fill, 3, nfill);
+    r.fill = fill;
+  };
+  const auto look_ups = [&] {
+    for (int n = 0; n < 4; ++n) {
+      I4 ix = 0, rec = 0;
+      const std::array<I4, 2> a{1, static_cast<I4>(rng() % 92) - 1}, b{static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)};
+      DSKIA1(db.t, db.k1, -2, a, 2, ix, rec);
+      EXPECT_EQ(std::make_pair(ix, rec), model.find(K1, {a[0], a[1]}));
+      const bool dollar = n % 2 != 0;
+      DSKIA1(db.t, db.k2, dollar ? JDOLLAR : JHASH, b, 2, ix, rec);
+      EXPECT_EQ(std::make_pair(ix, rec), dollar ? model.find(K2_DOLLAR, {b[1], b[0]}) : model.find(K2, {b[0], b[1]}));
+      const std::string k = text();
+      DSKCV1(db.t, db.k3, k, ix, rec);
+      const std::string p = padded(k);
+      EXPECT_EQ(std::make_pair(ix, rec), model.find(K3, {p.begin(), p.end()}));
+    }
+  };
+  const auto walks_and_fetches = [&] {
+    EXPECT_EQ(walk(db, db.k1, -2), model.order(K1));
+    EXPECT_EQ(walk(db, db.k2, JHASH), model.order(K2));
+    EXPECT_EQ(walk(db, db.k2, JDOLLAR), model.order(K2_DOLLAR));
+    EXPECT_EQ(walk(db, db.k3, -2), model.order(K3));
+    EXPECT_EQ(walk(db, db.k4, -2), model.order(K4));
+    for (int n = 0; n < 6; ++n) {
+      const I4 rec = live[rng() % live.size()];
+      const KeyModel::Rec& r = model.live.at(rec);
+      std::array<I4, 2> k1{}, k2{};
+      I4 l1 = 0, l2 = 0, l3 = 0, k4 = 0;
+      std::string k3(6, '?');
+      DSXIA1(JGET, db.t, rec, db.k1, k1, 2, l1);
+      DSXM49(JGET, db.t, rec, -2, k4, -2, k4, db.k4, k4, db.k2, k2, 2, l2);
+      DSXCV1(JGET, db.t, rec, db.k3, k3, l3);
+      EXPECT_EQ(k1, r.k1);
+      EXPECT_EQ(k2, r.k2);
+      EXPECT_EQ(k4, r.k4);
+      EXPECT_EQ(k3, r.k3.substr(0, 6));
+      EXPECT_EQ((std::array<I4, 3>{l1, l2, l3}), (std::array<I4, 3>{2, 2, 6}));
+      std::array<I4, 3> fill{};
+      I4 nfill = 0;
+      DSXIA1(JGET, db.t, rec, db.fill, fill, 3, nfill);
+      EXPECT_EQ(fill, r.fill);
+      EXPECT_EQ(nfill, 300);
+    }
   };
   for (; step < 500; ++step) {
+    SCOPED_TRACE(step);
     const int op = static_cast<int>(rng() % 20);
     if (op < 10 || live.size() < 4) {
       I4 r = -1, ierr = 0;
       DSRECN(db.t, r, ierr);
       EXPECT_EQ(ierr, 0);
       live.push_back(r);
+      model.create(r);
       restore(r);
     } else if (op < 14) {
       restore(live[rng() % live.size()]);
     } else if (op < 17) {
       const std::size_t i = rng() % live.size();
       DSRECD(db.t, live[i]);
+      model.live.erase(live[i]);
       live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
     } else if (op < 19) {
-      for (int n = 0; n < 4; ++n) {
-        I4 ix = 0, rec = 0;
-        const std::array<I4, 2> a{1, static_cast<I4>(rng() % 92) - 1}, b{static_cast<I4>(rng() % 7), static_cast<I4>(rng() % 7)};
-        DSKIA1(db.t, db.k1, -2, a, 2, ix, rec);
-        s.trace.insert(s.trace.end(), {ix, rec});
-        DSKIA1(db.t, db.k2, n % 2 ? JDOLLAR : JHASH, b, 2, ix, rec);
-        s.trace.insert(s.trace.end(), {ix, rec});
-        DSKCV1(db.t, db.k3, text(), ix, rec);
-        s.trace.insert(s.trace.end(), {ix, rec});
-      }
+      look_ups();
     } else {
-      for (I4 f : {db.k1, db.k3, db.k4}) {
-        const std::vector<I4> w = walk(db, f, -2);
-        s.trace.insert(s.trace.end(), w.begin(), w.end());
-      }
-      const std::vector<I4> w = walk(db, db.k2, JDOLLAR);
-      s.trace.insert(s.trace.end(), w.begin(), w.end());
-      for (int n = 0; n < 6; ++n) {
-        const I4 rec = live[rng() % live.size()];
-        std::array<I4, 2> k1{}, k2{};
-        I4 l1 = 0, l2 = 0, l3 = 0, k4 = 0;
-        std::string k3(6, '?');
-        DSXIA1(JGET, db.t, rec, db.k1, k1, 2, l1);
-        DSXM49(JGET, db.t, rec, -2, k4, -2, k4, db.k4, k4, db.k2, k2, 2, l2);
-        DSXCV1(JGET, db.t, rec, db.k3, k3, l3);
-        s.trace.insert(s.trace.end(), {k1[0], k1[1], l1, k2[0], k2[1], l2, k4, l3, k3[0], k3[1]});
-        std::array<I4, 3> fill{};
-        I4 nfill = 0;
-        DSXIA1(JGET, db.t, rec, db.fill, fill, 3, nfill);
-        s.trace.insert(s.trace.end(), {fill[0], fill[1], fill[2], nfill});
-      }
+      walks_and_fetches();
     }
     if (step == 250) {
       I4 unit = 9, id = 1, ierr = 0;
       DSDIRS(unit, id, 2, ierr);  // saved, kept open
       EXPECT_EQ(ierr, 0);
-      s.middle = saved_words(file);
+      expect_file_as_model(file, db, model, io);
     }
   }
   EXPECT_TRUE(page_cache_consistent());
-  for (I4 section = 1; section <= 8; ++section) s.dump.push_back(dump_section(section));
-  for (I4 f : {db.k1, db.k2, db.k3, db.k4}) {
-    const std::vector<I4> w = walk(db, f, f == db.k2 ? JHASH : -2);
-    s.trace.insert(s.trace.end(), w.begin(), w.end());
-  }
+  walks_and_fetches();
   I4 ierr = 0;
   DSDBFS(9, 1, ierr);
   EXPECT_EQ(ierr, 0);
-  s.end = saved_words(file);
-  fast_paths = true;
-  return s;
+  expect_file_as_model(file, db, model, io);
 }
 
-TEST(DsKeysInAnyOrder, HeldIndexGivesWhatTheEntryByEntryShiftGives) {
-  struct Case {
-    const char* id;
-    I4 pages;
-  };
-  // A block that holds every page, and one small enough that leaves are evicted and read back.
-  for (const Case c : {Case{"all-in-block", 256}, Case{"evicting", 24}}) {
-    SCOPED_TRACE(c.id);
-    ds_test::Listing listing;
-    const Seen reference = run(false, "REF.MOD", c.pages);
-    const Seen held = run(true, "HELD.MOD", c.pages);
-    EXPECT_EQ(held.trace, reference.trace);
-    EXPECT_GT(held.trace.size(), 1000u);
-    EXPECT_EQ(held.middle, reference.middle);
-    EXPECT_EQ(held.end, reference.end);
-    ASSERT_EQ(held.dump.size(), reference.dump.size());
-    for (std::size_t i = 0; i < held.dump.size(); ++i) {
-      // The walk over the virtual data array shows the areas in the block: the same only when all are;
-      // the page counters and the pages' own words may differ.
-      if (i < 2 || (i == 5 && c.pages < 256)) continue;
-      EXPECT_EQ(held.dump[i], reference.dump[i]) << "section " << i + 1;
-    }
-    EXPECT_TRUE(listing.take().empty());
-  }
-}
-
-// The short paths of the page look-up, the typed access and the chaining of a new record against the general
-// routines alone: the same results, files, page counters and dump, at the check levels that take different
-// paths.
-TEST(DsKeysInAnyOrder, FastPathsGiveWhatTheGeneralRoutinesGive) {
+TEST(DsKeysInAnyOrder, IndexesHoldTheRecordsInKeyOrder) {
   struct Case {
     const char* id;
     I4 pages, level;
-    bool held = true, ascending = false;
+    bool ascending;
   };
-  for (const Case c : {Case{"all-in-block", 256, 3}, Case{"evicting", 24, 3}, Case{"evicting level 1", 24, 1},
-                       Case{"evicting level 4", 24, 4}, Case{"ascending", 256, 3, true, true},
-                       Case{"ascending evicting", 24, 3, true, true}, Case{"ascending, shifts", 24, 3, false, true},
-                       Case{"random, shifts", 24, 3, false, false}}) {
+  // A block that holds every page and ones small enough that leaves are evicted and read back, at the check
+  // levels that take different paths, keys arriving in any order and mostly ascending.
+  for (const Case c : {Case{"all-in-block", 256, 3, false}, Case{"evicting", 24, 3, false}, Case{"evicting level 1", 24, 1, false},
+                       Case{"evicting level 4", 24, 4, false}, Case{"ascending", 256, 3, true},
+                       Case{"ascending evicting", 24, 3, true}}) {
     SCOPED_TRACE(c.id);
     ds_test::Listing listing;
-    const Seen general = run(c.held, "GENERAL.MOD", c.pages, false, c.level, c.ascending);
-    const Seen fast = run(c.held, "FAST.MOD", c.pages, true, c.level, c.ascending);
-    EXPECT_EQ(fast.trace, general.trace);
-    EXPECT_GT(fast.trace.size(), 1000u);
-    EXPECT_EQ(fast.middle, general.middle);
-    EXPECT_EQ(fast.end, general.end);
-    ASSERT_EQ(fast.dump.size(), general.dump.size());
-    // The dump's dates and times (its head, the directory's times) are the clock's.
-    const std::regex clock(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)");
-    for (std::size_t i = 0; i < fast.dump.size(); ++i)
-      EXPECT_EQ(std::regex_replace(fast.dump[i], clock, "T"), std::regex_replace(general.dump[i], clock, "T")) << "section " << i + 1;
-    EXPECT_NE(fast.dump[0].find("ACPAG="), std::string::npos);
+    run("KEYS.MOD", c.pages, c.level, c.ascending);
     EXPECT_TRUE(listing.take().empty());
   }
 }
 
-// A held index whose keys are out of order (a record's key words damaged, its held copy with them): the
-// look-ups take the bisection, and give with the short paths what they give without them.
+// DSIFND's search of mode 1 as described: the first probe at position 1, then the bisection between 0 and
+// NOREC + 1; KEYS the key words in position order. Its answer: IXKEY and the position found (0: none).
+std::pair<I4, I4> described_find(const std::vector<std::array<I4, 2>>& keys, const std::array<I4, 2>& key) {
+  const I4 n = static_cast<I4>(keys.size());
+  const auto cmp = [&](I4 p) { return key < keys[static_cast<std::size_t>(p - 1)] ? -1 : key == keys[static_cast<std::size_t>(p - 1)] ? 0 : 1; };
+  if (n < 1) return {1, 0};
+  const int c = cmp(1);
+  if (c <= 0) return {1, c == 0 ? 1 : 0};
+  I4 lo = 0, hi = n + 1, found = 0;
+  while (lo + 1 < hi) {
+    const I4 mid = lo + (hi - lo) / 2;
+    const int cm = cmp(mid);
+    if (cm > 0) lo = mid;
+    else {
+      if (cm == 0) found = mid;
+      hi = mid;
+    }
+  }
+  return {hi, found};
+}
+
+// A held index whose keys are out of order (a record's key words damaged, its held copy with them): a
+// look-up gives what the bisection as described gives over the index's keys as they stand.
 TEST(DsKeysInAnyOrder, LookUpsInADamagedIndexAreTheBisections) {
   ds_test::Listing listing;
-  const auto look_ups = [](bool fast, const std::string& file) {
-    key_mirrors().enabled = true;
-    fast_paths = fast;
-    const Db db = database(file, 256);
-    std::mt19937 rng(5);
+  const Db db = database("DAMAGED.MOD", 256);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 300; ++i) {
+    I4 rec = -1, ierr = 0;
+    DSRECN(db.t, rec, ierr);
+    store(db, rec, {1, static_cast<I4>(rng() % 200)}, {1, i}, "K");
+  }
+  I4 ix = 0, found = 0;
+  DSKIA1(db.t, db.k1, -2, std::array<I4, 2>{1, 0}, 2, ix, found);  // a look-up places every key stored
+  const KeyMirrors::Index* held = key_mirrors().find(CT(CCDIR), db.k1, false);
+  ASSERT_NE(held, nullptr) << "the index is not held";
+  for (const I4 wrong : {-5, 250, 90}) {
+    // The record at position 100 (then 200, 30) takes a key out of order, in its words and in the copy.
+    const I4 p = wrong == -5 ? 100 : wrong == 250 ? 200 : 30;
+    std::vector<I4> e(held->entries.at(p - 1), held->entries.at(p - 1) + 3);
+    e[2] = wrong;
+    IA(locate(e[0]) + FLD(db.k1, fw::IOFLD) + 1) = wrong;
+    key_mirrors().find(CT(CCDIR), db.k1, false)->entries.assign(p - 1, e);
+    std::vector<std::array<I4, 2>> keys;
     std::vector<I4> recs;
-    for (int i = 0; i < 300; ++i) {
-      I4 rec = -1, ierr = 0;
-      DSRECN(db.t, rec, ierr);
-      recs.push_back(rec);
-      store(db, rec, {1, static_cast<I4>(rng() % 200)}, {1, i}, "K");
+    for (I4 q = 0; q < held->entries.size(); ++q) {
+      keys.push_back({held->entries.at(q)[1], held->entries.at(q)[2]});
+      recs.push_back(held->entries.at(q)[0]);
     }
-    I4 ix = 0, rec = 0;
-    DSKIA1(db.t, db.k1, -2, std::array<I4, 2>{1, 0}, 2, ix, rec);  // a look-up places every key stored
-    const KeyMirrors::Index* held = key_mirrors().find(CT(CCDIR), db.k1, false);
-    if (held == nullptr) {
-      ADD_FAILURE() << "the index is not held";
-      return std::vector<I4>{};
+    for (I4 k = -6; k <= 251; ++k) {
+      SCOPED_TRACE(k);
+      I4 ix = 0, rec = 0;
+      DSKIA1(db.t, db.k1, -2, std::array<I4, 2>{1, k}, 2, ix, rec);
+      const auto [want_ix, at] = described_find(keys, {1, k});
+      EXPECT_EQ(ix, want_ix);
+      EXPECT_EQ(rec, at == 0 ? -1 : recs[static_cast<std::size_t>(at - 1)]);
     }
-    std::vector<I4> seen;
-    for (const I4 wrong : {-5, 250, 90}) {
-      // The record at position 100 (then 200, 30) takes a key out of order, in its words and in the copy.
-      const I4 p = wrong == -5 ? 100 : wrong == 250 ? 200 : 30;
-      std::vector<I4> e(held->entries.at(p - 1), held->entries.at(p - 1) + 3);
-      e[2] = wrong;
-      IA(locate(e[0]) + FLD(db.k1, fw::IOFLD) + 1) = wrong;
-      key_mirrors().find(CT(CCDIR), db.k1, false)->entries.assign(p - 1, e);
-      EXPECT_FALSE(held->entries.sorted());
-      for (I4 k = -6; k <= 251; ++k) {
-        const std::array<I4, 2> key{1, k};
-        DSKIA1(db.t, db.k1, -2, key, 2, ix, rec);
-        seen.insert(seen.end(), {ix, rec});
-      }
-    }
-    I4 ierr = 0;
-    DSDBFS(9, 1, ierr);
-    fast_paths = true;
-    return seen;
-  };
-  const std::vector<I4> general = look_ups(false, "GENERAL.MOD");
-  EXPECT_EQ(look_ups(true, "FAST.MOD"), general);
+  }
+  I4 ierr = 0;
+  DSDBFS(9, 1, ierr);
   EXPECT_TRUE(listing.take().empty());
 }
 
@@ -298,7 +368,6 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
   std::vector<I4> key(static_cast<std::size_t>(n));
   std::iota(key.begin(), key.end(), 1);
   std::shuffle(key.begin(), key.end(), std::mt19937(7));
-  std::vector<std::string> counters;  // the dump's control table after the look-ups, by run
   const auto file_of = [&](bool ascending, const std::string& file) {
     const Db db = database(file, 48);
     std::vector<I4> rec(static_cast<std::size_t>(n));
@@ -329,19 +398,16 @@ TEST(DsKeysInAnyOrder, RandomArrivalSavesTheFileOfAscendingArrival) {
       EXPECT_EQ(ix, k);
       EXPECT_EQ(r, want[static_cast<std::size_t>(k - 1)]);
     }
-    counters.push_back(std::regex_replace(dump_section(1), std::regex(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)"), "T"));
     I4 ierr = 0;
     DSDBFS(9, 1, ierr);
     EXPECT_EQ(ierr, 0);
-    return saved_words(file);
+    EXPECT_EQ(ds_test::SavedDirectory(file).index(db.k1, false, n), want);
+    std::vector<I4> w = ds_test::file_words(file);
+    const std::size_t desc = static_cast<std::size_t>(w.at(28) - 1) * 4096;  // the directory's times set to 0
+    for (std::size_t i = desc + 10; i < desc + 30 && i < w.size(); ++i) w[i] = 0;
+    return w;
   };
-  const std::vector<I4> random = file_of(false, "RANDOM.MOD");
-  EXPECT_EQ(random, file_of(true, "ASCEND.MOD"));
-  // The keys kept aside and placed at the first look-up, against each store moving its record at once.
-  fast_paths = false;
-  EXPECT_EQ(file_of(false, "GENERAL.MOD"), random);
-  fast_paths = true;
-  EXPECT_EQ(counters[2], counters[0]);
+  EXPECT_EQ(file_of(false, "RANDOM.MOD"), file_of(true, "ASCEND.MOD"));
   EXPECT_TRUE(listing.take().empty());
 }
 
@@ -400,81 +466,6 @@ TEST(DsKeysInAnyOrder, CountedTreeAgainstAVector) {
       }
     }
     EXPECT_TRUE(rope.consistent());
-  }
-}
-
-// A rope kept in key order (both orders, equal keys among them, inner nodes split and go) finds a key's
-// place by its descent as a count over a vector does; a key put out of order is counted while it stays.
-TEST(DsKeysInAnyOrder, OrderedTreeFindsAKeysPlaceAsAVectorDoes) {
-  using Element = std::array<I4, 3>;  // record, then two key words
-  for (const bool reverse : {false, true}) {
-    SCOPED_TRACE(reverse ? "last word first" : "first word first");
-    EntryRope rope(3, reverse);
-    std::vector<Element> model;
-    std::mt19937 rng(reverse ? 11 : 12);
-    const auto below = [&](const Element& a, const Element& b) {  // a's key below b's
-      return reverse ? std::tie(a[2], a[1]) < std::tie(b[2], b[1]) : std::tie(a[1], a[2]) < std::tie(b[1], b[2]);
-    };
-    const auto key = [&] { return Element{0, static_cast<I4>(rng() % 4000) - 2000, static_cast<I4>(rng() % 5) - 2}; };
-    std::ptrdiff_t broken = -1;  // the element whose key was put out of place, while it is there
-    const auto insert = [&](Element e) {
-      const std::ptrdiff_t i = std::upper_bound(model.begin(), model.end(), e, below) - model.begin();
-      rope.insert(static_cast<I4>(i), e);
-      model.insert(model.begin() + i, e);
-      if (broken >= i) ++broken;
-    };
-    const auto erase = [&](std::ptrdiff_t i) {
-      std::array<I4, 3> out{};
-      rope.erase(static_cast<I4>(i), out);
-      EXPECT_EQ(out, model[static_cast<std::size_t>(i)]);
-      model.erase(model.begin() + i);
-      broken = broken == i ? -1 : broken > i ? broken - 1 : broken;
-    };
-    const auto any = [&] { return static_cast<std::ptrdiff_t>(rng() % model.size()); };
-    for (int step = 0; step < 40000; ++step) {
-      const unsigned op = rng() % 16;
-      const bool grow = model.size() < 20 || op < (model.size() < 20000 ? 12u : 8u);
-      if (broken >= 0 && grow) {
-        // Put back where its key belongs (the model places an insert by the order: none while a key is out).
-        const Element e = model[static_cast<std::size_t>(broken)];
-        erase(broken);
-        insert(e);
-      } else if (grow) {
-        Element e = key();
-        e[0] = step;
-        insert(e);
-      } else if (op < 13) {
-        erase(any());
-      } else {
-        // A new record in place, its key kept (14) or a new one, out of order as likely as not (15).
-        const std::ptrdiff_t i = op == 15 && broken < 0 ? any() : -1;
-        const std::ptrdiff_t j = i >= 0 ? i : any();
-        Element e = i >= 0 ? key() : model[static_cast<std::size_t>(j)];
-        e[0] = -step;
-        rope.assign(static_cast<I4>(j), e);
-        model[static_cast<std::size_t>(j)] = e;
-        if (i >= 0) broken = i;
-      }
-      const auto b = static_cast<std::size_t>(broken);
-      const bool sorted = broken < 0 || ((b == 0 || !below(model[b], model[b - 1])) && (b + 1 == model.size() || !below(model[b + 1], model[b])));
-      ASSERT_EQ(rope.sorted(), sorted) << step;
-      if (!sorted) continue;
-      const Element k = key();
-      // The key as a search gets it: all its words, or the first one (the other then counts as 0).
-      const std::vector<I4> words = step % 3 == 0 ? std::vector<I4>{k[1]} : std::vector<I4>{k[1], k[2]};
-      const Element padded{0, words[0], words.size() > 1 ? words[1] : 0};
-      ASSERT_EQ(rope.rank(words, false), std::lower_bound(model.begin(), model.end(), padded, below) - model.begin()) << step;
-      ASSERT_EQ(rope.rank(words, true), std::upper_bound(model.begin(), model.end(), padded, below) - model.begin()) << step;
-      if (step % 6000 == 0) {
-        ASSERT_TRUE(rope.consistent()) << step;
-        for (I4 i = 0; i < rope.size(); ++i) ASSERT_EQ(Element({rope.at(i)[0], rope.at(i)[1], rope.at(i)[2]}), model[static_cast<std::size_t>(i)]);
-      }
-    }
-    EXPECT_TRUE(rope.consistent());
-    EXPECT_GT(model.size(), 18000u);
-    while (!model.empty()) erase(any());  // emptied: nodes go, the root gives way
-    EXPECT_TRUE(rope.consistent());
-    EXPECT_TRUE(rope.sorted());
   }
 }
 

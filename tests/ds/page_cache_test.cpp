@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ds/ds.hpp"
+#include "ds/internal.hpp"
 #include "ds_support.hpp"
 
 namespace {

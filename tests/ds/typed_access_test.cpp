@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <map>
+#include <tuple>
 #include <cstring>
 #include <random>
 #include <regex>
@@ -207,21 +210,88 @@ TEST(TypedAccessDeathTest, ArgumentErrorsAreFatal) {
   }
 }
 
-// The short path of the one-field number entries against the common routine alone: a random run of stores
-// and fetches of every fixed number class (keys among them, some moving their record) over records spread
-// past a small block, with the table damaged along the way (a field's length cut, a field laid over
-// another, a key table's order flag cleared); the values, lengths, saved file and every dump section agree.
+// The one-field number entries and the common routine against a model of the records: a random run of
+// stores and fetches of every fixed number class (keys among them, some moving their record) over records
+// spread past a small block, with the table damaged along the way (a field's length cut, a field laid over
+// another, a key table's order flag cleared). The model keeps each record's words by their place and each
+// key field's index as a list; the values, lengths, look-ups, the page counters of every call whose record
+// is in the block and moves no key, and the saved file are checked against it.
 struct NumberIds {
   std::int32_t t = 0, i = 0, key = 0, akey = 0, fix = 0, r = 0, ra = 0, d = 0, da = 0, fill = 0;
 };
 
-struct NumberRun {
-  std::vector<std::int32_t> trace, file;
-  std::vector<std::string> dump;
+// The records' words as stores leave them, found by the fields' places as the table states them now.
+struct NumberModel {
+  std::map<std::int32_t, std::map<std::int64_t, std::int32_t>> words;  // record -> word offset -> value
+  std::map<std::int32_t, std::vector<std::int32_t>> index;            // key field -> records in index order
+
+  static std::int64_t offset(std::int32_t f) {
+    const std::int32_t kind = FLD(f, fw::KDFLD), io = FLD(f, fw::IOFLD);
+    return kind >= 119 && kind <= 121 ? 2LL * io : io;
+  }
+  std::int32_t& word(std::int32_t rec, std::int64_t at) { return words[rec][at]; }
+  std::vector<std::int32_t> key(std::int32_t rec, std::int32_t f) {
+    const std::int32_t n = FLD(f, fw::KDFLD) == 105 ? 1 : FLD(f, fw::LAFLD);
+    std::vector<std::int32_t> v;
+    for (std::int32_t j = 0; j < n; ++j) v.push_back(word(rec, offset(f) + j));
+    return v;
+  }
+  // A new record: all words 0, its key fields' initial values, last in their indexes.
+  void create(std::int32_t rec, const NumberIds& f) {
+    std::vector<std::int32_t>& by_key = index[f.key];
+    word(rec, offset(f.key)) = by_key.empty() ? 1 : std::min<std::int64_t>(key(by_key.back(), f.key)[0] + 1LL, JMXINT);
+    word(rec, offset(f.akey)) = word(rec, offset(f.akey) + 1) = JMXINT;
+    by_key.push_back(rec);
+    index[f.akey].push_back(rec);
+  }
+  // A key store: a changed value of a sorted key moves the record after the keys not above it. True when it
+  // moved the record.
+  bool store_key(std::int32_t rec, std::int32_t f, const std::vector<std::int32_t>& value) {
+    if (key(rec, f) == value) return false;
+    const bool sorted = RCA(FLD(f, fw::IKTAB), aw::ISKEY) > 0;
+    if (sorted) {
+      std::vector<std::int32_t>& v = index[f];
+      v.erase(std::find(v.begin(), v.end(), rec));
+      std::size_t at = 0;
+      for (std::size_t j = 0; j < v.size(); ++j)
+        if (key(v[j], f) <= value) at = j + 1;
+      v.insert(v.begin() + static_cast<std::ptrdiff_t>(at), rec);
+    }
+    for (std::size_t j = 0; j < value.size(); ++j) word(rec, offset(f) + static_cast<std::int64_t>(j)) = value[j];
+    return sorted;
+  }
+  // DSKIV1's answer: the position of the first key not below KEY and its record when equal.
+  std::pair<std::int32_t, std::int32_t> find(std::int32_t f, std::int32_t k) {
+    const std::vector<std::int32_t>& v = index[f];
+    std::int32_t below = 0;
+    while (below < static_cast<std::int32_t>(v.size()) && key(v[static_cast<std::size_t>(below)], f)[0] < k) ++below;
+    const bool equal = below < static_cast<std::int32_t>(v.size()) && key(v[static_cast<std::size_t>(below)], f)[0] == k;
+    return {below + 1, equal ? v[static_cast<std::size_t>(below)] : -1};
+  }
 };
 
-NumberRun number_run(bool fast, std::int32_t level, std::int32_t pages, const std::string& file) {
-  fast_paths = fast;
+// Copies N words between a model record and a caller's values of 4 or 8 bytes.
+template <typename T>
+void put_words(NumberModel& m, std::int32_t rec, std::int64_t at, const T* values, std::int32_t n) {
+  for (std::int32_t j = 0; j < n * static_cast<std::int32_t>(sizeof(T) / 4); ++j)
+    std::memcpy(&m.word(rec, at + j), reinterpret_cast<const char*>(values) + 4 * j, 4);
+}
+template <typename T>
+void get_words(NumberModel& m, std::int32_t rec, std::int64_t at, T* values, std::int32_t n) {
+  for (std::int32_t j = 0; j < n * static_cast<std::int32_t>(sizeof(T) / 4); ++j)
+    std::memcpy(reinterpret_cast<char*>(values) + 4 * j, &m.word(rec, at + j), 4);
+}
+
+// The page counters a call changes.
+struct Counters {
+  std::int32_t acpag, flpag, timec, tmpag, cdpag, narec;
+  bool operator==(const Counters&) const = default;
+};
+Counters counters(std::int32_t t, std::int32_t p) {
+  return {IA(ACPAG), IA(FLPAG), IA(TIMEC), TMPAG(p), CDPAG(p), RCA(t, aw::NAREC)};
+}
+
+void number_run(std::int32_t level, std::int32_t pages, const std::string& file) {
   DSINIT(1, 4, 4, 8, level, 6, 6, pages * 4096);
   std::int32_t mxdir = 1, ierr = 0;
   DSDBFO(17, 53, file, mxdir, ierr);  // a unit of its own: earlier tests may leave 9 open
@@ -247,9 +317,10 @@ NumberRun number_run(bool fast, std::int32_t level, std::int32_t pages, const st
   EXPECT_EQ(ierr, 0);
   std::mt19937 rng(1207);
   std::vector<std::int32_t> recs;
-  NumberRun out;
-  std::int32_t fix_len = 4;
+  NumberModel model;
+  std::int32_t fix_len = 4, checked = 0;
   for (int step = 0; step < 3000; ++step) {
+    SCOPED_TRACE(step);
     if (step == 1000) FLD(f.fix, fw::LAFLD) = fix_len = 2;          // a shorter length than the records hold
     if (step == 1500) FLD(f.r, fw::IOFLD) = FLD(f.i, fw::IOFLD);   // the real laid over the integer
     if (step == 2000) RCA(FLD(f.akey, fw::IKTAB), aw::ISKEY) = 0;  // the array key's index no longer sorted
@@ -259,101 +330,154 @@ NumberRun number_run(bool fast, std::int32_t level, std::int32_t pages, const st
       DSRECN(f.t, r, ierr);
       EXPECT_EQ(ierr, 0);
       recs.push_back(r);
+      model.create(r, f);
       continue;
     }
     const std::int32_t rec = recs[rng() % recs.size()];
     const std::int32_t v = static_cast<std::int32_t>(rng() % 50) - 5;
     const std::int32_t put = (rng() % 2) == 0 ? JPUT : JGET;
-    std::int32_t n = put == JPUT ? 1 + static_cast<std::int32_t>(rng() % 3) : -9;
+    const bool store = put == JPUT;
+    std::int32_t n = store ? 1 + static_cast<std::int32_t>(rng() % 3) : -9;
     std::array<std::int32_t, 4> ia{v, v + 1, v * 3, -v};
     std::array<float, 3> ra{0.5f * static_cast<float>(v), 1.25f, -static_cast<float>(v)};
     std::array<double, 3> da{0.1 * v, 2.0, -3.5 * v};
     std::int32_t iv = v;
     float rv = 0.75f * static_cast<float>(v);
     double dv = 1.0 / (v == 0 ? 7 : v);
+    // The model takes the call first, on copies of the caller's arguments.
+    auto e_ia = ia;
+    auto e_ra = ra;
+    auto e_da = da;
+    std::int32_t e_iv = iv, e_n = n;
+    float e_rv = rv;
+    double e_dv = dv;
+    bool moved = false;
+    const std::int32_t entry = map_entry(rec);
+    const std::int32_t page = entry == JNONE ? 0 : entry / JLNPAG;
+    const Counters before = counters(f.t, page);
+    const auto number = [&](std::int32_t fl, auto* values, std::int32_t k) {
+      if (store) put_words(model, rec, NumberModel::offset(fl), values, k);
+      else get_words(model, rec, NumberModel::offset(fl), values, k);
+    };
     switch (op % 8) {
-      case 0: DSXIV1(put, f.t, rec, f.i, iv); break;
-      case 1: DSXIV1(put, f.t, rec, f.key, iv); break;
-      case 2: n = 2; DSXIA1(put, f.t, rec, f.akey, ia, 2, n); break;
-      case 3: n = std::min(n, fix_len); DSXIA1(put, f.t, rec, f.fix, ia, static_cast<std::int32_t>(rng() % 5), n); break;
-      case 4: DSXRV1(put, f.t, rec, f.r, rv); break;
-      case 5: DSXRA1(put, f.t, rec, f.ra, ra, 3, n); break;
-      case 6: DSXDV1(put, f.t, rec, f.d, dv); break;
+      case 0:
+        number(f.i, &e_iv, 1);
+        DSXIV1(put, f.t, rec, f.i, iv);
+        break;
+      case 1:
+        if (store) moved = model.store_key(rec, f.key, {e_iv});
+        else e_iv = model.key(rec, f.key)[0];
+        DSXIV1(put, f.t, rec, f.key, iv);
+        break;
+      case 2:
+        n = e_n = 2;
+        if (store) moved = model.store_key(rec, f.akey, {e_ia[0], e_ia[1]});
+        else get_words(model, rec, NumberModel::offset(f.akey), e_ia.data(), 2);
+        DSXIA1(put, f.t, rec, f.akey, ia, 2, n);
+        break;
+      case 3: {
+        n = e_n = std::min(n, fix_len);
+        const std::int32_t ndim = static_cast<std::int32_t>(rng() % 5);
+        if (store) {
+          number(f.fix, e_ia.data(), std::min(ndim, n));
+        } else {
+          number(f.fix, e_ia.data(), std::min(ndim, fix_len));
+          e_n = fix_len;
+        }
+        DSXIA1(put, f.t, rec, f.fix, ia, ndim, n);
+        break;
+      }
+      case 4:
+        number(f.r, &e_rv, 1);
+        DSXRV1(put, f.t, rec, f.r, rv);
+        break;
+      case 5:
+        number(f.ra, e_ra.data(), store ? n : 3);
+        if (!store) e_n = 3;
+        DSXRA1(put, f.t, rec, f.ra, ra, 3, n);
+        break;
+      case 6:
+        number(f.d, &e_dv, 1);
+        DSXDV1(put, f.t, rec, f.d, dv);
+        break;
       default:
-        if (op == 15) DSXDA1(put, f.t, rec, f.da, da, 3, n);
-        else DSXIV2(put, f.t, rec, f.i, iv, f.key, iv);  // the common routine either way
+        if (op == 15) {
+          number(f.da, e_da.data(), store ? n : 3);
+          if (!store) e_n = 3;
+          DSXDA1(put, f.t, rec, f.da, da, 3, n);
+        } else {
+          number(f.i, &e_iv, 1);
+          if (store) moved = model.store_key(rec, f.key, {e_iv});
+          else e_iv = model.key(rec, f.key)[0];
+          DSXIV2(put, f.t, rec, f.i, iv, f.key, iv);  // the common routine either way
+        }
     }
-    std::int32_t rb = 0, db[2] = {0, 0};
-    std::memcpy(&rb, &rv, 4);
-    std::memcpy(db, &dv, 8);
-    out.trace.insert(out.trace.end(), {op, rec, n, iv, ia[0], ia[1], ia[2], ia[3], rb, db[0], db[1]});
-    for (float x : ra) std::memcpy(&rb, &x, 4), out.trace.push_back(rb);
-    for (double x : da) std::memcpy(db, &x, 8), out.trace.insert(out.trace.end(), {db[0], db[1]});
+    EXPECT_EQ(std::make_tuple(iv, n, ia), std::make_tuple(e_iv, e_n, e_ia));
+    EXPECT_EQ(std::bit_cast<std::int32_t>(rv), std::bit_cast<std::int32_t>(e_rv));
+    EXPECT_EQ(std::bit_cast<std::int64_t>(dv), std::bit_cast<std::int64_t>(e_dv));
+    EXPECT_EQ(0, std::memcmp(ra.data(), e_ra.data(), sizeof ra));
+    EXPECT_EQ(0, std::memcmp(da.data(), e_da.data(), sizeof da));
+    if (entry != JNONE && !moved) {
+      // The record's page in the block and no key moved: its look-ups (DSICAD's from level 2 and the
+      // record's) counted, the clock one on and the page stamped with it, changed by a store.
+      ++checked;
+      Counters want = before;
+      want.acpag += (level >= 2 ? 1 : 0) + 1;
+      want.timec = want.tmpag = before.timec + 1;
+      if (store) want.cdpag = -1;
+      if (level >= 4) ++want.narec;
+      EXPECT_EQ(counters(f.t, page), want);
+    }
     if (step % 500 == 0) {
-      std::int32_t r = -1, ix = 0;
-      for (std::int32_t key : {-5, 0, 20, 44}) {
-        DSKIV1(f.t, f.key, key, ix, r);
-        out.trace.insert(out.trace.end(), {ix, r});
+      for (std::int32_t k : {-5, 0, 20, 44}) {
+        std::int32_t r = -1, ix = 0;
+        DSKIV1(f.t, f.key, k, ix, r);
+        EXPECT_EQ(std::make_pair(ix, r), model.find(f.key, k)) << "key " << k;
       }
     }
   }
+  EXPECT_GT(checked, 1000);
   EXPECT_TRUE(page_cache_consistent());
-  const std::regex clock(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)");
-  for (std::int32_t section = 1; section <= 8; ++section) {
-    DSDUMP(20, section);
-    out.dump.push_back(std::regex_replace(keldar_test::read_file("dsdump.dmp"), clock, "T"));
-  }
+  // The saved file: every word the model knows, and both key indexes read from their blocks.
+  std::map<std::int32_t, std::vector<std::int32_t>> index = model.index;
   DSDBFS(17, 1, ierr);
   EXPECT_EQ(ierr, 0);
-  out.file = ds_test::file_words(file);
-  // The directory's times (description words 11 to 30).
-  const std::size_t desc = static_cast<std::size_t>(out.file.at(28) - 1) * 4096;
-  for (std::size_t i = desc + 10; i < desc + 30 && i < out.file.size(); ++i) out.file[i] = 0;
-  fast_paths = true;
-  return out;
+  const ds_test::SavedDirectory saved(file);
+  for (const auto& [rec, w] : model.words)
+    for (const auto& [at, value] : w) ASSERT_EQ(saved.word(rec, static_cast<std::int32_t>(at)), value) << rec << " " << at;
+  const std::int32_t norec = static_cast<std::int32_t>(recs.size());
+  EXPECT_EQ(saved.index(f.key, false, norec), index[f.key]);
+  EXPECT_EQ(saved.index(f.akey, false, norec), index[f.akey]);
 }
 
-TEST(TypedAccess, OneNumberFieldShortPathGivesWhatTheCommonRoutineGives) {
+TEST(TypedAccess, NumberFieldsAsTheModelHasThem) {
   struct Case { const char* id; std::int32_t level, pages; };
   for (const Case c : {Case{"level 3, all in the block", 3, 256}, Case{"level 3, evicting", 3, 20},
                        Case{"level 1, evicting", 1, 20}, Case{"level 4", 4, 20}, Case{"level 5", 5, 20}}) {
     SCOPED_TRACE(c.id);
     ds_test::Listing listing;
-    const NumberRun general = number_run(false, c.level, c.pages, "GENERAL.MOD");
-    const NumberRun fast = number_run(true, c.level, c.pages, "FAST.MOD");
-    EXPECT_EQ(fast.trace, general.trace);
-    EXPECT_GT(fast.trace.size(), 30000u);
-    EXPECT_EQ(fast.file, general.file);
-    ASSERT_EQ(fast.dump.size(), general.dump.size());
-    for (std::size_t i = 0; i < fast.dump.size(); ++i) EXPECT_EQ(fast.dump[i], general.dump[i]) << "section " << i + 1;
-    EXPECT_NE(fast.dump[0].find("ACPAG="), std::string::npos);
+    number_run(c.level, c.pages, "NUMBERS.MOD");
     EXPECT_TRUE(listing.take().empty());
   }
 }
 
-// A record whose size word was cut below a field's place: the short path leaves the call to the common
-// routine, which ends the run with the same report as without the short path.
-TEST(TypedAccessDeathTest, AFieldPastADamagedRecordSizeEndsTheRunEitherWay) {
-  std::vector<std::vector<std::string>> seen;
-  for (const bool fast : {false, true}) {
-    ds_test::Listing listing;
-    const auto run = [&] {
-      fast_paths = fast;
-      const Ids ids = database(3);
-      const std::int32_t r = record(ids);
-      IA(locate(r) + 4) = FLD(ids.darr, fw::IOFLD);  // ends before the double array
-      std::vector<double> v(3, 1.0);
-      std::int32_t n = 3;
-      DSXDA1(JGET, ids.t, r, ids.darr, v, 3, n);
-    };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
-    seen.push_back(listing.take());
-    EXPECT_FALSE(seen.back().empty());
-  }
-  const std::regex clock(R"(\d\d-[A-Z]{3}-\d\d \d\d:\d\d:\d\d)");
-  ASSERT_EQ(seen[0].size(), seen[1].size());
-  for (std::size_t i = 0; i < seen[0].size(); ++i)
-    EXPECT_EQ(std::regex_replace(seen[1][i], clock, "T"), std::regex_replace(seen[0][i], clock, "T"));
+// A record whose size word was cut below a field's place: the one-field entry leaves the call to the common
+// routine, which ends the run with the internal error (-2).
+TEST(TypedAccessDeathTest, AFieldPastADamagedRecordSizeEndsTheRun) {
+  ds_test::Listing listing;
+  const auto run = [&] {
+    const Ids ids = database(3);
+    const std::int32_t r = record(ids);
+    IA(locate(r) + 4) = FLD(ids.darr, fw::IOFLD);  // ends before the double array
+    std::vector<double> v(3, 1.0);
+    std::int32_t n = 3;
+    DSXDA1(JGET, ids.t, r, ids.darr, v, 3, n);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
+  const std::vector<std::string> l = listing.take();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_NE(l[0].find("%DS--------FATAL: INTERNAL DS ERROR detected in DSXXXX"), std::string::npos) << l[0];
+  EXPECT_NE(l[1].find("Incorrect computed goto branching or"), std::string::npos) << l[1];
 }
 
 }  // namespace
