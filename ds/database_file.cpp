@@ -54,32 +54,41 @@ bool record_readable(std::int32_t unit, std::int32_t rec) {
 }
 
 // Whether the header words that place reads and writes in the file and that grow by one are sound: at least
-// one directory slot, slots of at least 23 words from word 28 on that end inside the header records, and
-// counts of openings and closings that can still grow. The last record in use is checked against the file
-// once it is known (header_records_in_file).
+// one directory slot, a control part of 28 words and slots of 23 words, the lengths the header records are
+// counted for (slots placed by other lengths lie on words no directory was written to), and counts of
+// openings and closings that can still grow. The last record in use is checked against the file once it is
+// known (header_records_in_file).
 bool header_words_sound(const std::vector<std::int32_t>& h) {
-  const std::int64_t mxdir = h[27], control = h[3], per_slot = h[4];
-  if (mxdir < 1 || control < WDBCT || per_slot < WDBDR) return false;
-  if (control + mxdir * per_slot > JLNFRC * header_records(mxdir)) return false;
+  if (h[27] < 1 || h[3] != WDBCT || h[4] != WDBDR) return false;
   return h[5] >= 0 && h[5] < JMXINT && h[6] >= 0 && h[6] < JMXINT;
 }
 
 // Whether the last record in use (word 28) covers the header records and lies in the file, and every
-// directory on the file keeps its description behind the header (a slot written later lands in the header).
+// directory slot keeps its description behind the header (a slot written later lands in the header) or is
+// empty: DBDIR, SZDDT and MSDIR 0, as created and as a removed directory leaves it. A slot of a negative
+// record, or of no record but with sizes, is neither.
 bool header_records_in_file(std::int32_t unit, const std::vector<std::int32_t>& h) {
   const std::int64_t nh = header_records(h[27]);
   if (h[28] < nh || !record_readable(unit, h[28])) return false;
   std::vector<std::int32_t> record(JLNFRC);
-  std::int32_t in_record = 0;  // the record held in RECORD
+  std::int64_t in_record = 0;  // the record held in RECORD
+  // Word K (0-based) of the file into VALUE; false when its record cannot be read.
+  const auto file_word = [&](std::int64_t k, std::int32_t& value) {
+    const std::int64_t rec = k / JLNFRC + 1;
+    if (rec != in_record) {
+      std::int32_t ios = 0;
+      runenv::RWDREC("R", unit, static_cast<std::int32_t>(rec), record, JLNFRC, ios);
+      if (ios != 0) return false;
+      in_record = rec;
+    }
+    value = record[static_cast<std::size_t>(k % JLNFRC)];
+    return true;
+  };
   for (std::int64_t i = 1; i <= h[27]; ++i) {
-    const std::int64_t word = h[3] + (i - 1) * h[4];  // 0-based: slot i's DBDIR
-    const auto rec = static_cast<std::int32_t>(word / JLNFRC + 1);
-    std::int32_t ios = 0;
-    if (rec != in_record) runenv::RWDREC("R", unit, rec, record, JLNFRC, ios);
-    if (ios != 0) return false;
-    in_record = rec;
-    const std::int32_t dbdir = record[static_cast<std::size_t>(word % JLNFRC)];
-    if (dbdir > 0 && dbdir <= nh) return false;
+    const std::int64_t at = h[3] + (i - 1) * h[4];  // 0-based: slot i's DBDIR, SZDDT, MSDIR
+    std::int32_t dbdir = 0, szddt = 0, msdir = 0;
+    if (!file_word(at, dbdir) || !file_word(at + 1, szddt) || !file_word(at + 2, msdir)) return false;
+    if (dbdir < 0 || (dbdir > 0 && dbdir <= nh) || (dbdir == 0 && (szddt != 0 || msdir != 0))) return false;
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include "ds/ds.hpp"
 #include "ds/page_cache_info.hpp"
 #include "ds_support.hpp"
+#include "runenv/fields.hpp"
 #include "runenv/text.hpp"
 
 namespace {
@@ -182,6 +183,29 @@ TEST(DatabaseFileDeathTest, ProgrammingErrorsAreFatalAndCloseTheDatabase) {
   EXPECT_EQ(w[4], w[5]);
 }
 
+// A sound file that does not hold the directory asked for: DSDIRO stops the run with -63.
+TEST(DatabaseFileDeathTest, ADirectoryNotOnASoundFileIsAProgrammingError) {
+  ds_test::Listing listing;
+  const auto run = [] {
+    DSINIT(1, 4, 4, 8, 3, 6, 6, 0);
+    std::int32_t mxdir = 2, ierr = 0;
+    DSDBFO(9, 53, "TWO.MOD", mxdir, ierr);
+    std::string text = "ONE";
+    std::int32_t mxtab = 2, mxfld = 2, msdir = 8192;
+    DSDIRO(9, 1, 55, 0, 51, text, mxtab, mxfld, msdir, ierr);
+    DSDBFS(9, 1, ierr);  // saved and closed: directory 1 on the file, slot 2 empty
+    DSDBFO(9, 54, "TWO.MOD", mxdir, ierr);
+    if (ierr != 0) return;
+    DSDIRO(9, 2, 56, 0, 51, text, mxtab, mxfld, msdir, ierr);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
+  const std::vector<std::string> l = listing.take();
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_NE(l[0].find("%DS--------FATAL: PROGRAMMING ERROR detected in DSIDRL"), std::string::npos) << l[0];
+  EXPECT_NE(l[1].find("DIRECTORY DBUNI =        9 and IDDIR =        2"), std::string::npos) << l[1];
+  EXPECT_NE(l[2].find("DIRECTORY NOT defined on DATABASE file"), std::string::npos) << l[2];
+}
+
 // Writes W as KELDAR.MOD and opens it: DSDBFO (AT_FILE) or else DSDIRO refuses it with -13 ("DATABASE file
 // is empty or incomplete"), leaves no current directory, and a file refused by DSDBFO is closed as it was.
 void expect_refused_at_opening(ds_test::Listing& listing, const std::vector<std::int32_t>& w, bool at_file) {
@@ -200,17 +224,63 @@ void expect_refused_at_opening(ds_test::Listing& listing, const std::vector<std:
     EXPECT_EQ(mxtab, 0);
   }
   const std::vector<std::string> l = listing.take();
-  ASSERT_EQ(l.size(), 3u);
-  EXPECT_NE(l[0].find("Failed to READ from DATABASE file"), std::string::npos) << l[0];
-  EXPECT_NE(l[2].find("DATABASE file is empty or incomplete"), std::string::npos) << l[2];
   std::int32_t cd = -1, id = -1;
   DSICDR(cd, id);
   EXPECT_EQ(cd, 0);  // no current directory
+  const bool left_open = platform::recio::is_open(9);
+  platform::recio::close(9);  // the next case finds unit 9 free whatever this one did
   if (at_file) {
-    EXPECT_FALSE(platform::recio::is_open(9));
+    EXPECT_FALSE(left_open);
     EXPECT_EQ(keldar_test::read_file("KELDAR.MOD"), bytes);
   }
-  platform::recio::close(9);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_NE(l[0].find("Failed to READ from DATABASE file"), std::string::npos) << l[0];
+  EXPECT_NE(l[2].find("DATABASE file is empty or incomplete"), std::string::npos) << l[2];
+}
+
+// A file DSDBFO wrote with any number of directory slots opens again, and its first and last directories
+// come back: 176 slots fill the header record to its end, the 177th crosses into a second header record.
+// With three slots or more, directory 2 is made and removed again, leaving its slot empty with a blank text.
+TEST(DatabaseFile, FilesOfAnyDirectoryCountOpenAgain) {
+  const auto make = [](std::int32_t id) {
+    std::string text = "DIRECTORY " + std::to_string(id);
+    std::int32_t mxtab = 2 + id, mxfld = 3, msdir = 8192, ierr = 0;
+    DSDIRO(9, id, 55, 0, 51, text, mxtab, mxfld, msdir, ierr);
+    EXPECT_EQ(ierr, 0);
+  };
+  for (const std::int32_t slots : {1, 2, 176, 177, 1000}) {
+    SCOPED_TRACE(slots);
+    ds_test::Listing listing;
+    DSINIT(3, 4, 4, 8, 3, 6, 6, 0);
+    std::int32_t mxdir = slots, ierr = 0;
+    DSDBFO(9, 53, "MANY.MOD", mxdir, ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::vector<std::int32_t> ids = slots == 1 ? std::vector<std::int32_t>{1} : std::vector<std::int32_t>{1, slots};
+    for (const std::int32_t id : ids) make(id);
+    if (slots > 2) {
+      make(2);
+      std::int32_t unit = 9, id = 2;
+      DSDIRS(unit, id, 5, ierr);  // removed from the file
+      ASSERT_EQ(ierr, 0);
+    }
+    DSDBFS(9, 1, ierr);  // save and close
+    ASSERT_EQ(ierr, 0);
+    DSDBFO(9, 54, "MANY.MOD", mxdir, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(mxdir, slots);
+    for (const std::int32_t id : ids) {
+      std::string text(80, ' ');
+      std::int32_t mxtab = 0, mxfld = 0, msdir = 0;
+      DSDIRO(9, id, 56, 0, 51, text, mxtab, mxfld, msdir, ierr);
+      ASSERT_EQ(ierr, 0);
+      EXPECT_EQ(runenv::trimmed(text), "DIRECTORY " + std::to_string(id));
+      EXPECT_EQ(mxtab, 2 + id);
+      EXPECT_EQ(msdir, 8192);
+    }
+    DSDBFS(9, 5, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_TRUE(listing.take().empty());
+  }
 }
 
 // A stored directory damaged on the file: each is refused at its opening with -13 ("DATABASE file is empty
@@ -253,8 +323,10 @@ TEST(DatabaseFile, DamagedDirectoriesAreRefusedAtTheOpening) {
 }
 
 // A header damaged on the file: words that would place a read or a write outside the header or the file,
-// or counts that cannot grow, make DSDBFO refuse the file with -13 and leave it as it was; a slot whose
-// description would overlay the header makes DSDIRO refuse the directory.
+// a control part or slots of other lengths than the header's (slots on words no directory was written to),
+// a slot that is neither a directory nor empty, or counts that cannot grow make DSDBFO refuse the file with
+// -13 and leave it as it was; a slot whose description lies past the records in use, or a disc address in
+// the header or the description, makes DSDIRO refuse the directory.
 TEST(DatabaseFile, DamagedHeadersAreRefusedAtTheOpening) {
   struct Case { const char* id; std::size_t word; std::int32_t value; bool at_file; };
   // 0-based indexes of the file's words: header word k at k - 1, slot 1's DBDIR at 28, the description from
@@ -264,8 +336,16 @@ TEST(DatabaseFile, DamagedHeadersAreRefusedAtTheOpening) {
       {"negative-directory-count", 26, -1, true},
       {"slots-past-the-header", 26, 1000, true},
       {"control-part-too-short", 2, 27, true},
+      {"control-part-negative", 2, -28, true},
+      {"control-part-of-29-words", 2, 29, true},
+      {"control-part-of-284-words", 2, 284, true},  // the slot on zero words: the run stopped in DSIDRL
+      {"control-part-of-540-words", 2, 540, true},
+      {"control-part-leaving-the-slot-its-23-words", 2, 4073, true},
+      {"control-part-past-the-slot", 2, 4074, true},
       {"control-part-past-the-header", 2, 5000, true},
       {"slot-of-22-words", 3, 22, true},
+      {"slot-of-24-words", 3, 24, true},
+      {"slot-of-279-words", 3, 279, true},
       {"slot-of-a-million-words", 3, 1000000, true},
       {"last-record-in-the-header", 27, 0, true},
       {"last-record-negative", 27, -7, true},
@@ -274,6 +354,8 @@ TEST(DatabaseFile, DamagedHeadersAreRefusedAtTheOpening) {
       {"opened-count-at-the-integer-limit", 4, 2147483647, true},
       {"closed-count-negative", 5, -1, true},
       {"description-in-the-header", 28, 1, true},
+      {"description-at-a-negative-record", 28, -5, true},
+      {"empty-slot-with-sizes", 28, 0, true},  // no record, but SZDDT and MSDIR stand: the run stopped in DSIDRL
       {"description-past-the-last-record", 28, 3, false},
       {"disc-address-in-the-header", 4096 + 12702, 1, false},  // the disc map's first entry
       {"disc-address-in-the-description", 4096 + 12702 + 9, 21, false},
