@@ -58,6 +58,18 @@ struct Frame {
     inputs();
     leaving();
   }
+  // A solution with a value that is not finite (a NaN or infinite point, or one so far out that its
+  // coordinates overflow) has no natural coordinates: it fails as a singular system does, -2 with the error
+  // report. Returns whether the N values of V are all finite.
+  bool finite_or_error(const double* v, std::size_t n, I4& IERR) const {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::isfinite(v[i])) continue;
+      IERR = -2;
+      error(IERR);
+      return false;
+    }
+    return true;
+  }
   // After a success: the leaving line from IPSW 6, the output block from IPSW 8 (written by WRITE_OUTPUTS).
   template <class F>
   void success(F write_outputs) const {
@@ -79,25 +91,23 @@ I4 det_status(double det, double volume) {
   return 0;
 }
 
-// Whether every value of a solution is finite: a point with a NaN or infinite coordinate (or one so far out
-// that its coordinates overflow) has no natural coordinates, and fails as a singular system does (-2).
-bool finite(const double* v, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
-
-// x = M^-1 rhs with M^-1 the transposed cofactors over DET; MINV receives M^-1 for the traces.
-std::array<double, 4> solve4(const M4& m, double det, const std::array<double, 4>& rhs, M4& minv) {
+// The four coordinates of F's point from the system M (relative to node 1, determinant DET) of XHZ03 and
+// XHZ04: x = M^-1 (1, p - x1) with M^-1 the transposed cofactors over DET, into MINV for the traces and into
+// X. A solution that is not finite fails with -2 and its report (finite_or_error), OUT left as it was;
+// else OUT receives X. Returns whether it did.
+bool solve4(const Frame& f, const M4& m, double det, M4& minv, std::array<double, 4>& x,
+            const std::array<double*, 4>& out, I4& IERR) {
   const M4 adj = adjugate4(m);
   for (std::size_t k = 0; k < 16; ++k) minv[k] = adj[k] / det;
-  std::array<double, 4> x{};
+  const std::array<double, 4> rhs{1, f.point[0] - f.XG[0], f.point[1] - f.YG[0], f.point[2] - f.ZG[0]};
   for (std::size_t i = 0; i < 4; ++i) {
     double v = 0;
     for (std::size_t j = 0; j < 4; ++j) v += minv[i + 4 * j] * rhs[j];
     x[i] = v;
   }
-  return x;
+  if (!f.finite_or_error(x.data(), 4, IERR)) return false;
+  for (std::size_t i = 0; i < 4; ++i) *out[i] = x[i];
+  return true;
 }
 
 }  // namespace
@@ -132,11 +142,7 @@ void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, dou
   const V3 r = V3{XGP, YGP, ZGP} - x1;
   double s[3];
   for (int i = 1; i <= 3; ++i) s[i - 1] = at(minv, i, 1) * r.x + at(minv, i, 2) * r.y + at(minv, i, 3) * r.z;
-  if (!finite(s, 3)) {
-    IERR = -2;
-    f.error(IERR);
-    return;
-  }
+  if (!f.finite_or_error(s, 3, IERR)) return;
   XI = s[0] - 1;
   ET = s[1];
   ZE = s[2];
@@ -176,16 +182,8 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
     return;
   }
   M4 minv;
-  const std::array<double, 4> s = solve4(m, det, {1, XGP - XG[0], YGP - YG[0], ZGP - ZG[0]}, minv);
-  if (!finite(s.data(), 4)) {
-    IERR = -2;
-    f.error(IERR);
-    return;
-  }
-  RL1 = s[0];
-  RL2 = s[1];
-  RL3 = s[2];
-  ZE = s[3];
+  std::array<double, 4> s{};
+  if (!solve4(f, m, det, minv, s, {&RL1, &RL2, &RL3, &ZE}, IERR)) return;
   f.success([&] {
     PRMS30(m, 4, 4, IW);
     PRMS30(minv, 4, 4, IW);
@@ -230,16 +228,8 @@ void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals Y
     return;
   }
   M4 minv;
-  const std::array<double, 4> s = solve4(m, D, {1, XGP - XG[0], YGP - YG[0], ZGP - ZG[0]}, minv);
-  if (!finite(s.data(), 4)) {
-    IERR = -2;
-    f.error(IERR);
-    return;
-  }
-  RL1 = s[0];
-  RL2 = s[1];
-  RL3 = s[2];
-  RL4 = s[3];
+  std::array<double, 4> s{};
+  if (!solve4(f, m, D, minv, s, {&RL1, &RL2, &RL3, &RL4}, IERR)) return;
   f.success([&] {
     PRMS30(minv, 4, 4, IW);
     f.o.line("     RL1, RL2 : " + e_list({s.data(), 2}));
