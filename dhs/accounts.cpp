@@ -8,6 +8,8 @@
 //               from R x ceil((q - 1 + NCDA) / R) + 1   free-area records
 // Example: NMDF 2, NCDA 30, NWR 1024: pointers at 31..60, first record at 1022.
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "dhs/accounts.hpp"
@@ -56,6 +58,23 @@ void store_account(std::int64_t i, const Account& a) {
   std::int64_t pos = 10 * i + 1;
   NCDW01(10, pos, 10, a.w);
 }
+
+std::int64_t& handed_out_end(std::int64_t i) {
+  static std::vector<std::int64_t> end;  // by MD-file number
+  const std::size_t k = static_cast<std::size_t>(std::max<std::int64_t>(i, 0));
+  if (k >= end.size()) end.resize(k + 1, 0);
+  return end[k];
+}
+
+namespace {
+
+// The account of MD-file I stored as opened: nothing is handed out yet beyond the word before its end region.
+void open_account(std::int64_t i, const Account& a) {
+  store_account(i, a);
+  handed_out_end(i) = std::max<std::int64_t>(a[IPL1], 1) - 1;
+}
+
+}  // namespace
 
 // ---- records ---------------------------------------------------------------------------------------
 
@@ -239,7 +258,7 @@ void ALOP03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<con
       a[IPRFI] = P;
       P += r;
     }
-    store_account(i, a);
+    open_account(i, a);
   }
   std::int64_t pos = nmdf * 10 + 11;
   CDAC01(10, pos, ncda, 1);
@@ -268,6 +287,7 @@ void ALRE03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<con
     std::int64_t f = MDPR02(i);
     if (f == 0) f = 1;
     write_cd(10 * i + 6, MAXLEN[k] / f + 1);
+    handed_out_end(i) = std::max<std::int64_t>(read_cd(10 * i + 5), 1) - 1;  // taken over as it was
   }
   if (b.IERR < 0) {
     b.IERR = -1;
@@ -305,6 +325,34 @@ Account from_halves(const std::vector<std::int32_t>& h) {
         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(h[static_cast<std::size_t>(2 * k + 1)])) << 32) |
         static_cast<std::uint32_t>(h[static_cast<std::size_t>(2 * k)]));
   return a;
+}
+
+// A saved account (status 2) taken over for writing: the close writes it back at its saved position and
+// allocation hands out areas from its first slot and end region, so each of those words must stand where
+// the system keeps it:
+//   ISAV = DATA_AT (its own entry's data words, HALVES half-words)
+//   last word of that copy < IPLU <= IPSL1 < IPSL2 <= IPL1 <= max(recorded length, NWR) + B
+// with an empty first slot as 0, 0 and B the block in words: the last area handed out ends within the
+// block that holds the last word written. IPL2 and IPRFI are set anew by the open. Otherwise the first word
+// out of place is named in one line, IERR = DAMAGED_ACCOUNT and nothing is stored.
+bool saved_account_sound(std::int64_t IFILE, std::int64_t NWR, const Account& a, std::int64_t data_at,
+                         std::int64_t halves) {
+  const std::int64_t copy_end = (data_at + halves) / 2;  // the word of the copy's last half-word
+  const std::int64_t B = std::abs(NWSI02(IFILE)), recorded = dhscom().AREA.word(19 * IFILE);
+  const std::int64_t limit = std::max(recorded, NWR) > INT64_MAX - B ? INT64_MAX : std::max(recorded, NWR) + B;
+  const auto within = [&](const char* name, std::int64_t v, std::int64_t lo, std::int64_t hi) {
+    if (v >= lo && v <= hi) return true;
+    print("");
+    print(" *** MD-FILE" + fmt_i(IFILE, 5) + " ALLOCATION ACCOUNT WORD " + name + "=" + fmt_i(v, 20) + " NOT IN" +
+          fmt_i(lo, 15) + " .." + fmt_i(hi, 15));
+    d().IERR = DAMAGED_ACCOUNT;
+    return false;
+  };
+  if (!within("ISAV ", a[ISAV], data_at, data_at) || !within("IPL1 ", a[IPL1], copy_end + 1, limit) ||
+      !within("IPLU ", a[IPLU], copy_end + 1, a[IPL1]))
+    return false;
+  if (a[IPSL1] == 0) return within("IPSL2", a[IPSL2], 0, 0);
+  return within("IPSL1", a[IPSL1], a[IPLU], a[IPL1] - 1) && within("IPSL2", a[IPSL2], a[IPSL1] + 1, a[IPL1]);
 }
 
 }  // namespace
@@ -401,15 +449,7 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     } else if (a[STATE] == 1) {
       store = false;
     } else if (a[STATE] == 2) {
-      // The account is written back at its saved position when the file closes: a position other than
-      // the entry's own data words is a damaged table, and the write would land on data or beyond the file.
-      if (a[ISAV] != data_at) {
-        print("");
-        print(" *** MD-FILE" + fmt_i(IFILE, 5) + " SAVES ITS ALLOCATION ACCOUNT AT HALF-WORD" + fmt_i(a[ISAV], 20) +
-              " INSTEAD OF" + fmt_i(data_at, 12));
-        b.IERR = MISPLACED_ACCOUNT;
-        return;
-      }
+      if (!saved_account_sound(IFILE, NWR, a, data_at, 10 * MDIP02(IFILE))) return;
       a[IPL2] = std::abs(MAXLEN) + 1;
       a[IPRFI] = P;
       P += r;
@@ -422,17 +462,18 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     if (read_entry(false)) {
       a[STATE] = 3;
       a[IPRFI] = 0;
-      store_account(IFILE, a);
+      open_account(IFILE, a);
     }
   } else if (restart) {
     if (read_entry(false)) {
       if (a[STATE] == 2) {
+        if (!saved_account_sound(IFILE, NWR, a, data_at, 20)) return;
         a[IPL2] = std::abs(MAXLEN) + 1;
-        store_account(IFILE, a);
+        open_account(IFILE, a);
       } else if (a[STATE] == 1) {
         Account now = load_account(IFILE);
         now[IPL2] = MAXLEN + 1;
-        store_account(IFILE, now);
+        open_account(IFILE, now);
         if (now[STATE] != 2) dhscom().AREA.word(19 * IFILE) = now[IPL1] - 1;
       }
       if (b.IPSWAL >= 0) print("     MD-FILE" + fmt_i(IFILE, 5) + " ALLOCATION ACCOUNT MODIFIED");
@@ -445,7 +486,7 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     return;
   }
   if (store) {
-    store_account(IFILE, a);
+    open_account(IFILE, a);
     clear_range(P0, P);
     if (P != P0) write_cd(pointer_at, P);
   }

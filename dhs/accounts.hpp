@@ -25,6 +25,12 @@ void store_account(std::int64_t i, const Account& a);
 /// file of integer type 1).
 void write_saved_account(std::int64_t IFILE, const Account& a);
 
+/// The last word of the space that MD-file I's account has handed out as far as this run knows: set when
+/// the account is opened (the word before its end region) and raised by every area handed out. An area
+/// never starts more than one word beyond it and the file's length, so that a damaged account cannot send
+/// a write far beyond the file.
+std::int64_t& handed_out_end(std::int64_t i);
+
 /// A free-area record: word 1 link to the next record, word 2 count c, then c slots [start, end).
 struct Record {
   std::int64_t pos = 0;

@@ -44,26 +44,39 @@ void print_both(const std::string& line) {
   runenv::PRTLIN(l, static_cast<std::int32_t>(l.size()));
 }
 
-// Takes u words from file F's account; the area's start, or 0 when there is no room.
+// take()'s answer for an area that would start beyond the file (the account is damaged).
+constexpr std::int64_t BEYOND_THE_FILE = -1;
+
+// Takes u words from file F's account; the area's start, 0 when there is no room, or BEYOND_THE_FILE with
+// the account unchanged when the area would start more than one word beyond both the file's length and
+// the space handed out before: a write there would fill the gap with zeros.
 std::int64_t take(std::int64_t F, std::int64_t u, bool shared) {
   Account a = load_account(F);
   if (d().IERR < 0 || a[STATE] < 1 || a[STATE] == 3) return 0;
   if (d().IPSWAL > 3) ALDP03(F);
+  const std::int64_t reach = std::max(dhscom().AREA.word(19 * F), handed_out_end(F));
+  const auto beyond = [&](std::int64_t p) {
+    if (p <= 1 || p - 1 <= reach) return false;
+    print("");
+    print(" *** MD-FILE" + fmt_i(F, 5) + " ALLOCATION ACCOUNT GIVES WORD" + fmt_i(p, 20) + " BEYOND THE FILE'S" +
+          fmt_i(reach, 20) + " WORDS");
+    return true;
+  };
+  const auto handed = [&](std::int64_t p) {
+    handed_out_end(F) = std::max(handed_out_end(F), p + u - 1);
+    return p;
+  };
   const std::int64_t L2 = shared ? (a[IPL2] / 10) * 8 : a[IPL2];
   // The first slot.
   if (a[IPSL2] - u >= a[IPSL1]) {
-    std::int64_t p = 0;
-    if (a[IPSL1] >= a[IPLU]) {
-      p = a[IPSL1];
-      a[IPSL1] += u;
-    } else if (a[IPSL2] - u >= a[IPLU]) {
-      a[IPSL2] -= u;
-      p = a[IPSL2];
-    }
+    const std::int64_t p = a[IPSL1] >= a[IPLU] ? a[IPSL1] : a[IPSL2] - u >= a[IPLU] ? a[IPSL2] - u : 0;
     if (p > 0) {
+      if (beyond(p)) return BEYOND_THE_FILE;
+      if (p == a[IPSL1]) a[IPSL1] += u;
+      else a[IPSL2] -= u;
       store_account(F, a);
       if (a[IPSL2] - a[IPSL1] < 1) ALTK03(F);
-      return p;
+      return handed(p);
     }
   } else if (a[IPSL1] > a[IPLU]) {
     // The records, first fit.
@@ -72,19 +85,14 @@ std::int64_t take(std::int64_t F, std::int64_t u, bool shared) {
       Record r = read_record(pos);
       for (std::int64_t s = 0; s < r.count(); ++s) {
         if (r.start(s) <= 0 || r.end(s) - u < r.start(s)) continue;
-        std::int64_t p = 0;
-        if (r.start(s) >= a[IPLU]) {
-          p = r.start(s);
-          r.start(s) += u;
-        } else if (r.end(s) - u >= a[IPLU]) {
-          r.end(s) -= u;
-          p = r.end(s);
-        } else {
-          continue;
-        }
+        const std::int64_t p = r.start(s) >= a[IPLU] ? r.start(s) : r.end(s) - u >= a[IPLU] ? r.end(s) - u : 0;
+        if (p == 0) continue;
+        if (beyond(p)) return BEYOND_THE_FILE;
+        if (p == r.start(s)) r.start(s) += u;
+        else r.end(s) -= u;
         if (r.end(s) - r.start(s) < 1) clear_slot(r, s);
         write_record(r);
-        return p;
+        return handed(p);
       }
       pos = r.link();
     }
@@ -94,6 +102,7 @@ std::int64_t take(std::int64_t F, std::int64_t u, bool shared) {
   if (L2 - u < a[IPL1]) return 0;
   if (a[IPL1] < a[IPLU]) {
     if (L2 - u < a[IPLU]) return 0;
+    if (beyond(a[IPLU])) return BEYOND_THE_FILE;
     if (a[IPSL1] > 0) {
       ALIN03(F, a[IPSL1], a[IPSL2]);
       a = load_account(F);
@@ -101,11 +110,13 @@ std::int64_t take(std::int64_t F, std::int64_t u, bool shared) {
     a[IPSL1] = a[IPL1];
     a[IPSL2] = a[IPLU];
     a[IPL1] = a[IPLU];
+  } else if (beyond(a[IPL1])) {
+    return BEYOND_THE_FILE;
   }
   const std::int64_t p = a[IPL1];
   a[IPL1] += u;
   store_account(F, a);
-  return p;
+  return handed(p);
 }
 
 void allocation_report(Form form, std::int64_t code, std::int64_t IFILE, std::int64_t F, std::int64_t NW, std::int64_t u) {
@@ -217,6 +228,11 @@ std::int64_t allocate(Form form, std::int64_t& IFILE, std::int64_t NW) {
       const Account a = load_account(F);
       if ((a[STATE] == 1 || a[STATE] == 2) && u > 0) p = take(F, u, false);
     }
+  }
+  if (p == BEYOND_THE_FILE) {
+    b.IERR = -3;
+    allocation_report(form, -3, IFILE, F, NW, u);
+    return leave();
   }
   if (p == 0) {
     if (b.IERR < 0) {

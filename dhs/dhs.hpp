@@ -314,9 +314,10 @@ void ALOP03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<con
 void ALRE03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<const std::int64_t> MAXLEN);
 /// Opens, loads, writes or refreshes the account of MD-file IFILE by STATUS; IPOS is the half-word of
 /// its "ALLOCATE" entry, moved past it. IERR -2 (an unknown keyword), -1 (CD-array 10 failed), or for "OLD"
-/// MISPLACED_ACCOUNT, after one line and with nothing stored, when a saved account to be written back names a
-/// position other than its entry's data words (MAOP02 refuses the file).
-inline constexpr std::int64_t MISPLACED_ACCOUNT = -204;
+/// and "RESTART" DAMAGED_ACCOUNT, after one line and with nothing stored, when a saved account to be
+/// written back names a position other than its entry's data words, or its free slot, end region or lower
+/// limit is negative, out of order or beyond the file's recorded length (MAOP02 refuses the file).
+inline constexpr std::int64_t DAMAGED_ACCOUNT = -204;
 void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64_t& MAXLEN, const std::string& STATUS,
             std::int64_t& IPOS);
 /// Enters the free area [S, E) into the account; moves the highest listed free area into the first slot;
@@ -326,7 +327,8 @@ void ALTK03(std::int64_t IFILE);
 void ALDP03(std::int64_t IFILE);
 /// An area of NW half-words (IAMS03), file units (IAMD03) or integer positions (IAMI03) on MD-file
 /// |IFILE| (negative: or a later file of the same block size); IFILE returns the file used. The pointer,
-/// or 0 with IERR -2, -3, -1 or -319 (read only); IERR 3 warns that a later file had no room either.
+/// or 0 with IERR -2, -3, -1 or -319 (read only); IERR 3 warns that a later file had no room either. An
+/// area that would start beyond the file's length and the space handed out before is refused with -3.
 std::int64_t IAMS03(std::int64_t& IFILE, std::int64_t NW);
 std::int64_t IAMD03(std::int64_t& IFILE, std::int64_t NW);
 std::int64_t IAMI03(std::int64_t& IFILE, std::int64_t NW);

@@ -214,9 +214,12 @@ void walk_ended(KeyTable& k, const KeyTableWalk& w) {
   }
 }
 
-void read_table(KeyTable& k, bool read_only, bool old) {
+// Reads the key table for KEYWORD: "OLD", "EXTEND" and "READ" walk the whole table; "RESTART" takes the
+// first entries up to "ALLOCATE" and rebuilds the account from it. READ_ONLY: opened for reading only.
+void read_table(KeyTable& k, const std::string& keyword, bool read_only) {
   DHSCOM& b = d();
   const std::int64_t F = k.F, P = k.P, nwr = b.AREA.NWR;
+  const bool restart = keyword == "RESTART ", old = keyword == "OLD     ";
   length_word(P) = nwr;
   std::vector<std::int32_t> h(SCRATCH_HALVES, 0);
   walk_ended(k, walk_key_table(F, [&](const KeyTableEntry& e) -> std::int64_t {
@@ -238,16 +241,20 @@ void read_table(KeyTable& k, bool read_only, bool old) {
       }
       // A unit factor outside 1..999 would make every position of the file meaningless.
       if (packet_word(P, 13) % 1000 < 1 || packet_word(P, 13) % 1000 > 999) return refuse_type(k), 0;
-      k.recorded = length_word(P);
-      if (old && (length_word(P) <= e.after() || length_word(P) <= nwr)) k.status = runenv::fit("EMPTY", k.status.size());
+      const std::int64_t len = k.recorded = length_word(P);
+      if ((old || restart) && (len <= e.after() || (old && len <= nwr)))
+        k.status = runenv::fit("EMPTY", k.status.size());
       return e.after();
     }
-    if (e.key == "ALLOCATE" && k.unit > 0) {
+    if (e.key == "FILENAME") return e.after();
+    if (e.key == "ALLOCATE") {
+      if (k.unit <= 0) return restart ? 0 : e.after();
       std::int64_t maxlen = max_length_word(P), pos = e.pos;
-      ALMD03(F, nwr, k.unit, maxlen, read_only ? "READ" : "OLD", pos);
-      if (b.IERR == MISPLACED_ACCOUNT) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
-      return b.IERR < 0 ? 0 : pos;
+      ALMD03(F, nwr, k.unit, maxlen, restart ? "RESTART" : read_only ? "READ" : "OLD", pos);
+      if (b.IERR == DAMAGED_ACCOUNT) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
+      return restart || b.IERR < 0 ? 0 : pos;
     }
+    if (restart) return 0;
     if (e.key == "EXTEND  ") {
       if (n < 6 || n > SCRATCH_HALVES) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
       if (!e.read(h)) return 0;
@@ -274,35 +281,6 @@ void read_table(KeyTable& k, bool read_only, bool old) {
       if (n < 4 || n > SCRATCH_HALVES) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
       if (!e.read(h)) return 0;
       return key_table_continuation(h, MDIP02(F));  // refused by the walk unless it lies further on
-    }
-    return e.key == "FILENAME" || e.key == "ALLOCATE" ? e.after() : 0;
-  }));
-}
-
-void rebuild_table(KeyTable& k) {
-  DHSCOM& b = d();
-  const std::int64_t F = k.F, P = k.P, nwr = b.AREA.NWR;
-  length_word(P) = nwr;
-  std::vector<std::int32_t> h(SCRATCH_HALVES, 0);
-  walk_ended(k, walk_key_table(F, [&](const KeyTableEntry& e) -> std::int64_t {
-    const std::int64_t n = e.n();
-    if (e.key == "TREMAL  ") {
-      if (n < 3 || n > 10) return damaged(k), error_return("MAOP02", -204, 8, false), 0;
-      e.read(h);
-      length_word(P) = h[1];
-      if (n > 4 && h[3] == 2) {
-        packet_word(P, 13) = h[2] + 2000;
-        length_word(P) = n > 5 ? join32(h[4], h[5]) : h[4];
-      } else {
-        packet_word(P, 13) = h[2];
-      }
-      if (length_word(P) <= e.after()) k.status = runenv::fit("EMPTY", k.status.size());
-      return e.after();
-    }
-    if (e.key == "FILENAME") return e.after();
-    if (e.key == "ALLOCATE" && k.unit > 0) {
-      std::int64_t maxlen = max_length_word(P), pos = e.pos;
-      ALMD03(F, nwr, k.unit, maxlen, "RESTART", pos);
     }
     return 0;
   }));
@@ -489,8 +467,8 @@ void MAOP02(std::int64_t IFILE, std::int64_t& NWS, std::int64_t IUNIT, std::stri
   }
   if (block_size_word(P) < 0) return finish();
   KeyTable k{F, P, IUNIT, STATUS, NAME, remembered};
-  if (keyword == "OLD     " || keyword == "EXTEND  " || keyword == "READ    ") {
-    read_table(k, read_only, keyword == "OLD     ");
+  if (keyword == "OLD     " || keyword == "EXTEND  " || keyword == "READ    " || keyword == "RESTART ") {
+    read_table(k, keyword, read_only);
     if (b.IERR >= 0 && k.recorded > on_file) {
       // Cut short after it was written: the words past the end would read as zeros.
       print("");
@@ -502,8 +480,6 @@ void MAOP02(std::int64_t IFILE, std::int64_t& NWS, std::int64_t IUNIT, std::stri
     }
     // A file whose key table was refused is closed again, so that its slot can take the next file.
     if (b.IERR < 0) release_slot(F);
-  } else if (keyword == "RESTART ") {
-    rebuild_table(k);
   } else if (keyword == "NEW     " || keyword == "SCRATCH " || keyword == "UNKNOWN " || keyword == "EMPTY   ") {
     write_table(k, keyword);
   }

@@ -134,8 +134,7 @@ void forget_cd_files();
 /// Chain index of CD-array J (1-based): the last word of its directory entry.
 inline std::int64_t cd_chain(std::int64_t j) { return cd_packet() + 4 * j; }
 
-/// The first extended buffer's index and the number of extended buffers (0 without the area).
-inline std::int64_t extended_first() { return detail::pool_own.first; }
+/// The number of extended buffers (0 without the area).
 inline std::int64_t extended_count() { return detail::pool_own.count; }
 
 /// The buffer holding block U (0-based word address) of owner P when the hashing table's slot shows it

@@ -189,33 +189,41 @@ TEST(MdFiles, ReopenedOldWithItsLengthAndAccount) {
 
 TEST(MdFiles, DamagedKeyTablesGiveMinus204) {
   // First entries as another program might have left them: wrong counts, unit factors, a backward IEXT.
+  // A restart reads the first entries the same way (it stops before an "IEXT" entry) and fails as cleanly:
+  // the slot free again, the file as it was.
   const std::int32_t key = 8 * 256 + 3;
-  struct Case { const char* id; std::vector<std::int32_t> table; };
+  struct Case { const char* id; std::vector<std::int32_t> table; bool restart; };
   const Case cases[] = {
-      {"count-11", {key, chars("TREM"), chars("AL  "), 11, 0, 1, 2, 0, 0, 0}},
-      {"count-2", {key, chars("TREM"), chars("AL  "), 2, 0, 1, 2, 0, 0, 0}},
-      {"type-7", {key, chars("TREM"), chars("AL  "), 7, 0, 1, 7, 0, 0, 0}},
-      {"factor-0", {key, chars("TREM"), chars("AL  "), 7, 0, 0, 2, 2000, 0, 0}},
-      {"factor-1000", {key, chars("TREM"), chars("AL  "), 7, 0, 1000, 2, 2000, 0, 0}},
+      {"count-11", {key, chars("TREM"), chars("AL  "), 11, 0, 1, 2, 0, 0, 0}, true},
+      {"count-2", {key, chars("TREM"), chars("AL  "), 2, 0, 1, 2, 0, 0, 0}, true},
+      {"type-7", {key, chars("TREM"), chars("AL  "), 7, 0, 1, 7, 0, 0, 0}, true},
+      {"factor-0", {key, chars("TREM"), chars("AL  "), 7, 0, 0, 2, 2000, 0, 0}, true},
+      {"factor-1000", {key, chars("TREM"), chars("AL  "), 7, 0, 1000, 2, 2000, 0, 0}, true},
+      {"type-1-factor-0", {key, chars("TREM"), chars("AL  "), 3, 4000, 0}, true},
       {"iext-backwards", {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 2000, 0, 0,
-                          key, chars("IEXT"), chars("    "), 5, 0, 3, 0, 0, 0}},
+                          key, chars("IEXT"), chars("    "), 5, 0, 3, 0, 0, 0}, false},
       {"filename-count-0", {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 2000, 0, 0,
-                            key, chars("FILE"), chars("NAME"), 0}},
+                            key, chars("FILE"), chars("NAME"), 0}, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    dhs_test::Listing listing;
-    Start s;
-    start(s);
-    std::string bytes(8192 * 2, '\0');
-    std::memcpy(bytes.data(), c.table.data(), c.table.size() * 4);
-    keldar_test::write_file("bad.vin", bytes);
-    std::int64_t nws = 1;
-    std::string name = "bad.vin", status = "OLD     ";
-    dhs::MAOP02(3, nws, 7, name, status);
-    EXPECT_EQ(dhs::dhscom().IERR, -204);
-    EXPECT_EQ(status, "ERROR   ");
-  }
+  for (const Case& c : cases)
+    for (const char* keyword : {"OLD     ", "RESTART "}) {
+      if (!c.restart && keyword[0] == 'R') continue;
+      SCOPED_TRACE(std::string(c.id) + " " + keyword);
+      dhs_test::Listing listing;
+      Start s;
+      start(s);
+      std::string bytes(8192 * 2, '\0');
+      std::memcpy(bytes.data(), c.table.data(), c.table.size() * 4);
+      keldar_test::write_file("bad.vin", bytes);
+      std::int64_t nws = 1;
+      std::string name = "bad.vin", status = keyword;
+      dhs::MAOP02(3, nws, 7, name, status);
+      EXPECT_EQ(dhs::dhscom().IERR, -204);
+      EXPECT_EQ(status, "ERROR   ");
+      EXPECT_EQ(packet(3, 15), 0);
+      EXPECT_TRUE(dhs::pool_consistent());
+      EXPECT_EQ(keldar_test::read_file("bad.vin"), bytes);
+    }
 }
 
 TEST(MdFiles, AResultsEntryBehindAContinuationMarksAResultsFile) {
@@ -448,47 +456,183 @@ TEST(MdFiles, AnExtendEntryLeavesTheSlotFree) {
   EXPECT_EQ(keldar_test::read_file("ext.vin"), bytes);
 }
 
-// The saved account's position (its second word) names where the close writes the account back: anywhere
-// but the entry's own data words is a damaged table, refused at a read-write open as a short file is, and
-// the file left as it was. Read only, nothing is written back, and the file opens.
-TEST(MdFiles, AnAccountSavedElsewhereThanItsEntryIsRefusedReadWrite) {
-  // A position far beyond the file (2^31 - 1) is refused the same way; the table takes one a little
-  // beyond, which costs no disk should the refusal ever fail.
-  struct Case { const char* id; std::int64_t isav; };
-  const Case cases[] = {{"beyond-the-file", 2 * 5120 + 3000}, {"over-the-data", 2100},
-                        {"pointer-like", 0x7ffd5a3c1010}, {"zero", 0}};
+// A saved account to be written back is taken over only as the system keeps one: saved at its own
+// entry's data words, and lower limit, first slot and end region in the order
+//   last word of the saved copy < IPLU <= IPSL1 < IPSL2 <= IPL1 <= max(recorded length, NWR) + a block
+// (an empty slot 0, 0), none negative. Any other word is a damaged table, refused at a read-write open
+// (OLD or RESTART) as a short file is, the file left as it was; read only, nothing is written back and the
+// file opens. The file written here: 4000 words from 1025 on, length 5024, end region from 5121.
+TEST(MdFiles, ADamagedSavedAccountIsRefusedReadWrite) {
+  // A word far beyond the file (2^31 - 1) is refused the same way; the table takes ones a few blocks or
+  // megabytes beyond, which cost little disk should the refusal ever fail.
+  enum { ISAV = 1, IPSL1 = 2, IPSL2 = 3, IPL1 = 4, IPLU = 6 };
+  struct Case { const char* id; int word; std::int64_t value; const char* named; };
+  const Case cases[] = {
+      {"isav-beyond-the-file", ISAV, 2 * 5120 + 3000, "ISAV "},
+      {"isav-over-the-data", ISAV, 2100, "ISAV "},
+      {"isav-pointer-like", ISAV, 0x7ffd5a3c1010, "ISAV "},
+      {"isav-zero", ISAV, 0, "ISAV "},
+      {"end-region-far-beyond", IPL1, 3000000, "IPL1 "},
+      {"end-region-a-block-beyond", IPL1, 5024 + 1024 + 1, "IPL1 "},
+      {"end-region-negative", IPL1, -4096, "IPL1 "},
+      {"end-region-below-the-limit", IPL1, 1024, "IPLU "},
+      {"limit-far-beyond", IPLU, 3000000, "IPLU "},
+      {"limit-over-the-key-table", IPLU, 1, "IPLU "},
+      {"limit-negative", IPLU, -1, "IPLU "},
+      {"empty-slot-with-an-end", IPSL2, 3000000, "IPSL2"},
+      {"slot-without-its-end", IPSL1, 2049, "IPSL2"},
+      {"slot-below-the-limit", IPSL1, 1, "IPSL1"},
+      {"slot-negative", IPSL1, -2049, "IPSL1"},
+  };
+  for (const Case& c : cases)
+    for (const char* keyword : {"OLD     ", "RESTART "}) {
+      SCOPED_TRACE(std::string(c.id) + " " + keyword);
+      dhs_test::Listing listing;
+      Start s;
+      start(s);
+      dhs::DHSCOM& d = dhs::dhscom();
+      const std::int64_t data_at = write_account_file("acc.vin");
+      ASSERT_GT(data_at, 0);
+      std::vector<std::int32_t> h = halves_of("acc.vin");
+      const auto at = [&](int word) { return static_cast<std::size_t>(data_at - 1 + 2 * word); };
+      ASSERT_EQ(h[at(0)], 2);         // saved status 2: written back at a close
+      ASSERT_EQ(h[at(ISAV)], data_at);  // at its own data words
+      ASSERT_EQ(h[at(IPL1)], 5121);
+      h[at(c.word)] = static_cast<std::int32_t>(c.value & 0xffffffff);
+      h[at(c.word) + 1] = static_cast<std::int32_t>(c.value >> 32);
+      std::string bytes(h.size() * 4, '\0');
+      std::memcpy(bytes.data(), h.data(), bytes.size());
+      keldar_test::write_file("acc.vin", bytes);
+      std::int64_t nws = 1;
+      std::string name = "acc.vin", status = keyword;
+      dhs::MAOP02(3, nws, 7, name, status);
+      expect_refused(listing, -204, status, " *** MD-FILE    3 ALLOCATION ACCOUNT WORD " + std::string(c.named) + "=");
+      d.IERR = 0;
+      EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
+      status = "READ    ";
+      dhs::MAOP02(3, nws, 7, name, status);
+      EXPECT_EQ(d.IERR, 0);
+      std::vector<std::int64_t> r(4000);
+      std::int64_t ipt = 1025;
+      dhs::MARD02(3, ipt, 4000, r);
+      EXPECT_EQ(r, std::vector<std::int64_t>(4000, 7));
+      dhs::MACL02(3);
+      EXPECT_EQ(d.IERR, 0);
+      EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
+    }
+}
+
+// Accounts as the system itself leaves them are taken over: a file written, closed and opened again OLD
+// many times, with areas allocated, written and released in between (areas of several blocks, first slot
+// and free-area records in use, the last area given back), opens every time and keeps the data of every
+// area still held, in blocks of the buffer size and of 64 words.
+TEST(MdFiles, AccountsTheSystemWritesAreTakenOverAfterManyAllocationsAndReleases) {
+  for (const std::int64_t block : {1, 64}) {
+    SCOPED_TRACE(block);
+    dhs_test::Listing listing;
+    Start s;
+    start(s);
+    dhs::DHSCOM& d = dhs::dhscom();
+    struct Area { std::int64_t at, units; };
+    std::vector<Area> held;
+    std::uint64_t seed = 12345;
+    const auto next = [&](std::uint64_t n) {
+      seed = seed * 6364136223846793005u + 1442695040888963407u;
+      return static_cast<std::int64_t>((seed >> 33) % n);
+    };
+    const auto fill = [](const Area& a) { return std::vector<std::int64_t>(static_cast<std::size_t>(a.units), a.at); };
+    std::string name = "soak.vin", status = "NEW     ";
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(round);
+      std::int64_t nws = block;
+      dhs::MAOP02(3, nws, 7, name, status);
+      ASSERT_EQ(d.IERR, 0);
+      for (int op = next(6); op >= 0; --op) {
+        if (!held.empty() && next(3) == 0) {
+          const std::size_t k = static_cast<std::size_t>(next(held.size()));
+          dhs::REMD03(3, held[k].at, held[k].units);
+          ASSERT_EQ(d.IERR, 0);
+          held.erase(held.begin() + static_cast<std::ptrdiff_t>(k));
+          continue;
+        }
+        std::int64_t f = 3;
+        Area a{0, 1 + next(3000)};
+        a.at = dhs::IAMD03(f, a.units);
+        ASSERT_EQ(d.IERR, 0);
+        std::int64_t ipt = a.at;
+        dhs::MAWT02(3, ipt, a.units, fill(a));
+        held.push_back(a);
+      }
+      if (!held.empty() && next(4) == 0) {  // the area handed out last goes back to the end region
+        dhs::REMD03(3, held.back().at, held.back().units);
+        ASSERT_EQ(d.IERR, 0);
+        held.pop_back();
+      }
+      dhs::MACL02(3);
+      ASSERT_EQ(d.IERR, 0);
+      status = "OLD     ";
+    }
+    std::int64_t nws = block;
+    dhs::MAOP02(3, nws, 7, name, status);
+    ASSERT_EQ(d.IERR, 0);
+    for (const Area& a : held) {
+      std::vector<std::int64_t> r(static_cast<std::size_t>(a.units));
+      std::int64_t ipt = a.at;
+      dhs::MARD02(3, ipt, a.units, r);
+      EXPECT_EQ(r, fill(a)) << a.at;
+    }
+  }
+}
+
+// Allocation hands out no area that starts more than one word beyond both the file's length and the space
+// it handed out before: areas handed out and not yet written are fine (fifty blocks in a row), but an
+// account damaged after the open (its end region, first slot or a free-area record far beyond the file)
+// fails the allocation with -3, leaves the account as it was and never lengthens the file.
+TEST(MdFiles, AllocationNeverStartsAnAreaFarBeyondTheFile) {
+  struct Case { const char* id; std::int64_t ipsl1, ipsl2, ipl1, record_start; };
+  const Case cases[] = {
+      {"end-region", 0, 0, 30000000, 0},
+      {"first-slot", 29000000, 30000000, 52225, 0},
+      {"free-area-record", 2049, 3073, 52225, 29000000},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     dhs_test::Listing listing;
     Start s;
     start(s);
     dhs::DHSCOM& d = dhs::dhscom();
-    const std::int64_t data_at = write_account_file("acc.vin");
-    ASSERT_GT(data_at, 0);
-    std::vector<std::int32_t> h = halves_of("acc.vin");
-    ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1)], 2);         // saved status 2: written back at a close
-    ASSERT_EQ(h[static_cast<std::size_t>(data_at + 1)], data_at);   // at its own data words
-    h[static_cast<std::size_t>(data_at + 1)] = static_cast<std::int32_t>(c.isav & 0xffffffff);
-    h[static_cast<std::size_t>(data_at + 2)] = static_cast<std::int32_t>(c.isav >> 32);
-    std::string bytes(h.size() * 4, '\0');
-    std::memcpy(bytes.data(), h.data(), bytes.size());
-    keldar_test::write_file("acc.vin", bytes);
     std::int64_t nws = 1;
-    std::string name = "acc.vin", status = "OLD     ";
+    std::string name = "grow.vin", status = "NEW     ";
     dhs::MAOP02(3, nws, 7, name, status);
-    expect_refused(listing, -204, status, " SAVES ITS ALLOCATION ACCOUNT AT HALF-WORD");
+    for (std::int64_t k = 0; k < 50; ++k) {
+      std::int64_t f = 3;
+      ASSERT_EQ(dhs::IAMD03(f, 1024), 1025 + 1024 * k);
+    }
+    ASSERT_EQ(d.IERR, 0);
+    std::array<std::int64_t, 10> account{};
+    std::int64_t at = 10 * 3 + 1;
+    dhs::NCDR01(10, at, 10, account);
+    account[2] = c.ipsl1;
+    account[3] = c.ipsl2;
+    account[4] = c.ipl1;
+    at = 10 * 3 + 1;
+    dhs::NCDW01(10, at, 10, account);
+    if (c.record_start > 0) dhs::ALIN03(3, c.record_start, c.record_start + 4096);  // behind the first slot
+    listing.lines();
+    std::int64_t f = 3;
+    EXPECT_EQ(dhs::IAMD03(f, 2048), 0);
+    EXPECT_EQ(d.IERR, -3);
+    const Lines l = listing.lines();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[1].rfind(" *** MD-FILE    3 ALLOCATION ACCOUNT GIVES WORD", 0), 0u) << l[1];
+    std::array<std::int64_t, 10> after{};
+    at = 10 * 3 + 1;
     d.IERR = 0;
-    EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
-    status = "READ    ";
-    dhs::MAOP02(3, nws, 7, name, status);
-    EXPECT_EQ(d.IERR, 0);
-    std::vector<std::int64_t> r(4000);
-    std::int64_t ipt = 1025;
-    dhs::MARD02(3, ipt, 4000, r);
-    EXPECT_EQ(r, std::vector<std::int64_t>(4000, 7));
+    dhs::NCDR01(10, at, 10, after);
+    EXPECT_EQ(after, account);
     dhs::MACL02(3);
     EXPECT_EQ(d.IERR, 0);
-    EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
+    EXPECT_LE(std::filesystem::file_size("grow.vin"), 1024u * 8);
   }
 }
 

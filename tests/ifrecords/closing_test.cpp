@@ -1,7 +1,7 @@
 // Closing a direct-access results file after failures: the file is closed and its slot freed whatever failed
 // before the close or in it, the failure comes back as the close's status (7349 negated) and the next file
-// opens in the slot. A results file whose saved account names a place outside its key-table entry is
-// refused when opened for writing and never grows.
+// opens in the slot. A results file whose saved account is damaged is refused when opened for writing and
+// never grows.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,35 +54,63 @@ bool says(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
-// The account's saved position (the 8 bytes 20 after the key "ALLOCATE") set far beyond the file: opened
-// read-write the file is refused and stays as it was; opened read only it is read and left untouched.
-TEST(ClosingResults, AnAccountSavedOutsideItsEntryNeverGrowsTheFile) {
-  dhs_test::Listing listing;
-  const std::string path = write_results(listing.path());
-  std::string bytes = keldar_test::read_file(path);
-  const std::size_t key = bytes.find("ALLOCATE");
-  ASSERT_NE(key, std::string::npos);
-  std::int32_t isav = 0;
-  std::memcpy(&isav, bytes.data() + key + 20, 4);
-  ASSERT_EQ(static_cast<std::size_t>(isav), key / 4 + 4);  // the half-word of the entry's data words
-  const std::int64_t beyond = static_cast<std::int64_t>(bytes.size() / 4) + 3000;
-  std::memcpy(bytes.data() + key + 20, &beyond, 8);
-  keldar_test::write_file(path, bytes);
-  EXPECT_EQ(open_and_select(listing.path(), "OLD"), "ERROR  ");
-  I4 ierr = -1;
-  CLOS73(0, ierr);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(keldar_test::read_file(path), bytes);
-  EXPECT_EQ(open_and_select(listing.path(), "READ"), "RESULTS");
-  const std::array<I4, 3> ref{7, 0, 0};
-  I4 nwr = 0;
-  F rec(10);
-  GRES73("GCOORD", nwr, ref, 1, rec, 10, ierr);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(rec[1], 7.0f);
-  CLOS73(0, ierr);
-  EXPECT_EQ(ierr, 0);
-  EXPECT_EQ(keldar_test::read_file(path), bytes);
+// The file at PATH holds BYTES (compared whole, shown by size only).
+void expect_unchanged(const std::string& path, const std::string& bytes) {
+  EXPECT_EQ(std::filesystem::file_size(path), bytes.size());
+  EXPECT_TRUE(keldar_test::read_file(path) == bytes);
+}
+
+// A word of the saved account damaged (bytes after the key "ALLOCATE": 20 the saved position, 28 and 36
+// the first free slot, 44 the end region, 60 the lower limit): opened OLD, the file is refused (-204), so
+// that writing a result set into it, as a run would (select set 1, three records, close the set, close),
+// neither grows it nor changes a byte; opened read only, it is read and left untouched.
+TEST(ClosingResults, ADamagedSavedAccountNeverGrowsTheFile) {
+  struct Case { const char* id; std::size_t offset; std::int64_t value; };
+  const Case cases[] = {
+      {"saved-position-beyond-the-file", 20, 0},  // 0: 3000 half-words beyond the file
+      {"slot-end-far-beyond", 36, 3000000},
+      {"end-region-far-beyond", 44, 3000000},
+      {"end-region-negative", 44, -1024},
+      {"lower-limit-far-beyond", 60, 3000000},
+      {"slot-start-without-an-end", 28, 2049},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    const std::string path = write_results(listing.path());
+    std::string bytes = keldar_test::read_file(path);
+    const std::size_t key = bytes.find("ALLOCATE");
+    ASSERT_NE(key, std::string::npos);
+    std::int32_t isav = 0;
+    std::memcpy(&isav, bytes.data() + key + 20, 4);
+    ASSERT_EQ(static_cast<std::size_t>(isav), key / 4 + 4);  // the half-word of the entry's data words
+    const std::int64_t value = c.value != 0 ? c.value : static_cast<std::int64_t>(bytes.size() / 4) + 3000;
+    std::memcpy(bytes.data() + key + c.offset, &value, 8);
+    keldar_test::write_file(path, bytes);
+    listing.lines();
+    if (open_and_select(listing.path(), "OLD") == "RESULTS") {
+      I4 in = 0, out = 3, ierr = 0;
+      SRES73(in, "DEFAULT", out, "TREMAL", 0, ierr);
+      for (int node = 301; node <= 303; ++node) ifrecords_test::put_record("GCOORD", F{5, float(node), 1, 2, 3});
+      PSEL73(1, ierr);
+      ADD_FAILURE() << "opened for writing";
+    }
+    EXPECT_TRUE(says(listing.lines(), "     ERROR FLAG =    -204"));
+    I4 ierr = -1;
+    CLOS73(0, ierr);
+    EXPECT_EQ(ierr, 0);
+    expect_unchanged(path, bytes);
+    EXPECT_EQ(open_and_select(listing.path(), "READ"), "RESULTS");
+    const std::array<I4, 3> ref{7, 0, 0};
+    I4 nwr = 0;
+    F rec(10);
+    GRES73("GCOORD", nwr, ref, 1, rec, 10, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(rec[1], 7.0f);
+    CLOS73(0, ierr);
+    EXPECT_EQ(ierr, 0);
+    expect_unchanged(path, bytes);
+  }
 }
 
 // A failure before the close (the data handling system's error word left negative) or in it (the account
