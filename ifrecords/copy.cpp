@@ -140,7 +140,7 @@ struct Copy {
     FGRO73(name, IND, NREF, GT, s);
     if (s == kUnknownGroup) NREF = 1;       // the put's temporary table of an unknown group
     if (NREF < 1 || NREF > 3) return true;  // the put refuses other counts itself
-    const std::array<I8, 3> at = detail::reference_words(GT, NREF);
+    const std::array<I8, 3> at = reference_words(GT, NREF);
     std::array<I8, 3> r{};
     I8 entries = 1;
     for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) {
@@ -179,7 +179,7 @@ struct Copy {
     } else if (NREF == 0) {
       ref[0] = IND > 0 ? static_cast<I4>(d.at(IND, IDSEQ)) : 0;
     } else {
-      const std::array<I8, 3> at = detail::reference_words(GT, NREF);
+      const std::array<I8, 3> at = reference_words(GT, NREF);
       for (std::size_t k = 0; k < static_cast<std::size_t>(std::min<I4>(NREF, 3)); ++k)
         ref[k] = at[k] <= std::min(nwr, maxw) ? static_cast<I4>(nint(word(at[k]))) : 0;
     }

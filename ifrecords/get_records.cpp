@@ -1072,7 +1072,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     return error_line(-kAddressableRead);
   }
   // The references the record carries, read from the file when the caller's array did not take them.
-  const std::array<I8, 3> at = detail::reference_words(GT, NREF);
+  const std::array<I8, 3> at = reference_words(GT, NREF);
   for (int k = 0; k < NREF; ++k) {
     const I8 w = at[static_cast<std::size_t>(k)];
     if (w > L) return destroyed(n);  // too short to hold its references

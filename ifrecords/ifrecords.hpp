@@ -89,6 +89,12 @@ inline I4 code_nref(I8 code) { return static_cast<I4>(code % 10); }
 inline I4 code_group_type(I8 code) { return static_cast<I4>((code % 100) / 10); }
 /// Precision of a type code: 1 single, 2 double (codes below 200 count as single).
 inline I4 code_precision(I8 code) { return code / 100 <= 1 ? 1 : static_cast<I4>(code / 100); }
+/// Word positions (1-based) of a record's first, second and third reference values for group type GT
+/// with NREF references: word 2 (word 3 for group type 3 with one reference), word 3 (word 6 for group
+/// type 5 with two), word 4.
+inline std::array<I8, 3> reference_words(I4 GT, I4 NREF) {
+  return {GT == 3 && NREF == 1 ? 3 : 2, GT == 5 && NREF == 2 ? 6 : 3, 4};
+}
 
 // ---- the predefined groups --------------------------------------------------------------------------------
 

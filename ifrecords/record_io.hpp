@@ -128,12 +128,6 @@ inline bool record_name(const std::vector<std::byte>& b, std::string& name) {
 /// the status, unit and record size, and the status text. A value out of range adds its own line.
 void sequential_read_error(const FileSlot& s, int ios);
 
-/// Word positions (1-based) of a record's first, second and third reference values for group type GT
-/// with NREF references: word 2 (word 3 for group type 3 with one reference), word 3 (word 6 for group
-/// type 5 with two), word 4.
-inline std::array<I8, 3> reference_words(I4 GT, I4 NREF) {
-  return {GT == 3 && NREF == 1 ? 3 : 2, GT == 5 && NREF == 2 ? 6 : 3, 4};
-}
 /// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
 /// such a file that needs more is refused before any table is sized.

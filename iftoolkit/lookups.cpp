@@ -45,10 +45,12 @@ constexpr std::array<std::string_view, 11> kOptions = {"MATNO   ", "ADDNO   ", "
                                                        "STRANO  ", "STRENO  ", "STREPONO", "GEONO   ",
                                                        "FIXNO   ", "ECCNO   ", "TRANSNO "};
 
+/// The record NAME(REF) into OUT (at most MAXW words; NWR read), checked to carry REF; the status.
 I4 read_one_ref(std::string_view name, I4 ref, std::span<float> out, I4 maxw, I4& nwr) {
-  const std::array<I4, 3> iref{ref, 0, 0};
+  const std::array<I4, 1> iref{ref};
   I4 ierr = 0;
   ifrecords::GRES73(name, nwr, iref, 1, out, std::min(maxw, size_of(out)), ierr);
+  if (ierr == 0) ierr = detail::check_references(detail::reference_words(name), out, nwr, iref);
   return ierr;
 }
 
@@ -194,6 +196,7 @@ void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COM
     return;
   }
   I4 head4 = 0, head5 = 0, ncomp = 0, filled = 0;
+  const detail::ReferenceWords layout = detail::reference_words(NAME);
   for (I4 k = 1; k <= ncomb; ++k) {
     const std::size_t at = static_cast<std::size_t>(3 * (k - 1));
     I4 IB = 0, nwr = 0;
@@ -214,8 +217,9 @@ void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COM
       IERR = -3;
       return;
     }
-    const std::array<I4, 3> refs{IB, INODE, 0};
+    const std::array<I4, 2> refs{IB, INODE};
     ifrecords::GRES73(NAME, nwr, refs, 2, buf, 1000, IERR);
+    if (IERR == 0) IERR = detail::check_references(layout, buf, nwr, refs);
     if (IERR != 0) return;
     ncomp = std::max(0, (nwr - 5) / (Q + 1));
     I4 w4 = INT_MIN, w5 = INT_MIN;

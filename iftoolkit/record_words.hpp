@@ -1,8 +1,10 @@
-// iftoolkit/record_words.hpp (internal): whole numbers stored as reals in interface records, the selection
-// of a result set, and the toolkit's one-line messages. The application's set-up reads records through
-// them too.
+// iftoolkit/record_words.hpp (internal): whole numbers stored as reals in interface records, the reference
+// values a record read by them must carry, the selection of a result set, and the toolkit's one-line
+// messages. The application's set-up reads records through them too.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -34,6 +36,34 @@ inline std::int32_t int_word(std::span<const float> record, std::int64_t k) {
   std::int32_t v = 0;
   record_int(record, k, v);
   return v;
+}
+
+/// Where the records of a group carry their reference values: COUNT of them, the I-th in word AT[I]
+/// (1-based). Example: GNODE, one in word 3; BNDISPL, two in words 2 and 6.
+struct ReferenceWords {
+  std::int32_t count = 0;
+  std::array<std::int32_t, 3> at{};
+};
+/// The reference words of group NAME by its standard layout, the one its readers rely on: a predefined
+/// group's from its type code (none for a group whose records are numbered in order, as IDENT's), any
+/// other group's in words 2, 3 and 4.
+ReferenceWords reference_words(std::string_view name);
+/// Whether the record read by the reference values REFS (REC, NWR words held) carries them: each of the
+/// first min(REFS.size(), LAYOUT.count) rounded from its word of LAYOUT. 0, or -7356 (a record empty or
+/// destroyed) when one differs or lies beyond the words held. Every read of a record by its references
+/// checks with it what it got: the record library finds the record through the group's own reference count
+/// and layout, which a damaged file can set otherwise, and then hands over another record.
+inline std::int32_t check_references(const ReferenceWords& layout, std::span<const float> rec, std::int32_t nwr,
+                                     std::span<const std::int32_t> refs) {
+  const std::int64_t held = std::min<std::int64_t>(static_cast<std::int64_t>(rec.size()), nwr);
+  const std::size_t n = std::min(refs.size(), static_cast<std::size_t>(std::clamp(layout.count, 0, 3)));
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::int32_t w = layout.at[k];
+    std::int32_t v = 0;
+    if (w < 1 || w > held || !nint_word(rec[static_cast<std::size_t>(w - 1)], v) || v != refs[k])
+      return -ifrecords::kRecordDestroyed;
+  }
+  return 0;
 }
 
 /// Selects result set REF of the current input file (CSEL73); the status.

@@ -382,9 +382,13 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         const I4 ext = int_word(gn, 2);
         for (I4 e = 1; e <= elements; ++e) {
           I4 nwr = 0;
-          const std::array<I4, 3> eref{e, 0, 0};
-          ifrecords::GRES73("GELMNT1", nwr, eref, 1, el, 1000, s);
-          if (s != 0 && s != ifrecords::kLongerThanBuffer) continue;
+          step.call("GRES73");
+          s = read_record("GELMNT1", std::array{e}, 3, el, nwr);
+          if (s > 0) continue;  // no element of that number
+          if (s < 0) {
+            step.status = s;
+            return false;
+          }
           for (I4 w = 6; w <= std::min<I4>(nwr, 1000); ++w) {
             if (int_word(el, w) != node) continue;
             step.call("KDELRF");

@@ -54,15 +54,17 @@ SubmodelHierarchy& sub_hierarchy();
 
 // ---- records of the results files ---------------------------------------------------------------------
 
-/// A record that ends before the last word its reader takes is treated as one that could not be read, with
-/// the record library's own status for a record that is empty, destroyed or too short.
+/// A record that ends before the last word its reader takes, or that does not carry the reference values it
+/// was read by, is treated as one that could not be read, with the record library's own status for a record
+/// that is empty, destroyed or too short.
 inline constexpr std::int32_t kRecordTooShort = -ifrecords::kRecordDestroyed;
 /// 0 when a record of NWR words holds word LAST (1-based), else kRecordTooShort.
 inline std::int32_t words_held(std::int32_t nwr, std::int64_t last) { return last <= nwr ? 0 : kRecordTooShort; }
 /// Reads the record NAME with the reference values REFS (GRES73: one, or two for result records) of the
-/// selected result set into BUF and checks that it holds words 1 to LAST. The status: GRES73's, 0 also for
-/// a record longer than BUF (cut to it), or kRecordTooShort for a record read that ends before word LAST.
-/// NWR: the words in BUF.
+/// selected result set into BUF and checks that it holds words 1 to LAST and carries REFS where the group's
+/// standard layout puts them (iftoolkit::detail::check_references). The status: GRES73's, 0 also for a
+/// record longer than BUF (cut to it), or kRecordTooShort for a record read that ends before word LAST or
+/// carries other references. NWR: the words in BUF.
 std::int32_t read_record(std::string_view name, std::span<const std::int32_t> refs, std::int32_t last,
                          std::span<float> buf, std::int32_t& nwr);
 

@@ -56,8 +56,10 @@ I4 read_record(std::string_view name, std::span<const I4> refs, I4 last, std::sp
   if (s == ifrecords::kLongerThanBuffer) s = 0;
   // Read: the record, or one of a chain of records with one identification.
   const bool read = s == 0 || s == ifrecords::kMoreRecords || s == ifrecords::kLastRecord;
-  if (read && words_held(nwr, last) != 0) return kRecordTooShort;
-  return s;
+  if (!read) return s;
+  if (words_held(nwr, last) != 0) return kRecordTooShort;
+  namespace tk = iftoolkit::detail;
+  return tk::check_references(tk::reference_words(name), buf, nwr, refs) == 0 ? s : kRecordTooShort;
 }
 
 I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {

@@ -41,29 +41,40 @@ struct Description {
   std::array<I4, 6> codes{};
 };
 
-/// read_values' word for a displacement record that ends before the words it takes.
-constexpr I4 kShortRecord = 2;
+/// read_values' word for a displacement record that cannot be used: destroyed, ending before the words
+/// it takes, or carrying another case or node than the one asked for.
+constexpr I4 kUnusableRecord = 2;
+
+/// Where RVNODDIS records carry their result case and node.
+const iftoolkit::detail::ReferenceWords& displacement_references() {
+  static const iftoolkit::detail::ReferenceWords layout = iftoolkit::detail::reference_words("RVNODDIS");
+  return layout;
+}
 
 /// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
 /// components; NDOFG comes in as the count of the last description and goes out as this node's. TRNDIS
 /// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
-/// status of the failing read (7306 when the record is missing, kShortRecord when it is too short), GCOMPS
-/// or MAPRES; CALLEE names it.
+/// status of the failing read (7306 when the record is missing, kUnusableRecord when it cannot be used),
+/// GCOMPS or MAPRES; CALLEE names it.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
                detail::NodeValues& values, std::string_view& callee) {
   I4 nw = 0, s = 0;
+  const std::array<I4, 2> ref{IRES, node};
   if (NCOMB < 1) {
     callee = "GRES73";
-    const std::array<I4, 3> ref{IRES, node, 0};
     ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
   } else {
     callee = "GRESCB";
     iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
   }
   if (s == ifrecords::kRecordEmpty) return s;
+  if (s == setup::kRecordTooShort) return kUnusableRecord;
   if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord) return s;
   const std::string_view reader = callee;
-  if (setup::words_held(nw, 5) != 0) return kShortRecord;
+  // A combined record carries its first basic case: GRESCB checks each basic case's record itself.
+  if (NCOMB < 1 && iftoolkit::detail::check_references(displacement_references(), setup::kdrbuf(), nw, ref) != 0)
+    return kUnusableRecord;
+  if (setup::words_held(nw, 5) != 0) return kUnusableRecord;
   const I4 irno = word(4), itrans = word(5);
   if (itrans == 1 && !turn) return 1;
   if (irno != d.number) {
@@ -76,7 +87,7 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   // The components from word 6: one word each, or a (real, imaginary) pair.
   if (setup::words_held(nw, 5 + std::int64_t{std::max(NDOFG, 0)} * (ICPLX == 1 ? 2 : 1)) != 0) {
     callee = reader;
-    return kShortRecord;
+    return kUnusableRecord;
   }
   values.ndofg = NDOFG;
   std::span<float> comps(setup::kdrbuf().data() + 5, 10000 - 5);
@@ -172,7 +183,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         values = detail::NodeValues{};
         I4 ndofg = NDOFG;
         const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee);
-        if (s == ifrecords::kRecordEmpty || s == kShortRecord) {
+        if (s == ifrecords::kRecordEmpty || s == kUnusableRecord) {
           if (NCOMB < 1) {
             detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$"},
                               {node, IRES}, 2);
@@ -181,7 +192,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
                                "Comb. from No. of Basic Resultcases: $$$$$$"},
                               {node, IRES, NCOMB}, 2);
           }
-          step.status = s == kShortRecord ? setup::kRecordTooShort : -1;
+          step.status = s == kUnusableRecord ? setup::kRecordTooShort : -1;
           return;
         }
         if (s != 0) {

@@ -278,11 +278,11 @@ struct CaseValues {
   }
 };
 
-/// The result set the searches' placements selected last, with its matrices. Kept only while a matching
-/// runs with the indexes on: then nothing but the placements selects a set, so a node's search takes the
-/// set over without selecting it again.
+/// The result set the searches' placements selected last, with its matrices. Kept only while KDMTCH runs:
+/// then nothing but the placements selects a set, so a node's search takes the set over without selecting
+/// it again.
 struct SelectedSet {
-  bool kept = false;           // a matching with the indexes on is running
+  bool kept = false;           // KDMTCH is running
   I4 ref = INT32_MIN;          // the set selected last by a placement; INT32_MIN none (or a failed selection)
   std::array<float, 16> R{}, Rinv{};
 };

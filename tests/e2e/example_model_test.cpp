@@ -30,6 +30,26 @@ std::size_t find(const std::vector<std::string>& lines, const std::string& line,
   return lines.size();
 }
 
+/// The example run with the R1.VIF in the folder, which stops at a displacement record: the one report's
+/// node and case lines and KDCDIS's status line. KDGDIS passes the failure on, and the sub-model file stays
+/// as it was, with no backup.
+std::array<std::string, 3> displacement_stop() {
+  EXPECT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const std::string original = keldar_test::read_file("T1.FEM");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+  const std::size_t at = find(lines, "    ** ERROR: Could not find nodal displacements");
+  if (at + 6 >= lines.size()) {
+    ADD_FAILURE() << "no displacement report";
+    return {};
+  }
+  EXPECT_EQ(lines[at + 6], "    ** Routine KDGDIS        , call to KDCDIS        , IERR =      -1");
+  EXPECT_EQ(find(lines, "    ** ERROR: Could not find nodal displacements", at + 1), lines.size());
+  return {lines[at + 1], lines[at + 2], lines[at + 4]};
+}
+
 }  // namespace
 
 TEST(ExampleModel, LoadsListsAndMatchesBothModels) {
@@ -162,18 +182,28 @@ TEST(ExampleModel, AMissingDisplacementIsReportedAtItsNodeAndCase) {
     if (!skip) kept += l + "\n";
   }
   keldar_test::write_file("R1.VIF", kept);
-  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-  const std::string original = keldar_test::read_file("T1.FEM");
-  EXPECT_EQ(run_command(kExe).exit_code, 0);
-  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
-  const std::size_t at = find(lines, "    ** ERROR: Could not find nodal displacements");
-  ASSERT_LT(at + 6, lines.size());
-  EXPECT_EQ(lines[at + 1], "       Node:      1");
-  EXPECT_EQ(lines[at + 2], "       Result Case No.:      2");
-  EXPECT_EQ(lines[at + 4], "    ** Routine KDCDIS        , call to GRES73        , IERR =      -1");
-  EXPECT_EQ(lines[at + 6], "    ** Routine KDGDIS        , call to KDCDIS        , IERR =      -1");
-  EXPECT_EQ(find(lines, "    ** ERROR: Could not find nodal displacements", at + 1), lines.size());
-  EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
+  const std::array<std::string, 3> stop = displacement_stop();
+  EXPECT_EQ(stop[0], "       Node:      1");
+  EXPECT_EQ(stop[1], "       Result Case No.:      2");
+  EXPECT_EQ(stop[2], "    ** Routine KDCDIS        , call to GRES73        , IERR =      -1");
+}
+
+// The displacement records' definition (type code, then sizes) giving them 0 or 1 reference value in place
+// of the case and the node: the converter takes it (with 1 it keeps each case's first record alone), and
+// the results file then hands out, for a case and a node, the record of node 1. The run stops at the first
+// such record, the report naming its node and case with the status of a destroyed record, and the
+// sub-model file stays as it was.
+TEST(ExampleModel, ADisplacementRecordOfAnotherNodeStopsTheTask) {
+  for (const char* count : {"0.00000000E+00", "1.00000000E+00"}) {
+    SCOPED_TRACE(count);
+    TempDir dir;
+    for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
+    ASSERT_TRUE(e2e_test::with_type_code((kInput / "R1.VIF").string(), "R1.VIF", "RVNODDIS", count));
+    const std::array<std::string, 3> stop = displacement_stop();
+    EXPECT_TRUE(stop[0].starts_with("       Node:") && stop[0] != "       Node:      1") << stop[0];
+    EXPECT_EQ(stop[1], "       Result Case No.:      1");
+    EXPECT_EQ(stop[2], "    ** Routine KDCDIS        , call to GRES73        , IERR =   -7356");
+  }
 }
 
 // The example's sub-model as the type of two instances under a top superelement of type 3, the second one

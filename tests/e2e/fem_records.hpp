@@ -24,6 +24,20 @@ inline std::vector<std::pair<std::string, std::vector<double>>> records(const st
   return out;
 }
 
+/// The interface file FROM written to TO with the pointer-table definition record of NAME (word 1 -4, word 2
+/// the type code 2: two reference values) giving the type code COUNT instead, in the file's 16 columns; false
+/// when FROM has no such record.
+inline bool with_type_code(const std::string& from, const std::string& to, const std::string& name,
+                           const std::string& count) {
+  const std::string definition = name + std::string(8 - name.size(), ' ') + " -4.00000000E+00  2.00000000E+00";
+  std::string text = keldar_test::read_file(from);
+  const std::size_t at = text.find(definition);
+  if (at == std::string::npos) return false;
+  text.replace(at + definition.size() - count.size(), count.size(), count);
+  keldar_test::write_file(to, text);
+  return true;
+}
+
 /// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's
 /// length first (the results records of a VIF file carry it, the model records do not).
 inline std::string record(const std::string& name, std::vector<double> values, bool counted = false) {

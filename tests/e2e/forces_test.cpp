@@ -259,6 +259,28 @@ TEST(ForcesTask, TheExampleGivesTheStressesTimesTheNodesSurface) {
   EXPECT_EQ(conditions[0], (std::vector<double>{1, 6, 1, 1, 1, 1, 1, 1}));
 }
 
+// The example's element force records defined with 0 or 1 reference value in place of the case and the
+// element: the results file then hands out, for a case and an element, another element's forces (or
+// another case's). The task stops at the first such record with the status of a destroyed record and
+// writes no new FEM file.
+TEST(ForcesTask, AnElementForceRecordOfAnotherElementStopsTheTask) {
+  const std::filesystem::path forces = kInput.parent_path() / "forces";
+  for (const char* count : {"0.00000000E+00", "1.00000000E+00"}) {
+    SCOPED_TRACE(count);
+    TempDir dir;
+    std::filesystem::copy_file(forces / "KELDAR.INP", "KELDAR.INP");
+    ASSERT_TRUE(e2e_test::with_type_code((forces / "S1.VIF").string(), "S1.VIF", "RVELNFOR", count));
+    ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+    EXPECT_EQ(run_command(kExe).exit_code, 0);
+    const std::string listing = keldar_test::read_file("KELDAR.MLG");
+    EXPECT_NE(listing.find("    ** Error occured during element node-force contr.:\n"
+                           "    ** Routine KDELRF        , call to GRES73        , IERR =   -7356"),
+              std::string::npos)
+        << listing;
+    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+  }
+}
+
 // Two first-level superelements of the sub-model's type: the coupling node's load cases 4 to 6 are the
 // second instance's cases 1 to 3 and take its element forces (ten times the first's here).
 TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {

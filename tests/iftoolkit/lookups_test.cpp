@@ -9,6 +9,7 @@
 
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/lookups.hpp"
+#include "iftoolkit/record_words.hpp"
 #include "results_database.hpp"
 
 namespace {
@@ -289,6 +290,83 @@ TEST(ResultComponents, CodesOfADescriptor) {
   iref = 5;
   GCOMPS("RDNODRES", iref, 6, codes, ncomp, ierr);
   EXPECT_EQ(ierr, ifrecords::kRecordEmpty);
+}
+
+}  // namespace
+
+namespace {
+
+using iftoolkit::detail::check_references;
+using iftoolkit::detail::reference_words;
+
+// Where a group's records carry their reference values, from the record layouts: GNODE the internal node
+// number in word 3, BNDISPL the load case in word 2 and the node in word 6, HIERARCH the superelement in
+// word 2, IDENT none (its records are numbered); a group the library does not predefine, such as
+// RVNODDIS (case and node), in words 2, 3 and 4.
+TEST(RecordReferences, WordsOfTheStandardLayouts) {
+  struct Case { const char* name; V at; };
+  const Case cases[] = {{"GNODE", {3}},        {"GNODE   ", {3}},    {"BNDISPL", {2, 6}}, {"BNLOAD", {2, 6}},
+                        {"HIERARCH", {2}},     {"GCOORD", {2}},      {"IDENT", {}},       {"GBEAMG", {}},
+                        {"RVNODDIS", {2, 3, 4}}, {"RVELNFOR", {2, 3, 4}}, {"NAMELONGERTHAN8", {2, 3, 4}}};
+  for (const Case& c : cases) {
+    const iftoolkit::detail::ReferenceWords w = reference_words(c.name);
+    EXPECT_EQ(V(w.at.begin(), w.at.begin() + w.count), c.at) << c.name;
+  }
+}
+
+// A record carries the references it was read by when each one asked for, rounded from its word, equals it;
+// a reader asking fewer than the layout has checks those it gives.
+TEST(RecordReferences, ARecordCarriesTheReferencesItWasReadBy) {
+  const F bndispl{12, 3, 0, 0, 0, 7.4f, 6, 1, 2, 3, 4, 5};  // load case 3, node 7
+  struct Case { const char* id; V refs; I4 nwr; I4 status; };
+  const Case cases[] = {
+      {"both", {3, 7}, 12, 0},
+      {"load case alone", {3}, 12, 0},
+      {"another node", {3, 8}, 12, -ifrecords::kRecordDestroyed},
+      {"another load case", {2, 7}, 12, -ifrecords::kRecordDestroyed},
+      {"node beyond the words held", {3, 7}, 5, -ifrecords::kRecordDestroyed},
+  };
+  const iftoolkit::detail::ReferenceWords layout = reference_words("BNDISPL");
+  for (const Case& c : cases) EXPECT_EQ(check_references(layout, bndispl, c.nwr, c.refs), c.status) << c.id;
+  EXPECT_EQ(check_references(reference_words("IDENT"), F{5, 1, 1, 0, 0}, 5, V{2}), 0);  // numbered: nothing to carry
+  EXPECT_EQ(check_references(reference_words("GNODE"), F{5, 101, 1, 6, 123456}, 5, V{1}), 0);
+  EXPECT_EQ(check_references(reference_words("GNODE"), F{5, 1, NAN, 6, 123456}, 5, V{1}), -ifrecords::kRecordDestroyed);
+}
+
+// Groups whose tables take fewer reference values than their look-ups give, as a damaged definition leaves
+// them: the record library hands over the record that the first value (or the running number) finds, of
+// another node, descriptor or element, and each look-up refuses it as a destroyed record.
+TEST(RecordReferences, LookUpsRefuseARecordOfOtherReferences) {
+  ResultsDatabase db;
+  auto table = [](const char* name, I4 size, I4 code) {
+    I4 ierr = 0;
+    ifrecords::PTAB73(name, std::array<I4, 3>{size, 0, 0}, code, ierr);
+    ASSERT_EQ(ierr, 0) << name;
+  };
+  ResultsDatabase::put("IDENT", F{5, 1, 1, 0, 0});
+  ResultsDatabase::put("RDRESREF", F{6, 1, 0, 0, 0, 0});
+  table("RVNODDIS", 1, 1);                                       // the case alone
+  ResultsDatabase::put("RVNODDIS", F{8, 1, 6, 8, 0, 1, 2, 3});  // node 6 holds the slot of case 1
+  table("RDNODRES", 2, 0);                                       // numbered in the order put
+  ResultsDatabase::put("RDNODRES", F{6, 1, 3, 1, 2, 3});
+  ResultsDatabase::put("RDNODRES", F{6, 8, 3, 4, 5, 6});
+  ResultsDatabase::close_set(1);
+  ASSERT_EQ(ResultsDatabase::select(0), 0);
+  db.listing.take();
+
+  F out(100);
+  I4 nwr = 0, ierr = 0;
+  GRESCB("RVNODDIS", nwr, 6, F{1, 2, 0}, 1, 0, out, 100, ierr);
+  EXPECT_EQ(ierr, 0);  // node 6's own record
+  GRESCB("RVNODDIS", nwr, 3, F{1, 2, 0}, 1, 0, out, 100, ierr);
+  EXPECT_EQ(ierr, -ifrecords::kRecordDestroyed);
+  std::array<I4, 6> codes{};
+  I4 iref = 1, ncomp = 0;
+  GCOMPS("RDNODRES", iref, 6, codes, ncomp, ierr);
+  EXPECT_EQ(ierr, 0);  // the first record put is descriptor 1
+  iref = 2;
+  GCOMPS("RDNODRES", iref, 6, codes, ncomp, ierr);
+  EXPECT_EQ(ierr, -ifrecords::kRecordDestroyed);  // the second is descriptor 8
 }
 
 }  // namespace

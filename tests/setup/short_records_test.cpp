@@ -232,4 +232,70 @@ TEST_P(WholeRecords, AreRead) {
 INSTANTIATE_TEST_SUITE_P(Table, WholeRecords, testing::ValuesIn(kWhole),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.id); });
 
+// KDBCBF over coupling node 1 of beams 1 (nodes 1, 2) and 2 (nodes 3, 1), element 2's GELMNT1 record
+// destroyed when DESTROY (its internal number, word 3, made 5). The step's status and its listing.
+I4 reactions(bool destroy, AppRun& app, std::vector<std::string>& listing) {
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  EXPECT_NE(word.substr(0, 5), "ERROR");
+  put("IDENT", F{5, 1, 1, 0, 0});
+  for (int n = 1; n <= 3; ++n) put("GNODE", F{5, float(10 + n), float(n), 6, 123456});
+  put("BNBCD", F{9, 1, 6, 2, 2, 2, 2, 2, 2});
+  table("BNDISPL", {1, 3, 0}, 52);
+  put("BNDISPL", F{13, 1, 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6});
+  put("GELMNT1", F{8, 101, 1, 15, 0, 1, 2, 0});
+  put("GELMNT1", F{8, 102, 2, 15, 0, 3, 1, 0});
+  put("RDELNFOR", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+  table("RVELNFOR", {1, 2, 0}, 2);
+  for (int e = 1; e <= 2; ++e) {
+    F force{17, 1, float(e), 0, 1};
+    for (int k = 1; k <= 12; ++k) force.push_back(float(100 * e + k));
+    put("RVELNFOR", force);
+  }
+  I4 ierr = 0;
+  if (destroy) {
+    const std::array<I4, 3> ref{2, 0, 0};
+    const F five{5};
+    I4 nw = 1;
+    ifrecords::PREM73("GELMNT1", 1, ref, 1, 3, five, nw, ierr);
+    EXPECT_GE(ierr, 0);
+  }
+  ifrecords::PSEL73(1, ierr);
+  EXPECT_GE(ierr, 0);
+  ifrecords::RSEL73(ierr);
+  ifrecords::CLOS73(0, ierr);
+  reopen();
+  app.lines();
+  I4 ncoupl = 0;
+  setup::KDBCBF(ncoupl, ierr);
+  listing = app.lines();
+  EXPECT_EQ(ncoupl, destroy ? 0 : 1);
+  return ierr;
+}
+
+// Whole, the coupling node's load is the sum of both elements' forces at it: element 1's first node's
+// (101 .. 106) and element 2's second node's (207 .. 212).
+TEST(DestroyedRecords, EveryElementOfTheCouplingNodeGivesItsForces) {
+  AppRun app;
+  std::vector<std::string> listing;
+  ASSERT_EQ(reactions(false, app, listing), 0);
+  const std::array<I4, 3> ref{1, 1, 0};
+  std::array<float, 20> rec{};
+  I4 nwr = 0, ierr = 0, one = 1;
+  ifrecords::CSEL73(one, ierr);  // the step closed the data set it wrote
+  ASSERT_EQ(ierr, 0);
+  ifrecords::GRES73("BNLOAD", nwr, ref, 2, rec, 20, ierr);
+  ASSERT_EQ(ierr, ifrecords::kLastRecord);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(rec[7 + k], float(101 + k + 207 + k)) << k;
+}
+
+// An element record that cannot be used would leave its forces out of the reaction: the step stops at it
+// with the status of a destroyed record.
+TEST(DestroyedRecords, AnElementRecordThatCannotBeUsedStopsTheReactions) {
+  AppRun app;
+  std::vector<std::string> listing;
+  EXPECT_EQ(reactions(true, app, listing), -1);
+  EXPECT_TRUE(said(listing, "** Routine KDBCBF        , call to GRES73        , IERR =   -7356"));
+}
+
 }  // namespace

@@ -170,8 +170,9 @@ TEST(NodeDisplacements, DofChecksAndAMirroredSuperelement) {
 }
 
 // KDFTCH keeps what KDGDIS reads of each coupling node from the first case on: every case then gives the
-// general routine's values, statuses and messages, also for a node whose first case failed.
-TEST(NodeDisplacements, KeptCouplingNodeGivesTheGeneralRoutinesResults) {
+// values, statuses and messages of a call that reads the node afresh, also for a node whose first case
+// failed.
+TEST(NodeDisplacements, KeptCouplingNodeGivesWhatAFreshReadGives) {
   AppRun app;
   model();
   const std::array<float, 16> mirror{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
