@@ -4,7 +4,8 @@
 // in that file in that order. Every example's files are written, its VIF files made results files, keldar
 // run, and the lines compared, so the guide cannot drift from the program; the values the guide prints are
 // checked against the fields the guide states. The outcome scripts of the guide and the README (blocks
-// named "sh keldar-run") are run on a good run, on runs that wrote nothing and on failed runs.
+// named "sh keldar-run") are run on good runs, on runs that wrote nothing, left nodes non-matched, failed
+// or stopped, and each message is checked.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -131,18 +132,20 @@ std::vector<std::pair<std::string, std::vector<double>>> records_of(const std::v
 
 using Field = std::function<std::array<double, 6>(double, double, double)>;
 
+/// The rigid rotation (1e-4, 2e-4, 3e-4) with an in-plane stretch of the shell examples (sections 5.2, 5.3).
+std::array<double, 6> shell_field(double x, double y, double z) {
+  const double X = x - 100000, Y = y - 50000, Z = z;
+  return {1e-3 - 3e-4 * Y + 2e-4 * Z + 1e-5 * X, -2e-3 + 3e-4 * X - 1e-4 * Z + 2e-5 * Y, 5e-4 + 1e-4 * Y - 2e-4 * X,
+          1e-4, 2e-4, 3e-4};
+}
+
 /// The fields the guide states for its DISPLAS examples, as functions of the point.
 const std::map<std::string, Field> kFields{
     {"tetra",
      [](double x, double, double z) {
        return std::array<double, 6>{1e-3 + 1e-5 * (x - 100000), -2e-3 + 2e-5 * z, 0, 1e-4, 2e-4, 3e-4};
      }},
-    {"shell",
-     [](double x, double y, double z) {
-       const double X = x - 100000, Y = y - 50000, Z = z;
-       return std::array<double, 6>{1e-3 - 3e-4 * Y + 2e-4 * Z + 1e-5 * X, -2e-3 + 3e-4 * X - 1e-4 * Z + 2e-5 * Y,
-                                    5e-4 + 1e-4 * Y - 2e-4 * X, 1e-4, 2e-4, 3e-4};
-     }},
+    {"shell", shell_field},
     {"beam",
      [](double x, double, double) {
        const double X = x - 100000;
@@ -220,19 +223,30 @@ struct Outcome {
   const char* example;
   std::function<void()> change;  // what turns the example's folder into the case
   int exit_code;
+  std::map<std::string, std::string> says;  // the script's last line, by the file that holds the script
 };
+
+std::string last_line(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);  // the whole text when it has one line (npos + 1 is 0)
+}
 
 }  // namespace
 
 // Each outcome script exits with 0 only for a run that wrote a new sub-model file with every coupling node
 // matched: not for a run without coupling nodes, nor for FORCES in a folder prepared for DISPLAS (both end
-// with exit code 0, no error line and "Terminating process"), nor for a failed task or non-matched nodes.
+// with exit code 0, no error line and "Terminating process"), nor for a failed task, a fatal stop or
+// non-matched nodes; and it says which of these happened.
 TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
   const std::string exe_dir = std::filesystem::path(kExe).parent_path().string();
+  const std::string wrote_nothing_readme = "keldar wrote nothing, see KELDAR.MLG";
+  const std::string wrote_nothing_guide = "keldar wrote no new sub-model file (no coupling nodes?), see KELDAR.MLG";
   const std::vector<Outcome> outcomes{
-      {"good DISPLAS run", "shell", [] {}, 0},
-      {"good FORCES run", "forces", [] {}, 0},
-      {"a coupling node not matched", "tetra", [] {}, 1},
+      {"good DISPLAS run", "shell", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
+      {"good FORCES run", "forces", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
+      {"a coupling node not matched", "tetra", [] {}, 1,
+       {{"README.md", "keldar wrote new files but left coupling nodes non-matched, see KELDAR.MLG"},
+        {"docs/guide.md", "some coupling nodes not matched, see KELDAR.MLG"}}},
       {"no coupling nodes", "shell",
        [] {
          std::string text;
@@ -244,9 +258,16 @@ TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
          }
          write_file("T1.FEM", text);
        },
-       1},
-      {"FORCES in a folder prepared for DISPLAS", "shell", [] { write_file("KELDAR.INP", "KDTASKSW 1 2\n"); }, 1},
-      {"the global results file missing", "shell", [] { std::filesystem::remove("R1.VIN"); }, 1},
+       1, {{"README.md", wrote_nothing_readme}, {"docs/guide.md", wrote_nothing_guide}}},
+      {"FORCES in a folder prepared for DISPLAS", "shell", [] { write_file("KELDAR.INP", "KDTASKSW 1 2\n"); }, 1,
+       {{"README.md", wrote_nothing_readme}, {"docs/guide.md", wrote_nothing_guide}}},
+      {"the global results file missing", "shell", [] { std::filesystem::remove("R1.VIN"); }, 1,
+       {{"README.md", "keldar failed: the task stopped with an error, see KELDAR.MLG"},
+        {"docs/guide.md", "the task failed, see the Error lines in KELDAR.MLG"}}},
+      // The old T1.FEM cannot be moved onto a backup name that is a folder holding a file: a fatal stop.
+      {"a fatal stop", "shell", [] { std::filesystem::create_directories("T1.FEM.bak/kept"); }, 1,
+       {{"README.md", "keldar failed: exit code 1, see KELDAR.MLG"},
+        {"docs/guide.md", "keldar stopped with exit code 1, see KELDAR.MLG"}}},
   };
   for (const char* file : {"README.md", "docs/guide.md"}) {
     const std::string text = script(kRoot / file);
@@ -260,6 +281,7 @@ TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
       write_file("check.sh", text);
       const auto r = run_command("PATH=" + exe_dir + ":$PATH sh check.sh");
       EXPECT_EQ(r.exit_code, o.exit_code) << r.out << r.err;
+      EXPECT_EQ(last_line(r.out), o.says.at(file)) << r.out << r.err;
       if (o.exit_code == 0) {
         EXPECT_NE(read_file("T1.FEM"), before);
       }
