@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,53 @@ TEST_P(GuideExample, PrintsTheStatedField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::Values("tetra", "shell", "beam", "forces"));
+
+namespace {
+
+using Point = std::array<double, 3>;
+
+}  // namespace
+
+// A sub-model superelement turned against the top level gets its values in its own axes (section 3.6): the
+// shell example's sub-model as the one child of a top superelement, turned by 90 degrees about z, its
+// coordinates in its own axes; each node gets Q^T times the field at its top-level point.
+TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
+  const Example& e = example("shell");
+  TempDir dir;
+  prepare(e);
+  const Point t{100000, 50000, 0};
+  // Top-level point = Q p + t with Q the turn by 90 degrees about z: p = Q^T (x - t) = (y - t_y, t_x - x, z).
+  std::string child, top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  std::map<int, Point> at;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    std::vector<double> v = w;
+    if (name == "GCOORD") {
+      at[int(w[0])] = {w[1], w[2], w[3]};
+      v = {w[0], w[2] - t[1], t[0] - w[1], w[3]};
+    }
+    if (name != "IEND") child += e2e_test::record(name, v);
+  }
+  const std::string end = "IEND                0.00            0.00            0.00            0.00\n";
+  write_file("T1.FEM", child + end);
+  top += e2e_test::record("HIERARCH", {1, 3, 0, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 0, 1, 2, 1, 0}, true);
+  // HSUPTRAN carries a top-level point into the child's axes: [Q^T, -Q^T t] by columns.
+  top += e2e_test::record("HSUPTRAN", {2, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -t[1], t[0], 0, 1}, true);
+  write_file("T3.FEM", top + end);
+  write_file("KELDAR.INP", e.inputs.at("KELDAR.INP") + "KDSUBNAM 1 T3\n");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  int checked = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name != "BNDISPL") continue;
+    const Point& x = at.at(int(w[4]));
+    const std::array<double, 6> u = shell_field(x[0], x[1], x[2]);
+    const std::array<double, 6> want{u[1], -u[0], u[2], u[4], -u[3], u[5]};  // Q^T u, Q^T r
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
+    ++checked;
+  }
+  EXPECT_EQ(checked, int(at.size()));
+}
 
 namespace {
 
