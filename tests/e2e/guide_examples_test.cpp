@@ -3,11 +3,12 @@
 // run must write into that file as they stand, one named "<example>/<file> (excerpt)" lines that must stand
 // in that file in that order. Every example's files are written, its VIF files made results files, keldar
 // run, and the lines compared, so the guide cannot drift from the program; the values the guide prints are
-// checked against the fields the guide states. The outcome scripts of the guide and the README (blocks
-// named "sh keldar-run") are run on good runs, on runs that wrote nothing, left nodes non-matched, failed
-// or stopped, and each message is checked.
+// checked against the fields the guide states, and the layered shell's matched nodes against its layers. The
+// outcome scripts of the guide and the README (blocks named "sh keldar-run") are run on good runs, on runs
+// that wrote nothing, left nodes non-matched, failed or stopped, and each message is checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -147,6 +148,7 @@ const std::map<std::string, Field> kFields{
        return std::array<double, 6>{1e-3 + 1e-5 * (x - 100000), -2e-3 + 2e-5 * z, 0, 1e-4, 2e-4, 3e-4};
      }},
     {"shell", shell_field},
+    {"layered", shell_field},
     {"beam",
      [](double x, double, double) {
        const double X = x - 100000;
@@ -205,13 +207,93 @@ TEST_P(GuideExample, PrintsTheStatedField) {
   EXPECT_GT(checked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::Values("tetra", "shell", "beam", "forces"));
+INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::Values("tetra", "shell", "layered", "beam", "forces"));
 
 namespace {
 
+using Records = std::vector<std::pair<std::string, std::vector<double>>>;
 using Point = std::array<double, 3>;
 
+const std::vector<double>& first(const Records& recs, const std::string& name, double ref) {
+  for (const auto& [n, w] : recs)
+    if (n == name && w.at(0) == ref) return w;
+  throw std::runtime_error("no " + name + " record");
+}
+
+/// The internal nodes of a layered quadrilateral's sub-model that lie within its layers, from the records
+/// alone: the top face is the side from which the corners (element nodes 1, 3, 5) go counter-clockwise,
+/// each layer spans its GECC offset towards it plus and minus half its GELTH thickness. Nodes farther than
+/// the tolerance from a face count as outside; none may lie near a face, where the answer is not clear-cut.
+std::set<int> nodes_within_layers(const Records& global, const Records& sub, double tolerance) {
+  std::map<int, Point> at;
+  for (const auto& [n, w] : global)
+    if (n == "GCOORD") at[int(w[0])] = {w[1], w[2], w[3]};
+  std::vector<double> element;
+  for (const auto& [n, w] : global)
+    if (n == "GELMNT1") element = w;
+  const Point p1 = at.at(int(element.at(4))), p3 = at.at(int(element.at(6))), p5 = at.at(int(element.at(8)));
+  const Point a{p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]}, b{p5[0] - p1[0], p5[1] - p1[1], p5[2] - p1[2]};
+  Point n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (double& c : n) c /= length;
+  double lo = 1e30, hi = -1e30;
+  const std::vector<double>& layers = first(global, "GSLAYER", first(global, "GELREF1", 1).at(8));
+  for (int k = 0; k < int(layers.at(1)); ++k) {
+    const std::vector<double>& plate = first(global, "GSLPLATE", layers.at(2 + std::size_t(k)));
+    const std::size_t ne = std::size_t(plate.at(3));
+    const double thickness = first(global, "GELTH", plate.at(5 + ne)).at(1);
+    const double offset = plate.at(4) == 0 ? 0 : first(global, "GECC", plate.at(4)).at(2);
+    lo = std::min(lo, offset - thickness / 2);
+    hi = std::max(hi, offset + thickness / 2);
+  }
+  std::set<int> inside;
+  for (const auto& [name, w] : sub) {
+    if (name != "GCOORD") continue;
+    const double h = (w[1] - p1[0]) * n[0] + (w[2] - p1[1]) * n[1] + (w[3] - p1[2]) * n[2];
+    EXPECT_GT(std::min(std::fabs(h - lo), std::fabs(h - hi)), tolerance) << "node " << w[0] << " lies at a face";
+    if (h > lo - tolerance && h < hi + tolerance) inside.insert(int(w[0]));
+  }
+  return inside;
+}
+
+std::set<int> nodes_given_values(const std::string& file) {
+  std::set<int> out;
+  for (const auto& [name, w] : records(file))
+    if (name == "BNDISPL") out.insert(int(w[4]));
+  return out;
+}
+
 }  // namespace
+
+// The layered quadrilateral (section 5.3) matches the nodes that lie within its layers, offset towards the
+// top face that its node order gives; numbered the other way round, the layers lie on the other side and
+// the matched nodes are those within them there (a node inside the layers as meant is then non-matched).
+TEST(GuideLayeredShell, MatchesTheNodesWithinItsLayersOnTheTopFace) {
+  const Example& e = example("layered");
+  TempDir scratch;
+  const std::string model = e.inputs.at("R1.VIF");
+  write_file("R1.VIF", model);
+  std::vector<double> order = first(records("R1.VIF"), "GELMNT1", 1001);
+  const std::string as_given = e2e_test::record("GELMNT1", order);
+  std::reverse(order.begin() + 5, order.end());  // 1, 8, 7, ..., 2
+  std::string reversed = model;
+  ASSERT_NE(reversed.find(as_given), std::string::npos);
+  reversed.replace(reversed.find(as_given), as_given.size(), e2e_test::record("GELMNT1", order));
+  std::set<int> first_run;
+  for (const std::string& text : {model, reversed}) {
+    SCOPED_TRACE(text == model ? "as numbered in the guide" : "numbered the other way round");
+    TempDir dir;
+    Example run = e;
+    run.inputs["R1.VIF"] = text;
+    prepare(run);
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    const std::set<int> want = nodes_within_layers(records("R1.VIF"), records("T1.FEM.bak"), 0.01);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(nodes_given_values("T1.FEM"), want);
+    if (text == model) first_run = want;
+    else EXPECT_NE(want, first_run);
+  }
+}
 
 // A sub-model superelement turned against the top level gets its values in its own axes (section 3.6): the
 // shell example's sub-model as the one child of a top superelement, turned by 90 degrees about z, its
