@@ -3,16 +3,19 @@
 // run must write into that file as they stand, one named "<example>/<file> (excerpt)" lines that must stand
 // in that file in that order. Every example's files are written, its VIF files made results files, keldar
 // run, and the lines compared, so the guide cannot drift from the program; the values the guide prints are
-// checked against the fields the guide states. The outcome scripts of the guide and the README (blocks
-// named "sh keldar-run") are run on a good run, on runs that wrote nothing and on failed runs.
+// checked against the fields the guide states, and the layered shell's matched nodes against its layers. The
+// outcome scripts of the guide and the README (blocks named "sh keldar-run") are run on good runs, on runs
+// that wrote nothing, left nodes non-matched, failed or stopped, and each message is checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,18 +134,21 @@ std::vector<std::pair<std::string, std::vector<double>>> records_of(const std::v
 
 using Field = std::function<std::array<double, 6>(double, double, double)>;
 
+/// The rigid rotation (1e-4, 2e-4, 3e-4) with an in-plane stretch of the shell examples (sections 5.2, 5.3).
+std::array<double, 6> shell_field(double x, double y, double z) {
+  const double X = x - 100000, Y = y - 50000, Z = z;
+  return {1e-3 - 3e-4 * Y + 2e-4 * Z + 1e-5 * X, -2e-3 + 3e-4 * X - 1e-4 * Z + 2e-5 * Y, 5e-4 + 1e-4 * Y - 2e-4 * X,
+          1e-4, 2e-4, 3e-4};
+}
+
 /// The fields the guide states for its DISPLAS examples, as functions of the point.
 const std::map<std::string, Field> kFields{
     {"tetra",
      [](double x, double, double z) {
        return std::array<double, 6>{1e-3 + 1e-5 * (x - 100000), -2e-3 + 2e-5 * z, 0, 1e-4, 2e-4, 3e-4};
      }},
-    {"shell",
-     [](double x, double y, double z) {
-       const double X = x - 100000, Y = y - 50000, Z = z;
-       return std::array<double, 6>{1e-3 - 3e-4 * Y + 2e-4 * Z + 1e-5 * X, -2e-3 + 3e-4 * X - 1e-4 * Z + 2e-5 * Y,
-                                    5e-4 + 1e-4 * Y - 2e-4 * X, 1e-4, 2e-4, 3e-4};
-     }},
+    {"shell", shell_field},
+    {"layered", shell_field},
     {"beam",
      [](double x, double, double) {
        const double X = x - 100000;
@@ -201,7 +207,134 @@ TEST_P(GuideExample, PrintsTheStatedField) {
   EXPECT_GT(checked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::Values("tetra", "shell", "beam", "forces"));
+INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::Values("tetra", "shell", "layered", "beam", "forces"));
+
+namespace {
+
+using Records = std::vector<std::pair<std::string, std::vector<double>>>;
+using Point = std::array<double, 3>;
+
+const std::vector<double>& first(const Records& recs, const std::string& name, double ref) {
+  for (const auto& [n, w] : recs)
+    if (n == name && w.at(0) == ref) return w;
+  throw std::runtime_error("no " + name + " record");
+}
+
+/// The internal nodes of a layered quadrilateral's sub-model that lie within its layers, from the records
+/// alone: the top face is the side from which the corners (element nodes 1, 3, 5) go counter-clockwise,
+/// each layer spans its GECC offset towards it plus and minus half its GELTH thickness. Nodes farther than
+/// the tolerance from a face count as outside; none may lie near a face, where the answer is not clear-cut.
+std::set<int> nodes_within_layers(const Records& global, const Records& sub, double tolerance) {
+  std::map<int, Point> at;
+  for (const auto& [n, w] : global)
+    if (n == "GCOORD") at[int(w[0])] = {w[1], w[2], w[3]};
+  std::vector<double> element;
+  for (const auto& [n, w] : global)
+    if (n == "GELMNT1") element = w;
+  const Point p1 = at.at(int(element.at(4))), p3 = at.at(int(element.at(6))), p5 = at.at(int(element.at(8)));
+  const Point a{p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]}, b{p5[0] - p1[0], p5[1] - p1[1], p5[2] - p1[2]};
+  Point n{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  for (double& c : n) c /= length;
+  double lo = 1e30, hi = -1e30;
+  const std::vector<double>& layers = first(global, "GSLAYER", first(global, "GELREF1", 1).at(8));
+  for (int k = 0; k < int(layers.at(1)); ++k) {
+    const std::vector<double>& plate = first(global, "GSLPLATE", layers.at(2 + std::size_t(k)));
+    const std::size_t ne = std::size_t(plate.at(3));
+    const double thickness = first(global, "GELTH", plate.at(5 + ne)).at(1);
+    const double offset = plate.at(4) == 0 ? 0 : first(global, "GECC", plate.at(4)).at(2);
+    lo = std::min(lo, offset - thickness / 2);
+    hi = std::max(hi, offset + thickness / 2);
+  }
+  std::set<int> inside;
+  for (const auto& [name, w] : sub) {
+    if (name != "GCOORD") continue;
+    const double h = (w[1] - p1[0]) * n[0] + (w[2] - p1[1]) * n[1] + (w[3] - p1[2]) * n[2];
+    EXPECT_GT(std::min(std::fabs(h - lo), std::fabs(h - hi)), tolerance) << "node " << w[0] << " lies at a face";
+    if (h > lo - tolerance && h < hi + tolerance) inside.insert(int(w[0]));
+  }
+  return inside;
+}
+
+std::set<int> nodes_given_values(const std::string& file) {
+  std::set<int> out;
+  for (const auto& [name, w] : records(file))
+    if (name == "BNDISPL") out.insert(int(w[4]));
+  return out;
+}
+
+}  // namespace
+
+// The layered quadrilateral (section 5.3) matches the nodes that lie within its layers, offset towards the
+// top face that its node order gives; numbered the other way round, the layers lie on the other side and
+// the matched nodes are those within them there (a node inside the layers as meant is then non-matched).
+TEST(GuideLayeredShell, MatchesTheNodesWithinItsLayersOnTheTopFace) {
+  const Example& e = example("layered");
+  TempDir scratch;
+  const std::string model = e.inputs.at("R1.VIF");
+  write_file("R1.VIF", model);
+  std::vector<double> order = first(records("R1.VIF"), "GELMNT1", 1001);
+  const std::string as_given = e2e_test::record("GELMNT1", order);
+  std::reverse(order.begin() + 5, order.end());  // 1, 8, 7, ..., 2
+  std::string reversed = model;
+  ASSERT_NE(reversed.find(as_given), std::string::npos);
+  reversed.replace(reversed.find(as_given), as_given.size(), e2e_test::record("GELMNT1", order));
+  std::set<int> first_run;
+  for (const std::string& text : {model, reversed}) {
+    SCOPED_TRACE(text == model ? "as numbered in the guide" : "numbered the other way round");
+    TempDir dir;
+    Example run = e;
+    run.inputs["R1.VIF"] = text;
+    prepare(run);
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    const std::set<int> want = nodes_within_layers(records("R1.VIF"), records("T1.FEM.bak"), 0.01);
+    EXPECT_FALSE(want.empty());
+    EXPECT_EQ(nodes_given_values("T1.FEM"), want);
+    if (text == model) first_run = want;
+    else EXPECT_NE(want, first_run);
+  }
+}
+
+// A sub-model superelement turned against the top level gets its values in its own axes (section 3.6): the
+// shell example's sub-model as the one child of a top superelement, turned by 90 degrees about z, its
+// coordinates in its own axes; each node gets Q^T times the field at its top-level point.
+TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
+  const Example& e = example("shell");
+  TempDir dir;
+  prepare(e);
+  const Point t{100000, 50000, 0};
+  // Top-level point = Q p + t with Q the turn by 90 degrees about z: p = Q^T (x - t) = (y - t_y, t_x - x, z).
+  std::string child, top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  std::map<int, Point> at;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    std::vector<double> v = w;
+    if (name == "GCOORD") {
+      at[int(w[0])] = {w[1], w[2], w[3]};
+      v = {w[0], w[2] - t[1], t[0] - w[1], w[3]};
+    }
+    if (name != "IEND") child += e2e_test::record(name, v);
+  }
+  const std::string end = "IEND                0.00            0.00            0.00            0.00\n";
+  write_file("T1.FEM", child + end);
+  top += e2e_test::record("HIERARCH", {1, 3, 0, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 0, 1, 2, 1, 0}, true);
+  // HSUPTRAN carries a top-level point into the child's axes: [Q^T, -Q^T t] by columns.
+  top += e2e_test::record("HSUPTRAN", {2, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -t[1], t[0], 0, 1}, true);
+  write_file("T3.FEM", top + end);
+  write_file("KELDAR.INP", e.inputs.at("KELDAR.INP") + "KDSUBNAM 1 T3\n");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  int checked = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name != "BNDISPL") continue;
+    const Point& x = at.at(int(w[4]));
+    const std::array<double, 6> u = shell_field(x[0], x[1], x[2]);
+    const std::array<double, 6> want{u[1], -u[0], u[2], u[4], -u[3], u[5]};  // Q^T u, Q^T r
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
+    ++checked;
+  }
+  EXPECT_EQ(checked, int(at.size()));
+}
 
 namespace {
 
@@ -220,19 +353,30 @@ struct Outcome {
   const char* example;
   std::function<void()> change;  // what turns the example's folder into the case
   int exit_code;
+  std::map<std::string, std::string> says;  // the script's last line, by the file that holds the script
 };
+
+std::string last_line(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);  // the whole text when it has one line (npos + 1 is 0)
+}
 
 }  // namespace
 
 // Each outcome script exits with 0 only for a run that wrote a new sub-model file with every coupling node
 // matched: not for a run without coupling nodes, nor for FORCES in a folder prepared for DISPLAS (both end
-// with exit code 0, no error line and "Terminating process"), nor for a failed task or non-matched nodes.
+// with exit code 0, no error line and "Terminating process"), nor for a failed task, a fatal stop or
+// non-matched nodes; and it says which of these happened.
 TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
   const std::string exe_dir = std::filesystem::path(kExe).parent_path().string();
+  const std::string wrote_nothing_readme = "keldar wrote nothing, see KELDAR.MLG";
+  const std::string wrote_nothing_guide = "keldar wrote no new sub-model file (no coupling nodes?), see KELDAR.MLG";
   const std::vector<Outcome> outcomes{
-      {"good DISPLAS run", "shell", [] {}, 0},
-      {"good FORCES run", "forces", [] {}, 0},
-      {"a coupling node not matched", "tetra", [] {}, 1},
+      {"good DISPLAS run", "shell", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
+      {"good FORCES run", "forces", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
+      {"a coupling node not matched", "tetra", [] {}, 1,
+       {{"README.md", "keldar wrote new files but left coupling nodes non-matched, see KELDAR.MLG"},
+        {"docs/guide.md", "some coupling nodes not matched, see KELDAR.MLG"}}},
       {"no coupling nodes", "shell",
        [] {
          std::string text;
@@ -244,9 +388,16 @@ TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
          }
          write_file("T1.FEM", text);
        },
-       1},
-      {"FORCES in a folder prepared for DISPLAS", "shell", [] { write_file("KELDAR.INP", "KDTASKSW 1 2\n"); }, 1},
-      {"the global results file missing", "shell", [] { std::filesystem::remove("R1.VIN"); }, 1},
+       1, {{"README.md", wrote_nothing_readme}, {"docs/guide.md", wrote_nothing_guide}}},
+      {"FORCES in a folder prepared for DISPLAS", "shell", [] { write_file("KELDAR.INP", "KDTASKSW 1 2\n"); }, 1,
+       {{"README.md", wrote_nothing_readme}, {"docs/guide.md", wrote_nothing_guide}}},
+      {"the global results file missing", "shell", [] { std::filesystem::remove("R1.VIN"); }, 1,
+       {{"README.md", "keldar failed: the task stopped with an error, see KELDAR.MLG"},
+        {"docs/guide.md", "the task failed, see the Error lines in KELDAR.MLG"}}},
+      // The old T1.FEM cannot be moved onto a backup name that is a folder holding a file: a fatal stop.
+      {"a fatal stop", "shell", [] { std::filesystem::create_directories("T1.FEM.bak/kept"); }, 1,
+       {{"README.md", "keldar failed: exit code 1, see KELDAR.MLG"},
+        {"docs/guide.md", "keldar stopped with exit code 1, see KELDAR.MLG"}}},
   };
   for (const char* file : {"README.md", "docs/guide.md"}) {
     const std::string text = script(kRoot / file);
@@ -260,6 +411,7 @@ TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
       write_file("check.sh", text);
       const auto r = run_command("PATH=" + exe_dir + ":$PATH sh check.sh");
       EXPECT_EQ(r.exit_code, o.exit_code) << r.out << r.err;
+      EXPECT_EQ(last_line(r.out), o.says.at(file)) << r.out << r.err;
       if (o.exit_code == 0) {
         EXPECT_NE(read_file("T1.FEM"), before);
       }
