@@ -59,6 +59,13 @@ void expect_carried(const Rigid& m, const std::vector<P3>& nodes, I4 nwdof, cons
   for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(got[k], want[k], 1e-12) << "degree of freedom " << k + 1;
 }
 
+// Whether the matching's inside test accepts the coordinates.
+bool in_band(I4 type, double XI, double ET, double ZE) {
+  I4 inside = 0, status = 0;
+  CHCK30(inside, XI, ET, ZE, band, type, 1, 6, -1, status);
+  return inside != 0 && status == 0;
+}
+
 // One row: where the element lies, which node is thick, whether the nodes sit off the element's surface.
 struct Setting {
   double offset;
@@ -140,10 +147,9 @@ void check_shell(I4 type, const Setting& set) {
     EXPECT_NEAR(XI, c[0], 1e-8);
     EXPECT_NEAR(ET, c[1], 1e-8);
     EXPECT_NEAR(ZE, across, 1e-8);
-    I4 inside = 0, status = 0;
-    CHCK30(inside, XI, ET, ZE, band, type, 1, 6, -1, status);
-    EXPECT_EQ(inside != 0, std::fabs(across) < 1);
-    if (inside == 0) continue;
+    const bool inside = in_band(type, XI, ET, ZE);
+    EXPECT_EQ(inside, std::fabs(across) < 1);
+    if (!inside) continue;
     V rn(n), rnmat(36 * n);
     I4 nwdof = 0;
     WGT230(rn, rnmat, nwdof, XI, ET, ZE, s.x, s.y, s.z, t, ecc, set.eccentric ? 1 : 0, 7, type, 1, I4(n), 6, -1, ierr);
@@ -197,10 +203,9 @@ void check_beam(I4 type, const Setting& set) {
     // The section is a square of side r: the offset along one of its axes is 2 band s in ET or ZE.
     EXPECT_NEAR(std::fmax(std::fabs(ET), std::fabs(ZE)), 2 * band * std::fabs(across), 1e-9);
     EXPECT_NEAR(std::fmin(std::fabs(ET), std::fabs(ZE)), 0, 1e-9);
-    I4 inside = 0, status = 0;
-    CHCK30(inside, XI, ET, ZE, band, type, 1, 6, -1, status);
-    EXPECT_EQ(inside != 0, std::fabs(across) < 1);
-    if (inside == 0) continue;
+    const bool inside = in_band(type, XI, ET, ZE);
+    EXPECT_EQ(inside, std::fabs(across) < 1);
+    if (!inside) continue;
     V rn(n), rnmat(36 * n);
     I4 nwdof = 0;
     WGT130(rn, rnmat, nwdof, XI, ET, ZE, s.x, s.y, s.z, area, ecc, set.eccentric ? 1 : 0, 7, type, 1, I4(n), 6, -1,
