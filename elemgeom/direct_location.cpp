@@ -1,7 +1,10 @@
-// elemgeom/direct_location.cpp: natural coordinates of a point in the three elements whose mapping is
-// linear, by one solve with cofactors: the 2-node beam with its section box (XHZ02), the 3-node flat
-// triangle with its thickness (XHZ03), the 4-node tetrahedron (XHZ04), and the handedness of a tetrahedron
-// (CHLR30). The library takes left-handed tetrahedron numbering as the correct one.
+// elemgeom/direct_location.cpp: natural coordinates of a point by one solve with cofactors in the three
+// elements whose mapping is linear in the coordinates along them: the 2-node beam with its section box
+// (XHZ02), the 3-node flat triangle with its thickness (XHZ03), the 4-node tetrahedron (XHZ04), and the
+// handedness of a tetrahedron (CHLR30). A section or thickness given per node moves a point only across the
+// beam's axis or the triangle's plane; the coordinate across is taken in the value at the point. The
+// library takes left-handed tetrahedron numbering as the correct one.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -58,6 +61,14 @@ struct Frame {
     inputs();
     leaving();
   }
+  // A status of the determinant rules: other than 0 it becomes IERR, with the error report. Returns whether
+  // it refused the element.
+  bool refused(I4 status, I4& IERR) const {
+    if (status == 0) return false;
+    IERR = status;
+    error(IERR);
+    return true;
+  }
   // A solution with a value that is not finite (a NaN or infinite point, or one so far out that its
   // coordinates overflow) has no natural coordinates: it fails as a singular system does, -2 with the error
   // report. Returns whether the N values of V are all finite.
@@ -93,10 +104,9 @@ I4 det_status(double det, double volume) {
 
 // The four coordinates of F's point from the system M (relative to node 1, determinant DET) of XHZ03 and
 // XHZ04: x = M^-1 (1, p - x1) with M^-1 the transposed cofactors over DET, into MINV for the traces and into
-// X. A solution that is not finite fails with -2 and its report (finite_or_error), OUT left as it was;
-// else OUT receives X. Returns whether it did.
-bool solve4(const Frame& f, const M4& m, double det, M4& minv, std::array<double, 4>& x,
-            const std::array<double*, 4>& out, I4& IERR) {
+// X. A solution that is not finite fails with -2 and its report (finite_or_error). Returns whether it did
+// not.
+bool solve4(const Frame& f, const M4& m, double det, M4& minv, std::array<double, 4>& x, I4& IERR) {
   const M4 adj = adjugate4(m);
   for (std::size_t k = 0; k < 16; ++k) minv[k] = adj[k] / det;
   const std::array<double, 4> rhs{1, f.point[0] - f.XG[0], f.point[1] - f.YG[0], f.point[2] - f.ZG[0]};
@@ -105,16 +115,14 @@ bool solve4(const Frame& f, const M4& m, double det, M4& minv, std::array<double
     for (std::size_t j = 0; j < 4; ++j) v += minv[i + 4 * j] * rhs[j];
     x[i] = v;
   }
-  if (!f.finite_or_error(x.data(), 4, IERR)) return false;
-  for (std::size_t i = 0; i < 4; ++i) *out[i] = x[i];
-  return true;
+  return f.finite_or_error(x.data(), 4, IERR);
 }
 
 }  // namespace
 
-void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double THY, double THZ, double XGP,
+void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THY, Reals THZ, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) {
+  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()}) || !all_hold(2, {THY.size(), THZ.size()})) {
     IERR = SHORT_ARRAY;
     return;
   }
@@ -122,20 +130,21 @@ void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, dou
   const Frame f{Out(IW), "XHZ02", XG, YG, ZG, 3, p, IEL, IW, IPSW};
   f.entry();
   IERR = 0;
+  // The section moves a point across the axis only, so XI does not depend on it: the system is solved with
+  // the larger nodal section (a uniform section itself), and ET, ZE are then taken in the section at the
+  // point, linear between the nodes.
+  const double thy = std::max(THY[0], THY[1]), thz = std::max(THZ[0], THZ[1]);
   double t[9];
   DCGP30(t, XG, YG, ZG);
   const V3 x1 = node(XG, YG, ZG, 0), x2 = node(XG, YG, ZG, 1);
   const V3 a = (x2 - x1) / 2.0;
-  const V3 b = (THY / 2) * V3{t[1], t[4], t[7]};
-  const V3 c = (THZ / 2) * V3{t[2], t[5], t[8]};
+  const V3 b = (thy / 2) * V3{t[1], t[4], t[7]};
+  const V3 c = (thz / 2) * V3{t[2], t[5], t[8]};
   const M3 m{a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
   const double det = det3(m);
   // A beam's extents are its length and its section: a slender beam is as well shaped as a stocky one.
-  if (const I4 s = det_status(det, norm(x2 - x1) * std::fabs(THY) * std::fabs(THZ)); s != 0) {
-    IERR = s;
-    f.error(IERR);
-    return;
-  }
+  const double length = norm(x2 - x1);
+  if (f.refused(det_status(det, length * std::fabs(thy) * std::fabs(thz)), IERR)) return;
   const M3 adj = adjugate3(m);
   M3 minv;
   for (std::size_t k = 0; k < 9; ++k) minv[k] = adj[k] / det;
@@ -143,9 +152,13 @@ void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, dou
   double s[3];
   for (int i = 1; i <= 3; ++i) s[i - 1] = at(minv, i, 1) * r.x + at(minv, i, 2) * r.y + at(minv, i, 3) * r.z;
   if (!f.finite_or_error(s, 3, IERR)) return;
+  // The section at the point, from node 1's by node 2's weight (XI + 1) / 2: a uniform one exactly. Where it
+  // is zero or turned over the point has no coordinates across the beam (the rules as for such a section).
+  const double ty = THY[0] + s[0] / 2 * (THY[1] - THY[0]), tz = THZ[0] + s[0] / 2 * (THZ[1] - THZ[0]);
+  if (f.refused(det_status(det * (ty / thy) * (tz / thz), length * std::fabs(ty) * std::fabs(tz)), IERR)) return;
   XI = s[0] - 1;
-  ET = s[1];
-  ZE = s[2];
+  ET = s[1] * (thy / ty);
+  ZE = s[2] * (thz / tz);
   f.success([&] {
     PRMS30(m, 3, 3, IW);
     PRMS30(minv, 3, 3, IW);
@@ -156,9 +169,9 @@ void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, dou
   });
 }
 
-void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, double THICK,
+void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THICK,
            double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR) {
-  if (!all_hold(3, {XG.size(), YG.size(), ZG.size()})) {
+  if (!all_hold(3, {XG.size(), YG.size(), ZG.size(), THICK.size()})) {
     IERR = SHORT_ARRAY;
     return;
   }
@@ -169,21 +182,29 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
   double t[9];
   DIRC30(t, XG, YG, ZG, IW, IPSW, IERR);
   if (IERR == -3) return;
-  // The system is taken relative to node 1: the same determinant and solution, without the loss of
-  // accuracy of absolute coordinates far from the origin.
-  const double h = THICK / 2;
+  // The thickness moves a point along the normal only, so the area coordinates do not depend on it: the
+  // system is solved with the largest nodal thickness (a uniform thickness itself), and ZE is then taken in
+  // the thickness at the point, L1 t1 + L2 t2 + L3 t3. The system is taken relative to node 1: the same
+  // determinant and solution, without the loss of accuracy of absolute coordinates far from the origin.
+  const double thick = std::max({THICK[0], THICK[1], THICK[2]});
+  const double h = thick / 2;
   const M4 m{1, 0, 0, 0,  1, XG[1] - XG[0], YG[1] - YG[0], ZG[1] - ZG[0],
              1, XG[2] - XG[0], YG[2] - YG[0], ZG[2] - ZG[0],  0, h * t[2], h * t[5], h * t[8]};
   const double det = det4(m);
   const double size = element_size(XG, YG, ZG, 3);
-  if (const I4 s = det_status(det, size * size * size); s != 0) {
-    IERR = s;
-    f.error(IERR);
-    return;
-  }
+  if (f.refused(det_status(det, size * size * size), IERR)) return;
   M4 minv;
   std::array<double, 4> s{};
-  if (!solve4(f, m, det, minv, s, {&RL1, &RL2, &RL3, &ZE}, IERR)) return;
+  if (!solve4(f, m, det, minv, s, IERR)) return;
+  // The thickness at the point, from node 1's by the other two's weights: a uniform one exactly. Where it is
+  // zero or negative the point has no ZE (the rules as for a triangle of that thickness).
+  const double tp = THICK[0] + s[1] * (THICK[1] - THICK[0]) + s[2] * (THICK[2] - THICK[0]);
+  if (f.refused(det_status(det * (tp / thick), size * size * size), IERR)) return;
+  s[3] *= thick / tp;
+  RL1 = s[0];
+  RL2 = s[1];
+  RL3 = s[2];
+  ZE = s[3];
   f.success([&] {
     PRMS30(m, 4, 4, IW);
     PRMS30(minv, 4, 4, IW);
@@ -229,7 +250,11 @@ void XHZ04(double& RL1, double& RL2, double& RL3, double& RL4, Reals XG, Reals Y
   }
   M4 minv;
   std::array<double, 4> s{};
-  if (!solve4(f, m, D, minv, s, {&RL1, &RL2, &RL3, &RL4}, IERR)) return;
+  if (!solve4(f, m, D, minv, s, IERR)) return;
+  RL1 = s[0];
+  RL2 = s[1];
+  RL3 = s[2];
+  RL4 = s[3];
   f.success([&] {
     PRMS30(minv, 4, 4, IW);
     f.o.line("     RL1, RL2 : " + e_list({s.data(), 2}));

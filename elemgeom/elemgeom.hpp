@@ -170,14 +170,18 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 
 // ---- direct location -----------------------------------------------------------------------------------
 
-/// 2-node beam: XG, YG, ZG hold node 1, node 2 and the orientation point. IERR 0; -1 det < 0; -2 |det|
-/// below 1e-5 times length x THY x THZ, or a solution that is not finite (a point with a NaN or infinite
-/// coordinate). Outputs not written on failure.
-void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double THY, double THZ, double XGP,
+/// 2-node beam: XG, YG, ZG hold node 1, node 2 and the orientation point; THY, THZ the section at nodes 1
+/// and 2, linear between them: ET, ZE are measured in the section at the point. IERR 0; -1 det < 0; -2 |det|
+/// below 1e-5 times length x THY x THZ (the larger nodal values), or a solution that is not finite (a point
+/// with a NaN or infinite coordinate); the same rules with the section at the point (zero there: -2).
+/// Outputs not written on failure.
+void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THY, Reals THZ, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
-/// 3-node flat triangle of thickness THICK. IERR 0; -1 det < 0; -2 |det| below 1e-5 times the cube of its
-/// size, or a solution that is not finite; -3 from DIRC30.
-void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, double THICK,
+/// 3-node flat triangle with the thickness THICK at each node: ZE is measured in the thickness at the point,
+/// L1 t1 + L2 t2 + L3 t3. IERR 0; -1 det < 0; -2 |det| below 1e-5 times the cube of its size, or a solution
+/// that is not finite; the same rules with the thickness at the point (zero there: -2, negative: -1); -3
+/// from DIRC30. Outputs not written on failure.
+void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THICK,
            double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
 /// 4-node tetrahedron. IERR 0; -2 flat, or a solution that is not finite; -1 determinant and handedness
 /// disagree. A right-handed element is solved and warned about (IPSW >= 0).

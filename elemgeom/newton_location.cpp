@@ -216,7 +216,7 @@ void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
   if (two) {
     direct(L, {0, 0, 0}, [&](Coords& x) {
       I4 s = 0;
-      XHZ02(x[0], x[1], x[2], XG, YG, ZG, THY[0], THZ[0], XGP, YGP, ZGP, IEL, IW, IPSW, s);
+      XHZ02(x[0], x[1], x[2], XG, YG, ZG, THY, THZ, XGP, YGP, ZGP, IEL, IW, IPSW, s);
       return s;
     }, XI, ET, ZE, IERR);
     return;
@@ -271,7 +271,7 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
       direct(L, {third, third, 0}, [&](Coords& x) {
         I4 s = 0;
         double rl3 = 0;
-        XHZ03(x[0], x[1], rl3, x[2], XG, YG, ZG, THICK[0], XGP, YGP, ZGP, IEL, IW, IPSW, s);
+        XHZ03(x[0], x[1], rl3, x[2], XG, YG, ZG, THICK, XGP, YGP, ZGP, IEL, IW, IPSW, s);
         return s;
       }, XI, ET, ZE, IERR);
       return;

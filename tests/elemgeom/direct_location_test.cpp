@@ -26,13 +26,14 @@ constexpr double untouched = -77;
 
 Located beam(Coords x, Coords y, Coords z, double thy, double thz, double px, double py, double pz) {
   Located r{99, {untouched, untouched, untouched, untouched}};
-  elemgeom_test::printed([&] { XHZ02(r.c[0], r.c[1], r.c[2], x, y, z, thy, thz, px, py, pz, 1, 6, -1, r.ierr); });
+  elemgeom_test::printed(
+      [&] { XHZ02(r.c[0], r.c[1], r.c[2], x, y, z, Coords{thy, thy}, Coords{thz, thz}, px, py, pz, 1, 6, -1, r.ierr); });
   return r;
 }
 Located triangle(Coords x, Coords y, Coords z, double thick, double px, double py, double pz) {
   Located r{99, {untouched, untouched, untouched, untouched}};
   elemgeom_test::printed(
-      [&] { XHZ03(r.c[0], r.c[1], r.c[2], r.c[3], x, y, z, thick, px, py, pz, 1, 6, -1, r.ierr); });
+      [&] { XHZ03(r.c[0], r.c[1], r.c[2], r.c[3], x, y, z, Coords(3, thick), px, py, pz, 1, 6, -1, r.ierr); });
   return r;
 }
 Located tetrahedron(Coords x, Coords y, Coords z, double px, double py, double pz) {

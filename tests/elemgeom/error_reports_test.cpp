@@ -64,7 +64,7 @@ TEST(ErrorReports, FlatShellAxes) {
   double r1 = 0, r2 = 0, r3 = 0, ze = 0;
   EXPECT_EQ(printed([&] {
               XHZ03(r1, r2, r3, ze, std::vector<double>{0, 1, 2}, std::vector<double>{0, 1, 2},
-                    std::vector<double>{0, 0, 0}, 0.5, 0, 0, 0, 12, 6, 0, ierr);
+                    std::vector<double>{0, 0, 0}, std::vector<double>(3, 0.5), 0, 0, 0, 12, 6, 0, ierr);
             }),
             dirc30_report(false));
 }
@@ -211,7 +211,8 @@ TEST(ErrorReports, DirectLocation) {
                         " LEAVING SUBROUTINE XHZ02"};
     EXPECT_EQ(printed([&] {
                 XHZ02(xi, et, ze, std::vector<double>{0, 2, 0}, std::vector<double>{0, 0, 1},
-                      std::vector<double>{0, 0, 0}, 0.004, 0.0, 1.5, 0, 0, 12, 6, 0, ierr);
+                      std::vector<double>{0, 0, 0}, std::vector<double>(2, 0.004), std::vector<double>(2, 0.0), 1.5,
+                      0, 0, 12, 6, 0, ierr);
               }),
               want);
   }
