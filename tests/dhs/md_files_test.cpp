@@ -643,6 +643,37 @@ TEST(MdFiles, AllocationNeverStartsAnAreaFarBeyondTheFile) {
   }
 }
 
+// A file whose saved account is written once (status 1) opens OLD without taking it over: the slot keeps the
+// account of the file before it, which handed out fifty blocks it never wrote. Closing the second file
+// covers nothing of that space: it keeps its size.
+TEST(MdFiles, AFileOpenedAfterAnotherIsNeverCoveredForTheOthersAreas) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::DHSCOM& d = dhs::dhscom();
+  std::int64_t nws = 1, f = 3;
+  std::string first = "first.vin", status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, first, status);
+  ASSERT_EQ(dhs::IAMD03(f, 50 * 1024), 1025);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  const std::int32_t key = 8 * 256 + 3;
+  const std::vector<std::int32_t> t = {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 1024, 0, 0,
+                                       key, chars("ALLO"), chars("CATE"), 21, 1, 0, 0, 0, 0, 0, 0, 0, 1025, 0,
+                                       1025, 0, 1025, 0, 0, 0, 0, 0, 0, 0,
+                                       key, chars("IEND"), chars("    "), 5, 0, 0, 0, 0};
+  std::string bytes(8192, '\0');
+  std::memcpy(bytes.data(), t.data(), t.size() * 4);
+  keldar_test::write_file("once.vin", bytes);
+  std::string name = "once.vin";
+  status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  ASSERT_EQ(d.IERR, 0);
+  dhs::MACL02(3);
+  EXPECT_EQ(d.IERR, 0);
+  EXPECT_EQ(std::filesystem::file_size("once.vin"), 8192u);
+}
+
 // An account whose saved position lies beyond the file when the file closes (a table taken over on a
 // restart, or CD-array 10 damaged) is not written: the close reports it, never lengthens the file, and
 // closes the file and frees its slot all the same; the data written before stays.
