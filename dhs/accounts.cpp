@@ -66,6 +66,11 @@ std::int64_t& handed_out_end(std::int64_t i) {
   return end[k];
 }
 
+std::int64_t account_reach(std::int64_t i, std::int64_t length) {
+  const std::int64_t B = std::abs(NWSI02(i)), from = std::max(length, d().AREA.NWR);
+  return from > INT64_MAX - B ? INT64_MAX : from + B - 1;
+}
+
 namespace {
 
 // The account of MD-file I stored as opened: nothing is handed out yet beyond the word before its end region.
@@ -331,15 +336,14 @@ Account from_halves(const std::vector<std::int32_t>& h) {
 // allocation hands out areas from its first slot and end region, so each of those words must stand where
 // the system keeps it:
 //   ISAV = DATA_AT (its own entry's data words, HALVES half-words)
-//   last word of that copy < IPLU <= IPSL1 < IPSL2 <= IPL1 <= max(recorded length, NWR) + B
-// with an empty first slot as 0, 0 and B the block in words: the last area handed out ends within the
-// block that holds the last word written. IPL2 and IPRFI are set anew by the open. Otherwise the first word
-// out of place is named in one line, IERR = DAMAGED_ACCOUNT and nothing is stored.
-bool saved_account_sound(std::int64_t IFILE, std::int64_t NWR, const Account& a, std::int64_t data_at,
-                         std::int64_t halves) {
+//   last word of that copy < IPLU <= IPSL1 < IPSL2 <= IPL1 <= account_reach(recorded length) + 1
+// with an empty first slot as 0, 0: the last area handed out ends within the block past the one that holds
+// the last word written (the close makes sure of it). IPL2 and IPRFI are set anew by the open. Otherwise
+// the first word out of place is named in one line, IERR = DAMAGED_ACCOUNT and nothing is stored.
+bool saved_account_sound(std::int64_t IFILE, const Account& a, std::int64_t data_at, std::int64_t halves) {
   const std::int64_t copy_end = (data_at + halves) / 2;  // the word of the copy's last half-word
-  const std::int64_t B = std::abs(NWSI02(IFILE)), recorded = dhscom().AREA.word(19 * IFILE);
-  const std::int64_t limit = std::max(recorded, NWR) > INT64_MAX - B ? INT64_MAX : std::max(recorded, NWR) + B;
+  const std::int64_t reach = account_reach(IFILE, dhscom().AREA.word(19 * IFILE));
+  const std::int64_t limit = reach == INT64_MAX ? INT64_MAX : reach + 1;
   const auto within = [&](const char* name, std::int64_t v, std::int64_t lo, std::int64_t hi) {
     if (v >= lo && v <= hi) return true;
     print("");
@@ -449,7 +453,7 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     } else if (a[STATE] == 1) {
       store = false;
     } else if (a[STATE] == 2) {
-      if (!saved_account_sound(IFILE, NWR, a, data_at, 10 * MDIP02(IFILE))) return;
+      if (!saved_account_sound(IFILE, a, data_at, 10 * MDIP02(IFILE))) return;
       a[IPL2] = std::abs(MAXLEN) + 1;
       a[IPRFI] = P;
       P += r;
@@ -467,7 +471,7 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
   } else if (restart) {
     if (read_entry(false)) {
       if (a[STATE] == 2) {
-        if (!saved_account_sound(IFILE, NWR, a, data_at, 20)) return;
+        if (!saved_account_sound(IFILE, a, data_at, 20)) return;
         a[IPL2] = std::abs(MAXLEN) + 1;
         open_account(IFILE, a);
       } else if (a[STATE] == 1) {

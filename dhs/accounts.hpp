@@ -31,6 +31,13 @@ void write_saved_account(std::int64_t IFILE, const Account& a);
 /// a write far beyond the file.
 std::int64_t& handed_out_end(std::int64_t i);
 
+/// The last word that the areas handed out on MD-file I may reach when its length is LENGTH words: the
+/// last word of the block after the one that holds the file's last word (areas are whole blocks, so the
+/// topmost one ends within the block past the last word written). The words up to the buffer size count
+/// as written (the key table's block). A saved account reaching further is not taken over for writing, and
+/// a close covers an area handed out beyond it.
+std::int64_t account_reach(std::int64_t i, std::int64_t length);
+
 /// A free-area record: word 1 link to the next record, word 2 count c, then c slots [start, end).
 struct Record {
   std::int64_t pos = 0;

@@ -118,11 +118,30 @@ void update_account(std::int64_t F) {
   write_saved_account(F, a);
 }
 
-void update_key_table(std::int64_t F) {
+// At a close, the areas that a saved account handed out lie within the file: when the topmost of them reaches
+// past the block after the last word written (an area taken last and written in part or not at all), its
+// last word is written as 0, so that the file and its recorded length cover every area and the account is
+// taken over when the file opens again. Never beyond the space handed out in this run, whatever the account
+// says; other files, and files whose areas the file holds already, are left exactly as they are.
+void cover_handed_out(std::int64_t F) {
+  if (d().AREA.NCDF != 2 || d().NCDA < 10) return;
+  const Account a = load_account(F);
+  if (d().IERR < 0 || a[STATE] != 2) return;
+  const std::int64_t P = 19 * F;
+  const std::int64_t top = std::min(a[IPL1] - 1, handed_out_end(F));
+  if (top <= account_reach(F, length_word(P))) return;
+  const std::int64_t f = std::max<std::int64_t>(MDPR02(F), 1);
+  std::int64_t unit = (top - 1) / f + 1;
+  const std::vector<std::int64_t> zero(static_cast<std::size_t>(f), 0);
+  MAWT02(F, unit, 1, zero);
+}
+
+void update_key_table(std::int64_t F, bool closing) {
   const std::int64_t P = 19 * F;
   if (max_length_word(P) <= 0 || length_word(P) <= 5 || block_size_word(P) < 0) return;
   KeyTableEntry first;
   if (!read_key_entry(F, 1, first)) return;
+  if (closing) cover_handed_out(F);
   update_length(F, P, first);
   update_account(F);
 }
@@ -452,6 +471,7 @@ void MAOP02(std::int64_t IFILE, std::int64_t& NWS, std::int64_t IUNIT, std::stri
   max_length_word(P) = mx;
   fwd(P) = back(P) = P;
   length_word(P) = 0;
+  handed_out_end(F) = 0;  // nothing handed out on this file yet; opening its account sets it
   if (NWS != 1) NWS = block_size_word(P);
   if (mx == TAPE_MARK) {
     print("");
@@ -504,7 +524,7 @@ void close_one(std::int64_t F) {
   }
   // The file is closed and its slot freed whatever fails on the way (a slot left open would refuse every
   // later file); the first failure stays in IERR.
-  update_key_table(F);
+  update_key_table(F, true);
   const std::int64_t updated = b.IERR;
   if (updated < 0) {
     error_return("MACL02", updated, 5, true);
@@ -523,6 +543,7 @@ void close_one(std::int64_t F) {
 // stops at a zero key header or second half-word, and where the walk cannot go on.
 void update_whole_table(std::int64_t F) {
   const std::int64_t P = 19 * F;
+  cover_handed_out(F);
   walk_key_table(F, [&](const KeyTableEntry& e) -> std::int64_t {
     if (e.head[0] == 0 || e.head[1] == 0) return 0;
     if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
@@ -595,7 +616,7 @@ void FLSH02(std::int64_t IFILE) {
     error_return("FLSH02", -1, 3, true);
     return leave();
   }
-  update_key_table(IFILE);
+  update_key_table(IFILE, false);
   if (b.IERR < 0) {
     error_return("FLSH02", b.IERR, 3, true);
     return leave();

@@ -288,6 +288,14 @@ struct SetClose {
         return error_line(-kRecordAllocation);
       }
       if (area > 2147483640) print("     Large extension pointer" + ed::fmt_i(area, 15));
+      // The new area is written whole, as a pointer table is when it is laid out: the file then holds
+      // every area it has handed out, whatever the key table later puts there.
+      const std::vector<std::int32_t> zeros(static_cast<std::size_t>(std::min<I8>(extension, 1024)), 0);
+      for (I8 at = area, left = extension; left > 0 && !dhs_failed();) {
+        const I8 n = std::min<I8>(left, 1024);
+        dhs::MAWS02(F, at, n, std::span<const std::int32_t>(zeros).first(static_cast<std::size_t>(n)));
+        left -= n;
+      }
       if (itype == 2)
         write_key(F, pos, "IEXT    ",
                   {0, static_cast<std::int32_t>(area & 0xffffffff), static_cast<std::int32_t>(area >> 32),

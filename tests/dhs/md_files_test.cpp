@@ -523,9 +523,10 @@ TEST(MdFiles, ADamagedSavedAccountIsRefusedReadWrite) {
 }
 
 // Accounts as the system itself leaves them are taken over: a file written, closed and opened again OLD
-// many times, with areas allocated, written and released in between (areas of several blocks, first slot
-// and free-area records in use, the last area given back), opens every time and keeps the data of every
-// area still held, in blocks of the buffer size and of 64 words.
+// many times, with areas allocated, written whole, in part or not at all, and released in between (areas of
+// several blocks, first slot and free-area records in use, the last area given back, the topmost area left
+// unwritten), opens every time and keeps the data written in every area still held, in blocks of the buffer
+// size and of 64 words; the file holds every area held.
 TEST(MdFiles, AccountsTheSystemWritesAreTakenOverAfterManyAllocationsAndReleases) {
   for (const std::int64_t block : {1, 64}) {
     SCOPED_TRACE(block);
@@ -533,14 +534,14 @@ TEST(MdFiles, AccountsTheSystemWritesAreTakenOverAfterManyAllocationsAndReleases
     Start s;
     start(s);
     dhs::DHSCOM& d = dhs::dhscom();
-    struct Area { std::int64_t at, units; };
+    struct Area { std::int64_t at, units, written; };  // WRITTEN: the units written from its start
     std::vector<Area> held;
     std::uint64_t seed = 12345;
     const auto next = [&](std::uint64_t n) {
       seed = seed * 6364136223846793005u + 1442695040888963407u;
       return static_cast<std::int64_t>((seed >> 33) % n);
     };
-    const auto fill = [](const Area& a) { return std::vector<std::int64_t>(static_cast<std::size_t>(a.units), a.at); };
+    const auto fill = [](const Area& a) { return std::vector<std::int64_t>(static_cast<std::size_t>(a.written), a.at); };
     std::string name = "soak.vin", status = "NEW     ";
     for (int round = 0; round < 40; ++round) {
       SCOPED_TRACE(round);
@@ -556,11 +557,14 @@ TEST(MdFiles, AccountsTheSystemWritesAreTakenOverAfterManyAllocationsAndReleases
           continue;
         }
         std::int64_t f = 3;
-        Area a{0, 1 + next(3000)};
+        Area a{0, 1 + next(3000), 0};
         a.at = dhs::IAMD03(f, a.units);
         ASSERT_EQ(d.IERR, 0);
+        const std::int64_t how = next(3);  // whole, a first part, nothing
+        a.written = how == 0 ? a.units : how == 1 ? 1 + next(static_cast<std::uint64_t>(a.units)) : 0;
         std::int64_t ipt = a.at;
-        dhs::MAWT02(3, ipt, a.units, fill(a));
+        dhs::MAWT02(3, ipt, a.written, fill(a));
+        ASSERT_EQ(d.IERR, 0);
         held.push_back(a);
       }
       if (!held.empty() && next(4) == 0) {  // the area handed out last goes back to the end region
@@ -576,18 +580,21 @@ TEST(MdFiles, AccountsTheSystemWritesAreTakenOverAfterManyAllocationsAndReleases
     dhs::MAOP02(3, nws, 7, name, status);
     ASSERT_EQ(d.IERR, 0);
     for (const Area& a : held) {
-      std::vector<std::int64_t> r(static_cast<std::size_t>(a.units));
+      std::vector<std::int64_t> r(static_cast<std::size_t>(a.written));
       std::int64_t ipt = a.at;
-      dhs::MARD02(3, ipt, a.units, r);
+      dhs::MARD02(3, ipt, a.written, r);
       EXPECT_EQ(r, fill(a)) << a.at;
+      EXPECT_GE(std::filesystem::file_size(name), static_cast<std::uintmax_t>(a.at + a.units - 1) * 8) << a.at;
     }
+    dhs::MACL02(3);
   }
 }
 
 // Allocation hands out no area that starts more than one word beyond both the file's length and the space
 // it handed out before: areas handed out and not yet written are fine (fifty blocks in a row), but an
 // account damaged after the open (its end region, first slot or a free-area record far beyond the file)
-// fails the allocation with -3, leaves the account as it was and never lengthens the file.
+// fails the allocation with -3, leaves the account as it was and never lengthens the file beyond the space
+// handed out (the close covers the fifty blocks, nothing the damaged words name).
 TEST(MdFiles, AllocationNeverStartsAnAreaFarBeyondTheFile) {
   struct Case { const char* id; std::int64_t ipsl1, ipsl2, ipl1, record_start; };
   const Case cases[] = {
@@ -632,8 +639,39 @@ TEST(MdFiles, AllocationNeverStartsAnAreaFarBeyondTheFile) {
     EXPECT_EQ(after, account);
     dhs::MACL02(3);
     EXPECT_EQ(d.IERR, 0);
-    EXPECT_LE(std::filesystem::file_size("grow.vin"), 1024u * 8);
+    EXPECT_EQ(std::filesystem::file_size("grow.vin"), (1024u + 50 * 1024u) * 8);
   }
+}
+
+// A file whose saved account is written once (status 1) opens OLD without taking it over: the slot keeps the
+// account of the file before it, which handed out fifty blocks it never wrote. Closing the second file
+// covers nothing of that space: it keeps its size.
+TEST(MdFiles, AFileOpenedAfterAnotherIsNeverCoveredForTheOthersAreas) {
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::DHSCOM& d = dhs::dhscom();
+  std::int64_t nws = 1, f = 3;
+  std::string first = "first.vin", status = "NEW     ";
+  dhs::MAOP02(3, nws, 7, first, status);
+  ASSERT_EQ(dhs::IAMD03(f, 50 * 1024), 1025);
+  dhs::MACL02(3);
+  ASSERT_EQ(d.IERR, 0);
+  const std::int32_t key = 8 * 256 + 3;
+  const std::vector<std::int32_t> t = {key, chars("TREM"), chars("AL  "), 7, 0, 1, 2, 1024, 0, 0,
+                                       key, chars("ALLO"), chars("CATE"), 21, 1, 0, 0, 0, 0, 0, 0, 0, 1025, 0,
+                                       1025, 0, 1025, 0, 0, 0, 0, 0, 0, 0,
+                                       key, chars("IEND"), chars("    "), 5, 0, 0, 0, 0};
+  std::string bytes(8192, '\0');
+  std::memcpy(bytes.data(), t.data(), t.size() * 4);
+  keldar_test::write_file("once.vin", bytes);
+  std::string name = "once.vin";
+  status = "OLD     ";
+  dhs::MAOP02(3, nws, 7, name, status);
+  ASSERT_EQ(d.IERR, 0);
+  dhs::MACL02(3);
+  EXPECT_EQ(d.IERR, 0);
+  EXPECT_EQ(std::filesystem::file_size("once.vin"), 8192u);
 }
 
 // An account whose saved position lies beyond the file when the file closes (a table taken over on a

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/test_support.hpp"
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
@@ -126,6 +128,101 @@ TEST(ResultSets, ManySetsExtendTheKeyTable) {
   ASSERT_EQ(ierr, 0);
   open(listing.path(), "OLD");
   for (int s : {1, 40, 80}) {
+    I4 ref = s;
+    CSEL73(ref, ierr);
+    ASSERT_EQ(ierr, 0) << s;
+    F rec(5);
+    I4 nwr = 0;
+    const std::array<I4, 3> one{1, 0, 0};
+    GRES73("GCOORD", nwr, one, 1, rec, 5, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(rec[2], float(s));
+  }
+  CLOS73(0, ierr);
+}
+
+// The key table of a results file read from its bytes as another program reads it: entries from half-word 1
+// ([2051, 4 characters, 4 characters], n, n - 1 data words), "IEXT" going on at the half-word in its data
+// words 2-3 in an area of data word 4 half-words, "IEND" ending it.
+struct KeyTableOnFile {
+  std::int64_t halves = 0;      // the file's size in half-words
+  std::int64_t area_end = 0;    // the last half-word of the last "IEXT" area (0: none)
+  std::int64_t end_at = 0;      // the half-word of "IEND" (0: not found inside the file)
+  int results = 0;              // "RESULTS " entries
+};
+
+KeyTableOnFile key_table_on_file(const std::string& path) {
+  const std::string bytes = keldar_test::read_file(path);
+  KeyTableOnFile t;
+  t.halves = static_cast<std::int64_t>(bytes.size() / 4);
+  const auto h = [&](std::int64_t k) {  // half-word K (1-based), 0 past the end
+    std::int32_t v = 0;
+    if (k >= 1 && k <= t.halves) std::memcpy(&v, bytes.data() + 4 * (k - 1), 4);
+    return v;
+  };
+  std::int64_t pos = 1;
+  for (int entries = 0; entries < 1000 && pos + 3 <= t.halves && h(pos) == 8 * 256 + 3; ++entries) {
+    const std::string key = bytes.substr(static_cast<std::size_t>(4 * pos), 8);
+    const std::int64_t n = h(pos + 3);
+    if (key == "IEND    ") {
+      t.end_at = pos;
+      break;
+    }
+    if (key == "RESULTS ") ++t.results;
+    if (key == "IEXT    ") {
+      const std::int64_t next = static_cast<std::uint32_t>(h(pos + 5)) | (std::int64_t{h(pos + 6)} << 32);
+      t.area_end = next + h(pos + 7) - 1;
+      if (next <= pos) break;
+      pos = next;
+      continue;
+    }
+    pos += 3 + n;
+  }
+  return t;
+}
+
+// Sets of one record each until a set's entry takes the key table's first extension area, the last set
+// closed: the area is written whole when it is taken (a flushed file holds it), the closed file holds the
+// area and the table's end inside it, and it opens for writing: a further set is put and closed, and every
+// set is read back.
+TEST(ResultSets, TheSetThatExtendsTheKeyTableLastLeavesAFileThatOpensForWriting) {
+  dhs_test::Listing listing;
+  start();
+  open(listing.path(), "NEW");
+  const std::string path = listing.path() + "/sets.vin";
+  I4 ierr = 0, sets = 0;
+  for (I4 s = 1; s <= 100 && sets == 0; ++s) {
+    put("GCOORD", F{5, 1, float(s), 0, 0});
+    PSEL73(s, ierr);
+    ASSERT_EQ(ierr, 0) << s;
+    RSEL73(ierr);
+    const KeyTableOnFile t = key_table_on_file(path);  // as flushed by the set's close
+    if (t.area_end == 0) continue;
+    sets = s;
+    EXPECT_LE(t.area_end, t.halves) << "the new area runs past the file's end";
+  }
+  ASSERT_GT(sets, 1);
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+  const KeyTableOnFile closed = key_table_on_file(path);
+  EXPECT_LE(closed.area_end, closed.halves);
+  EXPECT_GT(closed.end_at, 0);
+  EXPECT_EQ(closed.results, sets);
+
+  std::string status = "OLD     ";
+  OPEN73(3, listing.path() + "/", "sets", ".vin", status);
+  ASSERT_EQ(status.substr(0, 7), "RESULTS");
+  I4 in = 0, out = 3;
+  SRES73(in, "DEFAULT", out, "TREMAL", 0, ierr);
+  put("GCOORD", F{5, 1, float(sets + 1), 0, 0});
+  PSEL73(sets + 1, ierr);
+  EXPECT_EQ(ierr, 0);
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(key_table_on_file(path).results, sets + 1);
+
+  open(listing.path(), "READ");
+  for (I4 s : {1, sets, sets + 1}) {
     I4 ref = s;
     CSEL73(ref, ierr);
     ASSERT_EQ(ierr, 0) << s;
