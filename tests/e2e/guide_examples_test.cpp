@@ -329,6 +329,21 @@ std::map<int, Point> shell_as_child(bool turned, bool placed) {
   return at;
 }
 
+/// Every node of AT (top-level points by internal node) has one BNDISPL record in the new T1.FEM, holding
+/// IN_OWN_AXES of the shell example's field at its point.
+void expect_shell_field(const std::map<int, Point>& at,
+                        const std::function<std::array<double, 6>(const std::array<double, 6>&)>& in_own_axes) {
+  int checked = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name != "BNDISPL") continue;
+    const Point& x = at.at(int(w[4]));
+    const std::array<double, 6> want = in_own_axes(shell_field(x[0], x[1], x[2]));
+    for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
+    ++checked;
+  }
+  EXPECT_EQ(checked, int(at.size()));
+}
+
 }  // namespace
 
 // A sub-model superelement turned against the top level gets its values in its own axes (section 3.6): the
@@ -339,16 +354,9 @@ TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
   const std::map<int, Point> at = shell_as_child(true, true);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
-  int checked = 0;
-  for (const auto& [name, w] : records("T1.FEM")) {
-    if (name != "BNDISPL") continue;
-    const Point& x = at.at(int(w[4]));
-    const std::array<double, 6> u = shell_field(x[0], x[1], x[2]);
-    const std::array<double, 6> want{u[1], -u[0], u[2], u[4], -u[3], u[5]};  // Q^T u, Q^T r
-    for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
-    ++checked;
-  }
-  EXPECT_EQ(checked, int(at.size()));
+  expect_shell_field(at, [](const std::array<double, 6>& u) {
+    return std::array<double, 6>{u[1], -u[0], u[2], u[4], -u[3], u[5]};  // Q^T u, Q^T r
+  });
 }
 
 // A sub-model superelement in the top's axes needs its HSUPTRAN record too, with the identity (section 3.6):
@@ -360,15 +368,7 @@ TEST(GuideStatements, ASuperelementInTheTopsAxesNeedsItsIdentityPlacement) {
     const std::map<int, Point> at = shell_as_child(false, true);
     ASSERT_EQ(run_command(kExe).exit_code, 0);
     EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
-    int checked = 0;
-    for (const auto& [name, w] : records("T1.FEM")) {
-      if (name != "BNDISPL") continue;
-      const Point& x = at.at(int(w[4]));
-      const std::array<double, 6> want = shell_field(x[0], x[1], x[2]);
-      for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
-      ++checked;
-    }
-    EXPECT_EQ(checked, int(at.size()));
+    expect_shell_field(at, [](const std::array<double, 6>& u) { return u; });
   }
   TempDir dir;
   shell_as_child(false, false);
