@@ -37,15 +37,14 @@ constexpr I4 kDamagedRecord = -1;
 // The longest parent chain followed by VIFRTR: deeper chains are taken for a cycle.
 constexpr int kMostLevels = 100;
 
-/// Reads the HIERARCH record of superelement INDEX into HIERBF; its child count into N. The count must
-/// fit the record.
+/// Reads the HIERARCH record of superelement INDEX into HIERBF; its child count into N. The record must
+/// carry the index and the count fit the record.
 I4 read_node(I4 index, I4& n) {
   std::span<float> rec(hierbf().words);
-  const std::array<I4, 3> ref{index, 0, 0};
-  I4 nwr = 0, ierr = 0;
+  I4 nwr = 0;
   n = 0;
-  ifrecords::GRES73("HIERARCH", nwr, ref, 1, rec, static_cast<I4>(rec.size()), ierr);
-  if (ierr != 0) return ierr;
+  if (I4 ierr = detail::read_by_references("HIERARCH", std::array<I4, 1>{index}, rec, 1000, nwr); ierr != 0)
+    return ierr;
   if (!record_int(rec, 8, n) || n < 0 || 8 + static_cast<std::int64_t>(n) > std::min<std::int64_t>(nwr, 1000)) {
     n = 0;
     return kDamagedRecord;

@@ -49,16 +49,22 @@ I4 close_set(I4 ref) {
   return ierr;
 }
 
-/// NW words of the one-reference record NAME(REF) from word FIRST into OUT.
-I4 get_piece(std::string_view name, I4 ref, I4 first, std::span<float> out) {
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, nw = static_cast<I4>(out.size()), ierr = 0;
-  std::fill(out.begin(), out.end(), 0.0f);
-  ifrecords::GREM73(name, nwr, iref, 1, first, out, nw, ierr);
-  return ierr;
-}
-
 bool piece_read(I4 status) { return status == 0 || status == ifrecords::kLongerThanBuffer; }
+
+/// The words of the one-reference record NAME(REF) from word FIRST into OUT (at most to word 18). The
+/// record is read from word 1, so that it is checked to carry REF; 7332 when it ends before word FIRST.
+I4 get_piece(std::string_view name, I4 ref, I4 first, std::span<float> out) {
+  std::array<float, 18> rec{};
+  const std::size_t from = static_cast<std::size_t>(first - 1);
+  std::fill(out.begin(), out.end(), 0.0f);
+  if (first < 1 || from + out.size() > rec.size()) return ifrecords::kPointerOutsideRecord;
+  I4 nwr = 0;
+  const I4 s = detail::read_by_references(name, std::array<I4, 1>{ref}, rec, static_cast<I4>(from + out.size()), nwr);
+  if (!piece_read(s)) return s;
+  if (nwr < first) return ifrecords::kPointerOutsideRecord;
+  std::copy(rec.begin() + static_cast<std::ptrdiff_t>(from), rec.begin() + nwr, out.begin());
+  return s;
+}
 
 }  // namespace
 
@@ -217,11 +223,10 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
 void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   IERR = 0;
   std::span<float> rec(buffer.words);
-  const std::array<I4, 3> ref{INDEX, 0, 0};
+  const std::array<I4, 1> ref{INDEX};
   I4 nwr = 0;
   if ((IERR = select_set(0)) != 0) return;
-  ifrecords::GRES73("HIERARCH", nwr, ref, 1, rec, 1000, IERR);
-  if (IERR != 0) return;
+  if ((IERR = detail::read_by_references("HIERARCH", ref, rec, 1000, nwr)) != 0) return;
   I4 type = 0, own = 0;
   if (!record_int(rec, 3, type) || !record_int(rec, 4, own)) {
     IERR = -1;
@@ -248,8 +253,7 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   }
   IERR = 0;
   ITYPIX = largest + 1;
-  I4 s = 0;
-  ifrecords::GRES73("HIERARCH", nwr, ref, 1, rec, 1000, s);
+  I4 s = detail::read_by_references("HIERARCH", ref, rec, 1000, nwr);
   if (s < 0) {
     IERR = s;
     return;

@@ -193,10 +193,8 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
   const bool one = runenv::same_field(SELECT, "ONE");
   std::array<float, 1000>& rec = hierbf().words;
   auto hierarchy_record = [&](I4 index, I4 maxw) {
-    const std::array<I4, 3> ref{index, 0, 0};
-    I4 nwr = 0, s = 0;
-    ifrecords::GRES73("HIERARCH", nwr, ref, 1, rec, maxw, s);
-    return s;
+    I4 nwr = 0;
+    return detail::read_by_references("HIERARCH", std::array<I4, 1>{index}, rec, maxw, nwr);
   };
   I4 s = 0;
   if (one) {

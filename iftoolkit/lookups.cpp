@@ -47,11 +47,7 @@ constexpr std::array<std::string_view, 11> kOptions = {"MATNO   ", "ADDNO   ", "
 
 /// The record NAME(REF) into OUT (at most MAXW words; NWR read), checked to carry REF; the status.
 I4 read_one_ref(std::string_view name, I4 ref, std::span<float> out, I4 maxw, I4& nwr) {
-  const std::array<I4, 1> iref{ref};
-  I4 ierr = 0;
-  ifrecords::GRES73(name, nwr, iref, 1, out, std::min(maxw, size_of(out)), ierr);
-  if (ierr == 0) ierr = detail::check_references(detail::reference_words(name), out, nwr, iref);
-  return ierr;
+  return detail::read_by_references(name, std::array<I4, 1>{ref}, out, maxw, nwr);
 }
 
 void mxval_message(I4 MXVAL) {

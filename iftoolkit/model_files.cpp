@@ -167,13 +167,11 @@ bool data_base_current(I4 IDBU, I4 psw) {
   return ierr >= 0 && ierr != ifrecords::kNoFreeSlot;
 }
 
-/// Words 1..3 of the one-reference record NAME(REF) into W; the read status.
+/// Words 1..3 of the one-reference record NAME(REF) into W, checked to carry REF; the read status.
 I4 three_words(std::string_view name, I4 ref, std::array<float, 3>& w) {
-  const std::array<I4, 3> iref{ref, 0, 0};
-  I4 nwr = 0, ierr = 0;
+  I4 nwr = 0;
   w.fill(0.0f);
-  ifrecords::GRES73(name, nwr, iref, 1, w, 3, ierr);
-  return ierr;
+  return detail::read_by_references(name, std::array<I4, 1>{ref}, w, 3, nwr);
 }
 
 }  // namespace

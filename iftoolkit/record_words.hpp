@@ -66,6 +66,18 @@ inline std::int32_t check_references(const ReferenceWords& layout, std::span<con
   return 0;
 }
 
+/// The record NAME read by its reference values REFS (GRES73) into OUT, at most MAXW words (NWR read), and
+/// checked with check_references: GRES73's status, or -7356 when the record read does not carry REFS.
+inline std::int32_t read_by_references(std::string_view name, std::span<const std::int32_t> refs, std::span<float> out,
+                                       std::int32_t maxw, std::int32_t& nwr) {
+  std::int32_t ierr = 0;
+  const std::int32_t room = static_cast<std::int32_t>(std::min<std::size_t>(out.size(), 0x7fffffff));
+  ifrecords::GRES73(name, nwr, refs, static_cast<std::int32_t>(refs.size()), out, std::min(maxw, room), ierr);
+  // GRES73 counts the words only of a record it read.
+  if (nwr > 0 && check_references(reference_words(name), out, nwr, refs) != 0) return -ifrecords::kRecordDestroyed;
+  return ierr;
+}
+
 /// Selects result set REF of the current input file (CSEL73); the status.
 inline std::int32_t select_set(std::int32_t ref) {
   std::int32_t ierr = 0;

@@ -13,10 +13,18 @@
 
 namespace keldar_test {
 
-TempDir::TempDir() {
+namespace {
+
+/// A fresh folder "keldar-test-XXXXXX" in the temporary folder (TMPDIR, else /tmp).
+std::string fresh_folder() {
   std::string templ = (std::filesystem::temp_directory_path() / "keldar-test-XXXXXX").string();
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
+  return templ;
+}
+
+}  // namespace
+
+TempDir::TempDir() : path_(fresh_folder()) {
   previous_ = std::filesystem::current_path().string();
   std::filesystem::current_path(path_);
 }
@@ -24,6 +32,21 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::current_path(previous_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+ChildTempRoot::ChildTempRoot() : path_(fresh_folder()) {
+  if (const char* before = std::getenv("TMPDIR")) {
+    previous_ = before;
+    had_previous_ = true;
+  }
+  setenv("TMPDIR", path_.c_str(), 1);
+}
+
+ChildTempRoot::~ChildTempRoot() {
+  if (had_previous_) setenv("TMPDIR", previous_.c_str(), 1);
+  else unsetenv("TMPDIR");
+  std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }
 

@@ -19,6 +19,22 @@ class TempDir {
   std::string path_, previous_;
 };
 
+/// For a test whose child process ends the run before its own folders are removed (a death test, a forked
+/// child): a fresh folder, made and removed by the parent, that is TMPDIR while it lives, so that every
+/// temporary folder and scratch file of the child lies in it. The destructor sets TMPDIR back and removes
+/// the folder with whatever the child left there.
+class ChildTempRoot {
+ public:
+  ChildTempRoot();
+  ~ChildTempRoot();
+  ChildTempRoot(const ChildTempRoot&) = delete;
+  ChildTempRoot& operator=(const ChildTempRoot&) = delete;
+  const std::string& path() const { return path_; }
+ private:
+  std::string path_, previous_;
+  bool had_previous_ = false;
+};
+
 std::string read_file(const std::string& path);
 std::vector<std::string> read_lines(const std::string& path);
 void write_file(const std::string& path, const std::string& content);

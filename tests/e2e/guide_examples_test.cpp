@@ -295,45 +295,255 @@ TEST(GuideLayeredShell, MatchesTheNodesWithinItsLayersOnTheTopFace) {
   }
 }
 
-// A sub-model superelement turned against the top level gets its values in its own axes (section 3.6): the
-// shell example's sub-model as the one child of a top superelement, turned by 90 degrees about z, its
-// coordinates in its own axes; each node gets Q^T times the field at its top-level point.
-TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
+namespace {
+
+const std::string kEnd = "IEND                0.00            0.00            0.00            0.00\n";
+
+/// The shell example (section 5.2) in the working folder, its sub-model made the one child (type 1, index 2)
+/// of a top superelement of type 3 in T3.FEM, which KELDAR.INP names: with TURNED the child is turned by 90
+/// degrees about z against the top, its coordinates in its own axes, else it lies in the top's axes; with
+/// PLACED the top file holds the child's HSUPTRAN record. The nodes' top-level points by internal number.
+std::map<int, Point> shell_as_child(bool turned, bool placed) {
   const Example& e = example("shell");
-  TempDir dir;
   prepare(e);
   const Point t{100000, 50000, 0};
-  // Top-level point = Q p + t with Q the turn by 90 degrees about z: p = Q^T (x - t) = (y - t_y, t_x - x, z).
+  // Turned, top-level point = Q p + t with Q the turn by 90 degrees about z: p = Q^T (x - t) = (y - t_y, t_x - x, z).
   std::string child, top = e2e_test::record("IDENT", {2, 3, 0, 0});
   std::map<int, Point> at;
   for (const auto& [name, w] : records("T1.FEM")) {
     std::vector<double> v = w;
     if (name == "GCOORD") {
       at[int(w[0])] = {w[1], w[2], w[3]};
-      v = {w[0], w[2] - t[1], t[0] - w[1], w[3]};
+      if (turned) v = {w[0], w[2] - t[1], t[0] - w[1], w[3]};
     }
     if (name != "IEND") child += e2e_test::record(name, v);
   }
-  const std::string end = "IEND                0.00            0.00            0.00            0.00\n";
-  write_file("T1.FEM", child + end);
+  write_file("T1.FEM", child + kEnd);
   top += e2e_test::record("HIERARCH", {1, 3, 0, 2, 1, 1, 1, 2}, true);
   top += e2e_test::record("HIERARCH", {2, 1, 0, 1, 2, 1, 0}, true);
-  // HSUPTRAN carries a top-level point into the child's axes: [Q^T, -Q^T t] by columns.
-  top += e2e_test::record("HSUPTRAN", {2, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -t[1], t[0], 0, 1}, true);
-  write_file("T3.FEM", top + end);
+  // HSUPTRAN carries a top-level point into the child's axes: [Q^T, -Q^T t] by columns, or the identity.
+  if (placed && turned) top += e2e_test::record("HSUPTRAN", {2, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -t[1], t[0], 0, 1}, true);
+  if (placed && !turned) top += e2e_test::record("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
+  write_file("T3.FEM", top + kEnd);
   write_file("KELDAR.INP", e.inputs.at("KELDAR.INP") + "KDSUBNAM 1 T3\n");
-  ASSERT_EQ(run_command(kExe).exit_code, 0);
-  EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  return at;
+}
+
+/// Every node of AT (top-level points by internal node) has one BNDISPL record in the new T1.FEM, holding
+/// IN_OWN_AXES of the shell example's field at its point.
+void expect_shell_field(const std::map<int, Point>& at,
+                        const std::function<std::array<double, 6>(const std::array<double, 6>&)>& in_own_axes) {
   int checked = 0;
   for (const auto& [name, w] : records("T1.FEM")) {
     if (name != "BNDISPL") continue;
     const Point& x = at.at(int(w[4]));
-    const std::array<double, 6> u = shell_field(x[0], x[1], x[2]);
-    const std::array<double, 6> want{u[1], -u[0], u[2], u[4], -u[3], u[5]};  // Q^T u, Q^T r
+    const std::array<double, 6> want = in_own_axes(shell_field(x[0], x[1], x[2]));
     for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
     ++checked;
   }
   EXPECT_EQ(checked, int(at.size()));
+}
+
+}  // namespace
+
+// A sub-model superelement turned against the top level gets its values in its own axes (section 3.6): the
+// shell example's sub-model as the one child of a top superelement, turned by 90 degrees about z, its
+// coordinates in its own axes; each node gets Q^T times the field at its top-level point.
+TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
+  TempDir dir;
+  const std::map<int, Point> at = shell_as_child(true, true);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  expect_shell_field(at, [](const std::array<double, 6>& u) {
+    return std::array<double, 6>{u[1], -u[0], u[2], u[4], -u[3], u[5]};  // Q^T u, Q^T r
+  });
+}
+
+// A sub-model superelement in the top's axes needs its HSUPTRAN record too, with the identity (section 3.6):
+// with it the run gives the field itself; without it the task stops in the sub-model's reading with the
+// lines that section 6 shows and nothing else, and the sub-model file stays as it was.
+TEST(GuideStatements, ASuperelementInTheTopsAxesNeedsItsIdentityPlacement) {
+  {
+    TempDir dir;
+    const std::map<int, Point> at = shell_as_child(false, true);
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+    expect_shell_field(at, [](const std::array<double, 6>& u) { return u; });
+  }
+  TempDir dir;
+  shell_as_child(false, false);
+  const std::string before = read_file("T1.FEM");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::vector<std::string> listing = read_lines("KELDAR.MLG");
+  std::vector<std::string> after_box;  // the lines after the box "Reading Submodel Data" up to the time used
+  bool in = false;
+  for (const std::string& l : listing) {
+    if (l.find("TOTAL TIME CONSUMED") != std::string::npos) break;
+    if (in && !trimmed(l).empty() && l.find("+---") == std::string::npos) after_box.push_back(l);
+    if (l.find("| Reading Submodel Data ") != std::string::npos) in = true;
+  }
+  EXPECT_EQ(after_box, (std::vector<std::string>{"    ** Error occured during submodel file reading    :",
+                                                 "    ** Routine KDINP         , call to VIFVIN        , IERR =      -3",
+                                                 "    ** Error occured during submodelling             :",
+                                                 "    ** Routine KELDAR        , call to KDINP         , IERR =      -1"}));
+  EXPECT_EQ(read_file("T1.FEM"), before);
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+}
+
+namespace {
+
+/// The lines of section N of the guide, from its heading "## N." to the next heading of that level.
+std::vector<std::string> guide_section(int n) {
+  std::vector<std::string> out;
+  bool inside = false;
+  for (const std::string& l : read_lines((kRoot / "docs" / "guide.md").string())) {
+    if (l.rfind("## ", 0) == 0) inside = l.rfind("## " + std::to_string(n) + ".", 0) == 0;
+    else if (inside) out.push_back(l);
+  }
+  return out;
+}
+
+/// Markdown LINES split into their inline code spans (a span may run over a line break, read as a blank)
+/// and their indented code blocks (four blanks taken off each line).
+void spans_and_blocks(const std::vector<std::string>& lines, std::vector<std::string>& spans,
+                      std::vector<std::vector<std::string>>& blocks) {
+  std::string prose;
+  bool in_block = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const bool indented = l.rfind("    ", 0) == 0;
+    const bool blank = trimmed(l).empty();
+    // A blank line belongs to a block when the next line that is not blank is indented too.
+    std::size_t next = i + 1;
+    while (next < lines.size() && trimmed(lines[next]).empty()) ++next;
+    const bool continues = next < lines.size() && lines[next].rfind("    ", 0) == 0;
+    if (indented || (blank && in_block && continues)) {
+      if (!in_block) blocks.push_back({});
+      in_block = true;
+      blocks.back().push_back(blank ? "" : l.substr(4));
+    } else {
+      in_block = false;
+      prose += l + " ";
+    }
+  }
+  for (std::size_t at = prose.find('`'); at != std::string::npos;) {
+    const std::size_t end = prose.find('`', at + 1);
+    if (end == std::string::npos) break;
+    spans.push_back(prose.substr(at + 1, end - at - 1));
+    at = prose.find('`', end + 1);
+  }
+}
+
+/// Runs keldar in the working folder on what is there and keeps its listing as NAME.
+void run_into(const std::string& name) {
+  EXPECT_EQ(run_command(kExe).exit_code, 0) << name;
+  std::filesystem::copy_file("KELDAR.MLG", name, std::filesystem::copy_options::overwrite_existing);
+}
+
+/// The files of an example folder of examples/ copied into the working folder, its VIF made a results file.
+void example_folder(const std::string& name, const std::string& vif) {
+  for (const auto& f : std::filesystem::directory_iterator(kRoot / "examples" / name))
+    std::filesystem::copy_file(f.path(), f.path().filename(), std::filesystem::copy_options::overwrite_existing);
+  const auto r = run_command(kConverter + " " + vif + " " + vif.substr(0, vif.size() - 4) + ".VIN");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
+}  // namespace
+
+// The listing lines that section 6 quotes stand, as quoted, in the listings of real runs: the examples'
+// DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one without the global results
+// file, a sub-model whose child has no HSUPTRAN record, and global solids located with the element library's
+// warning and error messages (a right-handed tetrahedron, a mirrored prism). A box quoted as "| title |"
+// stands with blanks up to its edge; a quoted grep command finds its line.
+TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
+  TempDir dir;
+  const std::string root = dir.path() + "/";
+  std::vector<std::string> listings;
+  auto folder = [&](const std::string& name) {
+    std::filesystem::create_directory(root + name);
+    std::filesystem::current_path(root + name);
+    listings.push_back(root + name + ".MLG");
+  };
+  folder("displas");
+  example_folder("input", "R1.VIF");
+  run_into(listings.back());
+  folder("second");
+  for (const char* f : {"R1.VIN", "T1.FEM", "KELDAR.INP"}) std::filesystem::copy_file(root + "displas/" + f, f);
+  run_into(listings.back());
+  folder("forces");
+  example_folder("forces", "S1.VIF");
+  run_into(listings.back());
+  folder("missing");
+  example_folder("input", "R1.VIF");
+  std::filesystem::remove("R1.VIN");
+  run_into(listings.back());
+  folder("placement");
+  shell_as_child(false, false);
+  run_into(listings.back());
+  folder("solids");
+  {
+    // A right-handed tetrahedron (nodes 1-4) and, 20 along x, a prism numbered the other way round (5-10);
+    // a coupling node in each. Every element is searched.
+    const std::vector<Point> at{{0, 0, 0},  {10, 0, 0}, {0, 10, 0}, {0, 0, 10},  {20, 0, 0},
+                                {30, 0, 0}, {20, 10, 0}, {20, 0, 10}, {30, 0, 10}, {20, 10, 10}};
+    std::string model = e2e_test::record("IDENT", {1, 1, 0, 0});
+    for (std::size_t k = 1; k <= at.size(); ++k) model += e2e_test::record("GNODE", {100.0 + k, double(k), 6, 123456});
+    for (std::size_t k = 1; k <= at.size(); ++k)
+      model += e2e_test::record("GCOORD", {double(k), 100000 + at[k - 1][0], 50000 + at[k - 1][1], at[k - 1][2]});
+    model += e2e_test::record("GELMNT1", {1001, 1, 33, 0, 1, 2, 3, 4});
+    model += e2e_test::record("GELMNT1", {1002, 2, 32, 0, 5, 7, 6, 8, 10, 9});
+    model += e2e_test::record("RDNODRES", {1, 6, 1, 2, 3, 4, 5, 6}, true) +
+             e2e_test::record("RDRESREF", {1, 1, 1, 0, 0}, true) + e2e_test::record("RVNODDIS", {-4, 2, 1, 10});
+    for (std::size_t k = 1; k <= at.size(); ++k)
+      model += e2e_test::record("RVNODDIS", {1, double(k), 1, 0, 1e-3, 0, 0, 0, 0, 0}, true);
+    write_file("R1.VIF", model + kEnd);
+    std::string sub = e2e_test::record("IDENT", {1, 1, 0, 0});
+    for (int k = 1; k <= 2; ++k) sub += e2e_test::record("GNODE", {200.0 + k, double(k), 6, 123456});
+    sub += e2e_test::record("GCOORD", {1, 100002, 50002, 2}) + e2e_test::record("GCOORD", {2, 100022, 50002, 2});
+    for (int k = 1; k <= 2; ++k) sub += e2e_test::record("BNBCD", {double(k), 6, 2, 2, 2, 2, 2, 2});
+    write_file("T1.FEM", sub + kEnd);
+    write_file("KELDAR.INP", "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDSKBNBX 1 1\n");
+    ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+    run_into(listings.back());
+  }
+  std::filesystem::current_path(root);
+
+  std::vector<std::string> spans;
+  std::vector<std::vector<std::string>> quoted;
+  spans_and_blocks(guide_section(6), spans, quoted);
+  ASSERT_GE(spans.size(), 20u);
+  ASSERT_GE(quoted.size(), 4u);
+  std::vector<std::vector<std::string>> printed;
+  for (const std::string& f : listings) printed.push_back(read_lines(f));
+  auto stands = [&](const std::function<bool(const std::string&)>& line_is) {
+    for (const auto& lines : printed)
+      if (std::any_of(lines.begin(), lines.end(), line_is)) return true;
+    return false;
+  };
+  for (const std::string& span : spans) {
+    if (span.rfind("grep ", 0) == 0) {
+      bool found = false;
+      for (const std::string& f : listings) found = found || run_command(span + " " + f).exit_code == 0;
+      EXPECT_TRUE(found) << span;
+    } else if (span.size() > 4 && span.rfind("| ", 0) == 0 && span.substr(span.size() - 2) == " |") {
+      const std::string title = span.substr(0, span.size() - 1);  // "| title " and then blanks to the edge
+      EXPECT_TRUE(stands([&](const std::string& l) {
+        const std::string t = trimmed(l);
+        const std::size_t from = t.find_first_not_of(' ');
+        return from != std::string::npos && t.compare(from, title.size(), title) == 0 && t.back() == '|' &&
+               t.find_first_not_of(' ', from + title.size()) == t.size() - 1;
+      })) << span;
+    } else {
+      EXPECT_TRUE(stands([&](const std::string& l) { return l.find(span) != std::string::npos; })) << span;
+    }
+  }
+  for (const std::vector<std::string>& block : quoted) {
+    bool found = false;
+    for (const auto& lines : printed) found = found || holds(lines, block, true);
+    std::string text;
+    for (const std::string& l : block) text += l + "\n";
+    EXPECT_TRUE(found) << text;
+  }
 }
 
 namespace {

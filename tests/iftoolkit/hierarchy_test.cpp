@@ -5,10 +5,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dhs/dhs.hpp"
+#include "fem_files.hpp"
 #include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/model_files.hpp"
 #include "platform/edit.hpp"
 #include "results_database.hpp"
 #include "runenv/message.hpp"
@@ -289,6 +294,90 @@ TEST(HierarchyRecords, ParentChainThatLoopsEndsWithAStatus) {
   EXPECT_EQ(n, 0);
   CRERSU(3, "ALWAYS", ierr);
   EXPECT_EQ(ierr, -1);
+}
+
+// Makes the table of group NAME in the set being written one without reference values, as a damaged file
+// may define it: its records are numbered in the order put, and its header on the file gives the type
+// code 0, so that a read by reference value takes the record of that running number as it stands.
+void numbered_in_order(const std::string& name) {
+  I4 ierr = 0;
+  ifrecords::PTAB73(name, std::array<I4, 3>{3, 0, 0}, 0, ierr);
+  ASSERT_EQ(ierr, 0);
+  ifrecords::I8 ind = 0;
+  I4 nref = 0, irec = 0;
+  ifrecords::FGRO73(name, ind, nref, irec, ierr);
+  ASSERT_GT(ind, 0);
+  ifrecords::RDIR73& d = ifrecords::rdir73();
+  d.at(ind, ifrecords::NRTAB) = 0;
+  d.at(ind, ifrecords::NWTAB) = 0;
+  std::int64_t code_unit = d.at(ind, ifrecords::IPHED) + 4;  // after the packed name and the header's length
+  dhs::MAWI02(d.at(ind, ifrecords::IFTAB), code_unit, 1, std::array<std::int64_t, 1>{0});
+  ASSERT_GE(dhs::dhscom().IERR, 0);
+}
+
+// Hierarchy records are read by a superelement's index and must carry it. With the HIERARCH or the
+// HSUPTRAN table numbered in the order put (1, 3, 2 and 2, 3), asking for superelement 2 hands over
+// superelement 3's record: every reader refuses it as destroyed instead of taking 3's type, children or
+// placement for 2's. Records that are their own read as before.
+TEST(HierarchyRecords, ARecordOfAnotherSuperelementIsRefused) {
+  const Matrix P2 = placement(2, 0.5, 10, 20, 30), P3 = placement(0, -0.4, 1, 2, 3);
+  for (const std::string numbered : {"HIERARCH", "HSUPTRAN"}) {
+    SCOPED_TRACE(numbered);
+    ResultsDatabase db;
+    const std::string dir = db.listing.path() + "/";
+    ResultsDatabase::put("IDENT", ident(2, 1));
+    numbered_in_order(numbered);
+    ResultsDatabase::put("HIERARCH", hierarch(1, 1, 2, 1, {2, 3}));
+    ResultsDatabase::put("HIERARCH", hierarch(3, 7, 1, 1, {}));
+    ResultsDatabase::put("HIERARCH", hierarch(2, 5, 1, 1, {}));
+    for (const int index : {2, 3}) {
+      F h{18, float(index)};
+      const Matrix& m = index == 2 ? P2 : P3;
+      h.insert(h.end(), m.begin(), m.end());
+      ResultsDatabase::put("HSUPTRAN", h);
+    }
+    ResultsDatabase::close_set(1);
+    // The files of both types are there to be read.
+    for (const int type : {5, 7})
+      iftoolkit_test::write_text(dir + "T" + std::to_string(type) + ".FEM",
+                                 iftoolkit_test::formatted_fem({iftoolkit_test::fem("IDENT", {1, float(type), 0, 0})}));
+    ASSERT_EQ(ResultsDatabase::select(0), 0);
+    std::array<float, 16> t{};
+    I4 ierr = 0;
+    VIFTRN(2, 1, t, ierr);
+    EXPECT_EQ(ierr, -1);
+    CRERSU(2, "ALWAYS", ierr);
+    EXPECT_EQ(ierr, -1);
+    if (numbered == "HSUPTRAN") {
+      ASSERT_EQ(ResultsDatabase::select(0), 0);
+      const std::array<I4, 1> one{1};
+      F h(18);
+      I4 nwr = 0;
+      ifrecords::GRES73("HSUPTRAN", nwr, one, 1, h, 18, ierr);
+      ASSERT_EQ(ierr, 0);
+      EXPECT_EQ(h[1], 2.0f);  // the table reads by running number: 1 holds superelement 2's record
+      continue;
+    }
+    std::array<I4, 10> list{};
+    I4 n = 0, x = 0;
+    GESLST(1, list, n, ierr);
+    EXPECT_EQ(ierr, -ifrecords::kRecordDestroyed);
+    EXPECT_EQ(n, 0);
+    VIFGLS(1, "ALL", 10, list, n, ierr);
+    EXPECT_EQ(ierr, -ifrecords::kRecordDestroyed);
+    VIFRTR(2, 0, 0, list, n, ierr);
+    EXPECT_EQ(ierr, -ifrecords::kRecordDestroyed);
+    VIFRTR(2, 1, 0, list, n, ierr);  // from the parent's own record
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(n, 1);
+    UPDHIR(2, x, ierr);
+    EXPECT_EQ(ierr, -ifrecords::kRecordDestroyed);
+    VIFRET(dir, 2, 0, "FEM", 3, 8, 0, ierr);
+    EXPECT_EQ(ierr, -1);
+    const std::array<I4, 1> two{2};
+    VIFVIN(two, 1, "ONE", "NONE", "NONE", dir, "FEM", "NONE", 3, 8, 0, ierr);
+    EXPECT_EQ(ierr, -ifrecords::kRecordDestroyed);
+  }
 }
 
 std::vector<I4> listed(I4 start, const char* option, I4 most, I4& ierr) {

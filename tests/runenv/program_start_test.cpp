@@ -157,7 +157,9 @@ TEST(ProgramStart, InstallationJoinedFromTheConfiguration) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    // In a child process each, so that every case starts with an empty keyword store.
+    // In a child process each, so that every case starts with an empty keyword store; a start that stops
+    // the child leaves its folder to the parent's root.
+    keldar_test::ChildTempRoot children;
     EXPECT_EXIT(
         {
           std::string seen;

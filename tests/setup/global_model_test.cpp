@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "common/test_support.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "setup/steps.hpp"
 
@@ -313,6 +314,7 @@ TEST(GlobalModel, FileWithoutHierarchyIsOneSuperelement) {
 // A result case description that cannot be read (here: record 2 of three is missing) stops the run with
 // exit code 1; the stop names the record and the file, in the listing and on standard error.
 TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
+  keldar_test::ChildTempRoot children;  // the child's folder, which its stop leaves behind
   EXPECT_EXIT(
       {
         AppRun app;

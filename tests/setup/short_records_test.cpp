@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_fixture.hpp"
+#include "common/test_support.hpp"
 #include "cut_records.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
@@ -193,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ShortRecords, testing::ValuesIn(kRows),
 // A result case description that ends before its complex flag stops the run as one that cannot be read.
 TEST(ShortRecords, AResultCaseDescriptionStopsTheRun) {
   const Row row{"RDRESREF", Reader::kResultCases, {"RDRESREF", {1}, 6}, 0, {}};
+  keldar_test::ChildTempRoot children;  // the child's folder, which its stop leaves behind
   EXPECT_EXIT(
       {
         AppRun app;

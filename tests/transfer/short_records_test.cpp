@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "search_fixture.hpp"
+#include "common/test_support.hpp"
 #include "setup/cut_records.hpp"
 #include "setup/run_parameters.hpp"
 #include "transfer/displacements.hpp"
@@ -241,6 +242,7 @@ TEST_P(ShortRecords, AreRefusedWithTheReadersBoxAndTheStatusOfATooShortRecord) {
   std::array<double, 36> D{};
   if (row.reader == Reader::kNodeSystem) {
     // Results in a node's own system that cannot be turned stop the run.
+    keldar_test::ChildTempRoot children;  // the child's folder, which its stop leaves behind
     EXPECT_EXIT(
         {
           AppRun app;
