@@ -78,6 +78,25 @@ struct Copy {
     dropped.clear();
   }
 
+  // Counts a record the output refused as a second one of its identification; the first such record is
+  // kept by name and reference values (from the words delivered) for the caller.
+  void refused(const std::string& name, I4 nwr) {
+    ++dropped[name];
+    NotCopied& n = not_copied();
+    if (n.count++ > 0) return;
+    I8 IND = 0;
+    I4 NREF = 0, GT = 0, s = 0;
+    FGRO73(name, IND, NREF, GT, s);
+    if (s == kUnknownGroup) NREF = 1;  // the put's table of an unknown group
+    n.name = detail::eight(name);
+    n.NREF = std::clamp<I4>(NREF, 0, 3);
+    n.IREF = {};
+    const std::array<I8, 3> at = reference_words(GT, n.NREF);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n.NREF); ++k)
+      if (at[k] >= 1 && at[k] <= std::min<I8>(nwr, 1028))
+        n.IREF[k] = static_cast<I4>(nint(wide ? a8[static_cast<std::size_t>(at[k] - 1)] : a4[static_cast<std::size_t>(at[k] - 1)]));
+  }
+
   // Copies the records until the end of the group (true) or the end of the data / a failure (false).
   // Every get moves on in the file or the walk (a chain that comes back on itself is an error), so the
   // loop ends with the input.
@@ -105,7 +124,7 @@ struct Copy {
       I4 put = 0, pmaxw = maxw;
       if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
-      if (put == kAlreadyEstablished) ++dropped[name];
+      if (put == kAlreadyEstablished) refused(name, nwr);
       if (get != kLongerThanBuffer) {
         if (put == 0 || put == kOutsideTable || put == kAlreadyEstablished) {
           IERR = put;
@@ -331,7 +350,11 @@ struct Copy {
   }
 };
 
+NotCopied not_copied_area;
+
 }  // namespace
+
+NotCopied& not_copied() { return not_copied_area; }
 
 void MRES73(I4 IOPT, I4& IERR) {
   IERR = 0;

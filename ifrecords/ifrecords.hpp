@@ -421,6 +421,17 @@ void DTAB73(std::string_view NAME, I4& IERR);
 /// ends with IEND. Records that the output refuses as a second record of one identification are counted
 /// and reported. IERR 0, 7305, 7307, 7301, 7302, 7308 (the same file), or a called routine's failure.
 void MRES73(I4 IOPT, I4& IERR);
+/// The records MRES73 left out because the output already held one of their identification (the put's
+/// 7307): how many since the area was last cleared, and the first of them, its group and reference values.
+/// The copy goes on without them; a caller that needs every record clears the area before its copies and
+/// looks at it after them.
+struct NotCopied {
+  I8 count = 0;
+  std::string name = std::string(8, ' ');
+  std::array<I4, 3> IREF{};
+  I4 NREF = 0;
+};
+NotCopied& not_copied();
 
 // ---- result sets ----------------------------------------------------------------------------------------------
 

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ifrecords/ifrecords.hpp"
@@ -17,6 +20,7 @@
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/files.hpp"
+#include "runenv/message.hpp"
 #include "runenv/store.hpp"
 #include "runenv/text.hpp"
 #include "setup/run_parameters.hpp"
@@ -87,6 +91,119 @@ I4 first_level(const char* option) {
 
 void print(I4 unit, const std::string& line) { platform::recio::write_line(unit, line); }
 
+/// The largest result case of the element nodal forces (RVELNFOR) of the selected data set; 0 without them.
+I4 element_force_cases() {
+  I4 nrc = 0, nref = 0, s = 0;
+  std::array<I4, 3> ranges{};
+  ifrecords::GNRC73("RVELNFOR", nrc, ranges, nref, s);
+  return s == 0 ? ranges[0] : 0;
+}
+
+/// The result case of load case LC in the instance of index INDEX (0 counts as 1) whose element forces hold
+/// NRC result cases: all instances of a type share the load cases, instance k taking (k - 1) x NRC + case.
+/// 0 when LC is not one of that instance's.
+I4 result_case_of(I4 lc, I4 index, I4 nrc) {
+  const std::int64_t ires = std::int64_t{lc} - (std::int64_t{std::max(index, 1)} - 1) * nrc;
+  return ires >= 1 && ires <= nrc ? static_cast<I4>(ires) : 0;
+}
+
+/// Digit K (from 1, the leftmost) of the NDOF-digit code CODE.
+I4 digit_of(std::int64_t code, I4 ndof, I4 k) {
+  std::int64_t p10 = 1;
+  for (I4 q = 0; q < ndof - k; ++q) p10 *= 10;
+  return static_cast<I4>((code / p10) % 10);
+}
+
+/// The DOF positions (1 to 6) of a node's NDOF degrees of freedom from its DOF code ODOF (GNODE word 5):
+/// false unless NDOF is 1 to 6 and ODOF has NDOF digits, each 1 to 6.
+bool dof_positions(I4 ndof, I4 odof, std::array<I4, 6>& position) {
+  if (ndof < 1 || ndof > 6) return false;
+  std::int64_t p10 = 1;
+  for (I4 k = 0; k < ndof; ++k) p10 *= 10;
+  if (odof < p10 / 10 || odof >= p10) return false;
+  for (I4 k = 1; k <= ndof; ++k) {
+    const I4 d = digit_of(odof, ndof, k);
+    if (d < 1 || d > 6) return false;
+    position[static_cast<std::size_t>(k - 1)] = d;
+  }
+  return true;
+}
+
+/// Error message (severity 2) of lines LINES, their "$" fields filled with VALUES in order.
+void say_error(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values) {
+  for (std::string_view l : lines) runenv::MSGPUT(l);
+  for (I4 v : values) runenv::MSGINT(v);
+  runenv::MSGUSE(2);
+}
+
+/// Every prescribed displacement (BNDISPL) of the superelements the task handles (index 1) must name a node
+/// of the superelement and a load case for which the analysed results hold a result case in one of the
+/// instances of its type: otherwise its reaction could not be made, and its load case would size the load
+/// table. Checked on the selected results file before anything is copied or sized; the largest load case
+/// first, so that a table sized by a wrong one is not walked. STEP: 0, or -1 after a message naming the
+/// record, or the status of a read that failed.
+void check_prescribed_displacements(StepFrame& step) {
+  const I4 n = first_level("FIRST-LEVEL");
+  // Each superelement's type, index and number of result cases.
+  std::vector<std::array<I4, 3>> sets;
+  each_superelement(step, n, false, [&](const Superelement& se) {
+    sets.push_back({se.type, se.index, element_force_cases()});
+    return true;
+  });
+  if (step.status != 0) return;
+  std::array<float, 10000>& b = kdrbuf();
+  each_superelement(step, n, false, [&](const Superelement& se) {
+    if (se.index > 1) return true;
+    I4 nlc = 0, nref = 0, s = 0;
+    std::array<I4, 3> ranges{};
+    ifrecords::GNRC73("BNDISPL", nlc, ranges, nref, s);
+    if (s != 0 || ranges[0] < 1) return true;  // no prescribed displacements here
+    auto analysed = [&](I4 lc) {
+      for (const auto& [type, index, nrc] : sets)
+        if (type == se.type && result_case_of(lc, index, nrc) != 0) return true;
+      return false;
+    };
+    auto no_result_case = [&](I4 lc) {
+      say_error({"ERROR: No result case in the analysed results for a load case of BNDISPL", "Load Case No.: $$$$$$$$"}, {lc});
+      step.call(" ");
+      step.status = -1;
+      return false;
+    };
+    if (!analysed(ranges[0])) return no_result_case(ranges[0]);
+    step.call("SFIR73");
+    ifrecords::SFIR73("BNDISPL", 0, s);
+    if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
+    if ((step.status = s) != 0) return false;
+    for (;;) {
+      I4 nwr = 0, maxw = 10000;
+      step.call("GREC73");
+      ifrecords::GREC73(std::string_view("BNDISPL"), nwr, b, maxw, s);
+      if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) return true;
+      if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
+        step.status = s;
+        return false;
+      }
+      if ((step.status = words_held(nwr, 6)) != 0) return false;
+      const I4 lc = int_word(b, 2), node = int_word(b, 6);
+      if (!analysed(lc)) return no_result_case(lc);
+      std::array<float, 1000>& gn = kdhbuf();
+      step.call("GRES73");
+      s = read_one("GNODE", node, 2, gn);
+      if (s < 0) {
+        step.status = s;
+        return false;
+      }
+      if (s != 0) {
+        say_error({"ERROR: Node of BNDISPL is not a node of the submodel", "Node: $$$$$$$$", "Load Case No.: $$$$$$$$"},
+                  {node, lc});
+        step.call(" ");
+        step.status = -1;
+        return false;
+      }
+    }
+  });
+}
+
 
 }  // namespace
 
@@ -109,6 +226,8 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     step.call("SRES73");
     ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
     if (step.status != 0) return;
+    check_prescribed_displacements(step);
+    if (step.status != 0) return;
     step.call("VIFGLS");
     I4 first = 0;
     ifrecords::CSEL73(first, step.status);
@@ -126,6 +245,7 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     step.call("SRES73");
     ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
     if (step.status != 0) return;
+    ifrecords::not_copied() = {};
     for (I4 i = 0; i < n; ++i) {
       I4 ref = list[static_cast<std::size_t>(i)];
       step.call("CSEL73");
@@ -138,9 +258,8 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
         if (step.status < 0) return;
       }
       ifrecords::MRES73(11, step.status);
-      if (step.status == ifrecords::kAlreadyEstablished) step.status = 0;
       if (step.status < 0) return;
-      step.status = 0;
+      if ((step.status = every_record_copied()) != 0) return;
       step.call("PSEL73");
       ifrecords::PSEL73(list[static_cast<std::size_t>(i)], step.status);
       if (step.status == ifrecords::kSetReplaced) step.status = 0;
@@ -218,16 +337,13 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
     std::array<float, 10000>& b = kdrbuf();
     each_superelement(step, NSUP, false, [&](const Superelement& se) {
       if (se.type != ITYPE) return true;
-      I4 nrc = 0, nref = 0, s = 0;
-      std::array<I4, 3> ranges{};
-      ifrecords::GNRC73("RVELNFOR", nrc, ranges, nref, s);
-      nrc = s == 0 ? ranges[0] : 0;
-      const I4 off = (std::max(se.index, 1) - 1) * nrc;
+      I4 s = 0;
+      const I4 nrc = element_force_cases();
       const std::vector<std::array<I4, 2>>& cases = work_areas().load_cases;
       for (I4 L = 0; L < NLC && L < static_cast<I4>(cases.size()); ++L) {
         const I4 llc = cases[static_cast<std::size_t>(L)][0], cplx = cases[static_cast<std::size_t>(L)][1];
-        const I4 ires = llc - off;
-        if (ires < 1 || ires > nrc) continue;
+        const I4 ires = result_case_of(llc, se.index, nrc);
+        if (ires == 0) continue;
         step.call("GRES73");
         I4 nforce = 0, nw = 0;
         if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 5, force, nforce)) != 0) return false;
@@ -275,7 +391,16 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         step.call("GRES73");
         std::array<float, 1000>& gn = kdhbuf();
         if ((step.status = read_one("GNODE", NODE, 5, gn)) != 0) return false;
-        const I4 ndof = std::clamp(int_word(gn, 4), 0, 6), odof = int_word(gn, 5);
+        const I4 ndof = int_word(gn, 4), odof = int_word(gn, 5);
+        std::array<I4, 6> position{};
+        if (!dof_positions(ndof, odof, position)) {
+          say_error({"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
+                     "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$", "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
+                    {NODE, int_word(gn, 2), ndof, odof});
+          step.call(" ");
+          step.status = -1;
+          return false;
+        }
         I4 s2 = read_record("BNLOAD", std::array{llc, NODE}, 4, b, nw);
         if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;
@@ -289,10 +414,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         // The load values the forces are added to: NDOF real parts from word 8, then as many imaginary parts.
         if ((step.status = words_held(nw, 7 + ndof * (cplx == 1 ? 2 : 1))) != 0) return false;
         for (I4 k = 1; k <= ndof; ++k) {
-          std::int64_t p10 = 1;
-          for (I4 q = 0; q < ndof - k; ++q) p10 *= 10;
-          const I4 d = static_cast<I4>((odof / p10) % 10);
-          if (d < 1 || d > 6) continue;
+          const I4 d = position[static_cast<std::size_t>(k - 1)];
           b[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
           if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
         }
@@ -534,9 +656,7 @@ void KDNEBC(I4& IERR) {
         std::vector<float> rec{float(ndof + 3), float(node), float(ndof)};
         std::vector<I4> codes;
         for (I4 q = 1; q <= ndof; ++q) {
-          std::int64_t p10 = 1;
-          for (I4 r = 0; r < ndof - q; ++r) p10 *= 10;
-          codes.push_back(static_cast<I4>((code / p10) % 10));
+          codes.push_back(digit_of(code, ndof, q));
           rec.push_back(float(codes.back()));
         }
         I4 maxw = static_cast<I4>(rec.size());

@@ -79,6 +79,12 @@ struct BoundaryCodes {
 /// word 3 or before its last fix code.
 std::int32_t boundary_codes(std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes);
 
+/// After the sub-model's files were copied into a results file (the record library's NotCopied area cleared
+/// before the copies): 0 when every record was copied; otherwise, after an error message naming the first
+/// record left out (an earlier record has its identification) and their number, -7307, the record library's
+/// status for a record already established with its reference values, as an error.
+std::int32_t every_record_copied();
+
 /// Type, index and parent (HIERARCH words 3, 4, 7) of superelement REF from its HIERARCH record, read
 /// into BUF; a file without HIERARCH records is one superelement: the type from IDENT record 1, index 1,
 /// parent 1. The read status (0 when found; kRecordTooShort for a record that ends before those words).

@@ -3,6 +3,7 @@
 // of freedom (KDCLGC), with the alias of its superelement type (KDFOCC).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -77,6 +78,19 @@ I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
   return 0;
 }
 
+I4 every_record_copied() {
+  const ifrecords::NotCopied& left = ifrecords::not_copied();
+  if (left.count == 0) return 0;
+  runenv::MSGPUT("ERROR: Submodel record not copied: an earlier record has its identification");
+  runenv::MSGPUT("Records not copied: $$$$$$$$");
+  runenv::MSGPUT("Record: $$$$$$$$ Reference values:");
+  runenv::MSGINT(static_cast<I4>(std::min<std::int64_t>(left.count, INT32_MAX)));
+  runenv::MSGSTR(left.name);
+  for (I4 k = 0; k < left.NREF; ++k) runenv::MSGAIN(1, left.IREF[static_cast<std::size_t>(k)]);
+  runenv::MSGUSE(2);
+  return -ifrecords::kAlreadyEstablished;
+}
+
 I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4& parent) {
   I4 nwr = 0;
   I4 s = read_record("HIERARCH", std::array{ref}, 7, buf, nwr);
@@ -107,9 +121,11 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       return;
     }
     step.call("VIFHIR");
+    ifrecords::not_copied() = {};
     iftoolkit::VIFHIR("ALL", "ALL", "UPDATE", FILE_PREFIX[0], FILE_NAME[0], 0, "NONE", ISUB, IFEM, 0, step.status);
     const bool assembly = step.status == 1;
     if (step.status == 1) step.status = 0;
+    if (step.status == 0) step.status = every_record_copied();
     if (step.status != 0) return;
     step.call("VIFGLS");
     iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, step.status);
@@ -122,6 +138,7 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       step.call("VIFVIN");
       const std::string ext = FILE_EXT[0].size() > 1 ? FILE_EXT[0].substr(1) : "";
       iftoolkit::VIFVIN(list, n, "ALL", "ALL", "UPDATE", FILE_PREFIX[0], ext, "NONE", ISUB, IFEM, 0, step.status);
+      if (step.status == 0) step.status = every_record_copied();
       if (step.status != 0) return;
     }
     step.call("KDC_SUB_SUPH");

@@ -8,9 +8,10 @@
 // Further pairs copy further interface files into result sets of their own, in the order given (a model
 // of several superelements: the hierarchy records go with the first).
 //
-// Exit code 0 when the file was copied, 1 with a line on standard error otherwise. Every input is checked
-// for reading before OUTPUT is touched; an OUTPUT that was created but could not be completed is removed
-// (an older file of its name stays as OUTPUT.bak). The record library's own messages go to standard output.
+// Exit code 0 when every record was copied, 1 with a line on standard error otherwise (also when a record
+// was left out because an earlier one has its identification). Every input is checked for reading before
+// OUTPUT is touched; an OUTPUT that was created but could not be completed is removed (an older file of its
+// name stays as OUTPUT.bak). The record library's own messages go to standard output.
 #include <array>
 #include <cstdio>
 #include <cerrno>
@@ -55,6 +56,14 @@ int fail_and_remove(const std::string& output, const std::string& text) {
   return fail(text + "; " + output + " is incomplete");
 }
 
+/// A record by its group and reference values, as "GELMNT1 (1)" or "BNDISPL (1, 27)".
+std::string record_named(const ifrecords::NotCopied& r) {
+  std::string text(r.name.substr(0, r.name.find_last_not_of(' ') + 1));
+  for (std::int32_t k = 0; k < r.NREF; ++k)
+    text += (k == 0 ? " (" : ", ") + std::to_string(r.IREF[static_cast<std::size_t>(k)]);
+  return r.NREF > 0 ? text + ")" : text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +102,13 @@ int main(int argc, char** argv) {
     if (ios != 0) return fail_and_remove(output, "cannot read " + input);
     std::int32_t in = 8, out = 1;
     ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
+    ifrecords::not_copied() = {};
     ifrecords::MRES73(0, ierr);
     if (ierr < 0) return fail_and_remove(output, "the copy of " + input + " failed with status " + std::to_string(ierr));
+    if (const ifrecords::NotCopied& left = ifrecords::not_copied(); left.count > 0)
+      return fail_and_remove(output, "the copy of " + input + " failed: " + std::to_string(left.count) +
+                                         " record(s) not copied (same identification as an earlier one), the first " +
+                                         record_named(left));
     ifrecords::PSEL73(reference, ierr);
     if (ierr < 0) return fail_and_remove(output, "the result set could not be closed, status " + std::to_string(ierr));
     runenv::CLOSRD(8, ios);

@@ -189,7 +189,7 @@ TEST(ExampleModel, AMissingDisplacementIsReportedAtItsNodeAndCase) {
 }
 
 // The displacement records' definition (type code, then sizes) giving them 0 or 1 reference value in place
-// of the case and the node: the converter takes it (with 1 it keeps each case's first record alone), and
+// of the case and the node (with 1, each case's first record alone, as such a results file holds them), and
 // the results file then hands out, for a case and a node, the record of node 1. The run stops at the first
 // such record, the report naming its node and case with the status of a destroyed record, and the
 // sub-model file stays as it was.
@@ -199,6 +199,7 @@ TEST(ExampleModel, ADisplacementRecordOfAnotherNodeStopsTheTask) {
     TempDir dir;
     for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
     ASSERT_TRUE(e2e_test::with_type_code((kInput / "R1.VIF").string(), "R1.VIF", "RVNODDIS", count));
+    if (count[0] == '1') e2e_test::keep_first_of_each("R1.VIF", "RVNODDIS");
     const std::array<std::string, 3> stop = displacement_stop();
     EXPECT_TRUE(stop[0].starts_with("       Node:") && stop[0] != "       Node:      1") << stop[0];
     EXPECT_EQ(stop[1], "       Result Case No.:      1");

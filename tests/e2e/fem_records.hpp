@@ -38,6 +38,28 @@ inline bool with_type_code(const std::string& from, const std::string& to, const
   return true;
 }
 
+/// The interface file PATH without the records of the counted group NAME after the first of each value of
+/// word 2 (the second field of a record's first line; a definition record, word 1 negative, stays): what a
+/// results file keeps of a group of one reference value, one record of each.
+inline void keep_first_of_each(const std::string& path, const std::string& name) {
+  std::string text;
+  std::vector<double> seen;
+  bool skipping = false;
+  for (const std::string& l : keldar_test::read_lines(path)) {
+    const std::string field = l.substr(0, std::min<std::size_t>(8, l.size()));
+    if (field.find_first_not_of(' ') != std::string::npos) {
+      skipping = false;
+      if (field.substr(0, field.find(' ')) == name && l.size() >= 40 && std::stod(l.substr(8, 16)) > 0) {
+        const double ref = std::stod(l.substr(24, 16));
+        skipping = std::find(seen.begin(), seen.end(), ref) != seen.end();
+        if (!skipping) seen.push_back(ref);
+      }
+    }
+    if (!skipping) text += l + "\n";
+  }
+  keldar_test::write_file(path, text);
+}
+
 /// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's
 /// length first (the results records of a VIF file carry it, the model records do not).
 inline std::string record(const std::string& name, std::vector<double> values, bool counted = false) {

@@ -260,7 +260,8 @@ TEST(ForcesTask, TheExampleGivesTheStressesTimesTheNodesSurface) {
 }
 
 // The example's element force records defined with 0 or 1 reference value in place of the case and the
-// element: the results file then hands out, for a case and an element, another element's forces (or
+// element (with 1, each case's first record alone, as such a results file holds them): the results file
+// then hands out, for a case and an element, another element's forces (or
 // another case's). The task stops at the first such record with the status of a destroyed record and
 // writes no new FEM file.
 TEST(ForcesTask, AnElementForceRecordOfAnotherElementStopsTheTask) {
@@ -270,6 +271,7 @@ TEST(ForcesTask, AnElementForceRecordOfAnotherElementStopsTheTask) {
     TempDir dir;
     std::filesystem::copy_file(forces / "KELDAR.INP", "KELDAR.INP");
     ASSERT_TRUE(e2e_test::with_type_code((forces / "S1.VIF").string(), "S1.VIF", "RVELNFOR", count));
+    if (count[0] == '1') e2e_test::keep_first_of_each("S1.VIF", "RVELNFOR");
     ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
     EXPECT_EQ(run_command(kExe).exit_code, 0);
     const std::string listing = keldar_test::read_file("KELDAR.MLG");
@@ -281,13 +283,16 @@ TEST(ForcesTask, AnElementForceRecordOfAnotherElementStopsTheTask) {
   }
 }
 
-// Two first-level superelements of the sub-model's type: the coupling node's load cases 4 to 6 are the
-// second instance's cases 1 to 3 and take its element forces (ten times the first's here).
-TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
-  TempDir dir;
+namespace {
+
+/// The analysed sub-model as two first-level superelements of one type: the first (index 1) with the
+/// prescribed displacements of CASES load-case blocks of three, the second (index SECOND) with element forces
+/// ten times the first's; converted to S1.VIN, with the input of a FORCES run on it.
+void two_instances(int second_index, int cases) {
   const std::vector<float> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::vector<FemRecord> top{fem("IDENT", {2, 2, 0, 0}), fem("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true),
-                             fem("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true), fem("HIERARCH", {3, 1, 2, 1, 3, 1, 0}, true)};
+                             fem("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true),
+                             fem("HIERARCH", {3, 1, float(second_index), 1, 3, 1, 0}, true)};
   for (float ref : {2.0f, 3.0f}) {
     std::vector<float> w{ref};
     w.insert(w.end(), identity.begin(), identity.end());
@@ -298,11 +303,20 @@ TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
                               [](const FemRecord& r) { return r.name == "BNDISPL" || r.name == "BNBCD"; }),
                second.end());
   iftoolkit_test::write_text("S1TOP.VIF", iftoolkit_test::formatted_fem(top));
-  iftoolkit_test::write_text("S1A.VIF", iftoolkit_test::formatted_fem(analysed_model(2)));
+  iftoolkit_test::write_text("S1A.VIF", iftoolkit_test::formatted_fem(analysed_model(cases)));
   iftoolkit_test::write_text("S1B.VIF", iftoolkit_test::formatted_fem(second));
   const auto converted = run_command(kConverter + " S1TOP.VIF S1.VIN 1 S1A.VIF 2 S1B.VIF 3");
   ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
   keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
+}
+
+}  // namespace
+
+// Two first-level superelements of the sub-model's type: the coupling node's load cases 4 to 6 are the
+// second instance's cases 1 to 3 and take its element forces (ten times the first's here).
+TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
+  TempDir dir;
+  two_instances(2, 2);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
@@ -319,6 +333,23 @@ TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
       EXPECT_NEAR(loads.at(lc)[5 + static_cast<std::size_t>(c)],
                   scale * (force(1, 1, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L)), 1e-2) << lc << c;
   }
+}
+
+// The second instance given index 3: it takes load cases 7 to 9, and cases 4 to 6 of the coupling node have
+// no result case in any instance. The task stops at the first of them and writes no new FEM file, where the
+// node's loads of those cases were left at zero before.
+TEST(ForcesTask, ALoadCaseBetweenTheInstancesStopsTheTask) {
+  TempDir dir;
+  two_instances(3, 3);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find("    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
+                         "       Load Case No.:        4\n"
+                         "    ** Error occured during BF-submodelling          :\n"
+                         "    ** Routine KDCSIN        , call to               , IERR =      -1\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
 }
 
 // The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and

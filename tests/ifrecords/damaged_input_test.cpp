@@ -329,6 +329,7 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
     I4 want = kEndOfFile;
     std::string beyond;
     std::map<std::string, int> dropped;
+    std::pair<std::string, I8> first_dropped{std::string(8, ' '), 0};  // its group and first reference
     std::set<std::pair<std::string, std::array<I8, 2>>> taken;
     for (std::size_t i = 0; i < recs.size() && want == kEndOfFile; ++i) {
       const Rec& rec = recs[i];
@@ -345,6 +346,7 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
       } else if (refs[0] < 1 || refs[1] < 1) {
         want = -kReferenceNotPositive;
       } else if (!two && !taken.insert({rec.group, refs}).second) {
+        if (dropped.empty()) first_dropped = {runenv::fit(rec.group, 8), refs[0]};
         ++dropped[runenv::fit(rec.group, 8)];
       }
     }
@@ -358,6 +360,7 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
     open_unit(path, 32, false, false);
     I4 in = 32, out = 3, ierr = 0;
     SRES73(in, "FORMATTED", out, "TREMAL", 0, ierr);
+    not_copied() = {};
     MRES73(0, ierr);
     platform::recio::close(32);
     I4 closed = 0;
@@ -376,6 +379,12 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
       expected.push_back("     WARNING MRES73: " + platform::edit::fmt_i(n, 8) + " records of " + name +
                          " not copied (same identification).");
     EXPECT_EQ(warnings, expected);
+    // The caller learns how many were left out and which came first.
+    int left_out = 0;
+    for (const auto& [name, n] : dropped) left_out += n;
+    EXPECT_EQ(not_copied().count, left_out);
+    EXPECT_EQ(not_copied().name, first_dropped.first);
+    EXPECT_EQ(not_copied().IREF[0], first_dropped.second);
     seen[want == kEndOfFile ? 0 : want == -kFormattedRead ? 1 : want == -kReferenceTooLarge ? 2 : 3] += 1;
   }
   for (const int n : seen) EXPECT_GT(n, 0) << seen[0] << " " << seen[1] << " " << seen[2] << " " << seen[3];  // every outcome met

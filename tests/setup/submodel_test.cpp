@@ -94,8 +94,7 @@ TEST(Submodel, OneSuperelementWithoutHierarchy) {
 TEST(Submodel, SomeDofsMakesPartlyPrescribedNodesCouplingNodes) {
   AppRun app;
   setup::kdparm().SOME_DOFS = true;
-  write("T1.FEM", superelement(1, {bc(1, {2, 2, 2, 2, 2, 2}), bc(2, {2, 2, 2, 0, 0, 0}), bc(3, {1, 1, 1, 1, 1, 1}),
-                                   bc(3, {0, 0, 0})}));
+  write("T1.FEM", superelement(1, {bc(1, {2, 2, 2, 2, 2, 2}), bc(2, {2, 2, 2, 0, 0, 0}), bc(3, {1, 1, 1, 1, 1, 1})}));
   I4 ncoup = -1;
   ASSERT_EQ(load("T1", ncoup), 0);
   EXPECT_EQ(ncoup, 2);

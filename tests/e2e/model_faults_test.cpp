@@ -1,0 +1,143 @@
+// One changed number in an example's model: a record that repeats another's identification, prescribed
+// displacements of a node the model lacks or of a load case the results do not hold, a DOF code that does
+// not place each DOF. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
+// naming the record and writes no new sub-model file, where before both ended as a success with other
+// loads or displacements.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "e2e/programs.hpp"
+
+using keldar_test::read_file;
+using keldar_test::read_lines;
+using keldar_test::run_command;
+using keldar_test::TempDir;
+using keldar_test::write_file;
+
+namespace {
+
+using e2e::kConverter;
+using e2e::kExe;
+using e2e::kInput;
+
+/// FILE with value FIELD (from 1) of line LINE (from 1) of the formatted interface file, a 16-column field
+/// after the 8-column name, changed from WAS to NOW.
+void change(const std::string& file, std::size_t line, std::size_t field, double was, double now) {
+  std::vector<std::string> lines = read_lines(file);
+  ASSERT_LE(line, lines.size());
+  std::string& l = lines[line - 1];
+  const std::size_t at = 8 + 16 * (field - 1);
+  ASSERT_LE(at + 16, l.size());
+  ASSERT_EQ(std::stod(l.substr(at, 16)), was) << l;
+  char b[32];
+  std::snprintf(b, sizeof b, "%16.8E", now);
+  l.replace(at, 16, b);
+  std::string text;
+  for (const std::string& k : lines) text += k + "\n";
+  write_file(file, text);
+}
+
+/// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals)
+/// given NOW in place of the second of them: a results file whose record no longer stands where its
+/// identification says.
+void patch_words(const std::string& file, const std::vector<float>& words, float now) {
+  std::string bytes = read_file(file);
+  const std::string pattern(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(float));
+  const std::size_t at = bytes.find(pattern);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(pattern, at + 1), std::string::npos);
+  std::memcpy(&bytes[at + sizeof(float)], &now, sizeof now);
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+TEST(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
+  struct Row {
+    const char* id;
+    const char* example;  // examples/input (DISPLAS) or examples/forces (FORCES)
+    const char* file;     // the file changed (none: the results file is), its line, field, value before and after
+    std::size_t line, field;
+    double was, now;
+    std::string converter;    // vif2vin's line on standard error (empty: it succeeds)
+    std::string stop;         // keldar's listing from the message naming the record to the step's report
+  };
+  const Row rows[] = {
+      {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
+       "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
+       "first GELMNT1 (1); S1.VIN removed\n",
+       ""},
+      // The converted file's record of element 5002 given element number 1, which element 5001 has.
+      {"element misplaced in the results file", "forces", nullptr, 0, 0, 0, 0, "",
+       "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
+       "       Records not copied:        1\n"
+       "       Record: GELMNT1  Reference values: 1\n"
+       "    ** Error occured during BF-submodelling          :\n"
+       "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7307\n"},
+      {"boundary condition of a node repeated", "input", "T1.FEM", 108, 1, 2, 1, "",
+       "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
+       "       Records not copied:        1\n"
+       "       Record: BNBCD    Reference values: 1\n"
+       "    ** Error occured during submodel file reading    :\n"
+       "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7307\n"},
+      {"displacement of no node", "forces", "S1.VIF", 159, 1, 1, 99999, "",
+       "    ** ERROR: Node of BNDISPL is not a node of the submodel\n"
+       "       Node:    99999\n"
+       "       Load Case No.:        1\n"
+       "    ** Error occured during BF-submodelling          :\n"
+       "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+      {"load case without results", "forces", "S1.VIF", 158, 1, 1, 99999, "",
+       "    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
+       "       Load Case No.:    99999\n"
+       "    ** Error occured during BF-submodelling          :\n"
+       "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+      {"DOF code 0", "forces", "S1.VIF", 2, 4, 123456, 0, "",
+       "    ** ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF\n"
+       "       Int. Node:        1, Ext. Node:      501\n"
+       "       No. of DOFs:        6, DOF code:           0\n"
+       "    ** Error occured during element node-force contr.:\n"
+       "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+      {"DOF code of five digits", "forces", "S1.VIF", 3, 4, 123456, 12345, "",
+       "    ** ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF\n"
+       "       Int. Node:        2, Ext. Node:      502\n"
+       "       No. of DOFs:        6, DOF code:       12345\n"
+       "    ** Error occured during element node-force contr.:\n"
+       "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    TempDir dir;
+    const std::filesystem::path from = kInput.parent_path() / r.example;
+    for (const auto& e : std::filesystem::directory_iterator(from)) std::filesystem::copy_file(e.path(), e.path().filename());
+    if (r.file) change(r.file, r.line, r.field, r.was, r.now);
+    const bool forces = std::string(r.example) == "forces";
+    const std::string results = forces ? "S1" : "R1";
+    const auto converted = run_command(kConverter + " " + results + ".VIF " + results + ".VIN");
+    EXPECT_EQ(converted.err, r.converter);
+    EXPECT_EQ(converted.exit_code, r.converter.empty() ? 0 : 1);
+    if (!r.converter.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(results + ".VIN"));
+      continue;
+    }
+    if (!r.file) patch_words("S1.VIN", {5002, 2, 21}, 1);
+    const std::string model = forces ? "" : read_file("T1.FEM");
+    EXPECT_EQ(run_command(kExe).exit_code, 0);  // a failed task: the listing tells
+    const std::string listing = read_file("KELDAR.MLG");
+    EXPECT_NE(listing.find(r.stop), std::string::npos) << listing;
+    if (forces) {
+      EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+    } else {
+      EXPECT_EQ(read_file("T1.FEM"), model);
+      EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+    }
+  }
+}
