@@ -60,6 +60,24 @@ inline void keep_first_of_each(const std::string& path, const std::string& name)
   keldar_test::write_file(path, text);
 }
 
+/// The interface file PATH with value FIELD (from 1) of line LINE (from 1), a 16-column field after the
+/// 8-column name, changed from WAS to NOW. False, the file unchanged, when the line or field is not there
+/// or holds another value.
+inline bool change_value(const std::string& path, std::size_t line, std::size_t field, double was, double now) {
+  std::vector<std::string> lines = keldar_test::read_lines(path);
+  if (line < 1 || line > lines.size() || field < 1) return false;
+  std::string& l = lines[line - 1];
+  const std::size_t at = 8 + 16 * (field - 1);
+  if (at + 16 > l.size() || std::stod(l.substr(at, 16)) != was) return false;
+  char b[32];
+  std::snprintf(b, sizeof b, "%16.8E", now);
+  l.replace(at, 16, b);
+  std::string text;
+  for (const std::string& k : lines) text += k + "\n";
+  keldar_test::write_file(path, text);
+  return true;
+}
+
 /// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's
 /// length first (the results records of a VIF file carry it, the model records do not).
 inline std::string record(const std::string& name, std::vector<double> values, bool counted = false) {

@@ -440,10 +440,12 @@ void run_into(const std::string& name) {
   std::filesystem::copy_file("KELDAR.MLG", name, std::filesystem::copy_options::overwrite_existing);
 }
 
-/// The files of an example folder of examples/ copied into the working folder, its VIF made a results file.
-void example_folder(const std::string& name, const std::string& vif) {
+/// The files of an example folder of examples/ copied into the working folder, changed by CHANGE (if any),
+/// and its VIF made a results file.
+void example_folder(const std::string& name, const std::string& vif, const std::function<void()>& change = {}) {
   for (const auto& f : std::filesystem::directory_iterator(kRoot / "examples" / name))
     std::filesystem::copy_file(f.path(), f.path().filename(), std::filesystem::copy_options::overwrite_existing);
+  if (change) change();
   const auto r = run_command(kConverter + " " + vif + " " + vif.substr(0, vif.size() - 4) + ".VIN");
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
@@ -453,7 +455,8 @@ void example_folder(const std::string& name, const std::string& vif) {
 // The listing lines that section 6 quotes stand, as quoted, in the listings of real runs: the examples'
 // DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one without the global results
 // file, a sub-model whose child has no HSUPTRAN record, and global solids located with the element library's
-// warning and error messages (a right-handed tetrahedron, a mirrored prism). A box quoted as "| title |"
+// warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples with one number
+// changed so that the model contradicts itself. A box quoted as "| title |"
 // stands with blanks up to its edge; a quoted grep command finds its line.
 TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
   TempDir dir;
@@ -504,6 +507,18 @@ TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
     write_file("T1.FEM", sub + kEnd);
     write_file("KELDAR.INP", "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDSKBNBX 1 1\n");
     ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+    run_into(listings.back());
+  }
+  // A model that contradicts itself: one changed number in an example's files.
+  struct Change { const char* name; const char* example; const char* file; std::size_t line, field; double was, now; };
+  const Change changes[] = {{"repeated", "input", "T1.FEM", 108, 1, 2, 1},
+                            {"node", "forces", "S1.VIF", 159, 1, 1, 99999},
+                            {"case", "forces", "S1.VIF", 158, 1, 1, 99999},
+                            {"dof", "forces", "S1.VIF", 2, 4, 123456, 0}};
+  for (const Change& c : changes) {
+    folder(c.name);
+    example_folder(c.example, std::string(c.example) == "input" ? "R1.VIF" : "S1.VIF",
+                   [&] { EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name; });
     run_into(listings.back());
   }
   std::filesystem::current_path(root);

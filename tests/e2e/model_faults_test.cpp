@@ -13,35 +13,17 @@
 
 #include "common/test_support.hpp"
 #include "e2e/programs.hpp"
+#include "fem_records.hpp"
 
 using keldar_test::read_file;
-using keldar_test::read_lines;
 using keldar_test::run_command;
 using keldar_test::TempDir;
-using keldar_test::write_file;
 
 namespace {
 
 using e2e::kConverter;
 using e2e::kExe;
 using e2e::kInput;
-
-/// FILE with value FIELD (from 1) of line LINE (from 1) of the formatted interface file, a 16-column field
-/// after the 8-column name, changed from WAS to NOW.
-void change(const std::string& file, std::size_t line, std::size_t field, double was, double now) {
-  std::vector<std::string> lines = read_lines(file);
-  ASSERT_LE(line, lines.size());
-  std::string& l = lines[line - 1];
-  const std::size_t at = 8 + 16 * (field - 1);
-  ASSERT_LE(at + 16, l.size());
-  ASSERT_EQ(std::stod(l.substr(at, 16)), was) << l;
-  char b[32];
-  std::snprintf(b, sizeof b, "%16.8E", now);
-  l.replace(at, 16, b);
-  std::string text;
-  for (const std::string& k : lines) text += k + "\n";
-  write_file(file, text);
-}
 
 /// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals)
 /// given NOW in place of the second of them: a results file whose record no longer stands where its
@@ -118,7 +100,9 @@ TEST(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
     TempDir dir;
     const std::filesystem::path from = kInput.parent_path() / r.example;
     for (const auto& e : std::filesystem::directory_iterator(from)) std::filesystem::copy_file(e.path(), e.path().filename());
-    if (r.file) change(r.file, r.line, r.field, r.was, r.now);
+    if (r.file) {
+      ASSERT_TRUE(e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
+    }
     const bool forces = std::string(r.example) == "forces";
     const std::string results = forces ? "S1" : "R1";
     const auto converted = run_command(kConverter + " " + results + ".VIF " + results + ".VIN");

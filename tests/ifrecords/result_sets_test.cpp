@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,6 +73,23 @@ void check_set(int s) {
   EXPECT_EQ(statuses, (std::vector<I4>{kMoreRecords, kLastRecord}));
 }
 
+// Sets SETS of a file of one-record sets (a GCOORD of node 1 whose word 3 is the set's number) selected and
+// read back.
+void check_one_record_sets(std::initializer_list<I4> sets) {
+  I4 ierr = 0;
+  for (I4 s : sets) {
+    I4 ref = s;
+    CSEL73(ref, ierr);
+    ASSERT_EQ(ierr, 0) << s;
+    F rec(5);
+    I4 nwr = 0;
+    const std::array<I4, 3> one{1, 0, 0};
+    GRES73("GCOORD", nwr, one, 1, rec, 5, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(rec[2], float(s));
+  }
+}
+
 TEST(ResultSets, WrittenClosedReopenedAndReadBack) {
   dhs_test::Listing listing;
   start();
@@ -127,17 +145,7 @@ TEST(ResultSets, ManySetsExtendTheKeyTable) {
   CLOS73(0, ierr);
   ASSERT_EQ(ierr, 0);
   open(listing.path(), "OLD");
-  for (int s : {1, 40, 80}) {
-    I4 ref = s;
-    CSEL73(ref, ierr);
-    ASSERT_EQ(ierr, 0) << s;
-    F rec(5);
-    I4 nwr = 0;
-    const std::array<I4, 3> one{1, 0, 0};
-    GRES73("GCOORD", nwr, one, 1, rec, 5, ierr);
-    ASSERT_EQ(ierr, 0);
-    EXPECT_EQ(rec[2], float(s));
-  }
+  check_one_record_sets({1, 40, 80});
   CLOS73(0, ierr);
 }
 
@@ -222,17 +230,7 @@ TEST(ResultSets, TheSetThatExtendsTheKeyTableLastLeavesAFileThatOpensForWriting)
   EXPECT_EQ(key_table_on_file(path).results, sets + 1);
 
   open(listing.path(), "READ");
-  for (I4 s : {1, sets, sets + 1}) {
-    I4 ref = s;
-    CSEL73(ref, ierr);
-    ASSERT_EQ(ierr, 0) << s;
-    F rec(5);
-    I4 nwr = 0;
-    const std::array<I4, 3> one{1, 0, 0};
-    GRES73("GCOORD", nwr, one, 1, rec, 5, ierr);
-    ASSERT_EQ(ierr, 0);
-    EXPECT_EQ(rec[2], float(s));
-  }
+  check_one_record_sets({1, sets, sets + 1});
   CLOS73(0, ierr);
 }
 
