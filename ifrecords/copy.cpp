@@ -78,23 +78,40 @@ struct Copy {
     dropped.clear();
   }
 
+  // The output's reference count of group NAME (the put's table of an unknown group: 1) into NREF and, when
+  // it is 1 to 3, the reference values of the record delivered (NWR words) into R, 0 for one beyond those
+  // words. Returns whether every one of them lies within the words delivered.
+  bool output_references(const std::string& name, I4 nwr, I4& NREF, std::array<I8, 3>& r) const {
+    I8 IND = 0;
+    I4 GT = 0, s = 0;
+    FGRO73(name, IND, NREF, GT, s);
+    if (s == kUnknownGroup) NREF = 1;
+    r = {};
+    if (NREF < 1 || NREF > 3) return true;
+    const std::array<I8, 3> at = reference_words(GT, NREF);
+    bool within = true;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) {
+      if (at[k] < 1 || at[k] > std::min<I8>(nwr, static_cast<I8>(a4.size()))) {
+        within = false;
+        continue;
+      }
+      r[k] = nint(wide ? a8[static_cast<std::size_t>(at[k] - 1)] : a4[static_cast<std::size_t>(at[k] - 1)]);
+    }
+    return within;
+  }
+
   // Counts a record the output refused as a second one of its identification; the first such record is
   // kept by name and reference values (from the words delivered) for the caller.
   void refused(const std::string& name, I4 nwr) {
     ++dropped[name];
     NotCopied& n = not_copied();
     if (n.count++ > 0) return;
-    I8 IND = 0;
-    I4 NREF = 0, GT = 0, s = 0;
-    FGRO73(name, IND, NREF, GT, s);
-    if (s == kUnknownGroup) NREF = 1;  // the put's table of an unknown group
+    I4 NREF = 0;
+    std::array<I8, 3> r{};
+    output_references(name, nwr, NREF, r);
     n.name = detail::eight(name);
     n.NREF = std::clamp<I4>(NREF, 0, 3);
-    n.IREF = {};
-    const std::array<I8, 3> at = reference_words(GT, n.NREF);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(n.NREF); ++k)
-      if (at[k] >= 1 && at[k] <= std::min<I8>(nwr, 1028))
-        n.IREF[k] = static_cast<I4>(nint(wide ? a8[static_cast<std::size_t>(at[k] - 1)] : a4[static_cast<std::size_t>(at[k] - 1)]));
+    for (std::size_t k = 0; k < 3; ++k) n.IREF[k] = static_cast<I4>(r[k]);
   }
 
   // Copies the records until the end of the group (true) or the end of the data / a failure (false).
@@ -154,19 +171,12 @@ struct Copy {
   bool within_limit(const std::string& name, I4 nwr) {
     if (!sequential_to_direct) return true;
     if (limit == 0) limit = detail::table_limit(in.unit);
-    I8 IND = 0;
-    I4 NREF = 0, GT = 0, s = 0;
-    FGRO73(name, IND, NREF, GT, s);
-    if (s == kUnknownGroup) NREF = 1;       // the put's temporary table of an unknown group
-    if (NREF < 1 || NREF > 3) return true;  // the put refuses other counts itself
-    const std::array<I8, 3> at = reference_words(GT, NREF);
+    I4 NREF = 0;
     std::array<I8, 3> r{};
+    // Other counts the put refuses itself; references not in the words delivered, the put reports.
+    if (!output_references(name, nwr, NREF, r) || NREF < 1 || NREF > 3) return true;
     I8 entries = 1;
-    for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) {
-      if (at[k] > nwr) return true;  // not in the words delivered: the put reports the record
-      r[k] = nint(wide ? a8[static_cast<std::size_t>(at[k] - 1)] : a4[static_cast<std::size_t>(at[k] - 1)]);
-      entries = capped_product(entries, r[k]);
-    }
+    for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) entries = capped_product(entries, r[k]);
     if (entries <= limit) return true;
     detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit);
     error_exit(-kReferenceTooLarge);

@@ -129,11 +129,15 @@ bool dof_positions(I4 ndof, I4 odof, std::array<I4, 6>& position) {
   return true;
 }
 
-/// Error message (severity 2) of lines LINES, their "$" fields filled with VALUES in order.
-void say_error(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values) {
+/// Stops STEP on a fault the program found itself: the error message (severity 2) of lines LINES, their "$"
+/// fields filled with VALUES in order, then status -1 with no callee. Returns false (the walk stops).
+bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> lines, std::initializer_list<I4> values) {
   for (std::string_view l : lines) runenv::MSGPUT(l);
   for (I4 v : values) runenv::MSGINT(v);
   runenv::MSGUSE(2);
+  step.call(" ");
+  step.status = -1;
+  return false;
 }
 
 /// Every prescribed displacement (BNDISPL) of the superelements the task handles (index 1) must name a node
@@ -164,10 +168,8 @@ void check_prescribed_displacements(StepFrame& step) {
       return false;
     };
     auto no_result_case = [&](I4 lc) {
-      say_error({"ERROR: No result case in the analysed results for a load case of BNDISPL", "Load Case No.: $$$$$$$$"}, {lc});
-      step.call(" ");
-      step.status = -1;
-      return false;
+      return stop_with_error(step, {"ERROR: No result case in the analysed results for a load case of BNDISPL",
+                                    "Load Case No.: $$$$$$$$"}, {lc});
     };
     if (!analysed(ranges[0])) return no_result_case(ranges[0]);
     step.call("SFIR73");
@@ -193,13 +195,9 @@ void check_prescribed_displacements(StepFrame& step) {
         step.status = s;
         return false;
       }
-      if (s != 0) {
-        say_error({"ERROR: Node of BNDISPL is not a node of the submodel", "Node: $$$$$$$$", "Load Case No.: $$$$$$$$"},
-                  {node, lc});
-        step.call(" ");
-        step.status = -1;
-        return false;
-      }
+      if (s != 0)
+        return stop_with_error(step, {"ERROR: Node of BNDISPL is not a node of the submodel", "Node: $$$$$$$$",
+                                      "Load Case No.: $$$$$$$$"}, {node, lc});
     }
   });
 }
@@ -393,14 +391,11 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         if ((step.status = read_one("GNODE", NODE, 5, gn)) != 0) return false;
         const I4 ndof = int_word(gn, 4), odof = int_word(gn, 5);
         std::array<I4, 6> position{};
-        if (!dof_positions(ndof, odof, position)) {
-          say_error({"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
-                     "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$", "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
-                    {NODE, int_word(gn, 2), ndof, odof});
-          step.call(" ");
-          step.status = -1;
-          return false;
-        }
+        if (!dof_positions(ndof, odof, position))
+          return stop_with_error(step, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
+                                        "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                        "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
+                                 {NODE, int_word(gn, 2), ndof, odof});
         I4 s2 = read_record("BNLOAD", std::array{llc, NODE}, 4, b, nw);
         if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;

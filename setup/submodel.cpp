@@ -48,19 +48,14 @@ void passed_over(I4 ref, I4 status) {
 }  // namespace
 
 I4 read_record(std::string_view name, std::span<const I4> refs, I4 last, std::span<float> buf, I4& nwr) {
-  std::array<I4, 3> iref{};
-  std::copy_n(refs.begin(), std::min<std::size_t>(refs.size(), 3), iref.begin());
-  const I4 maxw = static_cast<I4>(std::min<std::size_t>(buf.size(), 10000));
-  I4 s = 0;
   nwr = 0;
-  ifrecords::GRES73(name, nwr, iref, static_cast<I4>(std::max<std::size_t>(refs.size(), 1)), buf, maxw, s);
+  // A record that does not carry REFS comes back as kRecordTooShort (the library's destroyed record).
+  I4 s = iftoolkit::detail::read_by_references(name, refs, buf, 10000, nwr);
   if (s == ifrecords::kLongerThanBuffer) s = 0;
   // Read: the record, or one of a chain of records with one identification.
   const bool read = s == 0 || s == ifrecords::kMoreRecords || s == ifrecords::kLastRecord;
   if (!read) return s;
-  if (words_held(nwr, last) != 0) return kRecordTooShort;
-  namespace tk = iftoolkit::detail;
-  return tk::check_references(tk::reference_words(name), buf, nwr, refs) == 0 ? s : kRecordTooShort;
+  return words_held(nwr, last) != 0 ? kRecordTooShort : s;
 }
 
 I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
