@@ -11,6 +11,7 @@
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "iftoolkit/say.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -19,7 +20,6 @@
 namespace iftoolkit {
 
 using I4 = std::int32_t;
-using detail::record_int;
 namespace ed = platform::edit;
 
 namespace {
@@ -43,9 +43,9 @@ I4 read_node(I4 index, I4& n) {
   std::span<float> rec(hierbf().words);
   I4 nwr = 0;
   n = 0;
-  if (I4 ierr = detail::read_by_references("HIERARCH", std::array<I4, 1>{index}, rec, 1000, nwr); ierr != 0)
+  if (I4 ierr = read_record_by_references("HIERARCH", std::array<I4, 1>{index}, rec, 1000, nwr); ierr != 0)
     return ierr;
-  if (!record_int(rec, 8, n) || n < 0 || 8 + static_cast<std::int64_t>(n) > std::min<std::int64_t>(nwr, 1000)) {
+  if (!record_word_int(rec, 8, n) || n < 0 || 8 + static_cast<std::int64_t>(n) > std::min<std::int64_t>(nwr, 1000)) {
     n = 0;
     return kDamagedRecord;
   }
@@ -54,7 +54,7 @@ I4 read_node(I4 index, I4& n) {
 
 I4 word_of_buffer(int k) {
   I4 v = 0;
-  record_int(hierbf().words, k, v);
+  record_word_int(hierbf().words, k, v);
   return v;
 }
 
@@ -301,7 +301,7 @@ void VIFLST(I4 IUNIT, std::span<const I4> LIST, I4 N) {
     ifrecords::GRES73("IDENT", nwr, ref, 1, ident, 5, s);
     if (s != 0 && s != ifrecords::kLongerThanBuffer) fatal("GRES73 : ISTAT = $$$$$$ ", s);
     I4 t = 0;
-    detail::nint_word(ident[2], t);
+    round_word(ident[2], t);
     only = table_row(1, t, 0, 0, "INPUT FILE OR DIRECT ANALYSIS");
     only[19] = '?';
     only[26] = '-';

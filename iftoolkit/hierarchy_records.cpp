@@ -10,6 +10,7 @@
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "iftoolkit/say.hpp"
 #include "platform/one_based.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
@@ -17,9 +18,6 @@
 namespace iftoolkit {
 
 using I4 = std::int32_t;
-using detail::nint_word;
-using detail::record_int;
-using detail::select_set;
 using detail::say;
 
 namespace {
@@ -59,7 +57,7 @@ I4 get_piece(std::string_view name, I4 ref, I4 first, std::span<float> out) {
   std::fill(out.begin(), out.end(), 0.0f);
   if (first < 1 || from + out.size() > rec.size()) return ifrecords::kPointerOutsideRecord;
   I4 nwr = 0;
-  const I4 s = detail::read_by_references(name, std::array<I4, 1>{ref}, rec, static_cast<I4>(from + out.size()), nwr);
+  const I4 s = read_record_by_references(name, std::array<I4, 1>{ref}, rec, static_cast<I4>(from + out.size()), nwr);
   if (!piece_read(s)) return s;
   if (nwr < first) return ifrecords::kPointerOutsideRecord;
   std::copy(rec.begin() + static_cast<std::ptrdiff_t>(from), rec.begin() + nwr, out.begin());
@@ -80,14 +78,14 @@ void CREHIR(I4 IPARENT, I4 IREF, I4 ISTART, I4& N, I4 NBUF, std::span<float> RBU
   };
   if (size < 8) return fail("ERROR FROM CREHIR, SIZE OF RBUF TOO SMALL.", 0);
   release_sets();
-  I4 s = select_set(IREF);
+  I4 s = select_result_set(IREF);
   if (s != 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
   std::array<float, 5> ident{};
   I4 nwr = 0, maxw = 5;
   ifrecords::GREC73(std::string_view("IDENT"), nwr, ident, maxw, s);
   if (s != 0 && s != ifrecords::kLongerThanBuffer) return fail("ERROR FROM GREC73, IERR= $$$$$", s);
   I4 level = 0;
-  if (!nint_word(ident[1], level)) return fail("ERROR FROM CREHIR, IDENT LEVEL IS NOT A NUMBER.", 0);
+  if (!round_word(ident[1], level)) return fail("ERROR FROM CREHIR, IDENT LEVEL IS NOT A NUMBER.", 0);
   I4 n = 0;
   if (level == 1 && IREF == 0) {
     IERR = 1;
@@ -112,11 +110,11 @@ void CREHIR(I4 IPARENT, I4 IREF, I4 ISTART, I4& N, I4 NBUF, std::span<float> RBU
   for (I4 i = 1; i <= n; ++i) w[8 + i] = static_cast<float>(ISTART + i - 1);
   N = n;
   release_sets();
-  if ((s = select_set(1)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
+  if ((s = select_result_set(1)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
   if ((s = put_record("HIERARCH", w.sub(1, n + 8), size)) < 0) return fail("ERROR FROM PRES73, IERR= $$$$$", s);
   if ((s = close_set(1)) < 0) return fail("ERROR FROM PSEL73, IERR= $$$$$", s);
   release_sets();
-  if ((s = select_set(IREF)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
+  if ((s = select_result_set(IREF)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
 }
 
 void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
@@ -129,7 +127,7 @@ void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
   h[5] = h[9] = h[13] = 0.0f;
   h[17] = 1.0f;
   release_sets();
-  I4 s = select_set(IPARENT == 1 ? 0 : IPARENT);
+  I4 s = select_result_set(IPARENT == 1 ? 0 : IPARENT);
   if (s != 0) return fail("ERROR FROM CREHSU, RESULT SET OF PARENT NOT SELECTED, IERR= $$$$$", s);
   ifrecords::SFIR73("GELMNT2", 0, s);
   if (s != 0) return fail("ERROR FROM CREHSU, GELMNT2 RECORDS NOT READ, IERR= $$$$$", s);
@@ -140,7 +138,7 @@ void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
     ifrecords::GREC73(std::string_view("GELMNT2"), nwr, g, maxw, s);
     if (!piece_read(s)) return fail("ERROR FROM GREC73, IERR= $$$$$", s);
     I4 position = 0;
-    if (!record_int(g, 2, position)) return fail("ERROR FROM CREHSU, GELMNT2 POSITION IS NOT A NUMBER.", 0);
+    if (!record_word_int(g, 2, position)) return fail("ERROR FROM CREHSU, GELMNT2 POSITION IS NOT A NUMBER.", 0);
     if (position > IPOS) {
       IERR = -1;
       return;
@@ -148,7 +146,7 @@ void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
     if (position == IPOS) break;
   }
   I4 type = 0;
-  if (!record_int(g, 4, type) || type != ITYPE) {
+  if (!record_word_int(g, 4, type) || type != ITYPE) {
     runenv::MSGPUT("ERROR FROM CREHSU");  // issued with the caller's next message
     IERR = -1;
     return;
@@ -165,12 +163,12 @@ void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
   if ((s = put_record("HSUPTRAN", h, 18)) < 0) return fail("ERROR FROM PRES73, IERR= $$$$$", s);
   close_set(first);
   release_sets();
-  if ((s = select_set(INDEX)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
+  if ((s = select_result_set(INDEX)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
 }
 
 void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
   IERR = 0;
-  I4 s = select_set(INDEX);
+  I4 s = select_result_set(INDEX);
   if (s != 0 && s != ifrecords::kSetNotFound) {
     IERR = -1;
     return;
@@ -197,7 +195,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
       IERR = -1;
       return;
     }
-    s = select_set(INDEX);
+    s = select_result_set(INDEX);
     if (s != 0 && s != ifrecords::kSetNotFound) {
       IERR = -1;
       return;
@@ -208,7 +206,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
       return;
     }
   } else {
-    s = select_set(INDEX);
+    s = select_result_set(INDEX);
     if (s != 0 && s != ifrecords::kSetNotFound) {
       IERR = -1;
       return;
@@ -225,10 +223,10 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   std::span<float> rec(buffer.words);
   const std::array<I4, 1> ref{INDEX};
   I4 nwr = 0;
-  if ((IERR = select_set(0)) != 0) return;
-  if ((IERR = detail::read_by_references("HIERARCH", ref, rec, 1000, nwr)) != 0) return;
+  if ((IERR = select_result_set(0)) != 0) return;
+  if ((IERR = read_record_by_references("HIERARCH", ref, rec, 1000, nwr)) != 0) return;
   I4 type = 0, own = 0;
-  if (!record_int(rec, 3, type) || !record_int(rec, 4, own)) {
+  if (!record_word_int(rec, 3, type) || !record_word_int(rec, 4, own)) {
     IERR = -1;
     return;
   }
@@ -245,7 +243,7 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
     if (IERR == ifrecords::kEndOfGroup) break;
     if (IERR != 0) return;
     I4 index = 0, t = 0, x = 0;
-    if (!record_int(rec, 2, index) || !record_int(rec, 3, t) || !record_int(rec, 4, x)) {
+    if (!record_word_int(rec, 2, index) || !record_word_int(rec, 3, t) || !record_word_int(rec, 4, x)) {
       IERR = -1;
       return;
     }
@@ -253,7 +251,7 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   }
   IERR = 0;
   ITYPIX = largest + 1;
-  I4 s = detail::read_by_references("HIERARCH", ref, rec, 1000, nwr);
+  I4 s = read_record_by_references("HIERARCH", ref, rec, 1000, nwr);
   if (s < 0) {
     IERR = s;
     return;
@@ -270,7 +268,7 @@ void VIFTRN(I4 INDEX, I4 IANCES, std::span<float> TMAT, I4& IERR) {
     IERR = -1;
     return;
   }
-  if (select_set(0) != 0) {
+  if (select_result_set(0) != 0) {
     IERR = -1;
     return;
   }
@@ -288,7 +286,7 @@ void VIFTRN(I4 INDEX, I4 IANCES, std::span<float> TMAT, I4& IERR) {
       return;
     }
     I4 href = 0, parent = 0;
-    if (!nint_word(link[0], href) || !nint_word(link[1], parent)) {
+    if (!round_word(link[0], href) || !round_word(link[1], parent)) {
       IERR = -1;
       return;
     }

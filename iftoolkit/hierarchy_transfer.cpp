@@ -14,13 +14,13 @@
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "iftoolkit/say.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 
 namespace iftoolkit {
 
 using I4 = std::int32_t;
-using detail::select_set;
 
 namespace {
 
@@ -59,7 +59,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
   VIFREH(PREFIX, NAME, NUMBER, "FEM", LFORM, IDBU, IUNIT, IPRINT, s);
   if (s != 0) return transfer_failed();
   I4 nrec = 0;
-  select_set(1);
+  select_result_set(1);
   if (count_hierarchy(nrec) == 0 && nrec >= 1) {
     IERR = 1;
     return;
@@ -77,7 +77,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
   // a sub-superelement whose type already lies on its parent chain is refused before its file is read:
   // such a hierarchy would never end.
   std::vector<std::array<I4, 2>> chain(2, {1, 0});
-  if (!detail::record_int(buf, 3, chain[1][1])) chain[1][1] = 0;
+  if (!record_word_int(buf, 3, chain[1][1])) chain[1][1] = 0;
   auto add_child = [&](I4 parent, I4 index, I4 type) {
     if (type > 0) {
       for (I4 up = parent;; up = chain[static_cast<std::size_t>(up)][0]) {
@@ -93,7 +93,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
     pending.push_back({parent, index, type});
     return true;
   };
-  select_set(1);
+  select_result_set(1);
   for (I4 i = 1; i <= n; ++i) {
     std::array<float, 18> g{};
     const std::array<I4, 3> ref{i, 0, 0};
@@ -105,7 +105,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
       return;
     }
     I4 type = 0;
-    detail::record_int(g, 4, type);
+    record_word_int(g, 4, type);
     if (!add_child(1, next + i - 1, type)) return transfer_failed();
   }
   next += n;
@@ -145,16 +145,16 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
           I4 nwr = 0, maxw = 4;
           ifrecords::GREC73(std::string_view("GELMNT2"), nwr, g, maxw, s);
           if (s != 0 && s != ifrecords::kLongerThanBuffer) return transfer_failed();
-          if (!detail::record_int(g, 2, at)) return transfer_failed();
+          if (!record_word_int(g, 2, at)) return transfer_failed();
         }
         I4 type = 0;
-        detail::record_int(g, 4, type);
+        record_word_int(g, 4, type);
         if (!add_child(e.index, next + i - 1, type)) return transfer_failed();
       }
       next += n;
     }
   }
-  select_set(1);
+  select_result_set(1);
   if (count_hierarchy(nrec) != 0 || nrec == 0) return;
   for (const I4 index : created) {
     if (index == 1) continue;
@@ -162,7 +162,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
     if (s != 0) return transfer_failed();
   }
   if (!runenv::same_field(UPDOPT, "UPDATE")) return;
-  select_set(1);
+  select_result_set(1);
   std::vector<I4> list(static_cast<std::size_t>(std::max<I4>(1024, nrec)));
   I4 nlist = 0;
   VIFGLS(1, "ALL", static_cast<I4>(list.size()), list, nlist, s);
@@ -194,11 +194,11 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
   std::array<float, 1000>& rec = hierbf().words;
   auto hierarchy_record = [&](I4 index, I4 maxw) {
     I4 nwr = 0;
-    return detail::read_by_references("HIERARCH", std::array<I4, 1>{index}, rec, maxw, nwr);
+    return read_record_by_references("HIERARCH", std::array<I4, 1>{index}, rec, maxw, nwr);
   };
   I4 s = 0;
   if (one) {
-    if ((s = select_set(0)) != 0) {
+    if ((s = select_result_set(0)) != 0) {
       IERR = s;
       return;
     }
@@ -208,17 +208,17 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
         return;
       }
       I4 t = 0, own = 0;
-      detail::record_int(rec, 3, t);
-      detail::record_int(rec, 2, own);
+      record_word_int(rec, 3, t);
+      record_word_int(rec, 2, own);
       if (types.count(t) != 0) continue;
       // A type whose data already stand in the data base is not read again.
-      select_set(own);
+      select_result_set(own);
       std::array<float, 1> w{};
       I4 nwr = 0, maxw = 1;
       ifrecords::SFIR73("GNODE", 0, s);
       if (s == 0) ifrecords::GREC73(std::string_view("GNODE"), nwr, w, maxw, s);
       if ((s == 0 || s == ifrecords::kLongerThanBuffer) && types.size() < kMostTypes) types.insert(t);
-      if ((s = select_set(0)) != 0) {
+      if ((s = select_result_set(0)) != 0) {
         IERR = s;
         return;
       }
@@ -230,9 +230,9 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
     bool read = true;
     I4 t = 0;
     if (one) {
-      select_set(0);
+      select_result_set(0);
       hierarchy_record(index, 1000);
-      detail::record_int(rec, 3, t);
+      record_word_int(rec, 3, t);
       if (types.count(t) != 0) read = false;
       else if (types.size() < kMostTypes) types.insert(t);
     }

@@ -49,7 +49,7 @@ struct Writer {
     std::array<I4, 3> ref{};
     auto word = [&](int k) {
       I4 v = 0;
-      detail::record_int(buf, k, v);
+      record_word_int(buf, k, v);
       return v;
     };
     if (NREF == 0) ref[0] = instance;

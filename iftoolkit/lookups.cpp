@@ -18,8 +18,6 @@
 namespace iftoolkit {
 
 using I4 = std::int32_t;
-using detail::nint_word;
-using detail::record_int;
 
 namespace {
 
@@ -47,7 +45,7 @@ constexpr std::array<std::string_view, 11> kOptions = {"MATNO   ", "ADDNO   ", "
 
 /// The record NAME(REF) into OUT (at most MAXW words; NWR read), checked to carry REF; the status.
 I4 read_one_ref(std::string_view name, I4 ref, std::span<float> out, I4 maxw, I4& nwr) {
-  return detail::read_by_references(name, std::array<I4, 1>{ref}, out, maxw, nwr);
+  return read_record_by_references(name, std::array<I4, 1>{ref}, out, maxw, nwr);
 }
 
 void mxval_message(I4 MXVAL) {
@@ -71,7 +69,7 @@ void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4>
     I4 nwr = 0;
     if (read_one_ref("GELREF1", IELNO, kept.record, ElementReference::kWords, nwr) != 0) return fail(-1);
     I4 length = 0;
-    if (!record_int(kept.record, 1, length)) return fail(-1);
+    if (!record_word_int(kept.record, 1, length)) return fail(-1);
     kept.words = std::clamp(std::min(length, nwr), 0, ElementReference::kWords);
     kept.element = IELNO;
     kept.nodes = 0;
@@ -94,7 +92,7 @@ void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4>
   }
   const std::span<const float> rec(kept.record.data(), static_cast<std::size_t>(kept.words));
   I4 v = 0;
-  if (!record_int(rec, k + 2, v)) return fail(-1);
+  if (!record_word_int(rec, k + 2, v)) return fail(-1);
   const I4 capacity = std::min(MXVAL, size_of(IVAL));
   if (k >= 8 && v == 0) {
     NVAL = 0;
@@ -115,7 +113,7 @@ void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4>
     const std::array<I4, 3> iref{kept.element, 0, 0};
     I4 nwr = 0, nw = 1, s = 0, type = 0;
     ifrecords::GREM73("GELMNT1", nwr, iref, 1, 4, type_word, nw, s);
-    if ((s != 0 && s != ifrecords::kLongerThanBuffer) || !nint_word(type_word[0], type)) return fail(-4);
+    if ((s != 0 && s != ifrecords::kLongerThanBuffer) || !round_word(type_word[0], type)) return fail(-4);
     I4 nodes = 0;
     setup::ELBNNE(type, nodes, s);
     if (s != 0 || nodes < 1) return fail(-5);
@@ -125,7 +123,7 @@ void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4>
   std::int64_t start = 14;
   for (I4 j = 8; j < k; ++j) {
     I4 w = 0;
-    if (!record_int(rec, j + 2, w)) return fail(-1);
+    if (!record_word_int(rec, j + 2, w)) return fail(-1);
     if (w < 0) start += nnod;
   }
   if (start + nnod - 1 > kept.words) return fail(-1);  // the list would run past the record
@@ -135,7 +133,7 @@ void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4>
   }
   const I4 n = std::min(capacity, nnod);
   for (I4 i = 0; i < n; ++i)
-    if (!record_int(rec, start + i, IVAL[static_cast<std::size_t>(i)])) return fail(-1);
+    if (!record_word_int(rec, start + i, IVAL[static_cast<std::size_t>(i)])) return fail(-1);
   NVAL = n;
   if (n != nnod) IERR = 1;
 }
@@ -154,7 +152,7 @@ void VIFGIF(std::string_view NAME, I4& NWR, std::span<const I4> IKEY, I4 NKEY, s
     bool same = true;
     for (I4 j = 1; j <= nkey && same; ++j) {
       I4 v = 0;
-      same = record_int(rec, j + 1, v) && v == IKEY[static_cast<std::size_t>(j - 1)];
+      same = record_word_int(rec, j + 1, v) && v == IKEY[static_cast<std::size_t>(j - 1)];
     }
     if (same) {
       IRECNO = i;
@@ -192,11 +190,11 @@ void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COM
     return;
   }
   I4 head4 = 0, head5 = 0, ncomp = 0, filled = 0;
-  const detail::ReferenceWords layout = detail::reference_words(NAME);
+  const ReferenceLayout layout = reference_layout(NAME);
   for (I4 k = 1; k <= ncomb; ++k) {
     const std::size_t at = static_cast<std::size_t>(3 * (k - 1));
     I4 IB = 0, nwr = 0;
-    if (!nint_word(COMB[at], IB)) {
+    if (!round_word(COMB[at], IB)) {
       case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ ", 0);
       IERR = -3;
       return;
@@ -208,19 +206,19 @@ void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COM
     }
     // The form of the case's records: 0 real, 1 complex; anything else cannot be combined.
     I4 Q = -1;
-    if (nwr < 6 || !record_int(buf, 6, Q) || (Q != 0 && Q != 1)) {
+    if (nwr < 6 || !record_word_int(buf, 6, Q) || (Q != 0 && Q != 1)) {
       case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ (FORM NOT 0 OR 1)", IB);
       IERR = -3;
       return;
     }
     const std::array<I4, 2> refs{IB, INODE};
     ifrecords::GRES73(NAME, nwr, refs, 2, buf, 1000, IERR);
-    if (IERR == 0) IERR = detail::check_references(layout, buf, nwr, refs);
+    if (IERR == 0) IERR = check_record_references(layout, buf, nwr, refs);
     if (IERR != 0) return;
     ncomp = std::max(0, (nwr - 5) / (Q + 1));
     I4 w4 = INT_MIN, w5 = INT_MIN;
-    record_int(buf, 4, w4);
-    record_int(buf, 5, w5);
+    record_word_int(buf, 4, w4);
+    record_word_int(buf, 5, w5);
     if (k == 1) {
       head4 = w4;
       head5 = w5;
@@ -285,12 +283,12 @@ void GCOMPS(std::string_view NAME, I4& IREF, I4 MAXC, std::span<I4> KCOMP, I4& N
     ifrecords::SFIR73(NAME, 0, IERR);
     I4 maxw = 1000;
     if (IERR == 0) ifrecords::GREC73(NAME, nwr, buf, maxw, IERR);
-    if (IERR == 0 && !record_int(buf, 2, IREF)) IERR = -3;
+    if (IERR == 0 && !record_word_int(buf, 2, IREF)) IERR = -3;
   }
   if (IERR != 0) return;
   const std::span<const float> rec(buf.data(), static_cast<std::size_t>(std::clamp(nwr, 0, 1000)));
   I4 n = 0;
-  if (!record_int(rec, 3, n)) {
+  if (!record_word_int(rec, 3, n)) {
     IERR = -3;
     return;
   }
@@ -299,7 +297,7 @@ void GCOMPS(std::string_view NAME, I4& IREF, I4 MAXC, std::span<I4> KCOMP, I4& N
     return;
   }
   for (I4 i = 1; i <= n; ++i)
-    if (!record_int(rec, 3 + i, KCOMP[static_cast<std::size_t>(i - 1)])) {
+    if (!record_word_int(rec, 3 + i, KCOMP[static_cast<std::size_t>(i - 1)])) {
       IERR = -3;
       return;
     }

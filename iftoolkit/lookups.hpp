@@ -2,7 +2,7 @@
 // beforehand): an element's reference data (VIFGF1), the first record of a data type with given leading
 // values (VIFGIF), the result record of a combined result case (GRESCB) and the component codes of a
 // result kind (GCOMPS). Whole numbers stored in records are rounded halves away from zero. A record read by
-// its reference values must carry them (detail::check_references): one that does not is a failed read,
+// its reference values must carry them (check_record_references): one that does not is a failed read,
 // with the status -7356 of a record empty or destroyed.
 #pragma once
 

@@ -10,6 +10,7 @@
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "iftoolkit/say.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
@@ -171,7 +172,7 @@ bool data_base_current(I4 IDBU, I4 psw) {
 I4 three_words(std::string_view name, I4 ref, std::array<float, 3>& w) {
   I4 nwr = 0;
   w.fill(0.0f);
-  return detail::read_by_references(name, std::array<I4, 1>{ref}, w, 3, nwr);
+  return read_record_by_references(name, std::array<I4, 1>{ref}, w, 3, nwr);
 }
 
 }  // namespace
@@ -313,10 +314,10 @@ void VIFRET(std::string_view PREFIX, I4 INDEX, I4 ITYPE, std::string_view FILTYP
       if (INDEX == 1) {
         s = three_words("IDENT", 1, w);
         if (s != 0 && s != ifrecords::kLongerThanBuffer) return;
-        if (!detail::nint_word(w[2], type)) return;
+        if (!round_word(w[2], type)) return;
       }
     } else if (s == 0 || s == ifrecords::kLongerThanBuffer) {
-      if (!detail::nint_word(w[2], type)) return;
+      if (!round_word(w[2], type)) return;
     } else {
       return;
     }
@@ -353,12 +354,12 @@ void VIFRDL(std::string_view PREFIX, I4 INDEX, std::string_view LFORM, I4 IDBU, 
     if (s == ifrecords::kNoTable) {
       type = INDEX;
       if (IPRINT != 0) detail::say("IDENT record not found", 0, 2);
-    } else if ((s != 0 && s != ifrecords::kLongerThanBuffer) || !detail::nint_word(w[2], type)) {
+    } else if ((s != 0 && s != ifrecords::kLongerThanBuffer) || !round_word(w[2], type)) {
       return;
     }
   } else if (s != 0 && s != ifrecords::kLongerThanBuffer) {
     return;
-  } else if (!detail::nint_word(w[2], type)) {
+  } else if (!round_word(w[2], type)) {
     return;
   }
   ModelFile file;

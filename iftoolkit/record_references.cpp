@@ -1,5 +1,5 @@
 // iftoolkit/record_references.cpp: where the records of a group carry their reference values by the
-// group's standard layout (reference_words), found among the predefined groups by name in one hash
+// group's standard layout (reference_layout), found among the predefined groups by name in one hash
 // probe: the readers look it up on every read, some of them once per node and result case.
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "iftoolkit/record_words.hpp"
 #include "runenv/fields.hpp"
 
-namespace iftoolkit::detail {
+namespace iftoolkit {
 
 namespace {
 
@@ -26,18 +26,18 @@ bool name_key(std::string_view name, std::uint64_t& key) {
 }
 
 /// Group type GT with COUNT references: where its records carry them.
-ReferenceWords layout_of(ifrecords::I4 GT, ifrecords::I4 count) {
+ReferenceLayout layout_of(ifrecords::I4 GT, ifrecords::I4 count) {
   const std::array<std::int64_t, 3> at = ifrecords::reference_words(GT, count);
-  ReferenceWords words{count, {}};
+  ReferenceLayout words{count, {}};
   for (std::size_t k = 0; k < 3; ++k) words.at[k] = static_cast<std::int32_t>(at[k]);
   return words;
 }
 
 /// The predefined groups' layouts by name key; the first slot of a name counts. Built once from the
 /// never-written table: a look-up is one hash probe.
-const std::unordered_map<std::uint64_t, ReferenceWords>& predefined_layouts() {
-  static const std::unordered_map<std::uint64_t, ReferenceWords> index = [] {
-    std::unordered_map<std::uint64_t, ReferenceWords> m;
+const std::unordered_map<std::uint64_t, ReferenceLayout>& predefined_layouts() {
+  static const std::unordered_map<std::uint64_t, ReferenceLayout> index = [] {
+    std::unordered_map<std::uint64_t, ReferenceLayout> m;
     for (const ifrecords::PredefinedGroup& g : ifrecords::PRDG73()) {
       std::uint64_t key = 0;
       if (runenv::trimmed(g.name).empty() || !name_key(g.name, key)) continue;
@@ -50,10 +50,10 @@ const std::unordered_map<std::uint64_t, ReferenceWords>& predefined_layouts() {
 
 }  // namespace
 
-ReferenceWords reference_words(std::string_view name) {
+ReferenceLayout reference_layout(std::string_view name) {
   // A group the library does not predefine: an ordinary group's layout, for as many references as it is
   // read by.
-  static const ReferenceWords ordinary = layout_of(0, 3);
+  static const ReferenceLayout ordinary = layout_of(0, 3);
   std::uint64_t key = 0;
   if (!name_key(name, key)) return ordinary;
   const auto& index = predefined_layouts();
@@ -61,4 +61,4 @@ ReferenceWords reference_words(std::string_view name) {
   return hit == index.end() ? ordinary : hit->second;
 }
 
-}  // namespace iftoolkit::detail
+}  // namespace iftoolkit

@@ -1,6 +1,6 @@
-// iftoolkit/record_words.hpp (internal): whole numbers stored as reals in interface records, the reference
-// values a record read by them must carry, the selection of a result set, and the toolkit's one-line
-// messages. The application's set-up reads records through them too.
+// iftoolkit/record_words.hpp: whole numbers stored as reals in interface records, the reference values a
+// record read by them must carry, reading a record by them and selecting a result set. The toolkit's
+// readers and the application's set-up and transfer read records through them.
 #pragma once
 
 #include <algorithm>
@@ -11,13 +11,12 @@
 #include <string_view>
 
 #include "ifrecords/ifrecords.hpp"
-#include "runenv/message.hpp"
 
-namespace iftoolkit::detail {
+namespace iftoolkit {
 
 /// VALUE rounded to the nearest integer, halves away from zero (2.5 gives 3, -2.5 gives -3). False, and
 /// OUT 0, for a value that is not finite or lies outside the 4-byte integers: a damaged record.
-inline bool nint_word(double value, std::int32_t& out) {
+inline bool round_word(double value, std::int32_t& out) {
   out = 0;
   if (!std::isfinite(value) || value <= -2147483648.5 || value >= 2147483647.5) return false;
   out = static_cast<std::int32_t>(std::round(value));
@@ -25,71 +24,64 @@ inline bool nint_word(double value, std::int32_t& out) {
 }
 
 /// Word K (1-based) of RECORD rounded as above; false when K lies outside it or the word is no number.
-inline bool record_int(std::span<const float> record, std::int64_t k, std::int32_t& out) {
+inline bool record_word_int(std::span<const float> record, std::int64_t k, std::int32_t& out) {
   out = 0;
   if (k < 1 || k > static_cast<std::int64_t>(record.size())) return false;
-  return nint_word(record[static_cast<std::size_t>(k - 1)], out);
+  return round_word(record[static_cast<std::size_t>(k - 1)], out);
 }
 
 /// Word K (1-based) of RECORD rounded as above; 0 when K lies outside it or the word is no number.
-inline std::int32_t int_word(std::span<const float> record, std::int64_t k) {
+inline std::int32_t record_word_int_or_zero(std::span<const float> record, std::int64_t k) {
   std::int32_t v = 0;
-  record_int(record, k, v);
+  record_word_int(record, k, v);
   return v;
 }
 
 /// Where the records of a group carry their reference values: COUNT of them, the I-th in word AT[I]
 /// (1-based). Example: GNODE, one in word 3; BNDISPL, two in words 2 and 6.
-struct ReferenceWords {
+struct ReferenceLayout {
   std::int32_t count = 0;
   std::array<std::int32_t, 3> at{};
 };
 /// The reference words of group NAME by its standard layout, the one its readers rely on: a predefined
 /// group's from its type code (none for a group whose records are numbered in order, as IDENT's), any
 /// other group's in words 2, 3 and 4.
-ReferenceWords reference_words(std::string_view name);
+ReferenceLayout reference_layout(std::string_view name);
 /// Whether the record read by the reference values REFS (REC, NWR words held) carries them: each of the
 /// first min(REFS.size(), LAYOUT.count) rounded from its word of LAYOUT. 0, or -7356 (a record empty or
 /// destroyed) when one differs or lies beyond the words held. Every read of a record by its references
 /// checks with it what it got: the record library finds the record through the group's own reference count
 /// and layout, which a damaged file can set otherwise, and then hands over another record.
-inline std::int32_t check_references(const ReferenceWords& layout, std::span<const float> rec, std::int32_t nwr,
+inline std::int32_t check_record_references(const ReferenceLayout& layout, std::span<const float> rec, std::int32_t nwr,
                                      std::span<const std::int32_t> refs) {
   const std::int64_t held = std::min<std::int64_t>(static_cast<std::int64_t>(rec.size()), nwr);
   const std::size_t n = std::min(refs.size(), static_cast<std::size_t>(std::clamp(layout.count, 0, 3)));
   for (std::size_t k = 0; k < n; ++k) {
     const std::int32_t w = layout.at[k];
     std::int32_t v = 0;
-    if (w < 1 || w > held || !nint_word(rec[static_cast<std::size_t>(w - 1)], v) || v != refs[k])
+    if (w < 1 || w > held || !round_word(rec[static_cast<std::size_t>(w - 1)], v) || v != refs[k])
       return -ifrecords::kRecordDestroyed;
   }
   return 0;
 }
 
 /// The record NAME read by its reference values REFS (GRES73) into OUT, at most MAXW words (NWR read), and
-/// checked with check_references: GRES73's status, or -7356 when the record read does not carry REFS.
-inline std::int32_t read_by_references(std::string_view name, std::span<const std::int32_t> refs, std::span<float> out,
+/// checked with check_record_references: GRES73's status, or -7356 when the record read does not carry REFS.
+inline std::int32_t read_record_by_references(std::string_view name, std::span<const std::int32_t> refs, std::span<float> out,
                                        std::int32_t maxw, std::int32_t& nwr) {
   std::int32_t ierr = 0;
   const std::int32_t room = static_cast<std::int32_t>(std::min<std::size_t>(out.size(), 0x7fffffff));
   ifrecords::GRES73(name, nwr, refs, static_cast<std::int32_t>(refs.size()), out, std::min(maxw, room), ierr);
   // GRES73 counts the words only of a record it read.
-  if (nwr > 0 && check_references(reference_words(name), out, nwr, refs) != 0) return -ifrecords::kRecordDestroyed;
+  if (nwr > 0 && check_record_references(reference_layout(name), out, nwr, refs) != 0) return -ifrecords::kRecordDestroyed;
   return ierr;
 }
 
 /// Selects result set REF of the current input file (CSEL73); the status.
-inline std::int32_t select_set(std::int32_t ref) {
+inline std::int32_t select_result_set(std::int32_t ref) {
   std::int32_t ierr = 0;
   ifrecords::CSEL73(ref, ierr);
   return ierr;
 }
 
-/// Issues TEXT as one message of severity ISEV, its "$" field (if it has one) filled with VALUE.
-inline void say(std::string_view text, std::int32_t value, std::int32_t isev) {
-  runenv::MSGPUT(text);
-  if (text.find('$') != std::string_view::npos) runenv::MSGINT(value);
-  runenv::MSGUSE(isev);
-}
-
-}  // namespace iftoolkit::detail
+}  // namespace iftoolkit

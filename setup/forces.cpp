@@ -30,8 +30,8 @@
 namespace setup {
 
 using I4 = std::int32_t;
-using iftoolkit::detail::int_word;
-using iftoolkit::detail::select_set;
+using iftoolkit::record_word_int_or_zero;
+using iftoolkit::select_result_set;
 
 namespace {
 
@@ -39,7 +39,7 @@ namespace ed = platform::edit;
 
 
 /// Selects superelement REF (reference 1 as the first data set). The status.
-I4 select(I4 ref) { return select_set(ref == 1 ? 0 : ref); }
+I4 select(I4 ref) { return select_result_set(ref == 1 ? 0 : ref); }
 
 /// Reads the one-reference record NAME(REF) into BUF, holding words 1 to LAST; the read status.
 I4 read_one(std::string_view name, I4 ref, I4 last, std::span<float> buf) {
@@ -186,7 +186,7 @@ void check_prescribed_displacements(StepFrame& step) {
         return false;
       }
       if ((step.status = words_held(nwr, 6)) != 0) return false;
-      const I4 lc = int_word(b, 2), node = int_word(b, 6);
+      const I4 lc = record_word_int_or_zero(b, 2), node = record_word_int_or_zero(b, 6);
       if (!analysed(lc)) return no_result_case(lc);
       std::array<float, 1000>& gn = kdhbuf();
       step.call("GRES73");
@@ -304,9 +304,9 @@ void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
         return;
       }
       if ((step.status = words_held(nwr, 6)) != 0) return;
-      if (int_word(b, 6) != NODE) continue;
-      const I4 lc = int_word(b, 2);
-      work_areas().load_cases.push_back({lc, int_word(b, 4)});
+      if (record_word_int_or_zero(b, 6) != NODE) continue;
+      const I4 lc = record_word_int_or_zero(b, 2);
+      work_areas().load_cases.push_back({lc, record_word_int_or_zero(b, 4)});
       b[2] = 0.0f;
       for (I4 k = 8; k <= nwr; ++k) b[static_cast<std::size_t>(k - 1)] = 0.0f;
       I4 pmaxw = nwr;
@@ -345,11 +345,11 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         step.call("GRES73");
         I4 nforce = 0, nw = 0;
         if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 5, force, nforce)) != 0) return false;
-        const I4 itrans = int_word(force, 4), idescr = int_word(force, 5);
+        const I4 itrans = record_word_int_or_zero(force, 4), idescr = record_word_int_or_zero(force, 5);
         if ((step.status = read_record("RDELNFOR", std::array{idescr}, 3, descr, nw)) != 0) return false;
         // Six components at most, one a degree of freedom: a larger count would step through the forces of
         // the wrong nodes.
-        const I4 ncomp = int_word(descr, 3);
+        const I4 ncomp = record_word_int_or_zero(descr, 3);
         if (ncomp < 0 || ncomp > 6) {
           step.status = -ifrecords::kRecordDestroyed;
           return false;
@@ -362,7 +362,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           const std::int64_t start = 6 + std::int64_t{NPOS - 1} * parts * ncomp;
           if ((step.status = words_held(nforce, start - 1 + parts * ncomp)) != 0) return false;
           for (I4 k = 0; k < ncomp; ++k) {
-            const I4 code = int_word(descr, 4 + k);
+            const I4 code = record_word_int_or_zero(descr, 4 + k);
             if (code < 1 || code > 6) continue;
             const auto at = static_cast<std::size_t>(start - 1 + parts * k);
             re[static_cast<std::size_t>(code - 1)] = force[at];
@@ -371,7 +371,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         }
         if (itrans != 0) {
           if ((step.status = read_record("RDTRANS", std::array{itrans}, 3, trans, nw)) != 0) return false;
-          const I4 m = int_word(trans, 3), p = std::min(NPOS, m);
+          const I4 m = record_word_int_or_zero(trans, 3), p = std::min(NPOS, m);
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
           if (p >= 1) {
             if ((step.status = words_held(nw, 9 * std::int64_t{p} + 3)) != 0) return false;
@@ -389,19 +389,19 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         step.call("GRES73");
         std::array<float, 1000>& gn = kdhbuf();
         if ((step.status = read_one("GNODE", NODE, 5, gn)) != 0) return false;
-        const I4 ndof = int_word(gn, 4), odof = int_word(gn, 5);
+        const I4 ndof = record_word_int_or_zero(gn, 4), odof = record_word_int_or_zero(gn, 5);
         std::array<I4, 6> position{};
         if (!dof_positions(ndof, odof, position))
           return stop_with_error(step, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
                                         "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
                                         "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
-                                 {NODE, int_word(gn, 2), ndof, odof});
+                                 {NODE, record_word_int_or_zero(gn, 2), ndof, odof});
         I4 s2 = read_record("BNLOAD", std::array{llc, NODE}, 4, b, nw);
         if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;
           return false;
         }
-        if (int_word(b, 4) != cplx) {
+        if (record_word_int_or_zero(b, 4) != cplx) {
           step.call("      ");
           step.status = -1000;
           return false;
@@ -413,7 +413,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           b[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
           if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
         }
-        nw = int_word(b, 1);
+        nw = record_word_int_or_zero(b, 1);
         const std::array<I4, 3> lref{llc, NODE, 0};
         step.call("PREM73");
         ifrecords::PREM73("BNLOAD", nw, lref, 2, 1, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nw, 0))), nw, s);
@@ -496,7 +496,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
         if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
-        const I4 ext = int_word(gn, 2);
+        const I4 ext = record_word_int_or_zero(gn, 2);
         for (I4 e = 1; e <= elements; ++e) {
           I4 nwr = 0;
           step.call("GRES73");
@@ -507,11 +507,11 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
             return false;
           }
           for (I4 w = 6; w <= std::min<I4>(nwr, 1000); ++w) {
-            if (int_word(el, w) != node) continue;
+            if (record_word_int_or_zero(el, w) != node) continue;
             step.call("KDELRF");
             KDELRF(e, node, w - 5, static_cast<I4>(work_areas().load_cases.size()), type, ref, n, step.status);
             if (step.status != 0) return false;
-            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(int_word(el, 2), 15));
+            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(record_word_int_or_zero(el, 2), 15));
             break;
           }
         }
@@ -591,7 +591,7 @@ void KDNEBC(I4& IERR) {
         const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
         std::array<float, 4> X{};
         iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
-        const I4 node = int_word(b, 2);
+        const I4 node = record_word_int_or_zero(b, 2);
         for (I4 i = 0; i < npts; ++i) {
           const auto k = static_cast<std::size_t>(i);
           const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
@@ -645,7 +645,7 @@ void KDNEBC(I4& IERR) {
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
         if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return;
-        const I4 ext = int_word(gn, 2);
+        const I4 ext = record_word_int_or_zero(gn, 2);
         const I4 ndof = std::clamp(p.NEWBC_NDOF[static_cast<std::size_t>(k)], 0, 6);
         const I4 code = p.NEWBC_CODE[static_cast<std::size_t>(k)];
         std::vector<float> rec{float(ndof + 3), float(node), float(ndof)};

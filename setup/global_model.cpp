@@ -24,7 +24,7 @@
 namespace setup {
 
 using I4 = std::int32_t;
-using iftoolkit::detail::select_set;
+using iftoolkit::select_result_set;
 
 namespace {
 
@@ -155,7 +155,7 @@ void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
   if (existing > 0) return;
   runenv::MSGPUT("Reading superelement hierarchy");
   runenv::MSGUSE(0);
-  select_set(0);
+  select_result_set(0);
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
   for (I4 i = 0; i < n; ++i) {
     const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
@@ -172,11 +172,11 @@ void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
       continue;
     }
     std::string text;
-    if (select_set(ref) == 0) {
+    if (select_result_set(ref) == 0) {
       namespace ed = platform::edit;
       text = "Elements: " + ed::fmt_i(count_of("GELMNT1"), 4) + ",    Nodes: " + ed::fmt_i(count_of("GNODE"), 4);
     } else {
-      select_set(0);
+      select_result_set(0);
       text = "* Superelement is not retracked";
     }
     I4 rec = -1, s = 0;
@@ -192,7 +192,7 @@ void KDCSUP(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
     I4 len = runenv::LENTRM(text);
     ds::DSXCV1(ds::JPUT, f.table, rec, f.text, text, len);
   }
-  select_set(0);
+  select_result_set(0);
   // Superelements without an index get 1, and the later ones of their type the following indices.
   for (I4 i = 0; i < n; ++i) {
     const I4 first = f.by_reference(KDSUPL[static_cast<std::size_t>(i)]);

@@ -17,8 +17,8 @@
 namespace setup {
 
 using I4 = std::int32_t;
-using iftoolkit::detail::int_word;
-using iftoolkit::detail::select_set;
+using iftoolkit::record_word_int_or_zero;
+using iftoolkit::select_result_set;
 
 namespace {
 
@@ -73,7 +73,7 @@ void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
   if (existing > 0) return;
   runenv::MSGPUT("Reading element definitions");
   runenv::MSGUSE(0);
-  if (select_set(0) != 0) {
+  if (select_result_set(0) != 0) {
     IERR = -2;
     return;
   }
@@ -81,7 +81,7 @@ void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
   for (I4 i = 0; i < n; ++i) {
     const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
-    const I4 s = select_set(ref);
+    const I4 s = select_result_set(ref);
     if (s < 0) {
       IERR = -2;
       return;
@@ -111,14 +111,14 @@ void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
         return;
       }
       I4 tag = 0, len = 2;
-      std::array<I4, 2> ext{ref, int_word(buf, 2)}, in{ref, int_word(buf, 3)};
+      std::array<I4, 2> ext{ref, record_word_int_or_zero(buf, 2)}, in{ref, record_word_int_or_zero(buf, 3)};
       ds::DSXIV1(ds::JPUT, ele, rec, ftag, tag);
       ds::DSXIA1(ds::JPUT, ele, rec, fext, ext, 2, len);
       len = 2;
       ds::DSXIA1(ds::JPUT, ele, rec, fint, in, 2, len);
     }
   }
-  IERR = select_set(0) == 0 ? 0 : -2;
+  IERR = select_result_set(0) == 0 ? 0 : -2;
 }
 
 void GNXELX(I4& CURSOR, I4 TAG, I4& IREF, I4& IEXT, I4& IINT, I4& IERR) {
@@ -224,7 +224,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
            fcfc = field_id("RES.CFC", res), fcph = field_id("RES.CPH", res);
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
   for (I4 i = 0; i < n; ++i)
-    if (select_set(KDSUPL[static_cast<std::size_t>(i)]) == 0) break;
+    if (select_result_set(KDSUPL[static_cast<std::size_t>(i)]) == 0) break;
   I4 nres = 0, nref = 0;
   std::array<I4, 3> ranges{};
   ifrecords::GNRC73("RDRESREF", nres, ranges, nref, s);
@@ -236,8 +236,8 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     I4 nwr = 0;
     s = read_record("RDRESREF", ref, 6, rbuf, nwr);
     if (s != 0) stop_on_global_record("PWCRES", "RDRESREF", IRES, s);
-    const I4 run = int_word(RBUF, 3), load_case = int_word(RBUF, 4), cplx = int_word(RBUF, 6);
-    I4 type = int_word(RBUF, 5), nbasic = 0;
+    const I4 run = record_word_int_or_zero(RBUF, 3), load_case = record_word_int_or_zero(RBUF, 4), cplx = record_word_int_or_zero(RBUF, 6);
+    I4 type = record_word_int_or_zero(RBUF, 5), nbasic = 0;
     struct Basic { std::string name; float factor, phase; };
     std::vector<Basic> basics;
     if (type >= 100) {
@@ -245,7 +245,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       // Word 4 says how many basic cases follow, three words each: a record that ends before them is no
       // combination to go by.
       s = read_record("RDRESCMB", ref, 4, rbuf, nwr);
-      nbasic = s == 0 ? std::max<I4>(int_word(RBUF, 4), 0) : 0;
+      nbasic = s == 0 ? std::max<I4>(record_word_int_or_zero(RBUF, 4), 0) : 0;
       if (s == 0) s = words_held(nwr, 4 + 3 * std::int64_t{nbasic});
       if (s != 0) {
         case_ignored(load_case, run, "Combination data not found");
@@ -253,7 +253,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       }
       bool complete = true;
       for (I4 c = 0; c < nbasic && complete; ++c) {
-        const I4 basic = int_word(RBUF, 5 + 3 * c);
+        const I4 basic = record_word_int_or_zero(RBUF, 5 + 3 * c);
         I4 pos = 0, rec = -1;
         ds::DSKIV1(res, fires, basic, pos, rec);
         complete = rec >= 0;
@@ -316,7 +316,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       ds::DEDYAR(6, res, rec, fcph, 0, m, phase);
     }
   }
-  select_set(0);
+  select_result_set(0);
   if (count == 0) {
     runenv::MSGPUT("No resultcases transferred");
   } else {

@@ -62,7 +62,7 @@ inline constexpr std::int32_t kRecordTooShort = -ifrecords::kRecordDestroyed;
 inline std::int32_t words_held(std::int32_t nwr, std::int64_t last) { return last <= nwr ? 0 : kRecordTooShort; }
 /// Reads the record NAME with the reference values REFS (GRES73: one, or two for result records) of the
 /// selected result set into BUF and checks that it holds words 1 to LAST and carries REFS where the group's
-/// standard layout puts them (iftoolkit::detail::check_references). The status: GRES73's, 0 also for a
+/// standard layout puts them (iftoolkit::check_record_references). The status: GRES73's, 0 also for a
 /// record longer than BUF (cut to it), or kRecordTooShort for a record read that ends before word LAST or
 /// carries other references. NWR: the words in BUF.
 std::int32_t read_record(std::string_view name, std::span<const std::int32_t> refs, std::int32_t last,

@@ -23,8 +23,8 @@
 namespace setup {
 
 using I4 = std::int32_t;
-using iftoolkit::detail::int_word;
-using iftoolkit::detail::select_set;
+using iftoolkit::record_word_int_or_zero;
+using iftoolkit::select_result_set;
 
 namespace {
 
@@ -50,7 +50,7 @@ void passed_over(I4 ref, I4 status) {
 I4 read_record(std::string_view name, std::span<const I4> refs, I4 last, std::span<float> buf, I4& nwr) {
   nwr = 0;
   // A record that does not carry REFS comes back as kRecordTooShort (the library's destroyed record).
-  I4 s = iftoolkit::detail::read_by_references(name, refs, buf, 10000, nwr);
+  I4 s = iftoolkit::read_record_by_references(name, refs, buf, 10000, nwr);
   if (s == ifrecords::kLongerThanBuffer) s = 0;
   // Read: the record, or one of a chain of records with one identification.
   const bool read = s == 0 || s == ifrecords::kMoreRecords || s == ifrecords::kLastRecord;
@@ -62,11 +62,11 @@ I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
   codes = BoundaryCodes{};
   const std::span<const float> held = rec.first(static_cast<std::size_t>(std::clamp<I4>(nwr, 0, static_cast<I4>(rec.size()))));
   if (words_held(static_cast<I4>(held.size()), 3) != 0) return kRecordTooShort;
-  codes.node = int_word(held, 2);
-  codes.ndof = int_word(held, 3);
+  codes.node = record_word_int_or_zero(held, 2);
+  codes.ndof = record_word_int_or_zero(held, 3);
   if (codes.ndof > 0 && words_held(static_cast<I4>(held.size()), 3 + std::int64_t{codes.ndof}) != 0) return kRecordTooShort;
   for (I4 j = 1; j <= codes.ndof; ++j) {
-    const bool prescribed = int_word(held, 3 + j) == 2;
+    const bool prescribed = record_word_int_or_zero(held, 3 + j) == 2;
     codes.prescribed += prescribed ? 1 : 0;
     if (j <= 6) codes.mask = 10 * codes.mask + (prescribed ? 1 : 0);
   }
@@ -92,9 +92,9 @@ I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4
   const bool hierarchy = s != ifrecords::kNoTable;
   if (!hierarchy) s = read_record("IDENT", std::array{1}, 3, buf, nwr);
   if (s != 0) return s;
-  type = int_word(buf, 3);
-  index = hierarchy ? int_word(buf, 4) : 1;
-  parent = hierarchy ? int_word(buf, 7) : 1;
+  type = record_word_int_or_zero(buf, 3);
+  index = hierarchy ? record_word_int_or_zero(buf, 4) : 1;
+  parent = hierarchy ? record_word_int_or_zero(buf, 7) : 1;
   return 0;
 }
 
@@ -162,7 +162,7 @@ void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
     const auto k = static_cast<std::size_t>(i);
     h.IHREF_L[k] = h.IHREFP_L[k] = KDSUPL[k];
     step.call("CSEL73");
-    if (const I4 s = select_set(KDSUPL[k]); s != 0) {
+    if (const I4 s = select_result_set(KDSUPL[k]); s != 0) {
       passed_over(KDSUPL[k], s);
       continue;
     }
@@ -227,7 +227,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
     for (I4 i = 0; i < n; ++i) {
       const I4 ref = KDSUPL[static_cast<std::size_t>(i)];
       step.call("CSEL73");
-      if (const I4 s = select_set(ref); s != 0) {
+      if (const I4 s = select_result_set(ref); s != 0) {
         passed_over(ref, s);
         continue;
       }
@@ -276,7 +276,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         }
         step.call("GRES73");
         if ((step.status = read_record("GNODE", internal, 2)) != 0) return;
-        const I4 external = int_word(work.KDRBUF, 2);
+        const I4 external = record_word_int_or_zero(work.KDRBUF, 2);
         if (!transformed) {
           transformed = true;
           s = read_record("RSUPTRAN", 1, 18);

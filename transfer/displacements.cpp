@@ -30,7 +30,7 @@ namespace {
 
 I4 word(int k) {
   I4 v = 0;
-  iftoolkit::detail::record_int(setup::kdrbuf(), k, v);
+  iftoolkit::record_word_int(setup::kdrbuf(), k, v);
   return v;
 }
 
@@ -46,8 +46,8 @@ struct Description {
 constexpr I4 kUnusableRecord = 2;
 
 /// Where RVNODDIS records carry their result case and node.
-const iftoolkit::detail::ReferenceWords& displacement_references() {
-  static const iftoolkit::detail::ReferenceWords layout = iftoolkit::detail::reference_words("RVNODDIS");
+const iftoolkit::ReferenceLayout& displacement_references() {
+  static const iftoolkit::ReferenceLayout layout = iftoolkit::reference_layout("RVNODDIS");
   return layout;
 }
 
@@ -72,7 +72,7 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord) return s;
   const std::string_view reader = callee;
   // A combined record carries its first basic case: GRESCB checks each basic case's record itself.
-  if (NCOMB < 1 && iftoolkit::detail::check_references(displacement_references(), setup::kdrbuf(), nw, ref) != 0)
+  if (NCOMB < 1 && iftoolkit::check_record_references(displacement_references(), setup::kdrbuf(), nw, ref) != 0)
     return kUnusableRecord;
   if (setup::words_held(nw, 5) != 0) return kUnusableRecord;
   const I4 irno = word(4), itrans = word(5);
@@ -122,7 +122,7 @@ void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<fl
   // BNDOF: the node's transformation, value 2; BNTRCOS: its nine direction cosines, values 2 to 10.
   if (setup::read_record("BNDOF", std::array{NODE}, 3, own, nwr) != 0) runenv::MSGSYS("TRNDIS");
   I4 t = 0;
-  iftoolkit::detail::record_int(own, 3, t);
+  iftoolkit::record_word_int(own, 3, t);
   if (setup::read_record("BNTRCOS", std::array{t}, 11, own, nwr) != 0) runenv::MSGSYS("TRNDIS");
   std::array<float, 9> Q{};  // by columns: rows (c1 c2 c3), (c4 c5 c6), (c7 c8 c9)
   for (int r = 0; r < 3; ++r)

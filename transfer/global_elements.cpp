@@ -70,7 +70,7 @@ I4 read_element(I4 IEL, I4& IELTYP) {
   const I4 s = read_record("GELMNT1", IEL, 4, nwr);
   IELTYP = 0;
   if (s != 0) return s;
-  iftoolkit::detail::record_int(setup::kdrbuf(), 4, IELTYP);
+  iftoolkit::record_word_int(setup::kdrbuf(), 4, IELTYP);
   I4 nn = 0, t = 0;
   setup::ELBNNE(IELTYP, nn, t);
   return t == 0 && nn > 0 ? setup::words_held(nwr, 5 + std::int64_t{nn}) : 0;
@@ -78,13 +78,13 @@ I4 read_element(I4 IEL, I4& IELTYP) {
 
 I4 element_node(int L) {
   I4 v = 0;
-  iftoolkit::detail::record_int(setup::kdrbuf(), 5 + L, v);
+  iftoolkit::record_word_int(setup::kdrbuf(), 5 + L, v);
   return v;
 }
 
 I4 element_external() {
   I4 v = 0;
-  iftoolkit::detail::record_int(setup::kdrbuf(), 2, v);
+  iftoolkit::record_word_int(setup::kdrbuf(), 2, v);
   return v;
 }
 

@@ -24,7 +24,7 @@ constexpr int kMostLayers = 100;
 
 I4 word(int k) {
   I4 v = 0;
-  iftoolkit::detail::record_int(setup::kdrbuf(), k, v);
+  iftoolkit::record_word_int(setup::kdrbuf(), k, v);
   return v;
 }
 

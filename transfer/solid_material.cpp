@@ -78,7 +78,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       for (int i = 0; i <= j; ++i, ++v)
         D[static_cast<std::size_t>(6 * j + i)] = D[static_cast<std::size_t>(6 * i + j)] = b[v];
     I4 itran1 = 0, itran2 = 0;
-    iftoolkit::detail::record_int(b, 31, itran1);
+    iftoolkit::record_word_int(b, 31, itran1);
     bool turned = false;
     if (itran1 > 0) {
       if ((s = direction_cosines(itran1, T)) != 0)
@@ -91,7 +91,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       return fail("Local anisotropic coordinate system for 8-noded solid", "element not found on global result file.",
                   "MTRSOL", ", WITH REFERENCE NO.:", IEL, s);
     if (s == 0) {
-      iftoolkit::detail::record_int(b, 3, itran2);
+      iftoolkit::record_word_int(b, 3, itran2);
       if (itran2 > 0) {
         std::array<double, 9> T2{}, copy = T;
         if ((s = direction_cosines(itran2, T2)) != 0)

@@ -194,7 +194,7 @@ void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float
       return;
     }
     I4 nw = 0;
-    iftoolkit::detail::record_int(RECORD, 1, nw);
+    iftoolkit::record_word_int(RECORD, 1, nw);
     I4 maxw = MAXW;
     step.call("PRES73");
     ifrecords::PRES73("BNDISPL", nw, RECORD.first(static_cast<std::size_t>(std::clamp<I4>(nw, 0, static_cast<I4>(RECORD.size())))),

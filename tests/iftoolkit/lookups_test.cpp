@@ -296,8 +296,8 @@ TEST(ResultComponents, CodesOfADescriptor) {
 
 namespace {
 
-using iftoolkit::detail::check_references;
-using iftoolkit::detail::reference_words;
+using iftoolkit::check_record_references;
+using iftoolkit::reference_layout;
 
 // Where a group's records carry their reference values, from the record layouts: GNODE the internal node
 // number in word 3, BNDISPL the load case in word 2 and the node in word 6, HIERARCH the superelement in
@@ -309,7 +309,7 @@ TEST(RecordReferences, WordsOfTheStandardLayouts) {
                         {"HIERARCH", {2}},     {"GCOORD", {2}},      {"IDENT", {}},       {"GBEAMG", {}},
                         {"RVNODDIS", {2, 3, 4}}, {"RVELNFOR", {2, 3, 4}}, {"NAMELONGERTHAN8", {2, 3, 4}}};
   for (const Case& c : cases) {
-    const iftoolkit::detail::ReferenceWords w = reference_words(c.name);
+    const iftoolkit::ReferenceLayout w = reference_layout(c.name);
     EXPECT_EQ(V(w.at.begin(), w.at.begin() + w.count), c.at) << c.name;
   }
 }
@@ -326,11 +326,11 @@ TEST(RecordReferences, ARecordCarriesTheReferencesItWasReadBy) {
       {"another load case", {2, 7}, 12, -ifrecords::kRecordDestroyed},
       {"node beyond the words held", {3, 7}, 5, -ifrecords::kRecordDestroyed},
   };
-  const iftoolkit::detail::ReferenceWords layout = reference_words("BNDISPL");
-  for (const Case& c : cases) EXPECT_EQ(check_references(layout, bndispl, c.nwr, c.refs), c.status) << c.id;
-  EXPECT_EQ(check_references(reference_words("IDENT"), F{5, 1, 1, 0, 0}, 5, V{2}), 0);  // numbered: nothing to carry
-  EXPECT_EQ(check_references(reference_words("GNODE"), F{5, 101, 1, 6, 123456}, 5, V{1}), 0);
-  EXPECT_EQ(check_references(reference_words("GNODE"), F{5, 1, NAN, 6, 123456}, 5, V{1}), -ifrecords::kRecordDestroyed);
+  const iftoolkit::ReferenceLayout layout = reference_layout("BNDISPL");
+  for (const Case& c : cases) EXPECT_EQ(check_record_references(layout, bndispl, c.nwr, c.refs), c.status) << c.id;
+  EXPECT_EQ(check_record_references(reference_layout("IDENT"), F{5, 1, 1, 0, 0}, 5, V{2}), 0);  // numbered: nothing to carry
+  EXPECT_EQ(check_record_references(reference_layout("GNODE"), F{5, 101, 1, 6, 123456}, 5, V{1}), 0);
+  EXPECT_EQ(check_record_references(reference_layout("GNODE"), F{5, 1, NAN, 6, 123456}, 5, V{1}), -ifrecords::kRecordDestroyed);
 }
 
 // Groups whose tables take fewer reference values than their look-ups give, as a damaged definition leaves
