@@ -5,9 +5,11 @@
 // loads or displacements.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,87 +43,100 @@ void patch_words(const std::string& file, const std::vector<float>& words, float
   std::fclose(f);
 }
 
+struct Row {
+  const char* id;
+  const char* example;  // examples/input (DISPLAS) or examples/forces (FORCES)
+  const char* file;     // the file changed (none: the results file is), its line, field, value before and after
+  std::size_t line, field;
+  double was, now;
+  std::string converter;    // vif2vin's line on standard error (empty: it succeeds)
+  std::string stop;         // keldar's listing from the message naming the record to the step's report
+};
+const Row kRows[] = {
+    {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
+     "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
+     "first GELMNT1 (1); S1.VIN removed\n",
+     ""},
+    // The converted file's record of element 5002 given element number 1, which element 5001 has.
+    {"element misplaced in the results file", "forces", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
+     "       Records not copied:        1\n"
+     "       Record: GELMNT1  Reference values: 1\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7307\n"},
+    {"boundary condition of a node repeated", "input", "T1.FEM", 108, 1, 2, 1, "",
+     "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
+     "       Records not copied:        1\n"
+     "       Record: BNBCD    Reference values: 1\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7307\n"},
+    {"displacement of no node", "forces", "S1.VIF", 159, 1, 1, 99999, "",
+     "    ** ERROR: Node of BNDISPL is not a node of the submodel\n"
+     "       Node:    99999\n"
+     "       Load Case No.:        1\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    {"load case without results", "forces", "S1.VIF", 158, 1, 1, 99999, "",
+     "    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
+     "       Load Case No.:    99999\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    {"DOF code 0", "forces", "S1.VIF", 2, 4, 123456, 0, "",
+     "    ** ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF\n"
+     "       Int. Node:        1, Ext. Node:      501\n"
+     "       No. of DOFs:        6, DOF code:           0\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+    {"DOF code of five digits", "forces", "S1.VIF", 3, 4, 123456, 12345, "",
+     "    ** ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF\n"
+     "       Int. Node:        2, Ext. Node:      502\n"
+     "       No. of DOFs:        6, DOF code:       12345\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+};
+
+// A row is shown by its id.
+void PrintTo(const Row& r, std::ostream* os) { *os << r.id; }
+
+std::string row_name(const testing::TestParamInfo<Row>& info) {
+  std::string name;
+  for (const char c : std::string(info.param.id)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+class ModelFaults : public testing::TestWithParam<Row> {};
+
 }  // namespace
 
-TEST(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
-  struct Row {
-    const char* id;
-    const char* example;  // examples/input (DISPLAS) or examples/forces (FORCES)
-    const char* file;     // the file changed (none: the results file is), its line, field, value before and after
-    std::size_t line, field;
-    double was, now;
-    std::string converter;    // vif2vin's line on standard error (empty: it succeeds)
-    std::string stop;         // keldar's listing from the message naming the record to the step's report
-  };
-  const Row rows[] = {
-      {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
-       "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
-       "first GELMNT1 (1); S1.VIN removed\n",
-       ""},
-      // The converted file's record of element 5002 given element number 1, which element 5001 has.
-      {"element misplaced in the results file", "forces", nullptr, 0, 0, 0, 0, "",
-       "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
-       "       Records not copied:        1\n"
-       "       Record: GELMNT1  Reference values: 1\n"
-       "    ** Error occured during BF-submodelling          :\n"
-       "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7307\n"},
-      {"boundary condition of a node repeated", "input", "T1.FEM", 108, 1, 2, 1, "",
-       "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
-       "       Records not copied:        1\n"
-       "       Record: BNBCD    Reference values: 1\n"
-       "    ** Error occured during submodel file reading    :\n"
-       "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7307\n"},
-      {"displacement of no node", "forces", "S1.VIF", 159, 1, 1, 99999, "",
-       "    ** ERROR: Node of BNDISPL is not a node of the submodel\n"
-       "       Node:    99999\n"
-       "       Load Case No.:        1\n"
-       "    ** Error occured during BF-submodelling          :\n"
-       "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
-      {"load case without results", "forces", "S1.VIF", 158, 1, 1, 99999, "",
-       "    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
-       "       Load Case No.:    99999\n"
-       "    ** Error occured during BF-submodelling          :\n"
-       "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
-      {"DOF code 0", "forces", "S1.VIF", 2, 4, 123456, 0, "",
-       "    ** ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF\n"
-       "       Int. Node:        1, Ext. Node:      501\n"
-       "       No. of DOFs:        6, DOF code:           0\n"
-       "    ** Error occured during element node-force contr.:\n"
-       "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
-      {"DOF code of five digits", "forces", "S1.VIF", 3, 4, 123456, 12345, "",
-       "    ** ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF\n"
-       "       Int. Node:        2, Ext. Node:      502\n"
-       "       No. of DOFs:        6, DOF code:       12345\n"
-       "    ** Error occured during element node-force contr.:\n"
-       "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.id);
-    TempDir dir;
-    const std::filesystem::path from = kInput.parent_path() / r.example;
-    for (const auto& e : std::filesystem::directory_iterator(from)) std::filesystem::copy_file(e.path(), e.path().filename());
-    if (r.file) {
-      ASSERT_TRUE(e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
-    }
-    const bool forces = std::string(r.example) == "forces";
-    const std::string results = forces ? "S1" : "R1";
-    const auto converted = run_command(kConverter + " " + results + ".VIF " + results + ".VIN");
-    EXPECT_EQ(converted.err, r.converter);
-    EXPECT_EQ(converted.exit_code, r.converter.empty() ? 0 : 1);
-    if (!r.converter.empty()) {
-      EXPECT_FALSE(std::filesystem::exists(results + ".VIN"));
-      continue;
-    }
-    if (!r.file) patch_words("S1.VIN", {5002, 2, 21}, 1);
-    const std::string model = forces ? "" : read_file("T1.FEM");
-    EXPECT_EQ(run_command(kExe).exit_code, 0);  // a failed task: the listing tells
-    const std::string listing = read_file("KELDAR.MLG");
-    EXPECT_NE(listing.find(r.stop), std::string::npos) << listing;
-    if (forces) {
-      EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
-    } else {
-      EXPECT_EQ(read_file("T1.FEM"), model);
-      EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
-    }
+// Each row its own test: they run side by side and a failure names its row.
+TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
+  const Row& r = GetParam();
+  TempDir dir;
+  const std::filesystem::path from = kInput.parent_path() / r.example;
+  for (const auto& e : std::filesystem::directory_iterator(from)) std::filesystem::copy_file(e.path(), e.path().filename());
+  if (r.file) {
+    ASSERT_TRUE(e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
+  }
+  const bool forces = std::string(r.example) == "forces";
+  const std::string results = forces ? "S1" : "R1";
+  const auto converted = run_command(kConverter + " " + results + ".VIF " + results + ".VIN");
+  EXPECT_EQ(converted.err, r.converter);
+  EXPECT_EQ(converted.exit_code, r.converter.empty() ? 0 : 1);
+  if (!r.converter.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(results + ".VIN"));
+    return;
+  }
+  if (!r.file) patch_words("S1.VIN", {5002, 2, 21}, 1);
+  const std::string model = forces ? "" : read_file("T1.FEM");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);  // a failed task: the listing tells
+  const std::string listing = read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find(r.stop), std::string::npos) << listing;
+  if (forces) {
+    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+  } else {
+    EXPECT_EQ(read_file("T1.FEM"), model);
+    EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, ModelFaults, testing::ValuesIn(kRows), row_name);
