@@ -470,11 +470,13 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     }
     store = true;
   } else if (key == "OLD     ") {
+    // Only a saved account of status 2 is the file's own. Status 1 (written once, kept in CD-array 10) is
+    // saved only in tables that begin with the status keyword ("SCRATCH ", "UNKNOWN "), whose reading stops
+    // before it: the account the slot holds is another file's, whose areas would be handed out over this
+    // file's data. No account then, as for any other status.
     if (!read_entry(true)) {
       a = Account{};
       store = true;
-    } else if (a[STATE] == 1) {
-      store = false;
     } else if (a[STATE] == 2) {
       if (!saved_account_sound(IFILE, a, data_at, 10 * MDIP02(IFILE))) return;
       a[IPL2] = std::abs(MAXLEN) + 1;
@@ -493,19 +495,14 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     }
   } else if (restart) {
     if (read_entry(false)) {
-      // Status 2 takes the saved words over, status 1 the account the slot holds; any other would leave the
-      // slot's account, another file's, handing out this file's words.
-      if (!saved_word_within(IFILE, "STATE", a[STATE], 1, 2)) return;
-      if (a[STATE] == 2) {
-        if (!saved_account_sound(IFILE, a, data_at, 20) || !saved_record_sound(IFILE, a[IPRFI])) return;
-        a[IPL2] = std::abs(MAXLEN) + 1;
-        open_account(IFILE, a);
-      } else if (a[STATE] == 1) {
-        Account now = load_account(IFILE);
-        now[IPL2] = MAXLEN + 1;
-        open_account(IFILE, now);
-        if (now[STATE] != 2) dhscom().AREA.word(19 * IFILE) = now[IPL1] - 1;
-      }
+      // The saved words are taken over (status 2). Any other status would leave the account the slot holds,
+      // another file's (a file's own status 1 is never read, as for OLD), handing out this file's words and,
+      // with status 1, setting the file's length from it.
+      if (!saved_word_within(IFILE, "STATE", a[STATE], 2, 2) || !saved_account_sound(IFILE, a, data_at, 20) ||
+          !saved_record_sound(IFILE, a[IPRFI]))
+        return;
+      a[IPL2] = std::abs(MAXLEN) + 1;
+      open_account(IFILE, a);
       if (b.IPSWAL >= 0) print("     MD-FILE" + fmt_i(IFILE, 5) + " ALLOCATION ACCOUNT MODIFIED");
     }
     b.IERR = std::min<std::int64_t>(b.IERR, 0);

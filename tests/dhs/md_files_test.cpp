@@ -540,18 +540,32 @@ TEST(MdFiles, ADamagedSavedAccountIsRefusedReadWrite) {
     }
 }
 
-// A restart takes the saved account over as it stands (status 2) or the account its slot holds (status 1).
-// A saved status other than those two, or a first free-area record that is none of CD-array 10's records,
-// is refused as the other damaged words are, in the slot of the start's scratch file that the record
-// library reuses for a results file. Before, a restart left the scratch file's account in the slot (status
-// 1, end region from word 1025), so that the next allocation handed out the file's first data block, or had
-// the allocation read and write its records at any word of CD-array 10. The file written here: 4000 words
-// from 1025 on, its account's record the third, at word 3064 of CD-array 10 (records at 1022 + 1021 k).
+// The program's start with the file of write_account_file ("acc.vin") beside it, account word WORD of its
+// saved copy given VALUE, and the slot of the start's first scratch file given up, as the record library
+// gives it up for a results file; the file's bytes.
+std::string damaged_account_file_for_slot_one(Start& s, int word, std::int64_t value) {
+  start(s);
+  const std::int64_t data_at = write_account_file("acc.vin");
+  EXPECT_GT(data_at, 0);
+  const std::string bytes = with_saved_word("acc.vin", data_at, word, value);
+  dhs::MACL02(1);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  return bytes;
+}
+
+// A restart takes the saved account over as it stands (status 2). A saved status other than 2, or a first
+// free-area record that is none of CD-array 10's records, is refused as the other damaged words are, in the
+// slot of the start's scratch file that the record library reuses for a results file. Before, a restart left
+// the scratch file's account in the slot (status 1, end region from word 1025; status 1 also set the file's
+// length from it), so that the next allocation handed out the file's first data block, or had the allocation
+// read and write its records at any word of CD-array 10. The file written here: 4000 words from 1025 on, its
+// account's record the third, at word 3064 of CD-array 10 (records at 1022 + 1021 k).
 TEST(MdFiles, ARestartRefusesASavedAccountItCannotTakeOver) {
   enum { STATE = 0, IPRFI = 7 };
   struct Case { const char* id; int word; std::int64_t value; const char* text; };
   const Case cases[] = {
       {"no-account", STATE, 0, "WORD STATE="},
+      {"written-once", STATE, 1, "WORD STATE="},
       {"negative", STATE, -1, "WORD STATE="},
       {"read-only", STATE, 3, "WORD STATE="},
       {"four", STATE, 4, "WORD STATE="},
@@ -568,16 +582,7 @@ TEST(MdFiles, ARestartRefusesASavedAccountItCannotTakeOver) {
     SCOPED_TRACE(c.id);
     dhs_test::Listing listing;
     Start s;
-    start(s);
-    dhs::DHSCOM& d = dhs::dhscom();
-    const std::int64_t data_at = write_account_file("acc.vin");
-    ASSERT_GT(data_at, 0);
-    const std::vector<std::int32_t> h = halves_of("acc.vin");
-    ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1 + 2 * STATE)], 2);
-    ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1 + 2 * IPRFI)], 3064);
-    const std::string bytes = with_saved_word("acc.vin", data_at, c.word, c.value);
-    dhs::MACL02(1);  // the start's scratch file gives its slot up, as for a results file
-    ASSERT_EQ(d.IERR, 0);
+    const std::string bytes = damaged_account_file_for_slot_one(s, c.word, c.value);
     std::int64_t nws = 1;
     std::string name = "acc.vin", status = "RESTART ";
     dhs::MAOP02(1, nws, 12, name, status);
@@ -589,7 +594,10 @@ TEST(MdFiles, ARestartRefusesASavedAccountItCannotTakeOver) {
   Start s;
   start(s);
   dhs::DHSCOM& d = dhs::dhscom();
-  write_account_file("acc.vin");
+  const std::int64_t data_at = write_account_file("acc.vin");
+  const std::vector<std::int32_t> h = halves_of("acc.vin");
+  ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1 + 2 * STATE)], 2);
+  ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1 + 2 * IPRFI)], 3064);
   dhs::MACL02(1);
   std::int64_t nws = 1, f = 1;
   std::string name = "acc.vin", status = "RESTART ";
@@ -597,6 +605,31 @@ TEST(MdFiles, ARestartRefusesASavedAccountItCannotTakeOver) {
   ASSERT_EQ(d.IERR, 0);
   EXPECT_EQ(dhs::IAMD03(f, 10), 5121);
   EXPECT_EQ(d.IERR, 0);
+}
+
+// An OLD open takes over the saved account of status 2 alone. A file whose saved status is another (1, the
+// status of an account written once, which the system saves only behind a "SCRATCH " or "UNKNOWN " entry, or
+// one no account has) opens without an account, in the slot of the start's scratch file: an allocation on it
+// is refused with -3 and nothing of it is written over. Before, status 1 kept the scratch file's account in
+// the slot and the allocation handed out word 1025, the file's first data block.
+TEST(MdFiles, AnOldOpenTakesOverNoAccountButTheFilesOwn) {
+  for (const std::int64_t state : {1, 0, 3, -1}) {
+    SCOPED_TRACE(state);
+    dhs_test::Listing listing;
+    Start s;
+    const std::string bytes = damaged_account_file_for_slot_one(s, 0, state);
+    dhs::DHSCOM& d = dhs::dhscom();
+    std::int64_t nws = 1, f = 1;
+    std::string name = "acc.vin", status = "OLD     ";
+    dhs::MAOP02(1, nws, 12, name, status);
+    ASSERT_EQ(d.IERR, 0);
+    EXPECT_EQ(dhs::IAMD03(f, 10), 0);
+    EXPECT_EQ(d.IERR, -3);
+    d.IERR = 0;
+    dhs::MACL02(1);
+    EXPECT_EQ(d.IERR, 0);
+    expect_readable_as_written(1, 12, "acc.vin", bytes);
+  }
 }
 
 // Accounts as the system itself leaves them are taken over: a file written, closed and opened again OLD
@@ -720,8 +753,8 @@ TEST(MdFiles, AllocationNeverStartsAnAreaFarBeyondTheFile) {
   }
 }
 
-// A file whose saved account is written once (status 1) opens OLD without taking it over: the slot keeps the
-// account of the file before it, which handed out fifty blocks it never wrote. Closing the second file
+// A file whose saved account is written once (status 1) opens OLD without taking it over, nor the account of
+// the file before it in the slot, which handed out fifty blocks it never wrote. Closing the second file
 // covers nothing of that space: it keeps its size.
 TEST(MdFiles, AFileOpenedAfterAnotherIsNeverCoveredForTheOthersAreas) {
   dhs_test::Listing listing;
