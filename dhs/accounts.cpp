@@ -332,6 +332,17 @@ Account from_halves(const std::vector<std::int32_t>& h) {
   return a;
 }
 
+// Whether account word NAME (5 characters) of MD-file IFILE's saved copy, V, lies in LO .. HI; otherwise
+// the word is named in one line and IERR = DAMAGED_ACCOUNT.
+bool saved_word_within(std::int64_t IFILE, const char* name, std::int64_t v, std::int64_t lo, std::int64_t hi) {
+  if (v >= lo && v <= hi) return true;
+  print("");
+  print(" *** MD-FILE" + fmt_i(IFILE, 5) + " ALLOCATION ACCOUNT WORD " + name + "=" + fmt_i(v, 20) + " NOT IN" +
+        fmt_i(lo, 15) + " .." + fmt_i(hi, 15));
+  d().IERR = DAMAGED_ACCOUNT;
+  return false;
+}
+
 // A saved account (status 2) taken over for writing: the close writes it back at its saved position and
 // allocation hands out areas from its first slot and end region, so each of those words must stand where
 // the system keeps it:
@@ -345,18 +356,30 @@ bool saved_account_sound(std::int64_t IFILE, const Account& a, std::int64_t data
   const std::int64_t reach = account_reach(IFILE, dhscom().AREA.word(19 * IFILE));
   const std::int64_t limit = reach == INT64_MAX ? INT64_MAX : reach + 1;
   const auto within = [&](const char* name, std::int64_t v, std::int64_t lo, std::int64_t hi) {
-    if (v >= lo && v <= hi) return true;
-    print("");
-    print(" *** MD-FILE" + fmt_i(IFILE, 5) + " ALLOCATION ACCOUNT WORD " + name + "=" + fmt_i(v, 20) + " NOT IN" +
-          fmt_i(lo, 15) + " .." + fmt_i(hi, 15));
-    d().IERR = DAMAGED_ACCOUNT;
-    return false;
+    return saved_word_within(IFILE, name, v, lo, hi);
   };
   if (!within("ISAV ", a[ISAV], data_at, data_at) || !within("IPL1 ", a[IPL1], copy_end + 1, limit) ||
       !within("IPLU ", a[IPLU], copy_end + 1, a[IPL1]))
     return false;
   if (a[IPSL1] == 0) return within("IPSL2", a[IPSL2], 0, 0);
   return within("IPSL1", a[IPSL1], a[IPLU], a[IPL1] - 1) && within("IPSL2", a[IPSL2], a[IPSL1] + 1, a[IPL1]);
+}
+
+// A restart takes over a saved account of status 2 with its first free-area record as it stands, so that
+// record must be one of CD-array 10's: none (0), or the start of a record at or after the first record
+// position and wholly before the next free one. Another position would have the allocation read and write
+// the records at any word of CD-array 10 (the accounts, the CD-array pointers) or far beyond its end.
+bool saved_record_sound(std::int64_t IFILE, std::int64_t v) {
+  if (v == 0) return true;
+  const std::int64_t r = R(), first = r * ((d().NMDF * 10 + 10 + d().NCDA + r - 1) / r) + 1;
+  const std::int64_t last = read_cd(record_pointer_position()) - r;  // the last record's start
+  if (d().IERR < 0) return false;
+  if (v >= first && v <= last && (v - first) % r == 0) return true;
+  print("");
+  print(" *** MD-FILE" + fmt_i(IFILE, 5) + " ALLOCATION ACCOUNT WORD IPRFI=" + fmt_i(v, 20) +
+        " NOT A FREE-AREA RECORD OF" + fmt_i(first, 15) + " .." + fmt_i(last, 15));
+  d().IERR = DAMAGED_ACCOUNT;
+  return false;
 }
 
 }  // namespace
@@ -447,11 +470,13 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     }
     store = true;
   } else if (key == "OLD     ") {
+    // Only a saved account of status 2 is the file's own. Status 1 (written once, kept in CD-array 10) is
+    // saved only in tables that begin with the status keyword ("SCRATCH ", "UNKNOWN "), whose reading stops
+    // before it: the account the slot holds is another file's, whose areas would be handed out over this
+    // file's data. No account then, as for any other status.
     if (!read_entry(true)) {
       a = Account{};
       store = true;
-    } else if (a[STATE] == 1) {
-      store = false;
     } else if (a[STATE] == 2) {
       if (!saved_account_sound(IFILE, a, data_at, 10 * MDIP02(IFILE))) return;
       a[IPL2] = std::abs(MAXLEN) + 1;
@@ -470,16 +495,14 @@ void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64
     }
   } else if (restart) {
     if (read_entry(false)) {
-      if (a[STATE] == 2) {
-        if (!saved_account_sound(IFILE, a, data_at, 20)) return;
-        a[IPL2] = std::abs(MAXLEN) + 1;
-        open_account(IFILE, a);
-      } else if (a[STATE] == 1) {
-        Account now = load_account(IFILE);
-        now[IPL2] = MAXLEN + 1;
-        open_account(IFILE, now);
-        if (now[STATE] != 2) dhscom().AREA.word(19 * IFILE) = now[IPL1] - 1;
-      }
+      // The saved words are taken over (status 2). Any other status would leave the account the slot holds,
+      // another file's (a file's own status 1 is never read, as for OLD), handing out this file's words and,
+      // with status 1, setting the file's length from it.
+      if (!saved_word_within(IFILE, "STATE", a[STATE], 2, 2) || !saved_account_sound(IFILE, a, data_at, 20) ||
+          !saved_record_sound(IFILE, a[IPRFI]))
+        return;
+      a[IPL2] = std::abs(MAXLEN) + 1;
+      open_account(IFILE, a);
       if (b.IPSWAL >= 0) print("     MD-FILE" + fmt_i(IFILE, 5) + " ALLOCATION ACCOUNT MODIFIED");
     }
     b.IERR = std::min<std::int64_t>(b.IERR, 0);

@@ -316,7 +316,9 @@ void ALRE03(std::int64_t NWR, std::span<const std::int64_t> MMDFU, std::span<con
 /// its "ALLOCATE" entry, moved past it. IERR -2 (an unknown keyword), -1 (CD-array 10 failed), or for "OLD"
 /// and "RESTART" DAMAGED_ACCOUNT, after one line and with nothing stored, when a saved account to be
 /// written back names a position other than its entry's data words, or its free slot, end region or lower
-/// limit is negative, out of order or beyond the file's recorded length (MAOP02 refuses the file).
+/// limit is negative, out of order or beyond the file's recorded length; for "RESTART" also a saved status
+/// other than 2, and a first free-area record that is none of CD-array 10's (MAOP02 refuses the file). "OLD"
+/// opens a file whose saved status is not 2 without an account (allocation refused with -3).
 inline constexpr std::int64_t DAMAGED_ACCOUNT = -204;
 void ALMD03(std::int64_t IFILE, std::int64_t NWR, std::int64_t IUNIT, std::int64_t& MAXLEN, const std::string& STATUS,
             std::int64_t& IPOS);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ void UPDHIR(std::int32_t INDEX, std::int32_t& ITYPIX, std::int32_t& IERR);
 /// matrices up the parent chain. IERR 0, -1 (a selection or read failed), -2 (the top was reached without
 /// meeting IANCES), -3 (the chain repeats a superelement or runs beyond 100 levels).
 void VIFTRN(std::int32_t INDEX, std::int32_t IANCES, std::span<float> TMAT, std::int32_t& IERR);
+/// The HSUPTRAN matrices (16 words, column by column) of VIFTRN's chain, from INDEX's up to the child of
+/// IANCES, handed to TAKE one by one, the first result set selected. The status as VIFTRN's IERR.
+std::int32_t each_placement(std::int32_t INDEX, std::int32_t IANCES,
+                            const std::function<void(std::span<const float>)>& TAKE);
 
 // ---- tree-walk stack ----------------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // to an ancestor (VIFTRN).
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -262,6 +263,23 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   if (s < 0) IERR = s;
 }
 
+I4 each_placement(I4 INDEX, I4 IANCES, const std::function<void(std::span<const float>)>& take) {
+  std::set<I4> met;
+  for (I4 a = INDEX;;) {
+    if (!met.insert(a).second || static_cast<int>(met.size()) > kMostLevels) return -3;
+    std::array<float, 2> link{};
+    std::array<float, 16> h{};
+    if (!piece_read(get_piece("HIERARCH", a, 6, link))) return -1;
+    I4 href = 0, parent = 0;
+    if (!round_word(link[0], href) || !round_word(link[1], parent)) return -1;
+    if (!piece_read(get_piece("HSUPTRAN", href, 3, h))) return -1;
+    take(h);
+    if (parent == IANCES) return 0;
+    if (parent == 1) return -2;
+    a = parent;
+  }
+}
+
 void VIFTRN(I4 INDEX, I4 IANCES, std::span<float> TMAT, I4& IERR) {
   IERR = 0;
   if (TMAT.size() < 16) {
@@ -273,36 +291,11 @@ void VIFTRN(I4 INDEX, I4 IANCES, std::span<float> TMAT, I4& IERR) {
     return;
   }
   MTXIDN(TMAT, 4, 4);
-  std::set<I4> met;
-  for (I4 a = INDEX;;) {
-    if (!met.insert(a).second || static_cast<int>(met.size()) > kMostLevels) {
-      IERR = -3;
-      return;
-    }
-    std::array<float, 2> link{};
-    std::array<float, 16> h{}, product{};
-    if (!piece_read(get_piece("HIERARCH", a, 6, link))) {
-      IERR = -1;
-      return;
-    }
-    I4 href = 0, parent = 0;
-    if (!round_word(link[0], href) || !round_word(link[1], parent)) {
-      IERR = -1;
-      return;
-    }
-    if (!piece_read(get_piece("HSUPTRAN", href, 3, h))) {
-      IERR = -1;
-      return;
-    }
+  IERR = each_placement(INDEX, IANCES, [&](std::span<const float> h) {
+    std::array<float, 16> product{};
     MTXMUL(TMAT.first(16), h, product, 4, 4, 4);
     MTXCOP(product, TMAT, 4, 4);
-    if (parent == IANCES) return;
-    if (parent == 1) {
-      IERR = -2;
-      return;
-    }
-    a = parent;
-  }
+  });
 }
 
 }  // namespace iftoolkit

@@ -1,8 +1,11 @@
 // setup/global_model.cpp: the global model's results file opened and its first-level superelements
 // described (KDCSET): the SUP table with missing indices numbered (KDCSUP), the superelement scope of the
-// input file (KDSCOP) and the printed table of the superelements in scope (KDLST).
+// input file (KDSCOP), the placements of the superelements in scope checked against their HSUPTRAN records,
+// and the printed table of the superelements in scope (KDLST).
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/matrix.hpp"
 #include "iftoolkit/record_words.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
@@ -29,8 +33,6 @@ using iftoolkit::select_result_set;
 namespace {
 
 constexpr int kMostGlobal = 5000;  // first-level superelements of the global model listed
-
-
 
 I4 count_of(std::string_view group) {
   I4 n = 0, nref = 0, s = 0;
@@ -76,9 +78,119 @@ void pair_not_found(const char* verb, I4 type, I4 index) {
          std::string("be ") + verb + ", was not found in result file of Global Model.", labels, values, 2, 1);
 }
 
+/// The largest absolute coordinate of the nodes of the selected result set (0 without nodes) into SIZE;
+/// the status of a read that failed, else 0.
+I4 largest_coordinate(float& size) {
+  size = 0.0f;
+  I4 s = 0;
+  ifrecords::SFIR73("GCOORD", 0, s);
+  if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return 0;
+  if (s != 0) return s;
+  std::array<float, 10000>& b = kdrbuf();
+  for (;;) {
+    I4 nwr = 0, maxw = 10000;
+    ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
+    if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) return 0;
+    if (s != 0 || (s = words_held(nwr, 5)) != 0) return s;
+    for (std::size_t k = 2; k <= 4; ++k)
+      if (std::isfinite(b[k])) size = std::max(size, std::fabs(b[k]));
+  }
+}
+
+/// The box of a superelement of the access list whose placement the task cannot take.
+void placement_box(std::string_view callee, std::string_view text1, std::string_view text2, I4 ref, I4 status) {
+  select_result_set(0);
+  I4 type = 0, index = 0, parent = 0;
+  superelement_type_index(ref, kdhbuf(), type, index, parent);
+  SupFields f;
+  if (f.look_up(false) == 0)
+    if (const I4 rec = f.by_reference(ref); rec != -1) index = f.type_index(rec)[1];
+  const std::vector<std::string> labels{"Type no. of Global Super-element......:", "Index no. of Global Super-element.....:",
+                                        "File ref. of Global Super-element.....:"};
+  const std::vector<I4> values{type, index, ref};
+  KDERRI(callee, "KDCSET", text1, text2, labels, values, 3, status);
+}
+
+/// A superelement of the access list below the top whose own HSUPTRAN record is on the file must lie where
+/// its RSUPTRAN record (the identity without one) places it: the HSUPTRAN records of it and of the
+/// superelements between it and the top (VIFTRN) give its placement too, and the searches take RSUPTRAN
+/// alone. Compared by placements_agree, the model's size being the largest coordinate of the superelement
+/// or translation of the placements. STEP: 0, or -1 after the box naming the first superelement placed otherwise, or the
+/// failing call's status (after a box when its chain of HSUPTRAN records cannot be followed to the top).
+void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
+  std::array<float, 10000>& b = kdrbuf();
+  for (I4 i = 0; i < n && step.status == 0; ++i) {
+    const I4 ref = list[static_cast<std::size_t>(i)];
+    if (ref == 1) continue;  // the top: no parent to be placed in
+    step.call("CSEL73");
+    if ((step.status = select_result_set(0)) != 0) return;
+    step.call("GRES73");
+    I4 nwr = 0;
+    const I4 hierarchy = read_record("HIERARCH", std::array{ref}, 6, kdhbuf(), nwr);
+    if (hierarchy > 0) continue;  // a file without hierarchy: one superelement
+    if ((step.status = hierarchy) != 0) return;
+    I4 href = 0;
+    if (!iftoolkit::record_word_int(kdhbuf(), 6, href)) {
+      step.status = kRecordTooShort;
+      return;
+    }
+    const I4 own = read_record("HSUPTRAN", std::array{href}, 18, b, nwr);
+    if (own > 0) continue;  // placed by RSUPTRAN alone
+    if ((step.status = own) != 0) return;
+    std::array<float, 16> H{}, R{};
+    float size = 0.0f;
+    I4 matrices = 1;
+    step.call("VIFTRN");
+    iftoolkit::VIFTRN(ref, 1, H, step.status);
+    if (step.status == 0)
+      step.status = iftoolkit::each_placement(ref, 1, [&](std::span<const float> h) {
+        ++matrices;
+        for (std::size_t k = 12; k <= 14; ++k) size = std::max(size, std::fabs(h[k]));
+      });
+    if (step.status != 0) {
+      placement_box("VIFTRN", "HSUPTRAN records of a global superelement cannot be followed",
+                    "to the top superelement:", ref, step.status);
+      return;
+    }
+    if (select_result_set(ref) != 0) continue;  // not retracked: none of its elements is searched
+    iftoolkit::MTXIDN(R, 4, 4);
+    step.call("GRES73");
+    const I4 placed = read_record("RSUPTRAN", std::array{1}, 18, b, nwr);
+    if (placed < 0) {
+      step.status = placed;
+      return;
+    }
+    if (placed == 0) std::copy_n(b.begin() + 2, 16, R.begin());
+    float coordinates = 0.0f;
+    step.call("GREC73");
+    if ((step.status = largest_coordinate(coordinates)) != 0) return;
+    size = std::max(size, coordinates);
+    for (std::size_t k = 12; k <= 14; ++k) size = std::max({size, std::fabs(R[k]), std::fabs(H[k])});
+    if (!placements_agree(H, R, size, matrices)) {
+      placement_box(" ", "HSUPTRAN records place a global superelement otherwise",
+                    "than its RSUPTRAN (the top's axes when it has none):", ref, -1);
+      step.call(" ");
+      step.status = -1;
+    }
+  }
+  select_result_set(0);
+}
+
 }  // namespace
 
 GlobalModel& global_model() { return global; }
+
+bool placements_agree(std::span<const float> A, std::span<const float> B, float SIZE, I4 MATRICES) {
+  if (A.size() < 16 || B.size() < 16) return false;
+  const float rounding = 16.0f * static_cast<float>(std::max<I4>(MATRICES, 1)) * std::numeric_limits<float>::epsilon();
+  const float length = std::isfinite(SIZE) ? std::max(SIZE, 1.0f) : 1.0f;
+  for (std::size_t k = 0; k < 16; ++k) {
+    const float difference = std::fabs(A[k] - B[k]);
+    const bool translation = k >= 12 && k <= 14;
+    if (!(difference <= (translation ? rounding * length : rounding))) return false;  // not a number too
+  }
+  return true;
+}
 
 void stop_on_global_record(std::string_view routine, std::string_view record, I4 ref, I4 status) {
   runenv::MSGPUT("Record $$$$$$$$ $$$$$$$ of the global results file could not be read:");
@@ -134,6 +246,8 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     if (step.status != 0) return;
     step.call("KDSCOP");
     KDSCOP(n, listed, step.status);
+    if (step.status != 0) return;
+    check_placements(step, n, listed.first(static_cast<std::size_t>(n)));
     if (step.status != 0) return;
     step.call("PWCELE");
     PWCELE(n, listed.first(static_cast<std::size_t>(n)), step.status);

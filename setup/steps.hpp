@@ -91,6 +91,13 @@ std::int32_t every_record_copied();
 std::int32_t superelement_type_index(std::int32_t ref, std::span<float> buf, std::int32_t& type, std::int32_t& index,
                                      std::int32_t& parent);
 
+/// Whether two placements of a superelement, 4 x 4 matrices by columns that carry top-level points into its
+/// axes (its RSUPTRAN, and its HSUPTRAN records chained to the top), are one placement to single-precision
+/// rounding: compared in single precision, each word within 16 x MATRICES x 2^-23 of the other's, the
+/// translation words (13 to 15) within that times SIZE, the model's size (its largest coordinate or
+/// translation; 1 when smaller). MATRICES: how many matrices the two were rounded from.
+bool placements_agree(std::span<const float> A, std::span<const float> B, float SIZE, std::int32_t MATRICES);
+
 // ---- DATE record -------------------------------------------------------------------------------------
 
 /// Puts a fresh DATE record into the selected data set of the current output. IERR 0 (7305 too) or the

@@ -359,16 +359,50 @@ std::int64_t write_account_file(const std::string& name) {
   return 0;
 }
 
-// MAOP02 refused the file with CODE and said TEXT: STATUS "ERROR", the slot free again, the pool sound.
-void expect_refused(dhs_test::Listing& listing, std::int64_t code, const std::string& status, const std::string& text) {
+// MAOP02 refused the file with CODE and said TEXT: STATUS "ERROR", the slot (3 unless SLOT says otherwise)
+// free again, the pool sound.
+void expect_refused(dhs_test::Listing& listing, std::int64_t code, const std::string& status, const std::string& text,
+                    std::int64_t slot = 3) {
   EXPECT_EQ(dhs::dhscom().IERR, code);
   EXPECT_EQ(status, "ERROR   ");
   bool said = false;
   for (const std::string& l : listing.lines()) said |= l.find(text) != std::string::npos;
   EXPECT_TRUE(said) << text;
-  EXPECT_EQ(packet(3, 15), 0);
-  EXPECT_EQ(packet(3, 19), 0);
+  EXPECT_EQ(packet(slot, 15), 0);
+  EXPECT_EQ(packet(slot, 19), 0);
   EXPECT_TRUE(dhs::pool_consistent());
+}
+
+// The file written by write_account_file with account word WORD (0-based) of its saved copy at DATA_AT given
+// VALUE (both halves); its bytes.
+std::string with_saved_word(const std::string& name, std::int64_t data_at, int word, std::int64_t value) {
+  std::vector<std::int32_t> h = halves_of(name);
+  const std::size_t at = static_cast<std::size_t>(data_at - 1 + 2 * word);
+  h[at] = static_cast<std::int32_t>(value & 0xffffffff);
+  h[at + 1] = static_cast<std::int32_t>(value >> 32);
+  std::string bytes(h.size() * 4, '\0');
+  std::memcpy(bytes.data(), h.data(), bytes.size());
+  keldar_test::write_file(name, bytes);
+  return bytes;
+}
+
+// The file written by write_account_file, refused read-write, opens READ in SLOT (unit UNIT) with its data
+// whole and stays BYTES after its close.
+void expect_readable_as_written(std::int64_t slot, std::int64_t unit, const std::string& name, const std::string& bytes) {
+  dhs::DHSCOM& d = dhs::dhscom();
+  d.IERR = 0;
+  EXPECT_EQ(keldar_test::read_file(name), bytes);
+  std::int64_t nws = 1;
+  std::string n = name, status = "READ    ";
+  dhs::MAOP02(slot, nws, unit, n, status);
+  ASSERT_EQ(d.IERR, 0);
+  std::vector<std::int64_t> r(4000);
+  std::int64_t ipt = 1025;
+  dhs::MARD02(slot, ipt, 4000, r);
+  EXPECT_EQ(r, std::vector<std::int64_t>(4000, 7));
+  dhs::MACL02(slot);
+  EXPECT_EQ(d.IERR, 0);
+  EXPECT_EQ(keldar_test::read_file(name), bytes);
 }
 
 // A results file written here and then cut short, or whose key table gives more words than it holds, is
@@ -490,36 +524,112 @@ TEST(MdFiles, ADamagedSavedAccountIsRefusedReadWrite) {
       dhs_test::Listing listing;
       Start s;
       start(s);
-      dhs::DHSCOM& d = dhs::dhscom();
       const std::int64_t data_at = write_account_file("acc.vin");
       ASSERT_GT(data_at, 0);
-      std::vector<std::int32_t> h = halves_of("acc.vin");
+      const std::vector<std::int32_t> h = halves_of("acc.vin");
       const auto at = [&](int word) { return static_cast<std::size_t>(data_at - 1 + 2 * word); };
       ASSERT_EQ(h[at(0)], 2);         // saved status 2: written back at a close
       ASSERT_EQ(h[at(ISAV)], data_at);  // at its own data words
       ASSERT_EQ(h[at(IPL1)], 5121);
-      h[at(c.word)] = static_cast<std::int32_t>(c.value & 0xffffffff);
-      h[at(c.word) + 1] = static_cast<std::int32_t>(c.value >> 32);
-      std::string bytes(h.size() * 4, '\0');
-      std::memcpy(bytes.data(), h.data(), bytes.size());
-      keldar_test::write_file("acc.vin", bytes);
+      const std::string bytes = with_saved_word("acc.vin", data_at, c.word, c.value);
       std::int64_t nws = 1;
       std::string name = "acc.vin", status = keyword;
       dhs::MAOP02(3, nws, 7, name, status);
       expect_refused(listing, -204, status, " *** MD-FILE    3 ALLOCATION ACCOUNT WORD " + std::string(c.named) + "=");
-      d.IERR = 0;
-      EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
-      status = "READ    ";
-      dhs::MAOP02(3, nws, 7, name, status);
-      EXPECT_EQ(d.IERR, 0);
-      std::vector<std::int64_t> r(4000);
-      std::int64_t ipt = 1025;
-      dhs::MARD02(3, ipt, 4000, r);
-      EXPECT_EQ(r, std::vector<std::int64_t>(4000, 7));
-      dhs::MACL02(3);
-      EXPECT_EQ(d.IERR, 0);
-      EXPECT_EQ(keldar_test::read_file("acc.vin"), bytes);
+      expect_readable_as_written(3, 7, "acc.vin", bytes);
     }
+}
+
+// The program's start with the file of write_account_file ("acc.vin") beside it, account word WORD of its
+// saved copy given VALUE, and the slot of the start's first scratch file given up, as the record library
+// gives it up for a results file; the file's bytes.
+std::string damaged_account_file_for_slot_one(Start& s, int word, std::int64_t value) {
+  start(s);
+  const std::int64_t data_at = write_account_file("acc.vin");
+  EXPECT_GT(data_at, 0);
+  const std::string bytes = with_saved_word("acc.vin", data_at, word, value);
+  dhs::MACL02(1);
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  return bytes;
+}
+
+// A restart takes the saved account over as it stands (status 2). A saved status other than 2, or a first
+// free-area record that is none of CD-array 10's records, is refused as the other damaged words are, in the
+// slot of the start's scratch file that the record library reuses for a results file. Before, a restart left
+// the scratch file's account in the slot (status 1, end region from word 1025; status 1 also set the file's
+// length from it), so that the next allocation handed out the file's first data block, or had the allocation
+// read and write its records at any word of CD-array 10. The file written here: 4000 words from 1025 on, its
+// account's record the third, at word 3064 of CD-array 10 (records at 1022 + 1021 k).
+TEST(MdFiles, ARestartRefusesASavedAccountItCannotTakeOver) {
+  enum { STATE = 0, IPRFI = 7 };
+  struct Case { const char* id; int word; std::int64_t value; const char* text; };
+  const Case cases[] = {
+      {"no-account", STATE, 0, "WORD STATE="},
+      {"written-once", STATE, 1, "WORD STATE="},
+      {"negative", STATE, -1, "WORD STATE="},
+      {"read-only", STATE, 3, "WORD STATE="},
+      {"four", STATE, 4, "WORD STATE="},
+      {"largest-half-word", STATE, 2147483647, "WORD STATE="},
+      {"two-in-the-low-half-only", STATE, (std::int64_t{1} << 32) + 2, "WORD STATE="},
+      {"record-at-an-account", IPRFI, 11, "WORD IPRFI="},
+      {"record-at-the-pointers", IPRFI, 40, "WORD IPRFI="},
+      {"inside-a-record", IPRFI, 1023, "WORD IPRFI="},
+      {"record-not-yet-taken", IPRFI, 4085, "WORD IPRFI="},
+      {"far-beyond", IPRFI, 2147483647, "WORD IPRFI="},
+      {"negative-record", IPRFI, -1022, "WORD IPRFI="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    Start s;
+    const std::string bytes = damaged_account_file_for_slot_one(s, c.word, c.value);
+    std::int64_t nws = 1;
+    std::string name = "acc.vin", status = "RESTART ";
+    dhs::MAOP02(1, nws, 12, name, status);
+    expect_refused(listing, -204, status, " *** MD-FILE    1 ALLOCATION ACCOUNT " + std::string(c.text), 1);
+    expect_readable_as_written(1, 12, "acc.vin", bytes);
+  }
+  // The file as written restarts in that slot with its own account: the next area follows its data.
+  dhs_test::Listing listing;
+  Start s;
+  start(s);
+  dhs::DHSCOM& d = dhs::dhscom();
+  const std::int64_t data_at = write_account_file("acc.vin");
+  const std::vector<std::int32_t> h = halves_of("acc.vin");
+  ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1 + 2 * STATE)], 2);
+  ASSERT_EQ(h[static_cast<std::size_t>(data_at - 1 + 2 * IPRFI)], 3064);
+  dhs::MACL02(1);
+  std::int64_t nws = 1, f = 1;
+  std::string name = "acc.vin", status = "RESTART ";
+  dhs::MAOP02(1, nws, 12, name, status);
+  ASSERT_EQ(d.IERR, 0);
+  EXPECT_EQ(dhs::IAMD03(f, 10), 5121);
+  EXPECT_EQ(d.IERR, 0);
+}
+
+// An OLD open takes over the saved account of status 2 alone. A file whose saved status is another (1, the
+// status of an account written once, which the system saves only behind a "SCRATCH " or "UNKNOWN " entry, or
+// one no account has) opens without an account, in the slot of the start's scratch file: an allocation on it
+// is refused with -3 and nothing of it is written over. Before, status 1 kept the scratch file's account in
+// the slot and the allocation handed out word 1025, the file's first data block.
+TEST(MdFiles, AnOldOpenTakesOverNoAccountButTheFilesOwn) {
+  for (const std::int64_t state : {1, 0, 3, -1}) {
+    SCOPED_TRACE(state);
+    dhs_test::Listing listing;
+    Start s;
+    const std::string bytes = damaged_account_file_for_slot_one(s, 0, state);
+    dhs::DHSCOM& d = dhs::dhscom();
+    std::int64_t nws = 1, f = 1;
+    std::string name = "acc.vin", status = "OLD     ";
+    dhs::MAOP02(1, nws, 12, name, status);
+    ASSERT_EQ(d.IERR, 0);
+    EXPECT_EQ(dhs::IAMD03(f, 10), 0);
+    EXPECT_EQ(d.IERR, -3);
+    d.IERR = 0;
+    dhs::MACL02(1);
+    EXPECT_EQ(d.IERR, 0);
+    expect_readable_as_written(1, 12, "acc.vin", bytes);
+  }
 }
 
 // Accounts as the system itself leaves them are taken over: a file written, closed and opened again OLD
@@ -643,8 +753,8 @@ TEST(MdFiles, AllocationNeverStartsAnAreaFarBeyondTheFile) {
   }
 }
 
-// A file whose saved account is written once (status 1) opens OLD without taking it over: the slot keeps the
-// account of the file before it, which handed out fifty blocks it never wrote. Closing the second file
+// A file whose saved account is written once (status 1) opens OLD without taking it over, nor the account of
+// the file before it in the slot, which handed out fifty blocks it never wrote. Closing the second file
 // covers nothing of that space: it keeps its size.
 TEST(MdFiles, AFileOpenedAfterAnotherIsNeverCoveredForTheOthersAreas) {
   dhs_test::Listing listing;

@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,11 +84,11 @@ const Placement kB = [] {
   return Placement{product(z, x), {40, 5, 2}};
 }();
 
-// The fields of the top-level point, case 1 with G, case 2 with G transposed.
+// The fields of the top-level point x, case 1 with G, case 2 with G transposed, about the point ORIGIN.
 const V3 kC{1.0e-3, -2.0e-3, 5.0e-4};
 const M3 kG{V3{2.0e-4, 1.0e-4, -3.0e-4}, V3{-1.0e-4, 4.0e-4, 2.0e-4}, V3{5.0e-5, -2.0e-4, 1.0e-4}};
-V3 field(int c, const V3& x) {
-  V3 u = times(c == 1 ? kG : transposed(kG), x);
+V3 field(int c, const V3& x, const V3& origin = {0, 0, 0}) {
+  V3 u = times(c == 1 ? kG : transposed(kG), V3{x[0] - origin[0], x[1] - origin[1], x[2] - origin[2]});
   for (std::size_t i = 0; i < 3; ++i) u[i] += kC[i] * c;
   return u;
 }
@@ -102,9 +104,9 @@ std::vector<int> hexahedron(int e) {  // corners (+,+), (-,+), (-,-), (+,-) belo
   return nodes;
 }
 
-/// The file of a child superelement: its nodes, elements, material, placement and the fields on its nodes
-/// in its own axes.
-std::string child(const Placement& P, bool placed) {
+/// The file of a child superelement: its nodes, elements, material, placement and the fields (about ORIGIN)
+/// on its nodes in its own axes.
+std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0}) {
   std::string s = record("IDENT", {1, placed ? 2.0 : 1.0, 0, 0});
   for (int n = 1; n <= 12; ++n) s += record("GNODE", {double(100 + n), double(n), 3, 123});
   for (int n = 1; n <= 12; ++n) {
@@ -129,24 +131,27 @@ std::string child(const Placement& P, bool placed) {
   const M3 QT = transposed(P.Q);
   for (int c : {1, 2})
     for (int n = 1; n <= 12; ++n) {
-      const V3 u = times(QT, field(c, P.top(grid_node(n))));
+      const V3 u = times(QT, field(c, P.top(grid_node(n)), origin));
       s += record("RVNODDIS", {double(c), double(n), 1, 0, u[0], u[1], u[2]}, true);
     }
   return s + kEnd;
 }
 
-/// The top superelement: the hierarchy (top type 3 over children of types 1 and 2) and the placements.
-std::string top() {
+/// The HSUPTRAN record of superelement REF placed by P in its parent.
+std::string hsuptran(int ref, const Placement& P) {
+  std::vector<double> w{double(ref)};
+  for (double v : P.to_local()) w.push_back(v);
+  return record("HSUPTRAN", w, true);
+}
+
+/// The top superelement: the hierarchy (top type 3 over children of types 1 and 2) and the placements A and
+/// B of the children in its HSUPTRAN records.
+std::string top(const Placement& A = kA, const Placement& B = kB) {
   std::string s = record("IDENT", {2, 3, 0, 0});
   s += record("HIERARCH", {1, 3, 1, 2, 1, 1, 2, 2, 3}, true);
   s += record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
   s += record("HIERARCH", {3, 2, 1, 1, 3, 1, 0}, true);
-  for (const auto& [ref, P] : {std::pair{2, kA}, std::pair{3, kB}}) {
-    std::vector<double> w{double(ref)};
-    for (double v : P.to_local()) w.push_back(v);
-    s += record("HSUPTRAN", w, true);
-  }
-  return s + kEnd;
+  return s + hsuptran(2, A) + hsuptran(3, B) + kEnd;
 }
 
 // Points in a child's axes: inside either hexahedron, on their shared face, near corners.
@@ -219,3 +224,162 @@ TEST(GlobalSuperelements, NodesAlternatingBetweenPlacedChildrenGetTheFieldWithAn
   }
   EXPECT_EQ(written["TRUE 5 2000"], written["FALSE 5 2000"]);
 }
+
+namespace {
+
+/// The turn by ANGLE (radians) about the unit vector AXIS.
+M3 rotation(const V3& axis, double angle) {
+  const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+  const double x = axis[0], y = axis[1], z = axis[2];
+  return {V3{t * x * x + c, t * x * y - s * z, t * x * z + s * y}, V3{t * x * y + s * z, t * y * y + c, t * y * z - s * x},
+          V3{t * x * z - s * y, t * y * z + s * x, t * z * z + c}};
+}
+
+/// The placement of a superelement placed by INNER in a parent that OUTER places: top point = OUTER(INNER(p)).
+Placement within(const Placement& outer, const Placement& inner) {
+  const V3 t = outer.top(inner.t);
+  return {product(outer.Q, inner.Q), t};
+}
+
+/// The turn Q about the point C (given in the axes it turns).
+Placement turned_about(const M3& Q, const V3& c) {
+  const V3 qc = times(Q, c);
+  return {Q, {c[0] - qc[0], c[1] - qc[1], c[2] - qc[2]}};
+}
+
+const std::string kOtherwise =
+    "       *** ERROR *** HSUPTRAN records place a global superelement otherwise\n"
+    "                     than its RSUPTRAN (the top's axes when it has none):\n";
+const std::string kInKdcset = "                     ERROR IN ROUTINE KDCSET         . STATUS FLAG =       -1\n";
+
+/// The box that stops the task for the superelement of file reference REF, type TYPE and index 1: its two
+/// text lines HEAD, the three values, the routine lines ROUTINE.
+std::string stop_box(const std::string& head, int type, int ref, const std::string& routine) {
+  const auto value = [](int v) { return std::string(8 - std::to_string(v).size(), ' ') + std::to_string(v); };
+  return head + "                     Type no. of Global Super-element......:" + value(type) + "\n" +
+         "                     Index no. of Global Super-element.....:" + value(1) + "\n" +
+         "                     File ref. of Global Super-element.....:" + value(ref) + "\n" + routine;
+}
+
+/// The listing holds BOX and the way back from KDCSET's call to CALLEE (14 characters), and T1.FEM is BEFORE.
+void expect_stopped(const std::string& box, const std::string& callee, const std::string& before) {
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find(box), std::string::npos) << listing;
+  EXPECT_NE(listing.find("    ** Error occured during element elasticity       :\n"
+                         "    ** Routine KDCSET        , call to " + callee + ", IERR =      -1\n"
+                         "    ** Error occured during submodelling             :\n"
+                         "    ** Routine KELDAR        , call to KDCSET        , IERR =      -1\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), before);
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+}
+
+struct Contradiction {
+  const char* id;
+  Placement a, b;  // the children's placements in the top's HSUPTRAN records
+  int type, ref;   // the superelement the box names (its index is 1)
+};
+
+void PrintTo(const Contradiction& c, std::ostream* os) { *os << c.id; }
+
+class PlacedOtherwise : public testing::TestWithParam<Contradiction> {};
+
+}  // namespace
+
+// A child whose HSUPTRAN record places it otherwise than its RSUPTRAN record (the top's axes when it has
+// none) stops the task at the global model's reading with a box naming the superelement, and the sub-model
+// file stays as it was. Before, the searches took RSUPTRAN alone and matched the coupling nodes at distance
+// 0 with values in axes the model does not give them: child A turned by 90 degrees about a point inside it
+// (no RSUPTRAN), or child B moved by 1 against its RSUPTRAN.
+TEST_P(PlacedOtherwise, StopsTheTaskNamingTheSuperelement) {
+  const Contradiction& c = GetParam();
+  TempDir dir;
+  write_file("TOP.VIF", top(c.a, c.b));
+  write_file("A.VIF", child(kA, false));
+  write_file("B.VIF", child(kB, true));
+  write_file("T1.FEM", sub_model(coupling_points()));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2 B.VIF 3");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  const std::string before = keldar_test::read_file("T1.FEM");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  expect_stopped(stop_box(kOtherwise, c.type, c.ref, kInKdcset), std::string(14, ' '), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, PlacedOtherwise,
+    testing::Values(Contradiction{"turned", turned_about(rotation({0, 0, 1}, M_PI / 2), {10, 5, 5}), kB, 1, 2},
+                    Contradiction{"moved", kA, Placement{kB.Q, {kB.t[0] + 1, kB.t[1], kB.t[2]}}, 2, 3}),
+    [](const testing::TestParamInfo<Contradiction>& info) { return std::string(info.param.id); });
+
+namespace {
+
+struct ChainCase {
+  const char* id;
+  double turn;         // the further turn about z of the middle's HSUPTRAN record (radians)
+  bool middle_placed;  // the top file holds the middle's HSUPTRAN record
+};
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.id; }
+class ThreeLevelAssembly : public testing::TestWithParam<ChainCase> {};
+
+}  // namespace
+
+// A three-level assembly 100000 from the origin: a middle superelement turned about an oblique axis and
+// placed there, its two children placed in it, each child's RSUPTRAN the product of the placements in
+// double precision as an analysis program writes it, the HSUPTRAN records of the middle and of the
+// children in the top file. The placements agree to single-precision rounding: every coupling node is
+// matched and gets the field at its point. With the middle's HSUPTRAN record turned by a further 1e-4 about
+// its own origin the children lie otherwise: the task stops at the first child, the sub-model file as it was;
+// so it does without the middle's HSUPTRAN record, where the children's records cannot be followed to the top.
+TEST_P(ThreeLevelAssembly, IsCheckedAlongItsChainOfHsuptranRecords) {
+  const ChainCase& c = GetParam();
+  const double n = std::sqrt(14.0);
+  const Placement middle{rotation({1 / n, 2 / n, 3 / n}, 0.4), {100000, 50000, 2000}};
+  const Placement inner_a{rotation({0, 0, 1}, -0.25), {-3, 4, 1}};
+  const Placement A = within(middle, inner_a), B = within(middle, kB);
+  const V3 origin = A.top({0, 0, 0});
+  std::vector<V3> points;
+  for (const V3& l : kLocal) points.push_back(A.top(l)), points.push_back(B.top(l));
+  std::string top = record("IDENT", {3, 3, 0, 0});
+  top += record("HIERARCH", {1, 3, 1, 3, 1, 1, 1, 2}, true);
+  top += record("HIERARCH", {2, 4, 1, 2, 2, 1, 2, 3, 4}, true);
+  top += record("HIERARCH", {3, 2, 1, 1, 3, 2, 0}, true);  // both children of type 2 (placed)
+  top += record("HIERARCH", {4, 2, 2, 1, 4, 2, 0}, true);
+  if (c.middle_placed) top += hsuptran(2, Placement{product(rotation({0, 0, 1}, c.turn), middle.Q), middle.t});
+  top += hsuptran(3, inner_a) + hsuptran(4, kB);
+  TempDir dir;
+  write_file("TOP.VIF", top + kEnd);
+  write_file("A.VIF", child(A, true, origin));
+  write_file("B.VIF", child(B, true, origin));
+  write_file("T1.FEM", sub_model(points));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.05\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 3 B.VIF 4");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  const std::string before = keldar_test::read_file("T1.FEM");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  if (!c.middle_placed)
+    return expect_stopped(stop_box("       *** ERROR *** HSUPTRAN records of a global superelement cannot be followed\n"
+                                   "                     to the top superelement:\n",
+                                   2, 3,
+                                   "                     ERROR STATUS RETURNED FROM ROUTINE VIFTRN         ,\n"
+                                   "                     CALLED FROM KDCSET         . STATUS FLAG =       -1\n"),
+                          "VIFTRN        ", before);
+  if (c.turn != 0) return expect_stopped(stop_box(kOtherwise, 2, 3, kInKdcset), std::string(14, ' '), before);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_TRUE(has_line(read_lines("KELDAR.MLG"), "       Number of matching coupling-nodes ........:     14")) << listing;
+  int checked = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name != "BNDISPL") continue;
+    const int k = int(w[0]), node = int(w[4]);
+    const V3 want = field(k, points[static_cast<std::size_t>(node - 1)], origin);  // in the sub-model's axes, the top's
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(w[6 + j], want[j], 2e-5) << "case " << k << " node " << node;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 28);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, ThreeLevelAssembly,
+                         testing::Values(ChainCase{"agreeing", 0, true}, ChainCase{"middle_turned_further", 1e-4, true},
+                                         ChainCase{"middle_not_placed", 0, false}),
+                         [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.id); });

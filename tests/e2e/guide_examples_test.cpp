@@ -329,6 +329,22 @@ std::map<int, Point> shell_as_child(bool turned, bool placed) {
   return at;
 }
 
+/// The shell example (section 5.2) in the working folder, its global model made the one child (type 1,
+/// index 1, result set 2) of a top superelement whose HSUPTRAN record turns it by 90 degrees about z about
+/// the middle of the shell, while the child has no RSUPTRAN record (section 3.5).
+void shell_turned_by_its_global_top() {
+  prepare(example("shell"));
+  const double cx = 100005, cy = 50005;
+  // Top point = Q p + c - Q c: HSUPTRAN [Q^T, -Q^T (c - Q c)] = [Q^T, (cx - cy, cx + cy, 0)] by columns.
+  std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HSUPTRAN", {2, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, cx - cy, cx + cy, 0, 1}, true);
+  write_file("TOP.VIF", top + kEnd);
+  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
 /// Every node of AT (top-level points by internal node) has one BNDISPL record in the new T1.FEM, holding
 /// IN_OWN_AXES of the shell example's field at its point.
 void expect_shell_field(const std::map<int, Point>& at,
@@ -454,7 +470,8 @@ void example_folder(const std::string& name, const std::string& vif, const std::
 
 // The listing lines that section 6 quotes stand, as quoted, in the listings of real runs: the examples'
 // DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one without the global results
-// file, a sub-model whose child has no HSUPTRAN record, and global solids located with the element library's
+// file, a sub-model whose child has no HSUPTRAN record, a global child that its top's HSUPTRAN record turns
+// while it has no RSUPTRAN record, and global solids located with the element library's
 // warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples with one number
 // changed so that the model contradicts itself. A box quoted as "| title |"
 // stands with blanks up to its edge; a quoted grep command finds its line.
@@ -482,6 +499,9 @@ TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
   run_into(listings.back());
   folder("placement");
   shell_as_child(false, false);
+  run_into(listings.back());
+  folder("global-placement");
+  shell_turned_by_its_global_top();
   run_into(listings.back());
   folder("solids");
   {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app_fixture.hpp"
 #include "common/test_support.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/matrix.hpp"
 #include "setup/steps.hpp"
 
 namespace {
@@ -327,3 +330,85 @@ TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using D4 = std::array<double, 16>;  // a 4 x 4 matrix by columns
+
+D4 multiplied(const D4& a, const D4& b) {
+  D4 p{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 4; ++k) p[std::size_t(4 * c + r)] += a[std::size_t(4 * k + r)] * b[std::size_t(4 * c + k)];
+  return p;
+}
+
+/// The matrix that carries a point x into the axes of a superelement turned by ANGLE about AXIS and moved by
+/// T: [Q^T, -Q^T t], by columns.
+D4 placement(std::array<double, 3> axis, double angle, const std::array<double, 3>& t) {
+  const double n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+  for (double& a : axis) a /= n;
+  const double c = std::cos(angle), s = std::sin(angle), u = 1 - c, x = axis[0], y = axis[1], z = axis[2];
+  const double Q[3][3] = {{u * x * x + c, u * x * y - s * z, u * x * z + s * y},
+                          {u * x * y + s * z, u * y * y + c, u * y * z - s * x},
+                          {u * x * z - s * y, u * y * z + s * x, u * z * z + c}};
+  D4 m{};
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) m[std::size_t(4 * k + r)] = Q[k][r];
+  for (int r = 0; r < 3; ++r) m[std::size_t(12 + r)] = -(Q[0][r] * t[0] + Q[1][r] * t[1] + Q[2][r] * t[2]);
+  m[15] = 1;
+  return m;
+}
+
+std::array<float, 16> single(const D4& m) {
+  std::array<float, 16> f{};
+  for (std::size_t k = 0; k < 16; ++k) f[k] = static_cast<float>(m[k]);
+  return f;
+}
+
+}  // namespace
+
+// A placement by HSUPTRAN records chained to the top, each record in single precision and multiplied in single
+// precision as VIFTRN does, agrees with its product in double precision rounded once (what an analysis program
+// writes as RSUPTRAN): chains of one to four random turns and moves of up to 100000. A further turn by 1e-4, or a
+// move by 1e-4 of the model's size, disagrees; so do a word that is no number and the identity against a turn
+// by 90 degrees about a point of a model at 100000.
+TEST(GlobalModel, PlacementsAgreeToSinglePrecisionRounding) {
+  std::mt19937_64 random(20240611);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const auto chain_of = [&](int depth, D4& exact, std::array<float, 16>& rounded, float& size) {
+    exact = placement({0, 0, 1}, 0, {0, 0, 0});
+    rounded = single(exact);
+    size = 0;
+    for (int k = 0; k < depth; ++k) {
+      const D4 h = placement({unit(random), unit(random), unit(random)}, M_PI * unit(random),
+                             {1e5 * unit(random), 1e5 * unit(random), 1e5 * unit(random)});
+      const std::array<float, 16> hf = single(h), before = rounded;
+      iftoolkit::MTXMUL(before, hf, rounded, 4, 4, 4);
+      exact = multiplied(exact, h);
+      for (std::size_t j = 12; j <= 14; ++j) size = std::max(size, std::fabs(hf[j]));
+    }
+    for (std::size_t j = 12; j <= 14; ++j) size = std::max(size, std::fabs(static_cast<float>(exact[j])));
+  };
+  for (int depth = 1; depth <= 4; ++depth)
+    for (int trial = 0; trial < 500; ++trial) {
+      SCOPED_TRACE(testing::Message() << "depth " << depth << " trial " << trial);
+      D4 exact{};
+      std::array<float, 16> chained{};
+      float size = 0;
+      chain_of(depth, exact, chained, size);
+      ASSERT_TRUE(setup::placements_agree(chained, single(exact), size, depth + 1));
+      const D4 turned = multiplied(placement({unit(random), unit(random), unit(random)}, 1e-4, {0, 0, 0}), exact);
+      EXPECT_FALSE(setup::placements_agree(chained, single(turned), size, depth + 1));
+      D4 moved = exact;
+      moved[12 + std::size_t(trial % 3)] += 1e-4 * size;
+      EXPECT_FALSE(setup::placements_agree(chained, single(moved), size, depth + 1));
+    }
+  std::array<float, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, other = identity;
+  other[5] = std::nanf("");
+  EXPECT_FALSE(setup::placements_agree(identity, other, 1, 2));
+  // About (100005, 50005, 0): top point = Q p + c - Q c.
+  const D4 quarter = placement({0, 0, 1}, M_PI / 2, {100005 + 50005, 50005 - 100005, 0});
+  EXPECT_FALSE(setup::placements_agree(identity, single(quarter), 100010, 2));
+  EXPECT_TRUE(setup::placements_agree(identity, identity, 0, 1));
+}
