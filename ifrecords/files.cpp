@@ -52,7 +52,7 @@ void free_slot(int k) {
   FileSlot& s = slot(k);
   s.unit = 0;
   s.type = std::string(11, ' ');
-  s.look_ahead = std::string(8, ' ');
+  s.start_reading();
 }
 
 bool slot_is_free(int k) { return slot(k).unit == 0 && runenv::trimmed(slot(k).type).empty(); }
@@ -188,7 +188,7 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   FileSlot& s = slot(cur);
   s.unit = NUMBER;
   s.type.assign(type.view());
-  if (side.input) s.look_ahead = std::string(8, ' ');
+  if (side.input) s.start_reading();
   if (kind == FileKind::unformatted) s.record_size = 1024;
   if (kind == FileKind::direct) {
     const bool first = !f.started;

@@ -189,7 +189,56 @@ void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 lim
   print("     More table entries than the input file can hold:" + ed::fmt_i(limit, 14));
 }
 
-void sequential_read_error(const FileSlot& s, int ios) {
+int next_line(FileSlot& s, std::string& line) {
+  const int ios = platform::recio::read_line(static_cast<int>(s.unit), line);
+  if (ios != platform::recio::IOS_EOF) ++s.lines_read;
+  return ios;
+}
+int next_record(FileSlot& s, std::vector<std::byte>& b) {
+  const int ios = platform::recio::read_record(static_cast<int>(s.unit), b);
+  if (ios != platform::recio::IOS_EOF) ++s.lines_read;
+  return ios;
+}
+
+namespace {
+
+// The first line of a damage report, and the damage noted for the copy's callers (the first since the
+// area was cleared); the status.
+I4 note_damage(const FileSlot& s, DamagedInput d) {
+  d.formatted = s.kind() == FileKind::formatted;
+  d.file = platform::recio::file_of(static_cast<int>(s.unit));
+  print(d.formatted ? "     Error reading formatted results file." : "     Error reading unformatted results file.");
+  NotCopied& n = not_copied();
+  if (n.damaged.fault == DamagedInput::kNone) n.damaged = d;
+  return d.status();
+}
+
+// "line" (formatted) or "record" (unformatted) and the position N.
+std::string position(const FileSlot& s, I8 n) {
+  return (s.kind() == FileKind::formatted ? "line" : "record") + ed::fmt_i(n, 10);
+}
+
+}  // namespace
+
+I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in) {
+  DamagedInput d;
+  d.name = eight(s.head);
+  d.first = s.head_at;
+  d.at = s.lines_read;
+  const std::string record = "     Record " + d.name + " of " + position(s, d.first);
+  if (ios == platform::recio::IOS_EOF) {
+    d.fault = DamagedInput::kPastEnd;
+    const I4 status = note_damage(s, d);
+    print(record + ": its count runs past the end of the file.");
+    return status;
+  }
+  if (ios == kLineBeginsRecord) {
+    d.fault = DamagedInput::kTakesInRecord;
+    d.next = eight(taken_in);
+    const I4 status = note_damage(s, d);
+    print(record + ": its count takes in " + position(s, d.at) + ", which begins " + std::string(runenv::trimmed(d.next)) + ".");
+    return status;
+  }
   const bool formatted = s.kind() == FileKind::formatted;
   if (ios == platform::recio::IOS_NUMERIC_RANGE) {
     print("     Overflow or Underflow occurred when reading");
@@ -205,6 +254,20 @@ void sequential_read_error(const FileSlot& s, int ios) {
   std::string text(72, ' ');
   runenv::IOSTXT(ios, text);
   print("     " + text);
+  return formatted ? -kFormattedRead : -kUnformattedRead;
+}
+
+I4 line_without_name(FileSlot& s) {
+  DamagedInput d;
+  d.fault = DamagedInput::kNoName;
+  d.name = eight(s.head);
+  d.first = s.head_at;
+  d.at = s.lines_read;
+  const I4 status = note_damage(s, d);
+  std::string l = "     " + std::string(s.kind() == FileKind::formatted ? "Line" : "Record") + ed::fmt_i(d.at, 10) +
+                  " has no record name where a record begins";
+  print(d.first > 0 ? l + " (after " + d.name + " of " + position(s, d.first) + ")." : l + ".");
+  return status;
 }
 
 template bool read_words<float>(I8, int, I8, I8, std::span<float>);
@@ -467,7 +530,6 @@ struct SequentialGet {
 
   bool formatted() const { return is_formatted; }
   int width() const { return slot.width == 24 ? 24 : 16; }
-  int unit() const { return static_cast<int>(slot.unit); }
   I8 room() const { return std::min<I8>(MAXW, static_cast<I8>(RDATA.size())); }
   void set(I8 k, double v) {  // word K (1-based), never beyond the caller's array
     if (k >= 1 && k <= static_cast<I8>(RDATA.size())) RDATA[static_cast<std::size_t>(k - 1)] = static_cast<Real>(v);
@@ -476,10 +538,8 @@ struct SequentialGet {
     return k >= 1 && k <= static_cast<I8>(RDATA.size()) ? static_cast<double>(RDATA[static_cast<std::size_t>(k - 1)]) : 0.0;
   }
   void error_line(I4 status) { detail::error_return(routine, status, IERR); }
-  void read_failure(int ios) {
-    IERR = formatted() ? -kFormattedRead : -kUnformattedRead;
-    sequential_read_error(slot, ios);
-  }
+  std::string taken_in{};  // the name of a line that begins a record where the count goes on (kLineBeginsRecord)
+  void read_failure(int ios) { IERR = sequential_read_failure(slot, ios, taken_in); }
 
   // The table's two line buffers: the last head line of this call, and the line being read.
   std::string& head_text() const { return f.lines_in[static_cast<std::size_t>(f.head_line)]; }
@@ -505,7 +565,7 @@ struct SequentialGet {
     if (!formatted()) return head_record(name, v);
     // The call's first head line goes straight to its place (nothing there is valid yet); a later one
     // keeps the one before until it has read.
-    const int ios = platform::recio::read_line(unit(), have_head ? read_text() : head_text());
+    const int ios = next_line(slot, have_head ? read_text() : head_text());
     if (ios != 0) return ios;
     if (have_head) f.head_line = 1 - f.head_line;
     have_head = true;
@@ -528,7 +588,7 @@ struct SequentialGet {
   // head_line on an unformatted file: one record of the name and four values.
   [[gnu::noinline]] int head_record(std::string_view& name, std::array<double, 4>& v) {
     std::vector<std::byte> b;
-    const int ios = platform::recio::read_record(unit(), b);
+    const int ios = next_record(slot, b);
     if (ios != 0) return ios;
     last_bytes = b;
     const bool named = record_name(b, short_name);
@@ -536,15 +596,17 @@ struct SequentialGet {
     if (!named) return platform::recio::IOS_END_OF_RECORD;
     return record_fields<Real>(b, 8, width() == 24 ? 8 : 4, std::span<double>(v));
   }
-  // Counted continuation values: formatted lines of four behind 8 blanks, or one unformatted record that
-  // must hold all N of them.
-  int values(I8 from, I8 n) {
+  // Counted continuation values: formatted lines of four behind 8 blanks (a line with a name there
+  // begins a record: kLineBeginsRecord), or one unformatted record that must hold all N of them (WHOLE:
+  // exactly those, as the writer puts a record's values in records of the record size).
+  int values(I8 from, I8 n, bool whole = false) {
     if (n <= 0) return 0;
     if (formatted()) {
       std::string& l = read_text();
       for (I8 k = from; k < from + n; k += 4) {
-        const int ios = platform::recio::read_line(unit(), l);
+        const int ios = next_line(slot, l);
         if (ios != 0) return ios;
+        if (begins_record(l)) return taken_in = eight(l), kLineBeginsRecord;
         std::array<double, 4> v{};
         const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, from + n - k));
         if (const int bad = read_fields<Real>(l, width(), std::span<double>(v).first(m)); bad != 0) return bad;
@@ -553,23 +615,28 @@ struct SequentialGet {
       return 0;
     }
     std::vector<std::byte> b;
-    const int ios = platform::recio::read_record(unit(), b);
+    const int ios = next_record(slot, b);
     if (ios != 0) return ios;
+    const std::size_t size = width() == 24 ? 8 : 4;
+    if (whole && b.size() > static_cast<std::size_t>(n) * size) return platform::recio::IOS_BAD_UNFORMATTED;
     std::vector<double> v(static_cast<std::size_t>(n));
-    if (const int bad = record_fields<Real>(b, 0, width() == 24 ? 8 : 4, std::span<double>(v)); bad != 0) return bad;
+    if (const int bad = record_fields<Real>(b, 0, size, std::span<double>(v)); bad != 0) return bad;
     for (I8 j = 0; j < n; ++j) set(from + j, v[static_cast<std::size_t>(j)]);
     return 0;
   }
-  // A text line: (A72) or (8X,A) of CHARS characters; unformatted a record of its characters.
+  // A text line: (A72), any text, or (8X,A) of CHARS characters (a name in columns 1-8 begins a record:
+  // kLineBeginsRecord); unformatted a record of its characters.
   int text(std::string& line, bool block, I8 chars) {
     std::string l;
     int ios = 0;
     if (formatted()) {
-      ios = platform::recio::read_line(unit(), l);
+      ios = next_line(slot, l);
+      if (ios != 0) return ios;
+      if (block && begins_record(l)) return taken_in = eight(l), kLineBeginsRecord;
       if (block) l = l.size() > 8 ? l.substr(8) : std::string();
     } else {
       std::vector<std::byte> b;
-      ios = platform::recio::read_record(unit(), b);
+      ios = next_record(slot, b);
       if (ios != 0) return ios;
       l.assign(b.size(), ' ');
       if (!b.empty()) std::memcpy(l.data(), b.data(), b.size());
@@ -604,6 +671,12 @@ struct SequentialGet {
     slot.resume.line_count = count;
   }
 
+  // The first line of record NAME, line AT of the file, is taken: a damage found later names it.
+  void taken(std::string_view name, I8 at) {
+    copy_name(slot.head, name.size() == 8 ? name : std::string_view(eight(name)));
+    slot.head_at = at;
+  }
+
   // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame. Every
   // pass takes the look-ahead or reads a line, so control lines are bounded by the file alone.
   [[gnu::noinline]] void run() {
@@ -615,6 +688,7 @@ struct SequentialGet {
         if (slot.look_ahead.size() == 8) std::memset(slot.look_ahead.data(), ' ', 8);
         else slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
+        taken(name, slot.ahead_at);
       } else {
         std::string_view head;
         const int ios = head_line(head, v);
@@ -624,9 +698,17 @@ struct SequentialGet {
           print("     End of result file data.");
           return;
         }
-        // A line without a name where a head belongs is ignored below, whatever its values.
-        const bool ignored = formatted() && blank_name(name);
-        if (ios != 0 && !ignored) return read_failure(ios);
+        if (blank_name(name)) {
+          // A line of blanks alone holds nothing and is passed over; any other line without a name where
+          // a record begins continues none: the record before it ended earlier than its lines.
+          if (formatted() && runenv::trimmed(head_text()).empty()) {
+            print("     Unsupported data type ignored." + name);
+            continue;
+          }
+          if (ios == 0 || formatted()) return void(IERR = line_without_name(slot));
+        }
+        taken(name, slot.lines_read);
+        if (ios != 0) return read_failure(ios);
       }
       if (width() == 24 && blank_name(slot.look_ahead) && is_text(name)) narrow_head(v);
       if (NAME) copy_name(*NAME, name);
@@ -675,10 +757,6 @@ struct SequentialGet {
           }
           continue;
         }
-      }
-      if (blank_name(name)) {
-        print("     Unsupported data type ignored." + name);
-        continue;
       }
       if (is_name(name, "TEXT    ") || is_name(name, "DATE    ")) return text_record(name, v);
       if (is_name(name, "BNWALO  ") || is_name(name, "BEWALO1 ")) return legacy(name, v);
@@ -784,8 +862,7 @@ struct SequentialGet {
     for (I8 i = 1; i <= L; ++i) {
       std::string line;
       const int ios = text(line, false, 72);
-      if (ios == platform::recio::IOS_EOF) break;
-      if (ios != 0) return read_failure(ios);
+      if (ios != 0) return read_failure(ios);  // also the end of the file before the last line
       if (f.print_switch > 0) print("     " + line);
       if (!pack(line, t)) {  // the line does not fit: the rest for the partial get
         IERR = kLongerThanBuffer;
@@ -850,6 +927,7 @@ struct SequentialGet {
         if (ios != 0) return read_failure(ios);
         if (!blank_name(next)) {
           copy_name(slot.look_ahead, next);
+          slot.ahead_at = slot.lines_read;
           for (std::size_t k = 0; k < 4; ++k) {
             slot.ahead4[k] = static_cast<float>(w[k]);
             slot.ahead8[k] = w[k];
@@ -885,21 +963,12 @@ struct SequentialGet {
         std::string_view next;
         std::array<double, 4> w{};
         const int ios = head_line(next, w);
-        // A line with a name, or the end of the file, ends the record where it stands: nothing is left.
-        if (ios == platform::recio::IOS_EOF) {
-          slot.look_ahead = "ENDFILE ";
-          slot.resume.words_left = 0;
-          NWR = static_cast<I4>(k - 1);
-          return;
+        // A record with a name, or the end of the file, before the count is complete: the record is damaged.
+        if (ios == 0 && !blank_name(next)) {
+          taken_in = eight(next);
+          return read_failure(kLineBeginsRecord);
         }
         if (ios != 0) return read_failure(ios);
-        if (!blank_name(next)) {
-          slot.look_ahead = next;
-          for (std::size_t j = 0; j < 4; ++j) slot.ahead4[j] = static_cast<float>(w[j]), slot.ahead8[j] = w[j];
-          slot.resume.words_left = 0;
-          NWR = static_cast<I4>(k - 1);
-          return;
-        }
         for (I8 j = 0; j < 4 && k + j <= n; ++j) set(k + j, w[static_cast<std::size_t>(j)]);
       }
       return;
@@ -913,7 +982,7 @@ struct SequentialGet {
         IERR = kLongerThanBuffer;
         return;
       }
-      const int ios = values(k, c);
+      const int ios = values(k, c, true);
       if (ios != 0) return read_failure(ios);
       if (f.print_switch > 2)
         print("     GREC73, IDGR: " + name + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));

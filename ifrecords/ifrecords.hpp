@@ -214,8 +214,20 @@ struct FileSlot {
   std::array<float, 4> ahead4{};     // its four values as 4-byte reals
   std::array<double, 4> ahead8{};    // and as 8-byte reals
   Resume resume;                     // a record cut on this input (text records also when written)
+  // Where the record gets stand in this input, for naming a damaged record: lines (unformatted: records)
+  // read since the file became an input, counting each read that did not meet the end of the file.
+  I8 lines_read = 0;
+  I8 ahead_at = 0;                   // the line of the look-ahead
+  std::string head = std::string(8, ' ');  // the name of the last first line taken (blank: none yet)
+  I8 head_at = 0;                    // its line
 
   FileKind kind() const { return file_kind(type); }
+  /// The slot becomes an input from its start: no look-ahead, no line read.
+  void start_reading() {
+    look_ahead = std::string(8, ' ');
+    lines_read = ahead_at = head_at = 0;
+    head = std::string(8, ' ');
+  }
 };
 
 /// RFIL73: the results-file table. Invariants: (1) the current slots are 0 or 1..10 and name a slot with
@@ -421,15 +433,33 @@ void DTAB73(std::string_view NAME, I4& IERR);
 /// ends with IEND. Records that the output refuses as a second record of one identification are counted
 /// and reported. IERR 0, 7305, 7307, 7301, 7302, 7308 (the same file), or a called routine's failure.
 void MRES73(I4 IOPT, I4& IERR);
-/// The records MRES73 left out because the output already held one of their identification (the put's
-/// 7307): how many since the area was last cleared, and the first of them, its group and reference values.
-/// The copy goes on without them; a caller that needs every record clears the area before its copies and
-/// looks at it after them.
+/// Where a record get found a sequential input contradicting its own layout, so that the copy stopped
+/// (GREC73 and GREM73 return -7326 or -7327 there): a line without a name where a record begins, a count
+/// that takes in a line that begins a record or runs past the end of the file. Positions count lines
+/// (unformatted files: records) from 1.
+struct DamagedInput {
+  enum Fault : int { kNone, kNoName, kTakesInRecord, kPastEnd };
+  Fault fault = kNone;
+  std::string file;                        // the input file's name
+  bool formatted = true;                   // positions are lines (else unformatted records)
+  std::string name = std::string(8, ' ');  // the record read (kNoName: the one before; blank when none)
+  I8 first = 0;                            // the line of its name (0: none)
+  I8 at = 0;                               // the line found wrong
+  std::string next = std::string(8, ' ');  // kTakesInRecord: the name that line begins with
+  /// The record get's status: -7326 formatted, -7327 unformatted.
+  I4 status() const { return formatted ? -kFormattedRead : -kUnformattedRead; }
+};
+/// The records MRES73 left out, since the area was last cleared: those the output refused because it
+/// already held one of their identification (the put's 7307), how many and the first of them, its group
+/// and reference values (the copy goes on without them); and the first damaged record of a sequential input,
+/// where the copy stopped. A caller that needs every record clears the area before its copies and looks at
+/// it after them.
 struct NotCopied {
   I8 count = 0;
   std::string name = std::string(8, ' ');
   std::array<I4, 3> IREF{};
   I4 NREF = 0;
+  DamagedInput damaged{};
 };
 NotCopied& not_copied();
 

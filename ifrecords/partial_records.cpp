@@ -454,13 +454,9 @@ struct PieceGet {
   const I4 capacity = static_cast<I4>(std::min<I8>(NW, static_cast<I8>(RDATA.size())));
   bool formatted = false;
   int width = 16;
-  int unit = 0;
   std::size_t value_size = 4;
 
-  void read_fail(int ios) {
-    IERR = formatted ? -kFormattedRead : -kUnformattedRead;
-    detail::sequential_read_error(*in, ios);
-  }
+  void read_fail(int ios, std::string_view taken_in = {}) { IERR = detail::sequential_read_failure(*in, ios, taken_in); }
 
   void direct() {
     if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
@@ -518,7 +514,6 @@ struct PieceGet {
     if (s == kNoTable || s == kUnknownGroup) IERR = s;
     formatted = kind == FileKind::formatted;
     width = in->width == 24 ? 24 : 16;
-    unit = static_cast<int>(in->unit);
     value_size = width == 24 ? 8 : 4;
     if (gt == 4 && !var.text) {
       print("     Impossible data group type. IDGR: " + eight(NAME));
@@ -527,7 +522,7 @@ struct PieceGet {
     if constexpr (std::is_same_v<Real, float>)
       if (gt == 4) return text_lines();
     if (gt == 2 || gt == 3 || gt == 5) return line_group();
-    if (formatted) return counted_lines();
+    if (formatted || in->record_size < 1) return counted_lines();
     counted_records();
   }
 
@@ -539,9 +534,9 @@ struct PieceGet {
     for (I8 i = first; i <= last; ++i) {
       std::string line;
       std::vector<std::byte> b;
-      const int ios = formatted ? platform::recio::read_line(unit, line) : platform::recio::read_record(unit, b);
-      if (ios > 0) return read_fail(ios);
-      if (ios != 0) return;
+      // The end of the file before the last line is a damage as any other.
+      const int ios = formatted ? detail::next_line(*in, line) : detail::next_record(*in, b);
+      if (ios != 0) return read_fail(ios);
       if (!formatted && b.size() < 72) return read_fail(platform::recio::IOS_END_OF_RECORD);
       if (!formatted) line.assign(reinterpret_cast<const char*>(b.data()), 72);
       line.resize(72, ' ');
@@ -577,7 +572,7 @@ struct PieceGet {
       std::array<Real, 4> v{};
       if (formatted) {
         std::string line;
-        const int ios = platform::recio::read_line(unit, line);
+        const int ios = detail::next_line(*in, line);
         if (ios > 0) return read_fail(ios);
         if (ios != 0) return;
         name = eight(line);
@@ -585,7 +580,7 @@ struct PieceGet {
         if (bad != 0) return read_fail(bad);
       } else {
         std::vector<std::byte> b;
-        const int ios = platform::recio::read_record(unit, b);
+        const int ios = detail::next_record(*in, b);
         if (ios > 0) return read_fail(ios);
         if (ios != 0) return;
         if (!detail::record_name(b, name)) return read_fail(platform::recio::IOS_END_OF_RECORD);
@@ -595,6 +590,7 @@ struct PieceGet {
       if (!runenv::trimmed(name).empty()) {
         // The first line of the next record: it waits in the look-ahead.
         in->look_ahead = name;
+        in->ahead_at = in->lines_read;
         for (std::size_t k = 0; k < 4; ++k) in->ahead4[k] = static_cast<float>(v[k]), in->ahead8[k] = static_cast<double>(v[k]);
         if (p == 1) IERR = kPointerOutsideRecord;
         return;
@@ -605,7 +601,30 @@ struct PieceGet {
     }
   }
 
-  // A formatted counted record: the words left of it, in whole lines of four as far as the array holds.
+  // The next continuation line of a counted record into V, its first M values: formatted (8X,4E16.8) in the
+  // slot's width, unformatted a record of a blank name and four values. The read status; a line with a
+  // name, which begins a record, is a failure.
+  int continuation(std::array<Real, 4>& v, std::size_t m) {
+    std::string name(8, ' ');
+    int ios = 0;
+    if (formatted) {
+      std::string line;
+      if ((ios = detail::next_line(*in, line)) != 0) return ios;
+      name = eight(line);
+      if (detail::blank_name(name)) return detail::read_fields<Real>(line, width, std::span<Real>(v).first(m));
+    } else {
+      std::vector<std::byte> b;
+      if ((ios = detail::next_record(*in, b)) != 0) return ios;
+      if (!detail::record_name(b, name)) return platform::recio::IOS_END_OF_RECORD;
+      if (detail::blank_name(name)) return detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v));
+    }
+    taken_in = name;
+    return detail::kLineBeginsRecord;
+  }
+  std::string taken_in{};  // the name of the line a count took in
+
+  // A counted record on a formatted file, or an unformatted one without a record size: the words left of
+  // it, in whole lines of four as far as the array holds.
   void counted_lines() {
     const I8 left = in->resume.words_left;
     I8 n = left;
@@ -622,13 +641,10 @@ struct PieceGet {
     }
     NWR = static_cast<I4>(n);
     for (I8 k = 1; k <= n; k += 4) {
-      std::string line;
-      // The file ends inside the record: what it declared is not there.
-      if (const int ios = platform::recio::read_line(unit, line); ios != 0) return read_fail(ios);
+      // The file ends inside the record, or a line of another record comes: what it declared is not there.
       std::array<Real, 4> v{};
       const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, n - k + 1));
-      if (const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m)); bad != 0)
-        return read_fail(bad);
+      if (const int ios = continuation(v, m); ios != 0) return read_fail(ios, taken_in);
       for (std::size_t j = 0; j < m; ++j) RDATA[static_cast<std::size_t>(k - 1) + j] = v[j];
     }
   }
@@ -653,7 +669,9 @@ struct PieceGet {
         return;
       }
       std::vector<std::byte> b;
-      if (const int ios = platform::recio::read_record(unit, b); ios != 0) return read_fail(ios);
+      if (const int ios = detail::next_record(*in, b); ios != 0) return read_fail(ios);
+      // A record of the values holds them alone (a longer one is not that record).
+      if (b.size() > static_cast<std::size_t>(c) * value_size) return read_fail(platform::recio::IOS_BAD_UNFORMATTED);
       const int bad = detail::record_fields<Real>(
           b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
       if (bad != 0) return read_fail(bad);

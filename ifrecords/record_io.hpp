@@ -4,6 +4,7 @@
 // pieces of 1028, a pointer-table entry, whole blocks given back).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -123,10 +124,25 @@ inline bool record_name(const std::vector<std::byte>& b, std::string& name) {
   std::memcpy(name.data(), b.data(), 8);
   return true;
 }
-/// The messages of a failed read IOS on the sequential input slot S (the caller sets -7326 or -7327):
-/// formatted: the file kind, the I/O status and unit, and the status text; unformatted: the file kind,
-/// the status, unit and record size, and the status text. A value out of range adds its own line.
-void sequential_read_error(const FileSlot& s, int ios);
+/// The status a line read of the record gets gives for a line that holds a name in columns 1-8 where a
+/// continuation line or an (8X,A) text line belongs: the line begins a record. No status of the run time
+/// has this value.
+inline constexpr int kLineBeginsRecord = -2;
+/// The next line (unformatted: record) of the sequential input S, counted in S.lines_read unless the
+/// file ended.
+int next_line(FileSlot& s, std::string& line);
+int next_record(FileSlot& s, std::vector<std::byte>& b);
+/// A line read IOS that failed inside record S.head (its first line S.head_at) of the sequential input S:
+/// the end of the file (the record's count runs past it) or kLineBeginsRecord (the count takes in the line
+/// read last, which begins record TAKEN_IN), both noted in not_copied().damaged when no damage is noted
+/// there yet; or another status, a line that does not read. Writes the messages: the file kind's read
+/// error line, then the fault; for a line that does not read the I/O status and unit (unformatted: and the
+/// record size; a value out of range its own lines first) and the status text. Returns the status: -7326
+/// formatted, -7327 unformatted.
+I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in = {});
+/// The same for the line read last, which has no name where a record begins: the line after record
+/// S.head. The status.
+I4 line_without_name(FileSlot& s);
 
 /// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
@@ -166,6 +182,8 @@ inline bool blank_name(std::string_view name) {
   std::memcpy(&x, name.data(), 8);
   return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
 }
+/// Whether the formatted line L holds a name in columns 1-8, where a continuation line has blanks.
+inline bool begins_record(std::string_view l) { return !blank_name(l.substr(0, std::min<std::size_t>(8, l.size()))); }
 /// The type word of slot S for a message; blank when there is no slot.
 inline std::string type_word(const FileSlot* s) { return s ? s->type : std::string(11, ' '); }
 /// TO becomes FROM; an 8-character name over an 8-character one is copied in place (record names are

@@ -73,17 +73,62 @@ I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
   return 0;
 }
 
+namespace {
+
+/// The message of a sub-model file that contradicts its own layout where the copy stopped: the fault,
+/// the file, the record (of a line without a name: the record before it) and the line found wrong.
+void report_damaged_file(const ifrecords::DamagedInput& d) {
+  using D = ifrecords::DamagedInput;
+  const std::string at = d.formatted ? "Line:" : "Record no.:";
+  const auto number = [](std::int64_t n) { return static_cast<I4>(std::min<std::int64_t>(n, INT32_MAX)); };
+  switch (d.fault) {
+    case D::kNoName: runenv::MSGPUT("ERROR: Submodel line without a record name where a record begins"); break;
+    case D::kTakesInRecord:
+      runenv::MSGPUT("ERROR: Submodel record damaged: its count takes in a line that begins a record");
+      break;
+    default: runenv::MSGPUT("ERROR: Submodel record damaged: its count runs past the end of the file"); break;
+  }
+  runenv::MSGPUT("File:");
+  runenv::MSGTXT(1, d.file);
+  if (d.fault == D::kNoName) {
+    runenv::MSGPUT(at + " $$$$$$$$$$");
+    runenv::MSGINT(number(d.at));
+    if (d.first > 0) {
+      runenv::MSGPUT("After record: $$$$$$$$ " + at + " $$$$$$$$$$");
+      runenv::MSGSTR(d.name);
+      runenv::MSGINT(number(d.first));
+    }
+  } else {
+    runenv::MSGPUT("Record: $$$$$$$$ " + at + " $$$$$$$$$$");
+    runenv::MSGSTR(d.name);
+    runenv::MSGINT(number(d.first));
+    if (d.fault == D::kTakesInRecord) {
+      runenv::MSGPUT(at + " $$$$$$$$$$ begins: $$$$$$$$");
+      runenv::MSGINT(number(d.at));
+      runenv::MSGSTR(d.next);
+    }
+  }
+  runenv::MSGUSE(2);
+}
+
+}  // namespace
+
 I4 every_record_copied() {
   const ifrecords::NotCopied& left = ifrecords::not_copied();
-  if (left.count == 0) return 0;
-  runenv::MSGPUT("ERROR: Submodel record not copied: an earlier record has its identification");
-  runenv::MSGPUT("Records not copied: $$$$$$$$");
-  runenv::MSGPUT("Record: $$$$$$$$ Reference values:");
-  runenv::MSGINT(static_cast<I4>(std::min<std::int64_t>(left.count, INT32_MAX)));
-  runenv::MSGSTR(left.name);
-  for (I4 k = 0; k < left.NREF; ++k) runenv::MSGAIN(1, left.IREF[static_cast<std::size_t>(k)]);
-  runenv::MSGUSE(2);
-  return -ifrecords::kAlreadyEstablished;
+  if (left.count > 0) {
+    runenv::MSGPUT("ERROR: Submodel record not copied: an earlier record has its identification");
+    runenv::MSGPUT("Records not copied: $$$$$$$$");
+    runenv::MSGPUT("Record: $$$$$$$$ Reference values:");
+    runenv::MSGINT(static_cast<I4>(std::min<std::int64_t>(left.count, INT32_MAX)));
+    runenv::MSGSTR(left.name);
+    for (I4 k = 0; k < left.NREF; ++k) runenv::MSGAIN(1, left.IREF[static_cast<std::size_t>(k)]);
+    runenv::MSGUSE(2);
+  }
+  if (left.damaged.fault != ifrecords::DamagedInput::kNone) {
+    report_damaged_file(left.damaged);
+    return left.damaged.status();
+  }
+  return left.count > 0 ? -ifrecords::kAlreadyEstablished : 0;
 }
 
 I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4& parent) {
@@ -120,7 +165,8 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     iftoolkit::VIFHIR("ALL", "ALL", "UPDATE", FILE_PREFIX[0], FILE_NAME[0], 0, "NONE", ISUB, IFEM, 0, step.status);
     const bool assembly = step.status == 1;
     if (step.status == 1) step.status = 0;
-    if (step.status == 0) step.status = every_record_copied();
+    // A record left out, or a file that stopped the copy, is named whatever VIFHIR made of it.
+    if (const I4 copied = every_record_copied(); copied != 0) step.status = copied;
     if (step.status != 0) return;
     step.call("VIFGLS");
     iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, step.status);
@@ -133,7 +179,8 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       step.call("VIFVIN");
       const std::string ext = FILE_EXT[0].size() > 1 ? FILE_EXT[0].substr(1) : "";
       iftoolkit::VIFVIN(list, n, "ALL", "ALL", "UPDATE", FILE_PREFIX[0], ext, "NONE", ISUB, IFEM, 0, step.status);
-      if (step.status == 0) step.status = every_record_copied();
+      // VIFVIN passes over a file it cannot read: one that stopped its copy stops the task here.
+      if (const I4 copied = every_record_copied(); copied != 0) step.status = copied;
       if (step.status != 0) return;
     }
     step.call("KDC_SUB_SUPH");

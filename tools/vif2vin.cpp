@@ -64,6 +64,22 @@ std::string record_named(const ifrecords::NotCopied& r) {
   return r.NREF > 0 ? text + ")" : text;
 }
 
+/// Where INPUT contradicts its own layout, as "the count of RDRESREF at line 111 takes in line 113, which
+/// begins RDRESREF" (an unformatted file counts records in place of lines).
+std::string damage_named(const ifrecords::DamagedInput& d) {
+  using D = ifrecords::DamagedInput;
+  const auto trimmed = [](const std::string& n) { return n.substr(0, n.find_last_not_of(' ') + 1); };
+  const std::string unit = d.formatted ? "line " : "record ";
+  const std::string at = unit + std::to_string(d.at);
+  const std::string record = trimmed(d.name) + " at " + unit + std::to_string(d.first);
+  switch (d.fault) {
+    case D::kNoName:
+      return at + " has no record name where a record begins" + (d.first > 0 ? " (after " + record + ")" : "");
+    case D::kTakesInRecord: return "the count of " + record + " takes in " + at + ", which begins " + trimmed(d.next);
+    default: return "the count of " + record + " runs past the end of the file";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +120,8 @@ int main(int argc, char** argv) {
     ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
     ifrecords::not_copied() = {};
     ifrecords::MRES73(0, ierr);
+    if (const ifrecords::DamagedInput& d = ifrecords::not_copied().damaged; d.fault != ifrecords::DamagedInput::kNone)
+      return fail_and_remove(output, "the copy of " + input + " failed: " + damage_named(d));
     if (ierr < 0) return fail_and_remove(output, "the copy of " + input + " failed with status " + std::to_string(ierr));
     if (const ifrecords::NotCopied& left = ifrecords::not_copied(); left.count > 0)
       return fail_and_remove(output, "the copy of " + input + " failed: " + std::to_string(left.count) +
@@ -112,6 +130,10 @@ int main(int argc, char** argv) {
     ifrecords::PSEL73(reference, ierr);
     if (ierr < 0) return fail_and_remove(output, "the result set could not be closed, status " + std::to_string(ierr));
     runenv::CLOSRD(8, ios);
+    // The slot goes with the file: the next input starts with nothing read ahead.
+    in = -8;
+    out = 0;
+    ifrecords::SRES73(in, form, out, "DEFAULT", 0, ierr);
   }
   ifrecords::CLOS73(0, ierr);
   if (ierr != 0) return fail_and_remove(output, "closing " + output + " gave status " + std::to_string(ierr));

@@ -472,8 +472,8 @@ void example_folder(const std::string& name, const std::string& vif, const std::
 // DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one without the global results
 // file, a sub-model whose child has no HSUPTRAN record, a global child that its top's HSUPTRAN record turns
 // while it has no RSUPTRAN record, and global solids located with the element library's
-// warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples with one number
-// changed so that the model contradicts itself. A box quoted as "| title |"
+// warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples (or the first
+// DISPLAS run's output) with one number changed so that the model contradicts itself. A box quoted as "| title |"
 // stands with blanks up to its edge; a quoted grep command finds its line.
 TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
   TempDir dir;
@@ -531,14 +531,22 @@ TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
   }
   // A model that contradicts itself: one changed number in an example's files.
   struct Change { const char* name; const char* example; const char* file; std::size_t line, field; double was, now; };
+  // "rerun": the first DISPLAS run's output (TDLOAD and BNDISPL records) read again, changed.
   const Change changes[] = {{"repeated", "input", "T1.FEM", 108, 1, 2, 1},
                             {"node", "forces", "S1.VIF", 159, 1, 1, 99999},
                             {"case", "forces", "S1.VIF", 158, 1, 1, 99999},
-                            {"dof", "forces", "S1.VIF", 2, 4, 123456, 0}};
+                            {"dof", "forces", "S1.VIF", 2, 4, 123456, 0},
+                            {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664},
+                            {"table line", "rerun", "T1.FEM", 172, 1, 1, -1}};
   for (const Change& c : changes) {
     folder(c.name);
-    example_folder(c.example, std::string(c.example) == "input" ? "R1.VIF" : "S1.VIF",
-                   [&] { EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name; });
+    const auto change = [&] { EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name; };
+    if (std::string(c.example) == "rerun") {
+      for (const char* f : {"R1.VIN", "T1.FEM", "KELDAR.INP"}) std::filesystem::copy_file(root + "displas/" + f, f);
+      change();
+    } else {
+      example_folder(c.example, std::string(c.example) == "input" ? "R1.VIF" : "S1.VIF", change);
+    }
     run_into(listings.back());
   }
   std::filesystem::current_path(root);

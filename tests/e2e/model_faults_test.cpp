@@ -1,8 +1,9 @@
 // One changed number in an example's model: a record that repeats another's identification, prescribed
 // displacements of a node the model lacks or of a load case the results do not hold, a DOF code that does
-// not place each DOF. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
-// naming the record and writes no new sub-model file, where before both ended as a success with other
-// loads or displacements.
+// not place each DOF, a line left without a record where a record begins, a count that takes in the next
+// record. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message naming the
+// record and writes no new sub-model file, where before both ended as a success with other loads or
+// displacements.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -45,7 +46,8 @@ void patch_words(const std::string& file, const std::vector<float>& words, float
 
 struct Row {
   const char* id;
-  const char* example;  // examples/input (DISPLAS) or examples/forces (FORCES)
+  const char* example;  // examples/input (DISPLAS), examples/forces (FORCES), or "rerun": a second DISPLAS
+                        // run, on the T1.FEM of the first (its TDLOAD and BNDISPL records)
   const char* file;     // the file changed (none: the results file is), its line, field, value before and after
   std::size_t line, field;
   double was, now;
@@ -93,6 +95,29 @@ const Row kRows[] = {
      "       No. of DOFs:        6, DOF code:       12345\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+    // A line group's first line with a negative first number is a table line: its next line continues none.
+    {"line without a name where a record begins", "forces", "S1.VIF", 158, 1, 1, -1,
+     "vif2vin: the copy of S1.VIF failed: line 159 has no record name where a record begins (after BNDISPL at "
+     "line 158); S1.VIN removed\n",
+     ""},
+    {"line without a name in the sub-model", "rerun", "T1.FEM", 172, 1, 1, -1, "",
+     "    ** ERROR: Submodel line without a record name where a record begins\n"
+     "       File: T1.FEM\n"
+     "       Line:        173\n"
+     "       After record: BNDISPL  Line:        172\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n"},
+    {"count that takes in the next record", "input", "R1.VIF", 111, 1, 6, 26,
+     "vif2vin: the copy of R1.VIF failed: the count of RDRESREF at line 111 takes in line 113, which begins "
+     "RDRESREF; R1.VIN removed\n",
+     ""},
+    {"text count that takes in the next record", "rerun", "T1.FEM", 163, 4, 164, 1664, "",
+     "    ** ERROR: Submodel record damaged: its count takes in a line that begins a record\n"
+     "       File: T1.FEM\n"
+     "       Record: TDLOAD   Line:        163\n"
+     "       Line:        166 begins: TDLOAD\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n"},
 };
 
 // A row is shown by its id.
@@ -112,9 +137,10 @@ class ModelFaults : public testing::TestWithParam<Row> {};
 TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
   const Row& r = GetParam();
   TempDir dir;
-  const std::filesystem::path from = kInput.parent_path() / r.example;
+  const bool rerun = std::string(r.example) == "rerun";
+  const std::filesystem::path from = kInput.parent_path() / (rerun ? "input" : r.example);
   for (const auto& e : std::filesystem::directory_iterator(from)) std::filesystem::copy_file(e.path(), e.path().filename());
-  if (r.file) {
+  if (r.file && !rerun) {
     ASSERT_TRUE(e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
   }
   const bool forces = std::string(r.example) == "forces";
@@ -127,6 +153,11 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
     return;
   }
   if (!r.file) patch_words("S1.VIN", {5002, 2, 21}, 1);
+  if (rerun) {
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    std::filesystem::remove("T1.FEM.bak");
+    ASSERT_TRUE(e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
+  }
   const std::string model = forces ? "" : read_file("T1.FEM");
   EXPECT_EQ(run_command(kExe).exit_code, 0);  // a failed task: the listing tells
   const std::string listing = read_file("KELDAR.MLG");

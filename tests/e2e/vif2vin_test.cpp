@@ -32,6 +32,10 @@ TEST(Vif2vin, FailsWithTheReasonAndLeavesNoIncompleteOutput) {
       {"reference-0-record", "bad.VIF NEW.VIN", "vif2vin: the copy of bad.VIF failed with status -7336; NEW.VIN removed\n"},
       {"formatted-read-as-unformatted", "-u good.VIF NEW.VIN",
        "vif2vin: the copy of good.VIF failed with status -7327; NEW.VIN removed\n"},
+      // A damaged file is named by its own lines, also when it comes after another.
+      {"line-without-a-name", "good.VIF NEW.VIN 1 lines.VIF 2",
+       "vif2vin: the copy of lines.VIF failed: line 3 has no record name where a record begins (after RDRESREF "
+       "at line 1); NEW.VIN removed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -40,6 +44,10 @@ TEST(Vif2vin, FailsWithTheReasonAndLeavesNoIncompleteOutput) {
     write_file("good.VIF", "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n" + kEnd);
     // GNODE names its node by word 3: an internal node number 0 is refused.
     write_file("bad.VIF", "GNODE     1.00000000E+00  0.00000000E+00  6.00000000E+00  1.23456000E+05\n" + kEnd);
+    // A counted record of 6 words and a line more.
+    write_file("lines.VIF", "RDRESREF  6.00000000E+00  1.00000000E+00  1.00000000E+00  1.00000000E+00\n"
+                            "          0.00000000E+00  0.00000000E+00\n"
+                            "          1.00000000E+00\n" + kEnd);
     std::filesystem::create_directory("sub");
     const auto r = run_command(kConverter + " " + c.args);
     EXPECT_EQ(r.exit_code, 1);

@@ -101,7 +101,8 @@ TEST(DamagedInput, FormattedLines) {
       {"a counted record ends early", counted + end.substr(0, 0), -kFormattedRead, -kFormattedRead},
       {"a cut record ends early", line("MYDATA", {"2.0E+02", good, good, good}) + line("", {good, good, good, good}),
        -kFormattedRead, -kFormattedRead},
-      {"a line without a name is skipped", line("", {"no number here"}) + end, kEndOfFile, kEndOfFile},
+      {"a line without a name stops the read", line("", {"no number here"}) + end, -kFormattedRead, -kFormattedRead},
+      {"a line of blanks alone is passed over", "        \n\n" + end, kEndOfFile, kEndOfFile},
   };
   dhs_test::Listing listing;
   start_dhs();
@@ -149,6 +150,8 @@ TEST(DamagedInput, UnformattedRecords) {
        {head("TEXT", {0, 0, 1, 72}), record(std::string(30, 't'), {}), end},
        -kUnformattedRead},
       {"an empty text line", {head("TEXT", {0, 0, 1, 72}), {}, end}, -kUnformattedRead},
+      {"a record of more values than the count puts there", {head("MYDATA", {8, 1, 2, 3}), record("", {5, 6, 7, 8, 9}), end},
+       -kUnformattedRead},
   };
   dhs_test::Listing listing;
   start_dhs();
@@ -174,9 +177,9 @@ TEST(DamagedInput, UnformattedRecords) {
 }
 
 // An unformatted counted record read in the line-group form (record size 0) that ends before its length
-// while the caller's array cuts it: the next record's first record ends it, so nothing of it is left for
-// the partial get, which delivers nothing, and the next record comes whole after it.
-TEST(DamagedInput, ACutCountedRecordThatEndsEarlyLeavesNothingToTake) {
+// while the caller's array cuts it: the partial get meets the next record's first record where the count
+// goes on, a damaged record.
+TEST(DamagedInput, ACutCountedRecordThatEndsEarlyIsDamaged) {
   dhs_test::Listing listing;
   start_dhs();
   const std::string path = listing.path() + "/early.viu";
@@ -190,7 +193,7 @@ TEST(DamagedInput, ACutCountedRecordThatEndsEarlyLeavesNothingToTake) {
   I4 in = 33, out = 0, ierr = 0;
   SRES73(in, "UNFORMATTED", out, "DEFAULT", 0, ierr);
   std::string name(8, ' ');
-  I4 nwr = 0, maxw = 12;
+  I4 nwr = 0, maxw = 8;
   std::vector<float> r(64);
   GREC73(name, nwr, r, maxw, ierr);
   EXPECT_EQ(name, "MYDATA  ");
@@ -198,15 +201,16 @@ TEST(DamagedInput, ACutCountedRecordThatEndsEarlyLeavesNothingToTake) {
   EXPECT_EQ(nwr, 8);
   const std::array<I4, 3> none{};
   I4 piece = -1, nw = 64;
+  not_copied() = {};
   GREM73(name, piece, none, 0, 9, r, nw, ierr);
-  EXPECT_EQ(piece, 0);
-  EXPECT_EQ(ierr, kUnknownGroup);
-  maxw = 64;
-  GREC73(name, nwr, r, maxw, ierr);
-  EXPECT_EQ(name, "GNODE   ");
-  EXPECT_EQ(std::vector<float>(r.begin(), r.begin() + nwr), (std::vector<float>{5, 10, 1, 6, 123456}));
-  GREC73(name, nwr, r, maxw, ierr);
-  EXPECT_EQ(ierr, kEndOfFile);
+  EXPECT_EQ(ierr, -kUnformattedRead);
+  const DamagedInput& d = not_copied().damaged;
+  EXPECT_EQ(d.fault, DamagedInput::kTakesInRecord);
+  EXPECT_EQ(d.name, "MYDATA  ");
+  EXPECT_EQ(d.first, 2);
+  EXPECT_EQ(d.at, 4);
+  EXPECT_EQ(d.next, "GNODE   ");
+  EXPECT_FALSE(d.formatted);
   platform::recio::close(33);
 }
 
@@ -230,6 +234,146 @@ TEST(DamagedInput, CopyOfACountedRecordThatEndsEarly) {
   EXPECT_LT(keldar_test::read_lines(listing.path() + "/copy.vif").size(), 310u);
 }
 
+// Interface files whose lines contradict their layout, copied into a results file as vif2vin and the reading
+// of a sub-model copy them: the copy stops with the read error and notes the record and the line for its
+// caller, where before it passed over a line without a name, took a line that begins a record as the
+// continuation of a count (also when the copy goes on with a record cut to its array, and in the (8X,A)
+// lines of a name-and-text record), or ended a text record at the end of the file. A line of blanks alone,
+// and a TEXT line holding a record's first line (any text), are sound.
+struct LayoutCase {
+  const char* id;
+  std::string text;                 // formatted lines, or unformatted records one per line in RECORDS
+  DamagedInput::Fault fault;        // kNone: the copy ends with the end mark
+  std::string name;                 // the record noted
+  I8 first, at;                     // its line and the line found wrong (at 0: not compared)
+  std::string next;                 // the name of the line taken in
+  std::string message;              // the library's line that tells the fault
+};
+
+I4 copy_into_results(dhs_test::Listing& listing, const std::string& path, bool unformatted) {
+  ifrecords_test::start_records({.scratch_arrays = true});
+  std::string status = "NEW     ";
+  OPEN73(3, listing.path() + "/", "copy", ".vin", status);
+  open_unit(path, 32, unformatted, false);
+  I4 in = 32, out = 3, ierr = 0;
+  SRES73(in, unformatted ? "UNFORMATTED" : "FORMATTED", out, "TREMAL", 0, ierr);
+  not_copied() = {};
+  MRES73(0, ierr);
+  platform::recio::close(32);
+  I4 closed = 0;
+  CLOS73(0, closed);
+  return ierr;
+}
+
+void expect_noted(const LayoutCase& c, I4 ierr, const std::vector<std::string>& listing, bool formatted) {
+  const DamagedInput& d = not_copied().damaged;
+  EXPECT_EQ(d.fault, c.fault);
+  if (c.fault == DamagedInput::kNone) {
+    EXPECT_EQ(ierr, kEndOfFile);
+    return;
+  }
+  EXPECT_EQ(ierr, formatted ? -kFormattedRead : -kUnformattedRead);
+  EXPECT_EQ(d.formatted, formatted);
+  EXPECT_EQ(d.name, c.name);
+  EXPECT_EQ(d.first, c.first);
+  if (c.at > 0) {
+    EXPECT_EQ(d.at, c.at);
+  }
+  EXPECT_EQ(d.next, c.next);
+  EXPECT_TRUE(d.file.ends_with(formatted ? "/in.vif" : "/in.viu")) << d.file;
+  EXPECT_NE(std::find(listing.begin(), listing.end(), c.message), listing.end()) << c.message;
+}
+
+TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
+  using D = DamagedInput;
+  const std::string end = line("IEND", {"0.00"});
+  const std::string one = "1.00000000E+00", blank(8, ' ');
+  std::string cut = line("MYDATA", {"3.0E+03", one, one, one});  // 1204 words where 3000 are declared
+  for (int k = 0; k < 300; ++k) cut += line("", {one, one, one, one});
+  std::string long_text = line("TEXT", {"0.0", "0.0", "60.0", "72.0"});  // 55 lines where 60 are declared
+  for (int k = 0; k < 55; ++k) long_text += std::string(72, 'a' + k % 26) + "\n";
+  const LayoutCase cases[] = {
+      {"a line without a name after a table line",
+       line("BNDISPL", {"-1.0", one, "0.0", "0.0"}) + line("", {one, "6.0", one, one}) + end, D::kNoName, "BNDISPL ",
+       1, 2, blank, "     Line         2 has no record name where a record begins (after BNDISPL  of line         1)."},
+      {"a line without a name first", line("", {one}) + end, D::kNoName, blank, 0, 1, blank,
+       "     Line         1 has no record name where a record begins."},
+      {"a count that takes in the next record",
+       line("RDRESREF", {"26.0", one, one, one}) + line("", {"0.0", "0.0"}) + line("RDRESREF", {"6.0", "2.0", one, "2.0"}) +
+           line("", {"0.0", "0.0"}) + end,
+       D::kTakesInRecord, "RDRESREF", 1, 3, "RDRESREF",
+       "     Record RDRESREF of line         1: its count takes in line         3, which begins RDRESREF."},
+      {"a cut record whose count takes in the next record", cut + line("GNODE", {"1.0", "1.0", "6.0", "1.23456E+05"}) + end,
+       D::kTakesInRecord, "MYDATA  ", 1, 302, "GNODE   ",
+       "     Record MYDATA   of line         1: its count takes in line       302, which begins GNODE."},
+      {"a text count that takes in the next record",
+       line("TDLOAD", {"4.0", one, "1.08E+02", "1.664E+03"}) + "        LC1\n        LINEAR ANALYSIS\n" +
+           line("BNDISPL", {one, one, "0.0", "0.0"}) + line("", {one, "6.0", one, one}) + end,
+       D::kTakesInRecord, "TDLOAD  ", 1, 4, "BNDISPL ",
+       "     Record TDLOAD   of line         1: its count takes in line         4, which begins BNDISPL."},
+      {"a counted record past the end", line("MYDATA", {"20.0", one, one, one}) + line("", {one, one, one, one}),
+       D::kPastEnd, "MYDATA  ", 1, 0, blank, "     Record MYDATA   of line         1: its count runs past the end of the file."},
+      {"a TEXT record past the end", line("TEXT", {"0.0", "0.0", "3.0", "72.0"}) + "one line\n", D::kPastEnd,
+       "TEXT    ", 1, 0, blank, "     Record TEXT     of line         1: its count runs past the end of the file."},
+      {"a cut TEXT record past the end", long_text, D::kPastEnd, "TEXT    ", 1, 0, blank,
+       "     Record TEXT     of line         1: its count runs past the end of the file."},
+      {"lines of blanks alone are passed over", line("GNODE", {"1.0", "1.0", "6.0", "1.23456E+05"}) + "   \n" + end,
+       D::kNone, blank, 0, 0, blank, ""},
+      {"a TEXT line holds any text",
+       line("TEXT", {"0.0", "0.0", "1.0", "72.0"}) + line("BNDISPL", {one, one, "0.0", "0.0"}) + end, D::kNone, blank, 0,
+       0, blank, ""},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    const std::string path = listing.path() + "/in.vif";
+    keldar_test::write_file(path, c.text);
+    const I4 ierr = copy_into_results(listing, path, false);
+    expect_noted(c, ierr, listing.lines(), true);
+  }
+}
+
+// The same on unformatted files: a counted record read in the line-group form (record size 0) that meets
+// a record with a name or the end of the file, a first record without a name, a text record the file ends
+// inside.
+TEST(DamagedInput, TheUnformattedCopyStopsWhereARecordContradictsTheLayout) {
+  using D = DamagedInput;
+  using R = std::vector<std::vector<std::byte>>;
+  const auto head = [](const char* n, std::vector<float> v) { return record(runenv::fit(n, 8), v); };
+  const std::vector<std::byte> end = head("IEND", {0, 0, 0, 0});
+  const std::string blank(8, ' ');
+  struct Case {
+    LayoutCase c;
+    R records;
+  };
+  const Case cases[] = {
+      {{"a count that takes in the next record", "", D::kTakesInRecord, "MYDATA  ", 2, 4, "GNODE   ",
+        "     Record MYDATA   of record         2: its count takes in record         4, which begins GNODE."},
+       {head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {12, 1, 2, 3}), head("", {5, 6, 7, 8}), head("GNODE", {1, 1, 6, 1}), end}},
+      {{"a count past the end", "", D::kPastEnd, "MYDATA  ", 2, 0, blank,
+        "     Record MYDATA   of record         2: its count runs past the end of the file."},
+       {head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {12, 1, 2, 3}), head("", {5, 6, 7, 8})}},
+      {{"a record without a name first", "", D::kNoName, blank, 0, 1, blank,
+        "     Record         1 has no record name where a record begins."},
+       {head("", {1, 2, 3, 4}), end}},
+      {{"a TEXT record past the end", "", D::kPastEnd, "TEXT    ", 1, 0, blank,
+        "     Record TEXT     of record         1: its count runs past the end of the file."},
+       {head("TEXT", {0, 0, 2, 72}), record(std::string(72, 't'), {})}},
+      {{"a sound file", "", D::kNone, blank, 0, 0, blank, ""},
+       {head("MYDATA", {8, 1, 2, 3}), record("", {5, 6, 7, 8}), head("GNODE", {1, 1, 6, 1}), end}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.c.id);
+    dhs_test::Listing listing;
+    const std::string path = listing.path() + "/in.viu";
+    open_unit(path, 33, true, true);
+    for (const auto& r : k.records) ASSERT_EQ(platform::recio::write_record(33, r), 0);
+    platform::recio::close(33);
+    const I4 ierr = copy_into_results(listing, path, true);
+    expect_noted(k.c, ierr, listing.lines(), false);
+  }
+}
+
 // Interface files copied into a results file: a reference or a table size from the file sizes a table,
 // so none may need more entries than the file could fill (8 per byte, at least 2^25); beyond that the copy
 // stops with -7335 before the table is made.
@@ -250,7 +394,7 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
        line("BNDISPL", {"1.0E+05", "7.0", "0.0", "0.0"}) + line("", {"1.0E+05", "0.0", "0.0", "0.0"}) + end,
        -kReferenceTooLarge},
       {"a definition of 2e8", line("MYDATA", {"-2.0", "2.0E+08", "0.0", "0.0"}) + end, -kReferenceTooLarge},
-      {"an unknown group's reference of 1e8", line("MYGROUP", {"5.0", "1.0E+08", good, good}) + end,
+      {"an unknown group's reference of 1e8", line("MYGROUP", {"4.0", "1.0E+08", good, good}) + end,
        -kReferenceTooLarge},
       {"a definition of 1000", line("MYDATA", {"-2.0", "1.0E+03", "0.0", "0.0"}) + end, kEndOfFile},
   };

@@ -305,14 +305,14 @@ TEST(SequentialRoundTrip, EndMarks) {
             "IEND                2.00            0.00            0.00            0.00\r\n"
             "IEND                4.00\r\n"
             "IEND                3.00\r\n"
-            "                some line without a name\r\n"
+            "                \r\n"
             "ENDFILE \r\n");
   EXPECT_EQ(next().ierr, kEndOfFile);
   EXPECT_EQ(next().ierr, kEndOfFile);
   const Got ordinary = next();  // IEND with another value is an ordinary record
   EXPECT_EQ(ordinary.name, "IEND    ");
   EXPECT_EQ(ordinary.rec.size(), 3u);
-  EXPECT_EQ(next().ierr, -kEndOfFile);  // the blank line is skipped, then ENDFILE
+  EXPECT_EQ(next().ierr, -kEndOfFile);  // the line of blanks alone is skipped, then ENDFILE
   platform::recio::close(32);
 }
 

@@ -3,6 +3,7 @@
 // boundary conditions in any order, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -171,6 +172,22 @@ TEST(Submodel, AnInstanceWithoutItsFirstIsRefused) {
   I4 ncoup = -1;
   EXPECT_EQ(load("T3", ncoup), -1);
   EXPECT_TRUE(app.says("ERROR: Could not find first occurence of superelement type 5"));
+}
+
+// A superelement's file whose lines contradict their layout, here a first line without a name: VIFVIN passes
+// over a file it cannot read, but the load stops, naming the file and the line.
+TEST(Submodel, AFileThatContradictsItsLayoutStopsTheLoad) {
+  AppRun app;
+  assembly({{5, 0}});
+  iftoolkit_test::write_text("T5.FEM", "          1.00000000E+00\n" +
+                                           iftoolkit_test::formatted_fem(superelement(5, {bc(2, {2, 2, 2, 2, 2, 2})})));
+  I4 ncoup = -1;
+  EXPECT_EQ(load("T3", ncoup), -1);
+  const std::vector<std::string> l = app.lines();
+  for (const char* text : {"ERROR: Submodel line without a record name where a record begins", "File: T5.FEM",
+                           "Line:          1", "call to VIFVIN        , IERR =   -7326"})
+    EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.find(text) != std::string::npos; }))
+        << text;
 }
 
 TEST(Submodel, SuperelementsWithoutBoundaryConditionsInAnyOrder) {
