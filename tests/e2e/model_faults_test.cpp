@@ -1,6 +1,6 @@
 // One changed number in an example's model: a record that repeats another's identification, prescribed
 // displacements of a node the model lacks or of a load case the results do not hold, a DOF code that does
-// not place each DOF. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
+// not place each DOF, a result case neither real nor complex, a result component without a DOF of its own. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
 // naming the record and writes no new sub-model file, where before both ended as a success with other
 // loads or displacements.
 #include <gtest/gtest.h>
@@ -93,6 +93,18 @@ const Row kRows[] = {
      "       No. of DOFs:        6, DOF code:       12345\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+    // A result case's complex flag sizes the values taken of each node: 2 once copied 18 of them out of 12.
+    {"complex flag other than 0 and 1", "input", "R1.VIF", 112, 2, 0, 2, "",
+     "    ** ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)\n"
+     "       Result Case No.:        1, Complex flag:        2\n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"},
+    {"result component without a DOF", "input", "R1.VIF", 108, 4, 1, 0, "",
+     "    ** ERROR: DOF code of RDNODRES is not 1 to its number of components, each once\n"
+     "       RDNODRES:        1, No. of components:        6\n"
+     "       Component:        1, DOF code:        0\n"
+     "    ** Error occured during displacement calculation :\n"
+     "    ** Routine KDCDIS        , call to               , IERR =      -1\n"},
 };
 
 // A row is shown by its id.
