@@ -114,17 +114,17 @@ I4 text_record(const char* name, I4 IRES, std::string& tname, std::string& text)
   return s;
 }
 
-/// The first TDRESREF record of a result case beyond the NRES cases of the selected result set; 0 when
-/// every TDRESREF names one of them.
-I4 name_of_no_case(I4 nres) {
+/// The first record of GROUP (one reference value: a result case) for a result case beyond the NRES cases
+/// of the selected result set; 0 when every record of GROUP is one of theirs.
+I4 record_of_no_case(const char* group, I4 nres) {
   I4 n = 0, nref = 0, s = 0;
   std::array<I4, 3> ranges{};
-  ifrecords::GNRC73("TDRESREF", n, ranges, nref, s);
+  ifrecords::GNRC73(group, n, ranges, nref, s);
   if (s != 0 || n == 0) return 0;
   std::vector<float> raw(1024);
   auto present = [&](I4 c) {
     I4 nwr = 0, st = 0;
-    ifrecords::GRES73("TDRESREF", nwr, std::array{c}, 1, raw, 1024, st);
+    ifrecords::GRES73(group, nwr, std::array{c}, 1, raw, 1024, st);
     return st == 0 || st == ifrecords::kLongerThanBuffer;
   };
   I4 within = 0;
@@ -345,6 +345,12 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       bool complete = true;
       for (I4 c = 0; c < nbasic && complete; ++c) {
         const I4 basic = record_word_int_or_zero(RBUF, 5 + 3 * c);
+        if (basic < 1 || basic > nres) {
+          IERR = damaged_record({"ERROR: Basic case of RDRESCMB is not a result case of the global results file",
+                                 "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$"},
+                                {IRES, basic});
+          return;
+        }
         I4 pos = 0, rec = -1;
         ds::DSKIV1(res, fires, basic, pos, rec);
         complete = rec >= 0;
@@ -408,13 +414,15 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       ds::DEDYAR(6, res, rec, fcph, 0, m, phase);
     }
   }
-  // A name for a case the file does not hold is a damaged record: the case it was meant for lost its name.
-  if (const I4 c = name_of_no_case(nres); c != 0) {
-    IERR = damaged_record({"ERROR: TDRESREF of a result case the global results file does not hold",
-                           "Result Case No.: $$$$$$$$, No. of result cases: $$$$$$$$"},
-                          {c, nres});
-    return;
-  }
+  // A name or a combination for a case the file does not hold is a damaged record: the case it was meant
+  // for lost its name or its combination.
+  for (const char* group : {"TDRESREF", "RDRESCMB"})
+    if (const I4 c = record_of_no_case(group, nres); c != 0) {
+      IERR = damaged_record({std::string("ERROR: ") + group + " of a result case the global results file does not hold",
+                             "Result Case No.: $$$$$$$$, No. of result cases: $$$$$$$$"},
+                            {c, nres});
+      return;
+    }
   select_result_set(0);
   if (count == 0) {
     runenv::MSGPUT("No resultcases transferred");

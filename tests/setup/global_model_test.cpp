@@ -59,7 +59,7 @@ void elements(int count, int first_external) {
 struct Child { int type, index; bool has_set; };
 
 // Result cases 1..19 of the first superelement's set: LC1..LC12, one of run 3, three named WAVE, a
-// combination, a combination without its data and one with a basic case that is not there.
+// combination, a combination without its data and one with a basic case that is not in RES.
 void result_cases() {
   for (int c = 1; c <= 13; ++c) put("RDRESREF", F{6, float(c), c == 13 ? 3.0f : 1.0f, float(c), 0, 0});
   for (int c = 14; c <= 16; ++c) {
@@ -70,7 +70,7 @@ void result_cases() {
   put("RDRESCMB", F{10, 17, 0, 2, 1, 1.0f, 0, 14, 0.5f, 3.1415927f});
   put("RDRESREF", F{6, 18, 1, 18, 100, 0});  // no combination data
   put("RDRESREF", F{6, 19, 1, 19, 101, 0});
-  put("RDRESCMB", F{7, 19, 0, 1, 99, 1.0f, 0});  // a basic case that is not there
+  put("RDRESCMB", F{7, 19, 0, 1, 18, 1.0f, 0});  // a basic case that was itself left out
 }
 
 /// R1.VIN: a top superelement of type 9 over the children (references 2, 3, ...).
@@ -379,6 +379,19 @@ const Damage kDamages[] = {
      },
      {"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words",
       "Result Case No.:        4, No. of basic cases:        0"}},
+    {"basic case the file does not hold", [] {
+       basic_cases(0);
+       put("RDRESREF", F{6, 4, 1, 4, 100, 0});
+       put("RDRESCMB", F{7, 4, 0, 1, 5, 1.0f, 0});
+     },
+     {"ERROR: Basic case of RDRESCMB is not a result case of the global results file",
+      "Result Case No.:        4, Basic Result Case No.:        5"}},
+    {"combination of a case the file does not hold", [] {
+       basic_cases(0);
+       put("RDRESCMB", F{7, 7, 0, 1, 1, 1.0f, 0});
+     },
+     {"ERROR: RDRESCMB of a result case the global results file does not hold",
+      "Result Case No.:        7, No. of result cases:        3"}},
     {"combination beyond its record", [] {
        basic_cases(0);
        put("RDRESREF", F{6, 4, 1, 4, 100, 0});
