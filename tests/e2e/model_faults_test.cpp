@@ -1,6 +1,7 @@
 // One changed number in an example's model: a record that repeats another's identification, prescribed
 // displacements of a node the model lacks or of a load case the results do not hold, a DOF code that does
-// not place each DOF, a result case neither real nor complex, a result component without a DOF of its own. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
+// not place each DOF, a result case neither real nor complex, a result component without a DOF of its own, a
+// sub-model of no superelement type. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
 // naming the record and writes no new sub-model file, where before both ended as a success with other
 // loads or displacements.
 #include <gtest/gtest.h>
@@ -105,6 +106,12 @@ const Row kRows[] = {
      "       Component:        1, DOF code:        0\n"
      "    ** Error occured during displacement calculation :\n"
      "    ** Routine KDCDIS        , call to               , IERR =      -1\n"},
+    // Type -1 once wrote no new file at all, and type 0 a T0.FEM.
+    {"submodel type below 1", "input", "T1.FEM", 1, 2, 1, -1, "",
+     "    ** ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1\n"
+     "       Superelement:        1, Type:       -1\n"
+     "    ** Error occured during sub-model hierarchy creat:\n"
+     "    ** Routine KDC_SUB_SUPH  , call to               , IERR =      -1\n"},
 };
 
 // A row is shown by its id.
