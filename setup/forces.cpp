@@ -129,17 +129,6 @@ bool dof_positions(I4 ndof, I4 odof, std::array<I4, 6>& position) {
   return true;
 }
 
-/// Stops STEP on a fault the program found itself: the error message (severity 2) of lines LINES, their "$"
-/// fields filled with VALUES in order, then status -1 with no callee. Returns false (the walk stops).
-bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> lines, std::initializer_list<I4> values) {
-  for (std::string_view l : lines) runenv::MSGPUT(l);
-  for (I4 v : values) runenv::MSGINT(v);
-  runenv::MSGUSE(2);
-  step.call(" ");
-  step.status = -1;
-  return false;
-}
-
 /// Every prescribed displacement (BNDISPL) of the superelements the task handles (index 1) must name a node
 /// of the superelement and a load case for which the analysed results hold a result case in one of the
 /// instances of its type: otherwise its reaction could not be made, and its load case would size the load

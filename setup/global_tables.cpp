@@ -2,8 +2,11 @@
 // (GNXELX), and the RES table of the global result cases (PWCRES) with their names and texts (RESNAM).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ds/ds.hpp"
@@ -12,11 +15,13 @@
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "runenv/text.hpp"
+#include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 
 namespace setup {
 
 using I4 = std::int32_t;
+using iftoolkit::record_word_int;
 using iftoolkit::record_word_int_or_zero;
 using iftoolkit::select_result_set;
 
@@ -50,16 +55,83 @@ void case_ignored(I4 load_case, I4 run, const char* why) {
   runenv::MSGPUT(why);
 }
 
+/// The message (severity 2) of a damaged record of the global results file: LINES naming it, their "$"
+/// fields filled with VALUES in order. Returns -1, the status the set-up stops with.
+I4 damaged_record(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values) {
+  say_lines(lines, values, 2);
+  return -1;
+}
+
+/// Whether the name-and-text record REC (NWR words) holds the lines its counts say: word 3 the name lines
+/// x 100 + their characters, word 4 the text lines x 100 + theirs, neither negative, and from word 5 that
+/// many packed lines (a header word n x 256 + w, then w - 1 words of characters) that end with the record.
+bool lines_fill_record(std::span<const float> rec, I4 nwr) {
+  I4 names = 0, texts = 0;
+  if (!record_word_int(rec, 3, names) || !record_word_int(rec, 4, texts) || names < 0 || texts < 0) return false;
+  const std::int64_t held = std::min<std::int64_t>(nwr, static_cast<std::int64_t>(rec.size()));
+  std::int64_t p = 5;  // the next line's header word (1-based)
+  for (I4 k = 0; k < names / 100 + texts / 100; ++k) {
+    if (p > held) return false;
+    const std::int32_t w = std::bit_cast<std::int32_t>(rec[static_cast<std::size_t>(p - 1)]) % 256;
+    if (w < 2) return false;
+    p += w;
+  }
+  return p - 1 == held;
+}
+
 /// Name and text lines of text record NAME(IRES): the status, the name (blank when none), the first line.
+/// A record that is there but cannot be read, or does not hold the lines its counts say, is a damaged
+/// record: its message names it, and the status is the read's, or kRecordTooShort.
 I4 text_record(const char* name, I4 IRES, std::string& tname, std::string& text) {
   const std::array<I4, 3> ref{IRES, 0, 0};
-  std::vector<std::string> lines(4, std::string(64, ' '));
-  I4 nt = 0, nline = 0, s = 0;
   tname.assign(64, ' ');
-  ifrecords::GTXT73(name, ref, 1, tname, nt, 4, lines, nline, s);
+  text.assign(64, ' ');
+  // A text record takes at most 1024 words on a results file.
+  std::vector<float> raw(1024);
+  I4 nwr = 0;
+  I4 s = iftoolkit::read_record_by_references(name, std::span<const I4>(ref).first(1), raw, 1024, nwr);
+  if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) return s;
+  if (s == 0 && !lines_fill_record(raw, nwr)) {
+    I4 names = 0, texts = 0;
+    record_word_int(raw, 3, names);
+    record_word_int(raw, 4, texts);
+    say_lines({"ERROR: " + std::string(name) + " does not hold the lines its counts give",
+               "Result Case No.: $$$$$$$$, Name and text counts: $$$$$$$$ $$$$$$$$"},
+              {IRES, names, texts}, 2);
+    return kRecordTooShort;
+  }
+  std::vector<std::string> lines(4, std::string(64, ' '));
+  I4 nt = 0, nline = 0;
+  if (s == 0) ifrecords::GTXT73(name, ref, 1, tname, nt, 4, lines, nline, s);
+  if (s != 0) {
+    say_lines({"ERROR: " + std::string(name) + " of a result case could not be read",
+               "Result Case No.: $$$$$$$$, Status: $$$$$$$$"},
+              {IRES, s}, 2);
+    return s;
+  }
   if (nt < 1) tname.assign(64, ' ');
-  text = nline >= 1 ? lines[0] : std::string(64, ' ');
+  if (nline >= 1) text = lines[0];
   return s;
+}
+
+/// The first record of GROUP (one reference value: a result case) for a result case beyond the NRES cases
+/// of the selected result set; 0 when every record of GROUP is one of theirs.
+I4 record_of_no_case(const char* group, I4 nres) {
+  I4 n = 0, nref = 0, s = 0;
+  std::array<I4, 3> ranges{};
+  ifrecords::GNRC73(group, n, ranges, nref, s);
+  if (s != 0 || n == 0) return 0;
+  std::vector<float> raw(1024);
+  auto present = [&](I4 c) {
+    I4 nwr = 0, st = 0;
+    ifrecords::GRES73(group, nwr, std::array{c}, 1, raw, 1024, st);
+    return st == 0 || st == ifrecords::kLongerThanBuffer;
+  };
+  I4 within = 0;
+  for (I4 c = 1; c <= std::min(nres, ranges[0]); ++c) within += present(c) ? 1 : 0;
+  for (I4 c = std::max(nres, 0) + 1; within < n && c <= ranges[0]; ++c)
+    if (present(c)) return c;
+  return 0;
 }
 
 }  // namespace
@@ -236,24 +308,49 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     I4 nwr = 0;
     s = read_record("RDRESREF", ref, 6, rbuf, nwr);
     if (s != 0) stop_on_global_record("PWCRES", "RDRESREF", IRES, s);
-    const I4 run = record_word_int_or_zero(RBUF, 3), load_case = record_word_int_or_zero(RBUF, 4), cplx = record_word_int_or_zero(RBUF, 6);
-    I4 type = record_word_int_or_zero(RBUF, 5), nbasic = 0;
+    const I4 run = record_word_int_or_zero(RBUF, 3), load_case = record_word_int_or_zero(RBUF, 4);
+    I4 type = record_word_int_or_zero(RBUF, 5), nbasic = 0, cplx = 0;
+    // The form of the case's results: one value per component, or a (real, imaginary) pair. It sizes what
+    // the transfer takes of each node and writes.
+    if (!record_word_int(RBUF, 6, cplx) || (cplx != 0 && cplx != 1)) {
+      IERR = damaged_record({"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)",
+                             "Result Case No.: $$$$$$$$, Complex flag: $$$$$$$$"},
+                            {IRES, cplx});
+      return;
+    }
     struct Basic { std::string name; float factor, phase; };
     std::vector<Basic> basics;
     if (type >= 100) {
       type -= 100;
-      // Word 4 says how many basic cases follow, three words each: a record that ends before them is no
-      // combination to go by.
+      // A combination without its record is left out; one whose record is damaged stops the set-up.
       s = read_record("RDRESCMB", ref, 4, rbuf, nwr);
-      nbasic = s == 0 ? std::max<I4>(record_word_int_or_zero(RBUF, 4), 0) : 0;
-      if (s == 0) s = words_held(nwr, 4 + 3 * std::int64_t{nbasic});
-      if (s != 0) {
+      if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
         case_ignored(load_case, run, "Combination data not found");
         continue;
+      }
+      if (s != 0) {
+        IERR = damaged_record({"ERROR: RDRESCMB of a combined result case could not be read",
+                               "Result Case No.: $$$$$$$$, Status: $$$$$$$$"},
+                              {IRES, s});
+        return;
+      }
+      // Word 4 says how many basic cases follow, three words each.
+      nbasic = record_word_int_or_zero(RBUF, 4);
+      if (nbasic < 1 || words_held(nwr, 4 + 3 * std::int64_t{nbasic}) != 0) {
+        IERR = damaged_record({"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words",
+                               "Result Case No.: $$$$$$$$, No. of basic cases: $$$$$$$$"},
+                              {IRES, nbasic});
+        return;
       }
       bool complete = true;
       for (I4 c = 0; c < nbasic && complete; ++c) {
         const I4 basic = record_word_int_or_zero(RBUF, 5 + 3 * c);
+        if (basic < 1 || basic > nres) {
+          IERR = damaged_record({"ERROR: Basic case of RDRESCMB is not a result case of the global results file",
+                                 "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$"},
+                                {IRES, basic});
+          return;
+        }
         I4 pos = 0, rec = -1;
         ds::DSKIV1(res, fires, basic, pos, rec);
         complete = rec >= 0;
@@ -270,10 +367,11 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       }
     }
     std::string name, text;
+    // A case that cannot be named (its message says why) stops the set-up: it would be lost.
     RESNAM(run, IRES, type, name, text, s);
     if (s != 0) {
-      case_ignored(load_case, run, "Resultcase name not made");
-      continue;
+      IERR = -1;
+      return;
     }
     text = runenv::fit(std::string(runenv::trimmed(text)) + " (FE-resultcase)", 64);
     // A name kept by another result case gets ".2", ".3", ...; one this case already has means it is in.
@@ -316,6 +414,15 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       ds::DEDYAR(6, res, rec, fcph, 0, m, phase);
     }
   }
+  // A name or a combination for a case the file does not hold is a damaged record: the case it was meant
+  // for lost its name or its combination.
+  for (const char* group : {"TDRESREF", "RDRESCMB"})
+    if (const I4 c = record_of_no_case(group, nres); c != 0) {
+      IERR = damaged_record({std::string("ERROR: ") + group + " of a result case the global results file does not hold",
+                             "Result Case No.: $$$$$$$$, No. of result cases: $$$$$$$$"},
+                            {c, nres});
+      return;
+    }
   select_result_set(0);
   if (count == 0) {
     runenv::MSGPUT("No resultcases transferred");

@@ -1,5 +1,6 @@
-// setup/status_report.cpp: KDSTAT, the error boxes KDERRI, KDERRR, KDERRF, KDPRTL and the allocation-failure
-// reports. Everything goes through the message module with severity 0, KDSTAT's two messages with 3.
+// setup/status_report.cpp: KDSTAT, the error boxes KDERRI, KDERRR, KDERRF, KDPRTL, the allocation-failure
+// reports and the error messages of a stop naming a record. Everything goes through the message module with
+// severity 0, KDSTAT's two messages with 3, the error messages with 2.
 #include "setup/status_report.hpp"
 
 #include <algorithm>
@@ -113,6 +114,20 @@ void KDSTAT(std::int32_t IERR, std::string_view CALLEE, std::string_view OWN, st
 }
 
 void StepFrame::report(std::int32_t& IERR) const { KDSTAT(status, callee, own, task, IERR); }
+
+void say_lines(std::span<const std::string_view> lines, std::initializer_list<std::int32_t> values, std::int32_t severity) {
+  for (std::string_view l : lines) runenv::MSGPUT(l);
+  for (std::int32_t v : values) runenv::MSGINT(v);
+  runenv::MSGUSE(severity);
+}
+
+bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> lines,
+                     std::initializer_list<std::int32_t> values) {
+  say_lines(std::span<const std::string_view>(lines.begin(), lines.size()), values, 2);
+  step.call(" ");
+  step.status = -1;
+  return false;
+}
 
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,18 @@ struct StepFrame {
   /// IERR := KDSTAT's word for STATUS, after its lines when STATUS is not 0.
   void report(std::int32_t& IERR) const;
 };
+
+/// One message of the LINES, their "$" fields filled with VALUES in order, issued with SEVERITY.
+void say_lines(std::span<const std::string_view> lines, std::initializer_list<std::int32_t> values, std::int32_t severity);
+inline void say_lines(std::initializer_list<std::string_view> lines, std::initializer_list<std::int32_t> values,
+                      std::int32_t severity) {
+  say_lines(std::span<const std::string_view>(lines.begin(), lines.size()), values, severity);
+}
+/// Stops STEP on a fault the program found itself, in a record of a file: the error message (severity 2)
+/// of LINES naming the record, their "$" fields filled with VALUES in order, then status -1 with no callee.
+/// Returns false (the walk stops).
+bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> lines,
+                     std::initializer_list<std::int32_t> values);
 
 /// Error box with at most 6 labelled integer values (nothing when IERR is 0; the WARNING forms for IERR
 /// above 0; the "ERROR IN ROUTINE" form naming CALLER when CALLEE is blank).

@@ -216,6 +216,13 @@ void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
     step.call("GRES73");
     I4 type = 0, index = 0, parent = 0;
     step.status = superelement_type_index(KDSUPL[k], work.KDRBUF, type, index, parent);
+    // The type names the new file (T<type>) and tells the instances of one type: a type below 1 is none.
+    if (step.status == 0 && type < 1) {
+      stop_with_error(step, {"ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1",
+                             "Superelement: $$$$$$$$, Type: $$$$$$$$"},
+                      {KDSUPL[k], type});
+      break;
+    }
     h.ISUPTYP_L[k] = type;
     h.ISUPIND_L[k] = h.ISUPTYP_LARGEST_INDX_L[k] = index;
   }

@@ -35,15 +35,63 @@ I4 word(int k) {
 }
 
 
-/// The result description last looked up (GCOMPS) and its component codes.
+/// The result description last looked up (GCOMPS) and its component codes; what was wrong with the one
+/// that could not be used.
 struct Description {
   I4 number = INT32_MIN;
   std::array<I4, 6> codes{};
+  struct Fault {
+    I4 number = 0, status = 0;  // the RDNODRES record, GCOMPS's status (0: read, but not usable)
+    I4 ncomp = 0, component = 0, code = 0;  // its count, and the first component without a DOF of its own
+  } fault;
 };
 
 /// read_values' word for a displacement record that cannot be used: destroyed, ending before the words
 /// it takes, or carrying another case or node than the one asked for.
 constexpr I4 kUnusableRecord = 2;
+/// read_values' word for a component description (RDNODRES) that cannot be read, or does not give its 1 to
+/// 6 components the DOFs 1 to their number, each once: a component would be dropped or put in the place of
+/// another. Description::fault says which.
+constexpr I4 kUnusableDescription = 3;
+
+/// Whether the NCOMP component codes CODES place each component at a DOF of its own, 1 to NCOMP (at most
+/// 6); else the first component that does not into FAULT (0 when the count is wrong).
+bool components_placed(I4 ncomp, std::span<const I4> codes, Description::Fault& fault) {
+  fault.ncomp = ncomp;
+  fault.component = fault.code = 0;
+  if (ncomp < 1 || ncomp > 6) return false;
+  std::array<bool, 6> taken{};
+  for (I4 e = 1; e <= ncomp; ++e) {
+    const I4 code = codes[static_cast<std::size_t>(e - 1)];
+    if (code < 1 || code > ncomp || taken[static_cast<std::size_t>(code - 1)]) {
+      fault.component = e;
+      fault.code = code;
+      return false;
+    }
+    taken[static_cast<std::size_t>(code - 1)] = true;
+  }
+  return true;
+}
+
+/// Stops STEP on the description fault F met with node NODE's displacements in case IRES: the message
+/// naming the RDNODRES record, then GCOMPS's status, or -1 for a description read but not usable.
+void stop_on_description(const Description::Fault& f, I4 node, I4 IRES, setup::StepFrame& step) {
+  if (f.status != 0) {
+    detail::say_lines({"ERROR: Component description RDNODRES of nodal displacements could not be read",
+                       "RDNODRES: $$$$$$$$, Node: $$$$$$$$, Result Case No.: $$$$$$$$"},
+                      {f.number, node, IRES}, 2);
+    step.status = f.status;
+  } else if (f.component == 0) {
+    setup::stop_with_error(step, {"ERROR: Number of components of RDNODRES is not 1 to 6",
+                                  "RDNODRES: $$$$$$$$, No. of components: $$$$$$$$"},
+                           {f.number, f.ncomp});
+  } else {
+    setup::stop_with_error(step, {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once",
+                                  "RDNODRES: $$$$$$$$, No. of components: $$$$$$$$",
+                                  "Component: $$$$$$$$, DOF code: $$$$$$$$"},
+                           {f.number, f.ncomp, f.component, f.code});
+  }
+}
 
 /// Where RVNODDIS records carry their result case and node.
 const iftoolkit::ReferenceLayout& displacement_references() {
@@ -55,7 +103,7 @@ const iftoolkit::ReferenceLayout& displacement_references() {
 /// components; NDOFG comes in as the count of the last description and goes out as this node's. TRNDIS
 /// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
 /// status of the failing read (7306 when the record is missing, kUnusableRecord when it cannot be used),
-/// GCOMPS or MAPRES; CALLEE names it.
+/// kUnusableDescription, or MAPRES's; CALLEE names the routine.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
                detail::NodeValues& values, std::string_view& callee) {
   I4 nw = 0, s = 0;
@@ -79,9 +127,14 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   if (itrans == 1 && !turn) return 1;
   if (irno != d.number) {
     callee = "GCOMPS";
-    I4 ref = irno;
-    iftoolkit::GCOMPS("RDNODRES", ref, 6, d.codes, NDOFG, s);
-    if (s != 0) return s;
+    // Room for every code a description can hold, so that a count beyond 6 is told as such.
+    std::array<I4, 1000> codes{};
+    I4 ref = irno, ncomp = 0;
+    iftoolkit::GCOMPS("RDNODRES", ref, static_cast<I4>(codes.size()), codes, ncomp, s);
+    d.fault = {irno, s};
+    if (s != 0 || !components_placed(ncomp, codes, d.fault)) return kUnusableDescription;
+    std::copy_n(codes.begin(), d.codes.size(), d.codes.begin());
+    NDOFG = ncomp;
     d.number = irno;
   }
   // The components from word 6: one word each, or a (real, imaginary) pair.
@@ -195,6 +248,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
           step.status = s == kUnusableRecord ? setup::kRecordTooShort : -1;
           return;
         }
+        if (s == kUnusableDescription) return stop_on_description(description.fault, node, IRES, step);
         if (s != 0) {
           step.status = s;
           return;

@@ -106,12 +106,6 @@ I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, st
   return 0;
 }
 
-void say_lines(std::span<const std::string_view> lines, std::initializer_list<I4> values, I4 severity) {
-  for (std::string_view l : lines) runenv::MSGPUT(l);
-  for (I4 v : values) runenv::MSGINT(v);
-  runenv::MSGUSE(severity);
-}
-
 void too_many_nodes(std::string_view name, I4 capacity, I4 nn) {
   runenv::MSGPUT(std::string(name) + " to small: $$$$$, required size $$$$$");
   runenv::MSGINT(capacity);

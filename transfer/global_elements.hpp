@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "setup/status_report.hpp"
 #include "setup/steps.hpp"
 
 namespace transfer::detail {
@@ -52,10 +53,7 @@ I4 element_external();
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top);
 
 /// One message of the LINES, their "$" fields filled with VALUES in order, issued with SEVERITY.
-void say_lines(std::span<const std::string_view> lines, std::initializer_list<I4> values, I4 severity);
-inline void say_lines(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values, I4 severity) {
-  say_lines(std::span<const std::string_view>(lines.begin(), lines.size()), values, severity);
-}
+using setup::say_lines;
 /// "<NAME> to small: $$$$$, required size $$$$$" (severity 2).
 void too_many_nodes(std::string_view name, I4 capacity, I4 nn);
 /// The four labelled values of the element data boxes, with TEXT1 and TEXT2 and STATUS.

@@ -2,6 +2,7 @@
 // T<type> with the sub-model's prefix and extension, headed by a fresh DATE record and holding the
 // type's MODL and LOAD records (with the TDLOAD and BNDISPL records of the transfer).
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ void KDOUT(I4 IFIL2, I4 IUNIT, const std::string& PREFIX, std::string& NAME, con
     ds::DEGID("LGC.SUP", lgc, fsup, kind, step.status);
     if (step.status != 0) return;
     ds::DSNREC(lgc, n);
-    I4 last_type = -1;
+    I4 last_type = INT32_MIN;  // none yet
     for (I4 f = 1; f <= n; ++f) {
       I4 rec = -1;
       ds::DSADIX(lgc, fsup, -2, f, rec);

@@ -3,7 +3,9 @@
 // local superelement (KDWRNM) and one BNDISPL record per coupled coupling node (KDWBND).
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,17 @@ void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IE
       I4 ref = list[k], s = 0;
       ifrecords::CSEL73(ref, s);
       if (s != 0) continue;
-      const I4 cases = NRES * std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);
+      // Instance k of a type takes load cases (k - 1) x NRES + 1 to k x NRES: the largest index read from the
+      // sub-model's HIERARCH records must leave them load case numbers.
+      const I4 largest = std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);
+      if (std::int64_t{NRES} * largest > INT32_MAX) {
+        setup::stop_with_error(step,
+                               {"ERROR: Superelement index of HIERARCH gives load cases beyond the largest number",
+                                "Superelement type: $$$$$$$$, Index: $$$$$$$$$$$, No. of result cases: $$$$$$$$"},
+                               {h.ISUPTYP_L[k], largest, NRES});
+        return;
+      }
+      const I4 cases = NRES * largest;
       step.call("PTAB73");
       if ((step.status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
       I4 nnod = 0, maxnod = 0, count = 0, nref = 0;
@@ -367,7 +379,9 @@ bool read_combination(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFr
 void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const std::array<float, 12>& values, I4 ndof,
                     I4 mask, bool some) {
   std::array<float, 10000>& b = setup::kdrbuf();
-  const I4 nv = ndof * (c.cplx + 1);
+  // The values array holds NDOF real parts (6 at most), then as many imaginary parts of a complex case:
+  // RES.CPLX is 0 or 1 (checked where the set-up read it), read as KDCDIS reads it.
+  const I4 nv = ndof * (c.cplx == 1 ? 2 : 1);
   b[W_LENGTH] = float(static_cast<I4>(W_VALUES) + nv);
   b[W_LOAD_CASE] = float(c.ires + nres * (n.sup[SUP_INDEX] - 1));
   b[W_ONE] = 1.0f;

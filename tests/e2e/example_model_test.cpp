@@ -207,15 +207,12 @@ TEST(ExampleModel, ADisplacementRecordOfAnotherNodeStopsTheTask) {
   }
 }
 
-// The example's sub-model as the type of two instances under a top superelement of type 3, the second one
-// placed 5 higher (a placement maps the top level's axes into the superelement's, so its translation is
-// -5): one new file T1.FEM holds both, the first instance's cases 1 to 3 and the second's as 4
-// to 6 with the fields at its own place; the top file, without coupling nodes, stays as it was.
-TEST(ExampleModel, TwoInstancesOfTheSubModelInOneNewFile) {
-  TempDir dir;
-  for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
-  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-  const float shift = 5;
+namespace {
+
+/// The top file T3.FEM of the example's sub-model as the type of two instances under a top superelement of
+/// type 3, the second SHIFT higher with the index SECOND (0: numbered by the toolkit), and KELDAR.INP for
+/// it; the top file's text.
+std::string two_instances(float shift, float second) {
   std::string top = "IDENT     2.00000000E+00  3.00000000E+00  0.00000000E+00  0.00000000E+00\n";
   auto counted = [&](const std::string& name, std::vector<float> w) {
     w.insert(w.begin(), float(w.size() + 1));
@@ -229,13 +226,28 @@ TEST(ExampleModel, TwoInstancesOfTheSubModelInOneNewFile) {
     top += line + "\n";
   };
   counted("HIERARCH", {1, 3, 0, 2, 1, 1, 2, 2, 3});
-  counted("HIERARCH", {2, 1, 0, 1, 2, 1, 0});
-  counted("HIERARCH", {3, 1, 0, 1, 3, 1, 0});
+  counted("HIERARCH", {2, 1, second == 0 ? 0.0f : 1.0f, 1, 2, 1, 0});
+  counted("HIERARCH", {3, 1, second, 1, 3, 1, 0});
   counted("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   counted("HSUPTRAN", {3, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -shift, 1});
   top += "IEND                0.00            0.00            0.00            0.00\n";
   keldar_test::write_file("T3.FEM", top);
   keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T3\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  return top;
+}
+
+}  // namespace
+
+// The example's sub-model as the type of two instances under a top superelement of type 3, the second one
+// placed 5 higher (a placement maps the top level's axes into the superelement's, so its translation is
+// -5): one new file T1.FEM holds both, the first instance's cases 1 to 3 and the second's as 4
+// to 6 with the fields at its own place; the top file, without coupling nodes, stays as it was.
+TEST(ExampleModel, TwoInstancesOfTheSubModelInOneNewFile) {
+  TempDir dir;
+  for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const float shift = 5;
+  const std::string top = two_instances(shift, 0);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
@@ -255,4 +267,25 @@ TEST(ExampleModel, TwoInstancesOfTheSubModelInOneNewFile) {
       EXPECT_NEAR(w[6 + static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << load_case << " " << node << " " << j;
   }
   EXPECT_EQ(seen.size(), 6u * 26u);
+}
+
+// Instance k of a type takes the load cases (k - 1) x 3 + 1 to k x 3 of the example's three result cases:
+// an index of 2^30 leaves them no load case numbers (they once overflowed into the pointer tables' sizes).
+// The task stops naming the index, and the sub-model files stay as they were.
+TEST(ExampleModel, AnInstanceIndexBeyondTheLoadCaseNumbersStopsTheTask) {
+  TempDir dir;
+  for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const std::string top = two_instances(5, 1073741824.0f);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find("    ** ERROR: Superelement index of HIERARCH gives load cases beyond the largest number\n"
+                         "       Superelement type:        1, Index:  1073741824, No. of result cases:        3\n"
+                         "    ** Error occured during expanding pointer tables :\n"
+                         "    ** Routine KDPTAB        , call to               , IERR =      -1\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(keldar_test::read_file("T3.FEM"), top);
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), keldar_test::read_file((kInput / "T1.FEM").string()));
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }

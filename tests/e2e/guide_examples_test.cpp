@@ -8,15 +8,19 @@
 // that wrote nothing, left nodes non-matched, failed or stopped, and each message is checked.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/test_support.hpp"
@@ -456,11 +460,14 @@ void run_into(const std::string& name) {
   std::filesystem::copy_file("KELDAR.MLG", name, std::filesystem::copy_options::overwrite_existing);
 }
 
-/// The files of an example folder of examples/ copied into the working folder, changed by CHANGE (if any),
-/// and its VIF made a results file.
+/// The files of an example folder of examples/ (or, when there is none of that name, of the guide's worked
+/// example) copied into the working folder, changed by CHANGE (if any), and its VIF made a results file.
 void example_folder(const std::string& name, const std::string& vif, const std::function<void()>& change = {}) {
-  for (const auto& f : std::filesystem::directory_iterator(kRoot / "examples" / name))
-    std::filesystem::copy_file(f.path(), f.path().filename(), std::filesystem::copy_options::overwrite_existing);
+  if (!std::filesystem::exists(kRoot / "examples" / name))
+    for (const auto& [file, text] : example(name).inputs) write_file(file, text);
+  else
+    for (const auto& f : std::filesystem::directory_iterator(kRoot / "examples" / name))
+      std::filesystem::copy_file(f.path(), f.path().filename(), std::filesystem::copy_options::overwrite_existing);
   if (change) change();
   const auto r = run_command(kConverter + " " + vif + " " + vif.substr(0, vif.size() - 4) + ".VIN");
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
@@ -472,8 +479,8 @@ void example_folder(const std::string& name, const std::string& vif, const std::
 // DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one without the global results
 // file, a sub-model whose child has no HSUPTRAN record, a global child that its top's HSUPTRAN record turns
 // while it has no RSUPTRAN record, and global solids located with the element library's
-// warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples (or the first
-// DISPLAS run's output) with one number changed so that the model contradicts itself. A box quoted as "| title |"
+// warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples (the guide's
+// beam, or the first DISPLAS run's output) with one number changed so that the model contradicts itself. A box quoted as "| title |"
 // stands with blanks up to its edge; a quoted grep command finds its line.
 TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
   TempDir dir;
@@ -537,17 +544,31 @@ TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
                             {"case", "forces", "S1.VIF", 158, 1, 1, 99999},
                             {"dof", "forces", "S1.VIF", 2, 4, 123456, 0},
                             {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664},
-                            {"table line", "rerun", "T1.FEM", 172, 1, 1, -1}};
-  for (const Change& c : changes) {
+                            {"table line", "rerun", "T1.FEM", 172, 1, 1, -1},
+                            {"complex", "input", "R1.VIF", 112, 2, 0, 2},
+                            {"component", "input", "R1.VIF", 108, 4, 1, 0},
+                            {"name", "beam", "R1.VIF", 18, 2, 1, 93}};
+  // Each prepared in its folder, then all run side by side: the runs do not depend on one another.
+  std::vector<std::thread> runs;
+  std::vector<int> codes(std::size(changes), -1);
+  for (std::size_t k = 0; k < std::size(changes); ++k) {
+    const Change& c = changes[k];
     folder(c.name);
     const auto change = [&] { EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name; };
     if (std::string(c.example) == "rerun") {
       for (const char* f : {"R1.VIN", "T1.FEM", "KELDAR.INP"}) std::filesystem::copy_file(root + "displas/" + f, f);
       change();
     } else {
-      example_folder(c.example, std::string(c.example) == "input" ? "R1.VIF" : "S1.VIF", change);
+      example_folder(c.example, std::string(c.example) == "forces" ? "S1.VIF" : "R1.VIF", change);
     }
-    run_into(listings.back());
+    const std::string command = "cd '" + root + c.name + "' && " + kExe + " >/dev/null 2>&1";
+    runs.emplace_back([command, &codes, k] { codes[k] = std::system(command.c_str()); });
+  }
+  for (std::thread& t : runs) t.join();
+  for (std::size_t k = 0; k < std::size(changes); ++k) {
+    EXPECT_TRUE(WIFEXITED(codes[k]) && WEXITSTATUS(codes[k]) == 0) << changes[k].name;
+    std::filesystem::copy_file(root + changes[k].name + "/KELDAR.MLG", root + changes[k].name + ".MLG",
+                               std::filesystem::copy_options::overwrite_existing);
   }
   std::filesystem::current_path(root);
 

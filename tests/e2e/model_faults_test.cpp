@@ -1,9 +1,10 @@
 // One changed number in an example's model: a record that repeats another's identification, prescribed
 // displacements of a node the model lacks or of a load case the results do not hold, a DOF code that does
 // not place each DOF, a line left without a record where a record begins, a count that takes in the next
-// record. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message naming the
-// record and writes no new sub-model file, where before both ended as a success with other loads or
-// displacements.
+// record, a result case neither real nor complex, a result component without a DOF of its own, a sub-model
+// of no superelement type. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
+// naming the record and writes no new sub-model file, where before both ended as a success with other
+// loads or displacements.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -118,6 +119,24 @@ const Row kRows[] = {
      "       Line:        166 begins: TDLOAD\n"
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n"},
+    // A result case's complex flag sizes the values taken of each node: 2 once copied 18 of them out of 12.
+    {"complex flag other than 0 and 1", "input", "R1.VIF", 112, 2, 0, 2, "",
+     "    ** ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)\n"
+     "       Result Case No.:        1, Complex flag:        2\n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"},
+    {"result component without a DOF", "input", "R1.VIF", 108, 4, 1, 0, "",
+     "    ** ERROR: DOF code of RDNODRES is not 1 to its number of components, each once\n"
+     "       RDNODRES:        1, No. of components:        6\n"
+     "       Component:        1, DOF code:        0\n"
+     "    ** Error occured during displacement calculation :\n"
+     "    ** Routine KDCDIS        , call to               , IERR =      -1\n"},
+    // Type -1 once wrote no new file at all, and type 0 a T0.FEM.
+    {"submodel type below 1", "input", "T1.FEM", 1, 2, 1, -1, "",
+     "    ** ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1\n"
+     "       Superelement:        1, Type:       -1\n"
+     "    ** Error occured during sub-model hierarchy creat:\n"
+     "    ** Routine KDC_SUB_SUPH  , call to               , IERR =      -1\n"},
 };
 
 // A row is shown by its id.

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cctype>
 #include <cmath>
+#include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "app_fixture.hpp"
 #include "common/test_support.hpp"
+#include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "setup/steps.hpp"
@@ -57,7 +62,7 @@ void elements(int count, int first_external) {
 struct Child { int type, index; bool has_set; };
 
 // Result cases 1..19 of the first superelement's set: LC1..LC12, one of run 3, three named WAVE, a
-// combination, a combination without its data and one with a basic case that is not there.
+// combination, a combination without its data and one with a basic case that is not in RES.
 void result_cases() {
   for (int c = 1; c <= 13; ++c) put("RDRESREF", F{6, float(c), c == 13 ? 3.0f : 1.0f, float(c), 0, 0});
   for (int c = 14; c <= 16; ++c) {
@@ -68,7 +73,7 @@ void result_cases() {
   put("RDRESCMB", F{10, 17, 0, 2, 1, 1.0f, 0, 14, 0.5f, 3.1415927f});
   put("RDRESREF", F{6, 18, 1, 18, 100, 0});  // no combination data
   put("RDRESREF", F{6, 19, 1, 19, 101, 0});
-  put("RDRESCMB", F{7, 19, 0, 1, 99, 1.0f, 0});  // a basic case that is not there
+  put("RDRESCMB", F{7, 19, 0, 1, 18, 1.0f, 0});  // a basic case that was itself left out
 }
 
 /// R1.VIN: a top superelement of type 9 over the children (references 2, 3, ...).
@@ -312,6 +317,157 @@ TEST(GlobalModel, FileWithoutHierarchyIsOneSuperelement) {
   EXPECT_EQ(rows[0].tag, 1);
   EXPECT_EQ(setup_test::records("ELE").size(), 2u);
   EXPECT_EQ(setup_test::records("RES").size(), 1u);
+}
+
+/// The packed words of LINE (a header word, then four characters a word), as a results file holds them.
+F packed(std::string line) {
+  std::vector<std::int32_t> w(21, 0);
+  std::int64_t nchar = static_cast<std::int64_t>(line.size()), nwords = 0;
+  dhs::PKTX00(line, nchar, w, nwords, 1);
+  F out;
+  for (std::int64_t k = 0; k < nwords; ++k) out.push_back(std::bit_cast<float>(w[static_cast<std::size_t>(k)]));
+  return out;
+}
+
+/// The text record NAME(REF) with the name line TITLE and the text line "a text", its counts (word 3: name
+/// lines x 100 + their characters; word 4 the same of the text lines) given as NAMES and TEXTS.
+void raw_text(const char* name, I4 ref, const char* title, float names, float texts) {
+  F rec{0, float(ref), names, texts};
+  for (const char* line : {title, "a text"}) {
+    const F words = packed(line);
+    rec.insert(rec.end(), words.begin(), words.end());
+  }
+  rec[0] = float(rec.size());
+  put(name, rec);
+}
+
+struct Damage {
+  const char* id;
+  std::function<void()> records;  // the records of result cases 1 to 3 of the one superelement
+  std::vector<std::string> says;  // the message naming the record
+};
+
+void basic_cases(int complex_flag_of_2) {
+  put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+  put("RDRESREF", F{6, 2, 1, 2, 0, float(complex_flag_of_2)});
+  put("RDRESREF", F{6, 3, 1, 3, 0, 0});
+}
+
+const Damage kDamages[] = {
+    {"complex flag 2", [] { basic_cases(2); },
+     {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)",
+      "Result Case No.:        2, Complex flag:        2"}},
+    {"complex flag -1", [] { basic_cases(-1); }, {"Result Case No.:        2, Complex flag:       -1"}},
+    {"analysis type 10", [] { put("RDRESREF", F{6, 1, 1, 1, 10, 0}); },
+     {"ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.", "ANALYSIS TYPE       :     10"}},
+    {"name of case 93", [] { basic_cases(0); text("TDRESREF", 93, "LOST", "a text"); },
+     {"ERROR: TDRESREF of a result case the global results file does not hold",
+      "Result Case No.:       93, No. of result cases:        3"}},
+    {"negative name count", [] { basic_cases(0); raw_text("TDRESREF", 3, "NAMED", -105, 106); },
+     {"ERROR: TDRESREF does not hold the lines its counts give",
+      "Result Case No.:        3, Name and text counts:     -105"}},
+    {"negative text count", [] { basic_cases(0); raw_text("TDRESREF", 3, "NAMED", 105, -106); },
+     {"Result Case No.:        3, Name and text counts:      105     -106"}},
+    {"no name line counted", [] { basic_cases(0); raw_text("TDRESREF", 3, "NAMED", 5, 106); },
+     {"ERROR: TDRESREF does not hold the lines its counts give"}},
+    {"name lines beyond the record", [] { basic_cases(0); raw_text("TDRESREF", 3, "NAMED", 205, 106); },
+     {"ERROR: TDRESREF does not hold the lines its counts give"}},
+    // One global superelement: a case without a TDRESREF name takes the name of its TDLOAD.
+    {"load text count negative", [] { basic_cases(0); raw_text("TDLOAD", 2, "LOADED", -105, 106); },
+     {"ERROR: TDLOAD does not hold the lines its counts give"}},
+    {"combination of no basic case", [] {
+       basic_cases(0);
+       put("RDRESREF", F{6, 4, 1, 4, 100, 0});
+       put("RDRESCMB", F{4, 4, 0, 0});
+     },
+     {"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words",
+      "Result Case No.:        4, No. of basic cases:        0"}},
+    {"basic case the file does not hold", [] {
+       basic_cases(0);
+       put("RDRESREF", F{6, 4, 1, 4, 100, 0});
+       put("RDRESCMB", F{7, 4, 0, 1, 5, 1.0f, 0});
+     },
+     {"ERROR: Basic case of RDRESCMB is not a result case of the global results file",
+      "Result Case No.:        4, Basic Result Case No.:        5"}},
+    {"combination of a case the file does not hold", [] {
+       basic_cases(0);
+       put("RDRESCMB", F{7, 7, 0, 1, 1, 1.0f, 0});
+     },
+     {"ERROR: RDRESCMB of a result case the global results file does not hold",
+      "Result Case No.:        7, No. of result cases:        3"}},
+    {"combination beyond its record", [] {
+       basic_cases(0);
+       put("RDRESREF", F{6, 4, 1, 4, 100, 0});
+       put("RDRESCMB", F{7, 4, 0, 2, 1, 1.0f, 0});
+     },
+     {"Result Case No.:        4, No. of basic cases:        2"}},
+};
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.id; }
+
+class DamagedResultCases : public testing::TestWithParam<Damage> {};
+
+// A word of a result case's records that cannot be what the file says (a form other than real or complex,
+// a name for a case the file does not hold, counts that do not give the lines or basic cases the record
+// holds) stops the set-up with a message naming the record, where the case would have lost its values,
+// its name or its basic cases.
+TEST_P(DamagedResultCases, StopTheSetUpNamingTheRecord) {
+  const Damage& d = GetParam();
+  AppRun app;
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  put("IDENT", F{5, 1, 6, 0, 0});
+  elements(1, 10);
+  d.records();
+  close_set(1);
+  I4 ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  EXPECT_EQ(set_up(), -1);
+  const std::vector<std::string> said = app.lines();
+  for (const std::string& text : d.says) EXPECT_TRUE(any_line(said, text)) << text;
+  EXPECT_TRUE(any_line(said, "Routine KDCSET        , call to PWCRES        , IERR =      -1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedResultCases, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.id)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// The same records whole: names from TDRESREF and TDLOAD, and a combination, all transferred.
+TEST(GlobalModel, WholeResultCaseRecordsAreTransferred) {
+  AppRun app;
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  put("IDENT", F{5, 1, 6, 0, 0});
+  elements(1, 10);
+  put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+  put("RDRESREF", F{6, 2, 1, 2, 0, 1});
+  put("RDRESREF", F{6, 3, 1, 3, 100, 0});
+  put("RDRESCMB", F{10, 3, 0, 2, 1, 1.0f, 0, 2, 2.0f, 0});
+  text("TDRESREF", 1, "NAMED", "a text");
+  text("TDLOAD", 2, "LOADED", "a load");
+  raw_text("TDRESREF", 3, "COMBINED", 108, 106);  // its counts as the record library writes them
+  close_set(1);
+  I4 ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  ASSERT_EQ(set_up(), 0);
+  EXPECT_TRUE(any_line(app.lines(), "Transferred    3 resultcase(s)"));
+  I4 t = 0;
+  const I4 fname = setup_test::field("RES.NAME", t), fcplx = setup_test::field("RES.CPLX", t);
+  std::vector<std::string> names;
+  std::vector<I4> flags;
+  for (I4 rec : setup_test::records("RES")) {
+    std::string name(64, ' ');
+    I4 len = 64, cplx = -1;
+    ds::DSXCV1(ds::JGET, t, rec, fname, name, len);
+    ds::DSXIV1(ds::JGET, t, rec, fcplx, cplx);
+    names.push_back(std::string(runenv::trimmed(name)));
+    flags.push_back(cplx);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"NAMED", "LOADED", "COMBINED"}));
+  EXPECT_EQ(flags, (std::vector<I4>{0, 1, 0}));
 }
 
 // A result case description that cannot be read (here: record 2 of three is missing) stops the run with

@@ -160,8 +160,9 @@ const Row kRows[] = {
     {"BNBCD", Reader::kCouplingNodes, {"BNBCD", {1}, 9}, -1, {"Routine KDCLGC", "call to GREC73", "-7356"}},
     {"RSUPTRAN", Reader::kCouplingNodes, {"RSUPTRAN", {1}, 18}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
     {"GCOORD", Reader::kCouplingNodes, {"GCOORD", {1}, 5}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
-    // A combination whose basic cases do not all follow is left out, as one without its record.
-    {"RDRESCMB", Reader::kResultCases, {"RDRESCMB", {2}, 7}, 0, {"Combination data not found"}},
+    // A combination whose basic cases do not all follow stops the set-up (one without its record is left out).
+    {"RDRESCMB", Reader::kResultCases, {"RDRESCMB", {2}, 7}, -1,
+     {"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words", "Routine KDCSET", "call to PWCRES"}},
     {"RVELNFOR", Reader::kReactions, {"RVELNFOR", {1, 1}, 17}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     {"RDELNFOR", Reader::kReactions, {"RDELNFOR", {1}, 9}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     {"RDTRANS", Reader::kReactions, {"RDTRANS", {7}, 21}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <map>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,13 +37,13 @@ double real1(int k, int c) { return (c < 3 ? std::pow(10.0, c) : 0.1 * (c - 2)) 
 C complex2(int k, int c) { return C(c + 1 + k, c + 1 - k) / 1000.0; }
 
 /// One hexahedron, RDRESREF 1 (real) and 2 (complex), and its nodes' displacements (node 1 has none of
-/// case 1; node 3's are stored in its own system, turned by 90 degrees about z).
-void model() {
+/// case 1; node 3's are stored in its own system, turned by 90 degrees about z), described by DESCRIPTION.
+void model(const F& description = F{9, 1, 6, 1, 2, 3, 4, 5, 6}) {
   std::vector<std::array<double, 3>> nodes;
   std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10)};
-  global_model(nodes, elements, [] {
+  global_model(nodes, elements, [&] {
     put("RDRESREF", F{6, 2, 1, 2, 0, 1});
-    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+    put("RDNODRES", description);
     I4 ierr = 0;
     const std::array<I4, 3> dims{2, 8, 0};
     ifrecords::PTAB73("RVNODDIS", dims, 2, ierr);
@@ -167,6 +168,67 @@ TEST(NodeDisplacements, DofChecksAndAMirroredSuperelement) {
   }
   EXPECT_TRUE(mask_line);
   EXPECT_TRUE(status_line);
+}
+
+// A component description must give each of its 1 to 6 components a DOF of its own, 1 to their number:
+// a component without one would be dropped, one that shares another's would take its place. Such a
+// description, or one the displacements name that cannot be read, stops with a message naming it.
+struct Description {
+  const char* id;
+  F record;
+  std::vector<std::string> says;
+};
+void PrintTo(const Description& d, std::ostream* os) { *os << d.id; }
+
+const Description kDescriptions[] = {
+    {"code_0", F{9, 1, 6, 1, 2, 3, 0, 5, 6},
+     {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once",
+      "RDNODRES:        1, No. of components:        6", "Component:        4, DOF code:        0"}},
+    {"code_7", F{9, 1, 6, 1, 2, 3, 4, 5, 7}, {"Component:        6, DOF code:        7"}},
+    {"code_twice", F{9, 1, 6, 1, 2, 2, 4, 5, 6}, {"Component:        3, DOF code:        2"}},
+    {"code_beyond_the_count", F{7, 1, 3, 1, 2, 4}, {"No. of components:        3", "Component:        3, DOF code:        4"}},
+    {"no_component", F{4, 1, 0, 0}, {"ERROR: Number of components of RDNODRES is not 1 to 6", "No. of components:        0"}},
+    {"seven_components", F{10, 1, 7, 1, 2, 3, 4, 5, 6, 6}, {"RDNODRES:        1, No. of components:        7"}},
+    {"not_there", F{9, 2, 6, 1, 2, 3, 4, 5, 6},
+     {"ERROR: Component description RDNODRES of nodal displacements could not be read",
+      "RDNODRES:        1, Node:        2, Result Case No.:        1", "call to GCOMPS"}},
+};
+
+class ComponentDescriptions : public testing::TestWithParam<Description> {};
+
+TEST_P(ComponentDescriptions, ThatDoNotPlaceEachComponentOnceStop) {
+  AppRun app;
+  model(GetParam().record);
+  std::array<float, 12> v{};
+  I4 ndofg = 0, ndof = 0, mask = 0, ierr = 9;
+  const I4 rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 6, kIdentity);
+  transfer::start_case(1, 1, {}, 0);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  EXPECT_EQ(ierr, -1);
+  const std::vector<std::string> said = app.lines();
+  for (const std::string& text : GetParam().says) {
+    bool found = false;
+    for (const std::string& l : said) found = found || l.find(text) != std::string::npos;
+    EXPECT_TRUE(found) << text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ComponentDescriptions, testing::ValuesIn(kDescriptions),
+                         [](const testing::TestParamInfo<Description>& info) { return std::string(info.param.id); });
+
+// The components in another order are placed by their codes.
+TEST(ComponentDescriptions, InAnotherOrderArePlacedByTheirCodes) {
+  AppRun app;
+  model(F{9, 1, 6, 2, 1, 3, 6, 5, 4});
+  std::array<float, 12> v{};
+  I4 ndofg = 0, ndof = 0, mask = 0, ierr = 9;
+  const I4 rec = coupled({0, 1, 0, 0, 0, 0, 0, 0}, 6, kIdentity);
+  transfer::start_case(1, 1, {}, 0);
+  transfer::KDGDIS(settings(), rec, 1, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+  ASSERT_EQ(ierr, 0);
+  const std::array<int, 6> component_of_dof{1, 0, 2, 5, 4, 3};
+  for (int j = 0; j < 6; ++j)
+    EXPECT_NEAR(v[static_cast<std::size_t>(j)], real1(2, component_of_dof[static_cast<std::size_t>(j)]), 1e-7) << j;
 }
 
 // KDFTCH keeps what KDGDIS reads of each coupling node from the first case on: every case then gives the
