@@ -5,7 +5,9 @@
 // run, and the lines compared, so the guide cannot drift from the program; the values the guide prints are
 // checked against the fields the guide states, and the layered shell's matched nodes against its layers. The
 // outcome scripts of the guide and the README (blocks named "sh keldar-run") are run on good runs, on runs
-// that wrote nothing, left nodes non-matched, failed or stopped, and each message is checked.
+// that wrote nothing, left nodes non-matched, failed or stopped, and each message is checked. The lines that
+// section 6 quotes stand in the listings of the real runs that claim them, and statements of the guide about
+// unit vectors and scopes are checked by runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -406,7 +408,8 @@ std::string replaced(std::string text, const std::string& was, const std::string
 
 bool has_line(const std::string& text, const std::string& line) {
   for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-    if ((at == 0 || text[at - 1] == '\n') && (at + line.size() == text.size() || text[at + line.size()] == '\n')) return true;
+    if ((at == 0 || text[at - 1] == '\n') && (at + line.size() == text.size() || text[at + line.size()] == '\n'))
+      return true;
   return false;
 }
 
@@ -514,8 +517,8 @@ TEST_P(GuideScope, APairThatNamesNothingToSearchLeavesEveryNodeNonMatched) {
   write_file("KELDAR.INP", example("shell").inputs.at("KELDAR.INP") + "KDSSCOPE 2 1 1\n" + row.pair + "\n");
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = read_file("KELDAR.MLG");
-  EXPECT_EQ(has_line(listing, "       ** WARNING ** The specified super-elem. Type and Index of global model to"), row.warned)
-      << listing;
+  const std::string warning = "       ** WARNING ** The specified super-elem. Type and Index of global model to";
+  EXPECT_EQ(has_line(listing, warning), row.warned) << listing;
   const std::string non_matched = std::to_string(2 - row.given.size());
   EXPECT_TRUE(has_line(listing, "       Number of non-matching coupling-nodes ....:      " + non_matched)) << listing;
   if (row.stops) {
@@ -646,10 +649,11 @@ struct Change {
 const Change kChanges[] = {
     {"repeated", "input", "T1.FEM", 108, 1, 2, 1, {"Record: BNBCD Reference values: 1"}},
     {"node", "forces", "S1.VIF", 159, 1, 1, 99999, {"ERROR: Node of BNDISPL is not a node of the submodel"}},
-    {"case", "forces", "S1.VIF", 158, 1, 1, 99, {"ERROR: No result case in the analysed results for a load case of BNDISPL"}},
+    {"case", "forces", "S1.VIF", 158, 1, 1, 99,
+     {"ERROR: No result case in the analysed results for a load case of BNDISPL"}},
     {"dof", "forces", "S1.VIF", 2, 4, 123456, 0, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF"}},
     // The first RVNODDIS of 11 words saying 10.
-    {"count", "input", "R1.VIF", 121, 1, 11, 10, {"** Routine KDCDIS , call to GRES73 , IERR = -7356"}},
+    {"short_count", "input", "R1.VIF", 121, 1, 11, 10, {"** Routine KDCDIS , call to GRES73 , IERR = -7356"}},
 };
 
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one
@@ -754,7 +758,8 @@ class GuideListing : public testing::TestWithParam<std::string> {};
 
 TEST_P(GuideListing, ShowsTheLinesSectionSixQuotesFromIt) {
   const auto& runs = listing_runs();
-  const ListingRun& run = *std::find_if(runs.begin(), runs.end(), [&](const ListingRun& r) { return r.name == GetParam(); });
+  const ListingRun& run =
+      *std::find_if(runs.begin(), runs.end(), [&](const ListingRun& r) { return r.name == GetParam(); });
   ASSERT_FALSE(run.claims.empty()) << run.name << " claims nothing that section 6 quotes";
   const Quotes q = quotes(guide_section(6));
   TempDir dir;
@@ -800,9 +805,9 @@ TEST(GuideListing, EveryQuoteOfSectionSixIsClaimedByARun) {
   }
   for (const ListingRun& r : listing_runs())
     for (const std::string& c : r.claims) {
-      const bool quoted = std::any_of(q.spans.begin(), q.spans.end(), [&](const std::string& s) { return claims_span(c, s); }) ||
-                          std::any_of(q.blocks.begin(), q.blocks.end(),
-                                      [&](const std::vector<std::string>& b) { return claims_block(c, b); });
+      const bool quoted =
+          std::any_of(q.spans.begin(), q.spans.end(), [&](const std::string& s) { return claims_span(c, s); }) ||
+          std::any_of(q.blocks.begin(), q.blocks.end(), [&](const std::vector<std::string>& b) { return claims_block(c, b); });
       EXPECT_TRUE(quoted) << r.name << " claims \"" << c << "\", which section 6 does not quote";
     }
 }
