@@ -372,7 +372,7 @@ int open(int unit, const OpenSpec& spec) {
       return open_status_of(err);
     }
     if (u.regular) {
-      u.buffer = std::make_unique<char[]>(FILE_BUFFER_BYTES);
+      u.buffer = std::make_unique_for_overwrite<char[]>(FILE_BUFFER_BYTES);
       std::setvbuf(u.fp, u.buffer.get(), _IOFBF, FILE_BUFFER_BYTES);
     }
     if (spec.position == Position::Append) {

@@ -173,36 +173,41 @@ TEST(CdArrays, RandomRunsMatchAPlainModel) {
   EXPECT_TRUE(listing.lines().empty());
 }
 
-// Array J's chain in order: each buffer's block address, whether it is changed, its stamp counted from
-// USE0 and its words; then the array's written length.
-std::vector<std::int64_t> cd_chain_view(std::int64_t j, std::int64_t use0) {
+// A digest of array J's chain in order: each buffer's block address, whether it is changed, its stamp
+// counted from USE0 and its words; then the array's written length. Each word is mixed in as h = (h ^ w) * p
+// with p odd, a one-to-one step, so that any one word changed changes the digest.
+std::uint64_t cd_chain_digest(std::int64_t j, std::int64_t use0) {
   using namespace dhs::pool;
-  std::vector<std::int64_t> v;
+  constexpr std::uint64_t p = 1099511628211ull;
+  std::uint64_t h = 14695981039346656037ull;
   const std::int64_t c = cd_chain(j);
   for (std::int64_t n = fwd(c); n != c; n = fwd(n)) {
-    v.insert(v.end(), {address(n), owner(n) > 0, last_use(n) - use0});
+    h = (h ^ static_cast<std::uint64_t>(address(n))) * p;
+    h = (h ^ static_cast<std::uint64_t>(owner(n) > 0)) * p;
+    h = (h ^ static_cast<std::uint64_t>(last_use(n) - use0)) * p;
     const std::span<std::int64_t> w = data(n);
-    v.insert(v.end(), w.begin(), w.end());
+    const std::int64_t* x = w.data();
+    for (std::size_t k = 0; k < w.size(); ++k) h = (h ^ static_cast<std::uint64_t>(x[k])) * p;
   }
-  v.push_back(word(c));
-  return v;
+  return (h ^ static_cast<std::uint64_t>(word(c))) * p;
 }
 
 // Short and long writes and reads at random places of six arrays through a small pool, on CD files of
-// units U1 and U2; every value read, pointer and every array's chain after each call goes into the result.
-// The writes go through NCDW01, or without HELD through its general path (the direction word set to
-// write, then NCDR01's block-by-block transfer).
-std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2, bool held) {
+// units U1 and U2; per call the values read, the pointer, the error, direction and use words and a digest
+// of every array's chain after it. The writes go through NCDW01, or without HELD through its general path
+// (the direction word set to write, then NCDR01's block-by-block transfer).
+std::vector<std::vector<std::int64_t>> cd_script(std::int64_t u1, std::int64_t u2, bool held) {
   dhs_test::start({.lengt = 20000, .nwr = 128, .ncda = 10, .cd_units = {u1, u2}});
   std::mt19937_64 rng(77);
   const std::int64_t use0 = dhs::dhscom().IUSE;
-  std::vector<std::int64_t> out;
+  std::vector<std::vector<std::int64_t>> out;
   for (int step = 0; step < 1500; ++step) {
     const std::int64_t j = 1 + static_cast<std::int64_t>(rng() % 6);
     const std::int64_t n = 1 + static_cast<std::int64_t>(rng() % (rng() % 8 == 0 ? 400 : 6));
     const std::int64_t len = area_word(dhs::pool::cd_chain(j));
     std::int64_t at = 1 + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(len + 300));
     std::vector<std::int64_t> w(static_cast<std::size_t>(n));
+    std::vector<std::int64_t>& now = out.emplace_back();
     if (rng() % 3 != 0 || len == 0) {
       for (auto& x : w) x = static_cast<std::int64_t>(rng() >> 1);
       if (rng() % 4 == 0) {
@@ -217,13 +222,10 @@ std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2, bool held)
       at = std::min(at, len);
       const std::int64_t k = std::min(n, len - at + 1);
       dhs::NCDR01(j, at, k, w);
-      out.insert(out.end(), w.begin(), w.begin() + k);
+      now.assign(w.begin(), w.begin() + k);
     }
-    out.insert(out.end(), {at, dhs::dhscom().IERR, dhs::dhscom().IDIRCD, dhs::dhscom().IUSE - use0});
-    for (std::int64_t a = 1; a <= 6; ++a) {
-      const std::vector<std::int64_t> c = cd_chain_view(a, use0);
-      out.insert(out.end(), c.begin(), c.end());
-    }
+    now.insert(now.end(), {at, dhs::dhscom().IERR, dhs::dhscom().IDIRCD, dhs::dhscom().IUSE - use0});
+    for (std::int64_t a = 1; a <= 6; ++a) now.push_back(static_cast<std::int64_t>(cd_chain_digest(a, use0)));
   }
   EXPECT_TRUE(dhs::pool_consistent());
   EXPECT_TRUE(dhs::cd_consistent());
@@ -231,12 +233,13 @@ std::vector<std::int64_t> cd_script(std::int64_t u1, std::int64_t u2, bool held)
 }
 
 // Short writes put straight into a buffered block give the values, pointers, written lengths and pool
-// state (chain order, changed marks, stamps, buffer words) of the block-by-block transfers.
+// state (chain order, changed marks, stamps, buffer words) of the block-by-block transfers, call by call.
 TEST(CdArrays, HeldBlockWritesLeaveThePoolAsBlockWrites) {
   dhs_test::Listing listing;
-  const std::vector<std::int64_t> by_blocks = cd_script(10, 21, false);
-  const std::vector<std::int64_t> held = cd_script(30, 41, true);
-  EXPECT_EQ(held, by_blocks);
+  const std::vector<std::vector<std::int64_t>> by_blocks = cd_script(10, 21, false);
+  const std::vector<std::vector<std::int64_t>> held = cd_script(30, 41, true);
+  ASSERT_EQ(held.size(), by_blocks.size());
+  for (std::size_t step = 0; step < held.size(); ++step) ASSERT_EQ(held[step], by_blocks[step]) << "call " << step;
   EXPECT_TRUE(listing.lines().empty());
 }
 

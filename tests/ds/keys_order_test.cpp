@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -279,23 +280,31 @@ void run(const std::string& file, I4 pages, I4 level, bool ascending) {
   expect_file_as_model(file, db, model, io);
 }
 
-TEST(DsKeysInAnyOrder, IndexesHoldTheRecordsInKeyOrder) {
-  struct Case {
-    const char* id;
-    I4 pages, level;
-    bool ascending;
-  };
-  // A block that holds every page and ones small enough that leaves are evicted and read back, at the check
-  // levels that take different paths, keys arriving in any order and mostly ascending.
-  for (const Case c : {Case{"all-in-block", 256, 3, false}, Case{"evicting", 24, 3, false}, Case{"evicting level 1", 24, 1, false},
-                       Case{"evicting level 4", 24, 4, false}, Case{"ascending", 256, 3, true},
-                       Case{"ascending evicting", 24, 3, true}}) {
-    SCOPED_TRACE(c.id);
-    ds_test::Listing listing;
-    run("KEYS.MOD", c.pages, c.level, c.ascending);
-    EXPECT_TRUE(listing.take().empty());
-  }
+struct OrderCase {
+  const char* id;
+  I4 pages, level;
+  bool ascending;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.id; }
+
+class DsKeysInAnyOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(DsKeysInAnyOrder, IndexesHoldTheRecordsInKeyOrder) {
+  const OrderCase& c = GetParam();
+  ds_test::Listing listing;
+  run("KEYS.MOD", c.pages, c.level, c.ascending);
+  EXPECT_TRUE(listing.take().empty());
 }
+
+// A block that holds every page and ones small enough that leaves are evicted and read back, at the check
+// levels that take different paths, keys arriving in any order and mostly ascending.
+INSTANTIATE_TEST_SUITE_P(Cases, DsKeysInAnyOrder,
+                         testing::Values(OrderCase{"all_in_block", 256, 3, false}, OrderCase{"evicting", 24, 3, false},
+                                         OrderCase{"evicting_level_1", 24, 1, false},
+                                         OrderCase{"evicting_level_4", 24, 4, false},
+                                         OrderCase{"ascending", 256, 3, true},
+                                         OrderCase{"ascending_evicting", 24, 3, true}),
+                         [](const testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.id); });
 
 // DSIFND's search of mode 1 as described: the first probe at position 1, then the bisection between 0 and
 // NOREC + 1; KEYS the key words in position order. Its answer: IXKEY and the position found (0: none).

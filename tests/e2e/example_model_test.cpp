@@ -193,19 +193,24 @@ TEST(ExampleModel, AMissingDisplacementIsReportedAtItsNodeAndCase) {
 // the results file then hands out, for a case and a node, the record of node 1. The run stops at the first
 // such record, the report naming its node and case with the status of a destroyed record, and the
 // sub-model file stays as it was.
-TEST(ExampleModel, ADisplacementRecordOfAnotherNodeStopsTheTask) {
-  for (const char* count : {"0.00000000E+00", "1.00000000E+00"}) {
-    SCOPED_TRACE(count);
-    TempDir dir;
-    for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
-    ASSERT_TRUE(e2e_test::with_type_code((kInput / "R1.VIF").string(), "R1.VIF", "RVNODDIS", count));
-    if (count[0] == '1') e2e_test::keep_first_of_each("R1.VIF", "RVNODDIS");
-    const std::array<std::string, 3> stop = displacement_stop();
-    EXPECT_TRUE(stop[0].starts_with("       Node:") && stop[0] != "       Node:      1") << stop[0];
-    EXPECT_EQ(stop[1], "       Result Case No.:      1");
-    EXPECT_EQ(stop[2], "    ** Routine KDCDIS        , call to GRES73        , IERR =   -7356");
-  }
+class ExampleModel : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleModel, ADisplacementRecordOfAnotherNodeStopsTheTask) {
+  const std::string count = GetParam();
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_TRUE(e2e_test::with_type_code((kInput / "R1.VIF").string(), "R1.VIF", "RVNODDIS", count));
+  if (count[0] == '1') e2e_test::keep_first_of_each("R1.VIF", "RVNODDIS");
+  const std::array<std::string, 3> stop = displacement_stop();
+  EXPECT_TRUE(stop[0].starts_with("       Node:") && stop[0] != "       Node:      1") << stop[0];
+  EXPECT_EQ(stop[1], "       Result Case No.:      1");
+  EXPECT_EQ(stop[2], "    ** Routine KDCDIS        , call to GRES73        , IERR =   -7356");
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ExampleModel, testing::Values("0.00000000E+00", "1.00000000E+00"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param[0] == '0' ? "no_reference_value" : "one_reference_value";
+                         });
 
 namespace {
 

@@ -264,24 +264,29 @@ TEST(ForcesTask, TheExampleGivesTheStressesTimesTheNodesSurface) {
 // then hands out, for a case and an element, another element's forces (or
 // another case's). The task stops at the first such record with the status of a destroyed record and
 // writes no new FEM file.
-TEST(ForcesTask, AnElementForceRecordOfAnotherElementStopsTheTask) {
+class ForcesTask : public testing::TestWithParam<std::string> {};
+
+TEST_P(ForcesTask, AnElementForceRecordOfAnotherElementStopsTheTask) {
   const std::filesystem::path forces = kInput.parent_path() / "forces";
-  for (const char* count : {"0.00000000E+00", "1.00000000E+00"}) {
-    SCOPED_TRACE(count);
-    TempDir dir;
-    std::filesystem::copy_file(forces / "KELDAR.INP", "KELDAR.INP");
-    ASSERT_TRUE(e2e_test::with_type_code((forces / "S1.VIF").string(), "S1.VIF", "RVELNFOR", count));
-    if (count[0] == '1') e2e_test::keep_first_of_each("S1.VIF", "RVELNFOR");
-    ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
-    EXPECT_EQ(run_command(kExe).exit_code, 0);
-    const std::string listing = keldar_test::read_file("KELDAR.MLG");
-    EXPECT_NE(listing.find("    ** Error occured during element node-force contr.:\n"
-                           "    ** Routine KDELRF        , call to GRES73        , IERR =   -7356"),
-              std::string::npos)
-        << listing;
-    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
-  }
+  const std::string count = GetParam();
+  TempDir dir;
+  std::filesystem::copy_file(forces / "KELDAR.INP", "KELDAR.INP");
+  ASSERT_TRUE(e2e_test::with_type_code((forces / "S1.VIF").string(), "S1.VIF", "RVELNFOR", count));
+  if (count[0] == '1') e2e_test::keep_first_of_each("S1.VIF", "RVELNFOR");
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find("    ** Error occured during element node-force contr.:\n"
+                         "    ** Routine KDELRF        , call to GRES73        , IERR =   -7356"),
+            std::string::npos)
+      << listing;
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Counts, ForcesTask, testing::Values("0.00000000E+00", "1.00000000E+00"),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param[0] == '0' ? "no_reference_value" : "one_reference_value";
+                         });
 
 namespace {
 

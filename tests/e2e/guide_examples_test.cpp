@@ -5,22 +5,23 @@
 // run, and the lines compared, so the guide cannot drift from the program; the values the guide prints are
 // checked against the fields the guide states, and the layered shell's matched nodes against its layers. The
 // outcome scripts of the guide and the README (blocks named "sh keldar-run") are run on good runs, on runs
-// that wrote nothing, left nodes non-matched, failed or stopped, and each message is checked.
+// that wrote nothing, left nodes non-matched, failed or stopped, and each message is checked. The lines that
+// section 6 quotes stand in the listings of the real runs that claim them, and statements of the guide about
+// unit vectors and scopes are checked by runs.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/test_support.hpp"
@@ -382,14 +383,15 @@ TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
 // A sub-model superelement in the top's axes needs its HSUPTRAN record too, with the identity (section 3.6):
 // with it the run gives the field itself; without it the task stops in the sub-model's reading with the
 // lines that section 6 shows and nothing else, and the sub-model file stays as it was.
-TEST(GuideStatements, ASuperelementInTheTopsAxesNeedsItsIdentityPlacement) {
-  {
-    TempDir dir;
-    const std::map<int, Point> at = shell_as_child(false, true);
-    ASSERT_EQ(run_command(kExe).exit_code, 0);
-    EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
-    expect_shell_field(at, [](const std::array<double, 6>& u) { return u; });
-  }
+TEST(GuideStatements, ASuperelementInTheTopsAxesWithItsIdentityPlacementGetsTheField) {
+  TempDir dir;
+  const std::map<int, Point> at = shell_as_child(false, true);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  expect_shell_field(at, [](const std::array<double, 6>& u) { return u; });
+}
+
+TEST(GuideStatements, ASuperelementInTheTopsAxesWithoutItsIdentityPlacementStops) {
   TempDir dir;
   shell_as_child(false, false);
   const std::string before = read_file("T1.FEM");
@@ -412,6 +414,149 @@ TEST(GuideStatements, ASuperelementInTheTopsAxesNeedsItsIdentityPlacement) {
 
 namespace {
 
+/// The text TEXT with the one occurrence of WAS made NOW.
+std::string replaced(std::string text, const std::string& was, const std::string& now) {
+  const std::size_t at = text.find(was);
+  if (at == std::string::npos || text.find(was, at + 1) != std::string::npos)
+    throw std::runtime_error("not once in the text: " + was);
+  return text.replace(at, was.size(), now);
+}
+
+bool has_line(const std::string& text, const std::string& line) {
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+    if ((at == 0 || text[at - 1] == '\n') && (at + line.size() == text.size() || text[at + line.size()] == '\n'))
+      return true;
+  return false;
+}
+
+/// The nodes that the new T1.FEM gives values, each checked against the field the guide states for example
+/// NAME at the node's point (from T1.FEM.bak).
+std::set<int> expect_stated_field(const std::string& name) {
+  std::map<int, Point> at;
+  for (const auto& [record, w] : records("T1.FEM.bak"))
+    if (record == "GCOORD") at[int(w[0])] = {w[1], w[2], w[3]};
+  std::set<int> given;
+  for (const auto& [record, w] : records("T1.FEM")) {
+    if (record != "BNDISPL") continue;
+    const Point& p = at.at(int(w[4]));
+    const std::array<double, 6> want = kFields.at(name)(p[0], p[1], p[2]);
+    for (std::size_t j = 0; j < 6; ++j)
+      EXPECT_NEAR(w[6 + j], want[j], 1e-9 * std::max(1.0, std::fabs(want[j]))) << "node " << w[4] << " " << j;
+    given.insert(int(w[4]));
+  }
+  return given;
+}
+
+struct BeamRow {
+  const char* name;
+  std::array<double, 3> node2;  // node 2's unit vector
+  std::set<int> given;          // the nodes matched
+};
+void PrintTo(const BeamRow& r, std::ostream* os) { *os << r.name; }
+
+}  // namespace
+
+// A BEAS with a unit vector per node takes its axes from node 1's vector: node 2's, across the beam, changes
+// nothing (the nodes get the field the guide states). Parallel to the beam it leaves every coupling node off
+// the axis non-matched (here the beam example's node 202 moved to 0.0001 above the axis, well within the
+// 0.00014 it accepts), after the library's error lines; the nodes on the axis stay matched.
+class GuideBeamVector : public testing::TestWithParam<BeamRow> {};
+
+TEST_P(GuideBeamVector, ASecondVectorParallelToTheBeamLeavesNodesOffTheAxisNonMatched) {
+  const BeamRow& row = GetParam();
+  Example e = example("beam");
+  e.inputs["R1.VIF"] = replaced(e.inputs.at("R1.VIF"), e2e_test::record("GELREF1", {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1}),
+                                e2e_test::record("GELREF1", {1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, -1, 1, 2}));
+  e.inputs["R1.VIF"] = replaced(e.inputs.at("R1.VIF"), e2e_test::record("GUNIVEC", {1, 0, 0, 1}),
+                                e2e_test::record("GUNIVEC", {1, 0, 0, 1}) +
+                                    e2e_test::record("GUNIVEC", {2, row.node2[0], row.node2[1], row.node2[2]}));
+  e.inputs["T1.FEM"] = replaced(e.inputs.at("T1.FEM"), e2e_test::record("GCOORD", {2, 100006, 50000, 1e-3}),
+                                e2e_test::record("GCOORD", {2, 100006, 50000, 1e-4}));
+  TempDir dir;
+  prepare(e);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  EXPECT_EQ(expect_stated_field("beam"), row.given) << listing;
+  const bool parallel = row.given.size() < 3;
+  EXPECT_EQ(has_line(listing, "          202  6  111111"), parallel) << listing;
+  EXPECT_EQ(has_line(listing, " *** ERROR RETURN FROM LNCB31 ***"), parallel) << listing;
+  EXPECT_EQ(has_line(listing, "     ERROR FLAG = -3"), parallel) << listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Node2, GuideBeamVector,
+                         testing::Values(BeamRow{"across", {0, 1, 0}, {1, 2, 3}}, BeamRow{"along", {1, 0, 0}, {1, 3}}),
+                         [](const testing::TestParamInfo<BeamRow>& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// The shell example (section 5.2) in the working folder, its global model made the one child (type 1,
+/// index 2) of a top superelement of type 3 in R1.VIN.
+void shell_global_as_child() {
+  const Example& e = example("shell");
+  for (const auto& [name, text] : e.inputs) write_file(name, text);
+  std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  write_file("TOP.VIF", top + kEnd);
+  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+struct ScopeRow {
+  const char* name;
+  bool assembly;     // the shell example's global model as the child of a top superelement, or alone
+  const char* pair;  // the one KDSSCOPE pair included
+  bool warned, stops;
+  std::set<int> given;  // the nodes matched
+};
+void PrintTo(const ScopeRow& r, std::ostream* os) { *os << r.name; }
+
+}  // namespace
+
+// A KDSSCOPE pair that names no superelement with elements (a typo, or the top of an assembly) is listed as
+// a warning and left out; when nothing is left to search every coupling node is non-matched: a model of one
+// superelement gets a new file without BNDISPL, an assembly stops at the fetching with no result cases and
+// keeps its sub-model file. The pair that names the child matches both nodes.
+class GuideScope : public testing::TestWithParam<ScopeRow> {};
+
+TEST_P(GuideScope, APairThatNamesNothingToSearchLeavesEveryNodeNonMatched) {
+  const ScopeRow& row = GetParam();
+  TempDir dir;
+  if (row.assembly) shell_global_as_child();
+  else prepare(example("shell"));
+  const std::string before = read_file("T1.FEM");
+  write_file("KELDAR.INP", example("shell").inputs.at("KELDAR.INP") + "KDSSCOPE 2 1 1\n" + row.pair + "\n");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = read_file("KELDAR.MLG");
+  const std::string warning = "       ** WARNING ** The specified super-elem. Type and Index of global model to";
+  EXPECT_EQ(has_line(listing, warning), row.warned) << listing;
+  const std::string non_matched = std::to_string(2 - row.given.size());
+  EXPECT_TRUE(has_line(listing, "       Number of non-matching coupling-nodes ....:      " + non_matched)) << listing;
+  if (row.stops) {
+    EXPECT_TRUE(has_line(listing, "    ** ERROR: Could not find any resultcases")) << listing;
+    EXPECT_TRUE(has_line(listing, "    ** Routine KDFTCH        , call to DEGID         , IERR =      -1")) << listing;
+    EXPECT_EQ(read_file("T1.FEM"), before);
+    EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+  } else {
+    EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+    EXPECT_EQ(expect_stated_field("shell"), row.given) << listing;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, GuideScope,
+                         testing::Values(ScopeRow{"one_superelement_typo", false, "9 1", true, false, {}},
+                                         ScopeRow{"assembly_typo", true, "9 1", true, true, {}},
+                                         ScopeRow{"assembly_top", true, "3 1", true, true, {}},
+                                         ScopeRow{"assembly_child", true, "1 1", false, false, {1, 2}}),
+                         [](const testing::TestParamInfo<ScopeRow>& info) { return std::string(info.param.name); });
+
+namespace {
+
 /// The lines of section N of the guide, from its heading "## N." to the next heading of that level.
 std::vector<std::string> guide_section(int n) {
   std::vector<std::string> out;
@@ -423,10 +568,15 @@ std::vector<std::string> guide_section(int n) {
   return out;
 }
 
-/// Markdown LINES split into their inline code spans (a span may run over a line break, read as a blank)
-/// and their indented code blocks (four blanks taken off each line).
-void spans_and_blocks(const std::vector<std::string>& lines, std::vector<std::string>& spans,
-                      std::vector<std::vector<std::string>>& blocks) {
+/// What a section of the guide quotes: its inline code spans (a span may run over a line break, read as a
+/// blank) and its indented code blocks (four blanks taken off each line).
+struct Quotes {
+  std::vector<std::string> spans;
+  std::vector<std::vector<std::string>> blocks;
+};
+
+Quotes quotes(const std::vector<std::string>& lines) {
+  Quotes q;
   std::string prose;
   bool in_block = false;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -438,9 +588,9 @@ void spans_and_blocks(const std::vector<std::string>& lines, std::vector<std::st
     while (next < lines.size() && trimmed(lines[next]).empty()) ++next;
     const bool continues = next < lines.size() && lines[next].rfind("    ", 0) == 0;
     if (indented || (blank && in_block && continues)) {
-      if (!in_block) blocks.push_back({});
+      if (!in_block) q.blocks.push_back({});
       in_block = true;
-      blocks.back().push_back(blank ? "" : l.substr(4));
+      q.blocks.back().push_back(blank ? "" : l.substr(4));
     } else {
       in_block = false;
       prose += l + " ";
@@ -449,15 +599,10 @@ void spans_and_blocks(const std::vector<std::string>& lines, std::vector<std::st
   for (std::size_t at = prose.find('`'); at != std::string::npos;) {
     const std::size_t end = prose.find('`', at + 1);
     if (end == std::string::npos) break;
-    spans.push_back(prose.substr(at + 1, end - at - 1));
+    q.spans.push_back(prose.substr(at + 1, end - at - 1));
     at = prose.find('`', end + 1);
   }
-}
-
-/// Runs keldar in the working folder on what is there and keeps its listing as NAME.
-void run_into(const std::string& name) {
-  EXPECT_EQ(run_command(kExe).exit_code, 0) << name;
-  std::filesystem::copy_file("KELDAR.MLG", name, std::filesystem::copy_options::overwrite_existing);
+  return q;
 }
 
 /// The files of an example folder of examples/ (or, when there is none of that name, of the guide's worked
@@ -473,141 +618,232 @@ void example_folder(const std::string& name, const std::string& vif, const std::
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
+/// Global solids located with the element library's warning and error messages: a right-handed
+/// tetrahedron (nodes 1-4) and, 20 along x, a prism numbered the other way round (5-10); a coupling node in
+/// each. Every element is searched.
+void solids_folder() {
+  const std::vector<Point> at{{0, 0, 0},  {10, 0, 0}, {0, 10, 0}, {0, 0, 10},  {20, 0, 0},
+                              {30, 0, 0}, {20, 10, 0}, {20, 0, 10}, {30, 0, 10}, {20, 10, 10}};
+  std::string model = e2e_test::record("IDENT", {1, 1, 0, 0});
+  for (std::size_t k = 1; k <= at.size(); ++k) model += e2e_test::record("GNODE", {100.0 + k, double(k), 6, 123456});
+  for (std::size_t k = 1; k <= at.size(); ++k)
+    model += e2e_test::record("GCOORD", {double(k), 100000 + at[k - 1][0], 50000 + at[k - 1][1], at[k - 1][2]});
+  model += e2e_test::record("GELMNT1", {1001, 1, 33, 0, 1, 2, 3, 4});
+  model += e2e_test::record("GELMNT1", {1002, 2, 32, 0, 5, 7, 6, 8, 10, 9});
+  model += e2e_test::record("RDNODRES", {1, 6, 1, 2, 3, 4, 5, 6}, true) +
+           e2e_test::record("RDRESREF", {1, 1, 1, 0, 0}, true) + e2e_test::record("RVNODDIS", {-4, 2, 1, 10});
+  for (std::size_t k = 1; k <= at.size(); ++k)
+    model += e2e_test::record("RVNODDIS", {1, double(k), 1, 0, 1e-3, 0, 0, 0, 0, 0}, true);
+  write_file("R1.VIF", model + kEnd);
+  std::string sub = e2e_test::record("IDENT", {1, 1, 0, 0});
+  for (int k = 1; k <= 2; ++k) sub += e2e_test::record("GNODE", {200.0 + k, double(k), 6, 123456});
+  sub += e2e_test::record("GCOORD", {1, 100002, 50002, 2}) + e2e_test::record("GCOORD", {2, 100022, 50002, 2});
+  for (int k = 1; k <= 2; ++k) sub += e2e_test::record("BNBCD", {double(k), 6, 2, 2, 2, 2, 2, 2});
+  write_file("T1.FEM", sub + kEnd);
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDSKBNBX 1 1\n");
+  const auto r = run_command(kConverter + " R1.VIF R1.VIN");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
+/// A run whose listing shows lines that section 6 quotes: its folder, made by MAKE, and the quotes it
+/// claims. A claim is a code span of the section or one line of a quoted block, compared with blanks at
+/// either end taken off and each run of blanks read as one ("| Reading Submodel Data |" claims the span and
+/// the box); a run's listing must show whatever it claims as the guide quotes it.
+struct ListingRun {
+  std::string name;
+  std::function<void()> make;
+  std::vector<std::string> claims;
+};
+
+// A model that contradicts itself: one changed number in an example's files (value FIELD of line LINE of
+// FILE, WAS made NOW), and what its listing shows that section 6 quotes.
+struct Change {
+  const char* name;
+  const char* example;  // input (DISPLAS), forces, a worked example of the guide (beam), or rerun: the first
+                        // DISPLAS run's output (TDLOAD and BNDISPL records) read again
+  const char* file;
+  std::size_t line, field;
+  double was, now;
+  std::vector<std::string> claims = {};
+};
+const Change kChanges[] = {
+    {"repeated", "input", "T1.FEM", 108, 1, 2, 1, {"Record: BNBCD Reference values: 1"}},
+    {"node", "forces", "S1.VIF", 159, 1, 1, 99999, {"ERROR: Node of BNDISPL is not a node of the submodel"}},
+    {"case", "forces", "S1.VIF", 158, 1, 1, 99,
+     {"ERROR: No result case in the analysed results for a load case of BNDISPL"}},
+    {"dof", "forces", "S1.VIF", 2, 4, 123456, 0, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF"}},
+    // The first RVNODDIS of 11 words saying 10.
+    {"short_count", "input", "R1.VIF", 121, 1, 11, 10, {"** Routine KDCDIS , call to GRES73 , IERR = -7356"}},
+    {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664, {"Record: TDLOAD Line: 163"}},
+    {"table line", "rerun", "T1.FEM", 172, 1, 1, -1,
+     {"ERROR: Submodel line without a record name where a record begins"}},
+    {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
+    {"component", "input", "R1.VIF", 108, 4, 1, 0,
+     {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},
+    {"name", "beam", "R1.VIF", 18, 2, 1, 93, {"ERROR: TDRESREF of a result case the global results file does not hold"}},
+};
+
+/// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one
+/// without the global results file, a sub-model whose child has no HSUPTRAN record, a global child that its
+/// top's HSUPTRAN record turns while it has no RSUPTRAN record, global solids located with the element
+/// library's messages, and each row of kChanges.
+const std::vector<ListingRun>& listing_runs() {
+  static const std::vector<ListingRun> runs = [] {
+    std::vector<ListingRun> out{
+        {"displas", [] { example_folder("input", "R1.VIF"); },
+         {"| Reading Submodel Data |", "| Reading Global Model Data |", "| Matching Nodes to Elements |",
+          "| Fetching Results |", "| Writing Submodel Data |", "| Writing Reports |",
+          "Number of coupling-nodes .................: 26", "Transferred 3 resultcase(s)",
+          "Data type BNDISPL has 78 instances", "grep 'Transferred *3 resultcase'",
+          "Number of matching coupling-nodes ........: 26", "Matched coupling-nodes", "Non-matched coupling-nodes",
+          "- None -", "Finished KELDAR - Sub-Process"}},
+        {"second",
+         [] {
+           example_folder("input", "R1.VIF");
+           EXPECT_EQ(run_command(kExe).exit_code, 0);
+         },
+         {"**", "** WARNING ** 'TDLOAD' RECORDS EXIST ALREADY ON SUB-MODEL"}},
+        {"forces", [] { example_folder("forces", "S1.VIF"); },
+         {"| Creating Scratch-version of Existing VIN-file |", "| Removing Boundary Conditions |", "and",
+          "| Creating Reaction Forces |", "| Imposing New Boundary Conditions |",
+          "| Updating Submodel Data on New FEM-file |", "Number of coupling-nodes: 26"}},
+        {"missing",
+         [] {
+           example_folder("input", "R1.VIF");
+           std::filesystem::remove("R1.VIN");
+         },
+         {"** Routine KDCSET , call to OPEN73 , IERR = -1", "File name: R1.VIN", "** Error occured during"}},
+        {"placement", [] { shell_as_child(false, false); }, {"** Routine KDINP , call to VIFVIN , IERR = -3"}},
+        {"global-placement", shell_turned_by_its_global_top,
+         {"than its RSUPTRAN (the top's axes when it has none):", "** Routine KDCSET , call to , IERR = -1"}},
+        {"solids", solids_folder,
+         {"*** WARNING", "*** ERROR RETURN FROM XHZ330",
+          "IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE."}},
+    };
+    for (const Change& c : kChanges) {
+      const std::string example = c.example;
+      out.push_back({c.name,
+                     [c, example] {
+                       const auto change = [&] {
+                         EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name;
+                       };
+                       if (example != "rerun") return example_folder(example, example == "forces" ? "S1.VIF" : "R1.VIF", change);
+                       example_folder("input", "R1.VIF");
+                       EXPECT_EQ(run_command(kExe).exit_code, 0);
+                       change();
+                     },
+                     c.claims});
+    }
+    return out;
+  }();
+  return runs;
+}
+
+/// TEXT with blanks at either end taken off and each run of blanks made one.
+std::string normal(const std::string& text) {
+  std::string out;
+  for (const char c : text)
+    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
+  return trimmed(out);
+}
+
+bool claims_span(const std::string& claim, const std::string& span) { return normal(claim) == normal(span); }
+bool claims_block(const std::string& claim, const std::vector<std::string>& block) {
+  return std::any_of(block.begin(), block.end(), [&](const std::string& l) { return normal(l) == normal(claim); });
+}
+bool claimed(const ListingRun& run, const std::function<bool(const std::string&)>& by) {
+  return std::any_of(run.claims.begin(), run.claims.end(), by);
+}
+
+/// Whether SPAN stands in the listing LINES (the file LISTING): a quoted grep command finds its line; a box
+/// quoted as "| title |" stands with blanks up to its edge; any other span stands in a line as it is.
+bool stands(const std::string& span, const std::vector<std::string>& lines, const std::string& listing) {
+  if (span.rfind("grep ", 0) == 0) return run_command(span + " " + listing).exit_code == 0;
+  if (span.size() > 4 && span.rfind("| ", 0) == 0 && span.substr(span.size() - 2) == " |") {
+    const std::string title = span.substr(0, span.size() - 1);  // "| title " and then blanks to the edge
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      const std::string t = trimmed(l);
+      const std::size_t from = t.find_first_not_of(' ');
+      return from != std::string::npos && t.compare(from, title.size(), title) == 0 && t.back() == '|' &&
+             t.find_first_not_of(' ', from + title.size()) == t.size() - 1;
+    });
+  }
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(span) != std::string::npos; });
+}
+
+std::vector<std::string> run_names() {
+  std::vector<std::string> out;
+  for (const ListingRun& r : listing_runs()) out.push_back(r.name);
+  return out;
+}
+
+std::string identifier(std::string text) {
+  for (char& c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return text;
+}
+
 }  // namespace
 
-// The listing lines that section 6 quotes stand, as quoted, in the listings of real runs: the examples'
-// DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one without the global results
-// file, a sub-model whose child has no HSUPTRAN record, a global child that its top's HSUPTRAN record turns
-// while it has no RSUPTRAN record, and global solids located with the element library's
-// warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples (the guide's
-// beam, or the first DISPLAS run's output) with one number changed so that the model contradicts itself. A box quoted as "| title |"
-// stands with blanks up to its edge; a quoted grep command finds its line.
-TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
-  TempDir dir;
-  const std::string root = dir.path() + "/";
-  std::vector<std::string> listings;
-  auto folder = [&](const std::string& name) {
-    std::filesystem::create_directory(root + name);
-    std::filesystem::current_path(root + name);
-    listings.push_back(root + name + ".MLG");
-  };
-  folder("displas");
-  example_folder("input", "R1.VIF");
-  run_into(listings.back());
-  folder("second");
-  for (const char* f : {"R1.VIN", "T1.FEM", "KELDAR.INP"}) std::filesystem::copy_file(root + "displas/" + f, f);
-  run_into(listings.back());
-  folder("forces");
-  example_folder("forces", "S1.VIF");
-  run_into(listings.back());
-  folder("missing");
-  example_folder("input", "R1.VIF");
-  std::filesystem::remove("R1.VIN");
-  run_into(listings.back());
-  folder("placement");
-  shell_as_child(false, false);
-  run_into(listings.back());
-  folder("global-placement");
-  shell_turned_by_its_global_top();
-  run_into(listings.back());
-  folder("solids");
-  {
-    // A right-handed tetrahedron (nodes 1-4) and, 20 along x, a prism numbered the other way round (5-10);
-    // a coupling node in each. Every element is searched.
-    const std::vector<Point> at{{0, 0, 0},  {10, 0, 0}, {0, 10, 0}, {0, 0, 10},  {20, 0, 0},
-                                {30, 0, 0}, {20, 10, 0}, {20, 0, 10}, {30, 0, 10}, {20, 10, 10}};
-    std::string model = e2e_test::record("IDENT", {1, 1, 0, 0});
-    for (std::size_t k = 1; k <= at.size(); ++k) model += e2e_test::record("GNODE", {100.0 + k, double(k), 6, 123456});
-    for (std::size_t k = 1; k <= at.size(); ++k)
-      model += e2e_test::record("GCOORD", {double(k), 100000 + at[k - 1][0], 50000 + at[k - 1][1], at[k - 1][2]});
-    model += e2e_test::record("GELMNT1", {1001, 1, 33, 0, 1, 2, 3, 4});
-    model += e2e_test::record("GELMNT1", {1002, 2, 32, 0, 5, 7, 6, 8, 10, 9});
-    model += e2e_test::record("RDNODRES", {1, 6, 1, 2, 3, 4, 5, 6}, true) +
-             e2e_test::record("RDRESREF", {1, 1, 1, 0, 0}, true) + e2e_test::record("RVNODDIS", {-4, 2, 1, 10});
-    for (std::size_t k = 1; k <= at.size(); ++k)
-      model += e2e_test::record("RVNODDIS", {1, double(k), 1, 0, 1e-3, 0, 0, 0, 0, 0}, true);
-    write_file("R1.VIF", model + kEnd);
-    std::string sub = e2e_test::record("IDENT", {1, 1, 0, 0});
-    for (int k = 1; k <= 2; ++k) sub += e2e_test::record("GNODE", {200.0 + k, double(k), 6, 123456});
-    sub += e2e_test::record("GCOORD", {1, 100002, 50002, 2}) + e2e_test::record("GCOORD", {2, 100022, 50002, 2});
-    for (int k = 1; k <= 2; ++k) sub += e2e_test::record("BNBCD", {double(k), 6, 2, 2, 2, 2, 2, 2});
-    write_file("T1.FEM", sub + kEnd);
-    write_file("KELDAR.INP", "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDSKBNBX 1 1\n");
-    ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-    run_into(listings.back());
-  }
-  // A model that contradicts itself: one changed number in an example's files.
-  struct Change { const char* name; const char* example; const char* file; std::size_t line, field; double was, now; };
-  // "rerun": the first DISPLAS run's output (TDLOAD and BNDISPL records) read again, changed.
-  const Change changes[] = {{"repeated", "input", "T1.FEM", 108, 1, 2, 1},
-                            {"node", "forces", "S1.VIF", 159, 1, 1, 99999},
-                            {"case", "forces", "S1.VIF", 158, 1, 1, 99999},
-                            {"dof", "forces", "S1.VIF", 2, 4, 123456, 0},
-                            {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664},
-                            {"table line", "rerun", "T1.FEM", 172, 1, 1, -1},
-                            {"complex", "input", "R1.VIF", 112, 2, 0, 2},
-                            {"component", "input", "R1.VIF", 108, 4, 1, 0},
-                            {"name", "beam", "R1.VIF", 18, 2, 1, 93}};
-  // Each prepared in its folder, then all run side by side: the runs do not depend on one another.
-  std::vector<std::thread> runs;
-  std::vector<int> codes(std::size(changes), -1);
-  for (std::size_t k = 0; k < std::size(changes); ++k) {
-    const Change& c = changes[k];
-    folder(c.name);
-    const auto change = [&] { EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name; };
-    if (std::string(c.example) == "rerun") {
-      for (const char* f : {"R1.VIN", "T1.FEM", "KELDAR.INP"}) std::filesystem::copy_file(root + "displas/" + f, f);
-      change();
-    } else {
-      example_folder(c.example, std::string(c.example) == "forces" ? "S1.VIF" : "R1.VIF", change);
-    }
-    const std::string command = "cd '" + root + c.name + "' && " + kExe + " >/dev/null 2>&1";
-    runs.emplace_back([command, &codes, k] { codes[k] = std::system(command.c_str()); });
-  }
-  for (std::thread& t : runs) t.join();
-  for (std::size_t k = 0; k < std::size(changes); ++k) {
-    EXPECT_TRUE(WIFEXITED(codes[k]) && WEXITSTATUS(codes[k]) == 0) << changes[k].name;
-    std::filesystem::copy_file(root + changes[k].name + "/KELDAR.MLG", root + changes[k].name + ".MLG",
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  std::filesystem::current_path(root);
+// The listing lines that section 6 quotes stand, as quoted, in the listings of real runs: each run's listing
+// shows every span and block of the section that the run claims. A box quoted as "| title |" stands with
+// blanks up to its edge; a quoted grep command finds its line.
+class GuideListing : public testing::TestWithParam<std::string> {};
 
-  std::vector<std::string> spans;
-  std::vector<std::vector<std::string>> quoted;
-  spans_and_blocks(guide_section(6), spans, quoted);
-  ASSERT_GE(spans.size(), 20u);
-  ASSERT_GE(quoted.size(), 4u);
-  std::vector<std::vector<std::string>> printed;
-  for (const std::string& f : listings) printed.push_back(read_lines(f));
-  auto stands = [&](const std::function<bool(const std::string&)>& line_is) {
-    for (const auto& lines : printed)
-      if (std::any_of(lines.begin(), lines.end(), line_is)) return true;
-    return false;
-  };
-  for (const std::string& span : spans) {
-    if (span.rfind("grep ", 0) == 0) {
-      bool found = false;
-      for (const std::string& f : listings) found = found || run_command(span + " " + f).exit_code == 0;
-      EXPECT_TRUE(found) << span;
-    } else if (span.size() > 4 && span.rfind("| ", 0) == 0 && span.substr(span.size() - 2) == " |") {
-      const std::string title = span.substr(0, span.size() - 1);  // "| title " and then blanks to the edge
-      EXPECT_TRUE(stands([&](const std::string& l) {
-        const std::string t = trimmed(l);
-        const std::size_t from = t.find_first_not_of(' ');
-        return from != std::string::npos && t.compare(from, title.size(), title) == 0 && t.back() == '|' &&
-               t.find_first_not_of(' ', from + title.size()) == t.size() - 1;
-      })) << span;
-    } else {
-      EXPECT_TRUE(stands([&](const std::string& l) { return l.find(span) != std::string::npos; })) << span;
-    }
+TEST_P(GuideListing, ShowsTheLinesSectionSixQuotesFromIt) {
+  const auto& runs = listing_runs();
+  const ListingRun& run =
+      *std::find_if(runs.begin(), runs.end(), [&](const ListingRun& r) { return r.name == GetParam(); });
+  ASSERT_FALSE(run.claims.empty()) << run.name << " claims nothing that section 6 quotes";
+  const Quotes q = quotes(guide_section(6));
+  TempDir dir;
+  run.make();
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  int checked = 0;
+  for (const std::string& span : q.spans) {
+    if (!claimed(run, [&](const std::string& c) { return claims_span(c, span); })) continue;
+    ++checked;
+    EXPECT_TRUE(stands(span, lines, "KELDAR.MLG")) << span << "\n" << read_file("KELDAR.MLG");
   }
-  for (const std::vector<std::string>& block : quoted) {
-    bool found = false;
-    for (const auto& lines : printed) found = found || holds(lines, block, true);
+  for (const std::vector<std::string>& block : q.blocks) {
+    if (!claimed(run, [&](const std::string& c) { return claims_block(c, block); })) continue;
+    ++checked;
     std::string text;
     for (const std::string& l : block) text += l + "\n";
-    EXPECT_TRUE(found) << text;
+    EXPECT_TRUE(holds(lines, block, true)) << text << "\n" << read_file("KELDAR.MLG");
   }
+  EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, GuideListing, testing::ValuesIn(run_names()),
+                         [](const testing::TestParamInfo<std::string>& info) { return identifier(info.param); });
+
+// Every span and block of section 6 is claimed by one of the runs above, and every claim is a quote of
+// section 6: a quote added to the section is claimed by the run (or the kChanges row) whose listing shows it.
+TEST(GuideListing, EveryQuoteOfSectionSixIsClaimedByARun) {
+  const Quotes q = quotes(guide_section(6));
+  ASSERT_GE(q.spans.size(), 20u);
+  ASSERT_GE(q.blocks.size(), 4u);
+  for (const std::string& span : q.spans) {
+    EXPECT_TRUE(std::any_of(listing_runs().begin(), listing_runs().end(), [&](const ListingRun& r) {
+      return claimed(r, [&](const std::string& c) { return claims_span(c, span); });
+    })) << "no run claims the span `" << span << "`";
+  }
+  for (const std::vector<std::string>& block : q.blocks) {
+    std::string text;
+    for (const std::string& l : block) text += l + "\n";
+    EXPECT_TRUE(std::any_of(listing_runs().begin(), listing_runs().end(), [&](const ListingRun& r) {
+      return claimed(r, [&](const std::string& c) { return claims_block(c, block); });
+    })) << "no run claims the block\n" << text;
+  }
+  for (const ListingRun& r : listing_runs())
+    for (const std::string& c : r.claims) {
+      const bool quoted =
+          std::any_of(q.spans.begin(), q.spans.end(), [&](const std::string& s) { return claims_span(c, s); }) ||
+          std::any_of(q.blocks.begin(), q.blocks.end(), [&](const std::vector<std::string>& b) { return claims_block(c, b); });
+      EXPECT_TRUE(quoted) << r.name << " claims \"" << c << "\", which section 6 does not quote";
+    }
 }
 
 namespace {
@@ -623,7 +859,7 @@ std::string script(const std::filesystem::path& file) {
 }
 
 struct Outcome {
-  const char* what;
+  const char* name;
   const char* example;
   std::function<void()> change;  // what turns the example's folder into the case
   int exit_code;
@@ -635,60 +871,72 @@ std::string last_line(std::string text) {
   return text.substr(text.rfind('\n') + 1);  // the whole text when it has one line (npos + 1 is 0)
 }
 
+const std::string kWroteNothingReadme = "keldar wrote nothing, see KELDAR.MLG";
+const std::string kWroteNothingGuide = "keldar wrote no new sub-model file (no coupling nodes?), see KELDAR.MLG";
+
+const std::vector<Outcome> kOutcomes{
+    {"good_displas", "shell", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
+    {"good_forces", "forces", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
+    {"a_node_not_matched", "tetra", [] {}, 1,
+     {{"README.md", "keldar wrote new files but left coupling nodes non-matched, see KELDAR.MLG"},
+      {"docs/guide.md", "some coupling nodes not matched, see KELDAR.MLG"}}},
+    {"no_coupling_nodes", "shell",
+     [] {
+       std::string text;
+       bool skip = false;
+       for (const std::string& l : read_lines("T1.FEM")) {
+         if (l.rfind("BNBCD", 0) == 0) skip = true;
+         else if (l.rfind("        ", 0) != 0) skip = false;
+         if (!skip) text += l + "\n";
+       }
+       write_file("T1.FEM", text);
+     },
+     1, {{"README.md", kWroteNothingReadme}, {"docs/guide.md", kWroteNothingGuide}}},
+    {"forces_in_a_displas_folder", "shell", [] { write_file("KELDAR.INP", "KDTASKSW 1 2\n"); }, 1,
+     {{"README.md", kWroteNothingReadme}, {"docs/guide.md", kWroteNothingGuide}}},
+    {"global_results_missing", "shell", [] { std::filesystem::remove("R1.VIN"); }, 1,
+     {{"README.md", "keldar failed: the task stopped with an error, see KELDAR.MLG"},
+      {"docs/guide.md", "the task failed, see the Error lines in KELDAR.MLG"}}},
+    // The old T1.FEM cannot be moved onto a backup name that is a folder holding a file: a fatal stop.
+    {"a_fatal_stop", "shell", [] { std::filesystem::create_directories("T1.FEM.bak/kept"); }, 1,
+     {{"README.md", "keldar failed: exit code 1, see KELDAR.MLG"},
+      {"docs/guide.md", "keldar stopped with exit code 1, see KELDAR.MLG"}}},
+};
+
+/// One outcome script (by the file that holds it) on one outcome (by its place in kOutcomes).
+using ScriptCase = std::tuple<std::string, std::size_t>;
+
 }  // namespace
 
 // Each outcome script exits with 0 only for a run that wrote a new sub-model file with every coupling node
 // matched: not for a run without coupling nodes, nor for FORCES in a folder prepared for DISPLAS (both end
 // with exit code 0, no error line and "Terminating process"), nor for a failed task, a fatal stop or
 // non-matched nodes; and it says which of these happened.
-TEST(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
+class GuideScripts : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(GuideScripts, TellARunThatWroteNothingFromAGoodOne) {
+  const auto& [file, k] = GetParam();
+  const Outcome& o = kOutcomes.at(k);
   const std::string exe_dir = std::filesystem::path(kExe).parent_path().string();
-  const std::string wrote_nothing_readme = "keldar wrote nothing, see KELDAR.MLG";
-  const std::string wrote_nothing_guide = "keldar wrote no new sub-model file (no coupling nodes?), see KELDAR.MLG";
-  const std::vector<Outcome> outcomes{
-      {"good DISPLAS run", "shell", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
-      {"good FORCES run", "forces", [] {}, 0, {{"README.md", "ok"}, {"docs/guide.md", "done: T1.FEM"}}},
-      {"a coupling node not matched", "tetra", [] {}, 1,
-       {{"README.md", "keldar wrote new files but left coupling nodes non-matched, see KELDAR.MLG"},
-        {"docs/guide.md", "some coupling nodes not matched, see KELDAR.MLG"}}},
-      {"no coupling nodes", "shell",
-       [] {
-         std::string text;
-         bool skip = false;
-         for (const std::string& l : read_lines("T1.FEM")) {
-           if (l.rfind("BNBCD", 0) == 0) skip = true;
-           else if (l.rfind("        ", 0) != 0) skip = false;
-           if (!skip) text += l + "\n";
-         }
-         write_file("T1.FEM", text);
-       },
-       1, {{"README.md", wrote_nothing_readme}, {"docs/guide.md", wrote_nothing_guide}}},
-      {"FORCES in a folder prepared for DISPLAS", "shell", [] { write_file("KELDAR.INP", "KDTASKSW 1 2\n"); }, 1,
-       {{"README.md", wrote_nothing_readme}, {"docs/guide.md", wrote_nothing_guide}}},
-      {"the global results file missing", "shell", [] { std::filesystem::remove("R1.VIN"); }, 1,
-       {{"README.md", "keldar failed: the task stopped with an error, see KELDAR.MLG"},
-        {"docs/guide.md", "the task failed, see the Error lines in KELDAR.MLG"}}},
-      // The old T1.FEM cannot be moved onto a backup name that is a folder holding a file: a fatal stop.
-      {"a fatal stop", "shell", [] { std::filesystem::create_directories("T1.FEM.bak/kept"); }, 1,
-       {{"README.md", "keldar failed: exit code 1, see KELDAR.MLG"},
-        {"docs/guide.md", "keldar stopped with exit code 1, see KELDAR.MLG"}}},
-  };
-  for (const char* file : {"README.md", "docs/guide.md"}) {
-    const std::string text = script(kRoot / file);
-    ASSERT_FALSE(text.empty()) << file << " has no block named sh keldar-run";
-    for (const Outcome& o : outcomes) {
-      SCOPED_TRACE(std::string(file) + ": " + o.what);
-      TempDir dir;
-      prepare(example(o.example));
-      o.change();
-      const std::string before = read_file("T1.FEM");
-      write_file("check.sh", text);
-      const auto r = run_command("PATH=" + exe_dir + ":$PATH sh check.sh");
-      EXPECT_EQ(r.exit_code, o.exit_code) << r.out << r.err;
-      EXPECT_EQ(last_line(r.out), o.says.at(file)) << r.out << r.err;
-      if (o.exit_code == 0) {
-        EXPECT_NE(read_file("T1.FEM"), before);
-      }
-    }
+  const std::string text = script(kRoot / file);
+  ASSERT_FALSE(text.empty()) << file << " has no block named sh keldar-run";
+  TempDir dir;
+  prepare(example(o.example));
+  o.change();
+  const std::string before = read_file("T1.FEM");
+  write_file("check.sh", text);
+  const auto r = run_command("PATH=" + exe_dir + ":$PATH sh check.sh");
+  EXPECT_EQ(r.exit_code, o.exit_code) << r.out << r.err;
+  EXPECT_EQ(last_line(r.out), o.says.at(file)) << r.out << r.err;
+  if (o.exit_code == 0) {
+    EXPECT_NE(read_file("T1.FEM"), before);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, GuideScripts,
+                         testing::Combine(testing::Values("README.md", "docs/guide.md"),
+                                          testing::Range(std::size_t{0}, kOutcomes.size())),
+                         [](const testing::TestParamInfo<ScriptCase>& info) {
+                           return identifier(std::filesystem::path(std::get<0>(info.param)).stem().string()) + "_" +
+                                  kOutcomes.at(std::get<1>(info.param)).name;
+                         });

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 
 #include "common/test_support.hpp"
@@ -132,31 +133,44 @@ TEST(KeldarStart, ListingThatCannotBeWrittenEndsWithExitCodeOne) {
   EXPECT_NE(r.err.find("FILE NOT FOUND"), std::string::npos) << r.err;
 }
 
-TEST(KeldarStart, CommandLineThroughTheEntry) {
-  struct Case { const char* id; std::string args; std::string out; };
-  const Case cases[] = {
-      // The stored values after ARGINFO=ALL are echoed, the frame's window handles last.
-      {"arginfo-all", "/ARGINFO=ALL /STATUS=n",
-       "     /STATUS = NEW\n     /HWND = (Not specified)\n     /HINST = (Not specified)\n"},
-      {"ambiguous", "/N=x",
-       "Cmd.Line: Ambiguous match: /N has been ignored.\n"
-       "Cmd.Line: 1 error in parsing of command line arguments.\n"},
-      {"positional-after-the-name", "/ARGINFO=ALL a b c d",
-       "     /ARG1 = a\n     /ARG2 = b\n     /ARG3 = c\n     /HWND = (Not specified)\n"
-       "     /HINST = (Not specified)\n"},
-      // The command line follows the program name without a blank: x joins the name, so a is ARG1.
-      {"plain-word-joins-the-name", "x /ARGINFO=ALL a",
-       "     /ARG1 = a\n     /HWND = (Not specified)\n     /HINST = (Not specified)\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    TempDir dir;
-    const auto r = run_command(kExe + " " + c.args);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, c.out);
-    expect_listing(read_lines("KELDAR.MLG"));
-  }
+namespace {
+
+struct EntryCase {
+  const char* id;
+  const char* args;
+  const char* out;
+};
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.id; }
+
+class KeldarStart : public testing::TestWithParam<EntryCase> {};
+
+}  // namespace
+
+TEST_P(KeldarStart, CommandLineThroughTheEntry) {
+  const EntryCase& c = GetParam();
+  TempDir dir;
+  const auto r = run_command(kExe + " " + c.args);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, c.out);
+  expect_listing(read_lines("KELDAR.MLG"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, KeldarStart,
+    testing::Values(
+        // The stored values after ARGINFO=ALL are echoed, the frame's window handles last.
+        EntryCase{"arginfo_all", "/ARGINFO=ALL /STATUS=n",
+                  "     /STATUS = NEW\n     /HWND = (Not specified)\n     /HINST = (Not specified)\n"},
+        EntryCase{"ambiguous", "/N=x",
+                  "Cmd.Line: Ambiguous match: /N has been ignored.\n"
+                  "Cmd.Line: 1 error in parsing of command line arguments.\n"},
+        EntryCase{"positional_after_the_name", "/ARGINFO=ALL a b c d",
+                  "     /ARG1 = a\n     /ARG2 = b\n     /ARG3 = c\n     /HWND = (Not specified)\n"
+                  "     /HINST = (Not specified)\n"},
+        // The command line follows the program name without a blank: x joins the name, so a is ARG1.
+        EntryCase{"plain_word_joins_the_name", "x /ARGINFO=ALL a",
+                  "     /ARG1 = a\n     /HWND = (Not specified)\n     /HINST = (Not specified)\n"}),
+    [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.id); });
 
 TEST(KeldarStart, QuotedValuesArriveAsTyped) {
   TempDir dir;

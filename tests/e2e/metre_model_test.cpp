@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -145,56 +146,63 @@ std::size_t find(const std::vector<std::string>& lines, const std::string& line)
   return lines.size();
 }
 
+struct Placement {
+  const char* id;
+  V3 O;
+};
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.id; }
+
+class MetreModel : public testing::TestWithParam<Placement> {};
+
 }  // namespace
 
-TEST(MetreModel, EveryCouplingNodeInSmallElementsIsMatchedAndCarriesTheFields) {
-  struct Placement {
-    const char* id;
-    V3 O;
-  };
+TEST_P(MetreModel, EveryCouplingNodeInSmallElementsIsMatchedAndCarriesTheFields) {
+  const Placement& p = GetParam();
   const std::vector<CouplingNode> nodes = coupling_nodes();
-  for (const Placement& p : {Placement{"near the origin", {0.25, -0.5, 0.125}}, Placement{"at 1e3", {1000, -1000, 1000}}}) {
-    SCOPED_TRACE(p.id);
-    TempDir dir;
-    write_file("R1.VIF", global_model(p.O));
-    write_file("T1.FEM", sub_model(p.O, nodes));
-    write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.001\nKDMATELN 1 1\n");
-    const auto converted = run_command(kConverter + " R1.VIF R1.VIN");
-    ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
-    ASSERT_EQ(run_command(kExe).exit_code, 0);
-    const std::vector<std::string> lines = read_lines("KELDAR.MLG");
-    const std::string count = std::to_string(nodes.size());
-    EXPECT_LT(find(lines, "       Number of matching coupling-nodes ........:" + std::string(7 - count.size(), ' ') + count),
-              lines.size());
-    EXPECT_LT(find(lines, "       Number of non-matching coupling-nodes ....:      0"), lines.size());
-    // The report names the element type each node was matched in: its own.
-    for (std::size_t n = 1; n <= nodes.size(); ++n) {
-      const char* type = nodes[n - 1].kind == Kind::kBeam ? "BEAS" : nodes[n - 1].kind == Kind::kShell ? "FTRS" : "TETR";
-      const std::string head = "          " + std::to_string(500 + n) + "  6  111111       1        100";
-      std::size_t k = 0;
-      while (k < lines.size() && lines[k].rfind(head, 0) != 0) ++k;
-      ASSERT_LT(k, lines.size()) << n;
-      EXPECT_EQ(lines[k].substr(head.size() + 1, 8), std::string("    ") + type) << lines[k];
-    }
-    // Coordinates pass through 4-byte words: each is off by up to half the 4-byte spacing at the placement,
-    // which moves a value by the field's gradient (below 4e-3) times that, and a beam's rotations by that
-    // over its length. At 1e3 a location 1 % of an element off would be 1.5e-6 away.
-    const double spacing = std::ldexp(1.0, std::ilogb(std::fabs(p.O[0]) + 1.0) - 23);
-    const double translation_tol = 2e-9 + 4e-3 * spacing, rotation_tol = 2e-9 + 4e-3 * spacing / 0.05;
-    std::map<int, V3> at;
-    std::map<std::pair<int, int>, int> seen;
-    for (const auto& [name, w] : records("T1.FEM")) {
-      if (name == "GCOORD") at[int(w[0])] = {w[1] - p.O[0], w[2] - p.O[1], w[3] - p.O[2]};
-      if (name != "BNDISPL") continue;
-      ASSERT_EQ(w.size(), 12u);
-      const int c = int(w[0]), n = int(w[4]);
-      ++seen[{c, n}];
-      ASSERT_TRUE(n >= 1 && n <= int(nodes.size())) << n;
-      const std::array<double, 6> want = field(c, at.at(n));
-      for (std::size_t j = 0; j < 6; ++j)
-        EXPECT_NEAR(w[6 + j], want[j], j < 3 ? translation_tol : rotation_tol) << "case " << c << " node " << n << " dof " << j + 1;
-    }
-    EXPECT_EQ(seen.size(), 2 * nodes.size());
-    for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << key.first << " " << key.second;
+  TempDir dir;
+  write_file("R1.VIF", global_model(p.O));
+  write_file("T1.FEM", sub_model(p.O, nodes));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.001\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " R1.VIF R1.VIN");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  const std::string count = std::to_string(nodes.size());
+  EXPECT_LT(find(lines, "       Number of matching coupling-nodes ........:" + std::string(7 - count.size(), ' ') + count),
+            lines.size());
+  EXPECT_LT(find(lines, "       Number of non-matching coupling-nodes ....:      0"), lines.size());
+  // The report names the element type each node was matched in: its own.
+  for (std::size_t n = 1; n <= nodes.size(); ++n) {
+    const char* type = nodes[n - 1].kind == Kind::kBeam ? "BEAS" : nodes[n - 1].kind == Kind::kShell ? "FTRS" : "TETR";
+    const std::string head = "          " + std::to_string(500 + n) + "  6  111111       1        100";
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].rfind(head, 0) != 0) ++k;
+    ASSERT_LT(k, lines.size()) << n;
+    EXPECT_EQ(lines[k].substr(head.size() + 1, 8), std::string("    ") + type) << lines[k];
   }
+  // Coordinates pass through 4-byte words: each is off by up to half the 4-byte spacing at the placement,
+  // which moves a value by the field's gradient (below 4e-3) times that, and a beam's rotations by that
+  // over its length. At 1e3 a location 1 % of an element off would be 1.5e-6 away.
+  const double spacing = std::ldexp(1.0, std::ilogb(std::fabs(p.O[0]) + 1.0) - 23);
+  const double translation_tol = 2e-9 + 4e-3 * spacing, rotation_tol = 2e-9 + 4e-3 * spacing / 0.05;
+  std::map<int, V3> at;
+  std::map<std::pair<int, int>, int> seen;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "GCOORD") at[int(w[0])] = {w[1] - p.O[0], w[2] - p.O[1], w[3] - p.O[2]};
+    if (name != "BNDISPL") continue;
+    ASSERT_EQ(w.size(), 12u);
+    const int c = int(w[0]), n = int(w[4]);
+    ++seen[{c, n}];
+    ASSERT_TRUE(n >= 1 && n <= int(nodes.size())) << n;
+    const std::array<double, 6> want = field(c, at.at(n));
+    for (std::size_t j = 0; j < 6; ++j)
+      EXPECT_NEAR(w[6 + j], want[j], j < 3 ? translation_tol : rotation_tol) << "case " << c << " node " << n << " dof " << j + 1;
+  }
+  EXPECT_EQ(seen.size(), 2 * nodes.size());
+  for (const auto& [key, times] : seen) EXPECT_EQ(times, 1) << key.first << " " << key.second;
 }
+
+INSTANTIATE_TEST_SUITE_P(Placements, MetreModel,
+                         testing::Values(Placement{"near_the_origin", {0.25, -0.5, 0.125}},
+                                         Placement{"at_1e3", {1000, -1000, 1000}}),
+                         [](const testing::TestParamInfo<Placement>& info) { return std::string(info.param.id); });

@@ -218,9 +218,12 @@ TEST(DirectLocation, FarFromTheOriginAsNearIt) {
   }
 }
 
-TEST(DirectLocation, FlatTetrahedraAtRandomCoordinatesFail) {
-  // Node 4 in the plane of nodes 1 to 3 (exactly, up to rounding of its coordinates): status -2 every
-  // time, never coordinates computed from rounding noise.
+class DirectLocation : public testing::TestWithParam<int> {};
+
+// Node 4 in the plane of nodes 1 to 3 (exactly, up to rounding of its coordinates): status -2 every time,
+// never coordinates computed from rounding noise. A thousand tetrahedra from one sequence, a quarter to a
+// test.
+TEST_P(DirectLocation, FlatTetrahedraAtRandomCoordinatesFail) {
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> u(-1.0, 1.0), scale(0.1, 100.0);
   int failed = 0;
@@ -233,12 +236,15 @@ TEST(DirectLocation, FlatTetrahedraAtRandomCoordinatesFail) {
       z[static_cast<std::size_t>(k)] = s * u(gen);
     }
     const double a = u(gen), b = u(gen);
+    if (n / 250 != GetParam()) continue;
     x[3] = x[0] + a * (x[1] - x[0]) + b * (x[2] - x[0]);
     y[3] = y[0] + a * (y[1] - y[0]) + b * (y[2] - y[0]);
     z[3] = z[0] + a * (z[1] - z[0]) + b * (z[2] - z[0]);
     if (tetrahedron(x, y, z, x[0], y[0], z[0]).ierr == -2) ++failed;
   }
-  EXPECT_EQ(failed, 1000);
+  EXPECT_EQ(failed, 250);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, DirectLocation, testing::Range(0, 4));
 
 }  // namespace

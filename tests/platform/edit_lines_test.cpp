@@ -224,37 +224,50 @@ std::string printf_pe(double v, int w, int d) {
   return f.size() > static_cast<std::size_t>(w) ? std::string(w, '*') : std::string(w - f.size(), ' ') + f;
 }
 
+// Many values of every magnitude, values a hair either side of a tie at the last digit written, and runs of
+// nines that carry.
+const std::vector<double>& short_digit_values() {
+  static const std::vector<double> values = [] {
+    std::mt19937_64 gen(35);
+    std::uniform_int_distribution<long long> digits(0, 999999999999LL);
+    std::uniform_int_distribution<int> expo(-330, 308);
+    std::vector<double> v;
+    for (int i = 0; i < 20000; ++i) {
+      double d;
+      do d = std::bit_cast<double>(gen()); while (!std::isfinite(d));
+      v.push_back(d);
+      float f;
+      do f = std::bit_cast<float>(static_cast<std::uint32_t>(gen())); while (!std::isfinite(f));
+      v.push_back(f);
+      char b[64];
+      // a tie after 10 or 13 significant digits, and its neighbours
+      std::snprintf(b, sizeof b, "%lld5e%d", digits(gen) % (i % 2 ? 1000000000LL : 1000000000000LL), expo(gen));
+      const double tie = std::strtod(b, nullptr);
+      v.insert(v.end(), {tie, std::nextafter(tie, 1e300), std::nextafter(tie, -1e300)});
+      std::snprintf(b, sizeof b, "-9.99999999999%llde%d", digits(gen) % 1000, expo(gen));
+      v.push_back(std::strtod(b, nullptr));
+    }
+    return v;
+  }();
+  return values;
+}
+
+class EditLinesShort : public testing::TestWithParam<int> {};
+
 // The writers take their digits from the shortest text of a value where that is safe, and the readers
-// convert plain fields with one multiplication: many values of every magnitude, values a hair either side
-// of a tie at the last digit written, and runs of nines that carry, against the C library's conversions.
-TEST(EditLines, ShortDigitPathsMatchTheCLibrary) {
-  std::mt19937_64 gen(35);
-  std::uniform_int_distribution<long long> digits(0, 999999999999LL);
-  std::uniform_int_distribution<int> expo(-330, 308);
-  std::vector<double> values;
-  for (int i = 0; i < 20000; ++i) {
-    double v;
-    do v = std::bit_cast<double>(gen()); while (!std::isfinite(v));
-    values.push_back(v);
-    float f;
-    do f = std::bit_cast<float>(static_cast<std::uint32_t>(gen())); while (!std::isfinite(f));
-    values.push_back(f);
-    char b[64];
-    // a tie after 10 or 13 significant digits, and its neighbours
-    std::snprintf(b, sizeof b, "%lld5e%d", digits(gen) % (i % 2 ? 1000000000LL : 1000000000000LL), expo(gen));
-    const double tie = std::strtod(b, nullptr);
-    values.insert(values.end(), {tie, std::nextafter(tie, 1e300), std::nextafter(tie, -1e300)});
-    std::snprintf(b, sizeof b, "-9.99999999999%llde%d", digits(gen) % 1000, expo(gen));
-    values.push_back(std::strtod(b, nullptr));
-  }
-  for (double v : values) {
+// convert plain fields with one multiplication: the values above against the C library's conversions, every
+// fourth value to a test.
+TEST_P(EditLinesShort, ShortDigitPathsMatchTheCLibrary) {
+  const std::vector<double>& values = short_digit_values();
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < values.size(); i += 4) {
+    const double v = values[i];
     if (!std::isfinite(v)) continue;
     for (int d : {4, 8, 11}) ASSERT_EQ(fmt_e(v, d + 8, d, 1), printf_pe(v, d + 8, d)) << std::hexfloat << v << " d " << d;
     std::string line;
     append_pe(line, v, 16, 8);
     ASSERT_EQ(line, printf_pe(v, 16, 8)) << std::hexfloat << v;
   }
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < values.size(); i += 4) {
     const double v = values[i];
     char b[80];
     if (i % 2) std::snprintf(b, sizeof b, "  %.*E  ", 1 + static_cast<int>(i % 16), v);
@@ -265,6 +278,8 @@ TEST(EditLines, ShortDigitPathsMatchTheCLibrary) {
     ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(std::strtod(b, nullptr))) << b;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, EditLinesShort, testing::Range(0, 4));
 
 // 16-column fields as the 1PE16.8 writer gives them (read word-wise), and the same fields with one
 // character changed (blanks, signs, D exponents, letters, a lost point or digit), each read in a line by
@@ -341,42 +356,55 @@ TEST(EditLines, FourFieldLinesReadAsParseFields) {
   EXPECT_GT(taken, lines / 20);
 }
 
-// 1PEw.d takes its digits from the value scaled to an integer where 128 bits hold it: exact ties at the
-// last digit written (rounded to even), powers of ten and their neighbours, runs of nines that carry into
-// the exponent, subnormal and extreme values, signed zero and the non-finite words, against the C
-// library's conversion at every digit count the integer path serves and one beyond it.
-TEST(EditLines, ScaledDigitPathMatchesTheCLibrary) {
-  std::mt19937_64 gen(91);
-  std::vector<double> values = {0.0, -0.0, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-                                std::numeric_limits<float>::max(), std::numeric_limits<double>::denorm_min(),
-                                std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
-                                0.5, 2.5, 0.125, 9.5, 99999999.5, 999999999.5, 9999999995.0, 1e22, 1e23};
-  for (int p = -45; p <= 45; ++p) {
-    const double t = std::pow(10.0, p);
-    values.insert(values.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300), static_cast<float>(t),
-                                 std::nextafter(static_cast<float>(t), 0.0f), 9.999999995 * t, 9.9999999949 * t});
-  }
-  std::uniform_int_distribution<long long> nine(100000000, 999999999);
-  for (int i = 0; i < 4000; ++i) {
-    // N / 2^t with 10 significant digits, the last a 5: an exact tie at 9 digits.
-    const int t = 1 + i % 12;
-    long long five = 1;
-    for (int k = 0; k < t; ++k) five *= 5;
-    const long long lo = 1000000000LL / five + 1, hi = 9999999999LL / five;
-    long long odd = std::uniform_int_distribution<long long>(lo, hi)(gen) | 1;
-    if (odd * five > 9999999999LL) odd -= 2;
-    values.push_back(std::ldexp(static_cast<double>(odd), -t));
-    // An integer tie, and one scaled by a power of ten that keeps it exact.
-    values.push_back(static_cast<double>(nine(gen) * 10 + 5) * std::pow(10.0, i % 7));
-    values.push_back(std::bit_cast<double>(gen()));
-    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(gen())));
-    values.push_back(std::ldexp(static_cast<double>(nine(gen)), static_cast<int>(gen() % 200) - 100));
-  }
-  const std::size_t plain = values.size();
-  for (std::size_t i = 0; i < plain; ++i) values.push_back(-values[i]);
-  values.insert(values.end(), {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                               std::numeric_limits<double>::quiet_NaN()});
-  for (double v : values) {
+// Values for 1PEw.d's integer path: exact ties at the last digit written, powers of ten and their
+// neighbours, runs of nines that carry into the exponent, subnormal and extreme values, signed zero and the
+// non-finite words.
+const std::vector<double>& scaled_digit_values() {
+  static const std::vector<double> values = [] {
+    std::mt19937_64 gen(91);
+    std::vector<double> v = {0.0, -0.0, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                             std::numeric_limits<float>::max(), std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                             0.5, 2.5, 0.125, 9.5, 99999999.5, 999999999.5, 9999999995.0, 1e22, 1e23};
+    for (int p = -45; p <= 45; ++p) {
+      const double t = std::pow(10.0, p);
+      v.insert(v.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300), static_cast<float>(t),
+                         std::nextafter(static_cast<float>(t), 0.0f), 9.999999995 * t, 9.9999999949 * t});
+    }
+    std::uniform_int_distribution<long long> nine(100000000, 999999999);
+    for (int i = 0; i < 4000; ++i) {
+      // N / 2^t with 10 significant digits, the last a 5: an exact tie at 9 digits.
+      const int t = 1 + i % 12;
+      long long five = 1;
+      for (int k = 0; k < t; ++k) five *= 5;
+      const long long lo = 1000000000LL / five + 1, hi = 9999999999LL / five;
+      long long odd = std::uniform_int_distribution<long long>(lo, hi)(gen) | 1;
+      if (odd * five > 9999999999LL) odd -= 2;
+      v.push_back(std::ldexp(static_cast<double>(odd), -t));
+      // An integer tie, and one scaled by a power of ten that keeps it exact.
+      v.push_back(static_cast<double>(nine(gen) * 10 + 5) * std::pow(10.0, i % 7));
+      v.push_back(std::bit_cast<double>(gen()));
+      v.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(gen())));
+      v.push_back(std::ldexp(static_cast<double>(nine(gen)), static_cast<int>(gen() % 200) - 100));
+    }
+    const std::size_t plain = v.size();
+    for (std::size_t i = 0; i < plain; ++i) v.push_back(-v[i]);
+    v.insert(v.end(), {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()});
+    return v;
+  }();
+  return values;
+}
+
+class EditLinesScaled : public testing::TestWithParam<int> {};
+
+// 1PEw.d takes its digits from the value scaled to an integer where 128 bits hold it: the values above
+// against the C library's conversion at every digit count the integer path serves and one beyond it, every
+// fourth value to a test.
+TEST_P(EditLinesScaled, ScaledDigitPathMatchesTheCLibrary) {
+  const std::vector<double>& values = scaled_digit_values();
+  for (std::size_t i = static_cast<std::size_t>(GetParam()); i < values.size(); i += 4) {
+    const double v = values[i];
     std::string line;
     append_pe(line, v, 16, 8);
     if (!std::isfinite(v)) {
@@ -389,6 +417,8 @@ TEST(EditLines, ScaledDigitPathMatchesTheCLibrary) {
       ASSERT_EQ(fmt_e(v, d + 8, d, 1), printf_pe(v, d + 8, d)) << std::hexfloat << v << " d " << d;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, EditLinesScaled, testing::Range(0, 4));
 
 // Arguments that a Fortran run time refuses with a run-time error give a field of asterisks here.
 TEST(EditLines, RefusedDescriptorsFillTheFieldWithAsterisks) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <span>
 
@@ -223,16 +224,18 @@ struct SequentialFileModel {
   }
 };
 
+class RecioFormattedRounds : public testing::TestWithParam<int> {};
+
 // Formatted reading as the model reads: random files of lines with NUL bytes, CRs, LF and CR LF ends, lines
 // longer than the read-ahead and a last line with or without its end, read with backspaces, rewinds, writes
 // and end-file marks between the reads. Every call gives the model's status and line, and the files end
-// as the model's.
-TEST(RecioFormatted, ReadingFollowsTheSequentialRules) {
+// as the model's. Forty files, each from a seed of its own, ten to a test.
+TEST_P(RecioFormattedRounds, ReadingFollowsTheSequentialRules) {
   TempDir dir;
-  std::mt19937_64 gen(20261214);
   const std::string alphabet = std::string("ab \r\n\n\n", 7) + std::string(1, '\0');
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 10 * GetParam(); round < 10 * GetParam() + 10; ++round) {
     SCOPED_TRACE(round);
+    std::mt19937_64 gen(20261214 + static_cast<std::uint64_t>(round));
     std::string text;
     const std::size_t lines = gen() % 500;
     for (std::size_t i = 0; i < lines; ++i) {
@@ -275,6 +278,8 @@ TEST(RecioFormatted, ReadingFollowsTheSequentialRules) {
     EXPECT_TRUE(read_file("ra.txt") == model.bytes);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RecioFormattedRounds, testing::Range(0, 4));
 
 TEST(RecioFormatted, WritesLinesWithLf) {
   TempDir dir;
@@ -555,35 +560,49 @@ TEST(RecioFormatted, OverlongLineIsRefusedAndSkipped) {
   rio::close(10);
 }
 
+namespace {
+
+// A line of the longest length and what follows it in the file: the status of the first read and whether
+// it gives the whole line.
+struct LimitCase {
+  const char* id;
+  const char* tail;
+  int status;
+  bool whole;
+};
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.id; }
+
+class RecioFormatted : public testing::TestWithParam<LimitCase> {};
+
+}  // namespace
+
 // At the limit the line end may be LF, CR LF or a CR that ends the file; one character more is refused
 // whatever the line end, and the next line is read after it.
-TEST(RecioFormatted, LineEndsAtTheLimit) {
+TEST_P(RecioFormatted, LineEndsAtTheLimit) {
+  const LimitCase& c = GetParam();
   TempDir dir;
   const std::string full(rio::MAX_TEXT_RECORD, 'x');
-  struct Case { const char* id; std::string text; int status; std::size_t length; };
-  const Case cases[] = {
-      {"lf", full + "\nnext\n", 0, full.size()},
-      {"cr-lf", full + "\r\nnext\r\n", 0, full.size()},
-      {"cr-at-end", full + "\r", 0, full.size()},
-      {"one-more-lf", full + "y\nnext\n", rio::IOS_RECORD_TOO_LONG, 0},
-      {"one-more-cr-lf", full + "y\r\nnext\r\n", rio::IOS_RECORD_TOO_LONG, 0},
-      {"cr-inside", full + "\ry\nnext\n", rio::IOS_RECORD_TOO_LONG, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    write_file("edge.txt", c.text);
-    ASSERT_EQ(rio::open(10, spec("edge.txt", rio::Status::Old)), 0);
-    std::string line;
-    EXPECT_EQ(rio::read_line(10, line), c.status);
-    EXPECT_EQ(line.size(), c.length);
-    if (c.text.size() > full.size() + 2) {
-      EXPECT_EQ(rio::read_line(10, line), 0);
-      EXPECT_EQ(line, "next");
-    }
-    EXPECT_EQ(rio::read_line(10, line), rio::IOS_EOF);
-    rio::close(10);
+  const std::string tail = c.tail;
+  write_file("edge.txt", full + tail);
+  ASSERT_EQ(rio::open(10, spec("edge.txt", rio::Status::Old)), 0);
+  std::string line;
+  EXPECT_EQ(rio::read_line(10, line), c.status);
+  EXPECT_EQ(line.size(), c.whole ? full.size() : 0u);
+  if (tail.size() > 2) {
+    EXPECT_EQ(rio::read_line(10, line), 0);
+    EXPECT_EQ(line, "next");
   }
+  EXPECT_EQ(rio::read_line(10, line), rio::IOS_EOF);
+  rio::close(10);
 }
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, RecioFormatted,
+                         testing::Values(LimitCase{"lf", "\nnext\n", 0, true}, LimitCase{"cr_lf", "\r\nnext\r\n", 0, true},
+                                         LimitCase{"cr_at_end", "\r", 0, true},
+                                         LimitCase{"one_more_lf", "y\nnext\n", rio::IOS_RECORD_TOO_LONG, false},
+                                         LimitCase{"one_more_cr_lf", "y\r\nnext\r\n", rio::IOS_RECORD_TOO_LONG, false},
+                                         LimitCase{"cr_inside", "\ry\nnext\n", rio::IOS_RECORD_TOO_LONG, false}),
+                         [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.id); });
 
 TEST(RecioScratch, GoneAfterCloseAndAfterExit) {
   TempDir dir;
