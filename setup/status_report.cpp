@@ -114,6 +114,16 @@ void KDSTAT(std::int32_t IERR, std::string_view CALLEE, std::string_view OWN, st
 
 void StepFrame::report(std::int32_t& IERR) const { KDSTAT(status, callee, own, task, IERR); }
 
+bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> lines,
+                     std::initializer_list<std::int32_t> values) {
+  for (std::string_view l : lines) runenv::MSGPUT(l);
+  for (std::int32_t v : values) runenv::MSGINT(v);
+  runenv::MSGUSE(2);
+  step.call(" ");
+  step.status = -1;
+  return false;
+}
+
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
             std::int32_t IERR) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ struct StepFrame {
   /// IERR := KDSTAT's word for STATUS, after its lines when STATUS is not 0.
   void report(std::int32_t& IERR) const;
 };
+
+/// Stops STEP on a fault the program found itself, a model that contradicts itself: the error message
+/// (severity 2) of LINES, their "$" fields filled with VALUES in order, then status -1 with a blank callee.
+/// Returns false, so that a walk can end with it.
+bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> lines,
+                     std::initializer_list<std::int32_t> values);
 
 /// Error box with at most 6 labelled integer values (nothing when IERR is 0; the WARNING forms for IERR
 /// above 0; the "ERROR IN ROUTINE" form naming CALLER when CALLEE is blank).

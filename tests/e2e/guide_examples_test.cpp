@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -452,12 +453,27 @@ void example_folder(const std::string& name, const std::string& vif, const std::
 
 }  // namespace
 
-// The listing lines that section 6 quotes stand, as quoted, in the listings of real runs: the examples'
-// DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one without the global results
-// file, a sub-model whose child has no HSUPTRAN record, and global solids located with the element library's
-// warning and error messages (a right-handed tetrahedron, a mirrored prism), and the examples with one number
-// changed so that the model contradicts itself. A box quoted as "| title |"
-// stands with blanks up to its edge; a quoted grep command finds its line.
+namespace {
+
+/// Section 6 of the guide up to (CONTRADICTIONS false) or from (true) its paragraphs on a model that
+/// contradicts itself.
+std::vector<std::string> section_six(bool contradictions) {
+  const std::vector<std::string> all = guide_section(6);
+  std::size_t from = 0;
+  while (from < all.size() && all[from].rfind("A model that contradicts itself", 0) != 0) ++from;
+  EXPECT_LT(from, all.size());
+  return contradictions ? std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end())
+                        : std::vector<std::string>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(from));
+}
+
+}  // namespace
+
+// The listing lines that section 6 quotes before its paragraphs on a model that contradicts itself stand, as
+// quoted, in the listings of real runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the
+// first one's output, one without the global results file, a sub-model whose child has no HSUPTRAN record,
+// and global solids located with the element library's warning and error messages (a right-handed
+// tetrahedron, a mirrored prism). A box quoted as "| title |" stands with blanks up to its edge; a quoted
+// grep command finds its line.
 TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
   TempDir dir;
   const std::string root = dir.path() + "/";
@@ -509,25 +525,13 @@ TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
     ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
     run_into(listings.back());
   }
-  // A model that contradicts itself: one changed number in an example's files.
-  struct Change { const char* name; const char* example; const char* file; std::size_t line, field; double was, now; };
-  const Change changes[] = {{"repeated", "input", "T1.FEM", 108, 1, 2, 1},
-                            {"node", "forces", "S1.VIF", 159, 1, 1, 99999},
-                            {"case", "forces", "S1.VIF", 158, 1, 1, 99999},
-                            {"dof", "forces", "S1.VIF", 2, 4, 123456, 0}};
-  for (const Change& c : changes) {
-    folder(c.name);
-    example_folder(c.example, std::string(c.example) == "input" ? "R1.VIF" : "S1.VIF",
-                   [&] { EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name; });
-    run_into(listings.back());
-  }
   std::filesystem::current_path(root);
 
   std::vector<std::string> spans;
   std::vector<std::vector<std::string>> quoted;
-  spans_and_blocks(guide_section(6), spans, quoted);
+  spans_and_blocks(section_six(false), spans, quoted);
   ASSERT_GE(spans.size(), 20u);
-  ASSERT_GE(quoted.size(), 4u);
+  ASSERT_GE(quoted.size(), 3u);
   std::vector<std::vector<std::string>> printed;
   for (const std::string& f : listings) printed.push_back(read_lines(f));
   auto stands = [&](const std::function<bool(const std::string&)>& line_is) {
@@ -560,6 +564,128 @@ TEST(GuideListing, TheLinesSectionSixQuotesStandInTheListingsOfRealRuns) {
     EXPECT_TRUE(found) << text;
   }
 }
+
+namespace {
+
+/// A model that contradicts itself: an example's value of FILE (none: no value) changed, then MORE (if any)
+/// done. SHOWS: what section 6 quotes of its listing, each a span or the lines of a block as the listing
+/// holds them (joined by "\n").
+struct Change {
+  const char* name;
+  const char* example;
+  const char* file;
+  std::size_t line, field;
+  double was, now;
+  std::vector<std::string> shows;
+  void (*more)() = nullptr;
+};
+
+const Change kChanges[] = {
+    {"repeated", "input", "T1.FEM", 108, 1, 2, 1,
+     {"    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
+      "       Records not copied:        1\n"
+      "       Record: BNBCD    Reference values: 1\n"
+      "    ** Error occured during submodel file reading    :\n"
+      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7307"}},
+    {"node", "forces", "S1.VIF", 159, 1, 1, 99999, {"ERROR: Node of BNDISPL is not a node of the submodel"}},
+    {"case", "forces", "S1.VIF", 158, 1, 1, 99999,
+     {"ERROR: No result case in the analysed results for a load case of BNDISPL"}},
+    {"dof", "forces", "S1.VIF", 2, 4, 123456, 0, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF"}},
+    {"fix_code", "input", "T1.FEM", 106, 3, 2, -1,
+     {"    ** ERROR: Fix code of BNBCD is below 0\n"
+      "       Int. Node:        1, Ext. Node:      501\n"
+      "       DOF:        1, Fix code:       -1\n"
+      "    ** Error occured during coupling table creation  :\n"
+      "    ** Routine KDCLGC        , call to               , IERR =      -1"}},
+    {"bc_dofs", "forces", "S1.VIF", 106, 2, 6, 0, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE"}},
+    {"bc_node", "forces", "S1.VIF", 106, 1, 1, 99999, {"ERROR: Node of BNBCD is not a node of the submodel"}},
+    {"displacement_dofs", "forces", "S1.VIF", 159, 2, 6, 7,
+     {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE"}},
+    {"complex_flag", "forces", "S1.VIF", 158, 3, 0, 2, {"ERROR: Complex flag of BNDISPL is not 0 or 1"}},
+    {"complex_values", "forces", "S1.VIF", 158, 3, 0, 1, {"ERROR: BNDISPL ends before the values of its DOFs"}},
+    {"two_displacements", "forces", "S1.VIF", 159, 1, 1, 2, {"ERROR: Two BNDISPL of one node and load case"}},
+    {"element_node", "forces", "S1.VIF", 59, 3, 1, 0, {"ERROR: Node of GELMNT1 is not a node of the submodel"}},
+    {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
+    {"component_dof", "forces", "S1.VIF", 393, 2, 3, -1,
+     {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component"}},
+    {"one_component", "forces", "S1.VIF", 392, 3, 6, 1,
+     {"ERROR: RVELNFOR does not hold the components of its element's nodes"}},
+    {"support_node", "forces", "S1.VIF", 29, 1, 1, 99999, {"ERROR: Node of GCOORD is not a node of the submodel"}},
+    // The first element forces given a transformation (it follows) that holds no matrix.
+    {"no_matrix", "forces", "S1.VIF", 396, 4, 0, 1, {"ERROR: RDTRANS holds no matrix"},
+     [] {
+       std::string vif = read_file("S1.VIF");
+       vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 0}, true));
+       write_file("S1.VIF", vif);
+     }},
+    // The new support given three DOFs: the example's nodes have six.
+    {"support_dofs", "forces", nullptr, 0, 0, 0, 0,
+     {"ERROR: No. of DOFs of a new boundary condition is not its node's"},
+     [] {
+       std::string inp = read_file("KELDAR.INP");
+       inp.replace(inp.find("KDNEWBCS 2 1 6"), 14, "KDNEWBCS 2 1 3");
+       inp.replace(inp.find("111111"), 6, "111");
+       write_file("KELDAR.INP", inp);
+     }},
+};
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+
+/// The lines of a block as SHOWS holds them.
+std::string block_text(const std::vector<std::string>& block) {
+  std::string text;
+  for (const std::string& l : block) text += (text.empty() ? "" : "\n") + trimmed(l);
+  return text;
+}
+
+class GuideContradictions : public testing::TestWithParam<Change> {};
+
+}  // namespace
+
+// Every span and block that section 6 quotes in its paragraphs on a model that contradicts itself is shown by
+// one of the changes, whose runs below show it in their listings.
+TEST(GuideListing, EveryQuoteOfAModelThatContradictsItselfIsShownByAChange) {
+  std::vector<std::string> spans;
+  std::vector<std::vector<std::string>> quoted;
+  spans_and_blocks(section_six(true), spans, quoted);
+  ASSERT_GE(spans.size(), 10u);
+  for (const std::vector<std::string>& block : quoted) spans.push_back(block_text(block));
+  for (const std::string& span : spans) {
+    bool shown = false;
+    for (const Change& c : kChanges) shown = shown || std::find(c.shows.begin(), c.shows.end(), span) != c.shows.end();
+    EXPECT_TRUE(shown) << span;
+  }
+}
+
+// The example with one number changed: its listing holds what section 6 quotes of it, a block as its lines in
+// a row (blanks at their ends aside).
+TEST_P(GuideContradictions, ShowWhatSectionSixQuotes) {
+  const Change& c = GetParam();
+  TempDir dir;
+  example_folder(c.example, std::string(c.example) == "input" ? "R1.VIF" : "S1.VIF", [&] {
+    if (c.file) {
+      EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now));
+    }
+    if (c.more) c.more();
+  });
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  for (const std::string& shown : c.shows) {
+    if (shown.find('\n') == std::string::npos) {
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(shown) != std::string::npos; }))
+          << shown;
+      continue;
+    }
+    std::vector<std::string> block;
+    std::size_t at = 0;
+    for (std::size_t end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1) block.push_back(shown.substr(at, end - at));
+    block.push_back(shown.substr(at));
+    EXPECT_TRUE(holds(lines, block, true)) << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, GuideContradictions, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 namespace {
 
