@@ -584,14 +584,17 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
             step.status = s;
             return false;
           }
+          // The element's force at the node: at each of its places, where a collapsed element has it twice.
+          bool connected = false;
           for (I4 k = 1, nn = element_nodes(el, nwr); k <= nn; ++k) {
             if (element_node(el, nwr, k) != node) continue;
             step.call("KDELRF");
             KDELRF(e, node, k, static_cast<I4>(work_areas().load_cases.size()), type, ref, n, step.status);
             if (step.status != 0) return false;
-            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(record_word_int_or_zero(el, 2), 15));
-            break;
+            connected = true;
           }
+          if (connected)
+            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(record_word_int_or_zero(el, 2), 15));
         }
         const std::array<I4, 3> nref3{node, 0, 0};
         I4 gone = 0;

@@ -158,6 +158,32 @@ TEST(ForcesTask, ALoadAlreadyOnTheCouplingNodeStopsTheTask) {
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
 
+// Element 1 collapsed onto the coupling node (its two nodes both node 1): the node takes the element's forces
+// at both its places, with element 2's, where the first place alone was taken before.
+TEST(ForcesTask, ACollapsedElementGivesItsForcesAtEachPlaceOfTheNode) {
+  TempDir dir;
+  std::vector<FemRecord> r = analysed_model();
+  for (FemRecord& rec : r)
+    if (rec.name == "GELMNT1" && rec.words[2] == 1) rec.words[6] = 1;  // words 1 ..: length, 101, 1, 15, 0, 1, 2
+  forces_folder(r);
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  std::map<int, std::vector<double>> loads;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") loads[int(w[0])] = w;
+  ASSERT_EQ(loads.size(), 3u) << keldar_test::read_file("KELDAR.MLG");
+  const int from[6] = {2, 1, 3, 5, 4, 6};  // element 2 at its second node turned as above
+  const double sign[6] = {-1, 1, 1, -1, 1, 1};
+  for (int L = 1; L <= 3; ++L)
+    for (int c = 1; c <= 6; ++c) {
+      const double want = force(1, 1, c, L) + force(1, 2, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L);
+      EXPECT_NEAR(loads.at(L)[5 + static_cast<std::size_t>(c)], want, 1e-3) << L << c;
+      if (L == 3) {
+        const double im = imaginary(1, 1, c) + imaginary(1, 2, c) + sign[c - 1] * imaginary(2, 2, from[c - 1]);
+        EXPECT_NEAR(loads.at(L)[11 + static_cast<std::size_t>(c)], im, 1e-3) << c;
+      }
+    }
+}
+
 // A new support of three DOFs at a node of six would be a boundary condition that contradicts the model:
 // the task stops naming the point and the node, and the analysed model's file stays as it was.
 TEST(ForcesTask, ANewSupportOfOtherDofsThanItsNodeStopsTheTask) {
