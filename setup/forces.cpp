@@ -6,9 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ifrecords/ifrecords.hpp"
@@ -23,6 +23,7 @@
 #include "runenv/message.hpp"
 #include "runenv/store.hpp"
 #include "runenv/text.hpp"
+#include "setup/element_types.hpp"
 #include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
@@ -114,27 +115,63 @@ I4 digit_of(std::int64_t code, I4 ndof, I4 k) {
   return static_cast<I4>((code / p10) % 10);
 }
 
+/// The first of the N positions in P (from 1) that is not a DOF position from 1 to 6 or repeats an earlier
+/// one; 0 when each is a position of its own.
+I4 first_misplaced(const std::array<I4, 6>& p, I4 n) {
+  std::array<bool, 6> taken{};
+  for (I4 k = 1; k <= n; ++k) {
+    const I4 d = p[static_cast<std::size_t>(k - 1)];
+    if (d < 1 || d > 6 || taken[static_cast<std::size_t>(d - 1)]) return k;
+    taken[static_cast<std::size_t>(d - 1)] = true;
+  }
+  return 0;
+}
+
 /// The DOF positions (1 to 6) of a node's NDOF degrees of freedom from its DOF code ODOF (GNODE word 5):
-/// false unless NDOF is 1 to 6 and ODOF has NDOF digits, each 1 to 6.
+/// false unless NDOF is 1 to 6 and ODOF has NDOF digits, each a position 1 to 6 of its own.
 bool dof_positions(I4 ndof, I4 odof, std::array<I4, 6>& position) {
   if (ndof < 1 || ndof > 6) return false;
   std::int64_t p10 = 1;
   for (I4 k = 0; k < ndof; ++k) p10 *= 10;
   if (odof < p10 / 10 || odof >= p10) return false;
-  for (I4 k = 1; k <= ndof; ++k) {
-    const I4 d = digit_of(odof, ndof, k);
-    if (d < 1 || d > 6) return false;
-    position[static_cast<std::size_t>(k - 1)] = d;
-  }
-  return true;
+  for (I4 k = 1; k <= ndof; ++k) position[static_cast<std::size_t>(k - 1)] = digit_of(odof, ndof, k);
+  return first_misplaced(position, ndof) == 0;
+}
+
+/// The number of nodes of the element whose GELMNT1 record of NWR words is in EL: its type's (word 4), or
+/// for a type of variable or unknown count the words from 6 to the last that is not 0; more when the record
+/// lists more. Its nodes are element_node 1 to that number.
+I4 element_nodes(std::span<const float> el, I4 nwr) {
+  I4 count = 0, s = 0;
+  ELBNNE(record_word_int_or_zero(el, 4), count, s);
+  I4 last = std::min(nwr, static_cast<I4>(el.size()));
+  while (last > 5 && record_word_int_or_zero(el, last) == 0) --last;
+  return std::max(s == 0 ? count : 0, last - 5);
+}
+
+/// Node K (from 1) of the element whose GELMNT1 record of NWR words is in EL: word 5 + K, 0 beyond the record.
+I4 element_node(std::span<const float> el, I4 nwr, I4 k) {
+  return 5 + std::int64_t{k} <= std::min(nwr, static_cast<I4>(el.size())) ? record_word_int_or_zero(el, 5 + k) : 0;
+}
+
+/// Whether NODE is a node of the selected data set, its GNODE record (to its number of DOFs, word 4) read
+/// into BUF; a read that failed otherwise than for a node without a record leaves its status in STEP.
+bool is_node(StepFrame& step, I4 node, std::span<float> buf) {
+  if (node < 1) return false;
+  step.call("GRES73");
+  const I4 s = read_one("GNODE", node, 4, buf);
+  if (s < 0) step.status = s;
+  return s == 0;
 }
 
 /// Every prescribed displacement (BNDISPL) of the superelements the task handles (index 1) must name a node
 /// of the superelement and a load case for which the analysed results hold a result case in one of the
 /// instances of its type: otherwise its reaction could not be made, and its load case would size the load
-/// table. Checked on the selected results file before anything is copied or sized; the largest load case
-/// first, so that a table sized by a wrong one is not walked. STEP: 0, or -1 after a message naming the
-/// record, or the status of a read that failed.
+/// table. Its load record takes its words: it must have the node's number of DOFs (GNODE word 4), a complex
+/// flag 0 or 1 and their values, and be the node's one record of its load case. Checked on the selected
+/// results file before anything is copied or sized; the largest load case first, so that a table sized by a
+/// wrong one is not walked. STEP: 0, or -1 after a message naming the record, or the status of a read that
+/// failed.
 void check_prescribed_displacements(StepFrame& step) {
   const I4 n = first_level("FIRST-LEVEL");
   // Each superelement's type, index and number of result cases.
@@ -161,6 +198,7 @@ void check_prescribed_displacements(StepFrame& step) {
                                     "Load Case No.: $$$$$$$$"}, {lc});
     };
     if (!analysed(ranges[0])) return no_result_case(ranges[0]);
+    std::unordered_set<std::int64_t> seen;  // load case and node of each record
     step.call("SFIR73");
     ifrecords::SFIR73("BNDISPL", 0, s);
     if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
@@ -174,18 +212,31 @@ void check_prescribed_displacements(StepFrame& step) {
         step.status = s;
         return false;
       }
-      if ((step.status = words_held(nwr, 6)) != 0) return false;
+      if ((step.status = words_held(nwr, 7)) != 0) return false;
       const I4 lc = record_word_int_or_zero(b, 2), node = record_word_int_or_zero(b, 6);
       if (!analysed(lc)) return no_result_case(lc);
       std::array<float, 1000>& gn = kdhbuf();
-      step.call("GRES73");
-      s = read_one("GNODE", node, 2, gn);
-      if (s < 0) {
-        step.status = s;
-        return false;
-      }
-      if (s != 0)
-        return stop_with_error(step, {"ERROR: Node of BNDISPL is not a node of the submodel", "Node: $$$$$$$$",
+      if (!is_node(step, node, gn))
+        return step.status != 0 ? false
+                                : stop_with_error(step, {"ERROR: Node of BNDISPL is not a node of the submodel",
+                                                         "Node: $$$$$$$$", "Load Case No.: $$$$$$$$"}, {node, lc});
+      // The load record made of it takes its words: the node's DOFs, real or complex values.
+      const I4 cplx = record_word_int_or_zero(b, 4), ndof = record_word_int_or_zero(b, 7);
+      const I4 node_dofs = record_word_int_or_zero(gn, 4);
+      if (cplx != 0 && cplx != 1)
+        return stop_with_error(step, {"ERROR: Complex flag of BNDISPL is not 0 or 1", "Node: $$$$$$$$",
+                                      "Load Case No.: $$$$$$$$", "Complex flag: $$$$$$$$"}, {node, lc, cplx});
+      if (ndof != node_dofs)
+        return stop_with_error(step, {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE", "Node: $$$$$$$$",
+                                      "Load Case No.: $$$$$$$$", "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"},
+                               {node, lc, ndof, node_dofs});
+      if (words_held(nwr, 7 + std::int64_t{ndof} * (cplx + 1)) != 0)
+        return stop_with_error(step, {"ERROR: BNDISPL ends before the values of its DOFs", "Node: $$$$$$$$",
+                                      "Load Case No.: $$$$$$$$", "No. of DOFs: $$$$$$$$, Complex flag: $$$$$$$$, Words: $$$$$$$$"},
+                               {node, lc, ndof, cplx, nwr});
+      // One load record per node and load case: a second would add the forces twice to the first.
+      if (!seen.insert(std::int64_t{lc} << 32 | static_cast<std::uint32_t>(node)).second)
+        return stop_with_error(step, {"ERROR: Two BNDISPL of one node and load case", "Node: $$$$$$$$",
                                       "Load Case No.: $$$$$$$$"}, {node, lc});
     }
   });
@@ -322,6 +373,13 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
   auto run = [&]() {
     std::vector<float> force(10000), descr(100), trans(10000);
     std::array<float, 10000>& b = kdrbuf();
+    // The element's nodes: its forces hold each node's components, one run after another.
+    step.call("CSEL73");
+    if ((step.status = select(ISUP)) != 0) return;
+    step.call("GRES73");
+    I4 nel = 0;
+    if ((step.status = read_record("GELMNT1", std::array{IEL}, 3, force, nel)) != 0) return;
+    const I4 nodes = element_nodes(force, nel);
     each_superelement(step, NSUP, false, [&](const Superelement& se) {
       if (se.type != ITYPE) return true;
       I4 s = 0;
@@ -336,34 +394,48 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 5, force, nforce)) != 0) return false;
         const I4 itrans = record_word_int_or_zero(force, 4), idescr = record_word_int_or_zero(force, 5);
         if ((step.status = read_record("RDELNFOR", std::array{idescr}, 3, descr, nw)) != 0) return false;
-        // Six components at most, one a degree of freedom: a larger count would step through the forces of
-        // the wrong nodes.
+        // One to six components, each a DOF of its own: another count would step through the forces of the
+        // wrong nodes, a component left out or given twice would lose its force.
         const I4 ncomp = record_word_int_or_zero(descr, 3);
-        if (ncomp < 0 || ncomp > 6) {
-          step.status = -ifrecords::kRecordDestroyed;
-          return false;
-        }
+        if (ncomp < 1 || ncomp > 6)
+          return stop_with_error(step, {"ERROR: No. of components of RDELNFOR is not from 1 to 6",
+                                        "Reference: $$$$$$$$, No. of components: $$$$$$$$"}, {idescr, ncomp});
         if ((step.status = words_held(nw, 3 + ncomp)) != 0) return false;
+        std::array<I4, 6> code{};
+        for (I4 k = 1; k <= ncomp; ++k) code[static_cast<std::size_t>(k - 1)] = record_word_int_or_zero(descr, 3 + k);
+        if (const I4 k = first_misplaced(code, ncomp); k != 0)
+          return stop_with_error(step, {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component",
+                                        "Reference: $$$$$$$$, Component: $$$$$$$$, DOF code: $$$$$$$$"},
+                                 {idescr, k, code[static_cast<std::size_t>(k - 1)]});
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};
         if (NPOS >= 1) {
-          // The node's components are the NPOS-th run of PARTS x NCOMP words from word 6.
+          // The node's components are the NPOS-th run of PARTS x NCOMP words from word 6; the record holds
+          // such a run for each node of the element, no more.
           const std::int64_t start = 6 + std::int64_t{NPOS - 1} * parts * ncomp;
           if ((step.status = words_held(nforce, start - 1 + parts * ncomp)) != 0) return false;
+          if (std::int64_t{nforce} != 5 + std::int64_t{nodes} * parts * ncomp)
+            return stop_with_error(step, {"ERROR: RVELNFOR does not hold the components of its element's nodes",
+                                          "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Words: $$$$$$$$",
+                                          "Nodes: $$$$$$$$, Components: $$$$$$$$, Complex flag: $$$$$$$$"},
+                                   {llc, IEL, nforce, nodes, ncomp, cplx});
           for (I4 k = 0; k < ncomp; ++k) {
-            const I4 code = record_word_int_or_zero(descr, 4 + k);
-            if (code < 1 || code > 6) continue;
+            const auto d = static_cast<std::size_t>(code[static_cast<std::size_t>(k)] - 1);
             const auto at = static_cast<std::size_t>(start - 1 + parts * k);
-            re[static_cast<std::size_t>(code - 1)] = force[at];
-            if (parts == 2) im[static_cast<std::size_t>(code - 1)] = force[at + 1];
+            re[d] = force[at];
+            if (parts == 2) im[d] = force[at + 1];
           }
         }
         if (itrans != 0) {
           if ((step.status = read_record("RDTRANS", std::array{itrans}, 3, trans, nw)) != 0) return false;
+          // One 3 x 3 matrix for each node, or one for all: the last serves the nodes beyond it.
           const I4 m = record_word_int_or_zero(trans, 3), p = std::min(NPOS, m);
+          if (m < 1)
+            return stop_with_error(step, {"ERROR: RDTRANS holds no matrix", "Reference: $$$$$$$$, No. of matrices: $$$$$$$$"},
+                                   {itrans, m});
+          if ((step.status = words_held(nw, 3 + 9 * std::int64_t{m})) != 0) return false;
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
           if (p >= 1) {
-            if ((step.status = words_held(nw, 9 * std::int64_t{p} + 3)) != 0) return false;
             auto turn = [&](std::array<double, 6>& v, int first) {
               double r[3] = {0, 0, 0};
               for (int i = 0; i < 3; ++i)
@@ -402,7 +474,6 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           b[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
           if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
         }
-        nw = record_word_int_or_zero(b, 1);
         const std::array<I4, 3> lref{llc, NODE, 0};
         step.call("PREM73");
         ifrecords::PREM73("BNLOAD", nw, lref, 2, 1, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nw, 0))), nw, s);
@@ -471,12 +542,30 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         }
         if (s > 0) break;
         BoundaryCodes codes;
-        if ((step.status = boundary_codes(b, nwr, codes)) != 0) return false;
+        I4 ext = 0;
+        if (!model_boundary_codes(step, b, nwr, codes, ext)) return false;
         if (codes.ndof > 0 && codes.prescribed == codes.ndof) nodes.push_back(codes.node);
       }
       I4 count = 0, nel = 0;
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
       const I4 elements = s == 0 ? ranges[0] : 0;
+      // Each node of each element must be a node here: a coupling node would lose that element's share.
+      for (I4 e = 1; e <= elements; ++e) {
+        I4 nwr = 0;
+        step.call("GRES73");
+        s = read_record("GELMNT1", std::array{e}, 3, el, nwr);
+        if (s > 0) continue;  // no element of that number
+        if ((step.status = s) != 0) return false;
+        for (I4 k = 1, nn = element_nodes(el, nwr); k <= nn; ++k) {
+          const I4 node = element_node(el, nwr, k);
+          if (is_node(step, node, kdhbuf())) continue;
+          if (step.status != 0) return false;
+          return stop_with_error(step, {"ERROR: Node of GELMNT1 is not a node of the submodel",
+                                        "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
+                                        "Element node: $$$$$$$$, Node: $$$$$$$$"},
+                                 {e, record_word_int_or_zero(el, 2), k, node});
+        }
+      }
       for (const I4 node : nodes) {
         step.call("KDDDIS");
         KDDDIS(node, ref, step.status);
@@ -495,14 +584,17 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
             step.status = s;
             return false;
           }
-          for (I4 w = 6; w <= std::min<I4>(nwr, 1000); ++w) {
-            if (record_word_int_or_zero(el, w) != node) continue;
+          // The element's force at the node: at each of its places, where a collapsed element has it twice.
+          bool connected = false;
+          for (I4 k = 1, nn = element_nodes(el, nwr); k <= nn; ++k) {
+            if (element_node(el, nwr, k) != node) continue;
             step.call("KDELRF");
-            KDELRF(e, node, w - 5, static_cast<I4>(work_areas().load_cases.size()), type, ref, n, step.status);
+            KDELRF(e, node, k, static_cast<I4>(work_areas().load_cases.size()), type, ref, n, step.status);
             if (step.status != 0) return false;
-            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(record_word_int_or_zero(el, 2), 15));
-            break;
+            connected = true;
           }
+          if (connected)
+            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(record_word_int_or_zero(el, 2), 15));
         }
         const std::array<I4, 3> nref3{node, 0, 0};
         I4 gone = 0;
@@ -614,10 +706,17 @@ void KDNEBC(I4& IERR) {
       std::array<I4, 3> ranges{};
       ifrecords::GNRC73("BNBCD", m, ranges, nref, s);
       if (s == ifrecords::kNoTable) m = 0;
-      // The table's reference is the node number: it must reach the largest node chosen here.
+      // The table's reference is the node number: it must reach the largest node chosen here, each a node.
       I4 largest = 0;
-      for (I4 k = i; k < npts; ++k)
-        if (pair[static_cast<std::size_t>(k)][1] == jpos) largest = std::max(largest, pair[static_cast<std::size_t>(k)][0]);
+      for (I4 k = i; k < npts; ++k) {
+        const I4 node = pair[static_cast<std::size_t>(k)][0];
+        if (pair[static_cast<std::size_t>(k)][1] != jpos) continue;
+        if (!is_node(step, node, kdhbuf())) {
+          if (step.status == 0) stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
+          return;
+        }
+        largest = std::max(largest, node);
+      }
       if (ranges[0] < std::max(m + npts, largest)) {
         const std::array<I4, 3> dims{std::max({m + npts, ranges[0], largest}), 0, 0};
         step.call("PTAB73");
@@ -633,9 +732,16 @@ void KDNEBC(I4& IERR) {
         const I4 node = pk[0];
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
-        if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return;
+        if ((step.status = read_one("GNODE", node, 4, gn)) != 0) return;
         const I4 ext = record_word_int_or_zero(gn, 2);
         const I4 ndof = std::clamp(p.NEWBC_NDOF[static_cast<std::size_t>(k)], 0, 6);
+        // The new record must fit its node as any BNBCD must.
+        if (const I4 node_dofs = record_word_int_or_zero(gn, 4); ndof != node_dofs) {
+          stop_with_error(step, {"ERROR: No. of DOFs of a new boundary condition is not its node's",
+                                 "Point: $$$$$$$$, Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                 "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"}, {k + 1, node, ext, ndof, node_dofs});
+          return;
+        }
         const I4 code = p.NEWBC_CODE[static_cast<std::size_t>(k)];
         std::vector<float> rec{float(ndof + 3), float(node), float(ndof)};
         std::vector<I4> codes;

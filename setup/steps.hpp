@@ -78,6 +78,13 @@ struct BoundaryCodes {
 /// The BoundaryCodes of the BNBCD record of NWR words in REC: 0, or kRecordTooShort when it ends before
 /// word 3 or before its last fix code.
 std::int32_t boundary_codes(std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes);
+struct StepFrame;
+/// The BoundaryCodes of the BNBCD record of NWR words in REC, read in the selected data set, checked against
+/// the model: its node has a GNODE record (read into KDHBUF; EXTERNAL its word 2) of the same number of DOFs,
+/// and no fix code is below 0. False after STEP was stopped: with a message naming the record, or with the
+/// status of a read that failed (kRecordTooShort for a record that ends before its last fix code).
+bool model_boundary_codes(StepFrame& step, std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes,
+                          std::int32_t& external);
 
 /// After the sub-model's files were copied into a results file (the record library's NotCopied area cleared
 /// before the copies): 0 when every record was copied. Otherwise an error message naming the first record

@@ -113,6 +113,39 @@ void report_damaged_file(const ifrecords::DamagedInput& d) {
 
 }  // namespace
 
+bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, BoundaryCodes& codes, I4& external) {
+  codes = BoundaryCodes{};
+  external = 0;
+  // The node and its number of DOFs first: a count that is not the node's is named, also where the record
+  // then ends before the codes it counts.
+  const std::span<const float> held = rec.first(static_cast<std::size_t>(std::clamp<I4>(nwr, 0, static_cast<I4>(rec.size()))));
+  if ((step.status = words_held(static_cast<I4>(held.size()), 3)) != 0) return false;
+  const I4 node = record_word_int_or_zero(held, 2), ndof = record_word_int_or_zero(held, 3);
+  const std::string_view callee = step.callee;
+  step.call("GRES73");
+  I4 nw = 0;
+  const I4 s = read_record("GNODE", std::array{node}, 4, work.KDHBUF, nw);
+  if (s < 0) {
+    step.status = s;
+    return false;
+  }
+  if (s != 0) return stop_with_error(step, {"ERROR: Node of BNBCD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
+  external = record_word_int_or_zero(work.KDHBUF, 2);
+  const I4 node_dofs = record_word_int_or_zero(work.KDHBUF, 4);
+  if (ndof != node_dofs)
+    return stop_with_error(step, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE",
+                                  "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                  "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"}, {node, external, ndof, node_dofs});
+  step.call(callee);
+  if ((step.status = boundary_codes(held, nwr, codes)) != 0) return false;
+  // 0 free, 1 fixed, 2 prescribed; codes above 2 are supports of other kinds, not prescribed here.
+  for (I4 j = 1; j <= ndof; ++j)
+    if (const I4 code = record_word_int_or_zero(held, 3 + j); code < 0)
+      return stop_with_error(step, {"ERROR: Fix code of BNBCD is below 0", "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                    "DOF: $$$$$$$$, Fix code: $$$$$$$$"}, {node, external, j, code});
+  return true;
+}
+
 I4 every_record_copied() {
   const ifrecords::NotCopied& left = ifrecords::not_copied();
   if (left.count > 0) {
@@ -313,7 +346,8 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         }
         if (s != 0) break;
         BoundaryCodes codes;
-        if ((step.status = boundary_codes(work.KDRBUF, nwr, codes)) != 0) return;
+        I4 external = 0;
+        if (!model_boundary_codes(step, work.KDRBUF, nwr, codes, external)) return;
         const I4 internal = codes.node, ndof = codes.ndof, k = codes.prescribed;
         const std::int64_t mask = codes.mask;
         if (ndof < 1) continue;
@@ -329,8 +363,6 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
           return;
         }
         step.call("GRES73");
-        if ((step.status = read_record("GNODE", internal, 2)) != 0) return;
-        const I4 external = record_word_int_or_zero(work.KDRBUF, 2);
         if (!transformed) {
           transformed = true;
           s = read_record("RSUPTRAN", 1, 18);

@@ -73,6 +73,15 @@ std::vector<FemRecord> analysed_model(int instances = 1, float scale = 1) {
   return r;
 }
 
+/// The folder of a FORCES run on the analysed sub-model R (converted to S1.VIN) with the input file's records
+/// after the task's INPUT, and the analysed model's own T1.FEM.
+void forces_folder(const std::vector<FemRecord>& r, const std::string& input = "") {
+  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n" + input);
+  keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
+}
+
 /// The isotropic stress component (i, j) of the strain of displacement gradient G.
 double sigma_of(const double (&G)[3][3], double lambda, double mu, int i, int j) {
   const double trace = G[0][0] + G[1][1] + G[2][2];
@@ -140,16 +149,56 @@ TEST(ForcesTask, ALoadAlreadyOnTheCouplingNodeStopsTheTask) {
   TempDir dir;
   std::vector<FemRecord> r = analysed_model();
   r.push_back(fem("BNLOAD", {3, 0, 0, 0, 1, 6, 0, 0, 0, 0, 0, 0}));
-  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
-  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
-  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
-  keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
+  forces_folder(r);
   const auto run = run_command(kExe);
   EXPECT_EQ(run.exit_code, 0);  // the manager program reads the outcome from the listing
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
   EXPECT_NE(listing.find("** Routine KDELRF        , call to GRES73        , IERR =    7351"), std::string::npos) << listing;
   EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+}
+
+// Element 1 collapsed onto the coupling node (its two nodes both node 1): the node takes the element's forces
+// at both its places, with element 2's, where the first place alone was taken before.
+TEST(ForcesTask, ACollapsedElementGivesItsForcesAtEachPlaceOfTheNode) {
+  TempDir dir;
+  std::vector<FemRecord> r = analysed_model();
+  for (FemRecord& rec : r)
+    if (rec.name == "GELMNT1" && rec.words[2] == 1) rec.words[6] = 1;  // words 1 ..: length, 101, 1, 15, 0, 1, 2
+  forces_folder(r);
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  std::map<int, std::vector<double>> loads;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") loads[int(w[0])] = w;
+  ASSERT_EQ(loads.size(), 3u) << keldar_test::read_file("KELDAR.MLG");
+  const int from[6] = {2, 1, 3, 5, 4, 6};  // element 2 at its second node turned as above
+  const double sign[6] = {-1, 1, 1, -1, 1, 1};
+  for (int L = 1; L <= 3; ++L)
+    for (int c = 1; c <= 6; ++c) {
+      const double want = force(1, 1, c, L) + force(1, 2, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L);
+      EXPECT_NEAR(loads.at(L)[5 + static_cast<std::size_t>(c)], want, 1e-3) << L << c;
+      if (L == 3) {
+        const double im = imaginary(1, 1, c) + imaginary(1, 2, c) + sign[c - 1] * imaginary(2, 2, from[c - 1]);
+        EXPECT_NEAR(loads.at(L)[11 + static_cast<std::size_t>(c)], im, 1e-3) << c;
+      }
+    }
+}
+
+// A new support of three DOFs at a node of six would be a boundary condition that contradicts the model:
+// the task stops naming the point and the node, and the analysed model's file stays as it was.
+TEST(ForcesTask, ANewSupportOfOtherDofsThanItsNodeStopsTheTask) {
+  TempDir dir;
+  forces_folder(analysed_model(), "KDNEWBCS 2 1 3\n99990.5 50000 0 111\n");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find("    ** ERROR: No. of DOFs of a new boundary condition is not its node's\n"
+                         "       Point:        1, Int. Node:        3, Ext. Node:       13\n"
+                         "       No. of DOFs:        3, in GNODE:        6\n"
+                         "    ** Error occured during implementation of new BCs:\n"
+                         "    ** Routine KDNEBC        , call to               , IERR =      -1\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
 }
 
 // Both tasks on the example: DISPLAS writes the sub-model's prescribed displacements; the sub-model, given
@@ -386,10 +435,7 @@ keldar_test::CommandResult run_on_read_only(const std::string& results) {
 
 TEST(ReadOnlyResults, ForcesLeavesTheAnalysedResultsFileAsItWas) {
   TempDir dir;
-  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(analysed_model()));
-  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
-  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
-  keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
+  forces_folder(analysed_model());
   const Unchanged vin("S1.VIN");
   const auto run = run_on_read_only("S1.VIN");
   EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -665,6 +665,7 @@ struct Change {
   std::size_t line, field;
   double was, now;
   std::vector<std::string> claims = {};
+  void (*more)() = nullptr;  // what the case changes beyond the one value (FILE none: only this)
 };
 const Change kChanges[] = {
     {"repeated", "input", "T1.FEM", 108, 1, 2, 1, {"Record: BNBCD Reference values: 1"}},
@@ -681,6 +682,37 @@ const Change kChanges[] = {
     {"component", "input", "R1.VIF", 108, 4, 1, 0,
      {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},
     {"name", "beam", "R1.VIF", 18, 2, 1, 93, {"ERROR: TDRESREF of a result case the global results file does not hold"}},
+    {"fix_code", "input", "T1.FEM", 106, 3, 2, -1, {"** ERROR: Fix code of BNBCD is below 0"}},
+    {"bc_dofs", "forces", "S1.VIF", 106, 2, 6, 0, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE"}},
+    {"bc_node", "forces", "S1.VIF", 106, 1, 1, 99999, {"ERROR: Node of BNBCD is not a node of the submodel"}},
+    {"displacement_dofs", "forces", "S1.VIF", 159, 2, 6, 7,
+     {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE"}},
+    {"complex_flag", "forces", "S1.VIF", 158, 3, 0, 2, {"ERROR: Complex flag of BNDISPL is not 0 or 1"}},
+    {"complex_values", "forces", "S1.VIF", 158, 3, 0, 1, {"ERROR: BNDISPL ends before the values of its DOFs"}},
+    {"two_displacements", "forces", "S1.VIF", 159, 1, 1, 2, {"ERROR: Two BNDISPL of one node and load case"}},
+    {"element_node", "forces", "S1.VIF", 59, 3, 1, 0, {"ERROR: Node of GELMNT1 is not a node of the submodel"}},
+    {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
+    {"component_dof", "forces", "S1.VIF", 393, 2, 3, -1,
+     {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component"}},
+    {"one_component", "forces", "S1.VIF", 392, 3, 6, 1,
+     {"ERROR: RVELNFOR does not hold the components of its element's nodes"}},
+    {"support_node", "forces", "S1.VIF", 29, 1, 1, 99999, {"ERROR: Node of GCOORD is not a node of the submodel"}},
+    // The first element forces given a transformation (it follows) that holds no matrix.
+    {"no_matrix", "forces", "S1.VIF", 396, 4, 0, 1, {"ERROR: RDTRANS holds no matrix"},
+     [] {
+       std::string vif = read_file("S1.VIF");
+       vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 0}, true));
+       write_file("S1.VIF", vif);
+     }},
+    // The new support given three DOFs: the example's nodes have six.
+    {"support_dofs", "forces", nullptr, 0, 0, 0, 0,
+     {"ERROR: No. of DOFs of a new boundary condition is not its node's"},
+     [] {
+       std::string inp = read_file("KELDAR.INP");
+       inp.replace(inp.find("KDNEWBCS 2 1 6"), 14, "KDNEWBCS 2 1 3");
+       inp.replace(inp.find("111111"), 6, "111");
+       write_file("KELDAR.INP", inp);
+     }},
 };
 
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one
@@ -725,7 +757,10 @@ const std::vector<ListingRun>& listing_runs() {
       out.push_back({c.name,
                      [c, example] {
                        const auto change = [&] {
-                         EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name;
+                         if (c.file) {
+                           EXPECT_TRUE(e2e_test::change_value(c.file, c.line, c.field, c.was, c.now)) << c.name;
+                         }
+                         if (c.more) c.more();
                        };
                        if (example != "rerun") return example_folder(example, example == "forces" ? "S1.VIF" : "R1.VIF", change);
                        example_folder("input", "R1.VIF");

@@ -1,8 +1,10 @@
 // One changed number in an example's model: a record that repeats another's identification, prescribed
-// displacements of a node the model lacks or of a load case the results do not hold, a DOF code that does
-// not place each DOF, a line left without a record where a record begins, a count that takes in the next
-// record, a result case neither real nor complex, a result component without a DOF of its own, a sub-model
-// of no superelement type. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
+// displacements of a node the model lacks or of a load case the results do not hold, or of other DOFs or
+// values than the node's, a DOF code that does not place each DOF, a boundary condition of no node, of other
+// DOFs than its node's or with a fix code below 0, an element of a node the model lacks, element forces
+// that do not hold each component of each node, a line left without a record where a record begins, a count
+// that takes in the next record, a result case neither real nor complex, a result component without a DOF of
+// its own, a sub-model of no superelement type. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
 // naming the record and writes no new sub-model file, where before both ended as a success with other
 // loads or displacements.
 #include <gtest/gtest.h>
@@ -55,6 +57,26 @@ struct Row {
   std::string converter;    // vif2vin's line on standard error (empty: it succeeds)
   std::string stop;         // keldar's listing from the message naming the record to the step's report
 };
+// The boundary condition of node 1 (external 501) of both examples with a fix code below 0, no DOFs, or
+// another node's number, and the report of the step of either task that reads it.
+const std::string kFixCodeBelow0 =
+    "    ** ERROR: Fix code of BNBCD is below 0\n"
+    "       Int. Node:        1, Ext. Node:      501\n"
+    "       DOF:        1, Fix code:       -1\n";
+const std::string kNoDofs =
+    "    ** ERROR: No. of DOFs of BNBCD is not that of its node's GNODE\n"
+    "       Int. Node:        1, Ext. Node:      501\n"
+    "       No. of DOFs:        0, in GNODE:        6\n";
+const std::string kNoNode =
+    "    ** ERROR: Node of BNBCD is not a node of the submodel\n"
+    "       Node:    99999\n";
+const std::string kCouplingTableStop =
+    "    ** Error occured during coupling table creation  :\n"
+    "    ** Routine KDCLGC        , call to               , IERR =      -1\n";
+const std::string kReactionsStop =
+    "    ** Error occured during BC-removal/RF-creation   :\n"
+    "    ** Routine KDBCBF        , call to               , IERR =      -1\n";
+
 const Row kRows[] = {
     {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
      "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
@@ -137,6 +159,70 @@ const Row kRows[] = {
      "       Superelement:        1, Type:       -1\n"
      "    ** Error occured during sub-model hierarchy creat:\n"
      "    ** Routine KDC_SUB_SUPH  , call to               , IERR =      -1\n"},
+    // A boundary condition that contradicts the model, in either task.
+    {"fix code below 0, DISPLAS", "input", "T1.FEM", 106, 3, 2, -1, "", kFixCodeBelow0 + kCouplingTableStop},
+    {"fix code below 0, FORCES", "forces", "S1.VIF", 106, 3, 2, -1, "", kFixCodeBelow0 + kReactionsStop},
+    {"DOFs of a boundary condition, DISPLAS", "input", "T1.FEM", 106, 2, 6, 0, "", kNoDofs + kCouplingTableStop},
+    {"DOFs of a boundary condition, FORCES", "forces", "S1.VIF", 106, 2, 6, 0, "", kNoDofs + kReactionsStop},
+    {"boundary condition of no node, DISPLAS", "input", "T1.FEM", 106, 1, 1, 99999, "", kNoNode + kCouplingTableStop},
+    {"boundary condition of no node, FORCES", "forces", "S1.VIF", 106, 1, 1, 99999, "", kNoNode + kReactionsStop},
+    // Element forces that do not place each component of each node.
+    {"component DOF code", "forces", "S1.VIF", 393, 2, 3, -1, "",
+     "    ** ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component\n"
+     "       Reference:        1, Component:        3, DOF code:       -1\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+    {"no components", "forces", "S1.VIF", 392, 3, 6, 0, "",
+     "    ** ERROR: No. of components of RDELNFOR is not from 1 to 6\n"
+     "       Reference:        1, No. of components:        0\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+    {"one component of six", "forces", "S1.VIF", 392, 3, 6, 1, "",
+     "    ** ERROR: RVELNFOR does not hold the components of its element's nodes\n"
+     "       Load Case No.:        1, Int. Elem.:        1, Words:       53\n"
+     "       Nodes:        8, Components:        1, Complex flag:        0\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+    {"element node of no node", "forces", "S1.VIF", 59, 3, 1, 0, "",
+     "    ** ERROR: Node of GELMNT1 is not a node of the submodel\n"
+     "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Element node:        3, Node:        0\n"
+     "    ** Error occured during BC-removal/RF-creation   :\n"
+     "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
+    // Prescribed displacements whose load records would not be the node's.
+    {"DOFs of a displacement", "forces", "S1.VIF", 159, 2, 6, 7, "",
+     "    ** ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE\n"
+     "       Node:        1\n"
+     "       Load Case No.:        1\n"
+     "       No. of DOFs:        7, in GNODE:        6\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    {"complex flag 2", "forces", "S1.VIF", 158, 3, 0, 2, "",
+     "    ** ERROR: Complex flag of BNDISPL is not 0 or 1\n"
+     "       Node:        1\n"
+     "       Load Case No.:        1\n"
+     "       Complex flag:        2\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    {"complex flag of real values", "forces", "S1.VIF", 158, 3, 0, 1, "",
+     "    ** ERROR: BNDISPL ends before the values of its DOFs\n"
+     "       Node:        1\n"
+     "       Load Case No.:        1\n"
+     "       No. of DOFs:        6, Complex flag:        1, Words:       13\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    {"displacement of a node repeated", "forces", "S1.VIF", 159, 1, 1, 2, "",
+     "    ** ERROR: Two BNDISPL of one node and load case\n"
+     "       Node:        2\n"
+     "       Load Case No.:        1\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    // The node nearest a new support's point, given a number that is no node's.
+    {"new support at no node", "forces", "S1.VIF", 29, 1, 1, 99999, "",
+     "    ** ERROR: Node of GCOORD is not a node of the submodel\n"
+     "       Node:    99999\n"
+     "    ** Error occured during implementation of new BCs:\n"
+     "    ** Routine KDNEBC        , call to               , IERR =      -1\n"},
 };
 
 // A row is shown by its id.

@@ -76,6 +76,7 @@ void results_file(const setup_test::CutRecord& cut, Reader reader) {
       // Element 1 of nodes 4 and 5, six force components a node, its second node's turned by matrix 2 of
       // RDTRANS 7; node 5's load case 1, as KDDDIS made it of its prescribed displacements.
       w("GNODE", F{5, 105, 5, 6, 123456});
+      w("GELMNT1", F{9, 101, 1, 15, 0, 4, 5, 0, 0});
       table("RVELNFOR", {1, 1, 0}, 2);
       F force{17, 1, 1, 7, 1};
       for (int k = 1; k <= 12; ++k) force.push_back(float(k));
@@ -168,9 +169,18 @@ const Row kRows[] = {
     {"RDTRANS", Reader::kReactions, {"RDTRANS", {7}, 21}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     {"GNODE", Reader::kReactions, {"GNODE", {105}, 5}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     {"BNLOAD", Reader::kReactions, {"BNLOAD", {1}, 13}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
-    // A description of more components than a node has degrees of freedom is a damaged record too.
+    // A description of more components than a node has degrees of freedom contradicts the model: named.
     {"RDELNFOR_seven_components", Reader::kReactions,
-     {"RDELNFOR", {1}, 1, {10, 1, 7, 1, 2, 3, 4, 5, 6, 1}}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+     {"RDELNFOR", {1}, 1, {10, 1, 7, 1, 2, 3, 4, 5, 6, 1}}, -1,
+     {"ERROR: No. of components of RDELNFOR is not from 1 to 6", "Reference:        1, No. of components:        7",
+      "Routine KDELRF        , call to               , IERR =      -1"}},
+    {"RDELNFOR_one_DOF_twice", Reader::kReactions, {"RDELNFOR", {1}, 1, {9, 1, 6, 1, 2, 3, 3, 5, 6}}, -1,
+     {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component",
+      "Reference:        1, Component:        4, DOF code:        3"}},
+    // A transformation that holds no matrix would leave the forces in the element's axes.
+    {"RDTRANS_no_matrix", Reader::kReactions,
+     {"RDTRANS", {7}, 1, {21, 7, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 1, 0, 0, 0, 0, 1}}, -1,
+     {"ERROR: RDTRANS holds no matrix", "Reference:        7, No. of matrices:        0"}},
     // Absent, a placement is the identity; a record that cannot be read stops the step.
     {"RSUPTRAN_new_supports", Reader::kNewSupports, {"RSUPTRAN", {1}, 18}, -1,
      {"Routine KDNEBC", "call to GRES73", "-7356"}},

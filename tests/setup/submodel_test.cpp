@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,72 @@ TEST(Submodel, SomeDofsMakesPartlyPrescribedNodesCouplingNodes) {
 
 TEST(Submodel, MoreThanSixDegreesOfFreedomAreRefused) {
   AppRun app;
-  write("T1.FEM", superelement(1, {bc(2, {2, 2, 2, 2, 2, 2, 2})}));
+  Records r = superelement(1, {bc(2, {2, 2, 2, 2, 2, 2, 2})});
+  r[2] = fem("GNODE", {102, 2, 7, 1234561});  // node 2 of seven DOFs
+  write("T1.FEM", r);
   I4 ncoup = -1;
   EXPECT_EQ(load("T1", ncoup), -1);
   EXPECT_TRUE(app.says("has      7 degrees of freedom"));
 }
+
+// Fix codes 0 free, 1 fixed and 2 prescribed; codes above 2 are supports of other kinds, which this
+// program leaves as they are: not prescribed, the node no coupling node. A node of three DOFs prescribes
+// its three.
+TEST(Submodel, FixCodesAboveTwoAreNotPrescribed) {
+  AppRun app;
+  Records r = superelement(1, {bc(1, {3, 3, 3, 4, 4, 4}), bc(2, {2, 2, 2, 2, 2, 9}), bc(3, {2, 2, 2})});
+  r[3] = fem("GNODE", {103, 3, 3, 123});
+  write("T1.FEM", r);
+  I4 ncoup = -1;
+  ASSERT_EQ(load("T1", ncoup), 0);
+  EXPECT_EQ(ncoup, 1);
+  const std::vector<Lgc> rows = lgc();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].nod, (std::array<I4, 3>{1, 1, 103}));
+  EXPECT_EQ(rows[0].dof, (std::array<I4, 2>{3, 111}));
+}
+
+// A boundary condition that contradicts the model stops the coupling table with a message naming it, for
+// supports as for coupling nodes: a node the model lacks, a number of DOFs other than the node's (also one
+// beyond the codes the record holds), a fix code below 0.
+struct Contradiction {
+  const char* id;
+  FemRecord bnbcd;
+  std::vector<std::string> says;
+};
+
+void PrintTo(const Contradiction& c, std::ostream* os) { *os << c.id; }
+
+class BoundaryConditions : public testing::TestWithParam<Contradiction> {};
+
+TEST_P(BoundaryConditions, ThatContradictTheModelAreNamed) {
+  const Contradiction& c = GetParam();
+  AppRun app;
+  write("T1.FEM", superelement(1, {bc(1, {2, 2, 2, 2, 2, 2}), c.bnbcd}));
+  I4 ncoup = -1;
+  EXPECT_EQ(load("T1", ncoup), -1);
+  const std::vector<std::string> lines = app.lines();
+  for (const std::string& text : c.says) {
+    bool found = false;
+    for (const std::string& l : lines) found = found || l.find(text) != std::string::npos;
+    EXPECT_TRUE(found) << text;
+  }
+}
+
+const Contradiction kContradictions[] = {
+    {"support_of_no_node", bc(9, {1, 1, 1, 1, 1, 1}), {"ERROR: Node of BNBCD is not a node of the submodel", "Node:        9"}},
+    {"five_dofs_of_six", bc(2, {2, 2, 2, 2, 2}),
+     {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE", "Int. Node:        2, Ext. Node:      102",
+      "No. of DOFs:        5, in GNODE:        6"}},
+    {"no_dofs", bc(2, {}), {"No. of DOFs:        0, in GNODE:        6"}},
+    {"seven_dofs_six_codes", fem("BNBCD", {2, 7, 2, 2, 2, 2, 2, 2}), {"No. of DOFs:        7, in GNODE:        6"}},
+    {"fix_code_below_0", bc(3, {1, 1, -1, 1, 1, 1}),
+     {"ERROR: Fix code of BNBCD is below 0", "Int. Node:        3, Ext. Node:      103", "DOF:        3, Fix code:       -1",
+      "Routine KDCLGC        , call to               , IERR =      -1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundaryConditions, testing::ValuesIn(kContradictions),
+                         [](const testing::TestParamInfo<Contradiction>& info) { return std::string(info.param.id); });
 
 // A top file (type 3) listing the first-level superelements of the given types and type indices (0: to be
 // numbered), each placed by H(k): a rotation by k x 90 degrees about z and a translation far from the origin.
