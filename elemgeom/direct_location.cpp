@@ -183,10 +183,11 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
   DIRC30(t, XG, YG, ZG, IW, IPSW, IERR);
   if (IERR == -3) return;
   // The thickness moves a point along the normal only, so the area coordinates do not depend on it: the
-  // system is solved with the largest nodal thickness (a uniform thickness itself), and ZE is then taken in
-  // the thickness at the point, L1 t1 + L2 t2 + L3 t3. The system is taken relative to node 1: the same
-  // determinant and solution, without the loss of accuracy of absolute coordinates far from the origin.
-  const double thick = std::max({THICK[0], THICK[1], THICK[2]});
+  // system is solved with the largest nodal thickness by size (a uniform thickness's size), and ZE is then
+  // taken in the thickness at the point, L1 t1 + L2 t2 + L3 t3, by its sign too: a negative one turns ZE
+  // over, as in the curved shells' map. The system is taken relative to node 1: the same determinant and
+  // solution, without the loss of accuracy of absolute coordinates far from the origin.
+  const double thick = std::max({std::fabs(THICK[0]), std::fabs(THICK[1]), std::fabs(THICK[2])});
   const double h = thick / 2;
   const M4 m{1, 0, 0, 0,  1, XG[1] - XG[0], YG[1] - YG[0], ZG[1] - ZG[0],
              1, XG[2] - XG[0], YG[2] - YG[0], ZG[2] - ZG[0],  0, h * t[2], h * t[5], h * t[8]};
@@ -197,10 +198,14 @@ void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG
   std::array<double, 4> s{};
   if (!solve4(f, m, det, minv, s, IERR)) return;
   // The thickness at the point, from node 1's by the other two's weights: a uniform one exactly. Where it is
-  // zero or negative the point has no ZE (the rules as for a triangle of that thickness).
+  // 0, a point on the mid-plane has ZE 0 and one off it lies outside the element (no report).
   const double tp = THICK[0] + s[1] * (THICK[1] - THICK[0]) + s[2] * (THICK[2] - THICK[0]);
-  if (f.refused(det_status(det * (tp / thick), size * size * size), IERR)) return;
-  s[3] *= thick / tp;
+  const double ze = s[3] == 0 ? 0.0 : s[3] * (thick / tp);
+  if (!std::isfinite(ze)) {
+    IERR = OFF_ZERO_THICKNESS;
+    return;
+  }
+  s[3] = ze;
   RL1 = s[0];
   RL2 = s[1];
   RL3 = s[2];

@@ -35,6 +35,10 @@ inline constexpr I4 NO_GEOMETRY = -98;
 /// the element by more than NEWTON_MARGIN: the iterate is returned, without a report. A caller whose own
 /// inside tolerance is wider than NEWTON_MARGIN judges that iterate itself.
 inline constexpr I4 NOT_CONVERGED_OUTSIDE = -101;
+/// The status of the shell location when the thickness at the point is 0 (or so near it that the coordinate
+/// across overflows) and the point lies off the mid-surface: it lies outside the element, which has no
+/// thickness there. Returned without a report.
+inline constexpr I4 OFF_ZERO_THICKNESS = -102;
 /// The inside test's tolerance that judges the last iterate after 100 steps without convergence.
 inline constexpr double NEWTON_MARGIN = 0.3333333333333333;
 
@@ -178,9 +182,10 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 void XHZ02(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THY, Reals THZ, double XGP,
            double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
 /// 3-node flat triangle with the thickness THICK at each node: ZE is measured in the thickness at the point,
-/// L1 t1 + L2 t2 + L3 t3. IERR 0; -1 det < 0; -2 |det| below 1e-5 times the cube of its size, or a solution
-/// that is not finite; the same rules with the thickness at the point (zero there: -2, negative: -1); -3
-/// from DIRC30. Outputs not written on failure.
+/// L1 t1 + L2 t2 + L3 t3 (turned over where that is negative; 0 on the mid-plane where it is 0). IERR 0; -2
+/// |det| below 1e-5 times the cube of its size (with the largest nodal thickness by size), or a solution that
+/// is not finite; -3 from DIRC30; OFF_ZERO_THICKNESS (no report) off the mid-plane where the thickness at the
+/// point is 0. Outputs not written on failure.
 void XHZ03(double& RL1, double& RL2, double& RL3, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THICK,
            double XGP, double YGP, double ZGP, I4 IEL, I4 IW, I4 IPSW, I4& IERR);
 /// 4-node tetrahedron. IERR 0; -2 flat, or a solution that is not finite; -1 determinant and handedness
@@ -196,9 +201,13 @@ void CHLR30(Reals XG, Reals YG, Reals ZG, I4 IEL, I4 IW, I4 IPSW, I4& LEFT);
 // iteration to a correction not above EPS (at most 100 steps); the 2-node beam, the flat triangle and the
 // 4-node tetrahedron by their direct solvers. Beams and shells also take the point's global coordinates
 // XGLB, YGLB, ZGLB for the reports. IERR: 0 found; -100 not converged although inside within 1/3 (with
-// the report); NOT_CONVERGED_OUTSIDE; NO_GEOMETRY; SHORT_ARRAY; otherwise the status of the step that
-// failed (-1, -2, -3; -2 also for an inverted or flat 8-node hexahedron), with the report. XI, ET, ZE
-// hold the iterate reached (the start values when a direct solve failed).
+// the report); NOT_CONVERGED_OUTSIDE; NO_GEOMETRY; SHORT_ARRAY; OFF_ZERO_THICKNESS (shells, no report);
+// otherwise the status of the step that failed (-1, -2, -3; -2 also for an inverted or flat 8-node
+// hexahedron), with the report. XI, ET, ZE hold the iterate reached (the start values when a direct solve
+// failed). Beams and shells iterated: when the iteration from the start ends on a root outside the element,
+// or does not converge, it runs once more, silently, from the element's node nearest the point, and takes
+// that root when it lies inside, or (after a root outside) outside by at least 1e-6 less in the inside
+// test's margin units; a root inside from the start is the result as it is.
 
 /// Beams 15 (XG, YG, ZG with the orientation point third; TELM not read), 22, 23 (TELM 3 x 3, column k
 /// node k's orientation vector); THY, THZ section thicknesses per node.

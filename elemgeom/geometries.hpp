@@ -146,6 +146,11 @@ enum class Geometry { Beam2, Beam3, Tri3, Tri6, Quad4, Quad8, Tet4, Tet10, Prism
 ///   Tetra  XI, ET, ZE volume coordinates (0 to 1, sum at most 1)
 enum class Region { Beam, Box, Wedge, Tetra };
 
+/// How far the natural coordinates (XI, ET, ZE) lie outside REGION, in the inside test's margin units: the
+/// smallest margin that the inside test's row of the region would need to take them, a beam's whole section
+/// (ET and ZE from -1 to 1) counting as inside. 0 or below inside, +infinity for a coordinate not a number.
+double outside_by(Region region, double XI, double ET, double ZE);
+
 // The element type table (names, node counts, classes) is the application's (setup/element_types.hpp);
 // this list says only which codes have a geometry here.
 struct ElementType {

@@ -55,6 +55,19 @@ void exit_lines(const Out& o, std::string_view name, I4 iel, I4 ieltyp, const st
 
 }  // namespace
 
+double outside_by(Region region, double XI, double ET, double ZE) {
+  // Ranges of width 2 count their overshoot by halves, ranges of width 1 whole, as the margins of CHCK30.
+  auto wide = [](double v) { return (std::fabs(v) - 1) / 2; };
+  double out = 0;
+  switch (region) {
+    case Region::Beam:
+    case Region::Box: out = std::fmax(wide(XI), std::fmax(wide(ET), wide(ZE))); break;
+    case Region::Wedge: out = std::fmax(std::fmax(-XI, -ET), std::fmax(XI + ET - 1, wide(ZE))); break;
+    case Region::Tetra: out = std::fmax(std::fmax(-XI, -ET), std::fmax(-ZE, XI + ET + ZE - 1)); break;
+  }
+  return std::isnan(out) || std::isnan(XI) || std::isnan(ET) || std::isnan(ZE) ? HUGE_VAL : out;
+}
+
 void CHCK30(I4& LMATCH, double XI, double ET, double ZE, double EPSPND, I4 IELTYP, I4 IEL, I4 IW, I4 IPSW,
             I4& IERR) {
   const Out o(IW);

@@ -1,7 +1,8 @@
 // elemgeom/newton_location.cpp: natural coordinates of a point in one element by Newton iteration on the
 // element's mapping: beams (XHZ130), shells (XHZ230) and solids (XHZ330). The elements with a linear
 // mapping (2-node beam, flat triangle, 4-node tetrahedron) take one direct solve instead. Every step is
-// fixed-size: the point and the inverse Jacobian at the iterate, then the correction.
+// fixed-size: the point and the inverse Jacobian at the iterate, then the correction. Beams and shells whose
+// iteration from the start ends outside the element run it once more from the node nearest the point.
 //
 // The iteration works relative to node 1: the point routines get the nodes and the point sought moved by
 // minus node 1, so that the difference of the two points carries the rounding of the element's size, not
@@ -63,45 +64,108 @@ void store(const Coords& x, double& XI, double& ET, double& ZE) {
   ZE = x[2];
 }
 
-// The iteration from START; EVAL(x) gives the point and inverse Jacobian at the iterate x.
+// How one run of the iteration from one start ended; a run prints nothing of its own (its evaluations print
+// as the print switch of the Locate they get asks).
+struct Run {
+  Coords x{};     // the root, or the iterate at which the run stopped
+  I4 status = 0;  // 0 converged; -max_steps no convergence in max_steps steps; else the failed step's status
+  int steps = 0;  // steps before the last (max_steps after no convergence)
+  double r = 0;   // the norm of the last correction
+};
+
+// The iteration from X; EVAL(L, x) gives the point and inverse Jacobian at the iterate x.
 template <class EvalFn>
-void iterate(const Locate& L, Coords x, EvalFn eval, double& XI, double& ET, double& ZE, I4& IERR) {
+Run run_from(const Locate& L, Coords x, EvalFn eval) {
   double r = 0;
-  for (int k = 1;; ++k) {
-    if (k > max_steps) {
-      store(x, XI, ET, ZE);
-      I4 inside = 0, status = 0;
-      CHCK30(inside, x[0], x[1], x[2], NEWTON_MARGIN, L.IELTYP, L.IEL, L.IW, L.IPSW, status);
-      if (inside == 0) {
-        // Outside by more than the margin: dropped as a candidate, without a report.
-        IERR = NOT_CONVERGED_OUTSIDE;
-        return;
-      }
-      IERR = -max_steps;
-      L.report(IERR, "VALUES NOT CONVERGING.", max_steps, r, x);
-      return;
-    }
-    store(x, XI, ET, ZE);
-    const Eval e = eval(x);
-    if (e.status != 0) {
-      IERR = e.status;
-      const char* cause = L.family == Family::Solid ? "DETERMINANT= ZERO." : "NODE OUTSIDE ELEMENT?";
-      L.report(IERR, cause, k - 1, r, x);
-      return;
-    }
+  for (int k = 1; k <= max_steps; ++k) {
+    const Eval e = eval(L, x);
+    if (e.status != 0) return {x, e.status, k - 1, r};
     const V3 d = e.p - (L.q - L.origin());  // the point routines work relative to node 1
     Coords delta{};
     for (int i = 1; i <= 3; ++i)
       delta[static_cast<std::size_t>(i - 1)] = at(e.ajinv, 1, i) * d.x + at(e.ajinv, 2, i) * d.y + at(e.ajinv, 3, i) * d.z;
     for (std::size_t i = 0; i < 3; ++i) x[i] -= delta[i];
     r = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
-    if (r <= L.EPS) {
-      store(x, XI, ET, ZE);
-      IERR = 0;
-      if (L.IPSW >= 2) L.exit_trace(k - 1, r, x);
+    if (r <= L.EPS) return {x, 0, k - 1, r};
+  }
+  return {x, -max_steps, max_steps, r};
+}
+
+const char* failure_cause(const Locate& L) {
+  return L.family == Family::Solid ? "DETERMINANT= ZERO." : "NODE OUTSIDE ELEMENT?";
+}
+
+// The result of RUN with its trace or report: a root; after no convergence the last iterate, judged with
+// the margin 1/3 (outside silently, inside with the not-converging report); a failed step with its report,
+// but a point off the mid-surface where the thickness is 0 silently.
+void finish(const Locate& L, const Run& run, double& XI, double& ET, double& ZE, I4& IERR) {
+  store(run.x, XI, ET, ZE);
+  if (run.status == 0) {
+    IERR = 0;
+    if (L.IPSW >= 2) L.exit_trace(run.steps, run.r, run.x);
+    return;
+  }
+  if (run.status == -max_steps) {
+    I4 inside = 0, status = 0;
+    CHCK30(inside, run.x[0], run.x[1], run.x[2], NEWTON_MARGIN, L.IELTYP, L.IEL, L.IW, L.IPSW, status);
+    if (inside == 0) {
+      // Outside by more than the margin: dropped as a candidate, without a report.
+      IERR = NOT_CONVERGED_OUTSIDE;
       return;
     }
+    IERR = -max_steps;
+    L.report(IERR, "VALUES NOT CONVERGING.", max_steps, run.r, run.x);
+    return;
   }
+  IERR = run.status;
+  if (IERR != OFF_ZERO_THICKNESS) L.report(IERR, failure_cause(L), run.steps, run.r, run.x);
+}
+
+// Two roots whose distances outside the element (in the inside test's margin units) differ by less than this
+// are taken for the same, and a root that lies outside by less counts as inside: rounding moves a root found
+// from two starts far less, and the matching's margins are far wider.
+constexpr double same_root = 1e-6;
+
+// The iteration from START and, where it ends without a root inside the element, from RESTART(L) too. A map
+// whose thickness (or section) differs from node to node can fold just outside a thin node, and a curved
+// map has further roots far outside: the point then has a second root there, which the run from the centre
+// may find first, though the point lies inside. The restart runs silently (its failures say nothing):
+// after a root outside, its root wins when it lies outside by at least SAME_ROOT less (inside, or nearer
+// the element within the matching's margin); after no convergence, when it lies inside. A root inside from
+// the first run, and a failed step, are the result at once, as without the restart; so is the first run's
+// end whenever the restart finds nothing better.
+template <class EvalFn>
+void locate(const Locate& L, const Coords& start, Coords (*restart)(const Locate&), EvalFn eval, double& XI,
+            double& ET, double& ZE, I4& IERR) {
+  Run best = run_from(L, start, eval);
+  if (restart != nullptr && (best.status == 0 || best.status == -max_steps)) {
+    const Region region = element_type(L.IELTYP)->region;
+    const auto out = [&](const Run& r) { return outside_by(region, r.x[0], r.x[1], r.x[2]); };
+    const bool converged = best.status == 0;
+    const double first_out = converged ? out(best) : HUGE_VAL;
+    if (first_out > same_root) {
+      Locate quiet = L;
+      quiet.IPSW = -1;
+      const Run again = run_from(quiet, restart(L), eval);
+      if (again.status == 0 && out(again) <= (converged ? first_out - same_root : same_root)) best = again;
+    }
+  }
+  finish(L, best, XI, ET, ZE, IERR);
+}
+
+// The restart of geometry G for the point of L: its node nearest the point (the first of equally near ones),
+// on the mid-surface or axis.
+template <class G>
+Coords nearest_node(const Locate& L) {
+  std::size_t nearest = 0;
+  double d = HUGE_VAL;
+  for (std::size_t k = 0; k < G::nodes; ++k) {
+    const double dk = norm(node(L.XG, L.YG, L.ZG, k) - L.q);
+    if (dk < d) nearest = k, d = dk;
+  }
+  const auto& c = G::node_at[nearest];
+  if constexpr (G::dim == 1) return {c[0], 0.0, 0.0};
+  else return {c[0], c[1], 0.0};
 }
 
 // One direct solve in place of the iteration; SOLVE(x) returns its status and, on success, the coordinates.
@@ -110,10 +174,13 @@ void direct(const Locate& L, const Coords& start, SolveFn solve, double& XI, dou
   store(start, XI, ET, ZE);
   Coords x = start;
   const I4 status = solve(x);
+  if (status == OFF_ZERO_THICKNESS) {  // the point lies outside: no report
+    IERR = status;
+    return;
+  }
   if (status != 0) {
     IERR = status;
-    const char* cause = L.family == Family::Solid ? "DETERMINANT= ZERO." : "NODE OUTSIDE ELEMENT?";
-    L.report(IERR, cause, 0, 0, start);
+    L.report(IERR, failure_cause(L), 0, 0, start);
     return;
   }
   store(x, XI, ET, ZE);
@@ -124,8 +191,52 @@ void direct(const Locate& L, const Coords& start, SolveFn solve, double& XI, dou
 // The status of a shell or beam Jacobian routine's failure: -2 when its determinant came back negative.
 I4 jacobian_status(I4 status, double detj) { return status != 0 && detj < 0 ? -2 : status; }
 
+// The length below which a shell's derivative across its thickness counts as nil: the iteration's tolerance
+// in the element's size; -1 (never) for an element without thickness at any node.
+double nil_across(const Locate& L, Reals THICK) {
+  const bool thick = std::any_of(THICK.begin(), THICK.begin() + static_cast<std::ptrdiff_t>(L.nodes),
+                                 [](double t) { return t != 0; });
+  return thick ? L.EPS * element_size(L.XG, L.YG, L.ZG, L.nodes) : -1.0;
+}
+
+// The shell Jacobian at the iterate: JACO30 with the shape functions SHP and derivatives DNXI, DNET there and
+// the nodal axes VDIR (MEK x 9), into E. Where the element has no thickness at the iterate (row 3 of the
+// Jacobian, the derivative across, not above NIL) JACO30 fails by the thickness alone: if the element's
+// point there already is the point sought (within NIL), the iterate is the root (a point on the mid-surface
+// where the thickness is 0; the correction is made zero); if only a part across is left, the point lies off
+// the mid-surface just where the element has no thickness, outside it (OFF_ZERO_THICKNESS, without a
+// report). Any other failure is JACO30's, with its lines.
+template <std::size_t MEK>
+void shell_jacobian(const Locate& L, Reals THICK, const double* dnxi, const double* dnet, const double* shp,
+                    const double* vdir, double ze, double nil, Eval& e) {
+  double aj[9], detj = 0;
+  I4 s = 0;
+  auto jaco30 = [&](double at_ze, I4 ipsw) {
+    s = 0;
+    JACO30(aj, e.ajinv, detj, {dnxi, MEK}, {dnet, MEK}, {shp, MEK}, L.XG, L.YG, L.ZG, THICK, {vdir, 9 * MEK}, at_ze,
+           L.IEL, static_cast<I4>(MEK), L.IW, ipsw, s);
+  };
+  V3 across;
+  for (std::size_t k = 0; k < MEK; ++k)
+    across = across + (shp[k] * THICK[k] / 2) * V3{vdir[k + 2 * MEK], vdir[k + 5 * MEK], vdir[k + 8 * MEK]};
+  if (norm(across) <= nil) {
+    jaco30(0, -1);  // quietly, on the mid-surface: rows 1 and 2 are its tangents
+    const V3 normal = cross(V3{aj[0], aj[3], aj[6]}, V3{aj[1], aj[4], aj[7]});
+    if (s != 0 && norm(normal) > 0) {
+      const V3 d = e.p - (L.q - L.origin()), u = normal / norm(normal);
+      if (norm(d - dot(d, u) * u) <= nil) {
+        e.ajinv = {};
+        e.status = norm(d) <= nil ? 0 : OFF_ZERO_THICKNESS;
+        return;
+      }
+    }
+  }
+  jaco30(ze, L.IPSW);
+  e.status = jacobian_status(s, detj);
+}
+
 // Flat 4-node shell: the bilinear functions and derivatives at (XI, ET), the element's axes for all nodes.
-Eval eval_quad4(const Locate& L, const Relative& R, Reals THICK, const Coords& x) {
+Eval eval_quad4(const Locate& L, const Relative& R, Reals THICK, double nil, const Coords& x) {
   Eval e;
   I4 s = 0;
   XYZ204(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], THICK, L.IEL, L.IW, L.IPSW, s);
@@ -142,15 +253,13 @@ Eval eval_quad4(const Locate& L, const Relative& R, Reals THICK, const Coords& x
   for (std::size_t k = 0; k < 4; ++k)
     for (std::size_t axis = 0; axis < 3; ++axis)
       for (std::size_t c = 0; c < 3; ++c) vdir[k + 4 * (axis + 3 * c)] = t[axis + 3 * c];
-  double aj[9], detj = 0;
-  JACO30(aj, e.ajinv, detj, dnxi, dnet, shp, L.XG, L.YG, L.ZG, THICK, vdir, x[2], L.IEL, 4, L.IW, L.IPSW, s);
-  e.status = jacobian_status(s, detj);
+  shell_jacobian<4>(L, THICK, dnxi, dnet, shp, vdir, x[2], nil, e);
   return e;
 }
 
 // Curved shells: the point, the axes of every node from the derivatives at the node, then the Jacobian.
 template <class G, class Point, class Derivs>
-Eval eval_curved(const Locate& L, Reals THICK, const Coords& x, Point point, Derivs derivs) {
+Eval eval_curved(const Locate& L, Reals THICK, double nil, const Coords& x, Point point, Derivs derivs) {
   constexpr std::size_t n = G::nodes;
   Eval e;
   I4 s = 0;
@@ -165,10 +274,7 @@ Eval eval_curved(const Locate& L, Reals THICK, const Coords& x, Point point, Der
     if (s != 0) return e.status = s, e;
   }
   derivs(d1, d2, v, x[0], x[1]);
-  double aj[9], detj = 0;
-  JACO30(aj, e.ajinv, detj, d1, d2, v, L.XG, L.YG, L.ZG, THICK, dcos, x[2], L.IEL, static_cast<I4>(n), L.IW,
-         L.IPSW, s);
-  e.status = jacobian_status(s, detj);
+  shell_jacobian<n>(L, THICK, d1, d2, v, dcos, x[2], nil, e);
   return e;
 }
 
@@ -222,11 +328,11 @@ void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
     return;
   }
   const Relative R(XG, YG, ZG, n);
-  iterate(L, {0, 0, 0}, [&](const Coords& x) {
+  locate(L, {0, 0, 0}, nearest_node<Beam3>, [&](const Locate& at, const Coords& x) {
     Eval e;
     double lamb[27];
     I4 s = 0;
-    XYZ103(e.p.x, e.p.y, e.p.z, lamb, R.X(), R.Y(), R.Z(), TELM, x[0], x[1], x[2], THY, THZ, IEL, IW, IPSW, s);
+    XYZ103(e.p.x, e.p.y, e.p.z, lamb, R.X(), R.Y(), R.Z(), TELM, x[0], x[1], x[2], THY, THZ, IEL, IW, at.IPSW, s);
     if (s != 0) return e.status = s, e;
     double coord[9], thk[6], ofs[6] = {};
     for (std::size_t k = 0; k < 3; ++k) {
@@ -238,7 +344,7 @@ void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
     }
     double aj[9], detj = 0;
     const double xiv[3] = {x[0], x[1], x[2]};
-    JACB31(aj, e.ajinv, detj, coord, xiv, lamb, thk, ofs, IEL, IW, IPSW, s);
+    JACB31(aj, e.ajinv, detj, coord, xiv, lamb, thk, ofs, IEL, IW, at.IPSW, s);
     e.status = jacobian_status(s, detj);
     return e;
   }, XI, ET, ZE, IERR);
@@ -266,6 +372,7 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
   IERR = 0;
   const double third = 1.0 / 3.0;
   const Relative R(XG, YG, ZG, n);
+  const double nil = g == Geometry::Tri3 ? -1.0 : nil_across(L, THICK);
   switch (g) {
     case Geometry::Tri3:
       direct(L, {third, third, 0}, [&](Coords& x) {
@@ -276,21 +383,22 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
       }, XI, ET, ZE, IERR);
       return;
     case Geometry::Quad4:
-      iterate(L, {0, 0, 0}, [&](const Coords& x) { return eval_quad4(L, R, THICK, x); }, XI, ET, ZE, IERR);
+      locate(L, {0, 0, 0}, nearest_node<Quad4>,
+             [&](const Locate& at, const Coords& x) { return eval_quad4(at, R, THICK, nil, x); }, XI, ET, ZE, IERR);
       return;
     case Geometry::Tri6:
-      iterate(L, {third, third, 0}, [&](const Coords& x) {
+      locate(L, {third, third, 0}, nearest_node<Tri6>, [&](const Locate& at, const Coords& x) {
         return eval_curved<Tri6>(
-            L, THICK, x,
-            [&](V3& p, const Coords& c, I4& s) { XYZ206(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], THICK, IEL, IW, IPSW, s); },
+            at, THICK, nil, x,
+            [&](V3& p, const Coords& c, I4& s) { XYZ206(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], THICK, IEL, IW, at.IPSW, s); },
             [](double* d1, double* d2, double* v, double a, double b) { SHTR30({d1, 6}, {d2, 6}, {v, 6}, a, b); });
       }, XI, ET, ZE, IERR);
       return;
     default:
-      iterate(L, {0, 0, 0}, [&](const Coords& x) {
+      locate(L, {0, 0, 0}, nearest_node<Quad8>, [&](const Locate& at, const Coords& x) {
         return eval_curved<Quad8>(
-            L, THICK, x,
-            [&](V3& p, const Coords& c, I4& s) { XYZ208(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], THICK, IEL, IW, IPSW, s); },
+            at, THICK, nil, x,
+            [&](V3& p, const Coords& c, I4& s) { XYZ208(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], THICK, IEL, IW, at.IPSW, s); },
             [](double* d1, double* d2, double* v, double a, double b) {
               SHQU30({d1, 8}, {d2, 8}, {v, 8}, a, b, Quad8::xi_sign, Quad8::et_sign);
             });
@@ -331,14 +439,14 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       }, XI, ET, ZE, IERR);
       return;
     case Geometry::Hex20:
-      iterate(L, {0, 0, 0}, [&](const Coords& x) {
+      locate(L, {0, 0, 0}, nullptr, [&](const Locate&, const Coords& x) {
         return eval_jaci<20>(
             L, x, [&](V3& p, const Coords& c) { XYZ20(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], IEL, IW, IPSW); },
             [](double* a, double* b, double* c, const Coords& v) { IHDE30({a, 20}, {b, 20}, {c, 20}, v[0], v[1], v[2]); });
       }, XI, ET, ZE, IERR);
       return;
     case Geometry::Prism15:
-      iterate(L, {third, third, 0}, [&](const Coords& x) {
+      locate(L, {third, third, 0}, nullptr, [&](const Locate&, const Coords& x) {
         const double l3 = 1 - x[0] - x[1];
         return eval_jaci<15>(
             L, x, [&](V3& p, const Coords& c) { XYZ15(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], l3, c[2], IEL, IW, IPSW); },
@@ -346,7 +454,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       }, XI, ET, ZE, IERR);
       return;
     case Geometry::Tet10:
-      iterate(L, {quarter, quarter, quarter}, [&](const Coords& x) {
+      locate(L, {quarter, quarter, quarter}, nullptr, [&](const Locate&, const Coords& x) {
         const double l4 = 1 - x[0] - x[1] - x[2];
         return eval_jaci<10>(
             L, x, [&](V3& p, const Coords& c) { XYZ10(p.x, p.y, p.z, R.X(), R.Y(), R.Z(), c[0], c[1], c[2], l4, IEL, IW, IPSW); },
@@ -354,7 +462,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       }, XI, ET, ZE, IERR);
       return;
     case Geometry::Prism6:
-      iterate(L, {third, third, 0}, [&](const Coords& x) {
+      locate(L, {third, third, 0}, nullptr, [&](const Locate&, const Coords& x) {
         Eval e;
         double l3 = 0;
         XYZ06(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], l3, x[2], IEL, IW, IPSW);
@@ -366,7 +474,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
       return;
     default: {  // the 8-node hexahedron
       double size = -1;  // the element's size, computed when first needed
-      iterate(L, {0, 0, 0}, [&](const Coords& x) {
+      locate(L, {0, 0, 0}, nullptr, [&](const Locate&, const Coords& x) {
         Eval e;
         double detj = 0;
         XYZ08(e.p.x, e.p.y, e.p.z, R.X(), R.Y(), R.Z(), x[0], x[1], x[2], IEL, IW, IPSW);

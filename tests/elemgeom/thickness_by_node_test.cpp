@@ -2,21 +2,27 @@
 // take: a point is measured across the element in the thickness or section at the point (interpolated with
 // the element's shape functions), so that a point at 0.95 of it lies inside and one at 1.05 outside, and a
 // rigid motion of the nodes carried by the weights moves the located point (a beam's axis point) rigidly.
-// Near the origin and at 1e5, the thick node first and last, with and without eccentricities. Where the
-// thickness or section at the point is zero or negative there is no coordinate across: a status.
+// Near the origin and at 1e5, the thick node first and last, with and without eccentricities. A shell's
+// thickness at the point counts by its size where it is zero or negative (zero: only the mid-surface); a
+// beam's section there gives a status. Curved shells whose map folds beside a thin node, and random curved
+// shells with a thickness per node, have their inner points found inside.
 //
 // The oracle is the geometry itself: planar shells in a tilted plane (every nodal normal is the plane's)
 // and straight beams, the point built from the mid-surface or axis point, the interpolated thickness and
 // the normal or a direction across the axis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "elemgeom/elemgeom.hpp"
 #include "elemgeom/geometries.hpp"
+#include "elemgeom_fixtures.hpp"
 
 namespace {
 
@@ -233,43 +239,253 @@ TEST(ThicknessByNode, EveryShellAndBeamTypeMeasuresAcrossAtThePoint) {
         }
 }
 
-// A flat triangle and a 2-node beam whose thickness or section is zero or negative at a node: located
-// wherever the value at the point is positive; where it is zero the rules of a zero thickness (-2), where
-// negative those of a negative one (-1), never a coordinate divided by it.
-TEST(ThicknessByNode, AZeroOrNegativeValueAtThePointIsAStatus) {
+// A curved 8-node quadrilateral with a thickness per node and nodal eccentricities, and a point at 0.95 of
+// the half-thickness above its thin corner node 3 (natural coordinates about (1, -1, -0.95); the point is
+// given to 5 decimals). Its map folds just outside that corner, and the iteration from the centre converges
+// on a second root there, (1.32, -1.24, 5.04): the point is found inside nonetheless, silently, and the
+// weights carry a rigid motion of the nodes to it. Near the origin and from 1e2 to 1e5.
+TEST(ThicknessByNode, APointBesideTheThinCornerOfACurvedQuadrilateralIsFoundInside) {
+  const P3 nodes[8] = {{0, 0, 0},           {0.2791, -0.0644, -0.3683}, {0.3826, -0.3674, -0.7415},
+                       {0.7626, -0.4842, -0.4021}, {1.0132, -0.7767, -0.0664}, {0.7566, -0.4799, 0.2884},
+                       {0.4126, -0.3017, 0.6407},  {0.2440, -0.0996, 0.3214}};
+  const V ecc{0.0055, 0.0456, -0.006, -0.0019, -0.0014, 0.0123,  -0.0167, 0.0053, 0.0348, 0.0198, 0.0398, -0.0027,
+              0.0117, -0.0038, -0.0342, -0.0258, -0.0198, 0.0177, -0.0019, -0.0067, -0.013, -0.0237, 0.0054, 0.016};
+  const V t{0.1645, 0.2333, 0.1085, 0.2116, 0.1359, 0.1137, 0.1608, 0.1066};
+  for (const double offset : {0.0, 1e2, 1e3, 1e5}) {
+    SCOPED_TRACE("at " + std::to_string(offset));
+    std::vector<P3> proper;  // the nodes proper; XG, YG, ZG are their mid-surface points
+    V x, y, z;
+    for (std::size_t k = 0; k < 8; ++k) {
+      proper.push_back(add(nodes[k], {offset, offset, offset}));
+      x.push_back(proper[k][0] + ecc[3 * k]);
+      y.push_back(proper[k][1] + ecc[3 * k + 1]);
+      z.push_back(proper[k][2] + ecc[3 * k + 2]);
+    }
+    const P3 q = add({0.38436, -0.33001, -0.74255}, {offset, offset, offset});
+    double XI = 0, ET = 0, ZE = 0;
+    I4 ierr = 99;
+    const auto lines = elemgeom_test::printed([&] {
+      XHZ230(XI, ET, ZE, x, y, z, t, q[0], q[1], q[2], q[0], q[1], q[2], newton, 28, 1, 8, 6, 0, ierr);
+    });
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(ierr, 0);
+    EXPECT_NEAR(XI, 1, 2e-4);
+    EXPECT_NEAR(ET, -1, 2e-4);
+    EXPECT_NEAR(ZE, -0.95, 1e-3);
+    EXPECT_TRUE(in_band(28, XI, ET, ZE));
+    P3 back{};
+    XYZ208(back[0], back[1], back[2], x, y, z, XI, ET, ZE, t, 1, 6, -1, ierr);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(back[i], q[i], 1e-9);
+    V rn(8), rnmat(36 * 8);
+    I4 nwdof = 0;
+    WGT230(rn, rnmat, nwdof, XI, ET, ZE, x, y, z, t, ecc, 1, 7, 28, 1, 8, 6, -1, ierr);
+    ASSERT_EQ(ierr, 0);
+    expect_carried(Rigid{{0.01, -0.02, 0.03}, {2e-3, -1e-3, 1.5e-3}, proper[0]}, proper, nwdof, rn, rnmat, q);
+  }
+}
+
+// A random curved shell of geometry G of size about 1 at OFFSET: its nodes at their natural positions, a
+// little distorted, on a bent surface in a random plane, with a thickness by node U(0.6, 1.7) x 0.12, and with
+// THIN one node's a tenth of that.
+template <class G>
+Split random_curved_shell(std::mt19937_64& rng, double offset, bool thin, V& t) {
+  std::uniform_real_distribution<double> u(-1, 1), by_node(0.6, 1.7);
+  const double k1 = 0.4 * u(rng), k2 = 0.4 * u(rng), k3 = 0.4 * u(rng);
+  const P3 e1 = unit({u(rng), u(rng), u(rng)}), b0{u(rng), u(rng), u(rng)};
+  const P3 e2 = unit(add(b0, e1, -dot(b0, e1))), e3 = cross(e1, e2);
+  double d[4];
+  for (double& v : d) v = 0.15 * u(rng);
+  std::vector<P3> p;
+  t.clear();
+  for (std::size_t k = 0; k < G::nodes; ++k) {
+    const double a = G::node_at[k][0], b = G::node_at[k][1], half = G::nodes == 8 ? 0.5 : 1.0;
+    const double s = half * a + d[0] * a * b + d[1] * b * b + 0.03 * u(rng);
+    const double r = half * b + d[2] * a * a + d[3] * a * b + 0.03 * u(rng);
+    p.push_back(add(add(add({offset, offset, offset}, e1, s), e2, r), e3, k1 * s * s + k2 * r * r + k3 * s * r));
+    t.push_back(0.12 * by_node(rng));
+  }
+  if (thin) t[static_cast<std::size_t>(rng() % G::nodes)] *= 0.1;
+  return split(p);
+}
+
+// Points mapped from natural coordinates inside random curved shells with a thickness per node, half of
+// them near the thinnest node, are located back inside: a root of the map (it gives the point back), within
+// 1e-6 of the element's range. Near the origin and at 1e5.
+template <class G>
+void check_random_curved(I4 type, double offset) {
+  std::mt19937_64 rng(static_cast<std::uint64_t>(type) * 7919 + (offset == 0 ? 1 : 2));
+  std::uniform_real_distribution<double> u(0, 1);
+  int found = 0, tried = 0;
+  for (int element = 0; element < 120; ++element) {
+    V t;
+    const Split s = random_curved_shell<G>(rng, offset, element % 2 == 1, t);
+    const std::size_t thinnest = static_cast<std::size_t>(std::min_element(t.begin(), t.end()) - t.begin());
+    for (int k = 0; k < 10; ++k) {
+      typename G::Coords c{u(rng), u(rng)};
+      if (G::nodes == 8) c = {2 * c[0] - 1, 2 * c[1] - 1};
+      else if (c[0] + c[1] > 1) c = {1 - c[0], 1 - c[1]};
+      if (k % 2 == 1) {  // within a tenth of the way from the thinnest node towards it
+        const double f = 0.1 * u(rng);
+        for (std::size_t i = 0; i < 2; ++i) c[i] = G::node_at[thinnest][i] + f * (c[i] - G::node_at[thinnest][i]);
+      }
+      const double ze = 0.97 * (2 * u(rng) - 1);
+      const auto N = G::shape(c);
+      double tp = 0;
+      for (std::size_t i = 0; i < G::nodes; ++i) tp += N[i] * t[i];
+      if (tp <= 0) continue;  // a thickness interpolated to nothing is another table's
+      P3 q{};
+      I4 ierr = 0;
+      if (G::nodes == 8) XYZ208(q[0], q[1], q[2], s.x, s.y, s.z, c[0], c[1], ze, t, 1, 6, -1, ierr);
+      else XYZ206(q[0], q[1], q[2], s.x, s.y, s.z, c[0], c[1], ze, t, 1, 6, -1, ierr);
+      ASSERT_EQ(ierr, 0);
+      double XI = 0, ET = 0, ZE = 0;
+      XHZ230(XI, ET, ZE, s.x, s.y, s.z, t, q[0], q[1], q[2], q[0], q[1], q[2], newton, type, 1, I4(G::nodes), 6, -1,
+             ierr);
+      P3 back{};
+      I4 status = 0;
+      if (G::nodes == 8) XYZ208(back[0], back[1], back[2], s.x, s.y, s.z, XI, ET, ZE, t, 1, 6, -1, status);
+      else XYZ206(back[0], back[1], back[2], s.x, s.y, s.z, XI, ET, ZE, t, 1, 6, -1, status);
+      I4 inside = 0;
+      CHCK30(inside, XI, ET, ZE, 1e-6, type, 1, 6, -1, status);
+      const double missed = std::sqrt(dot(add(back, q, -1), add(back, q, -1)));
+      ++tried;
+      if (ierr == 0 && inside != 0 && missed < 1e-9) {
+        ++found;
+      } else if (tried - found <= 3) {
+        ADD_FAILURE() << "element " << element << " at (" << c[0] << ", " << c[1] << ", " << ze << "): status "
+                      << ierr << ", located at (" << XI << ", " << ET << ", " << ZE << ")";
+      }
+    }
+  }
+  EXPECT_EQ(found, tried);
+}
+
+// One row per type and place, so that each runs in a few seconds under the sanitizers.
+struct CurvedRow {
+  const char* name;
+  I4 type;
+  double offset;
+};
+class RandomCurvedShells : public testing::TestWithParam<CurvedRow> {};
+
+TEST_P(RandomCurvedShells, PointsInsideThemAreFoundInside) {
+  const CurvedRow& row = GetParam();
+  if (element_type(row.type)->geometry == Geometry::Tri6) check_random_curved<Tri6>(row.type, row.offset);
+  else check_random_curved<Quad8>(row.type, row.offset);
+}
+
+const CurvedRow kCurvedRows[] = {{"SCTS", 26, 0}, {"LCTS", 34, 0}, {"SCQS", 28, 0}, {"LCQS", 35, 0},
+                                 {"SCTS_at_1e5", 26, 1e5}, {"LCTS_at_1e5", 34, 1e5}, {"SCQS_at_1e5", 28, 1e5},
+                                 {"LCQS_at_1e5", 35, 1e5}};
+INSTANTIATE_TEST_SUITE_P(ThicknessByNode, RandomCurvedShells, testing::ValuesIn(kCurvedRows),
+                         [](const testing::TestParamInfo<CurvedRow>& info) { return std::string(info.param.name); });
+
+// Flat shells of every type thin to nothing (or turned negative) at node 1, the others 0.2: the thickness at
+// a point is 0.2 + (t1 - 0.2) N1, and a point lies ZE t/2 off the mid-plane by that thickness's sign too, so
+// that a point within |t|/2 of it is inside. Where the thickness is 0, a point on the mid-plane has ZE 0 and
+// one off it lies outside (OFF_ZERO_THICKNESS). Nothing is printed: beyond a thin corner the coordinates
+// along the element already say the point is outside.
+template <class G>
+void check_thin_corner(I4 type) {
+  constexpr std::size_t n = G::nodes;
+  const bool quad = n == 4 || n == 8;
+  // Node 1 at the origin; quadrilaterals on the square (0, 0)-(2, 2), triangles on (0, 0), (2, 0), (0, 2).
+  auto at = [&](const typename G::Coords& c) -> P3 {
+    if (quad) return {1 + c[0], 1 + c[1], 0};
+    return {2 * c[1], 2 * (1 - c[0] - c[1]), 0};
+  };
+  auto natural = [&](const P3& p) -> typename G::Coords {
+    if (quad) return {p[0] - 1, p[1] - 1};
+    return {1 - p[0] / 2 - p[1] / 2, p[0] / 2};
+  };
+  V x, y, z;
+  for (const auto& c : G::node_at) {
+    const P3 p = at(c);
+    x.push_back(p[0]), y.push_back(p[1]), z.push_back(p[2]);
+  }
   struct Case {
     const char* id;
-    I4 type;
-    V th;     // per node: the triangle's thickness, the beam's section
+    double t1;  // node 1's thickness
+    P3 point;
+    I4 ierr;
+    bool inside;  // for the inside test with the margin 0.01
+  };
+  const Case cases[] = {
+      {"thin to nothing, at node 1 on the mid-plane", 0, {0, 0, 0}, 0, true},
+      {"thin to nothing, at node 1 off the mid-plane", 0, {0, 0, 0.01}, OFF_ZERO_THICKNESS, false},
+      {"thin to nothing, beyond node 1 on the mid-plane", 0, {-0.1, -0.1, 0}, 0, false},
+      {"thin to nothing, beyond node 1 off the mid-plane", 0, {-0.1, -0.1, 0.002}, 0, false},
+      {"thin to nothing, inside near node 1", 0, {0.1, 0.05, 0.004}, 0, true},
+      {"negative at node 1, inside where negative", -0.1, {0.05, 0.05, -0.003}, 0, true},
+      {"negative at node 1, inside where positive", -0.1, {0.8, 0.6, 0.01}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    V t(n, 0.2);
+    t[0] = c.t1;
+    double XI = -7, ET = -7, ZE = -7;
+    I4 ierr = 99;
+    const P3& q = c.point;
+    const auto lines = elemgeom_test::printed([&] {
+      XHZ230(XI, ET, ZE, x, y, z, t, q[0], q[1], q[2], q[0], q[1], q[2], newton, type, 1, I4(n), 6, 0, ierr);
+    });
+    EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the first: " << lines.front();
+    EXPECT_EQ(ierr, c.ierr);
+    if (c.ierr != 0) continue;
+    const auto want = natural(q);
+    const double tp = 0.2 + (c.t1 - 0.2) * G::shape(want)[0];
+    EXPECT_NEAR(XI, want[0], 1e-12);
+    EXPECT_NEAR(ET, want[1], 1e-12);
+    EXPECT_NEAR(ZE, q[2] == 0 ? 0.0 : 2 * q[2] / tp, 1e-9);
+    EXPECT_EQ(in_band(type, XI, ET, ZE), c.inside) << ZE;
+  }
+  // Without thickness at any node the element is degenerate, as ever: refused with its report.
+  double XI = 0, ET = 0, ZE = 0;
+  I4 ierr = 0;
+  const auto lines = elemgeom_test::printed([&] {
+    XHZ230(XI, ET, ZE, x, y, z, V(n, 0.0), 0.5, 0.3, 0, 0.5, 0.3, 0, newton, type, 1, I4(n), 6, 0, ierr);
+  });
+  EXPECT_LT(ierr, 0);
+  EXPECT_NE(ierr, OFF_ZERO_THICKNESS);
+  EXPECT_FALSE(lines.empty());
+}
+
+TEST(ThicknessByNode, AShellThinToNothingOrTurnedNegativeCountsItsThicknessBySize) {
+  for (const I4 type : {25, 59, 24, 60, 26, 34, 28, 35}) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    switch (element_type(type)->geometry) {
+      case Geometry::Tri3: check_thin_corner<Tri3>(type); break;
+      case Geometry::Quad4: check_thin_corner<Quad4>(type); break;
+      case Geometry::Tri6: check_thin_corner<Tri6>(type); break;
+      default: check_thin_corner<Quad8>(type); break;
+    }
+  }
+}
+
+// A 2-node beam whose section is zero or negative at a node: located wherever the section at the point is
+// positive; where it is zero the rules of a zero section (-2), where negative those of a negative one (-1),
+// never a coordinate divided by it.
+TEST(ThicknessByNode, ABeamSectionOfZeroOrBelowAtThePointIsAStatus) {
+  struct Case {
+    const char* id;
+    V th;
     P3 point;
     I4 ierr;
     P3 want;  // natural coordinates
   };
+  // The beam (0, 0, 0) to (4, 0, 0), its local z axis along z.
   const Case cases[] = {
-      // The triangle (0, 0, 0), (2, 0, 0), (0, 2, 0); (0.8, 0.8) has the area coordinates 0.2, 0.4, 0.4.
-      {"triangle thin to nothing at node 1, inside", 25, {0, 0.2, 0.2}, {0.8, 0.8, 0.04}, 0, {0.2, 0.4, 0.5}},
-      {"triangle thin to nothing at node 1, at node 1", 25, {0, 0.2, 0.2}, {0, 0, 0}, -2, {}},
-      {"triangle thin to nothing at node 1, beyond it", 25, {0, 0.2, 0.2}, {-0.1, -0.1, 0}, -1, {}},
-      {"triangle negative at node 1, positive at the point", 59, {-0.1, 0.2, 0.2}, {0.8, 0.8, 0.035}, 0,
-       {0.2, 0.4, 0.5}},
-      {"triangle negative at node 1, negative at the point", 59, {-0.1, 0.2, 0.2}, {0.2, 0.2, 0}, -1, {}},
-      {"triangle without thickness", 25, {0, 0, 0}, {0.8, 0.8, 0}, -2, {}},
-      // The beam (0, 0, 0) to (4, 0, 0), its local z axis along z.
-      {"beam without section at node 1, at the middle", 15, {0, 0.2}, {2, 0, 0.025}, 0, {0, 0, 0.5}},
-      {"beam without section at node 1, at node 1", 15, {0, 0.2}, {0, 0, 0}, -2, {}},
-      {"beam with a negative section at node 1, at the middle", 15, {-0.2, 0.2}, {2, 0, 0}, -2, {}},
+      {"without section at node 1, at the middle", {0, 0.2}, {2, 0, 0.025}, 0, {0, 0, 0.5}},
+      {"without section at node 1, at node 1", {0, 0.2}, {0, 0, 0}, -2, {}},
+      {"with a negative section at node 1, at the middle", {-0.2, 0.2}, {2, 0, 0}, -2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     double XI = -7, ET = -7, ZE = -7;
     I4 ierr = 99;
     const P3& q = c.point;
-    if (c.type == 15)
-      XHZ130(XI, ET, ZE, V{0, 4, 0}, V{0, 0, 0}, V{0, 0, 4}, V(6, 0.0), c.th, c.th, q[0], q[1], q[2], q[0], q[1], q[2],
-             newton, c.type, 1, 2, 6, -1, ierr);
-    else
-      XHZ230(XI, ET, ZE, V{0, 2, 0}, V{0, 0, 2}, V{0, 0, 0}, c.th, q[0], q[1], q[2], q[0], q[1], q[2], newton, c.type,
-             1, 3, 6, -1, ierr);
+    XHZ130(XI, ET, ZE, V{0, 4, 0}, V{0, 0, 0}, V{0, 0, 4}, V(6, 0.0), c.th, c.th, q[0], q[1], q[2], q[0], q[1], q[2],
+           newton, 15, 1, 2, 6, -1, ierr);
     EXPECT_EQ(ierr, c.ierr);
     if (c.ierr != 0) continue;
     EXPECT_NEAR(XI, c.want[0], 1e-14);
