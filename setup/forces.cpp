@@ -177,6 +177,7 @@ void check_prescribed_displacements(StepFrame& step) {
   // Each superelement's type, index and number of result cases.
   std::vector<std::array<I4, 3>> sets;
   each_superelement(step, n, false, [&](const Superelement& se) {
+    if (!superelement_words_hold(step, se.ref, se.type, se.index)) return false;
     sets.push_back({se.type, se.index, element_force_cases()});
     return true;
   });

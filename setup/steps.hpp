@@ -100,6 +100,11 @@ std::int32_t every_record_copied();
 std::int32_t superelement_type_index(std::int32_t ref, std::span<float> buf, std::int32_t& type, std::int32_t& index,
                                      std::int32_t& parent);
 
+/// Whether superelement REF of a sub-model, of TYPE and INDEX (HIERARCH or IDENT), can be written out: its
+/// type names its new file (T<type>) and tells the instances of one type apart, its index (0: numbered by
+/// the toolkit) its instance. Otherwise STEP stops after a message naming the superelement: false.
+bool superelement_words_hold(StepFrame& step, std::int32_t ref, std::int32_t type, std::int32_t index);
+
 /// Whether two placements of a superelement, 4 x 4 matrices by columns that carry top-level points into its
 /// axes (its RSUPTRAN, and its HSUPTRAN records chained to the top), are one placement to single-precision
 /// rounding: compared in single precision, each word within 16 x MATRICES x 2^-23 of the other's, the

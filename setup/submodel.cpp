@@ -176,6 +176,16 @@ I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4
   return 0;
 }
 
+bool superelement_words_hold(StepFrame& step, I4 ref, I4 type, I4 index) {
+  if (type < 1)
+    return stop_with_error(step, {"ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1",
+                                  "Superelement: $$$$$$$$, Type: $$$$$$$$"}, {ref, type});
+  if (index < 0)
+    return stop_with_error(step, {"ERROR: Superelement index of the submodel (HIERARCH word 4) is below 0",
+                                  "Superelement: $$$$$$$$, Index: $$$$$$$$"}, {ref, index});
+  return true;
+}
+
 WorkAreas& work_areas() { return work; }
 SubmodelHierarchy& sub_hierarchy() { return hierarchy; }
 
@@ -249,13 +259,7 @@ void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
     step.call("GRES73");
     I4 type = 0, index = 0, parent = 0;
     step.status = superelement_type_index(KDSUPL[k], work.KDRBUF, type, index, parent);
-    // The type names the new file (T<type>) and tells the instances of one type: a type below 1 is none.
-    if (step.status == 0 && type < 1) {
-      stop_with_error(step, {"ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1",
-                             "Superelement: $$$$$$$$, Type: $$$$$$$$"},
-                      {KDSUPL[k], type});
-      break;
-    }
+    if (step.status != 0 || !superelement_words_hold(step, KDSUPL[k], type, index)) break;
     h.ISUPTYP_L[k] = type;
     h.ISUPIND_L[k] = h.ISUPTYP_LARGEST_INDX_L[k] = index;
   }

@@ -406,6 +406,22 @@ TEST(ForcesTask, ALoadCaseBetweenTheInstancesStopsTheTask) {
   EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
 }
 
+// The second instance given index -1: no instance, no new file of its own. The task stops naming it before
+// anything is copied, where the first instance's file was written without the second's cases before.
+TEST(ForcesTask, AnInstanceOfANegativeIndexStopsTheTask) {
+  TempDir dir;
+  two_instances(-1, 2);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find("    ** ERROR: Superelement index of the submodel (HIERARCH word 4) is below 0\n"
+                         "       Superelement:        3, Index:       -1\n"
+                         "    ** Error occured during BF-submodelling          :\n"
+                         "    ** Routine KDCSIN        , call to               , IERR =      -1\n"),
+            std::string::npos)
+      << listing;
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+}
+
 // The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and
 // leaves them byte for byte and in their modification time as they were. Run as root, the kernel would let
 // any open through; the run is then made as an unprivileged user, for whom mode 444 holds.

@@ -159,6 +159,12 @@ const Row kRows[] = {
      "       Superelement:        1, Type:       -1\n"
      "    ** Error occured during sub-model hierarchy creat:\n"
      "    ** Routine KDC_SUB_SUPH  , call to               , IERR =      -1\n"},
+    // In FORCES a type of -1 once wrote T-1.FEM.
+    {"submodel type below 1, FORCES", "forces", "S1.VIF", 1, 2, 1, -1, "",
+     "    ** ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1\n"
+     "       Superelement:        1, Type:       -1\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
     // A boundary condition that contradicts the model, in either task.
     {"fix code below 0, DISPLAS", "input", "T1.FEM", 106, 3, 2, -1, "", kFixCodeBelow0 + kCouplingTableStop},
     {"fix code below 0, FORCES", "forces", "S1.VIF", 106, 3, 2, -1, "", kFixCodeBelow0 + kReactionsStop},
