@@ -2,6 +2,7 @@
 // from E and nu of an isotropic material, or from the stored matrix of an anisotropic one turned into the
 // element's axes when the material or the element names a coordinate system.
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,25 @@ I4 direction_cosines(I4 ref, std::array<double, 9>& T) {
   return s;
 }
 
+/// Whether the symmetric 6 x 6 matrix D (by columns) is positive definite: every pivot of its Cholesky
+/// factorisation positive and finite. An elastic material's matrix is; an isotropic one's exactly when E > 0
+/// and -1 < nu < 0.5.
+bool positive_definite(std::span<const double> D) {
+  std::array<double, 36> L{};
+  for (std::size_t j = 0; j < 6; ++j) {
+    double d = D[7 * j];
+    for (std::size_t k = 0; k < j; ++k) d -= L[6 * k + j] * L[6 * k + j];
+    if (!(d > 0) || !std::isfinite(d)) return false;
+    L[7 * j] = std::sqrt(d);
+    for (std::size_t i = j + 1; i < 6; ++i) {
+      double v = D[6 * j + i];
+      for (std::size_t k = 0; k < j; ++k) v -= L[6 * k + i] * L[6 * k + j];
+      L[6 * j + i] = v / L[7 * j];
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR) {
@@ -44,6 +64,11 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
   };
   const char* kMaterial1 = "Could not find material matrix for 8-noded solid element in";
   const char* kMaterial2 = "global model. Internal modes to be taken into account.";
+  // A material whose matrix is not elastic would give the internal modes weights of another model.
+  auto not_elastic = [&](const char* record, I4 matno) {
+    fail("Material matrix of 8-noded solid element in global model", "is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).",
+         record, ", WITH REFERENCE NO.:", matno, -1);
+  };
   auto run = [&]() {
     if (D.size() < 36) {
       step.status = -1;
@@ -65,6 +90,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) D[static_cast<std::size_t>(6 * j + i)] = i == j ? d1 : d2;
       for (int i = 3; i < 6; ++i) D[static_cast<std::size_t>(7 * i)] = g;
+      if (!positive_definite(D)) not_elastic("MISOSEL", matno);
       return;
     }
     // The anisotropic group is tried when the isotropic one does not hold the material (no such group: 7309).
@@ -77,6 +103,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     for (int j = 0; j < 6; ++j)
       for (int i = 0; i <= j; ++i, ++v)
         D[static_cast<std::size_t>(6 * j + i)] = D[static_cast<std::size_t>(6 * i + j)] = b[v];
+    if (!positive_definite(D)) return not_elastic("MORSSOL", matno);
     I4 itran1 = 0, itran2 = 0;
     iftoolkit::record_word_int(b, 31, itran1);
     bool turned = false;

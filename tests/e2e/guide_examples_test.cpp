@@ -683,6 +683,7 @@ const Change kChanges[] = {
      {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},
     {"name", "beam", "R1.VIF", 18, 2, 1, 93, {"ERROR: TDRESREF of a result case the global results file does not hold"}},
     {"fix_code", "input", "T1.FEM", 106, 3, 2, -1, {"** ERROR: Fix code of BNBCD is below 0"}},
+    {"material", "input", "R1.VIF", 58, 3, 0.3, 3, {"is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5)."}},
     {"bc_dofs", "forces", "S1.VIF", 106, 2, 6, 0, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE"}},
     {"bc_node", "forces", "S1.VIF", 106, 1, 1, 99999, {"ERROR: Node of BNBCD is not a node of the submodel"}},
     {"displacement_dofs", "forces", "S1.VIF", 159, 2, 6, 7,

@@ -159,6 +159,18 @@ const Row kRows[] = {
      "       Superelement:        1, Type:       -1\n"
      "    ** Error occured during sub-model hierarchy creat:\n"
      "    ** Routine KDC_SUB_SUPH  , call to               , IERR =      -1\n"},
+    // A Poisson's ratio of 3 once gave the internal modes of a material that is not elastic.
+    {"material that is not elastic", "input", "R1.VIF", 58, 3, 0.3, 3, "",
+     "                     is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).\n"
+     "                     EXTERNAL ELEMENT NO.:    1001\n"
+     "                     INTERNAL ELEMENT NO.:       1\n"
+     "                     ELEMENT TYPE:      21\n"
+     "                     SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:       1\n"
+     "                     RECORD TYPE:MISOSEL , WITH REFERENCE NO.:       1\n"
+     "                     ERROR IN ROUTINE KDDMAT         . STATUS FLAG =       -1\n"
+     " \n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDDMAT        , call to               , IERR =      -1\n"},
     // In FORCES a type of -1 once wrote T-1.FEM.
     {"submodel type below 1, FORCES", "forces", "S1.VIF", 1, 2, 1, -1, "",
      "    ** ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1\n"

@@ -828,6 +828,52 @@ TEST(SolidMaterial, ElasticityFromTheTextbook) {
   EXPECT_TRUE(app.says("Could not find material matrix for 8-noded solid element in"));
 }
 
+// A material whose matrix is not elastic (not positive definite) stops the match with the material box
+// naming it, where its internal modes once took the weights of another model: an isotropic material with
+// E or nu out of range (nu = 0.5 and -1 divide by zero, nu = 3 gives a matrix of the wrong sign), an
+// anisotropic one with a negative shear term. An isotropic material just inside the range is elastic.
+TEST(SolidMaterial, AMaterialThatIsNotElasticIsNamed) {
+  struct Case { const char* id; I4 matno; float E, nu; I4 want; };
+  const Case cases[] = {{"nu 3", 2, 2.1e11f, 3.0f, -1},       {"nu 0.5", 3, 2.1e11f, 0.5f, -1},
+                        {"nu -1", 4, 2.1e11f, -1.0f, -1},     {"E 0", 5, 0.0f, 0.3f, -1},
+                        {"E -1", 6, -1.0f, 0.3f, -1},         {"nu 0.4999", 7, 2.1e11f, 0.4999f, 0},
+                        {"nu -0.99", 8, 2.1e11f, -0.99f, 0},  {"negative shear", 9, 0, 0, -1}};
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10)};
+  global_model(nodes, elements, [&] {
+    for (const Case& c : cases)
+      if (c.matno != 9) put("MISOSEL", F{5, float(c.matno), c.E, c.nu, 0});
+    put("MORSSOL", F{31, 9, 0, 4, 0.5f, 2, 0, 0, 1, 0, 0, 0, -0.4f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, 0, 0.2f,
+                     0, 0, 0, 0, 0, 0, 0});
+  });
+  // The element's material reference is changed in the results file, opened again for writing.
+  I4 one = 1, ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  std::string word = "OLD     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  ASSERT_EQ(word.substr(0, 7), "RESULTS");
+  I4 in = 1, out = 1;
+  ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  ifrecords::CSEL73(one, ierr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::array<I4, 3> ref{1, 0, 0};
+    F rec{13, 1, float(c.matno), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    I4 nw = 13;
+    ifrecords::PREM73("GELREF1", 13, ref, 1, 1, rec, nw, ierr);
+    app.lines();
+    std::array<double, 36> D{};
+    transfer::KDDMAT(D, 1, 1001, 1, 21, ierr);
+    EXPECT_EQ(ierr, c.want);
+    std::string listing;
+    for (const std::string& l : app.lines()) listing += l + "\n";
+    const bool named = listing.find("is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).") != std::string::npos &&
+                       listing.find(c.matno == 9 ? "RECORD TYPE:MORSSOL" : "RECORD TYPE:MISOSEL") != std::string::npos;
+    EXPECT_EQ(named, c.want != 0) << listing;
+  }
+}
+
 // A model with no isotropic group at all: its materials are found in the anisotropic group.
 TEST(SolidMaterial, AnisotropicWhenTheIsotropicGroupIsAbsent) {
   AppRun app;
