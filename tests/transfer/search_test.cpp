@@ -773,6 +773,20 @@ TEST(Matching, ANonConvergedLocationIsJudgedWithAToleranceWiderThanAThird) {
   EXPECT_FALSE(app.says("VALUES NOT CONVERGING."));  // both iterates lie beyond 1/3: the library is silent
 }
 
+// The run opened the global results file read-only; a test that changes an element's material reference
+// in it opens the file again for writing, its result set 1 selected. Whether that worked.
+static bool reopen_for_writing() {
+  I4 one = 1, ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  std::string word = "OLD     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  if (word.substr(0, 7) != "RESULTS") return false;
+  I4 in = 1, out = 1;
+  ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  ifrecords::CSEL73(one, ierr);
+  return ierr == 0;
+}
+
 TEST(SolidMaterial, ElasticityFromTheTextbook) {
   AppRun app;
   std::vector<std::array<double, 3>> nodes;
@@ -786,16 +800,8 @@ TEST(SolidMaterial, ElasticityFromTheTextbook) {
     put("MORSSOL", aniso);
     put("BNTRCOS", F{11, 7, 0, 1, 0, -1, 0, 0, 0, 0, 1});
   });
-  // The run opened the global results file read-only; the test changes element 1's material reference in
-  // it, so it opens the file again for writing.
-  I4 one = 1, ierr = 0;
-  ifrecords::CLOS73(0, ierr);
-  std::string word = "OLD     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  ASSERT_EQ(word.substr(0, 7), "RESULTS");
-  I4 in = 1, out = 1;
-  ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-  ifrecords::CSEL73(one, ierr);
+  ASSERT_TRUE(reopen_for_writing());
+  I4 ierr = 0;
   auto material = [&](I4 element, I4 matno, I4 want = 0) {
     const std::array<I4, 3> ref{element, 0, 0};
     F rec{13, float(element), float(matno), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -847,15 +853,8 @@ TEST(SolidMaterial, AMaterialThatIsNotElasticIsNamed) {
     put("MORSSOL", F{31, 9, 0, 4, 0.5f, 2, 0, 0, 1, 0, 0, 0, -0.4f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, 0, 0.2f,
                      0, 0, 0, 0, 0, 0, 0});
   });
-  // The element's material reference is changed in the results file, opened again for writing.
-  I4 one = 1, ierr = 0;
-  ifrecords::CLOS73(0, ierr);
-  std::string word = "OLD     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  ASSERT_EQ(word.substr(0, 7), "RESULTS");
-  I4 in = 1, out = 1;
-  ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-  ifrecords::CSEL73(one, ierr);
+  ASSERT_TRUE(reopen_for_writing());
+  I4 ierr = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const std::array<I4, 3> ref{1, 0, 0};
