@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -73,6 +74,30 @@ void each_superelement(StepFrame& step, I4 n, bool keep_failed_selection, Body b
     step.call("GRES73");
     if ((step.status = superelement_type_index(se.ref, kdhbuf(), se.type, se.index, se.parent)) != 0) return;
     if (!body(se)) return;
+  }
+}
+
+/// Calls BODY(NWR) for each BNDISPL record of the selected set in turn, read into KDRBUF and holding words 1
+/// to 7; BODY returns false to end the walk. True at the end of the group (or without one), false when BODY
+/// ended the walk or after STEP took the status of a read that failed.
+template <class Body>
+bool each_prescribed_displacement(StepFrame& step, Body body) {
+  I4 s = 0;
+  step.call("SFIR73");
+  ifrecords::SFIR73("BNDISPL", 0, s);
+  if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
+  if ((step.status = s) != 0) return false;
+  for (;;) {
+    I4 nwr = 0, maxw = 10000;
+    step.call("GREC73");
+    ifrecords::GREC73(std::string_view("BNDISPL"), nwr, kdrbuf(), maxw, s);
+    if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) return true;
+    if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
+      step.status = s;
+      return false;
+    }
+    if ((step.status = words_held(nwr, 7)) != 0) return false;
+    if (!body(nwr)) return false;
   }
 }
 
@@ -200,20 +225,7 @@ void check_prescribed_displacements(StepFrame& step) {
     };
     if (!analysed(ranges[0])) return no_result_case(ranges[0]);
     std::unordered_set<std::int64_t> seen;  // load case and node of each record
-    step.call("SFIR73");
-    ifrecords::SFIR73("BNDISPL", 0, s);
-    if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
-    if ((step.status = s) != 0) return false;
-    for (;;) {
-      I4 nwr = 0, maxw = 10000;
-      step.call("GREC73");
-      ifrecords::GREC73(std::string_view("BNDISPL"), nwr, b, maxw, s);
-      if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) return true;
-      if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
-        step.status = s;
-        return false;
-      }
-      if ((step.status = words_held(nwr, 7)) != 0) return false;
+    return each_prescribed_displacement(step, [&](I4 nwr) {
       const I4 lc = record_word_int_or_zero(b, 2), node = record_word_int_or_zero(b, 6);
       if (!analysed(lc)) return no_result_case(lc);
       std::array<float, 1000>& gn = kdhbuf();
@@ -239,10 +251,39 @@ void check_prescribed_displacements(StepFrame& step) {
       if (!seen.insert(std::int64_t{lc} << 32 | static_cast<std::uint32_t>(node)).second)
         return stop_with_error(step, {"ERROR: Two BNDISPL of one node and load case", "Node: $$$$$$$$",
                                       "Load Case No.: $$$$$$$$"}, {node, lc});
-    }
+      return true;
+    });
   });
 }
 
+/// Each coupling node of NODES (every fix code 2) must have a BNDISPL in each load case 1 .. NLC, the largest
+/// load case of the selected set's BNDISPL (at least load case 1): its loads are made of these records, so a
+/// load case without one would take its support away and give it no reaction. A second one of a load case was
+/// refused before. False after STEP was stopped with a message naming the node and the load case, or with the
+/// status of a read that failed.
+bool each_load_case_prescribed(StepFrame& step, const std::vector<I4>& nodes, I4 nlc) {
+  if (nodes.empty()) return true;
+  std::unordered_map<I4, I4> cases;  // node: its number of BNDISPL records
+  std::unordered_set<std::int64_t> held;  // load case and node of each record
+  const std::array<float, 10000>& b = kdrbuf();
+  if (!each_prescribed_displacement(step, [&](I4) {
+        const I4 lc = record_word_int_or_zero(b, 2), node = record_word_int_or_zero(b, 6);
+        held.insert(std::int64_t{lc} << 32 | static_cast<std::uint32_t>(node));
+        ++cases[node];
+        return true;
+      }))
+    return false;
+  const I4 last = std::max(nlc, 1);
+  for (const I4 node : nodes) {
+    const auto it = cases.find(node);
+    if (it != cases.end() && it->second == last) continue;
+    I4 lc = 1;
+    while (lc < last && held.count(std::int64_t{lc} << 32 | static_cast<std::uint32_t>(node)) != 0) ++lc;
+    return stop_with_error(step, {"ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost",
+                                  "Node: $$$$$$$$", "Load Case No.: $$$$$$$$"}, {node, lc});
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -567,6 +608,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
                                  {e, record_word_int_or_zero(el, 2), k, node});
         }
       }
+      if (!each_load_case_prescribed(step, nodes, nlc)) return false;
       for (const I4 node : nodes) {
         step.call("KDDDIS");
         KDDDIS(node, ref, step.status);

@@ -158,6 +158,37 @@ TEST(ForcesTask, ALoadAlreadyOnTheCouplingNodeStopsTheTask) {
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
 
+// The coupling node without its prescribed displacement of load case 2, or without any: its support would go
+// and no reaction take its place in that case (before, the new file held loads of cases 1 and 3 alone, or
+// none). The task stops naming the node and the first load case it lacks; the analysed model's file stays.
+TEST(ForcesTask, ACouplingNodeWithoutALoadCaseStopsTheTask) {
+  const struct {
+    const char* name;
+    int keep_up_to;  // the BNDISPL of load cases 1 .. this one, but 2, stay (0: none)
+    const char* box;
+  } cases[] = {
+      {"load case 2 left out", 3, "       Node:        1\n       Load Case No.:        2\n"},
+      {"no BNDISPL", 0, "       Node:        1\n       Load Case No.:        1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<FemRecord> r;
+    for (const FemRecord& rec : analysed_model())  // words[1] the load case
+      if (rec.name != "BNDISPL" || (rec.words[1] <= float(c.keep_up_to) && rec.words[1] != 2)) r.push_back(rec);
+    forces_folder(r);
+    EXPECT_EQ(run_command(kExe).exit_code, 0);
+    const std::string listing = keldar_test::read_file("KELDAR.MLG");
+    EXPECT_NE(listing.find(std::string("    ** ERROR: Coupling node without BNDISPL in a load case: its reaction would be "
+                                       "lost\n") + c.box +
+                           "    ** Error occured during BC-removal/RF-creation   :\n"
+                           "    ** Routine KDBCBF        , call to               , IERR =      -1\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
+  }
+}
+
 // Element 1 collapsed onto the coupling node (its two nodes both node 1): the node takes the element's forces
 // at both its places, with element 2's, where the first place alone was taken before.
 TEST(ForcesTask, ACollapsedElementGivesItsForcesAtEachPlaceOfTheNode) {

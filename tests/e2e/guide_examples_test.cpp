@@ -691,6 +691,8 @@ const Change kChanges[] = {
     {"complex_flag", "forces", "S1.VIF", 158, 3, 0, 2, {"ERROR: Complex flag of BNDISPL is not 0 or 1"}},
     {"complex_values", "forces", "S1.VIF", 158, 3, 0, 1, {"ERROR: BNDISPL ends before the values of its DOFs"}},
     {"two_displacements", "forces", "S1.VIF", 159, 1, 1, 2, {"ERROR: Two BNDISPL of one node and load case"}},
+    {"load_case_missing", "forces", "S1.VIF", 171, 1, 5, 14,
+     {"ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost"}},
     {"element_node", "forces", "S1.VIF", 59, 3, 1, 0, {"ERROR: Node of GELMNT1 is not a node of the submodel"}},
     {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
     {"component_dof", "forces", "S1.VIF", 393, 2, 3, -1,

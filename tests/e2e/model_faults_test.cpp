@@ -235,6 +235,14 @@ const Row kRows[] = {
      "       Load Case No.:        1\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    // Node 5's prescribed displacement of load case 1 given to node 14, which has no support: node 5 once lost
+    // its support in that case with no reaction in its place.
+    {"coupling node without a load case", "forces", "S1.VIF", 171, 1, 5, 14, "",
+     "    ** ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost\n"
+     "       Node:        5\n"
+     "       Load Case No.:        1\n"
+     "    ** Error occured during BC-removal/RF-creation   :\n"
+     "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
     // The node nearest a new support's point, given a number that is no node's.
     {"new support at no node", "forces", "S1.VIF", 29, 1, 1, 99999, "",
      "    ** ERROR: Node of GCOORD is not a node of the submodel\n"
