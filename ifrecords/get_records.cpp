@@ -213,6 +213,16 @@ I4 note_damage(const FileSlot& s, DamagedInput d) {
   return d.status();
 }
 
+// A damage of kind FAULT in the record the slot S took last, found at the line read last.
+DamagedInput damage_in(const FileSlot& s, DamagedInput::Fault fault) {
+  DamagedInput d;
+  d.fault = fault;
+  d.name = eight(s.head);
+  d.first = s.head_at;
+  d.at = s.lines_read;
+  return d;
+}
+
 // "line" (formatted) or "record" (unformatted) and the position N.
 std::string position(const FileSlot& s, I8 n) {
   return (s.kind() == FileKind::formatted ? "line" : "record") + ed::fmt_i(n, 10);
@@ -221,10 +231,7 @@ std::string position(const FileSlot& s, I8 n) {
 }  // namespace
 
 I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in) {
-  DamagedInput d;
-  d.name = eight(s.head);
-  d.first = s.head_at;
-  d.at = s.lines_read;
+  DamagedInput d = damage_in(s, DamagedInput::kNone);
   const std::string record = "     Record " + d.name + " of " + position(s, d.first);
   if (ios == platform::recio::IOS_EOF) {
     d.fault = DamagedInput::kPastEnd;
@@ -258,11 +265,7 @@ I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in) {
 }
 
 I4 line_without_name(FileSlot& s) {
-  DamagedInput d;
-  d.fault = DamagedInput::kNoName;
-  d.name = eight(s.head);
-  d.first = s.head_at;
-  d.at = s.lines_read;
+  const DamagedInput d = damage_in(s, DamagedInput::kNoName);
   const I4 status = note_damage(s, d);
   std::string l = "     " + std::string(s.kind() == FileKind::formatted ? "Line" : "Record") + ed::fmt_i(d.at, 10) +
                   " has no record name where a record begins";

@@ -140,18 +140,6 @@ I4 digit_of(std::int64_t code, I4 ndof, I4 k) {
   return static_cast<I4>((code / p10) % 10);
 }
 
-/// The first of the N positions in P (from 1) that is not a DOF position from 1 to 6 or repeats an earlier
-/// one; 0 when each is a position of its own.
-I4 first_misplaced(const std::array<I4, 6>& p, I4 n) {
-  std::array<bool, 6> taken{};
-  for (I4 k = 1; k <= n; ++k) {
-    const I4 d = p[static_cast<std::size_t>(k - 1)];
-    if (d < 1 || d > 6 || taken[static_cast<std::size_t>(d - 1)]) return k;
-    taken[static_cast<std::size_t>(d - 1)] = true;
-  }
-  return 0;
-}
-
 /// The DOF positions (1 to 6) of a node's NDOF degrees of freedom from its DOF code ODOF (GNODE word 5):
 /// false unless NDOF is 1 to 6 and ODOF has NDOF digits, each a position 1 to 6 of its own.
 bool dof_positions(I4 ndof, I4 odof, std::array<I4, 6>& position) {
@@ -160,7 +148,7 @@ bool dof_positions(I4 ndof, I4 odof, std::array<I4, 6>& position) {
   for (I4 k = 0; k < ndof; ++k) p10 *= 10;
   if (odof < p10 / 10 || odof >= p10) return false;
   for (I4 k = 1; k <= ndof; ++k) position[static_cast<std::size_t>(k - 1)] = digit_of(odof, ndof, k);
-  return first_misplaced(position, ndof) == 0;
+  return first_misplaced(position, ndof, 6) == 0;
 }
 
 /// The number of nodes of the element whose GELMNT1 record of NWR words is in EL: its type's (word 4), or
@@ -445,7 +433,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         if ((step.status = words_held(nw, 3 + ncomp)) != 0) return false;
         std::array<I4, 6> code{};
         for (I4 k = 1; k <= ncomp; ++k) code[static_cast<std::size_t>(k - 1)] = record_word_int_or_zero(descr, 3 + k);
-        if (const I4 k = first_misplaced(code, ncomp); k != 0)
+        if (const I4 k = first_misplaced(code, ncomp, 6); k != 0)
           return stop_with_error(step, {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component",
                                         "Reference: $$$$$$$$, Component: $$$$$$$$, DOF code: $$$$$$$$"},
                                  {idescr, k, code[static_cast<std::size_t>(k - 1)]});

@@ -78,6 +78,9 @@ struct BoundaryCodes {
 /// The BoundaryCodes of the BNBCD record of NWR words in REC: 0, or kRecordTooShort when it ends before
 /// word 3 or before its last fix code.
 std::int32_t boundary_codes(std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes);
+/// The first of the first N codes of CODES (numbered from 1) that is not a DOF position from 1 to MOST (at
+/// most 6) or repeats an earlier one; 0 when each is a position of its own.
+std::int32_t first_misplaced(std::span<const std::int32_t> codes, std::int32_t n, std::int32_t most);
 struct StepFrame;
 /// The BoundaryCodes of the BNBCD record of NWR words in REC, read in the selected data set, checked against
 /// the model: its node has a GNODE record (read into KDHBUF; EXTERNAL its word 2) of the same number of DOFs,

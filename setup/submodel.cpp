@@ -58,6 +58,17 @@ I4 read_record(std::string_view name, std::span<const I4> refs, I4 last, std::sp
   return words_held(nwr, last) != 0 ? kRecordTooShort : s;
 }
 
+I4 first_misplaced(std::span<const I4> codes, I4 n, I4 most) {
+  std::array<bool, 6> taken{};
+  const I4 top = std::clamp<I4>(most, 0, 6);
+  for (I4 k = 1; k <= std::min(n, static_cast<I4>(codes.size())); ++k) {
+    const I4 d = codes[static_cast<std::size_t>(k - 1)];
+    if (d < 1 || d > top || taken[static_cast<std::size_t>(d - 1)]) return k;
+    taken[static_cast<std::size_t>(d - 1)] = true;
+  }
+  return 0;
+}
+
 I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
   codes = BoundaryCodes{};
   const std::span<const float> held = rec.first(static_cast<std::size_t>(std::clamp<I4>(nwr, 0, static_cast<I4>(rec.size()))));

@@ -26,6 +26,7 @@
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
+#include "runenv/fields.hpp"
 #include "runenv/files.hpp"
 #include "runenv/install.hpp"
 #include "runenv/message.hpp"
@@ -68,7 +69,7 @@ std::string record_named(const ifrecords::NotCopied& r) {
 /// begins RDRESREF" (an unformatted file counts records in place of lines).
 std::string damage_named(const ifrecords::DamagedInput& d) {
   using D = ifrecords::DamagedInput;
-  const auto trimmed = [](const std::string& n) { return n.substr(0, n.find_last_not_of(' ') + 1); };
+  const auto trimmed = [](const std::string& n) { return std::string(runenv::trimmed(n)); };
   const std::string unit = d.formatted ? "line " : "record ";
   const std::string at = unit + std::to_string(d.at);
   const std::string record = trimmed(d.name) + " at " + unit + std::to_string(d.first);

@@ -63,17 +63,10 @@ bool components_placed(I4 ncomp, std::span<const I4> codes, Description::Fault& 
   fault.ncomp = ncomp;
   fault.component = fault.code = 0;
   if (ncomp < 1 || ncomp > 6) return false;
-  std::array<bool, 6> taken{};
-  for (I4 e = 1; e <= ncomp; ++e) {
-    const I4 code = codes[static_cast<std::size_t>(e - 1)];
-    if (code < 1 || code > ncomp || taken[static_cast<std::size_t>(code - 1)]) {
-      fault.component = e;
-      fault.code = code;
-      return false;
-    }
-    taken[static_cast<std::size_t>(code - 1)] = true;
-  }
-  return true;
+  fault.component = setup::first_misplaced(codes, ncomp, ncomp);
+  if (fault.component == 0) return true;
+  fault.code = codes[static_cast<std::size_t>(fault.component - 1)];
+  return false;
 }
 
 /// Stops STEP on the description fault F met with node NODE's displacements in case IRES: the message

@@ -82,6 +82,15 @@ void forces_folder(const std::vector<FemRecord>& r, const std::string& input = "
   keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
 }
 
+/// Runs keldar in a folder of forces_folder: the task stops with BOX in its listing (exit code 0: the
+/// manager program reads the outcome from the listing), and the analysed model's own file stays as it was.
+void expect_stop(const std::string& box) {
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find(box), std::string::npos) << listing;
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
+}
+
 /// The isotropic stress component (i, j) of the strain of displacement gradient G.
 double sigma_of(const double (&G)[3][3], double lambda, double mu, int i, int j) {
   const double trace = G[0][0] + G[1][1] + G[2][2];
@@ -150,11 +159,7 @@ TEST(ForcesTask, ALoadAlreadyOnTheCouplingNodeStopsTheTask) {
   std::vector<FemRecord> r = analysed_model();
   r.push_back(fem("BNLOAD", {3, 0, 0, 0, 1, 6, 0, 0, 0, 0, 0, 0}));
   forces_folder(r);
-  const auto run = run_command(kExe);
-  EXPECT_EQ(run.exit_code, 0);  // the manager program reads the outcome from the listing
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("** Routine KDELRF        , call to GRES73        , IERR =    7351"), std::string::npos) << listing;
-  EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
+  expect_stop("** Routine KDELRF        , call to GRES73        , IERR =    7351");
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
 
@@ -177,15 +182,10 @@ TEST(ForcesTask, ACouplingNodeWithoutALoadCaseStopsTheTask) {
     for (const FemRecord& rec : analysed_model())  // words[1] the load case
       if (rec.name != "BNDISPL" || (rec.words[1] <= float(c.keep_up_to) && rec.words[1] != 2)) r.push_back(rec);
     forces_folder(r);
-    EXPECT_EQ(run_command(kExe).exit_code, 0);
-    const std::string listing = keldar_test::read_file("KELDAR.MLG");
-    EXPECT_NE(listing.find(std::string("    ** ERROR: Coupling node without BNDISPL in a load case: its reaction would be "
-                                       "lost\n") + c.box +
-                           "    ** Error occured during BC-removal/RF-creation   :\n"
-                           "    ** Routine KDBCBF        , call to               , IERR =      -1\n"),
-              std::string::npos)
-        << listing;
-    EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
+    expect_stop(std::string("    ** ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost\n") +
+                c.box +
+                "    ** Error occured during BC-removal/RF-creation   :\n"
+                "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
   }
 }
 
@@ -220,16 +220,11 @@ TEST(ForcesTask, ACollapsedElementGivesItsForcesAtEachPlaceOfTheNode) {
 TEST(ForcesTask, ANewSupportOfOtherDofsThanItsNodeStopsTheTask) {
   TempDir dir;
   forces_folder(analysed_model(), "KDNEWBCS 2 1 3\n99990.5 50000 0 111\n");
-  EXPECT_EQ(run_command(kExe).exit_code, 0);
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("    ** ERROR: No. of DOFs of a new boundary condition is not its node's\n"
-                         "       Point:        1, Int. Node:        3, Ext. Node:       13\n"
-                         "       No. of DOFs:        3, in GNODE:        6\n"
-                         "    ** Error occured during implementation of new BCs:\n"
-                         "    ** Routine KDNEBC        , call to               , IERR =      -1\n"),
-            std::string::npos)
-      << listing;
-  EXPECT_EQ(keldar_test::read_file("T1.FEM"), "the analysed model's own file\n");
+  expect_stop("    ** ERROR: No. of DOFs of a new boundary condition is not its node's\n"
+              "       Point:        1, Int. Node:        3, Ext. Node:       13\n"
+              "       No. of DOFs:        3, in GNODE:        6\n"
+              "    ** Error occured during implementation of new BCs:\n"
+              "    ** Routine KDNEBC        , call to               , IERR =      -1\n");
 }
 
 // Both tasks on the example: DISPLAS writes the sub-model's prescribed displacements; the sub-model, given
