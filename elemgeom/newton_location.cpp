@@ -131,9 +131,10 @@ constexpr double same_root = 1e-6;
 // map has further roots far outside: the point then has a second root there, which the run from the centre
 // may find first, though the point lies inside. The restart runs silently (its failures say nothing):
 // after a root outside, its root wins when it lies outside by at least SAME_ROOT less (inside, or nearer
-// the element within the matching's margin); after no convergence, when it lies inside. A root inside from
-// the first run, and a failed step, are the result at once, as without the restart; so is the first run's
-// end whenever the restart finds nothing better.
+// the element within the matching's margin); after no convergence, any root it converges on wins, and the
+// caller's inside test judges it with its own margin, as it judges a root of the first run. A root inside
+// from the first run, and a failed step, are the result at once, as without the restart; so is the first
+// run's end whenever the restart finds nothing better.
 template <class EvalFn>
 void locate(const Locate& L, const Coords& start, Coords (*restart)(const Locate&), EvalFn eval, double& XI,
             double& ET, double& ZE, I4& IERR) {
@@ -141,13 +142,12 @@ void locate(const Locate& L, const Coords& start, Coords (*restart)(const Locate
   if (restart != nullptr && (best.status == 0 || best.status == -max_steps)) {
     const Region region = element_type(L.IELTYP)->region;
     const auto out = [&](const Run& r) { return outside_by(region, r.x[0], r.x[1], r.x[2]); };
-    const bool converged = best.status == 0;
-    const double first_out = converged ? out(best) : HUGE_VAL;
+    const double first_out = best.status == 0 ? out(best) : HUGE_VAL;  // no convergence: any root is nearer
     if (first_out > same_root) {
       Locate quiet = L;
       quiet.IPSW = -1;
       const Run again = run_from(quiet, restart(L), eval);
-      if (again.status == 0 && out(again) <= (converged ? first_out - same_root : same_root)) best = again;
+      if (again.status == 0 && out(again) <= first_out - same_root) best = again;
     }
   }
   finish(L, best, XI, ET, ZE, IERR);

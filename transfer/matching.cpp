@@ -162,15 +162,17 @@ struct ElementSearch {
     const auto nn = static_cast<std::size_t>(D.NN);
     const float size = own ? own->size : slot->size;
     I4 s = 0;
-    // Location in natural coordinates.
+    // Location in natural coordinates, every class in its superelement's own axes: there a solid's node
+    // order says whether it is inverted (a superelement placed by a reflection turns every element inside
+    // out at the top level), and there its weights carry the nodal values, which are given in those axes.
     std::array<float, 4> top{XYZ[0], XYZ[1], XYZ[2], 1.0f}, local{};
-    if (!solid) iftoolkit::MTXMUL(place.R, top, local, 4, 4, 1);  // solids are located at the top level
-    const std::span<const double> xl(D.xl), yl(D.yl), zl(D.zl), xt(D.xt), yt(D.yt), zt(D.zt);
+    iftoolkit::MTXMUL(place.R, top, local, 4, 4, 1);
+    const std::span<const double> xl(D.xl), yl(D.yl), zl(D.zl);
     const std::span<const double> radius(D.radius), thick(D.thick), unit(D.unit_local);
     double XI = 0, ET = 0, ZE = 0;
     s = 0;
     if (solid) {
-      elemgeom::XHZ330(XI, ET, ZE, xt, yt, zt, top[0], top[1], top[2], kNewtonEps, D.IELTYP, IEL, D.NN, IW, 0, s);
+      elemgeom::XHZ330(XI, ET, ZE, xl, yl, zl, local[0], local[1], local[2], kNewtonEps, D.IELTYP, IEL, D.NN, IW, 0, s);
     } else if (shell) {
       elemgeom::XHZ230(XI, ET, ZE, xl, yl, zl, thick, local[0], local[1], local[2], top[0], top[1], top[2], kNewtonEps,
                        D.IELTYP, IEL, D.NN, IW, 0, s);
@@ -189,12 +191,8 @@ struct ElementSearch {
     if (LMATCH == 0) return false;
     if (S.CONT_SEARCH) {
       const float eps = iftoolkit::RMACON(4);
-      if (solid)
-        elemgeom::DIST30(INSIDE, SMALLER, top[0], top[1], top[2], XI, ET, ZE, xt, yt, zt, unit, radius, radius, thick, DMIN,
-                         epspnd, D.IELTYP, D.IELX, IW, 0, s);
-      else
-        elemgeom::DIST30(INSIDE, SMALLER, local[0], local[1], local[2], XI, ET, ZE, xl, yl, zl, unit, radius, radius,
-                         thick, DMIN, beam ? 2.0 * eps / size : double(epspnd), D.IELTYP, IEL, IW, 0, s);
+      elemgeom::DIST30(INSIDE, SMALLER, local[0], local[1], local[2], XI, ET, ZE, xl, yl, zl, unit, radius, radius,
+                       thick, DMIN, beam ? 2.0 * eps / size : double(epspnd), D.IELTYP, solid ? D.IELX : IEL, IW, 0, s);
       if (INSIDE == 0 && SMALLER == 0) return false;
     }
     std::array<double, 36> DMAT{};
@@ -215,10 +213,10 @@ struct ElementSearch {
       elemgeom::Hex8Modes& kept = detail::search_state().condensations.at(detail::pair_key(IHREF, IEL));
       SearchCounts& counts = detail::search_state().counts;
       ++(kept.held ? counts.condensations_kept : counts.condensations_computed);
-      elemgeom::WGT330(rn, rnmat, nwdof, DMAT, XI, ET, ZE, xt, yt, zt, -1, IHREF, D.IELTYP, IEL, D.NN, IW, 0, status, kept);
+      elemgeom::WGT330(rn, rnmat, nwdof, DMAT, XI, ET, ZE, xl, yl, zl, -1, IHREF, D.IELTYP, IEL, D.NN, IW, 0, status, kept);
     } else if (solid) {
       callee = "WGT330";
-      elemgeom::WGT330(rn, rnmat, nwdof, DMAT, XI, ET, ZE, xt, yt, zt, -1, IHREF, D.IELTYP, IEL, D.NN, IW, 0, status);
+      elemgeom::WGT330(rn, rnmat, nwdof, DMAT, XI, ET, ZE, xl, yl, zl, -1, IHREF, D.IELTYP, IEL, D.NN, IW, 0, status);
     } else if (shell) {
       callee = "WGT230";
       elemgeom::WGT230(rn, rnmat, nwdof, XI, ET, ZE, xl, yl, zl, thick, ecc, D.necc, IHREF, D.IELTYP, IEL, D.NN, IW, 0,

@@ -4,7 +4,8 @@
 // one displacement field u = c + G x of the top-level point x, child B's values in its own axes. The
 // sub-model's coupling nodes lie alternately in A and B, then in pairs, so that a search follows one in
 // the other child (another result set and placement) as well as one in its own (the set taken over). Every node is matched and gets the field at its point, with the bin search on and
-// off, and both runs write the same prescribed displacements.
+// off, and both runs write the same prescribed displacements. Further: placements that contradict each
+// other, a three-level assembly, and every located element type in a child placed by a reflection.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -383,3 +384,236 @@ INSTANTIATE_TEST_SUITE_P(Placements, ThreeLevelAssembly,
                          testing::Values(ChainCase{"agreeing", 0, true}, ChainCase{"middle_turned_further", 1e-4, true},
                                          ChainCase{"middle_not_placed", 0, false}),
                          [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.id); });
+
+namespace {
+
+V3 plus(const V3& a, const V3& b, double f = 1) { return {a[0] + f * b[0], a[1] + f * b[1], a[2] + f * b[2]}; }
+V3 cross3(const V3& a, const V3& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+V3 unit3(const V3& a) { return plus({0, 0, 0}, a, 1 / std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2])); }
+double det3(const M3& A) { return A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) - A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) + A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]); }
+
+/// One element of the solids model in a child's own axes: its type, nodes and the coupling points in it.
+struct Part {
+  int type;
+  std::vector<V3> nodes;
+  std::vector<V3> points;
+  bool refused;  // numbered inverted in its own axes: its points are non-matched
+};
+
+/// The element K (0-based) of the model: the reference positions R of its nodes and the reference points P,
+/// carried by one affine map (not a turn) to its place 8 K along x.
+Part part(int k, int type, const std::vector<V3>& r, const std::vector<V3>& p, bool refused = false) {
+  const M3 J{V3{1, 0.2, 0.1}, V3{-0.1, 0.9, 0.15}, V3{0.05, -0.1, 1.1}};
+  auto place = [&](const V3& x) { return plus({8.0 * k, 0, 0}, times(J, x)); };
+  Part out{type, {}, {}, refused};
+  for (const V3& x : r) out.nodes.push_back(place(x));
+  for (const V3& x : p) out.points.push_back(place(x));
+  return out;
+}
+
+/// Every solid type numbered as guide 4.2 asks, the LHEX, TPRI and TETR also numbered inverted, a 4-node
+/// shell and a 2-node beam: one coupling point in each (two in the LHEX), in the child's own axes.
+std::vector<Part> solids_model() {
+  const std::vector<V3> hex8{{1, 1, -1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, -1}, {1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}};
+  std::vector<V3> hex20;
+  const double xs[] = {-1, 0, 1, 1, 1, 0, -1, -1, -1, 1, 1, -1, -1, 0, 1, 1, 1, 0, -1, -1};
+  const double es[] = {-1, -1, -1, 0, 1, 1, 1, 0, -1, -1, 1, 1, -1, -1, -1, 0, 1, 1, 1, 0};
+  const double zs[] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+  for (int i = 0; i < 20; ++i) hex20.push_back({xs[i], es[i], zs[i]});
+  // Tetrahedra: corners of volume coordinates 1 to 4, left-handed; prisms: the triangle (2, 0), (0, 2), (0, 0).
+  const V3 c1{0, 0, 0}, c2{0, 2, 0}, c3{2, 0, 0}, c4{0, 0, 2};
+  auto mid = [](const V3& a, const V3& b) { return plus(a, plus(b, a, -1), 0.5); };
+  const std::vector<V3> tet4{c1, c2, c3, c4};
+  const std::vector<V3> tet10{c1, mid(c1, c2), c2, mid(c2, c3), c3, mid(c3, c1), mid(c1, c4), mid(c2, c4), mid(c3, c4), c4};
+  auto tri = [](double z) { return std::vector<V3>{{2, 0, z}, {0, 2, z}, {0, 0, z}}; };
+  std::vector<V3> prism6 = tri(-1), prism15;
+  for (const V3& x : tri(1)) prism6.push_back(x);
+  for (const double z : {-1.0, 1.0}) {
+    const std::vector<V3> t = tri(z);
+    const std::vector<V3> ring{t[0], mid(t[0], t[1]), t[1], mid(t[1], t[2]), t[2], mid(t[2], t[0])};
+    prism15.insert(prism15.end(), ring.begin(), ring.end());
+    if (z < 0)
+      for (const V3& x : tri(0)) prism15.push_back(x);
+  }
+  const V3 in_hex{0.3, -0.45, 0.6}, in_tet = plus(plus(plus(plus({0, 0, 0}, c1, 0.2), c2, 0.3), c3, 0.15), c4, 0.35),
+           in_prism{2 * 0.25, 2 * 0.4, -0.3};
+  auto order = [](const std::vector<V3>& x, std::initializer_list<int> o) {
+    std::vector<V3> out;
+    for (int i : o) out.push_back(x[static_cast<std::size_t>(i - 1)]);
+    return out;
+  };
+  return {part(0, 21, hex8, {in_hex, {-0.8, 0.7, -0.55}}),
+          part(1, 32, prism6, {in_prism}),
+          part(2, 33, tet4, {in_tet}),
+          part(3, 31, tet10, {in_tet}),
+          part(4, 30, prism15, {in_prism}),
+          part(5, 20, hex20, {in_hex}),
+          part(6, 21, order(hex8, {5, 6, 7, 8, 1, 2, 3, 4}), {in_hex}, true),
+          part(7, 32, order(prism6, {4, 5, 6, 1, 2, 3}), {in_prism}, true),
+          part(8, 33, order(tet4, {1, 3, 2, 4}), {in_tet}),
+          part(9, 24, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {{0.35, -0.2, 0}}),
+          part(10, 15, {{-1, 0, 0}, {1, 0, 0}}, {{0.3, 0, 0}})};
+}
+
+constexpr double kShellThickness = 0.2, kShellAcross = 0.5;  // the shell's point: ZE 0.5, off the mid-surface
+
+/// The coupling points of the model in the child's own axes, the shell's moved off its mid-surface.
+std::vector<V3> solids_points(const std::vector<Part>& parts) {
+  std::vector<V3> out;
+  for (const Part& p : parts)
+    for (V3 x : p.points) {
+      if (p.type == 24) {
+        const V3 n = unit3(cross3(plus(p.nodes[1], p.nodes[0], -1), plus(p.nodes[2], p.nodes[0], -1)));
+        x = plus(x, n, kShellAcross * kShellThickness / 2);
+      }
+      out.push_back(x);
+    }
+  return out;
+}
+
+/// The nodal values of case C at the point X of a child's own axes: 1 a linear field and constant
+/// rotations, 2 a field curved within an element.
+std::array<double, 6> solids_field(int c, const V3& x) {
+  if (c == 1) {
+    const V3 u = plus(times(kG, x), kC);
+    return {u[0], u[1], u[2], 2e-4, -3e-4, 1e-4};
+  }
+  return {1e-3 * std::sin(0.7 * x[0] + 0.3 * x[1]), 1e-3 * std::cos(0.5 * x[1] - 0.4 * x[2]),
+          1e-3 * std::sin(0.6 * x[2] + 0.2 * x[0]), 1e-3 * std::cos(0.3 * x[0]), 1e-3 * std::sin(0.4 * x[1] + 0.2),
+          1e-3 * std::cos(0.5 * x[2] - 0.1 * x[0])};
+}
+
+/// The file of a child holding the solids model, placed by P (no RSUPTRAN when P is the identity).
+std::string solids_child(const Placement& P, int type, bool placed) {
+  const std::vector<Part> parts = solids_model();
+  std::string s = record("IDENT", {1, double(type), 0, 0});
+  std::vector<V3> nodes;
+  for (const Part& p : parts) nodes.insert(nodes.end(), p.nodes.begin(), p.nodes.end());
+  for (std::size_t n = 1; n <= nodes.size(); ++n) s += record("GNODE", {double(100 + n), double(n), 6, 123456});
+  for (std::size_t n = 1; n <= nodes.size(); ++n)
+    s += record("GCOORD", {double(n), nodes[n - 1][0], nodes[n - 1][1], nodes[n - 1][2]});
+  int first = 1;
+  for (std::size_t e = 1; e <= parts.size(); ++e) {
+    const Part& p = parts[e - 1];
+    std::vector<double> w{double(1000 + e), double(e), double(p.type), 0};
+    for (std::size_t k = 0; k < p.nodes.size(); ++k) w.push_back(first + int(k));
+    first += int(p.nodes.size());
+    s += record("GELMNT1", w);
+    if (p.type == 21) s += record("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    if (p.type == 24) s += record("GELREF1", {double(e), 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0});
+    if (p.type == 15) s += record("GELREF1", {double(e), 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 60});
+  }
+  // The LHEX's material: orthotropic, so that it acts along the child's own axes.
+  s += record("MORSSOL", {1, 0, 4, 0.5, 2, 0.3, 0.2, 1, 0, 0, 0, 0.4, 0, 0, 0, 0, 0.3, 0, 0, 0, 0, 0, 0.2, 0, 0, 0, 0, 0, 0, 0});
+  s += record("GELTH", {40, kShellThickness});
+  s += record("GBEAMG", {50, 0, 0.04});
+  s += record("GUNIVEC", {60, 0, 0, 1});
+  if (placed) {
+    std::vector<double> w{1};
+    for (double v : P.to_local()) w.push_back(v);
+    s += record("RSUPTRAN", w, true);
+  }
+  s += record("RDNODRES", {1, 6, 1, 2, 3, 4, 5, 6}, true);
+  for (int c : {1, 2}) s += record("RDRESREF", {double(c), 1, double(c), 0, 0}, true);
+  s += record("RVNODDIS", {-4, 2, 2, double(nodes.size())});
+  for (int c : {1, 2})
+    for (std::size_t n = 1; n <= nodes.size(); ++n) {
+      const std::array<double, 6> u = solids_field(c, nodes[n - 1]);
+      s += record("RVNODDIS", {double(c), double(n), 1, 0, u[0], u[1], u[2], u[3], u[4], u[5]}, true);
+    }
+  return s + kEnd;
+}
+
+}  // namespace
+
+// One model of solids, a shell and a beam in three global children: A in the top's axes, B turned about an
+// oblique axis, C placed by a reflection (the other half of a symmetric structure), each holding the same
+// elements and nodal values in its own axes, numbered as guide 4.2 asks. Coupling nodes at the same points
+// of each child's own axes: B and C write what A writes, turned by their placements (rotations, axial
+// vectors, also reflected in C), so every element is located at the same natural coordinates with the same
+// weights in all three; an LHEX and a TPRI numbered inverted in their own axes are refused in all three, and
+// only the TETR numbered right-handed in its own axes is warned of. A's linear case is the field itself at
+// the solids' points.
+TEST(GlobalSuperelements, AMirroredChildLocatesItsElementsAsATurnedOne) {
+  const Placement kTurned{rotation(unit3({1, 2, 3}), 0.7), {0, 100, 0}};
+  const M3 mirror = [] {
+    const V3 n = unit3({1, -1, 2});
+    M3 S{};
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) S[i][j] = (i == j ? 1.0 : 0.0) - 2 * n[i] * n[j];
+    return S;
+  }();
+  const Placement kMirrored{product(mirror, rotation(unit3({-2, 1, 1}), 0.4)), {0, -100, 0}};
+  ASSERT_LT(det3(kMirrored.Q), 0);
+  const std::vector<Placement> placements{kA, kTurned, kMirrored};
+  const std::vector<Part> parts = solids_model();
+  const std::vector<V3> local = solids_points(parts);
+  std::vector<V3> points;
+  for (const Placement& P : placements)
+    for (const V3& x : local) points.push_back(P.top(x));
+  TempDir dir;
+  std::string top = record("IDENT", {2, 9, 0, 0});
+  top += record("HIERARCH", {1, 9, 1, 2, 1, 1, 3, 2, 3, 4}, true);
+  for (int c = 0; c < 3; ++c) top += record("HIERARCH", {double(c + 2), double(c + 1), 1, 1, double(c + 2), 1, 0}, true);
+  for (int c = 0; c < 3; ++c) top += hsuptran(c + 2, placements[static_cast<std::size_t>(c)]);
+  write_file("TOP.VIF", top + kEnd);
+  write_file("A.VIF", solids_child(kA, 1, false));
+  write_file("B.VIF", solids_child(kTurned, 2, true));
+  write_file("C.VIF", solids_child(kMirrored, 3, true));
+  std::string sub = record("IDENT", {1, 1, 0, 0});
+  for (std::size_t n = 1; n <= points.size(); ++n) sub += record("GNODE", {double(500 + n), double(n), 6, 123456});
+  for (std::size_t n = 1; n <= points.size(); ++n)
+    sub += record("GCOORD", {double(n), points[n - 1][0], points[n - 1][1], points[n - 1][2]});
+  for (std::size_t n = 1; n <= points.size(); ++n) sub += record("BNBCD", {double(n), 6, 2, 2, 2, 2, 2, 2});
+  write_file("T1.FEM", sub + kEnd);
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2 B.VIF 3 C.VIF 4");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  // The element of each point; each child should match all points but those of the elements numbered inverted.
+  std::vector<const Part*> in;
+  for (const Part& p : parts)
+    for (std::size_t k = 0; k < p.points.size(); ++k) in.push_back(&p);
+  const std::size_t n = local.size();
+  std::map<std::pair<int, std::size_t>, std::vector<double>> written;  // (case, node) -> the 6 values
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNDISPL") written[{int(w[0]), std::size_t(w[4])}] = std::vector<double>(w.begin() + 6, w.end());
+  for (std::size_t c = 0; c < 3; ++c) {
+    const Placement& P = placements[c];
+    const double sign = det3(P.Q) < 0 ? -1 : 1;
+    for (std::size_t k = 0; k < n; ++k) {
+      SCOPED_TRACE("child " + std::string(1, char('A' + c)) + ", point " + std::to_string(k + 1));
+      for (int lc : {1, 2}) {
+        const auto got = written.find({lc, c * n + k + 1});
+        EXPECT_EQ(got != written.end(), !in[k]->refused) << "case " << lc << ", element type " << in[k]->type;
+        if (got == written.end() || in[k]->refused || written.count({lc, k + 1}) == 0) continue;
+        ASSERT_EQ(got->second.size(), 6u);
+        const std::vector<double>& a = written[{lc, k + 1}];
+        const V3 u = times(P.Q, {a[0], a[1], a[2]}), r = times(P.Q, {a[3], a[4], a[5]});
+        for (std::size_t j = 0; j < 3; ++j) {
+          EXPECT_NEAR(got->second[j], u[j], 1e-7) << "case " << lc << " dof " << j + 1;
+          EXPECT_NEAR(got->second[3 + j], sign * r[j], 1e-7) << "case " << lc << " dof " << j + 4;
+        }
+      }
+    }
+  }
+  // A's linear case at the solids' points: the field, and the rotations (none from the LHEX).
+  for (std::size_t k = 0; k < n; ++k) {
+    if (in[k]->refused || in[k]->type == 24 || in[k]->type == 15) continue;
+    const std::array<double, 6> want = solids_field(1, local[k]);
+    const std::vector<double>& got = written[{1, k + 1}];
+    ASSERT_EQ(got.size(), 6u) << "point " << k + 1;
+    for (std::size_t j = 0; j < 6; ++j)
+      EXPECT_NEAR(got[j], in[k]->type == 21 && j >= 3 ? 0.0 : want[j], 1e-7) << "point " << k + 1 << " dof " << j + 1;
+  }
+  // The refused elements' reports, one per child each; the right-handed warning names the TETR numbered so.
+  auto count = [&](const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = listing.find(text); at != std::string::npos; at = listing.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("DETERMINANT= ZERO."), 6u) << listing;
+  EXPECT_EQ(count("DEFINED RIGHT-HANDED. THE CORRECT IS LEFT-HANDED."), 3u);
+  EXPECT_EQ(count("     IEL      :     9"), 3u);
+}

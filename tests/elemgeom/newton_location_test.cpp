@@ -218,16 +218,17 @@ TEST(NewtonLocation, TypesWithoutGeometryFailAtOnce) {
 
 TEST(NewtonLocation, NonConvergenceIsJudgedByTheInsideTest) {
   // A strongly distorted 8-node shell (a re-entrant corner: node 5 pulled past the centre) and points
-  // around it: wherever 100 steps do not converge, the last iterate decides. Inside the element within
-  // 1/3: -100 with the not-converging report; outside: NOT_CONVERGED_OUTSIDE, silently.
+  // around it: wherever 100 steps do not converge, from the centre and again from the nearest node, the last
+  // iterate of the first run decides. Inside the element within 1/3: -100 with the not-converging report;
+  // outside: NOT_CONVERGED_OUTSIDE, silently.
   Elem e = make<Quad8>(28, 1, 0);
   e.n.x = {0, 1, 2, 2, -0.6, 1, 0, 0};
   e.n.y = {0, 0, 0, 1, -0.6, 2, 2, 1};
   e.n.z.assign(8, 0);
   int outside = 0, inside = 0;
-  for (int i = -8; i <= 8; ++i)
-    for (int j = -8; j <= 8; ++j) {
-      const P3 q{0.5 * i, 0.5 * j, 0};
+  for (int i = 0; i <= 20; ++i)
+    for (int j = 16; j <= 34; ++j) {
+      const P3 q{0.125 * i, 0.125 * j, 0};
       Located r{};
       const Lines l = printed([&] { r = locate(e, q, 0); });
       if (r.ierr == NOT_CONVERGED_OUTSIDE) {

@@ -5,7 +5,7 @@
 // Near the origin and at 1e5, the thick node first and last, with and without eccentricities. A shell's
 // thickness at the point counts by its size where it is zero or negative (zero: only the mid-surface); a
 // beam's section there gives a status. Curved shells whose map folds beside a thin node, and random curved
-// shells with a thickness per node, have their inner points found inside.
+// shells and 3-node beams with a thickness or section per node, have their inner points found inside.
 //
 // The oracle is the geometry itself: planar shells in a tilted plane (every nodal normal is the plane's)
 // and straight beams, the point built from the mid-surface or axis point, the interpolated thickness and
@@ -360,24 +360,77 @@ void check_random_curved(I4 type, double offset) {
   EXPECT_EQ(found, tried);
 }
 
+// A random 3-node beam of size about 2 at OFFSET, bent and its middle node off the middle, with a section by
+// node U(0.6, 1.7) x 0.3 across each local axis and a tenth of that at the end node THIN (0 or 2), and unit
+// vectors near one direction across the beam. Points mapped from natural coordinates within a tenth of the
+// beam from that end, anywhere across it, are located back inside: a root of the map, within 1e-6 of the
+// element's range. The iteration from the centre meets a second root beyond the thin end for some (23 of
+// these 2000 points); the restart from the end node finds the one inside.
+void check_random_beam(I4 type, double offset) {
+  std::mt19937_64 rng(static_cast<std::uint64_t>(type) * 7919 + (offset == 0 ? 1 : 2));
+  std::uniform_real_distribution<double> u(-1, 1), by_node(0.6, 1.7), u01(0, 1);
+  const P3 at{offset, offset, offset};
+  int found = 0, tried = 0;
+  for (int element = 0; element < 100; ++element) {
+    const P3 e1 = unit({u(rng), u(rng), u(rng)}), b0{u(rng), u(rng), u(rng)};
+    const P3 e2 = unit(add(b0, e1, -dot(b0, e1))), e3 = cross(e1, e2);
+    const double along = 0.2 * u(rng), bend = 0.4 * u(rng);
+    const Split s = split({add(at, e1, -1), add(add(add(at, e1, along), e2, bend), e3, 0.1 * u(rng)), add(at, e1, 1)});
+    V thy, thz, telm;
+    for (int k = 0; k < 3; ++k) {
+      thy.push_back(0.3 * by_node(rng));
+      thz.push_back(0.3 * by_node(rng));
+      const P3 g = unit(add(e3, {0.3 * u(rng), 0.3 * u(rng), 0.3 * u(rng)}));
+      telm.insert(telm.end(), g.begin(), g.end());
+    }
+    const std::size_t thin = element % 2 == 0 ? 2 : 0;
+    thy[thin] *= 0.1;
+    thz[thin] *= 0.1;
+    for (int k = 0; k < 20; ++k) {
+      const double xi = (thin == 0 ? -1 : 1) * (1 - 0.1 * u01(rng)), et = 0.97 * u(rng), ze = 0.97 * u(rng);
+      double lamb[27];
+      P3 q{};
+      I4 ierr = 0;
+      XYZ103(q[0], q[1], q[2], lamb, s.x, s.y, s.z, telm, xi, et, ze, thy, thz, 1, 6, -1, ierr);
+      ASSERT_EQ(ierr, 0);
+      double XI = 0, ET = 0, ZE = 0;
+      XHZ130(XI, ET, ZE, s.x, s.y, s.z, telm, thy, thz, q[0], q[1], q[2], q[0], q[1], q[2], newton, type, 1, 3, 6, -1,
+             ierr);
+      P3 back{};
+      I4 status = 0;
+      XYZ103(back[0], back[1], back[2], lamb, s.x, s.y, s.z, telm, XI, ET, ZE, thy, thz, 1, 6, -1, status);
+      const double missed = std::sqrt(dot(add(back, q, -1), add(back, q, -1)));
+      ++tried;
+      if (ierr == 0 && outside_by(Region::Beam, XI, ET, ZE) <= 1e-6 && missed < 1e-9) {
+        ++found;
+      } else if (tried - found <= 3) {
+        ADD_FAILURE() << "element " << element << " at (" << xi << ", " << et << ", " << ze << "): status " << ierr
+                      << ", located at (" << XI << ", " << ET << ", " << ZE << ")";
+      }
+    }
+  }
+  EXPECT_EQ(found, tried);
+}
+
 // One row per type and place, so that each runs in a few seconds under the sanitizers.
 struct CurvedRow {
   const char* name;
   I4 type;
   double offset;
 };
-class RandomCurvedShells : public testing::TestWithParam<CurvedRow> {};
+class RandomCurvedElements : public testing::TestWithParam<CurvedRow> {};
 
-TEST_P(RandomCurvedShells, PointsInsideThemAreFoundInside) {
+TEST_P(RandomCurvedElements, PointsInsideThemAreFoundInside) {
   const CurvedRow& row = GetParam();
-  if (element_type(row.type)->geometry == Geometry::Tri6) check_random_curved<Tri6>(row.type, row.offset);
+  if (element_type(row.type)->region == Region::Beam) check_random_beam(row.type, row.offset);
+  else if (element_type(row.type)->geometry == Geometry::Tri6) check_random_curved<Tri6>(row.type, row.offset);
   else check_random_curved<Quad8>(row.type, row.offset);
 }
 
 const CurvedRow kCurvedRows[] = {{"SCTS", 26, 0}, {"LCTS", 34, 0}, {"SCQS", 28, 0}, {"LCQS", 35, 0},
                                  {"SCTS_at_1e5", 26, 1e5}, {"LCTS_at_1e5", 34, 1e5}, {"SCQS_at_1e5", 28, 1e5},
-                                 {"LCQS_at_1e5", 35, 1e5}};
-INSTANTIATE_TEST_SUITE_P(ThicknessByNode, RandomCurvedShells, testing::ValuesIn(kCurvedRows),
+                                 {"LCQS_at_1e5", 35, 1e5}, {"SECB", 23, 0}};
+INSTANTIATE_TEST_SUITE_P(ThicknessByNode, RandomCurvedElements, testing::ValuesIn(kCurvedRows),
                          [](const testing::TestParamInfo<CurvedRow>& info) { return std::string(info.param.name); });
 
 // Flat shells of every type thin to nothing (or turned negative) at node 1, the others 0.2: the thickness at

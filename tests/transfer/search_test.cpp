@@ -773,6 +773,56 @@ TEST(Matching, ANonConvergedLocationIsJudgedWithAToleranceWiderThanAThird) {
   EXPECT_FALSE(app.says("VALUES NOT CONVERGING."));  // both iterates lie beyond 1/3: the library is silent
 }
 
+// An 8-node shell curved as the paraboloid z = -x^2/2 - y^2/4 over [-1, 1]^2, 0.2 thick at node 1 and 0.05
+// at the others, and a node on its mid-surface at (XI, ET) = (-1.02, -0.875), beside the thick corner: the
+// iteration from the centre does not converge, the restart from node 1 converges on (-1.02, -0.875, 0), 0.01
+// outside the element in its margin units. The matching's inside test judges that root: a tolerance whose
+// margin 2 EPSPND is 0.043 accepts it, with the shape functions there as weights; one whose margin is 0.0087
+// does not. Nothing is reported either way.
+TEST(Matching, ARestartedLocationIsJudgedWithTheMatchingsTolerance) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  Element shell{28, {}, {21, 1, 1, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 41}};  // GEONO -1: GELTH 41 at node 1, then 40
+  const double at[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+  for (const auto& p : at) {
+    nodes.push_back({p[0], p[1], -p[0] * p[0] / 2 - p[1] * p[1] / 4});
+    shell.nodes.push_back(static_cast<int>(nodes.size()));
+    if (nodes.size() > 1) shell.reference.push_back(40);
+  }
+  global_model(nodes, {shell}, [] {
+    put("GELTH", F{3, 40, 0.05f});
+    put("GELTH", F{3, 41, 0.2f});
+  });
+  const double xi = -1.02, et = -0.875;
+  coupling_node({float(xi), float(et), float(-xi * xi / 2 - et * et / 4)}, 1);
+  coupling_node({-3, -3, -3}, 2);  // two more, outside, so that the box holds the element's nodes
+  coupling_node({3, 3, 3}, 3);
+  // The element's box with the thicknesses is 2.25 x 2.25 x 0.75, size 3.269: EPSPND = TOL x 1.41421 / 3.269.
+  for (const auto& [tol, matched] : {std::pair{0.05f, true}, std::pair{0.01f, false}}) {
+    SCOPED_TRACE("TOL " + std::to_string(tol));
+    ASSERT_NO_FATAL_FAILURE(box_and_bins(tol));
+    for (const bool bins : {true, false}) {
+      setup::kdparm().BINSRCH_ON = bins;
+      reset_matches();
+      I4 ierr = 9, nmatch = 0, nnomat = 0;
+      transfer::KDMTCH(settings(tol), nmatch, nnomat, ierr);
+      ASSERT_EQ(ierr, 0);
+      EXPECT_EQ(nmatch, matched ? 1 : 0) << bins;
+      if (!matched) continue;
+      const Matched m = matches()[0];
+      ASSERT_EQ(m.weights, 8);  // on the mid-surface: the shape functions at (XI, ET)
+      for (std::size_t k = 0; k < 8; ++k) {
+        const double a = at[k][0] * xi, b = at[k][1] * et;
+        const double want = at[k][0] == 0   ? (1 - xi * xi) * (1 + b) / 2
+                            : at[k][1] == 0 ? (1 - et * et) * (1 + a) / 2
+                                            : (1 + a) * (1 + b) * (a + b - 1) / 4;
+        EXPECT_NEAR(m.w[k], want, 1e-6) << "node " << k + 1;
+      }
+    }
+  }
+  EXPECT_FALSE(app.says("ERROR RETURN"));
+}
+
 // The run opened the global results file read-only; a test that changes an element's material reference
 // in it opens the file again for writing, its result set 1 selected. Whether that worked.
 static bool reopen_for_writing() {
