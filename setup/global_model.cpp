@@ -243,6 +243,32 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
   select_result_set(0);
 }
 
+/// A superelement that is not of level 1 (one with children, the top of an assembly) may hold elements of
+/// its own: the searches take the first-level superelements alone (VIFGLS "FIRST-LEVEL"), so its elements
+/// are never searched. Each one that holds elements is named in a warning box with their number. The first
+/// result set is selected afterwards.
+void warn_of_elements_not_searched(std::span<const I4> first_level) {
+  std::vector<I4> searched(first_level.begin(), first_level.end()), all(10000);
+  std::sort(searched.begin(), searched.end());
+  I4 n = 0, s = 0;
+  iftoolkit::VIFGLS(1, "ALL", static_cast<I4>(all.size()), all, n, s);
+  for (I4 i = 0; i < n; ++i) {
+    const I4 ref = all[static_cast<std::size_t>(i)];
+    if (std::binary_search(searched.begin(), searched.end(), ref)) continue;
+    if (select_result_set(ref) != 0) continue;  // not retracked: no elements on the file
+    const I4 elements = count_of("GELMNT1");
+    if (elements < 1) continue;
+    std::vector<std::string> lines = superelement_lines(ref);
+    I4 level = 0;
+    if (!iftoolkit::record_word_int(kdhbuf(), 5, level)) level = 0;
+    lines.push_back(value_line("Level of Global Super-element.........:", level));
+    lines.push_back(value_line("No. of its elements not searched......:", elements));
+    error_box(" ", "KDCSET", "Elements of a global superelement that is not of level 1",
+              "(one with children) are not searched:", lines, 1);
+  }
+  select_result_set(0);
+}
+
 }  // namespace
 
 GlobalModel& global_model() { return global; }
@@ -379,6 +405,7 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     step.call("KDCSUP");
     KDCSUP(n, listed.first(static_cast<std::size_t>(n)), step.status);
     if (step.status != 0) return;
+    warn_of_elements_not_searched(listed.first(static_cast<std::size_t>(n)));
     step.call("KDSCOP");
     KDSCOP(n, listed, step.status);
     if (step.status != 0) return;

@@ -520,3 +520,52 @@ INSTANTIATE_TEST_SUITE_P(Placements, ThreeLevelAssembly,
                                          ChainCase{"four_digits", kNear, 0, true, 4, 0.01, true},
                                          ChainCase{"four_digits_wider_tolerance", kNear, 0, true, 4, 0.05, false}),
                          [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.id); });
+
+// Elements of a superelement with children are never searched (the searches take the superelements of level
+// 1): a three-level assembly whose top and middle each hold the two hexahedra of a child as elements of their
+// own lists a warning box for each, naming it with its level and the number of its elements, in the order of
+// the hierarchy; the run goes on and matches the nodes in its children. Before, nothing said so.
+TEST(GlobalSuperelements, ElementsOfSuperelementsWithChildrenAreNamedAsNotSearched) {
+  const Placement inner_a{rotation({0, 0, 1}, -0.25), {-3, 4, 1}};
+  const std::string own = [] {  // a child's records but its IDENT and end: nodes, elements, results
+    std::string s = child(kA, false);
+    s.erase(0, record("IDENT", {1, 1, 0, 0}).size());
+    return s.substr(0, s.size() - kEnd.size());
+  }();
+  std::string top = record("IDENT", {3, 3, 0, 0});
+  top += record("HIERARCH", {1, 3, 1, 3, 1, 1, 1, 2}, true);
+  top += record("HIERARCH", {2, 4, 1, 2, 2, 1, 2, 3, 4}, true);
+  top += record("HIERARCH", {3, 2, 1, 1, 3, 2, 0}, true);
+  top += record("HIERARCH", {4, 2, 2, 1, 4, 2, 0}, true);
+  top += hsuptran(2, kA) + hsuptran(3, inner_a) + hsuptran(4, kB);
+  std::vector<V3> points;
+  for (const V3& l : kLocal) points.push_back(inner_a.top(l)), points.push_back(kB.top(l));
+  TempDir dir;
+  write_file("TOP.VIF", top + own + kEnd);
+  write_file("M.VIF", record("IDENT", {2, 4, 0, 0}) + own + kEnd);
+  write_file("A.VIF", child(inner_a, true));
+  write_file("B.VIF", child(kB, true));
+  write_file("T1.FEM", sub_model(points));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 M.VIF 2 A.VIF 3 B.VIF 4");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  const auto warning = [](int type, int ref, int level) {
+    const auto value = [](int v) { return std::string(7, ' ') + std::to_string(v); };
+    return "       ** WARNING ** Elements of a global superelement that is not of level 1\n"
+           "                     (one with children) are not searched:\n"
+           "                     Type no. of Global Super-element......:" + value(type) + "\n" +
+           "                     Index no. of Global Super-element.....:" + value(1) + "\n" +
+           "                     File ref. of Global Super-element.....:" + value(ref) + "\n" +
+           "                     Level of Global Super-element.........:" + value(level) + "\n" +
+           "                     No. of its elements not searched......:" + value(2) + "\n" +
+           "                     WARNING IN ROUTINE KDCSET         . STATUS FLAG =        1\n";
+  };
+  const std::size_t first = listing.find(warning(3, 1, 3)), second = listing.find(warning(4, 2, 2));
+  EXPECT_NE(first, std::string::npos) << listing;
+  EXPECT_NE(second, std::string::npos) << listing;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  expect_field(points, {0, 0, 0}, 1e-6);
+}
