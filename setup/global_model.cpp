@@ -70,6 +70,56 @@ struct SupFields {
 
 GlobalModel global;
 
+using M4 = std::array<double, 16>;  // a 4 x 4 matrix by columns
+using V4 = std::array<double, 4>;
+
+const M4& identity() {
+  static const M4 one{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  return one;
+}
+M4 product(const M4& A, const M4& B) {
+  M4 P{};
+  for (std::size_t j = 0; j < 4; ++j)
+    for (std::size_t k = 0; k < 4; ++k)
+      for (std::size_t i = 0; i < 4; ++i) P[4 * j + i] += A[4 * k + i] * B[4 * j + k];
+  return P;
+}
+V4 times(const M4& A, const V4& v) {
+  V4 w{};
+  for (std::size_t k = 0; k < 4; ++k)
+    for (std::size_t i = 0; i < 4; ++i) w[i] += A[4 * k + i] * v[k];
+  return w;
+}
+/// X := A^-1 by Gauss-Jordan elimination with row pivoting; false when A is singular or a word is no number.
+bool inverse(const M4& A, M4& X) {
+  M4 a = A;
+  X = identity();
+  for (std::size_t c = 0; c < 4; ++c) {
+    std::size_t p = c;
+    for (std::size_t r = c + 1; r < 4; ++r)
+      if (std::fabs(a[4 * c + r]) > std::fabs(a[4 * c + p])) p = r;
+    const double pivot = a[4 * c + p];
+    if (!(std::fabs(pivot) > 0) || !std::isfinite(pivot)) return false;
+    for (std::size_t j = 0; j < 4; ++j) {
+      std::swap(a[4 * j + c], a[4 * j + p]);
+      std::swap(X[4 * j + c], X[4 * j + p]);
+    }
+    for (std::size_t j = 0; j < 4; ++j) {
+      a[4 * j + c] /= pivot;
+      X[4 * j + c] /= pivot;
+    }
+    for (std::size_t r = 0; r < 4; ++r) {
+      if (r == c) continue;
+      const double f = a[4 * c + r];
+      for (std::size_t j = 0; j < 4; ++j) {
+        a[4 * j + r] -= f * a[4 * j + c];
+        X[4 * j + r] -= f * X[4 * j + c];
+      }
+    }
+  }
+  return std::all_of(X.begin(), X.end(), [](double v) { return std::isfinite(v); });
+}
+
 /// The scope's warning box for a pair that names no superelement of the global model.
 void pair_not_found(const char* verb, I4 type, I4 index) {
   const std::vector<std::string> labels{"Type no. of Global Super-element......:", "Index no. of Global Super-element.....:"};
@@ -78,10 +128,11 @@ void pair_not_found(const char* verb, I4 type, I4 index) {
          std::string("be ") + verb + ", was not found in result file of Global Model.", labels, values, 2, 1);
 }
 
-/// The largest absolute coordinate of the nodes of the selected result set (0 without nodes) into SIZE;
-/// the status of a read that failed, else 0.
-I4 largest_coordinate(float& size) {
-  size = 0.0f;
+/// The box of the nodes of the selected result set in its own axes into LO, HI (LO above HI without nodes;
+/// a coordinate that is no number is passed over); the status of a read that failed, else 0.
+I4 node_box(std::array<double, 3>& lo, std::array<double, 3>& hi) {
+  lo.fill(std::numeric_limits<double>::infinity());
+  hi.fill(-std::numeric_limits<double>::infinity());
   I4 s = 0;
   ifrecords::SFIR73("GCOORD", 0, s);
   if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return 0;
@@ -92,33 +143,44 @@ I4 largest_coordinate(float& size) {
     ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
     if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) return 0;
     if (s != 0 || (s = words_held(nwr, 5)) != 0) return s;
-    for (std::size_t k = 2; k <= 4; ++k)
-      if (std::isfinite(b[k])) size = std::max(size, std::fabs(b[k]));
+    for (std::size_t k = 0; k < 3; ++k)
+      if (std::isfinite(b[k + 2])) {
+        lo[k] = std::min(lo[k], static_cast<double>(b[k + 2]));
+        hi[k] = std::max(hi[k], static_cast<double>(b[k + 2]));
+      }
   }
 }
 
-/// The box of a superelement of the access list whose placement the task cannot take.
-void placement_box(std::string_view callee, std::string_view text1, std::string_view text2, I4 ref, I4 status) {
+const std::string kTypeLabel = "Type no. of Global Super-element......:", kIndexLabel = "Index no. of Global Super-element.....:",
+                  kReferenceLabel = "File ref. of Global Super-element.....:";
+
+/// A value line of a box: LABEL and V in the integer field of KDERRI, or in 1PE16.8 as the files hold it.
+std::string value_line(const std::string& label, I4 v) { return label + platform::edit::fmt_i(v, 8); }
+std::string value_line(const std::string& label, double v) { return label + platform::edit::fmt_e(v, 16, 8, 1); }
+
+/// The lines of a box that name superelement REF of the global model: its type, its index (from SUP where
+/// the set-up numbered it), its file reference; the first result set is selected and its HIERARCH record
+/// left in KDHBUF.
+std::vector<std::string> superelement_lines(I4 ref) {
   select_result_set(0);
   I4 type = 0, index = 0, parent = 0;
   superelement_type_index(ref, kdhbuf(), type, index, parent);
   SupFields f;
   if (f.look_up(false) == 0)
     if (const I4 rec = f.by_reference(ref); rec != -1) index = f.type_index(rec)[1];
-  const std::vector<std::string> labels{"Type no. of Global Super-element......:", "Index no. of Global Super-element.....:",
-                                        "File ref. of Global Super-element.....:"};
-  const std::vector<I4> values{type, index, ref};
-  KDERRI(callee, "KDCSET", text1, text2, labels, values, 3, status);
+  return {value_line(kTypeLabel, type), value_line(kIndexLabel, index), value_line(kReferenceLabel, ref)};
 }
 
 /// A superelement of the access list below the top whose own HSUPTRAN record is on the file must lie where
-/// its RSUPTRAN record (the identity without one) places it: the HSUPTRAN records of it and of the
-/// superelements between it and the top (VIFTRN) give its placement too, and the searches take RSUPTRAN
-/// alone. Compared by placements_agree, the model's size being the largest coordinate of the superelement
-/// or translation of the placements. STEP: 0, or -1 after the box naming the first superelement placed otherwise, or the
-/// failing call's status (after a box when its chain of HSUPTRAN records cannot be followed to the top).
+/// its RSUPTRAN record (the identity without one) places it, since the searches take RSUPTRAN alone: the
+/// HSUPTRAN records of it and of the superelements between it and the top give its placement too. The two
+/// agree when they put the box of its nodes no farther apart than half the coordinate tolerance, or than the
+/// rounding of their words to single precision can (placement_gap). STEP: 0, or -1 after the box naming the
+/// first superelement placed otherwise with the word that differs most and the distance, or the failing
+/// call's status (after a box when its chain of HSUPTRAN records cannot be followed to the top).
 void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
   std::array<float, 10000>& b = kdrbuf();
+  const float tol = kdparm().COORD_TOL;
   for (I4 i = 0; i < n && step.status == 0; ++i) {
     const I4 ref = list[static_cast<std::size_t>(i)];
     if (ref == 1) continue;  // the top: no parent to be placed in
@@ -137,22 +199,20 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
     const I4 own = read_record("HSUPTRAN", std::array{href}, 18, b, nwr);
     if (own > 0) continue;  // placed by RSUPTRAN alone
     if ((step.status = own) != 0) return;
-    std::array<float, 16> H{}, R{};
-    float size = 0.0f;
-    I4 matrices = 1;
+    // VIFTRN's walk up to the top, each matrix kept: their product is taken in double precision.
+    std::vector<std::array<float, 16>> chain;
     step.call("VIFTRN");
-    iftoolkit::VIFTRN(ref, 1, H, step.status);
-    if (step.status == 0)
-      step.status = iftoolkit::each_placement(ref, 1, [&](std::span<const float> h) {
-        ++matrices;
-        for (std::size_t k = 12; k <= 14; ++k) size = std::max(size, std::fabs(h[k]));
-      });
+    step.status = iftoolkit::each_placement(ref, 1, [&](std::span<const float> h) {
+      chain.emplace_back();
+      std::copy_n(h.begin(), 16, chain.back().begin());
+    });
     if (step.status != 0) {
-      placement_box("VIFTRN", "HSUPTRAN records of a global superelement cannot be followed",
-                    "to the top superelement:", ref, step.status);
+      error_box("VIFTRN", "KDCSET", "HSUPTRAN records of a global superelement cannot be followed",
+                "to the top superelement:", superelement_lines(ref), step.status);
       return;
     }
     if (select_result_set(ref) != 0) continue;  // not retracked: none of its elements is searched
+    std::array<float, 16> R{};
     iftoolkit::MTXIDN(R, 4, 4);
     step.call("GRES73");
     const I4 placed = read_record("RSUPTRAN", std::array{1}, 18, b, nwr);
@@ -161,17 +221,50 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
       return;
     }
     if (placed == 0) std::copy_n(b.begin() + 2, 16, R.begin());
-    float coordinates = 0.0f;
+    std::array<double, 3> lo{}, hi{};
     step.call("GREC73");
-    if ((step.status = largest_coordinate(coordinates)) != 0) return;
-    size = std::max(size, coordinates);
-    for (std::size_t k = 12; k <= 14; ++k) size = std::max({size, std::fabs(R[k]), std::fabs(H[k])});
-    if (!placements_agree(H, R, size, matrices)) {
-      placement_box(" ", "HSUPTRAN records place a global superelement otherwise",
-                    "than its RSUPTRAN (the top's axes when it has none):", ref, -1);
+    if ((step.status = node_box(lo, hi)) != 0) return;
+    const PlacementGap gap = placement_gap(R, chain, lo, hi);
+    if (!gap.agree(tol)) {
+      std::vector<std::string> lines = superelement_lines(ref);
+      lines.push_back(value_line("Word of RSUPTRAN that differs most....:", gap.word));
+      lines.push_back(value_line("Its value in RSUPTRAN.................:", gap.in_rsuptran));
+      lines.push_back(value_line("Its value by the HSUPTRAN records.....:", gap.by_hsuptran));
+      lines.push_back(value_line("Its nodes placed apart by up to.......:", gap.distance));
+      lines.push_back(value_line(gap.rounding > 0.5 * tol ? "Allowed: single-precision rounding....:"
+                                                          : "Allowed: half of KDCOOTOL.............:",
+                                 gap.allowed(tol)));
+      error_box(" ", "KDCSET", "HSUPTRAN records place a global superelement otherwise",
+                "than its RSUPTRAN (the top's axes when it has none):", lines, -1);
       step.call(" ");
       step.status = -1;
     }
+  }
+  select_result_set(0);
+}
+
+/// A superelement that is not of level 1 (one with children, the top of an assembly) may hold elements of
+/// its own: the searches take the first-level superelements alone (VIFGLS "FIRST-LEVEL"), so its elements
+/// are never searched. Each one that holds elements is named in a warning box with their number. The first
+/// result set is selected afterwards.
+void warn_of_elements_not_searched(std::span<const I4> first_level) {
+  std::vector<I4> searched(first_level.begin(), first_level.end()), all(10000);
+  std::sort(searched.begin(), searched.end());
+  I4 n = 0, s = 0;
+  iftoolkit::VIFGLS(1, "ALL", static_cast<I4>(all.size()), all, n, s);
+  for (I4 i = 0; i < n; ++i) {
+    const I4 ref = all[static_cast<std::size_t>(i)];
+    if (std::binary_search(searched.begin(), searched.end(), ref)) continue;
+    if (select_result_set(ref) != 0) continue;  // not retracked: no elements on the file
+    const I4 elements = count_of("GELMNT1");
+    if (elements < 1) continue;
+    std::vector<std::string> lines = superelement_lines(ref);
+    I4 level = 0;
+    if (!iftoolkit::record_word_int(kdhbuf(), 5, level)) level = 0;
+    lines.push_back(value_line("Level of Global Super-element.........:", level));
+    lines.push_back(value_line("No. of its elements not searched......:", elements));
+    error_box(" ", "KDCSET", "Elements of a global superelement that is not of level 1",
+              "(one with children) are not searched:", lines, 1);
   }
   select_result_set(0);
 }
@@ -180,16 +273,84 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
 
 GlobalModel& global_model() { return global; }
 
-bool placements_agree(std::span<const float> A, std::span<const float> B, float SIZE, I4 MATRICES) {
-  if (A.size() < 16 || B.size() < 16) return false;
-  const float rounding = 16.0f * static_cast<float>(std::max<I4>(MATRICES, 1)) * std::numeric_limits<float>::epsilon();
-  const float length = std::isfinite(SIZE) ? std::max(SIZE, 1.0f) : 1.0f;
-  for (std::size_t k = 0; k < 16; ++k) {
-    const float difference = std::fabs(A[k] - B[k]);
-    const bool translation = k >= 12 && k <= 14;
-    if (!(difference <= (translation ? rounding * length : rounding))) return false;  // not a number too
+PlacementGap placement_gap(std::span<const float> R, std::span<const std::array<float, 16>> CHAIN,
+                           const std::array<double, 3>& LO, const std::array<double, 3>& HI) {
+  PlacementGap gap;
+  if (R.size() < 16) {  // no placement to compare: never taken for one that agrees
+    gap.distance = std::numeric_limits<double>::infinity();
+    return gap;
   }
-  return true;
+  if (!(LO[0] <= HI[0] && LO[1] <= HI[1] && LO[2] <= HI[2])) return gap;  // no nodes
+  M4 r{}, h = identity();
+  std::copy_n(R.begin(), 16, r.begin());
+  std::vector<M4> matrices;  // the chain's
+  for (const std::array<float, 16>& m : CHAIN) {
+    matrices.emplace_back();
+    std::copy(m.begin(), m.end(), matrices.back().begin());
+    h = product(h, matrices.back());
+  }
+  std::vector<V4> corners;
+  for (int c = 0; c < 8; ++c)
+    corners.push_back({(c & 1) ? HI[0] : LO[0], (c & 2) ? HI[1] : LO[1], (c & 4) ? HI[2] : LO[2], 1.0});
+  M4 r_inverse{}, h_inverse{};
+  const bool r_inverted = inverse(r, r_inverse), h_inverted = inverse(h, h_inverse);
+  gap.distance = std::numeric_limits<double>::infinity();
+  if (r_inverted && h_inverted) {
+    // Rounding word (i, j) of a matrix M of the product L M T to single precision moves it by up to 2^-24
+    // |M_ij|, and the place of a corner by that times the norm of column i of P^-1 L and |(T p)_j|, p the
+    // corner's top-level place (first order; P the product, R or H). Such moves are independent: their
+    // root-sum-square, three times, bounds what the rounding of any sound file gives.
+    const std::size_t levels = matrices.size();
+    std::vector<M4> lefts, suffixes(levels, identity());
+    for (std::size_t l = levels; l-- > 1;) suffixes[l - 1] = product(matrices[l], suffixes[l]);
+    lefts.push_back(h_inverse);
+    for (std::size_t l = 1; l < levels; ++l) lefts.push_back(product(lefts.back(), matrices[l - 1]));
+    const auto squares = [](const M4& left, const M4& M, const V4& p) {
+      double sum = 0;
+      for (std::size_t i = 0; i < 4; ++i) {
+        const double along = std::hypot(left[4 * i], left[4 * i + 1], left[4 * i + 2]);
+        for (std::size_t j = 0; j < 4; ++j) {
+          const double move = along * M[4 * j + i] * p[j];
+          sum += move * move;
+        }
+      }
+      return sum;
+    };
+    double distance = 0, rounding = 0;
+    for (const V4& c : corners) {
+      const V4 x = times(r_inverse, c), y = times(h_inverse, c);
+      distance = std::max(distance, std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]));
+      double sum = squares(r_inverse, r, x);
+      for (std::size_t l = 0; l < levels; ++l) sum += squares(lefts[l], matrices[l], times(suffixes[l], y));
+      rounding = std::max(rounding, std::sqrt(sum));
+    }
+    if (std::isfinite(distance)) gap.distance = distance;
+    gap.rounding = 3 * std::ldexp(rounding, -24);
+  }
+  // The word whose difference alone moves the corners most: the difference of row i, column j moves a corner
+  // at top-level point x by its size times |x_j| along column i of the inverse.
+  const M4& to_top = r_inverted ? r_inverse : h_inverted ? h_inverse : identity();
+  V4 reach{};
+  for (const V4& c : corners) {
+    const V4 x = times(to_top, c);
+    for (std::size_t j = 0; j < 4; ++j) reach[j] = std::max(reach[j], std::fabs(x[j]));
+  }
+  double most = 0;
+  for (std::size_t j = 0; j < 4; ++j)
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t k = 4 * j + i;
+      if (h[k] == r[k]) continue;
+      const double along = std::hypot(to_top[4 * i], to_top[4 * i + 1], to_top[4 * i + 2]);
+      double moves = std::fabs(h[k] - r[k]) * along * reach[j];
+      if (!(moves <= std::numeric_limits<double>::max())) moves = std::numeric_limits<double>::infinity();  // no number
+      if (gap.word == 0 || moves > most) {
+        most = moves;
+        gap.word = static_cast<I4>(k) + 3;
+        gap.in_rsuptran = r[k];
+        gap.by_hsuptran = h[k];
+      }
+    }
+  return gap;
 }
 
 void stop_on_global_record(std::string_view routine, std::string_view record, I4 ref, I4 status) {
@@ -244,6 +405,7 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     step.call("KDCSUP");
     KDCSUP(n, listed.first(static_cast<std::size_t>(n)), step.status);
     if (step.status != 0) return;
+    warn_of_elements_not_searched(listed.first(static_cast<std::size_t>(n)));
     step.call("KDSCOP");
     KDSCOP(n, listed, step.status);
     if (step.status != 0) return;

@@ -422,6 +422,7 @@ void KDGUIF(float& COORD_TOL, FileNames& FILE_PREFIX, FileNames& FILE_NAME, File
     return;
   }
   r.end_of_file(IPRINT);
+  parameters.COORD_TOL = COORD_TOL;
   if (runenv::same_field(TASK, "DISPLAS")) {
     iftoolkit::VIFEXT("VIN", FILE_EXT[1]);
     iftoolkit::VIFEXT("FEM", FILE_EXT[0]);

@@ -28,6 +28,7 @@ struct KDPARM {
   bool MIX_DOFS = false, SOME_DOFS = false;
   bool SEARCH_BEAMS = true, SEARCH_SHELLS = true, SEARCH_SOLIDS = true;
   bool SKIP_BNDBOX = false, CONT_SEARCH = true;
+  float COORD_TOL = 0.001f;  // the coordinate tolerance KDGUIF returns (for the set-up's placement check)
 };
 KDPARM& kdparm();
 

@@ -33,27 +33,18 @@ std::int32_t value_lines(std::int32_t count, std::size_t labels, std::size_t val
                                                           static_cast<std::int32_t>(values)}));
 }
 
-// The error and warning box of integer (REAL_VALUES false) or real values.
-template <class T>
-void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
-         std::span<const std::string> LABELS, std::span<const T> VALUES, std::int32_t COUNT, std::int32_t IERR,
-         bool reals) {
-  if (IERR == 0) return;
+// The head of an error box (IERR below 0) or warning box: a blank line and the two text lines.
+void box_head(std::string_view TEXT1, std::string_view TEXT2, std::int32_t IERR) {
   issue_line(k14);
-  const bool error = IERR < 0;
-  runenv::MSGPUT(std::string(error ? "*** ERROR *** " : "** WARNING ** ") + text_of(TEXT1, 60));
+  runenv::MSGPUT(std::string(IERR < 0 ? "*** ERROR *** " : "** WARNING ** ") + text_of(TEXT1, 60));
   runenv::MSGPUT(k14 + text_of(TEXT2, 60));
   runenv::MSGUSE(0);
-  const std::int32_t n = value_lines(COUNT, LABELS.size(), VALUES.size());
-  if (COUNT != 0 && n > 0) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      runenv::MSGPUT(k14 + std::string(runenv::trimmed(LABELS[k])) + (reals ? "$$$$$$G$$$$" : "$$$$$$$$"));
-      if constexpr (std::is_same_v<T, float>) runenv::MSGREA(VALUES[k]);
-      else runenv::MSGINT(VALUES[k]);
-    }
-    runenv::MSGUSE(0);
-  }
+}
+
+// The end of a box: the routine lines naming CALLEE (when not blank) and CALLER with IERR, in the fields of
+// the integer box (REALS false) or of the real one, and a blank line.
+void box_tail(std::string_view CALLEE, std::string_view CALLER, std::int32_t IERR, bool reals) {
+  const bool error = IERR < 0;
   const std::string routine = reals ? "$$$$$$$" : "$$$$$$$$$$$$$$$";
   const std::string caller = reals ? "$$$$$$" : "$$$$$$$$$$$$$$";
   if (!runenv::trimmed(CALLEE).empty()) {
@@ -68,6 +59,26 @@ void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT
   runenv::MSGPUT(k14);
   runenv::MSGUSE(0);
   runenv::flush_listing();
+}
+
+// The error and warning box of integer (REAL_VALUES false) or real values.
+template <class T>
+void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
+         std::span<const std::string> LABELS, std::span<const T> VALUES, std::int32_t COUNT, std::int32_t IERR,
+         bool reals) {
+  if (IERR == 0) return;
+  box_head(TEXT1, TEXT2, IERR);
+  const std::int32_t n = value_lines(COUNT, LABELS.size(), VALUES.size());
+  if (COUNT != 0 && n > 0) {
+    for (std::int32_t i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      runenv::MSGPUT(k14 + std::string(runenv::trimmed(LABELS[k])) + (reals ? "$$$$$$G$$$$" : "$$$$$$$$"));
+      if constexpr (std::is_same_v<T, float>) runenv::MSGREA(VALUES[k]);
+      else runenv::MSGINT(VALUES[k]);
+    }
+    runenv::MSGUSE(0);
+  }
+  box_tail(CALLEE, CALLER, IERR, reals);
 }
 
 // The four lines of an allocation-failure report after the blank line; IERR made negative.
@@ -138,6 +149,17 @@ void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view T
 void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR) {
   box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, true);
+}
+
+void error_box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
+               std::span<const std::string> LINES, std::int32_t IERR) {
+  if (IERR == 0) return;
+  box_head(TEXT1, TEXT2, IERR);
+  if (!LINES.empty()) {
+    for (const std::string& line : LINES) runenv::MSGPUT(k14 + line);
+    runenv::MSGUSE(0);
+  }
+  box_tail(CALLEE, CALLER, IERR, false);
 }
 
 void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT2, std::span<const std::string> LABELS,

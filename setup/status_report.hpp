@@ -63,6 +63,10 @@ void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view T
 /// The same box with real values.
 void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR);
+/// The box of KDERRI with value lines already written out: each of LINES (at most 24) a label and its value
+/// as they are printed, for values the integer and real fields do not show.
+void error_box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
+               std::span<const std::string> LINES, std::int32_t IERR);
 /// Interface-file box for every IERR (0 too): TAGS holds the own tag (1-6) and the callee tag (7-12); the
 /// top-level file name from TOPFIL; the record library's text for statuses of 7300 and beyond.
 void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT2, std::span<const std::string> LABELS,

@@ -2,6 +2,7 @@
 // data the steps share.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <cstdint>
@@ -108,12 +109,27 @@ std::int32_t superelement_type_index(std::int32_t ref, std::span<float> buf, std
 /// the toolkit) its instance. Otherwise STEP stops after a message naming the superelement: false.
 bool superelement_words_hold(StepFrame& step, std::int32_t ref, std::int32_t type, std::int32_t index);
 
-/// Whether two placements of a superelement, 4 x 4 matrices by columns that carry top-level points into its
-/// axes (its RSUPTRAN, and its HSUPTRAN records chained to the top), are one placement to single-precision
-/// rounding: compared in single precision, each word within 16 x MATRICES x 2^-23 of the other's, the
-/// translation words (13 to 15) within that times SIZE, the model's size (its largest coordinate or
-/// translation; 1 when smaller). MATRICES: how many matrices the two were rounded from.
-bool placements_agree(std::span<const float> A, std::span<const float> B, float SIZE, std::int32_t MATRICES);
+/// How far apart two placements put a superelement's nodes. Both are 4 x 4 matrices by columns that carry
+/// top-level points into the superelement's axes: R its RSUPTRAN, H the product CHAIN[0] x CHAIN[1] x ...
+/// of its HSUPTRAN matrix and those of the superelements up to the top (taken in double precision).
+struct PlacementGap {
+  double distance = 0;       // the largest distance between the two top-level places of a corner of the box of
+                             // its nodes; infinite when a matrix has no inverse or a word is no number
+  double rounding = 0;       // what rounding the words of the matrices to single precision moves a corner by:
+                             // three times the root-sum-square of each word's move by 2^-24 of it (first order)
+  std::int32_t word = 0;     // the word (3 to 18, as in the records) whose difference moves the corners most;
+                             // 0 when no word differs
+  double in_rsuptran = 0;    // that word of R
+  double by_hsuptran = 0;    // that word of H
+  /// What a run with the coordinate tolerance TOL accepts: half of TOL, or ROUNDING where that is more.
+  double allowed(float TOL) const { return std::max(0.5 * static_cast<double>(TOL), rounding); }
+  /// Whether the placements agree: their distance within allowed(TOL).
+  bool agree(float TOL) const { return distance <= allowed(TOL); }
+};
+/// The gap between placement R (16 words) and the product of CHAIN for the box LO to HI of the
+/// superelement's nodes in its own axes (an empty box, LO above HI, gives a gap of 0).
+PlacementGap placement_gap(std::span<const float> R, std::span<const std::array<float, 16>> CHAIN,
+                           const std::array<double, 3>& LO, const std::array<double, 3>& HI);
 
 // ---- DATE record -------------------------------------------------------------------------------------
 

@@ -8,8 +8,11 @@
 // other, a three-level assembly, and every located element type in a child placed by a reflection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -105,9 +108,20 @@ std::vector<int> hexahedron(int e) {  // corners (+,+), (-,+), (-,-), (+,-) belo
   return nodes;
 }
 
-/// The file of a child superelement: its nodes, elements, material, placement and the fields (about ORIGIN)
-/// on its nodes in its own axes.
-std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0}) {
+/// The words W written to DIGITS significant digits (0: as they are), as a program writing fewer gives them.
+std::vector<double> to_digits(std::vector<double> w, int digits) {
+  if (digits > 0)
+    for (double& v : w) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
+      v = std::strtod(text, nullptr);
+    }
+  return w;
+}
+
+/// The file of a child superelement: its nodes, elements, material, placement (its RSUPTRAN words written to
+/// DIGITS digits) and the fields (about ORIGIN) on its nodes in its own axes.
+std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0}, int digits = 0) {
   std::string s = record("IDENT", {1, placed ? 2.0 : 1.0, 0, 0});
   for (int n = 1; n <= 12; ++n) s += record("GNODE", {double(100 + n), double(n), 3, 123});
   for (int n = 1; n <= 12; ++n) {
@@ -123,7 +137,7 @@ std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0})
   for (int e = 1; e <= 2; ++e) s += record("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   if (placed) {
     std::vector<double> w{1};
-    for (double v : P.to_local()) w.push_back(v);
+    for (double v : to_digits(P.to_local(), digits)) w.push_back(v);
     s += record("RSUPTRAN", w, true);
   }
   s += record("RDNODRES", {1, 3, 1, 2, 3}, true);
@@ -138,21 +152,21 @@ std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0})
   return s + kEnd;
 }
 
-/// The HSUPTRAN record of superelement REF placed by P in its parent.
-std::string hsuptran(int ref, const Placement& P) {
+/// The HSUPTRAN record of superelement REF placed by P in its parent, its words written to DIGITS digits.
+std::string hsuptran(int ref, const Placement& P, int digits = 0) {
   std::vector<double> w{double(ref)};
-  for (double v : P.to_local()) w.push_back(v);
+  for (double v : to_digits(P.to_local(), digits)) w.push_back(v);
   return record("HSUPTRAN", w, true);
 }
 
 /// The top superelement: the hierarchy (top type 3 over children of types 1 and 2) and the placements A and
-/// B of the children in its HSUPTRAN records.
-std::string top(const Placement& A = kA, const Placement& B = kB) {
+/// B of the children in its HSUPTRAN records (B's written to DIGITS digits).
+std::string top(const Placement& A = kA, const Placement& B = kB, int digits = 0) {
   std::string s = record("IDENT", {2, 3, 0, 0});
   s += record("HIERARCH", {1, 3, 1, 2, 1, 1, 2, 2, 3}, true);
   s += record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
   s += record("HIERARCH", {3, 2, 1, 1, 3, 1, 0}, true);
-  return s + hsuptran(2, A) + hsuptran(3, B) + kEnd;
+  return s + hsuptran(2, A) + hsuptran(3, B, digits) + kEnd;
 }
 
 // Points in a child's axes: inside either hexahedron, on their shared face, near corners.
@@ -253,19 +267,21 @@ const std::string kOtherwise =
     "                     than its RSUPTRAN (the top's axes when it has none):\n";
 const std::string kInKdcset = "                     ERROR IN ROUTINE KDCSET         . STATUS FLAG =       -1\n";
 
-/// The box that stops the task for the superelement of file reference REF, type TYPE and index 1: its two
-/// text lines HEAD, the three values, the routine lines ROUTINE.
-std::string stop_box(const std::string& head, int type, int ref, const std::string& routine) {
+/// The head of the box that stops the task for the superelement of file reference REF, type TYPE and index
+/// 1: its two text lines HEAD and the three values.
+std::string stop_box(const std::string& head, int type, int ref) {
   const auto value = [](int v) { return std::string(8 - std::to_string(v).size(), ' ') + std::to_string(v); };
   return head + "                     Type no. of Global Super-element......:" + value(type) + "\n" +
          "                     Index no. of Global Super-element.....:" + value(1) + "\n" +
-         "                     File ref. of Global Super-element.....:" + value(ref) + "\n" + routine;
+         "                     File ref. of Global Super-element.....:" + value(ref) + "\n";
 }
 
-/// The listing holds BOX and the way back from KDCSET's call to CALLEE (14 characters), and T1.FEM is BEFORE.
-void expect_stopped(const std::string& box, const std::string& callee, const std::string& before) {
+/// The listing holds BOX, the box's routine lines ROUTINE and the way back from KDCSET's call to CALLEE (14
+/// characters), and T1.FEM is BEFORE.
+void expect_stopped(const std::string& box, const std::string& routine, const std::string& callee, const std::string& before) {
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
   EXPECT_NE(listing.find(box), std::string::npos) << listing;
+  EXPECT_NE(listing.find(routine), std::string::npos) << listing;
   EXPECT_NE(listing.find("    ** Error occured during element elasticity       :\n"
                          "    ** Routine KDCSET        , call to " + callee + ", IERR =      -1\n"
                          "    ** Error occured during submodelling             :\n"
@@ -276,10 +292,67 @@ void expect_stopped(const std::string& box, const std::string& callee, const std
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
 
+/// The number after the label (39 characters) that begins with LABEL in the listing LISTING (NaN when none does).
+double box_value(const std::string& listing, const std::string& label) {
+  const std::size_t at = listing.find(label);
+  return at == std::string::npos ? std::nan("") : std::stod(listing.substr(at + 39, 16));
+}
+
+/// The box that stops the task for the superelement of file reference REF and type TYPE, placed otherwise:
+/// it names WORD of RSUPTRAN (0: any word) with two values that differ, and puts its nodes DISTANCE apart
+/// beyond what it allows (within what it allows of DISTANCE: the words are rounded to single precision).
+void expect_placed_otherwise(int type, int ref, int word, double distance, const std::string& before) {
+  expect_stopped(stop_box(kOtherwise, type, ref), kInKdcset, std::string(14, ' '), before);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  const double named = box_value(listing, "Word of RSUPTRAN that differs most....:");
+  if (word != 0) {
+    EXPECT_EQ(named, word) << listing;
+  }
+  EXPECT_NE(box_value(listing, "Its value in RSUPTRAN.................:"),
+            box_value(listing, "Its value by the HSUPTRAN records.....:"));
+  const double apart = box_value(listing, "Its nodes placed apart by up to.......:");
+  const double allowed = box_value(listing, "Allowed: ");
+  EXPECT_NEAR(apart, distance, allowed) << listing;
+  EXPECT_GT(apart, allowed) << listing;
+}
+
+/// The corners of the box of a child's nodes in its own axes (the grid of grid_node).
+std::vector<V3> corners() {
+  std::vector<V3> out;
+  for (int c = 0; c < 8; ++c) out.push_back({(c & 1) ? 20.0 : 0.0, (c & 2) ? 10.0 : 0.0, (c & 4) ? 10.0 : 0.0});
+  return out;
+}
+/// How far apart placements P and Q put the corners of a child's box.
+double apart(const Placement& P, const Placement& Q) {
+  double most = 0;
+  for (const V3& c : corners()) {
+    const V3 a = P.top(c), b = Q.top(c);
+    most = std::max(most, std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]));
+  }
+  return most;
+}
+
+/// Every one of the 14 coupling nodes at POINTS is matched and gets, in both cases, the field about ORIGIN at
+/// its point (in the sub-model's axes, the top's) within TOLERANCE.
+void expect_field(const std::vector<V3>& points, const V3& origin, double tolerance) {
+  EXPECT_TRUE(has_line(read_lines("KELDAR.MLG"), "       Number of matching coupling-nodes ........:     14"))
+      << keldar_test::read_file("KELDAR.MLG");
+  int checked = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name != "BNDISPL") continue;
+    const int k = int(w[0]), node = int(w[4]);
+    const V3 want = field(k, points[static_cast<std::size_t>(node - 1)], origin);
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(w[6 + j], want[j], tolerance) << "case " << k << " node " << node;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 28);
+}
+
 struct Contradiction {
   const char* id;
   Placement a, b;  // the children's placements in the top's HSUPTRAN records
   int type, ref;   // the superelement the box names (its index is 1)
+  int word;        // the word of RSUPTRAN the box names
 };
 
 void PrintTo(const Contradiction& c, std::ostream* os) { *os << c.id; }
@@ -289,10 +362,11 @@ class PlacedOtherwise : public testing::TestWithParam<Contradiction> {};
 }  // namespace
 
 // A child whose HSUPTRAN record places it otherwise than its RSUPTRAN record (the top's axes when it has
-// none) stops the task at the global model's reading with a box naming the superelement, and the sub-model
-// file stays as it was. Before, the searches took RSUPTRAN alone and matched the coupling nodes at distance
-// 0 with values in axes the model does not give them: child A turned by 90 degrees about a point inside it
-// (no RSUPTRAN), or child B moved by 1 against its RSUPTRAN.
+// none) stops the task at the global model's reading with a box naming the superelement, the word that differs
+// most with both values, and how far apart the two put its nodes; the sub-model file stays as it was. Before,
+// the searches took RSUPTRAN alone and matched the coupling nodes at distance 0 with values in axes the model
+// does not give them: child A turned by 90 degrees about a point inside it (no RSUPTRAN: its rotation word 3 is
+// 1 against 0, the corners 15.8 apart), or child B moved by 1 against its RSUPTRAN (its x translation word 15).
 TEST_P(PlacedOtherwise, StopsTheTaskNamingTheSuperelement) {
   const Contradiction& c = GetParam();
   TempDir dir;
@@ -305,38 +379,101 @@ TEST_P(PlacedOtherwise, StopsTheTaskNamingTheSuperelement) {
   ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
   const std::string before = keldar_test::read_file("T1.FEM");
   ASSERT_EQ(run_command(kExe).exit_code, 0);
-  expect_stopped(stop_box(kOtherwise, c.type, c.ref, kInKdcset), std::string(14, ' '), before);
+  expect_placed_otherwise(c.type, c.ref, c.word, apart(c.ref == 2 ? kA : kB, c.ref == 2 ? c.a : c.b), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Children, PlacedOtherwise,
-    testing::Values(Contradiction{"turned", turned_about(rotation({0, 0, 1}, M_PI / 2), {10, 5, 5}), kB, 1, 2},
-                    Contradiction{"moved", kA, Placement{kB.Q, {kB.t[0] + 1, kB.t[1], kB.t[2]}}, 2, 3}),
+    testing::Values(Contradiction{"turned", turned_about(rotation({0, 0, 1}, M_PI / 2), {10, 5, 5}), kB, 1, 2, 4},
+                    Contradiction{"moved", kA, Placement{kB.Q, {kB.t[0] + 1, kB.t[1], kB.t[2]}}, 2, 3, 15}),
     [](const testing::TestParamInfo<Contradiction>& info) { return std::string(info.param.id); });
+
+namespace {
+
+// Child B placed at (98, 32, 10), its nodes up to 120 from the origin: the words of its placement reach 100.87.
+const Placement kFar{kB.Q, {98, 32, 10}};
+
+struct Digits {
+  const char* id;
+  int rsuptran, hsuptran;  // the digits its records are written to (0: as computed)
+  double off;              // added to RSUPTRAN word 3, a rotation word
+};
+void PrintTo(const Digits& c, std::ostream* os) { *os << c.id; }
+class WrittenToFewerDigits : public testing::TestWithParam<Digits> {};
+
+}  // namespace
+
+// A two-level assembly whose child B lies 120 from the origin, with KDCOOTOL 0.01. Its RSUPTRAN written to 6
+// significant digits (as a program writing fewer gives it) while HSUPTRAN is exact, or HSUPTRAN so while RSUPTRAN
+// is exact, puts its nodes no more than 0.001 from where the other does: the run goes on by RSUPTRAN, every
+// node is matched and gets the field at its point. Before, both stopped: translation word 15 is off by 4.6e-4.
+// RSUPTRAN's rotation word 3 off by 1e-3 moves the nodes by 0.12 and stops the task, naming that word.
+TEST_P(WrittenToFewerDigits, RunsWhereTheRoundingCannotChangeAMatch) {
+  const Digits& c = GetParam();
+  std::vector<V3> points;
+  for (const V3& l : kLocal) points.push_back(kA.top(l)), points.push_back(kFar.top(l));
+  std::string b = child(kFar, true, {0, 0, 0}, c.rsuptran);
+  if (c.off != 0) {
+    std::vector<double> w{1};
+    for (double v : kFar.to_local()) w.push_back(v);
+    const std::string exact = record("RSUPTRAN", w, true);
+    w[1] += c.off;
+    b.replace(b.find(exact), exact.size(), record("RSUPTRAN", w, true));
+  }
+  TempDir dir;
+  write_file("TOP.VIF", top(kA, kFar, c.hsuptran));
+  write_file("A.VIF", child(kA, false));
+  write_file("B.VIF", b);
+  write_file("T1.FEM", sub_model(points));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2 B.VIF 3");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  const std::string before = keldar_test::read_file("T1.FEM");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  if (c.off != 0) {
+    double reach = 0;  // the farthest top-level x of B's corners: word 3 moves them by off times it
+    for (const V3& corner : corners()) reach = std::max(reach, std::fabs(kFar.top(corner)[0]));
+    return expect_placed_otherwise(2, 3, 3, c.off * reach, before);
+  }
+  expect_field(points, {0, 0, 0}, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, WrittenToFewerDigits,
+                         testing::Values(Digits{"rsuptran_6_digits", 6, 0, 0}, Digits{"hsuptran_6_digits", 0, 6, 0},
+                                         Digits{"rotation_word_off_by_1e_3", 0, 0, 1e-3}),
+                         [](const testing::TestParamInfo<Digits>& info) { return std::string(info.param.id); });
 
 namespace {
 
 struct ChainCase {
   const char* id;
+  V3 at;               // where the middle superelement is placed
   double turn;         // the further turn about z of the middle's HSUPTRAN record (radians)
   bool middle_placed;  // the top file holds the middle's HSUPTRAN record
+  int digits;          // the digits every placement record is written to (0: as computed)
+  double tol;          // KDCOOTOL
+  bool stops;          // the placements disagree
 };
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.id; }
 class ThreeLevelAssembly : public testing::TestWithParam<ChainCase> {};
 
 }  // namespace
 
-// A three-level assembly 100000 from the origin: a middle superelement turned about an oblique axis and
-// placed there, its two children placed in it, each child's RSUPTRAN the product of the placements in
-// double precision as an analysis program writes it, the HSUPTRAN records of the middle and of the
-// children in the top file. The placements agree to single-precision rounding: every coupling node is
-// matched and gets the field at its point. With the middle's HSUPTRAN record turned by a further 1e-4 about
-// its own origin the children lie otherwise: the task stops at the first child, the sub-model file as it was;
-// so it does without the middle's HSUPTRAN record, where the children's records cannot be followed to the top.
+// A three-level assembly: a middle superelement turned about an oblique axis and placed, its two children
+// placed in it, each child's RSUPTRAN the product of the placements in double precision as an analysis
+// program writes it, the HSUPTRAN records of the middle and of the children in the top file. Placed 100000
+// from the origin they agree to single-precision rounding: every coupling node is matched and gets the field at
+// its point. So they do with the middle's HSUPTRAN turned by a further 1e-4 about its own origin, which moves
+// the children's nodes by less than 0.007, a seventh of KDCOOTOL 0.05 (before, that stopped the task); turned
+// by 3e-3 they lie 0.09 otherwise and the task stops at the first child, the sub-model file as it was. Near the
+// origin, every placement record written to 5 digits runs with KDCOOTOL 0.05; to 4 digits it moves the nodes by
+// 0.03 and stops, and runs with KDCOOTOL 0.5 (before, all three stopped). Without the middle's HSUPTRAN record
+// the children's records cannot be followed to the top.
 TEST_P(ThreeLevelAssembly, IsCheckedAlongItsChainOfHsuptranRecords) {
   const ChainCase& c = GetParam();
   const double n = std::sqrt(14.0);
-  const Placement middle{rotation({1 / n, 2 / n, 3 / n}, 0.4), {100000, 50000, 2000}};
+  const Placement middle{rotation({1 / n, 2 / n, 3 / n}, 0.4), c.at};
+  const Placement turned{product(rotation({0, 0, 1}, c.turn), middle.Q), middle.t};
   const Placement inner_a{rotation({0, 0, 1}, -0.25), {-3, 4, 1}};
   const Placement A = within(middle, inner_a), B = within(middle, kB);
   const V3 origin = A.top({0, 0, 0});
@@ -347,14 +484,14 @@ TEST_P(ThreeLevelAssembly, IsCheckedAlongItsChainOfHsuptranRecords) {
   top += record("HIERARCH", {2, 4, 1, 2, 2, 1, 2, 3, 4}, true);
   top += record("HIERARCH", {3, 2, 1, 1, 3, 2, 0}, true);  // both children of type 2 (placed)
   top += record("HIERARCH", {4, 2, 2, 1, 4, 2, 0}, true);
-  if (c.middle_placed) top += hsuptran(2, Placement{product(rotation({0, 0, 1}, c.turn), middle.Q), middle.t});
-  top += hsuptran(3, inner_a) + hsuptran(4, kB);
+  if (c.middle_placed) top += hsuptran(2, turned, c.digits);
+  top += hsuptran(3, inner_a, c.digits) + hsuptran(4, kB, c.digits);
   TempDir dir;
   write_file("TOP.VIF", top + kEnd);
-  write_file("A.VIF", child(A, true, origin));
-  write_file("B.VIF", child(B, true, origin));
+  write_file("A.VIF", child(A, true, origin, c.digits));
+  write_file("B.VIF", child(B, true, origin, c.digits));
   write_file("T1.FEM", sub_model(points));
-  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.05\nKDMATELN 1 1\n");
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 " + std::to_string(c.tol) + "\nKDMATELN 1 1\n");
   const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 3 B.VIF 4");
   ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
   const std::string before = keldar_test::read_file("T1.FEM");
@@ -362,27 +499,27 @@ TEST_P(ThreeLevelAssembly, IsCheckedAlongItsChainOfHsuptranRecords) {
   if (!c.middle_placed)
     return expect_stopped(stop_box("       *** ERROR *** HSUPTRAN records of a global superelement cannot be followed\n"
                                    "                     to the top superelement:\n",
-                                   2, 3,
-                                   "                     ERROR STATUS RETURNED FROM ROUTINE VIFTRN         ,\n"
-                                   "                     CALLED FROM KDCSET         . STATUS FLAG =       -1\n"),
+                                   2, 3),
+                          "                     ERROR STATUS RETURNED FROM ROUTINE VIFTRN         ,\n"
+                          "                     CALLED FROM KDCSET         . STATUS FLAG =       -1\n",
                           "VIFTRN        ", before);
-  if (c.turn != 0) return expect_stopped(stop_box(kOtherwise, 2, 3, kInKdcset), std::string(14, ' '), before);
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_TRUE(has_line(read_lines("KELDAR.MLG"), "       Number of matching coupling-nodes ........:     14")) << listing;
-  int checked = 0;
-  for (const auto& [name, w] : records("T1.FEM")) {
-    if (name != "BNDISPL") continue;
-    const int k = int(w[0]), node = int(w[4]);
-    const V3 want = field(k, points[static_cast<std::size_t>(node - 1)], origin);  // in the sub-model's axes, the top's
-    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(w[6 + j], want[j], 2e-5) << "case " << k << " node " << node;
-    ++checked;
+  if (c.stops) {
+    if (c.turn != 0) return expect_placed_otherwise(2, 3, 0, apart(A, within(turned, inner_a)), before);
+    return expect_stopped(stop_box(kOtherwise, 2, 3), kInKdcset, std::string(14, ' '), before);
   }
-  EXPECT_EQ(checked, 28);
+  // RSUPTRAN may place a node up to half the tolerance from its place: the field's slope is below 6e-4.
+  expect_field(points, origin, 2e-5 + 3e-4 * c.tol);
 }
 
+const V3 kFarOut{100000, 50000, 2000}, kNear{60, 25, 10};
 INSTANTIATE_TEST_SUITE_P(Placements, ThreeLevelAssembly,
-                         testing::Values(ChainCase{"agreeing", 0, true}, ChainCase{"middle_turned_further", 1e-4, true},
-                                         ChainCase{"middle_not_placed", 0, false}),
+                         testing::Values(ChainCase{"agreeing", kFarOut, 0, true, 0, 0.05, false},
+                                         ChainCase{"middle_turned_by_1e_4", kFarOut, 1e-4, true, 0, 0.05, false},
+                                         ChainCase{"middle_turned_by_1e_2", kFarOut, 1e-2, true, 0, 0.05, true},
+                                         ChainCase{"middle_not_placed", kFarOut, 0, false, 0, 0.05, true},
+                                         ChainCase{"five_digits", kNear, 0, true, 5, 0.01, false},
+                                         ChainCase{"four_digits", kNear, 0, true, 4, 0.01, true},
+                                         ChainCase{"four_digits_wider_tolerance", kNear, 0, true, 4, 0.05, false}),
                          [](const testing::TestParamInfo<ChainCase>& info) { return std::string(info.param.id); });
 
 namespace {
@@ -616,4 +753,53 @@ TEST(GlobalSuperelements, AMirroredChildLocatesItsElementsAsATurnedOne) {
   EXPECT_EQ(count("DETERMINANT= ZERO."), 6u) << listing;
   EXPECT_EQ(count("DEFINED RIGHT-HANDED. THE CORRECT IS LEFT-HANDED."), 3u);
   EXPECT_EQ(count("     IEL      :     9"), 3u);
+}
+
+// Elements of a superelement with children are never searched (the searches take the superelements of level
+// 1): a three-level assembly whose top and middle each hold the two hexahedra of a child as elements of their
+// own lists a warning box for each, naming it with its level and the number of its elements, in the order of
+// the hierarchy; the run goes on and matches the nodes in its children. Before, nothing said so.
+TEST(GlobalSuperelements, ElementsOfSuperelementsWithChildrenAreNamedAsNotSearched) {
+  const Placement inner_a{rotation({0, 0, 1}, -0.25), {-3, 4, 1}};
+  const std::string own = [] {  // a child's records but its IDENT and end: nodes, elements, results
+    std::string s = child(kA, false);
+    s.erase(0, record("IDENT", {1, 1, 0, 0}).size());
+    return s.substr(0, s.size() - kEnd.size());
+  }();
+  std::string top = record("IDENT", {3, 3, 0, 0});
+  top += record("HIERARCH", {1, 3, 1, 3, 1, 1, 1, 2}, true);
+  top += record("HIERARCH", {2, 4, 1, 2, 2, 1, 2, 3, 4}, true);
+  top += record("HIERARCH", {3, 2, 1, 1, 3, 2, 0}, true);
+  top += record("HIERARCH", {4, 2, 2, 1, 4, 2, 0}, true);
+  top += hsuptran(2, kA) + hsuptran(3, inner_a) + hsuptran(4, kB);
+  std::vector<V3> points;
+  for (const V3& l : kLocal) points.push_back(inner_a.top(l)), points.push_back(kB.top(l));
+  TempDir dir;
+  write_file("TOP.VIF", top + own + kEnd);
+  write_file("M.VIF", record("IDENT", {2, 4, 0, 0}) + own + kEnd);
+  write_file("A.VIF", child(inner_a, true));
+  write_file("B.VIF", child(kB, true));
+  write_file("T1.FEM", sub_model(points));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 M.VIF 2 A.VIF 3 B.VIF 4");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  const auto warning = [](int type, int ref, int level) {
+    const auto value = [](int v) { return std::string(7, ' ') + std::to_string(v); };
+    return "       ** WARNING ** Elements of a global superelement that is not of level 1\n"
+           "                     (one with children) are not searched:\n"
+           "                     Type no. of Global Super-element......:" + value(type) + "\n" +
+           "                     Index no. of Global Super-element.....:" + value(1) + "\n" +
+           "                     File ref. of Global Super-element.....:" + value(ref) + "\n" +
+           "                     Level of Global Super-element.........:" + value(level) + "\n" +
+           "                     No. of its elements not searched......:" + value(2) + "\n" +
+           "                     WARNING IN ROUTINE KDCSET         . STATUS FLAG =        1\n";
+  };
+  const std::size_t first = listing.find(warning(3, 1, 3)), second = listing.find(warning(4, 2, 2));
+  EXPECT_NE(first, std::string::npos) << listing;
+  EXPECT_NE(second, std::string::npos) << listing;
+  EXPECT_LT(first, second);
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  expect_field(points, {0, 0, 0}, 1e-6);
 }

@@ -350,6 +350,20 @@ void shell_turned_by_its_global_top() {
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
+/// The shell example (section 5.2) in the working folder, its global model made the one child (type 1, index 1,
+/// result set 2, in the top's axes) of a top superelement that holds the shell's nodes and element too.
+void shell_held_by_its_global_top() {
+  prepare(example("shell"));
+  std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  for (const auto& [name, w] : records("R1.VIF"))
+    if (name == "GNODE" || name == "GCOORD" || name == "GELMNT1") top += e2e_test::record(name, w);
+  write_file("TOP.VIF", top + kEnd);
+  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
 /// Every node of AT (top-level points by internal node) has one BNDISPL record in the new T1.FEM, holding
 /// IN_OWN_AXES of the shell example's field at its point.
 void expect_shell_field(const std::map<int, Point>& at,
@@ -722,7 +736,7 @@ const Change kChanges[] = {
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one
 /// without the global results file, a sub-model whose child has no HSUPTRAN record, a global child that its
 /// top's HSUPTRAN record turns while it has no RSUPTRAN record, global solids located with the element
-/// library's messages, and each row of kChanges.
+/// library's messages, a global top that holds elements of its own, and each row of kChanges.
 const std::vector<ListingRun>& listing_runs() {
   static const std::vector<ListingRun> runs = [] {
     std::vector<ListingRun> out{
@@ -755,6 +769,8 @@ const std::vector<ListingRun>& listing_runs() {
         {"solids", solids_folder,
          {"*** WARNING", "*** ERROR RETURN FROM XHZ330",
           "IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE."}},
+        {"elements-above", shell_held_by_its_global_top,
+         {"Reading superelement hierarchy", "(one with children) are not searched:"}},
     };
     for (const Change& c : kChanges) {
       const std::string example = c.example;

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -522,49 +524,163 @@ std::array<float, 16> single(const D4& m) {
   return f;
 }
 
+/// W rounded to DIGITS significant digits, as a file written with that many holds it.
+double to_digits(double w, int digits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, w);
+  return std::strtod(text, nullptr);
+}
+std::array<float, 16> written(const D4& m, int digits) {
+  std::array<float, 16> f{};
+  for (std::size_t k = 0; k < 16; ++k) f[k] = static_cast<float>(to_digits(m[k], digits));
+  return f;
+}
+
+using Box = std::array<std::array<double, 3>, 2>;  // low and high corner in the superelement's axes
+
+setup::PlacementGap gap_of(const std::array<float, 16>& R, const std::vector<std::array<float, 16>>& chain, const Box& box) {
+  return setup::placement_gap(R, chain, box[0], box[1]);
+}
+
+/// A random placement of a superelement about L from the origin by a chain of DEPTH matrices (turns about
+/// random axes, moves of up to L / DEPTH each): the chain, their exact product, and the box of its nodes
+/// (half-side L / 10) in its own axes about the local place of a random top-level point about L out.
+struct RandomChain {
+  std::vector<D4> chain;
+  D4 exact;
+  Box box;
+};
+RandomChain random_chain(std::mt19937_64& random, int depth, double L) {
+  std::uniform_real_distribution<double> unit(-1, 1);
+  RandomChain c{{}, placement({0, 0, 1}, 0, {0, 0, 0}), {}};
+  const double move = L / depth;
+  for (int k = 0; k < depth; ++k) {
+    c.chain.push_back(placement({unit(random), unit(random), unit(random)}, M_PI * unit(random),
+                                {move * unit(random), move * unit(random), move * unit(random)}));
+    c.exact = multiplied(c.exact, c.chain.back());
+  }
+  const std::array<double, 3> top{0.7 * L, 0.5 * L * unit(random), 0.5 * L * unit(random)};
+  for (std::size_t r = 0; r < 3; ++r) {
+    double centre = c.exact[12 + r];
+    for (std::size_t k = 0; k < 3; ++k) centre += c.exact[4 * k + r] * top[k];
+    c.box[0][r] = centre - 0.1 * L;
+    c.box[1][r] = centre + 0.1 * L;
+  }
+  return c;
+}
+
+std::vector<std::array<float, 16>> chain_written(const std::vector<D4>& chain, int digits) {
+  std::vector<std::array<float, 16>> out;
+  for (const D4& m : chain) out.push_back(written(m, digits));
+  return out;
+}
+
+/// The placement M scaled: a superelement whose axes count SCALE units for one of the top (millimetres in a
+/// model in metres: 1000).
+D4 scaled(D4 m, double scale) {
+  for (std::size_t k = 0; k < 16; ++k)
+    if (k % 4 != 3) m[k] *= scale;  // rows 1 to 3; row 4 stays (0, 0, 0, 1)
+  return m;
+}
+
 }  // namespace
 
-// A placement by HSUPTRAN records chained to the top, each record in single precision and multiplied in single
-// precision as VIFTRN does, agrees with its product in double precision rounded once (what an analysis program
-// writes as RSUPTRAN): chains of one to four random turns and moves of up to 100000. A further turn by 1e-4, or a
-// move by 1e-4 of the model's size, disagrees; so do a word that is no number and the identity against a turn
-// by 90 degrees about a point of a model at 100000.
-TEST(GlobalModel, PlacementsAgreeToSinglePrecisionRounding) {
-  std::mt19937_64 random(20240611);
-  std::uniform_real_distribution<double> unit(-1, 1);
-  const auto chain_of = [&](int depth, D4& exact, std::array<float, 16>& rounded, float& size) {
-    exact = placement({0, 0, 1}, 0, {0, 0, 0});
-    rounded = single(exact);
-    size = 0;
-    for (int k = 0; k < depth; ++k) {
-      const D4 h = placement({unit(random), unit(random), unit(random)}, M_PI * unit(random),
-                             {1e5 * unit(random), 1e5 * unit(random), 1e5 * unit(random)});
-      const std::array<float, 16> hf = single(h), before = rounded;
-      iftoolkit::MTXMUL(before, hf, rounded, 4, 4, 4);
-      exact = multiplied(exact, h);
-      for (std::size_t j = 12; j <= 14; ++j) size = std::max(size, std::fabs(hf[j]));
-    }
-    for (std::size_t j = 12; j <= 14; ++j) size = std::max(size, std::fabs(static_cast<float>(exact[j])));
+// The gap between two placements is how far apart they put the corners of the box of the superelement's nodes,
+// whatever the size of the matrices' words, with the word whose difference moves them most: cases whose
+// distance is known. A rotation word off by 1e-3 moves a node 110 away by 0.11; a translation word off by d
+// in axes of SCALE units per top unit moves every node by d / SCALE; a quarter turn about the middle of a box
+// of half-sides 3 and 4 moves its corners by 5 sqrt(2); a box without nodes has no gap; a word that is no
+// number or a chain without inverse, an infinite one.
+TEST(PlacementGap, IsHowFarApartThePlacementsPutTheBoxOfItsNodes) {
+  const D4 one = placement({0, 0, 1}, 0, {0, 0, 0});
+  const Box box{{{10, -110, 0}, {50, 20, 5}}};
+  struct Case {
+    const char* id;
+    D4 R, H;
+    Box box;
+    double distance;
+    int word;
   };
-  for (int depth = 1; depth <= 4; ++depth)
-    for (int trial = 0; trial < 500; ++trial) {
-      SCOPED_TRACE(testing::Message() << "depth " << depth << " trial " << trial);
-      D4 exact{};
-      std::array<float, 16> chained{};
-      float size = 0;
-      chain_of(depth, exact, chained, size);
-      ASSERT_TRUE(setup::placements_agree(chained, single(exact), size, depth + 1));
-      const D4 turned = multiplied(placement({unit(random), unit(random), unit(random)}, 1e-4, {0, 0, 0}), exact);
-      EXPECT_FALSE(setup::placements_agree(chained, single(turned), size, depth + 1));
-      D4 moved = exact;
-      moved[12 + std::size_t(trial % 3)] += 1e-4 * size;
-      EXPECT_FALSE(setup::placements_agree(chained, single(moved), size, depth + 1));
-    }
-  std::array<float, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, other = identity;
-  other[5] = std::nanf("");
-  EXPECT_FALSE(setup::placements_agree(identity, other, 1, 2));
+  D4 rotation_word = one, moved_m = one, moved_mm = scaled(one, 1000), moved_km = scaled(one, 1e-3);
+  rotation_word[4] = 1e-3;  // word 7: row 1, column 2
+  moved_m[13] += 0.25;      // word 16: the y translation
+  moved_mm[13] += 0.25;
+  moved_km[14] += 0.25;     // word 17
   // About (100005, 50005, 0): top point = Q p + c - Q c.
   const D4 quarter = placement({0, 0, 1}, M_PI / 2, {100005 + 50005, 50005 - 100005, 0});
-  EXPECT_FALSE(setup::placements_agree(identity, single(quarter), 100010, 2));
-  EXPECT_TRUE(setup::placements_agree(identity, identity, 0, 1));
+  D4 not_a_number = one;
+  not_a_number[9] = std::nan("");
+  const Case cases[] = {
+      {"rotation_word", one, rotation_word, box, 1e-3 * 110, 7},
+      {"moved_in_metres", one, moved_m, box, 0.25, 16},
+      {"moved_in_millimetres", scaled(one, 1000), moved_mm, box, 0.25 / 1000, 16},
+      {"moved_in_kilometres", scaled(one, 1e-3), moved_km, box, 0.25 * 1000, 17},
+      {"quarter_turn", one, quarter, Box{{{100002, 50001, 0}, {100008, 50009, 1}}}, 5 * std::sqrt(2.0), 16},
+      {"no_nodes", one, quarter, Box{{{1, 0, 0}, {0, 1, 1}}}, 0, 0},
+      {"no_number", not_a_number, one, box, HUGE_VAL, 12},
+      {"no_inverse", one, D4{}, box, HUGE_VAL, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const setup::PlacementGap gap = gap_of(single(c.R), {single(c.H)}, c.box);
+    if (std::isinf(c.distance)) EXPECT_TRUE(std::isinf(gap.distance)) << gap.distance;
+    else EXPECT_NEAR(gap.distance, c.distance, 1e-6 * c.distance);  // the words are in single precision
+    EXPECT_EQ(gap.word, c.word);
+    if (c.word != 0 && std::isfinite(c.distance)) {
+      EXPECT_EQ(gap.in_rsuptran, single(c.R)[std::size_t(c.word - 3)]);
+      EXPECT_EQ(gap.by_hsuptran, single(c.H)[std::size_t(c.word - 3)]);
+    }
+    EXPECT_EQ(gap.agree(0.01f), c.distance <= 0.005) << gap.distance << " " << gap.rounding;
+  }
+}
+
+// Placements as exact as single precision holds agree at any size and scale: chains of one to four random
+// turns and moves of up to 100000, each record rounded to single precision, against their product in double
+// precision rounded once (what an analysis program writes as RSUPTRAN), in a superelement counting metres,
+// millimetres or kilometres of a model in metres, with no tolerance at all. Moved by a further 1e-3 of
+// their size, they disagree.
+TEST(PlacementGap, PlacementsAsExactAsSinglePrecisionAgreeAtAnySizeAndScale) {
+  std::mt19937_64 random(20240611);
+  for (const double scale : {1.0, 1000.0, 1e-3})
+    for (int depth = 1; depth <= 4; ++depth)
+      for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << " depth " << depth << " trial " << trial);
+        RandomChain c = random_chain(random, depth, 1e5);
+        c.chain.front() = scaled(c.chain.front(), scale);
+        const D4 exact = scaled(c.exact, scale);
+        for (std::array<double, 3>& corner : c.box)
+          for (double& x : corner) x *= scale;
+        std::vector<std::array<float, 16>> chain;
+        for (const D4& m : c.chain) chain.push_back(single(m));
+        ASSERT_TRUE(gap_of(single(exact), chain, c.box).agree(0.0f));
+        D4 moved = exact;
+        moved[12 + std::size_t(trial % 3)] += 1e-3 * 1e5 * scale;
+        EXPECT_FALSE(gap_of(single(moved), chain, c.box).agree(0.0f));
+      }
+}
+
+// Half the coordinate tolerance is what the placements may put the nodes apart: RSUPTRAN written to 6
+// significant digits, or the HSUPTRAN records, or both, agree for a superelement up to 110 from the origin with
+// KDCOOTOL 0.01 (in metres) and for the same model in millimetres (110000, KDCOOTOL 10), where the rounding
+// moves no node by more than 0.003 (3 mm). Moved further by 0.4 of the tolerance they agree, by 0.6 they stop.
+TEST(PlacementGap, SixDigitPlacementsAgreeWhereTheyCannotChangeAMatch) {
+  std::mt19937_64 random(60);
+  for (const double unit : {1.0, 1000.0}) {
+    const float tol = static_cast<float>(0.01 * unit);
+    for (int depth = 1; depth <= 3; ++depth)
+      for (int trial = 0; trial < 300; ++trial) {
+        SCOPED_TRACE(testing::Message() << "unit " << unit << " depth " << depth << " trial " << trial);
+        const RandomChain c = random_chain(random, depth, 110 * unit);
+        const int r_digits = trial % 3 == 1 ? 9 : 6, h_digits = trial % 3 == 0 ? 9 : 6;
+        const std::vector<std::array<float, 16>> chain = chain_written(c.chain, h_digits);
+        const setup::PlacementGap gap = gap_of(written(c.exact, r_digits), chain, c.box);
+        ASSERT_TRUE(gap.agree(tol)) << gap.distance;
+        EXPECT_LT(gap.distance, 0.003 * unit);
+        for (const double further : {0.4, 0.6}) {
+          D4 moved = c.exact;
+          moved[12 + std::size_t(trial % 3)] += further * tol;  // a rigid move: the same distance at the top
+          EXPECT_EQ(gap_of(written(moved, 9), chain_written(c.chain, 9), c.box).agree(tol), further < 0.5);
+        }
+      }
+  }
 }
