@@ -93,15 +93,11 @@ std::array<double, 3> field(int c, const std::array<double, 3>& x) {
   return {-2e-3 + 5e-6 * d[1], 1e-3 - 2e-5 * d[2], 1e-5 * d[0]};
 }
 
-TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {
-  TempDir dir;
-  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
-  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-  const std::string original = keldar_test::read_file("T1.FEM");
-  const auto r = run_command(kExe);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_FALSE(std::filesystem::exists("KELDAR.MOD"));
-  EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), original);
+namespace {
+
+/// The new T1.FEM holds, for every case and coupling node of the example, one BNDISPL record with the
+/// case's field at the node.
+void expect_example_field() {
   std::map<int, std::array<double, 3>> coordinates;
   std::map<std::pair<int, int>, int> seen;
   int written = 0;
@@ -119,8 +115,47 @@ TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {
   }
   EXPECT_EQ(written, 3 * 26);
   for (const auto& [key, count] : seen) EXPECT_EQ(count, 1) << key.first << " " << key.second;
+}
+
+}  // namespace
+
+TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const std::string original = keldar_test::read_file("T1.FEM");
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(std::filesystem::exists("KELDAR.MOD"));
+  EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), original);
+  expect_example_field();
   const std::vector<std::string> lines = read_lines("KELDAR.MLG");
   EXPECT_LT(find(lines, "         - None -"), lines.size());  // no node without a match
+}
+
+// The axes flag of node displacements (RVNODDIS word 5) is 1 for values in the node's own axes; any other
+// value, here 2 on the odd nodes and -1 on the even ones (a combination takes one flag of a node's basic
+// cases), gives them in the global axes: every node gets the field as with 0. The task once stopped on
+// such a flag.
+TEST(ExampleModel, AnAxesFlagOtherThanOneTakesTheValuesInTheGlobalAxes) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  std::vector<std::string> lines = read_lines("R1.VIF");
+  int flagged = 0;
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (!lines[k].starts_with("RVNODDIS") || std::stod(lines[k].substr(8, 16)) < 0) continue;
+    const int node = int(std::stod(lines[k].substr(40, 16)));
+    lines[k + 1].replace(8, 16, node % 2 == 1 ? "  2.00000000E+00" : " -1.00000000E+00");  // word 5
+    ++flagged;
+  }
+  ASSERT_EQ(flagged, 54);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  keldar_test::write_file("R1.VIF", text);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(keldar_test::read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  expect_example_field();
 }
 
 TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {

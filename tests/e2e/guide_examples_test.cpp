@@ -695,7 +695,6 @@ const Change kChanges[] = {
     {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
     {"component", "input", "R1.VIF", 108, 4, 1, 0,
      {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},
-    {"axes_flag", "input", "R1.VIF", 122, 1, 0, 2, {"ERROR: Axes flag of RVNODDIS (word 5) is not 0 or 1"}},
     {"name", "beam", "R1.VIF", 18, 2, 1, 93, {"ERROR: TDRESREF of a result case the global results file does not hold"}},
     {"fix_code", "input", "T1.FEM", 106, 3, 2, -1, {"** ERROR: Fix code of BNBCD is below 0"}},
     {"material", "input", "R1.VIF", 58, 3, 0.3, 3, {"is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5)."}},
