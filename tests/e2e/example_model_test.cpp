@@ -278,36 +278,85 @@ std::string two_instances(float shift, float second) {
 
 }  // namespace
 
+namespace {
+
+/// The example's R1.VIF with its combination, result case 3, numbered 5: the global result cases 1, 2, 5.
+void with_case_gap() {
+  ASSERT_TRUE(e2e_test::change_value("R1.VIF", 115, 2, 3, 5));  // RDRESREF word 2
+  ASSERT_TRUE(e2e_test::change_value("R1.VIF", 117, 2, 3, 5));  // RDRESCMB word 2
+}
+
+/// The load case and the name line of each TDLOAD record of the new T1.FEM.
+std::map<int, std::string> load_case_names() {
+  std::map<int, std::string> out;
+  const std::vector<std::string> lines = read_lines("T1.FEM");
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (!lines[k].starts_with("TDLOAD")) continue;
+    const std::string& name = lines[k + 1];
+    const std::size_t from = name.find_first_not_of(' '), to = name.find_last_not_of(' ');
+    out[int(std::stod(lines[k].substr(24, 16)))] = from == std::string::npos ? "" : name.substr(from, to - from + 1);
+  }
+  return out;
+}
+
+struct Instances {
+  const char* id;
+  float second;  // the second instance's index (0: numbered by the toolkit, which gives 2)
+  bool gap;      // the global result cases 1, 2, 5 in place of 1, 2, 3
+};
+void PrintTo(const Instances& i, std::ostream* os) { *os << i.id; }
+class TwoInstances : public testing::TestWithParam<Instances> {};
+
+}  // namespace
+
 // The example's sub-model as the type of two instances under a top superelement of type 3, the second one
 // placed 5 higher (a placement maps the top level's axes into the superelement's, so its translation is
-// -5): one new file T1.FEM holds both, the first instance's cases 1 to 3 and the second's as 4
-// to 6 with the fields at its own place; the top file, without coupling nodes, stays as it was.
-TEST(ExampleModel, TwoInstancesOfTheSubModelInOneNewFile) {
+// -5): one new file T1.FEM holds both, the first instance's cases as load cases 1 to 3 and the second's,
+// of index k, as (k - 1) x 3 + 1 to k x 3, with the fields at its own place; the top file, without
+// coupling nodes, stays as it was. Each case has its place in the block: with the global result cases
+// numbered 1, 2, 5 the third is named LC5 (they once stopped the run; instances took one another's load
+// cases). An index as large as the bound runs as fast as index 2 would.
+TEST_P(TwoInstances, OfTheSubModelInOneNewFile) {
+  const Instances& row = GetParam();
   TempDir dir;
   for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  if (row.gap) with_case_gap();
   ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
   const float shift = 5;
-  const std::string top = two_instances(shift, 0);
+  const std::string top = two_instances(shift, row.second);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
   EXPECT_EQ(keldar_test::read_file("T3.FEM"), top);
   EXPECT_FALSE(std::filesystem::exists("T3.FEM.bak"));
+  const int first = 3 * (row.second == 0 ? 1 : int(row.second) - 1);  // before the second instance's block
+  const std::string third = row.gap ? "LC5" : "LC3";
+  const std::string prefix = "INDX-" + std::to_string(first / 3 + 1) + "--";
+  EXPECT_EQ(load_case_names(), (std::map<int, std::string>{{1, "LC1"}, {2, "LC2"}, {3, third},
+                                                           {first + 1, prefix + "LC1"}, {first + 2, prefix + "LC2"},
+                                                           {first + 3, prefix + third}}));
   std::map<int, std::array<double, 3>> coordinates;
   std::map<std::pair<int, int>, int> seen;
   for (const auto& [name, w] : records("T1.FEM")) {
     if (name == "GCOORD") coordinates[int(w[0])] = {w[1], w[2], w[3]};
     if (name != "BNDISPL") continue;
     const int load_case = int(w[0]), node = int(w[4]);
+    ASSERT_TRUE(load_case <= 3 || (load_case > first && load_case <= first + 3)) << load_case;
     ++seen[{load_case, node}];
     std::array<double, 3> at = coordinates.at(node);
     if (load_case > 3) at[2] += shift;
-    const auto want = field(load_case > 3 ? load_case - 3 : load_case, at);
+    const auto want = field(load_case > 3 ? load_case - first : load_case, at);
     for (int j = 0; j < 3; ++j)
       EXPECT_NEAR(w[6 + static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << load_case << " " << node << " " << j;
   }
   EXPECT_EQ(seen.size(), 6u * 26u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Indices, TwoInstances,
+                         testing::Values(Instances{"numbered_by_the_toolkit", 0, false}, Instances{"index_gap", 3, false},
+                                         Instances{"largest_index", 10000, false},
+                                         Instances{"result_case_gap", 2, true}),
+                         [](const testing::TestParamInfo<Instances>& info) { return std::string(info.param.id); });
 
 // Instance k of a type takes the load cases (k - 1) x 3 + 1 to k x 3 of the example's three result cases:
 // an index of 2^30 leaves them no load case numbers (they once overflowed into the pointer tables' sizes).
