@@ -533,6 +533,8 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     runenv::MSGINT(count);
   }
   runenv::MSGUSE(0);
+  // Each case takes a load case in the block of every sub-model instance: stopped here, before the search.
+  if (!load_cases_exact(count)) IERR = -1;
 }
 
 }  // namespace setup

@@ -112,6 +112,12 @@ void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IE
   const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
   const bool some = S.SOME_DOFS;
   step.run([&] {
+    // The set-up stopped on such an instance already; the tables' sizes rest on it.
+    if (!setup::load_cases_exact(NRES)) {
+      step.call("      ");
+      step.status = -1;
+      return;
+    }
     current(IFIL2);
     setup::SuperelementList& list = setup::kdsupl();
     I4 n = 0;
@@ -128,17 +134,7 @@ void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IE
       I4 ref = list[k], s = 0;
       ifrecords::CSEL73(ref, s);
       if (s != 0) continue;
-      // Instance k of a type takes load cases (k - 1) x NRES + 1 to k x NRES: the largest index read from the
-      // sub-model's HIERARCH records must leave them load case numbers.
-      const I4 largest = std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);
-      if (std::int64_t{NRES} * largest > INT32_MAX) {
-        setup::stop_with_error(step,
-                               {"ERROR: Superelement index of HIERARCH gives load cases beyond the largest number",
-                                "Superelement type: $$$$$$$$, Index: $$$$$$$$$$$, No. of result cases: $$$$$$$$"},
-                               {h.ISUPTYP_L[k], largest, NRES});
-        return;
-      }
-      const I4 cases = NRES * largest;
+      const I4 cases = NRES * std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);  // checked above
       step.call("PTAB73");
       if ((step.status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
       I4 nnod = 0, maxnod = 0, count = 0, nref = 0;

@@ -358,23 +358,59 @@ INSTANTIATE_TEST_SUITE_P(Indices, TwoInstances,
                                          Instances{"result_case_gap", 2, true}),
                          [](const testing::TestParamInfo<Instances>& info) { return std::string(info.param.id); });
 
-// Instance k of a type takes the load cases (k - 1) x 3 + 1 to k x 3 of the example's three result cases:
-// an index of 2^30 leaves them no load case numbers (they once overflowed into the pointer tables' sizes).
-// The task stops naming the index, and the sub-model files stay as they were.
-TEST(ExampleModel, AnInstanceIndexBeyondTheLoadCaseNumbersStopsTheTask) {
+namespace {
+
+struct IndexStop {
+  const char* id;
+  float second;        // the second instance's index
+  int more_cases;      // result cases added to the example's three
+  std::string says;    // the message and the way back from the step that stops
+};
+void PrintTo(const IndexStop& i, std::ostream* os) { *os << i.id; }
+class IndexBeyond : public testing::TestWithParam<IndexStop> {};
+
+}  // namespace
+
+// An instance's index takes a block of load cases in the tables of the new file: an index above 10000 stops
+// the task at once, as it reads the sub-model (2^30 once overflowed into the tables' sizes, 5 x 10^6 ran for
+// seconds); so do load cases beyond 16777216, which a 4-byte real word no longer holds exactly (1679 result
+// cases and index 10000 once took load cases that were one another's), before the search. The task stops
+// naming the HIERARCH record, and the sub-model files stay as they were.
+TEST_P(IndexBeyond, StopsTheTaskNamingTheRecord) {
+  const IndexStop& row = GetParam();
   TempDir dir;
   for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  if (row.more_cases > 0) {
+    std::string described;
+    for (int c = 4; c < 4 + row.more_cases; ++c) described += e2e_test::record("RDRESREF", {double(c), 1, double(c), 0, 0}, true);
+    std::string vif = keldar_test::read_file("R1.VIF");
+    vif.insert(vif.find("RVNODDIS"), described);
+    keldar_test::write_file("R1.VIF", vif);
+  }
   ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-  const std::string top = two_instances(5, 1073741824.0f);
+  const std::string top = two_instances(5, row.second);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("    ** ERROR: Superelement index of HIERARCH gives load cases beyond the largest number\n"
-                         "       Superelement type:        1, Index:  1073741824, No. of result cases:        3\n"
-                         "    ** Error occured during expanding pointer tables :\n"
-                         "    ** Routine KDPTAB        , call to               , IERR =      -1\n"),
-            std::string::npos)
-      << listing;
+  EXPECT_NE(listing.find(row.says), std::string::npos) << listing;
   EXPECT_EQ(keldar_test::read_file("T3.FEM"), top);
   EXPECT_EQ(keldar_test::read_file("T1.FEM"), keldar_test::read_file((kInput / "T1.FEM").string()));
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IndexBeyond,
+    testing::Values(IndexStop{"index_10001", 10001, 0,
+                              "    ** ERROR: Superelement index of the submodel (HIERARCH word 4) is above 10000\n"
+                              "       Superelement:        3, Index:       10001\n"
+                              "    ** Error occured during sub-model hierarchy creat:\n"
+                              "    ** Routine KDC_SUB_SUPH  , call to               , IERR =      -1\n"},
+                    IndexStop{"index_2_to_the_30", 1073741824.0f, 0,
+                              "       Superelement:        3, Index:  1073741824\n"},
+                    IndexStop{"load_cases_beyond_2_to_the_24", 10000, 1676,
+                              "       Transferred 1679 resultcase(s)\n"
+                              "    ** ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216\n"
+                              "       Superelement:        3, Type:        1, Index:    10000\n"
+                              "       No. of result cases:     1679\n"
+                              "    ** Error occured during element elasticity       :\n"
+                              "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"}),
+    [](const testing::TestParamInfo<IndexStop>& info) { return std::string(info.param.id); });
