@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,23 +116,125 @@ I4 text_record(const char* name, I4 IRES, std::string& tname, std::string& text)
   return s;
 }
 
-/// The first record of GROUP (one reference value: a result case) for a result case beyond the NRES cases
-/// of the selected result set; 0 when every record of GROUP is one of theirs.
-I4 record_of_no_case(const char* group, I4 nres) {
+/// A result case of a global superelement: its number (RDRESREF word 2, the record's reference value) and
+/// its complex flag (word 6).
+struct CaseRef {
+  I4 number = 0, complex = 0;
+};
+
+/// The result cases of the selected result set, ascending: one per RDRESREF record, found by walking the
+/// pointer table up to its last record (the numbers may have gaps; nothing is sized by them). A record
+/// that is there but cannot be read stops the run, as PWCRES.
+std::vector<CaseRef> result_cases() {
+  std::vector<CaseRef> cases;
+  I4 n = 0, nref = 0, s = 0;
+  std::array<I4, 3> ranges{};
+  ifrecords::GNRC73("RDRESREF", n, ranges, nref, s);
+  if (s != 0) return cases;
+  std::array<float, 64> buf{};
+  for (I4 c = 1; static_cast<I4>(cases.size()) < n && c <= ranges[0]; ++c) {
+    I4 nwr = 0;
+    s = read_record("RDRESREF", std::array{c}, 6, buf, nwr);
+    if (s == ifrecords::kRecordEmpty || s == ifrecords::kOutsideTable) continue;
+    if (s != 0) stop_on_global_record("PWCRES", "RDRESREF", c, s);
+    cases.push_back({c, record_word_int_or_zero(buf, 6)});
+  }
+  return cases;
+}
+
+bool holds_case(const std::vector<CaseRef>& cases, I4 c) {
+  return std::binary_search(cases.begin(), cases.end(), CaseRef{c, 0},
+                            [](const CaseRef& a, const CaseRef& b) { return a.number < b.number; });
+}
+
+/// The first record of GROUP (one reference value: a result case) of the selected result set for a result
+/// case that is not one of CASES; 0 when there is none.
+I4 record_of_no_case(const char* group, const std::vector<CaseRef>& cases) {
   I4 n = 0, nref = 0, s = 0;
   std::array<I4, 3> ranges{};
   ifrecords::GNRC73(group, n, ranges, nref, s);
   if (s != 0 || n == 0) return 0;
   std::vector<float> raw(1024);
-  auto present = [&](I4 c) {
+  I4 found = 0;
+  for (I4 c = 1; found < n && c <= ranges[0]; ++c) {
     I4 nwr = 0, st = 0;
     ifrecords::GRES73(group, nwr, std::array{c}, 1, raw, 1024, st);
-    return st == 0 || st == ifrecords::kLongerThanBuffer;
-  };
-  I4 within = 0;
-  for (I4 c = 1; c <= std::min(nres, ranges[0]); ++c) within += present(c) ? 1 : 0;
-  for (I4 c = std::max(nres, 0) + 1; within < n && c <= ranges[0]; ++c)
-    if (present(c)) return c;
+    if (st != 0 && st != ifrecords::kLongerThanBuffer) continue;
+    if (!holds_case(cases, c)) return c;
+    ++found;
+  }
+  return 0;
+}
+
+/// The first result case, ascending, of the selected result set's node displacements (RVNODDIS: result
+/// case and node) that is not one of CASES; 0 when there is none. Only the rows of the cases without
+/// RDRESREF are searched, each up to its first record, and the walk ends with the table: a model whose
+/// cases are all described reads one table entry.
+I4 displacements_of_no_case(const std::vector<CaseRef>& cases) {
+  std::int64_t IND = 0;
+  I4 nref = 0, type = 0, s = 0;
+  ifrecords::FGRI73("RVNODDIS", IND, nref, type, s);
+  if (IND <= 0 || nref != 2) return 0;  // none, or a table the reads of the values meet as damaged
+  std::array<float, 64> buf{};
+  for (I4 c = 1;; ++c) {
+    if (holds_case(cases, c)) continue;
+    for (I4 node = 1;; ++node) {
+      I4 nwr = 0;
+      ifrecords::GRES73("RVNODDIS", nwr, std::array{c, node}, 2, buf, static_cast<I4>(buf.size()), s);
+      if (s == ifrecords::kRecordEmpty) continue;
+      if (s == ifrecords::kOutsideTable && node > 1) break;  // the end of the row
+      // A record, or one there that cannot be used as it is: either way a case's values.
+      if (s == 0 || s == ifrecords::kLongerThanBuffer || s == ifrecords::kMoreRecords || s == ifrecords::kLastRecord ||
+          s == -ifrecords::kRecordDestroyed)
+        return c;
+      return 0;  // past the table's last row, no table, or a failing read (met where a value is read)
+    }
+  }
+}
+
+/// Selects the result set whose result cases are transferred, the first superelement of LIST that holds
+/// results (else the first that can be selected; with none, the one selected before stays), and gives its
+/// cases in CASES. Each listed superelement must describe the node displacements it holds (an RDRESREF for
+/// every case of its RVNODDIS), and those that hold results must hold the same cases, each real or complex
+/// alike: the first one's cases and their forms are transferred at every node. Otherwise the message names
+/// the record and the superelement (its file reference), and the status is -1.
+I4 transferred_cases(std::span<const I4> list, std::vector<CaseRef>& cases) {
+  cases.clear();
+  I4 first = INT32_MIN, selectable = INT32_MIN;
+  for (const I4 ref : list) {
+    if (select_result_set(ref) != 0) continue;
+    if (selectable == INT32_MIN) selectable = ref;
+    const std::vector<CaseRef> own = result_cases();
+    if (const I4 c = displacements_of_no_case(own); c != 0)
+      return damaged_record({"ERROR: RVNODDIS of a result case that has no RDRESREF in its superelement",
+                             "Result Case No.: $$$$$$$$, Superelement: $$$$$$$$"},
+                            {c, ref});
+    if (own.empty()) continue;  // no results at all here
+    if (first == INT32_MIN) {
+      first = ref;
+      cases = own;
+      continue;
+    }
+    // The first case that one of the two holds and the other does not.
+    const auto by_number = [](const CaseRef& a, const CaseRef& b) { return a.number < b.number; };
+    std::vector<CaseRef> only;
+    std::set_symmetric_difference(cases.begin(), cases.end(), own.begin(), own.end(), std::back_inserter(only), by_number);
+    if (!only.empty()) {
+      const I4 c = only.front().number;
+      const bool in_first = holds_case(cases, c);
+      return damaged_record({"ERROR: Result case of one global superelement missing from another (RDRESREF)",
+                             "Result Case No.: $$$$$$$$, Superelement: $$$$$$$$, without it: $$$$$$$$"},
+                            {c, in_first ? first : ref, in_first ? ref : first});
+    }
+    for (std::size_t k = 0; k < own.size(); ++k)
+      if (own[k].complex != cases[k].complex)
+        return damaged_record({"ERROR: Complex flag of RDRESREF differs between global superelements",
+                               "Result Case No.: $$$$$$$$", "Superelement: $$$$$$$$, Complex flag: $$$$$$$$",
+                               "Superelement: $$$$$$$$, Complex flag: $$$$$$$$"},
+                              {own[k].number, first, cases[k].complex, ref, own[k].complex});
+  }
+  if (first != INT32_MIN || selectable != INT32_MIN) select_result_set(first != INT32_MIN ? first : selectable);
+  else cases = result_cases();  // a scope that leaves nothing to search: the set selected before, as before
   return 0;
 }
 
@@ -295,15 +399,13 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
            flim = field_id("RES.LIM", res), fcnb = field_id("RES.CNB", res), fcnm = field_id("RES.CNM", res),
            fcfc = field_id("RES.CFC", res), fcph = field_id("RES.CPH", res);
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
-  for (I4 i = 0; i < n; ++i)
-    if (select_result_set(KDSUPL[static_cast<std::size_t>(i)]) == 0) break;
-  I4 nres = 0, nref = 0;
-  std::array<I4, 3> ranges{};
-  ifrecords::GNRC73("RDRESREF", nres, ranges, nref, s);
-  if (s != 0) nres = 0;
+  std::vector<CaseRef> cases;
+  if ((IERR = transferred_cases(KDSUPL.first(static_cast<std::size_t>(n)), cases)) != 0) return;
+  const I4 nres = static_cast<I4>(cases.size());
   const std::span<float> rbuf = RBUF.first(static_cast<std::size_t>(std::clamp<I4>(LBUF, 0, static_cast<I4>(RBUF.size()))));
   I4 count = 0;
-  for (I4 IRES = 1; IRES <= nres; ++IRES) {
+  for (const CaseRef& described : cases) {
+    const I4 IRES = described.number;
     const std::array<I4, 1> ref{IRES};
     I4 nwr = 0;
     s = read_record("RDRESREF", ref, 6, rbuf, nwr);
@@ -345,7 +447,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       bool complete = true;
       for (I4 c = 0; c < nbasic && complete; ++c) {
         const I4 basic = record_word_int_or_zero(RBUF, 5 + 3 * c);
-        if (basic < 1 || basic > nres) {
+        if (!holds_case(cases, basic)) {
           IERR = damaged_record({"ERROR: Basic case of RDRESCMB is not a result case of the global results file",
                                  "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$"},
                                 {IRES, basic});
@@ -417,7 +519,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
   // A name or a combination for a case the file does not hold is a damaged record: the case it was meant
   // for lost its name or its combination.
   for (const char* group : {"TDRESREF", "RDRESCMB"})
-    if (const I4 c = record_of_no_case(group, nres); c != 0) {
+    if (const I4 c = record_of_no_case(group, cases); c != 0) {
       IERR = damaged_record({std::string("ERROR: ") + group + " of a result case the global results file does not hold",
                              "Result Case No.: $$$$$$$$, No. of result cases: $$$$$$$$"},
                             {c, nres});
@@ -431,6 +533,8 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     runenv::MSGINT(count);
   }
   runenv::MSGUSE(0);
+  // Each case takes a load case in the block of every sub-model instance: stopped here, before the search.
+  if (!load_cases_exact(count)) IERR = -1;
 }
 
 }  // namespace setup

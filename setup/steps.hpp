@@ -108,6 +108,15 @@ std::int32_t superelement_type_index(std::int32_t ref, std::span<float> buf, std
 /// type names its new file (T<type>) and tells the instances of one type apart, its index (0: numbered by
 /// the toolkit) its instance. Otherwise STEP stops after a message naming the superelement: false.
 bool superelement_words_hold(StepFrame& step, std::int32_t ref, std::int32_t type, std::int32_t index);
+/// The largest index of a DISPLAS sub-model's superelement: as many as it can list. Each index up to the
+/// largest of its type takes a block of load cases in the pointer tables of the new file's data set.
+inline constexpr std::int32_t kMostSubmodelIndex = static_cast<std::int32_t>(std::tuple_size_v<SuperelementList>);
+/// The largest load case number of the sub-model: every one up to it is exact in a record's 4-byte real words.
+inline constexpr std::int32_t kMostLoadCase = 16777216;
+/// Whether the load cases of every sub-model instance are exact: instance k of a type takes (k - 1) x NRES + 1
+/// to k x NRES, at most kMostLoadCase. Otherwise an error message names the HIERARCH record of the first
+/// instance beyond (false).
+bool load_cases_exact(std::int32_t NRES);
 
 /// How far apart two placements put a superelement's nodes. Both are 4 x 4 matrices by columns that carry
 /// top-level points into the superelement's axes: R its RSUPTRAN, H the product CHAIN[0] x CHAIN[1] x ...

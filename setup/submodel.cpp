@@ -197,6 +197,18 @@ bool superelement_words_hold(StepFrame& step, I4 ref, I4 type, I4 index) {
   return true;
 }
 
+bool load_cases_exact(I4 NRES) {
+  const SubmodelHierarchy& h = hierarchy;
+  for (std::size_t k = 0; k < h.ISUPIND_L.size(); ++k)
+    if (std::int64_t{NRES} * std::max(h.ISUPIND_L[k], 1) > kMostLoadCase) {
+      say_lines({"ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216",
+                 "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$", "No. of result cases: $$$$$$$$"},
+                {h.IHREF_L[k], h.ISUPTYP_L[k], h.ISUPIND_L[k], NRES}, 2);
+      return false;
+    }
+  return true;
+}
+
 WorkAreas& work_areas() { return work; }
 SubmodelHierarchy& sub_hierarchy() { return hierarchy; }
 
@@ -271,6 +283,14 @@ void KDC_SUB_SUPH(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
     I4 type = 0, index = 0, parent = 0;
     step.status = superelement_type_index(KDSUPL[k], work.KDRBUF, type, index, parent);
     if (step.status != 0 || !superelement_words_hold(step, KDSUPL[k], type, index)) break;
+    // Stopped here, before the long steps: the tables of a larger index would make the run slower than its
+    // records.
+    static_assert(kMostSubmodelIndex == 10000, "the message names the bound");
+    if (index > kMostSubmodelIndex) {
+      stop_with_error(step, {"ERROR: Superelement index of the submodel (HIERARCH word 4) is above 10000",
+                             "Superelement: $$$$$$$$, Index: $$$$$$$$$$$"}, {KDSUPL[k], index});
+      break;
+    }
     h.ISUPTYP_L[k] = type;
     h.ISUPIND_L[k] = h.ISUPTYP_LARGEST_INDX_L[k] = index;
   }

@@ -49,9 +49,6 @@ struct Description {
 /// read_values' word for a displacement record that cannot be used: destroyed, ending before the words
 /// it takes, or carrying another case or node than the one asked for.
 constexpr I4 kUnusableRecord = 2;
-/// read_values' word for a displacement record whose axes flag (word 5) is neither 0 (the model's axes) nor
-/// 1 (the node's own).
-constexpr I4 kUnusableAxesFlag = 4;
 /// read_values' word for a component description (RDNODRES) that cannot be read, or does not give its 1 to
 /// 6 components the DOFs 1 to their number, each once: a component would be dropped or put in the place of
 /// another. Description::fault says which.
@@ -120,8 +117,7 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
     return kUnusableRecord;
   if (setup::words_held(nw, 5) != 0) return kUnusableRecord;
   const I4 irno = word(4), itrans = word(5);
-  // 0: the values are in the model's axes, 1: in the node's own; any other flag is a damaged record.
-  if (itrans != 0 && itrans != 1) return kUnusableAxesFlag;
+  // 1: the values are in the node's own axes; any other flag: in the global axes.
   if (itrans == 1 && !turn) return 1;
   if (irno != d.number) {
     callee = "GCOMPS";
@@ -247,13 +243,6 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
           return;
         }
         if (s == kUnusableDescription) return stop_on_description(description.fault, node, IRES, step);
-        if (s == kUnusableAxesFlag) {
-          detail::say_lines({"ERROR: Axes flag of RVNODDIS (word 5) is not 0 or 1", "Node: $$$$$$", "Result Case No.: $$$$$$",
-                             "Flag: $$$$$$"},
-                            {node, IRES, word(5)}, 2);
-          step.status = -1;
-          return;
-        }
         if (s != 0) {
           step.status = s;
           return;

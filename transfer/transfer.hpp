@@ -84,7 +84,13 @@ void KDFELM_BINSRCH(const Settings& S, I4 NODEX, std::span<float> XYZ, Match& M,
 /// Every global result case written onto the sub-model's data sets of results file IFIL2: TDLOAD texts and
 /// BNDISPL records (S: the DOF settings); NRCASE and NCCASE the cases and combined cases done. IERR 0 or -1.
 void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCCASE, I4& IERR);
+/// The TDLOAD and BNDISPL pointer tables of the sub-model's data sets, for NRES cases in each instance's
+/// block. Before anything is written it stops (IERR -1) on an instance whose load cases would not be exact
+/// (setup::load_cases_exact).
 void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4 NRES, I4& IERR);
+/// TDLOAD of a result case in data set IREF for local superelement JSUP: the load case (k - 1) x NRES + IRES
+/// of instance k, IRES being the case's place among the NRES cases transferred (its number when they are
+/// numbered 1, 2, ... without gaps).
 void KDWRNM(I4 IFIL1, I4 IFIL2, I4 JSUP, I4 IREF, I4 ICUR, I4 IRES, I4 NRES, const std::string& NAME, I4& NLNAME,
             const std::string& TEXT, I4& NLTEXT, I4& IERR);
 void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float> RECORD, I4& IERR);

@@ -112,6 +112,12 @@ void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IE
   const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
   const bool some = S.SOME_DOFS;
   step.run([&] {
+    // The set-up stopped on such an instance already; the tables' sizes rest on it.
+    if (!setup::load_cases_exact(NRES)) {
+      step.call("      ");
+      step.status = -1;
+      return;
+    }
     current(IFIL2);
     setup::SuperelementList& list = setup::kdsupl();
     I4 n = 0;
@@ -128,17 +134,7 @@ void KDPTAB(const Settings& S, I4 IFIL1, I4 IFIL2, I4 /*NCOUP*/, I4 NRES, I4& IE
       I4 ref = list[k], s = 0;
       ifrecords::CSEL73(ref, s);
       if (s != 0) continue;
-      // Instance k of a type takes load cases (k - 1) x NRES + 1 to k x NRES: the largest index read from the
-      // sub-model's HIERARCH records must leave them load case numbers.
-      const I4 largest = std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);
-      if (std::int64_t{NRES} * largest > INT32_MAX) {
-        setup::stop_with_error(step,
-                               {"ERROR: Superelement index of HIERARCH gives load cases beyond the largest number",
-                                "Superelement type: $$$$$$$$, Index: $$$$$$$$$$$, No. of result cases: $$$$$$$$"},
-                               {h.ISUPTYP_L[k], largest, NRES});
-        return;
-      }
-      const I4 cases = NRES * largest;
+      const I4 cases = NRES * std::max(h.ISUPTYP_LARGEST_INDX_L[k], 1);  // checked above
       step.call("PTAB73");
       if ((step.status = table("TDLOAD", {cases, 0, 0}, 141, list[k], NRES, 0)) != 0) return;
       I4 nnod = 0, maxnod = 0, count = 0, nref = 0;
@@ -322,6 +318,7 @@ std::vector<I4> nodes_to_read_ahead(const FetchFields& f, const std::vector<Coup
 struct ResultCase {
   std::string name = std::string(64, ' '), text = std::string(64, ' ');
   I4 ires = 0, cplx = 0, cnb = 0;
+  I4 place = 0;  // its place among the cases transferred: its load case in each instance's block
   std::vector<float> comb;
 };
 
@@ -383,7 +380,7 @@ void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const s
   // RES.CPLX is 0 or 1 (checked where the set-up read it), read as KDCDIS reads it.
   const I4 nv = ndof * (c.cplx == 1 ? 2 : 1);
   b[W_LENGTH] = float(static_cast<I4>(W_VALUES) + nv);
-  b[W_LOAD_CASE] = float(c.ires + nres * (n.sup[SUP_INDEX] - 1));
+  b[W_LOAD_CASE] = float(c.place + nres * (n.sup[SUP_INDEX] - 1));
   b[W_ONE] = 1.0f;
   b[W_COMPLEX] = float(c.cplx);
   b[W_UNUSED] = 0.0f;
@@ -421,7 +418,7 @@ bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR
     const I4 target = jsup <= static_cast<I4>(h.IHREFP_L.size()) ? h.IHREFP_L[static_cast<std::size_t>(jsup - 1)] : 0;
     I4 nl = 0, nt = 0;
     step.call("KDWRNM");
-    KDWRNM(IFIL1, IFIL2, jsup, target, ICUR, c.ires, nres, c.name, nl, c.text, nt, step.status);
+    KDWRNM(IFIL1, IFIL2, jsup, target, ICUR, c.place, nres, c.name, nl, c.text, nt, step.status);
     if (step.status != 0) return false;
     ICUR = target;
   }
@@ -490,7 +487,7 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
       ds::DSADAD(f.res, 11, rec);
       if (rec == -1) break;
       if (!read_case(f, rec, c, step)) return;
-      ++NRCASE;
+      c.place = ++NRCASE;
       if (!read_combination(f, rec, c, step)) return;
       if (c.cnb > 0) ++NCCASE;
       if (!write_case_texts(IFIL1, IFIL2, c, nres, ICUR, step)) return;

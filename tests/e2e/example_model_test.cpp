@@ -93,15 +93,11 @@ std::array<double, 3> field(int c, const std::array<double, 3>& x) {
   return {-2e-3 + 5e-6 * d[1], 1e-3 - 2e-5 * d[2], 1e-5 * d[0]};
 }
 
-TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {
-  TempDir dir;
-  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
-  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-  const std::string original = keldar_test::read_file("T1.FEM");
-  const auto r = run_command(kExe);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_FALSE(std::filesystem::exists("KELDAR.MOD"));
-  EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), original);
+namespace {
+
+/// The new T1.FEM holds, for every case and coupling node of the example, one BNDISPL record with the
+/// case's field at the node.
+void expect_example_field() {
   std::map<int, std::array<double, 3>> coordinates;
   std::map<std::pair<int, int>, int> seen;
   int written = 0;
@@ -119,8 +115,47 @@ TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {
   }
   EXPECT_EQ(written, 3 * 26);
   for (const auto& [key, count] : seen) EXPECT_EQ(count, 1) << key.first << " " << key.second;
+}
+
+}  // namespace
+
+TEST(ExampleModel, DisplacementsOfEveryCaseAtEveryCouplingNode) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const std::string original = keldar_test::read_file("T1.FEM");
+  const auto r = run_command(kExe);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(std::filesystem::exists("KELDAR.MOD"));
+  EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), original);
+  expect_example_field();
   const std::vector<std::string> lines = read_lines("KELDAR.MLG");
   EXPECT_LT(find(lines, "         - None -"), lines.size());  // no node without a match
+}
+
+// The axes flag of node displacements (RVNODDIS word 5) is 1 for values in the node's own axes; any other
+// value, here 2 on the odd nodes and -1 on the even ones (a combination takes one flag of a node's basic
+// cases), gives them in the global axes: every node gets the field as with 0. The task once stopped on
+// such a flag.
+TEST(ExampleModel, AnAxesFlagOtherThanOneTakesTheValuesInTheGlobalAxes) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  std::vector<std::string> lines = read_lines("R1.VIF");
+  int flagged = 0;
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (!lines[k].starts_with("RVNODDIS") || std::stod(lines[k].substr(8, 16)) < 0) continue;
+    const int node = int(std::stod(lines[k].substr(40, 16)));
+    lines[k + 1].replace(8, 16, node % 2 == 1 ? "  2.00000000E+00" : " -1.00000000E+00");  // word 5
+    ++flagged;
+  }
+  ASSERT_EQ(flagged, 54);
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  keldar_test::write_file("R1.VIF", text);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(keldar_test::read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  expect_example_field();
 }
 
 TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {
@@ -243,54 +278,139 @@ std::string two_instances(float shift, float second) {
 
 }  // namespace
 
+namespace {
+
+/// The example's R1.VIF with its combination, result case 3, numbered 5: the global result cases 1, 2, 5.
+void with_case_gap() {
+  ASSERT_TRUE(e2e_test::change_value("R1.VIF", 115, 2, 3, 5));  // RDRESREF word 2
+  ASSERT_TRUE(e2e_test::change_value("R1.VIF", 117, 2, 3, 5));  // RDRESCMB word 2
+}
+
+/// The load case and the name line of each TDLOAD record of the new T1.FEM.
+std::map<int, std::string> load_case_names() {
+  std::map<int, std::string> out;
+  const std::vector<std::string> lines = read_lines("T1.FEM");
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (!lines[k].starts_with("TDLOAD")) continue;
+    const std::string& name = lines[k + 1];
+    const std::size_t from = name.find_first_not_of(' '), to = name.find_last_not_of(' ');
+    out[int(std::stod(lines[k].substr(24, 16)))] = from == std::string::npos ? "" : name.substr(from, to - from + 1);
+  }
+  return out;
+}
+
+struct Instances {
+  const char* id;
+  float second;  // the second instance's index (0: numbered by the toolkit, which gives 2)
+  bool gap;      // the global result cases 1, 2, 5 in place of 1, 2, 3
+};
+void PrintTo(const Instances& i, std::ostream* os) { *os << i.id; }
+class TwoInstances : public testing::TestWithParam<Instances> {};
+
+}  // namespace
+
 // The example's sub-model as the type of two instances under a top superelement of type 3, the second one
 // placed 5 higher (a placement maps the top level's axes into the superelement's, so its translation is
-// -5): one new file T1.FEM holds both, the first instance's cases 1 to 3 and the second's as 4
-// to 6 with the fields at its own place; the top file, without coupling nodes, stays as it was.
-TEST(ExampleModel, TwoInstancesOfTheSubModelInOneNewFile) {
+// -5): one new file T1.FEM holds both, the first instance's cases as load cases 1 to 3 and the second's,
+// of index k, as (k - 1) x 3 + 1 to k x 3, with the fields at its own place; the top file, without
+// coupling nodes, stays as it was. Each case has its place in the block: with the global result cases
+// numbered 1, 2, 5 the third is named LC5 (they once stopped the run; instances took one another's load
+// cases). An index as large as the bound runs as fast as index 2 would.
+TEST_P(TwoInstances, OfTheSubModelInOneNewFile) {
+  const Instances& row = GetParam();
   TempDir dir;
   for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  if (row.gap) with_case_gap();
   ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
   const float shift = 5;
-  const std::string top = two_instances(shift, 0);
+  const std::string top = two_instances(shift, row.second);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
   EXPECT_EQ(keldar_test::read_file("T3.FEM"), top);
   EXPECT_FALSE(std::filesystem::exists("T3.FEM.bak"));
+  const int first = 3 * (row.second == 0 ? 1 : int(row.second) - 1);  // before the second instance's block
+  const std::string third = row.gap ? "LC5" : "LC3";
+  const std::string prefix = "INDX-" + std::to_string(first / 3 + 1) + "--";
+  EXPECT_EQ(load_case_names(), (std::map<int, std::string>{{1, "LC1"}, {2, "LC2"}, {3, third},
+                                                           {first + 1, prefix + "LC1"}, {first + 2, prefix + "LC2"},
+                                                           {first + 3, prefix + third}}));
   std::map<int, std::array<double, 3>> coordinates;
   std::map<std::pair<int, int>, int> seen;
   for (const auto& [name, w] : records("T1.FEM")) {
     if (name == "GCOORD") coordinates[int(w[0])] = {w[1], w[2], w[3]};
     if (name != "BNDISPL") continue;
     const int load_case = int(w[0]), node = int(w[4]);
+    ASSERT_TRUE(load_case <= 3 || (load_case > first && load_case <= first + 3)) << load_case;
     ++seen[{load_case, node}];
     std::array<double, 3> at = coordinates.at(node);
     if (load_case > 3) at[2] += shift;
-    const auto want = field(load_case > 3 ? load_case - 3 : load_case, at);
+    const auto want = field(load_case > 3 ? load_case - first : load_case, at);
     for (int j = 0; j < 3; ++j)
       EXPECT_NEAR(w[6 + static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << load_case << " " << node << " " << j;
   }
   EXPECT_EQ(seen.size(), 6u * 26u);
 }
 
-// Instance k of a type takes the load cases (k - 1) x 3 + 1 to k x 3 of the example's three result cases:
-// an index of 2^30 leaves them no load case numbers (they once overflowed into the pointer tables' sizes).
-// The task stops naming the index, and the sub-model files stay as they were.
-TEST(ExampleModel, AnInstanceIndexBeyondTheLoadCaseNumbersStopsTheTask) {
+INSTANTIATE_TEST_SUITE_P(Indices, TwoInstances,
+                         testing::Values(Instances{"numbered_by_the_toolkit", 0, false}, Instances{"index_gap", 3, false},
+                                         Instances{"largest_index", 10000, false},
+                                         Instances{"result_case_gap", 2, true}),
+                         [](const testing::TestParamInfo<Instances>& info) { return std::string(info.param.id); });
+
+namespace {
+
+struct IndexStop {
+  const char* id;
+  float second;        // the second instance's index
+  int more_cases;      // result cases added to the example's three
+  std::string says;    // the message and the way back from the step that stops
+};
+void PrintTo(const IndexStop& i, std::ostream* os) { *os << i.id; }
+class IndexBeyond : public testing::TestWithParam<IndexStop> {};
+
+}  // namespace
+
+// An instance's index takes a block of load cases in the tables of the new file: an index above 10000 stops
+// the task at once, as it reads the sub-model (2^30 once overflowed into the tables' sizes, 5 x 10^6 ran for
+// seconds); so do load cases beyond 16777216, which a 4-byte real word no longer holds exactly (1679 result
+// cases and index 10000 once took load cases that were one another's), before the search. The task stops
+// naming the HIERARCH record, and the sub-model files stay as they were.
+TEST_P(IndexBeyond, StopsTheTaskNamingTheRecord) {
+  const IndexStop& row = GetParam();
   TempDir dir;
   for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  if (row.more_cases > 0) {
+    std::string described;
+    for (int c = 4; c < 4 + row.more_cases; ++c) described += e2e_test::record("RDRESREF", {double(c), 1, double(c), 0, 0}, true);
+    std::string vif = keldar_test::read_file("R1.VIF");
+    vif.insert(vif.find("RVNODDIS"), described);
+    keldar_test::write_file("R1.VIF", vif);
+  }
   ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-  const std::string top = two_instances(5, 1073741824.0f);
+  const std::string top = two_instances(5, row.second);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("    ** ERROR: Superelement index of HIERARCH gives load cases beyond the largest number\n"
-                         "       Superelement type:        1, Index:  1073741824, No. of result cases:        3\n"
-                         "    ** Error occured during expanding pointer tables :\n"
-                         "    ** Routine KDPTAB        , call to               , IERR =      -1\n"),
-            std::string::npos)
-      << listing;
+  EXPECT_NE(listing.find(row.says), std::string::npos) << listing;
   EXPECT_EQ(keldar_test::read_file("T3.FEM"), top);
   EXPECT_EQ(keldar_test::read_file("T1.FEM"), keldar_test::read_file((kInput / "T1.FEM").string()));
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IndexBeyond,
+    testing::Values(IndexStop{"index_10001", 10001, 0,
+                              "    ** ERROR: Superelement index of the submodel (HIERARCH word 4) is above 10000\n"
+                              "       Superelement:        3, Index:       10001\n"
+                              "    ** Error occured during sub-model hierarchy creat:\n"
+                              "    ** Routine KDC_SUB_SUPH  , call to               , IERR =      -1\n"},
+                    IndexStop{"index_2_to_the_30", 1073741824.0f, 0,
+                              "       Superelement:        3, Index:  1073741824\n"},
+                    IndexStop{"load_cases_beyond_2_to_the_24", 10000, 1676,
+                              "       Transferred 1679 resultcase(s)\n"
+                              "    ** ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216\n"
+                              "       Superelement:        3, Type:        1, Index:    10000\n"
+                              "       No. of result cases:     1679\n"
+                              "    ** Error occured during element elasticity       :\n"
+                              "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"}),
+    [](const testing::TestParamInfo<IndexStop>& info) { return std::string(info.param.id); });

@@ -119,9 +119,17 @@ std::vector<double> to_digits(std::vector<double> w, int digits) {
   return w;
 }
 
+/// What a child's file holds of the two result cases: the RDRESREF of each case DESCRIBED (case 2's complex
+/// flag COMPLEX2), the RVNODDIS of each case VALUED.
+struct Results {
+  std::vector<int> described{1, 2}, valued{1, 2};
+  int complex2 = 0;
+};
+
 /// The file of a child superelement: its nodes, elements, material, placement (its RSUPTRAN words written to
-/// DIGITS digits) and the fields (about ORIGIN) on its nodes in its own axes.
-std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0}, int digits = 0) {
+/// DIGITS digits), the RESULTS and the fields (about ORIGIN) on its nodes in its own axes.
+std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0}, int digits = 0,
+                  const Results& results = {}) {
   std::string s = record("IDENT", {1, placed ? 2.0 : 1.0, 0, 0});
   for (int n = 1; n <= 12; ++n) s += record("GNODE", {double(100 + n), double(n), 3, 123});
   for (int n = 1; n <= 12; ++n) {
@@ -141,10 +149,10 @@ std::string child(const Placement& P, bool placed, const V3& origin = {0, 0, 0},
     s += record("RSUPTRAN", w, true);
   }
   s += record("RDNODRES", {1, 3, 1, 2, 3}, true);
-  for (int c : {1, 2}) s += record("RDRESREF", {double(c), 1, double(c), 0, 0}, true);
+  for (int c : results.described) s += record("RDRESREF", {double(c), 1, double(c), 0, c == 2 ? double(results.complex2) : 0}, true);
   s += record("RVNODDIS", {-4, 2, 2, 12});
   const M3 QT = transposed(P.Q);
-  for (int c : {1, 2})
+  for (int c : results.valued)
     for (int n = 1; n <= 12; ++n) {
       const V3 u = times(QT, field(c, P.top(grid_node(n)), origin));
       s += record("RVNODDIS", {double(c), double(n), 1, 0, u[0], u[1], u[2]}, true);
@@ -276,6 +284,21 @@ std::string stop_box(const std::string& head, int type, int ref) {
          "                     File ref. of Global Super-element.....:" + value(ref) + "\n";
 }
 
+/// The run on the files TOP.VIF, A.VIF and B.VIF (as given) with the sub-model of the coupling points; the
+/// sub-model file as it was before the run.
+std::string run_assembly(const std::string& top_file, const std::string& a, const std::string& b) {
+  write_file("TOP.VIF", top_file);
+  write_file("A.VIF", a);
+  write_file("B.VIF", b);
+  write_file("T1.FEM", sub_model(coupling_points()));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2 B.VIF 3");
+  EXPECT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  const std::string before = keldar_test::read_file("T1.FEM");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  return before;
+}
+
 /// The listing holds BOX, the box's routine lines ROUTINE and the way back from KDCSET's call to CALLEE (14
 /// characters), and T1.FEM is BEFORE.
 void expect_stopped(const std::string& box, const std::string& routine, const std::string& callee, const std::string& before) {
@@ -370,15 +393,7 @@ class PlacedOtherwise : public testing::TestWithParam<Contradiction> {};
 TEST_P(PlacedOtherwise, StopsTheTaskNamingTheSuperelement) {
   const Contradiction& c = GetParam();
   TempDir dir;
-  write_file("TOP.VIF", top(c.a, c.b));
-  write_file("A.VIF", child(kA, false));
-  write_file("B.VIF", child(kB, true));
-  write_file("T1.FEM", sub_model(coupling_points()));
-  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
-  const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2 B.VIF 3");
-  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
-  const std::string before = keldar_test::read_file("T1.FEM");
-  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string before = run_assembly(top(c.a, c.b), child(kA, false), child(kB, true));
   expect_placed_otherwise(c.type, c.ref, c.word, apart(c.ref == 2 ? kA : kB, c.ref == 2 ? c.a : c.b), before);
 }
 
@@ -803,3 +818,49 @@ TEST(GlobalSuperelements, ElementsOfSuperelementsWithChildrenAreNamedAsNotSearch
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
   expect_field(points, {0, 0, 0}, 1e-6);
 }
+
+namespace {
+
+struct ChildCases {
+  const char* id;
+  Results a, b;        // what children A (file reference 2) and B (3) hold of the result cases
+  std::string head;    // the message's first line, naming the record
+  std::string values;  // its lines naming the case and the superelement
+};
+void PrintTo(const ChildCases& c, std::ostream* os) { *os << c.id; }
+const std::string kMissing = "    ** ERROR: Result case of one global superelement missing from another (RDRESREF)\n";
+const std::string kUndescribed = "    ** ERROR: RVNODDIS of a result case that has no RDRESREF in its superelement\n";
+class ChildResultCases : public testing::TestWithParam<ChildCases> {};
+
+}  // namespace
+
+// The result cases of the first child are transferred at every node: the other children must hold the same
+// ones, real or complex alike, and every child must describe the node displacements it holds. Otherwise the
+// task stops at the global model's reading naming the record and the superelement, and the sub-model file
+// stays as it was. Before, a case described in the first child alone stopped the task where a node in the
+// other needed it, one missing from the first child was lost for every child without a word, and one
+// missing from another child, or complex there, changed nothing.
+TEST_P(ChildResultCases, StopTheTaskWhereTheyDiffer) {
+  const ChildCases& c = GetParam();
+  TempDir dir;
+  const std::string before = run_assembly(top(), child(kA, false, {0, 0, 0}, 0, c.a), child(kB, true, {0, 0, 0}, 0, c.b));
+  expect_stopped(c.head, c.values, "PWCRES        ", before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Children, ChildResultCases,
+    testing::Values(
+        ChildCases{"case_missing_from_b", {}, {{1}, {1}, 0}, kMissing,
+                   "       Result Case No.:        2, Superelement:        2, without it:        3\n"},
+        ChildCases{"case_missing_from_a", {{1}, {1}, 0}, {}, kMissing,
+                   "       Result Case No.:        2, Superelement:        3, without it:        2\n"},
+        ChildCases{"values_undescribed_in_b", {}, {{1}, {1, 2}, 0}, kUndescribed,
+                   "       Result Case No.:        2, Superelement:        3\n"},
+        ChildCases{"values_undescribed_in_a", {{1}, {1, 2}, 0}, {}, kUndescribed,
+                   "       Result Case No.:        2, Superelement:        2\n"},
+        ChildCases{"complex_in_b", {}, {{1, 2}, {1, 2}, 1},
+                   "    ** ERROR: Complex flag of RDRESREF differs between global superelements\n",
+                   "       Result Case No.:        2\n"
+                   "       Superelement:        2, Complex flag:        0\n"
+                   "       Superelement:        3, Complex flag:        1\n"}),
+    [](const testing::TestParamInfo<ChildCases>& info) { return std::string(info.param.id); });

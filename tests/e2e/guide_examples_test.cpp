@@ -659,6 +659,22 @@ void solids_folder() {
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
+/// The shell example's global model as two children of a top superelement (file references 2 and 3), the
+/// second holding a result case 2 that the first does not.
+void shell_children_differing() {
+  prepare(example("shell"));
+  std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 2, 2, 3}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {3, 1, 2, 1, 3, 1, 0}, true);
+  write_file("TOP.VIF", top + kEnd);
+  std::string second = read_file("R1.VIF");
+  second.insert(second.find("RVNODDIS"), e2e_test::record("RDRESREF", {2, 1, 2, 0, 0}, true));
+  write_file("B.VIF", second);
+  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2 B.VIF 3");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
 /// A run whose listing shows lines that section 6 quotes: its folder, made by MAKE, and the quotes it
 /// claims. A claim is a code span of the section or one line of a quoted block, compared with blanks at
 /// either end taken off and each run of blanks read as one ("| Reading Submodel Data |" claims the span and
@@ -695,7 +711,6 @@ const Change kChanges[] = {
     {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
     {"component", "input", "R1.VIF", 108, 4, 1, 0,
      {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},
-    {"axes_flag", "input", "R1.VIF", 122, 1, 0, 2, {"ERROR: Axes flag of RVNODDIS (word 5) is not 0 or 1"}},
     {"name", "beam", "R1.VIF", 18, 2, 1, 93, {"ERROR: TDRESREF of a result case the global results file does not hold"}},
     {"fix_code", "input", "T1.FEM", 106, 3, 2, -1, {"** ERROR: Fix code of BNBCD is below 0"}},
     {"material", "input", "R1.VIF", 58, 3, 0.3, 3, {"is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5)."}},
@@ -730,6 +745,17 @@ const Change kChanges[] = {
        inp.replace(inp.find("KDNEWBCS 2 1 6"), 14, "KDNEWBCS 2 1 3");
        inp.replace(inp.find("111111"), 6, "111");
        write_file("KELDAR.INP", inp);
+     }},
+    // The descriptions of result cases 2 and 3 deleted (lines 113 to 119: RDRESREF 2 and 3, RDRESCMB 3), the
+    // node displacements of case 2 kept.
+    {"undescribed", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: RVNODDIS of a result case that has no RDRESREF in its superelement"},
+     [] {
+       std::vector<std::string> lines = read_lines("R1.VIF");
+       lines.erase(lines.begin() + 112, lines.begin() + 119);
+       std::string vif;
+       for (const std::string& l : lines) vif += l + "\n";
+       write_file("R1.VIF", vif);
      }},
 };
 
@@ -771,6 +797,8 @@ const std::vector<ListingRun>& listing_runs() {
           "IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE."}},
         {"elements-above", shell_held_by_its_global_top,
          {"Reading superelement hierarchy", "(one with children) are not searched:"}},
+        {"children", shell_children_differing,
+         {"ERROR: Result case of one global superelement missing from another (RDRESREF)"}},
     };
     for (const Change& c : kChanges) {
       const std::string example = c.example;

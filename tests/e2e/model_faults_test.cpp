@@ -153,14 +153,6 @@ const Row kRows[] = {
      "       Component:        1, DOF code:        0\n"
      "    ** Error occured during displacement calculation :\n"
      "    ** Routine KDCDIS        , call to               , IERR =      -1\n"},
-    // Global node 1's values of case 1 flagged 2: once taken as in the model's axes, until a combination met it.
-    {"axes flag of node displacements", "input", "R1.VIF", 122, 1, 0, 2, "",
-     "    ** ERROR: Axes flag of RVNODDIS (word 5) is not 0 or 1\n"
-     "       Node:      1\n"
-     "       Result Case No.:      1\n"
-     "       Flag:      2\n"
-     "    ** Error occured during displacement calculation :\n"
-     "    ** Routine KDCDIS        , call to GRES73        , IERR =      -1\n"},
     // Type -1 once wrote no new file at all, and type 0 a T0.FEM.
     {"submodel type below 1", "input", "T1.FEM", 1, 2, 1, -1, "",
      "    ** ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1\n"

@@ -101,17 +101,23 @@ void global_file(const std::vector<Child>& children, bool results = false) {
   ifrecords::CLOS73(0, ierr);
 }
 
-/// R1.VIN without hierarchy: one superelement of type 6 with ELEMENTS elements and an RDRESREF record of
-/// run 1 for each of CASES.
-void file_without_hierarchy(int elements_count, const std::vector<int>& cases) {
+/// R1.VIN without hierarchy: one superelement of type 6 with ELEMENTS elements and the result records that
+/// RESULTS puts.
+void file_without_hierarchy(int elements_count, const std::function<void()>& results) {
   std::string word = "NEW     ";
   ifrecords::OPEN73(1, "", "R1", ".VIN", word);
   put("IDENT", F{5, 1, 6, 0, 0});
   elements(elements_count, 10);
-  for (int c : cases) put("RDRESREF", F{6, float(c), 1, float(c), 0, 0});
+  results();
   close_set(1);
   I4 ierr = 0;
   ifrecords::CLOS73(0, ierr);
+}
+/// The same with an RDRESREF record of run 1 for each of CASES.
+void file_without_hierarchy(int elements_count, const std::vector<int>& cases) {
+  file_without_hierarchy(elements_count, [&] {
+    for (int c : cases) put("RDRESREF", F{6, float(c), 1, float(c), 0, 0});
+  });
 }
 
 I4 set_up() {
@@ -343,6 +349,14 @@ void raw_text(const char* name, I4 ref, const char* title, float names, float te
   put(name, rec);
 }
 
+/// Node displacements of the (result case, node) pairs of AT, in a table of CASES cases and 8 nodes.
+void displacements(const std::vector<std::array<int, 2>>& at, I4 cases = 4) {
+  I4 ierr = 0;
+  ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{cases, 8, 0}, 2, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const auto& [c, node] : at) put("RVNODDIS", F{11, float(c), float(node), 1, 0, 1e-3f, 0, 0, 0, 0, 0});
+}
+
 struct Damage {
   const char* id;
   std::function<void()> records;  // the records of result cases 1 to 3 of the one superelement
@@ -403,6 +417,19 @@ const Damage kDamages[] = {
        put("RDRESCMB", F{7, 4, 0, 2, 1, 1.0f, 0});
      },
      {"Result Case No.:        4, No. of basic cases:        2"}},
+    // Cases 1 and 3 described, node displacements of 1 to 3 on the file: case 2's would be lost unsaid.
+    {"displacements of a case without its description", [] {
+       put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+       put("RDRESREF", F{6, 3, 1, 3, 0, 0});
+       displacements({{1, 8}, {2, 5}, {3, 2}});
+     },
+     {"ERROR: RVNODDIS of a result case that has no RDRESREF in its superelement",
+      "Result Case No.:        2, Superelement:        1"}},
+    {"displacements beyond the last description", [] {
+       basic_cases(0);
+       displacements({{1, 1}, {4, 8}});
+     },
+     {"Result Case No.:        4, Superelement:        1"}},
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.id; }
@@ -416,14 +443,7 @@ class DamagedResultCases : public testing::TestWithParam<Damage> {};
 TEST_P(DamagedResultCases, StopTheSetUpNamingTheRecord) {
   const Damage& d = GetParam();
   AppRun app;
-  std::string word = "NEW     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  put("IDENT", F{5, 1, 6, 0, 0});
-  elements(1, 10);
-  d.records();
-  close_set(1);
-  I4 ierr = 0;
-  ifrecords::CLOS73(0, ierr);
+  file_without_hierarchy(1, d.records);
   EXPECT_EQ(set_up(), -1);
   const std::vector<std::string> said = app.lines();
   for (const std::string& text : d.says) EXPECT_TRUE(any_line(said, text)) << text;
@@ -440,20 +460,15 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedResultCases, testing::ValuesIn(kDamages),
 // The same records whole: names from TDRESREF and TDLOAD, and a combination, all transferred.
 TEST(GlobalModel, WholeResultCaseRecordsAreTransferred) {
   AppRun app;
-  std::string word = "NEW     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  put("IDENT", F{5, 1, 6, 0, 0});
-  elements(1, 10);
-  put("RDRESREF", F{6, 1, 1, 1, 0, 0});
-  put("RDRESREF", F{6, 2, 1, 2, 0, 1});
-  put("RDRESREF", F{6, 3, 1, 3, 100, 0});
-  put("RDRESCMB", F{10, 3, 0, 2, 1, 1.0f, 0, 2, 2.0f, 0});
-  text("TDRESREF", 1, "NAMED", "a text");
-  text("TDLOAD", 2, "LOADED", "a load");
-  raw_text("TDRESREF", 3, "COMBINED", 108, 106);  // its counts as the record library writes them
-  close_set(1);
-  I4 ierr = 0;
-  ifrecords::CLOS73(0, ierr);
+  file_without_hierarchy(1, [] {
+    put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+    put("RDRESREF", F{6, 2, 1, 2, 0, 1});
+    put("RDRESREF", F{6, 3, 1, 3, 100, 0});
+    put("RDRESCMB", F{10, 3, 0, 2, 1, 1.0f, 0, 2, 2.0f, 0});
+    text("TDRESREF", 1, "NAMED", "a text");
+    text("TDLOAD", 2, "LOADED", "a load");
+    raw_text("TDRESREF", 3, "COMBINED", 108, 106);  // its counts as the record library writes them
+  });
   ASSERT_EQ(set_up(), 0);
   EXPECT_TRUE(any_line(app.lines(), "Transferred    3 resultcase(s)"));
   I4 t = 0;
@@ -472,19 +487,50 @@ TEST(GlobalModel, WholeResultCaseRecordsAreTransferred) {
   EXPECT_EQ(flags, (std::vector<I4>{0, 1, 0}));
 }
 
-// A result case description that cannot be read (here: record 2 of three is missing) stops the run with
-// exit code 1; the stop names the record and the file, in the listing and on standard error.
+// A result case description that cannot be read (here: record 2 of three ends before its complex flag)
+// stops the run with exit code 1; the stop names the record and the file, in the listing and on standard
+// error.
 TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
   keldar_test::ChildTempRoot children;  // the child's folder, which its stop leaves behind
   EXPECT_EXIT(
       {
         AppRun app;
-        file_without_hierarchy(1, {1, 3});
+        file_without_hierarchy(1, [] {
+          put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+          put("RDRESREF", F{4, 2, 1, 2});
+          put("RDRESREF", F{6, 3, 1, 3, 0, 0});
+        });
         set_up();
       },
       testing::ExitedWithCode(1),
       "^Error: [*]{5} SYSTEM ERROR IN ROUTINE: PWCRES [*]{5} Record RDRESREF +2 of the global results file could "
-      "not be read: R1[.]VIN Status +7306 [A-Za-z]");
+      "not be read: R1[.]VIN Status +-7356 [A-Za-z]");
+}
+
+// Result cases numbered with gaps (1, 5 and 9, a combination of 1 and 5; the node displacements' table
+// holds empty rows for the numbers between) are each transferred by their own number, the combination
+// with its basic cases; the set-up once stopped the run at the first number missing.
+TEST(GlobalModel, ResultCasesWithGapsAreEachTransferred) {
+  AppRun app;
+  file_without_hierarchy(1, [] {
+    put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+    put("RDRESREF", F{6, 5, 1, 5, 0, 0});
+    put("RDRESREF", F{6, 9, 1, 9, 100, 0});
+    put("RDRESCMB", F{10, 9, 0, 2, 1, 1.0f, 0, 5, 2.0f, 0});
+    displacements({{1, 8}, {5, 8}}, 5);
+  });
+  ASSERT_EQ(set_up(), 0);
+  EXPECT_TRUE(any_line(app.lines(), "Transferred    3 resultcase(s)"));
+  I4 t = 0;
+  const I4 fires = setup_test::field("RES.IRES", t), fcnb = setup_test::field("RES.CNB", t);
+  std::vector<std::array<I4, 2>> got;
+  for (I4 rec : setup_test::records("RES")) {
+    I4 ires = 0, cnb = 0;
+    ds::DSXIV1(ds::JGET, t, rec, fires, ires);
+    ds::DSXIV1(ds::JGET, t, rec, fcnb, cnb);
+    got.push_back({ires, cnb});
+  }
+  EXPECT_EQ(got, (std::vector<std::array<I4, 2>>{{1, 0}, {5, 0}, {9, 2}}));
 }
 
 }  // namespace
