@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -392,13 +393,35 @@ void two_instances(int second_index, int cases) {
 
 }  // namespace
 
-// Two first-level superelements of the sub-model's type: the coupling node's load cases 4 to 6 are the
-// second instance's cases 1 to 3 and take its element forces (ten times the first's here).
-TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
+namespace {
+
+struct InstanceRow {
+  const char* id;
+  int second_index, blocks;  // the second instance's index; the load-case blocks of three the first prescribes
+  const char* stop;          // the listing's lines from the message to the step's report; null: loads 1 to 6
+};
+void PrintTo(const InstanceRow& r, std::ostream* os) { *os << r.id; }
+
+class ForcesInstances : public testing::TestWithParam<InstanceRow> {};
+
+}  // namespace
+
+// Two first-level superelements of the sub-model's type. With index 2 the second takes load cases 4 to 6,
+// its cases 1 to 3, with its own element forces (ten times the first's here). With index 3 it takes cases 7
+// to 9, and the node's BNDISPL of cases 4 to 6 have no element forces in any instance: the task stops at the
+// first of them. With index -1 it is no instance: the task stops naming it. A stop comes before anything is
+// copied and leaves no new FEM file.
+TEST_P(ForcesInstances, EachInstanceGivesItsOwnLoadCases) {
+  const InstanceRow& row = GetParam();
   TempDir dir;
-  two_instances(2, 2);
+  two_instances(row.second_index, row.blocks);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  if (row.stop) {
+    EXPECT_NE(listing.find(row.stop), std::string::npos) << listing;
+    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+    return;
+  }
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
   std::map<int, std::vector<double>> loads;
   for (const auto& [name, w] : records("T1.FEM"))
@@ -415,38 +438,20 @@ TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
   }
 }
 
-// The second instance given index 3: it takes load cases 7 to 9, and cases 4 to 6 of the coupling node have
-// no result case in any instance. The task stops at the first of them and writes no new FEM file, where the
-// node's loads of those cases were left at zero before.
-TEST(ForcesTask, ALoadCaseBetweenTheInstancesStopsTheTask) {
-  TempDir dir;
-  two_instances(3, 3);
-  ASSERT_EQ(run_command(kExe).exit_code, 0);
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
-                         "       Load Case No.:        4\n"
-                         "    ** Error occured during BF-submodelling          :\n"
-                         "    ** Routine KDCSIN        , call to               , IERR =      -1\n"),
-            std::string::npos)
-      << listing;
-  EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
-}
-
-// The second instance given index -1: no instance, no new file of its own. The task stops naming it before
-// anything is copied, where the first instance's file was written without the second's cases before.
-TEST(ForcesTask, AnInstanceOfANegativeIndexStopsTheTask) {
-  TempDir dir;
-  two_instances(-1, 2);
-  ASSERT_EQ(run_command(kExe).exit_code, 0);
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("    ** ERROR: Superelement index of the submodel (HIERARCH word 4) is below 0\n"
-                         "       Superelement:        3, Index:       -1\n"
-                         "    ** Error occured during BF-submodelling          :\n"
-                         "    ** Routine KDCSIN        , call to               , IERR =      -1\n"),
-            std::string::npos)
-      << listing;
-  EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForcesInstances,
+    testing::Values(InstanceRow{"both_prescribed", 2, 2, nullptr},
+                    InstanceRow{"load_case_between_the_instances", 3, 3,
+                                "    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
+                                "       Load Case No.:        4\n"
+                                "    ** Error occured during BF-submodelling          :\n"
+                                "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+                    InstanceRow{"negative_index", -1, 2,
+                                "    ** ERROR: Superelement index of the submodel (HIERARCH word 4) is below 0\n"
+                                "       Superelement:        3, Index:       -1\n"
+                                "    ** Error occured during BF-submodelling          :\n"
+                                "    ** Routine KDCSIN        , call to               , IERR =      -1\n"}),
+    [](const testing::TestParamInfo<InstanceRow>& info) { return std::string(info.param.id); });
 
 // The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and
 // leaves them byte for byte and in their modification time as they were. Run as root, the kernel would let
