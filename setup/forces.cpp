@@ -77,28 +77,47 @@ void each_superelement(StepFrame& step, I4 n, bool keep_failed_selection, Body b
   }
 }
 
-/// Calls BODY(NWR) for each BNDISPL record of the selected set in turn, read into KDRBUF and holding words 1
-/// to 7; BODY returns false to end the walk. True at the end of the group (or without one), false when BODY
-/// ended the walk or after STEP took the status of a read that failed.
+/// Word K (1-based) of a record of NWR words in BUF as an integer; 0 beyond the record's end, where BUF still
+/// holds what an earlier record left.
+I4 held_word(std::span<const float> buf, I4 nwr, I4 k) {
+  return k <= std::min(nwr, static_cast<I4>(buf.size())) ? record_word_int_or_zero(buf, k) : 0;
+}
+
+/// Calls BODY(NWR) for each record of group NAME of the selected set in turn, read into KDRBUF; BODY returns
+/// false to end the walk. True at the end of the group (or without one), false when BODY ended the walk or
+/// after STEP took the status of a read that failed.
 template <class Body>
-bool each_prescribed_displacement(StepFrame& step, Body body) {
+bool each_record(StepFrame& step, std::string_view name, Body body) {
   I4 s = 0;
   step.call("SFIR73");
-  ifrecords::SFIR73("BNDISPL", 0, s);
+  ifrecords::SFIR73(name, 0, s);
   if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
   if ((step.status = s) != 0) return false;
   for (;;) {
     I4 nwr = 0, maxw = 10000;
     step.call("GREC73");
-    ifrecords::GREC73(std::string_view("BNDISPL"), nwr, kdrbuf(), maxw, s);
+    ifrecords::GREC73(name, nwr, kdrbuf(), maxw, s);
     if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) return true;
     if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
       step.status = s;
       return false;
     }
-    if ((step.status = words_held(nwr, 7)) != 0) return false;
     if (!body(nwr)) return false;
   }
+}
+
+/// each_record over the BNDISPL records, each holding words 1 to 7 (up to its number of DOFs): one that ends
+/// before stops STEP naming it.
+template <class Body>
+bool each_prescribed_displacement(StepFrame& step, Body body) {
+  const std::array<float, 10000>& b = kdrbuf();
+  return each_record(step, "BNDISPL", [&](I4 nwr) {
+    if (nwr < 7)
+      return stop_with_error(step, {"ERROR: BNDISPL ends before word 7, its number of DOFs", "Node: $$$$$$$$",
+                                    "Load Case No.: $$$$$$$$", "Words: $$$$$$$$"},
+                             {held_word(b, nwr, 6), held_word(b, nwr, 2), nwr});
+    return body(nwr);
+  });
 }
 
 /// The first-level superelements into KDSUPL (one with reference 1 when the file has no hierarchy).
@@ -273,6 +292,42 @@ bool each_load_case_prescribed(StepFrame& step, const std::vector<I4>& nodes, I4
   return true;
 }
 
+/// The components of the element force description RDELNFOR(DESCR) of the selected data set, read into BUF:
+/// NCOMP of them, 1 to 6, component k the DOF CODE(k), each a DOF 1 to 6 of its own (another count would step
+/// through the forces of the wrong nodes; a component left out or given twice would lose its force). False
+/// after STEP was stopped: with a message naming the record, or with the status of a read that failed.
+bool force_components(StepFrame& step, I4 descr, std::span<float> buf, I4& ncomp, std::array<I4, 6>& code) {
+  I4 nw = 0;
+  step.call("GRES73");
+  if ((step.status = read_record("RDELNFOR", std::array{descr}, 2, buf, nw)) != 0) return false;
+  ncomp = held_word(buf, nw, 3);
+  const bool counted = ncomp >= 1 && ncomp <= 6;
+  if (nw < 3 || (counted && nw < 3 + ncomp))
+    return stop_with_error(step, {"ERROR: RDELNFOR ends before the DOF codes of its components",
+                                  "Reference: $$$$$$$$, No. of components: $$$$$$$$, Words: $$$$$$$$"},
+                           {descr, ncomp, nw});
+  if (!counted)
+    return stop_with_error(step, {"ERROR: No. of components of RDELNFOR is not from 1 to 6",
+                                  "Reference: $$$$$$$$, No. of components: $$$$$$$$"}, {descr, ncomp});
+  for (I4 k = 1; k <= ncomp; ++k) code[static_cast<std::size_t>(k - 1)] = held_word(buf, nw, 3 + k);
+  if (const I4 k = first_misplaced(code, ncomp, 6); k != 0)
+    return stop_with_error(step, {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component",
+                                  "Reference: $$$$$$$$, Component: $$$$$$$$, DOF code: $$$$$$$$"},
+                           {descr, k, code[static_cast<std::size_t>(k - 1)]});
+  return true;
+}
+
+/// Whether the element force record (RVELNFOR) of load case LC and element IEL, of NFORCE words, holds after
+/// its five leading words the NCOMP components (pairs for the complex flag CPLX 1) of each of the element's
+/// NODES nodes, no more and no less; otherwise STEP is stopped naming it.
+bool force_words_fit(StepFrame& step, I4 nforce, I4 nodes, I4 ncomp, I4 cplx, std::int64_t lc, I4 iel) {
+  if (std::int64_t{nforce} == 5 + std::int64_t{nodes} * (cplx + 1) * ncomp) return true;
+  return stop_with_error(step, {"ERROR: RVELNFOR does not hold the components of its element's nodes",
+                                "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Words: $$$$$$$$",
+                                "Nodes: $$$$$$$$, Components: $$$$$$$$, Complex flag: $$$$$$$$"},
+                         {static_cast<I4>(std::min<std::int64_t>(lc, INT32_MAX)), iel, nforce, nodes, ncomp, cplx});
+}
+
 }  // namespace
 
 void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4 IGLOB, I4 ISUB, I4& IERR) {
@@ -421,34 +476,18 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         if (ires == 0) continue;
         step.call("GRES73");
         I4 nforce = 0, nw = 0;
-        if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 5, force, nforce)) != 0) return false;
-        const I4 itrans = record_word_int_or_zero(force, 4), idescr = record_word_int_or_zero(force, 5);
-        if ((step.status = read_record("RDELNFOR", std::array{idescr}, 3, descr, nw)) != 0) return false;
-        // One to six components, each a DOF of its own: another count would step through the forces of the
-        // wrong nodes, a component left out or given twice would lose its force.
-        const I4 ncomp = record_word_int_or_zero(descr, 3);
-        if (ncomp < 1 || ncomp > 6)
-          return stop_with_error(step, {"ERROR: No. of components of RDELNFOR is not from 1 to 6",
-                                        "Reference: $$$$$$$$, No. of components: $$$$$$$$"}, {idescr, ncomp});
-        if ((step.status = words_held(nw, 3 + ncomp)) != 0) return false;
+        if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 3, force, nforce)) != 0) return false;
+        const I4 itrans = held_word(force, nforce, 4), idescr = held_word(force, nforce, 5);
+        I4 ncomp = 0;
         std::array<I4, 6> code{};
-        for (I4 k = 1; k <= ncomp; ++k) code[static_cast<std::size_t>(k - 1)] = record_word_int_or_zero(descr, 3 + k);
-        if (const I4 k = first_misplaced(code, ncomp, 6); k != 0)
-          return stop_with_error(step, {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component",
-                                        "Reference: $$$$$$$$, Component: $$$$$$$$, DOF code: $$$$$$$$"},
-                                 {idescr, k, code[static_cast<std::size_t>(k - 1)]});
+        if (nforce < 5) return force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL);
+        if (!force_components(step, idescr, descr, ncomp, code)) return false;
+        // The record holds a run of PARTS x NCOMP words for each node of the element, no more, from word 6.
+        if (!force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL)) return false;
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};
-        if (NPOS >= 1) {
-          // The node's components are the NPOS-th run of PARTS x NCOMP words from word 6; the record holds
-          // such a run for each node of the element, no more.
+        if (NPOS >= 1 && NPOS <= nodes) {
           const std::int64_t start = 6 + std::int64_t{NPOS - 1} * parts * ncomp;
-          if ((step.status = words_held(nforce, start - 1 + parts * ncomp)) != 0) return false;
-          if (std::int64_t{nforce} != 5 + std::int64_t{nodes} * parts * ncomp)
-            return stop_with_error(step, {"ERROR: RVELNFOR does not hold the components of its element's nodes",
-                                          "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Words: $$$$$$$$",
-                                          "Nodes: $$$$$$$$, Components: $$$$$$$$, Complex flag: $$$$$$$$"},
-                                   {llc, IEL, nforce, nodes, ncomp, cplx});
           for (I4 k = 0; k < ncomp; ++k) {
             const auto d = static_cast<std::size_t>(code[static_cast<std::size_t>(k)] - 1);
             const auto at = static_cast<std::size_t>(start - 1 + parts * k);
@@ -457,13 +496,17 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           }
         }
         if (itrans != 0) {
-          if ((step.status = read_record("RDTRANS", std::array{itrans}, 3, trans, nw)) != 0) return false;
+          step.call("GRES73");
+          if ((step.status = read_record("RDTRANS", std::array{itrans}, 2, trans, nw)) != 0) return false;
           // One 3 x 3 matrix for each node, or one for all: the last serves the nodes beyond it.
-          const I4 m = record_word_int_or_zero(trans, 3), p = std::min(NPOS, m);
+          const I4 m = held_word(trans, nw, 3), p = std::min(NPOS, m);
+          if (nw < 3 || (m >= 1 && nw < 3 + 9 * std::int64_t{m}))
+            return stop_with_error(step, {"ERROR: RDTRANS ends before its matrices",
+                                          "Reference: $$$$$$$$, No. of matrices: $$$$$$$$, Words: $$$$$$$$"},
+                                   {itrans, m, nw});
           if (m < 1)
             return stop_with_error(step, {"ERROR: RDTRANS holds no matrix", "Reference: $$$$$$$$, No. of matrices: $$$$$$$$"},
                                    {itrans, m});
-          if ((step.status = words_held(nw, 3 + 9 * std::int64_t{m})) != 0) return false;
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
           if (p >= 1) {
             auto turn = [&](std::array<double, 6>& v, int first) {

@@ -1,10 +1,14 @@
 // tests/e2e/fem_records.hpp: the records of a formatted interface file read as the format describes them:
 // a name in columns 1-8 starts a record, 16-column fields follow, continuation lines have a blank name.
-// The text groups DATE and TDLOAD keep no values.
+// The text groups DATE and TDLOAD keep no values. Beside them, small changes of such files and of the results
+// files made of them.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +80,21 @@ inline bool change_value(const std::string& path, std::size_t line, std::size_t 
   for (const std::string& k : lines) text += k + "\n";
   keldar_test::write_file(path, text);
   return true;
+}
+
+/// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals) given
+/// NOW in place of WORDS[K]: a results file damaged in one word, as no interface file could make it.
+inline void patch_word(const std::string& file, const std::vector<float>& words, std::size_t k, float now) {
+  std::string bytes = keldar_test::read_file(file);
+  const std::string pattern(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(float));
+  const std::size_t at = bytes.find(pattern);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(pattern, at + 1), std::string::npos);
+  std::memcpy(&bytes[at + k * sizeof(float)], &now, sizeof now);
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
 }
 
 /// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's

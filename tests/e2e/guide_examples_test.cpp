@@ -708,6 +708,13 @@ const Change kChanges[] = {
        vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 0}, true));
        write_file("S1.VIF", vif);
      }},
+    // The first element forces given a transformation (it follows) of one matrix that ends a word early.
+    {"short_transformation", "forces", "S1.VIF", 396, 4, 0, 1, {"ERROR: RDTRANS ends before its matrices"},
+     [] {
+       std::string vif = read_file("S1.VIF");
+       vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 1, 1, 0, 0, 0, 1, 0, 0, 0}, true));
+       write_file("S1.VIF", vif);
+     }},
     // The new support given three DOFs: the example's nodes have six.
     {"support_dofs", "forces", nullptr, 0, 0, 0, 0,
      {"ERROR: No. of DOFs of a new boundary condition is not its node's"},
@@ -752,6 +759,21 @@ const std::vector<ListingRun>& listing_runs() {
         {"placement", [] { shell_as_child(false, false); }, {"** Routine KDINP , call to VIFVIN , IERR = -3"}},
         {"global-placement", shell_turned_by_its_global_top,
          {"than its RSUPTRAN (the top's axes when it has none):", "** Routine KDCSET , call to , IERR = -1"}},
+        // Node 1's BNDISPL of load case 1 saying it holds 6 words of its 13: a results file written so, which
+        // no interface file can make.
+        {"short_displacement",
+         [] {
+           example_folder("forces", "S1.VIF");
+           e2e_test::patch_word("S1.VIN", {13, 1, 1, 0, 0, 1, 6}, 0, 6);
+         },
+         {"ERROR: BNDISPL ends before word 7, its number of DOFs"}},
+        // The element force description saying it holds 8 words of its 9.
+        {"short_description",
+         [] {
+           example_folder("forces", "S1.VIF");
+           e2e_test::patch_word("S1.VIN", {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8);
+         },
+         {"ERROR: RDELNFOR ends before the DOF codes of its components"}},
         {"solids", solids_folder,
          {"*** WARNING", "*** ERROR RETURN FROM XHZ330",
           "IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE."}},
