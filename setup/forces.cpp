@@ -328,6 +328,22 @@ bool force_words_fit(StepFrame& step, I4 nforce, I4 nodes, I4 ncomp, I4 cplx, st
                          {static_cast<I4>(std::min<std::int64_t>(lc, INT32_MAX)), iel, nforce, nodes, ncomp, cplx});
 }
 
+/// The DOF positions of NODE's NDOF degrees of freedom from its GNODE record in the selected data set, read
+/// into KDHBUF. False after STEP was stopped: with a message naming the node when its DOF code does not give
+/// each DOF a position from 1 to 6 of its own, or with the status of a read that failed.
+bool node_positions(StepFrame& step, I4 node, I4& ndof, std::array<I4, 6>& position) {
+  std::array<float, 1000>& gn = kdhbuf();
+  step.call("GRES73");
+  if ((step.status = read_one("GNODE", node, 5, gn)) != 0) return false;
+  ndof = record_word_int_or_zero(gn, 4);
+  const I4 odof = record_word_int_or_zero(gn, 5);
+  if (dof_positions(ndof, odof, position)) return true;
+  return stop_with_error(step, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
+                                "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
+                         {node, record_word_int_or_zero(gn, 2), ndof, odof});
+}
+
 }  // namespace
 
 void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4 IGLOB, I4 ISUB, I4& IERR) {
@@ -520,16 +536,18 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         }
         step.call("CSEL73");
         if ((step.status = select(ISUP)) != 0) return false;
-        step.call("GRES73");
-        std::array<float, 1000>& gn = kdhbuf();
-        if ((step.status = read_one("GNODE", NODE, 5, gn)) != 0) return false;
-        const I4 ndof = record_word_int_or_zero(gn, 4), odof = record_word_int_or_zero(gn, 5);
+        I4 ndof = 0;
         std::array<I4, 6> position{};
-        if (!dof_positions(ndof, odof, position))
-          return stop_with_error(step, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
-                                        "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
-                                        "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
-                                 {NODE, record_word_int_or_zero(gn, 2), ndof, odof});
+        if (!node_positions(step, NODE, ndof, position)) return false;
+        // A force on a DOF the node does not have would vanish from its reaction.
+        std::array<bool, 6> placed{};
+        for (I4 k = 1; k <= ndof; ++k) placed[static_cast<std::size_t>(position[static_cast<std::size_t>(k - 1)] - 1)] = true;
+        for (std::size_t d = 0; d < 6; ++d)
+          if (!placed[d] && (re[d] != 0 || im[d] != 0))
+            return stop_with_error(step, {"ERROR: Element force on a DOF its node does not have",
+                                          "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, Int. Elem.: $$$$$$$$",
+                                          "Load Case No.: $$$$$$$$, DOF: $$$$$$$$"},
+                                   {NODE, record_word_int_or_zero(kdhbuf(), 2), IEL, llc, static_cast<I4>(d + 1)});
         I4 s2 = read_record("BNLOAD", std::array{llc, NODE}, 4, b, nw);
         if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;
@@ -731,33 +749,46 @@ void KDNEBC(I4& IERR) {
           return false;
         }
       }
-      step.call("SFIR73");
-      ifrecords::SFIR73("GCOORD", 0, step.status);
-      if (step.status != 0) return false;
-      for (;;) {
-        I4 nwr = 0, maxw = 10000, s = 0;
-        step.call("GREC73");
-        ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
-        if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) break;
-        if (s != 0 || (s = words_held(nwr, 5)) != 0) {
-          step.status = s;
-          return false;
-        }
-        const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
-        std::array<float, 4> X{};
-        iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
-        const I4 node = record_word_int_or_zero(b, 2);
-        for (I4 i = 0; i < npts; ++i) {
-          const auto k = static_cast<std::size_t>(i);
-          const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
-          const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-          if (d < distance[k]) {
-            distance[k] = d;
-            pair[k] = {node, se.position};
-          }
-        }
-      }
-      return true;
+      // Every node takes part in the search with its coordinates: each GCOORD must be of a node, and each
+      // node have one, or a point would go to a farther node.
+      std::vector<I4> nodes;
+      if (!each_record(step, "GNODE", [&](I4 nwr) {
+            nodes.push_back(held_word(b, nwr, 3));
+            return true;
+          }))
+        return false;
+      std::sort(nodes.begin(), nodes.end());
+      std::vector<bool> located(nodes.size(), false);
+      if (!each_record(step, "GCOORD", [&](I4 nwr) {
+            if ((step.status = words_held(nwr, 5)) != 0) return false;
+            const I4 node = record_word_int_or_zero(b, 2);
+            const auto at = std::lower_bound(nodes.begin(), nodes.end(), node);
+            if (at == nodes.end() || *at != node)
+              return stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
+            located[static_cast<std::size_t>(at - nodes.begin())] = true;
+            const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
+            std::array<float, 4> X{};
+            iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
+            for (I4 i = 0; i < npts; ++i) {
+              const auto k = static_cast<std::size_t>(i);
+              const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
+              const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+              if (d < distance[k]) {
+                distance[k] = d;
+                pair[k] = {node, se.position};
+              }
+            }
+            return true;
+          }))
+        return false;
+      const auto missing = std::find(located.begin(), located.end(), false);
+      if (missing == located.end()) return true;
+      const I4 node = nodes[static_cast<std::size_t>(missing - located.begin())];
+      std::array<float, 1000>& gn = kdhbuf();
+      step.call("GRES73");
+      if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
+      return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
+                                    "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {node, record_word_int_or_zero(gn, 2)});
     });
     if (step.status != 0) return;
     for (I4 i = 0; i < npts; ++i) {
@@ -785,11 +816,7 @@ void KDNEBC(I4& IERR) {
       for (I4 k = i; k < npts; ++k) {
         const I4 node = pair[static_cast<std::size_t>(k)][0];
         if (pair[static_cast<std::size_t>(k)][1] != jpos) continue;
-        if (!is_node(step, node, kdhbuf())) {
-          if (step.status == 0) stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
-          return;
-        }
-        largest = std::max(largest, node);
+        largest = std::max(largest, node);  // a node: its GCOORD was checked in the search
       }
       if (ranges[0] < std::max(m + npts, largest)) {
         const std::array<I4, 3> dims{std::max({m + npts, ranges[0], largest}), 0, 0};

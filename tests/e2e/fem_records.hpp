@@ -111,4 +111,16 @@ inline std::string record(const std::string& name, std::vector<double> values, b
   return out + "\n";
 }
 
+/// An analysed sub-model of 3-DOF nodes, as a formatted interface file: coupling node 1 (external 11) of DOF
+/// code CODE at the first node of beam 1 (nodes 1, 2), whose forces there in load case 1 are (1068, 1168,
+/// 1268) in x, y, z.
+inline std::string three_dof_submodel(double code) {
+  return record("IDENT", {1, 1, 0, 0}) + record("GNODE", {11, 1, 3, code}) + record("GNODE", {12, 2, 3, 123}) +
+         record("GCOORD", {1, 100000, 50000, 0}) + record("GCOORD", {2, 100010, 50000, 0}) +
+         record("BNBCD", {1, 3, 2, 2, 2}) + record("GELMNT1", {101, 1, 15, 0, 1, 2}) +
+         record("BNDISPL", {1, 1, 0, 0, 1, 3, 1e-3, 2e-3, 3e-3}) + record("RDELNFOR", {1, 3, 1, 2, 3}, true) +
+         record("RVELNFOR", {-4, 2, 1, 1}) + record("RVELNFOR", {1, 1, 0, 1, 1068, 1168, 1268, -1068, -1168, -1268}, true) +
+         "IEND                0.00            0.00            0.00            0.00\n";
+}
+
 }  // namespace e2e_test

@@ -74,13 +74,16 @@ std::vector<FemRecord> analysed_model(int instances = 1, float scale = 1) {
   return r;
 }
 
-/// The folder of a FORCES run on the analysed sub-model R (converted to S1.VIN) with the input file's records
-/// after the task's INPUT, and the analysed model's own T1.FEM.
-void forces_folder(const std::vector<FemRecord>& r, const std::string& input = "") {
-  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
+/// The folder of a FORCES run on the analysed sub-model VIF, a formatted interface file (converted to S1.VIN),
+/// with the input file's records after the task's INPUT, and the analysed model's own T1.FEM.
+void forces_folder(const std::string& vif, const std::string& input = "") {
+  iftoolkit_test::write_text("S1.VIF", vif);
   ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
   keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n" + input);
   keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
+}
+void forces_folder(const std::vector<FemRecord>& r, const std::string& input = "") {
+  forces_folder(iftoolkit_test::formatted_fem(r), input);
 }
 
 /// Runs keldar in a folder of forces_folder: the task stops with BOX in its listing (exit code 0: the
@@ -452,6 +455,48 @@ INSTANTIATE_TEST_SUITE_P(
                                 "    ** Error occured during BF-submodelling          :\n"
                                 "    ** Routine KDCSIN        , call to               , IERR =      -1\n"}),
     [](const testing::TestParamInfo<InstanceRow>& info) { return std::string(info.param.id); });
+
+namespace {
+
+struct DofRow {
+  const char* id;
+  float code;                 // node 1's DOF code (GNODE word 5)
+  std::vector<double> load;   // its load's values, DOF by DOF; empty: the task stops
+};
+void PrintTo(const DofRow& r, std::ostream* os) { *os << r.id; }
+
+class ForcesDofs : public testing::TestWithParam<DofRow> {};
+
+}  // namespace
+
+// A node's load takes each element force at the position its DOF code gives the DOF: z of DOF code 132 is
+// its second value. A force on a DOF the node does not have (z of a node of DOFs x, y, rx: code 124) has no
+// place in its load: the task stops naming the node, the element and the DOF, where the force once vanished
+// and the run ended as a success.
+TEST_P(ForcesDofs, EachForceTakesItsDofsPlaceOrStopsTheTask) {
+  const DofRow& row = GetParam();
+  TempDir dir;
+  forces_folder(e2e_test::three_dof_submodel(row.code));
+  if (row.load.empty()) {
+    expect_stop("    ** ERROR: Element force on a DOF its node does not have\n"
+                "       Int. Node:        1, Ext. Node:       11, Int. Elem.:        1\n"
+                "       Load Case No.:        1, DOF:        3\n"
+                "    ** Error occured during element node-force contr.:\n"
+                "    ** Routine KDELRF        , call to               , IERR =      -1\n");
+    return;
+  }
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  std::vector<std::vector<double>> loads;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") loads.push_back(w);
+  ASSERT_EQ(loads.size(), 1u) << keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(std::vector<double>(loads[0].begin() + 6, loads[0].begin() + 9), row.load);  // words 8 to 10
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ForcesDofs,
+                         testing::Values(DofRow{"xyz", 123, {1068, 1168, 1268}}, DofRow{"xzy", 132, {1068, 1268, 1168}},
+                                         DofRow{"z_without_a_place", 124, {}}),
+                         [](const testing::TestParamInfo<DofRow>& info) { return std::string(info.param.id); });
 
 // The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and
 // leaves them byte for byte and in their modification time as they were. Run as root, the kernel would let

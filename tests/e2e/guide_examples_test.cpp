@@ -655,6 +655,17 @@ struct ListingRun {
   std::vector<std::string> claims;
 };
 
+/// FILE without its lines FIRST to LAST (from 1), the first of which begins with BEGINS.
+void drop_lines(const std::string& file, std::size_t first, std::size_t last, const std::string& begins) {
+  std::vector<std::string> lines = read_lines(file);
+  ASSERT_TRUE(first >= 1 && first <= last && last <= lines.size());
+  ASSERT_EQ(lines[first - 1].rfind(begins, 0), 0u) << lines[first - 1];
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first - 1), lines.begin() + static_cast<std::ptrdiff_t>(last));
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  write_file(file, text);
+}
+
 // A model that contradicts itself: one changed number in an example's files (value FIELD of line LINE of
 // FILE, WAS made NOW), and what its listing shows that section 6 quotes.
 struct Change {
@@ -715,6 +726,12 @@ const Change kChanges[] = {
        vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 1, 1, 0, 0, 0, 1, 0, 0, 0}, true));
        write_file("S1.VIF", vif);
      }},
+    // A node of DOFs x, y and rx (DOF code 124) whose element's forces have x, y and z.
+    {"dof_without_place", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Element force on a DOF its node does not have"},
+     [] { write_file("S1.VIF", e2e_test::three_dof_submodel(124)); }},
+    // The GCOORD of node 1 (line 29) left out: the new support once went to the nearest node that had one.
+    {"no_coordinates", "forces", nullptr, 0, 0, 0, 0, {"ERROR: GNODE without GCOORD: its node has no coordinates"},
+     [] { drop_lines("S1.VIF", 29, 29, "GCOORD    1.00000000E+00"); }},
     // The new support given three DOFs: the example's nodes have six.
     {"support_dofs", "forces", nullptr, 0, 0, 0, 0,
      {"ERROR: No. of DOFs of a new boundary condition is not its node's"},
