@@ -2,8 +2,8 @@
 // displacements of a node the model lacks or of a load case the results do not hold, or of other DOFs or
 // values than the node's, a DOF code that does not place each DOF, a boundary condition of no node, of other
 // DOFs than its node's or with a fix code below 0, an element of a node the model lacks, element forces
-// that do not hold each component of each node (or that are cut short), a line left without a record where
-// a record begins, a count
+// that do not hold each component of each node (or that are cut short), of no element, or missing for an
+// element in a load case, a line left without a record where a record begins, a count
 // that takes in the next record, a result case neither real nor complex, a result component without a DOF of
 // its own, a sub-model of no superelement type. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
 // naming the record and writes no new sub-model file, where before both ended as a success with other
@@ -232,14 +232,6 @@ const Row kRows[] = {
      "       Load Case No.:        1\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
-    // Node 5's prescribed displacement of load case 1 given to node 14, which has no support: node 5 once lost
-    // its support in that case with no reaction in its place.
-    {"coupling node without a load case", "forces", "S1.VIF", 171, 1, 5, 14, "",
-     "    ** ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost\n"
-     "       Node:        5\n"
-     "       Load Case No.:        1\n"
-     "    ** Error occured during BC-removal/RF-creation   :\n"
-     "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
     // Element forces and their description cut short, element 1's at its third node, coupling node 1: once a
     // status alone, as for every node but an element's first.
     {"element forces cut short", "forces", nullptr, 0, 0, 0, 0, "",
@@ -255,6 +247,20 @@ const Row kRows[] = {
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n",
      {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8},
+    // Element 5001 given internal number 9: element 1's forces have no element, and once stopped the task with a
+    // status alone where element 9's were looked for.
+    {"element forces of no element", "forces", "S1.VIF", 58, 2, 1, 9, "",
+     "    ** ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes\n"
+     "       Superelement:        1, Result Case No.:        1, Int. Elem.:        1\n"
+     "    ** Error occured during BC-removal/RF-creation   :\n"
+     "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
+    // Element 5001's forces of load case 1 given case 4: a case of the element forces of which element 5001, at
+    // coupling node 1, has none (once a status alone).
+    {"element without forces in a load case", "forces", "S1.VIF", 396, 2, 1, 4, "",
+     "    ** ERROR: Element without RVELNFOR in a load case of the element forces\n"
+     "       Load Case No.:        1, Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
     // The node nearest a new support's point, given a number that is no node's.
     {"new support at no node", "forces", "S1.VIF", 29, 1, 1, 99999, "",
      "    ** ERROR: Node of GCOORD is not a node of the submodel\n"

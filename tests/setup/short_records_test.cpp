@@ -146,6 +146,7 @@ I4 run(const Row& row) {
     }
     case Reader::kReactions:
       setup::work_areas().load_cases = {{1, 0}};
+      setup::work_areas().force_cases = {{1}};  // as KDBCBF finds them: result case 1 of superelement 1
       setup::KDELRF(1, 5, 2, 1, 1, 1, 1, ierr);
       break;
     case Reader::kNewSupports: {
