@@ -6,9 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -38,6 +38,9 @@ using iftoolkit::select_result_set;
 namespace {
 
 namespace ed = platform::edit;
+
+/// The largest pointer table of a results file, in entries: a table by load case and node must fit in it.
+constexpr std::int64_t kLargestTable = 2147300000;
 
 
 /// Selects superelement REF (reference 1 as the first data set). The status.
@@ -77,28 +80,70 @@ void each_superelement(StepFrame& step, I4 n, bool keep_failed_selection, Body b
   }
 }
 
-/// Calls BODY(NWR) for each BNDISPL record of the selected set in turn, read into KDRBUF and holding words 1
-/// to 7; BODY returns false to end the walk. True at the end of the group (or without one), false when BODY
-/// ended the walk or after STEP took the status of a read that failed.
+/// Word K (1-based) of a record of NWR words in BUF as an integer; 0 beyond the record's end, where BUF still
+/// holds what an earlier record left.
+I4 held_word(std::span<const float> buf, I4 nwr, I4 k) {
+  return k <= std::min(nwr, static_cast<I4>(buf.size())) ? record_word_int_or_zero(buf, k) : 0;
+}
+
+/// Calls BODY(NWR) for each record of group NAME of the selected set in turn, read into KDRBUF; BODY returns
+/// false to end the walk. True at the end of the group (or without one), false when BODY ended the walk or
+/// after STEP took the status of a read that failed.
 template <class Body>
-bool each_prescribed_displacement(StepFrame& step, Body body) {
+bool each_record(StepFrame& step, std::string_view name, Body body) {
   I4 s = 0;
   step.call("SFIR73");
-  ifrecords::SFIR73("BNDISPL", 0, s);
+  ifrecords::SFIR73(name, 0, s);
   if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
   if ((step.status = s) != 0) return false;
   for (;;) {
     I4 nwr = 0, maxw = 10000;
     step.call("GREC73");
-    ifrecords::GREC73(std::string_view("BNDISPL"), nwr, kdrbuf(), maxw, s);
+    ifrecords::GREC73(name, nwr, kdrbuf(), maxw, s);
     if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) return true;
     if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
       step.status = s;
       return false;
     }
-    if ((step.status = words_held(nwr, 7)) != 0) return false;
     if (!body(nwr)) return false;
   }
+}
+
+/// each_record over the BNDISPL records, each holding words 1 to 7 (up to its number of DOFs): one that ends
+/// before stops STEP naming it.
+template <class Body>
+bool each_prescribed_displacement(StepFrame& step, Body body) {
+  const std::array<float, 10000>& b = kdrbuf();
+  return each_record(step, "BNDISPL", [&](I4 nwr) {
+    if (nwr < 7)
+      return stop_with_error(step, {"ERROR: BNDISPL ends before word 7, its number of DOFs", "Node: $$$$$$$$",
+                                    "Load Case No.: $$$$$$$$", "Words: $$$$$$$$"},
+                             {held_word(b, nwr, 6), held_word(b, nwr, 2), nwr});
+    return body(nwr);
+  });
+}
+
+/// The first record of a result case met in a walk of the element nodal forces (RVELNFOR): its element
+/// (word 3), its words and its RDELNFOR reference (word 5).
+struct ForceRecord {
+  I4 element = 0, words = 0, descr = 0;
+};
+/// The result cases whose element nodal forces (RVELNFOR) the selected data set holds, each with its first
+/// record met, ascending. Each record's element must be one of ELEMENTS (ascending; null: not checked), the
+/// elements (GELMNT1) of the data set whose nodes take the forces. False after STEP was stopped.
+bool element_force_cases(StepFrame& step, I4 ref, const std::vector<I4>* elements, std::map<I4, ForceRecord>& cases) {
+  cases.clear();
+  const std::array<float, 10000>& b = kdrbuf();
+  return each_record(step, "RVELNFOR", [&](I4 nwr) {
+    const I4 ires = held_word(b, nwr, 2), el = held_word(b, nwr, 3);
+    // Forces of an element with no nodes to take them would leave its share out of the reactions.
+    if (elements && !std::binary_search(elements->begin(), elements->end(), el))
+      return stop_with_error(step, {"ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes",
+                                    "Superelement: $$$$$$$$, Result Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$"},
+                             {ref, ires, el});
+    cases.try_emplace(ires, ForceRecord{el, nwr, held_word(b, nwr, 5)});
+    return true;
+  });
 }
 
 /// The first-level superelements into KDSUPL (one with reference 1 when the file has no hierarchy).
@@ -116,14 +161,6 @@ I4 first_level(const char* option) {
 }
 
 void print(I4 unit, const std::string& line) { platform::recio::write_line(unit, line); }
-
-/// The largest result case of the element nodal forces (RVELNFOR) of the selected data set; 0 without them.
-I4 element_force_cases() {
-  I4 nrc = 0, nref = 0, s = 0;
-  std::array<I4, 3> ranges{};
-  ifrecords::GNRC73("RVELNFOR", nrc, ranges, nref, s);
-  return s == 0 ? ranges[0] : 0;
-}
 
 /// The result case of load case LC in the instance of index INDEX (0 counts as 1) whose element forces hold
 /// NRC result cases: all instances of a type share the load cases, instance k taking (k - 1) x NRC + case.
@@ -177,21 +214,28 @@ bool is_node(StepFrame& step, I4 node, std::span<float> buf) {
   return s == 0;
 }
 
-/// Every prescribed displacement (BNDISPL) of the superelements the task handles (index 1) must name a node
-/// of the superelement and a load case for which the analysed results hold a result case in one of the
-/// instances of its type: otherwise its reaction could not be made, and its load case would size the load
-/// table. Its load record takes its words: it must have the node's number of DOFs (GNODE word 4), a complex
-/// flag 0 or 1 and their values, and be the node's one record of its load case. Checked on the selected
-/// results file before anything is copied or sized; the largest load case first, so that a table sized by a
-/// wrong one is not walked. STEP: 0, or -1 after a message naming the record, or the status of a read that
-/// failed.
+/// The analysed results the task makes reactions of, checked on the selected results file before anything is
+/// copied or sized: every prescribed displacement (BNDISPL) of the superelements the task handles (index 1)
+/// names a node of the superelement and a load case for which an instance of its type holds element forces
+/// (RVELNFOR): otherwise its reaction could not be made. Its load record takes its words: it must have the
+/// node's number of DOFs (GNODE word 4), a complex flag 0 or 1 and their values, and be the node's one record
+/// of its load case. The largest load case first, so that a table sized by a wrong one is not walked. STEP:
+/// 0, or -1 after a message naming the record, or the status of a read that failed.
 void check_prescribed_displacements(StepFrame& step) {
   const I4 n = first_level("FIRST-LEVEL");
-  // Each superelement's type, index and number of result cases.
-  std::vector<std::array<I4, 3>> sets;
+  // Each superelement's type, index and the result cases of its element forces.
+  struct Set {
+    I4 type, index;
+    std::vector<I4> cases;
+  };
+  std::vector<Set> sets;
+  std::map<I4, ForceRecord> held;
   each_superelement(step, n, false, [&](const Superelement& se) {
     if (!superelement_words_hold(step, se.ref, se.type, se.index)) return false;
-    sets.push_back({se.type, se.index, element_force_cases()});
+    if (!element_force_cases(step, se.ref, nullptr, held)) return false;
+    Set set{se.type, se.index, {}};
+    for (const auto& c : held) set.cases.push_back(c.first);
+    sets.push_back(std::move(set));
     return true;
   });
   if (step.status != 0) return;
@@ -203,8 +247,11 @@ void check_prescribed_displacements(StepFrame& step) {
     ifrecords::GNRC73("BNDISPL", nlc, ranges, nref, s);
     if (s != 0 || ranges[0] < 1) return true;  // no prescribed displacements here
     auto analysed = [&](I4 lc) {
-      for (const auto& [type, index, nrc] : sets)
-        if (type == se.type && result_case_of(lc, index, nrc) != 0) return true;
+      for (const Set& set : sets) {
+        if (set.type != se.type || set.cases.empty()) continue;
+        const I4 ires = result_case_of(lc, set.index, set.cases.back());
+        if (ires != 0 && std::binary_search(set.cases.begin(), set.cases.end(), ires)) return true;
+      }
       return false;
     };
     auto no_result_case = [&](I4 lc) {
@@ -244,33 +291,202 @@ void check_prescribed_displacements(StepFrame& step) {
   });
 }
 
-/// Each coupling node of NODES (every fix code 2) must have a BNDISPL in each load case 1 .. NLC, the largest
-/// load case of the selected set's BNDISPL (at least load case 1): its loads are made of these records, so a
-/// load case without one would take its support away and give it no reaction. A second one of a load case was
-/// refused before. False after STEP was stopped with a message naming the node and the load case, or with the
-/// status of a read that failed.
-bool each_load_case_prescribed(StepFrame& step, const std::vector<I4>& nodes, I4 nlc) {
-  if (nodes.empty()) return true;
-  std::unordered_map<I4, I4> cases;  // node: its number of BNDISPL records
-  std::unordered_set<std::int64_t> held;  // load case and node of each record
+/// The components of the element force description RDELNFOR(DESCR) of the selected data set, read into BUF:
+/// NCOMP of them, 1 to 6, component k the DOF CODE(k), each a DOF 1 to 6 of its own (another count would step
+/// through the forces of the wrong nodes; a component left out or given twice would lose its force). False
+/// after STEP was stopped: with a message naming the record, or with the status of a read that failed.
+bool force_components(StepFrame& step, I4 descr, std::span<float> buf, I4& ncomp, std::array<I4, 6>& code) {
+  I4 nw = 0;
+  step.call("GRES73");
+  if ((step.status = read_record("RDELNFOR", std::array{descr}, 2, buf, nw)) != 0) return false;
+  ncomp = held_word(buf, nw, 3);
+  const bool counted = ncomp >= 1 && ncomp <= 6;
+  if (nw < 3 || (counted && nw < 3 + ncomp))
+    return stop_with_error(step, {"ERROR: RDELNFOR ends before the DOF codes of its components",
+                                  "Reference: $$$$$$$$, No. of components: $$$$$$$$, Words: $$$$$$$$"},
+                           {descr, ncomp, nw});
+  if (!counted)
+    return stop_with_error(step, {"ERROR: No. of components of RDELNFOR is not from 1 to 6",
+                                  "Reference: $$$$$$$$, No. of components: $$$$$$$$"}, {descr, ncomp});
+  for (I4 k = 1; k <= ncomp; ++k) code[static_cast<std::size_t>(k - 1)] = held_word(buf, nw, 3 + k);
+  if (const I4 k = first_misplaced(code, ncomp, 6); k != 0)
+    return stop_with_error(step, {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component",
+                                  "Reference: $$$$$$$$, Component: $$$$$$$$, DOF code: $$$$$$$$"},
+                           {descr, k, code[static_cast<std::size_t>(k - 1)]});
+  return true;
+}
+
+/// Whether the element force record (RVELNFOR) of load case LC and element IEL, of NFORCE words, holds after
+/// its five leading words the NCOMP components (pairs for the complex flag CPLX 1) of each of the element's
+/// NODES nodes, no more and no less; otherwise STEP is stopped naming it.
+bool force_words_fit(StepFrame& step, I4 nforce, I4 nodes, I4 ncomp, I4 cplx, std::int64_t lc, I4 iel) {
+  if (std::int64_t{nforce} == 5 + std::int64_t{nodes} * (cplx + 1) * ncomp) return true;
+  return stop_with_error(step, {"ERROR: RVELNFOR does not hold the components of its element's nodes",
+                                "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Words: $$$$$$$$",
+                                "Nodes: $$$$$$$$, Components: $$$$$$$$, Complex flag: $$$$$$$$"},
+                         {static_cast<I4>(std::min<std::int64_t>(lc, INT32_MAX)), iel, nforce, nodes, ncomp, cplx});
+}
+
+/// The DOF positions of NODE's NDOF degrees of freedom from its GNODE record in the selected data set, read
+/// into KDHBUF. False after STEP was stopped: with a message naming the node when its DOF code does not give
+/// each DOF a position from 1 to 6 of its own, or with the status of a read that failed.
+bool node_positions(StepFrame& step, I4 node, I4& ndof, std::array<I4, 6>& position) {
+  std::array<float, 1000>& gn = kdhbuf();
+  step.call("GRES73");
+  if ((step.status = read_one("GNODE", node, 5, gn)) != 0) return false;
+  ndof = record_word_int_or_zero(gn, 4);
+  const I4 odof = record_word_int_or_zero(gn, 5);
+  if (dof_positions(ndof, odof, position)) return true;
+  return stop_with_error(step, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
+                                "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
+                         {node, record_word_int_or_zero(gn, 2), ndof, odof});
+}
+
+/// A load case of the superelement in hand: its number, its complex flag (that of its first BNDISPL; -1
+/// until known) and, when the element forces of an instance of the type hold it, that instance's position in
+/// KDSUPL and its first record of the load case.
+struct LoadCase {
+  std::int64_t lc = 0;
+  I4 cplx = -1, position = 0, index = 0, ires = 0;  // the instance's position, index and result case
+  ForceRecord first{};
+};
+
+/// The complex flag of load case C, which no BNDISPL gives, from the words of its first element force
+/// record: the components of each of its element's nodes (superelement REF's GELMNT1), or pairs of them.
+/// False after STEP was stopped naming a record that holds neither.
+bool element_force_flag(StepFrame& step, I4 ref, LoadCase& c) {
+  I4 ncomp = 0, nel = 0;
+  std::array<I4, 6> code{};
+  step.call("CSEL73");
+  if ((step.status = select(kdsupl()[static_cast<std::size_t>(c.position - 1)])) != 0) return false;
+  if (!force_components(step, c.first.descr, kdhbuf(), ncomp, code)) return false;
+  step.call("CSEL73");
+  if ((step.status = select(ref)) != 0) return false;
+  step.call("GRES73");
+  if ((step.status = read_record("GELMNT1", std::array{c.first.element}, 3, kdhbuf(), nel)) != 0) return false;
+  const I4 nodes = element_nodes(kdhbuf(), nel);
+  c.cplx = std::int64_t{c.first.words} == 5 + 2 * std::int64_t{nodes} * ncomp ? 1 : 0;
+  return force_words_fit(step, c.first.words, nodes, ncomp, c.cplx, c.lc, c.first.element);
+}
+
+/// Every load case of superelement SE (of the N listed) that its BNDISPL records or the element forces
+/// (RVELNFOR) of an instance of its type hold, ascending, each with its complex flag; the instances' result
+/// cases into force_cases. Instance k's result case r is load case (k - 1) x its largest result case + r.
+/// Every element force record must be of one of ELEMENTS (ascending), SE's elements. Nothing is sized or
+/// walked by a load case number, only by the records. SE is selected at the end. False after STEP was stopped.
+bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, const std::vector<I4>& elements,
+                             std::vector<LoadCase>& out) {
+  std::vector<std::vector<I4>>& force_cases = work_areas().force_cases;
+  force_cases.assign(static_cast<std::size_t>(n), {});
+  std::map<std::int64_t, LoadCase> cases;
+  std::map<I4, ForceRecord> held;
+  each_superelement(step, n, false, [&](const Superelement& other) {
+    if (other.type != se.type) return true;
+    if (!element_force_cases(step, other.ref, &elements, held)) return false;
+    if (held.empty()) return true;
+    const std::int64_t offset = (std::int64_t{std::max(other.index, 1)} - 1) * held.rbegin()->first;
+    for (const auto& [ires, first] : held) {
+      force_cases[static_cast<std::size_t>(other.position - 1)].push_back(ires);
+      cases.try_emplace(offset + ires, LoadCase{offset + ires, -1, other.position, other.index, ires, first});
+    }
+    return true;
+  });
+  if (step.status != 0) return false;
+  step.call("CSEL73");
+  if ((step.status = select(se.ref)) != 0) return false;
   const std::array<float, 10000>& b = kdrbuf();
-  if (!each_prescribed_displacement(step, [&](I4) {
-        const I4 lc = record_word_int_or_zero(b, 2), node = record_word_int_or_zero(b, 6);
-        held.insert(std::int64_t{lc} << 32 | static_cast<std::uint32_t>(node));
-        ++cases[node];
+  if (!each_prescribed_displacement(step, [&](I4 nwr) {
+        const std::int64_t lc = held_word(b, nwr, 2);
+        LoadCase& c = cases.try_emplace(lc, LoadCase{lc, -1, 0, 0, 0, {}}).first->second;
+        if (c.cplx < 0) c.cplx = held_word(b, nwr, 4);
         return true;
       }))
     return false;
-  const I4 last = std::max(nlc, 1);
-  for (const I4 node : nodes) {
-    const auto it = cases.find(node);
-    if (it != cases.end() && it->second == last) continue;
-    I4 lc = 1;
-    while (lc < last && held.count(std::int64_t{lc} << 32 | static_cast<std::uint32_t>(node)) != 0) ++lc;
-    return stop_with_error(step, {"ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost",
-                                  "Node: $$$$$$$$", "Load Case No.: $$$$$$$$"}, {node, lc});
+  out.clear();
+  for (auto& entry : cases) {
+    LoadCase& c = entry.second;
+    if (c.cplx < 0 && !element_force_flag(step, se.ref, c)) return false;
+    out.push_back(c);
+  }
+  step.call("CSEL73");
+  return (step.status = select(se.ref)) == 0;
+}
+
+/// The pointer table of the coupling nodes' loads (BNLOAD) by load case and node, spanning the largest load
+/// case of CASES, the largest coupling node of NODES and what the table held before. A load case that would
+/// make it larger than a results file's largest table stops STEP naming the record that holds the load case.
+bool load_table(StepFrame& step, const std::vector<LoadCase>& cases, const std::vector<I4>& nodes) {
+  if (cases.empty()) return true;
+  const LoadCase& last = cases.back();
+  const I4 top = *std::max_element(nodes.begin(), nodes.end());
+  if (last.lc * top > kLargestTable) {
+    const I4 lc = static_cast<I4>(std::min<std::int64_t>(last.lc, INT32_MAX));
+    if (last.position == 0)
+      return stop_with_error(step, {"ERROR: Load case of BNDISPL beyond the table of the reaction loads",
+                                    "Load Case No.: $$$$$$$$$$$, Largest coupling node: $$$$$$$$$$$"}, {lc, top});
+    return stop_with_error(step, {"ERROR: Load case of RVELNFOR beyond the table of the reaction loads",
+                                  "Superelement: $$$$$$$$, Index: $$$$$$$$$$$",
+                                  "Result Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$",
+                                  "Load Case No.: $$$$$$$$$$$, Largest coupling node: $$$$$$$$$$$"},
+                           {kdsupl()[static_cast<std::size_t>(last.position - 1)], last.index, last.ires,
+                            last.first.element, lc, top});
+  }
+  I4 count = 0, nref = 0, s = 0;
+  std::array<I4, 3> ranges{};
+  ifrecords::GNRC73("BNLOAD", count, ranges, nref, s);
+  const std::array<I4, 3> dims{std::max(static_cast<I4>(last.lc), ranges[0]), std::max(top, ranges[1]), 0};
+  step.call("PTAB73");
+  ifrecords::PTAB73("BNLOAD", dims, 52, s);
+  if (s != 0 && s != ifrecords::kTableExists && s != ifrecords::kReductionIgnored) {
+    step.status = s;
+    return false;
   }
   return true;
+}
+
+/// Completes the loads of coupling NODE of superelement REF (selected), whose BNDISPL records KDDDIS turned
+/// into loads (their load cases in load_cases): a zero load of each other load case of CASES, of the case's
+/// complex flag and the node's DOFs, to take its elements' forces; load_cases then holds every one of CASES.
+/// False after STEP was stopped.
+bool loads_of_every_case(StepFrame& step, I4 ref, I4 node, const std::vector<LoadCase>& cases) {
+  std::vector<std::array<I4, 2>>& mine = work_areas().load_cases;
+  std::map<I4, I4> prescribed;  // load case: the complex flag of the node's own load
+  for (const auto& [lc, cplx] : mine) prescribed.try_emplace(lc, cplx);
+  std::vector<std::array<I4, 2>> all;
+  I4 ndof = 0;
+  std::array<I4, 6> position{};
+  std::vector<float> rec;
+  for (const LoadCase& c : cases) {
+    const I4 lc = static_cast<I4>(c.lc);
+    if (const auto it = prescribed.find(lc); it != prescribed.end()) {
+      all.push_back({lc, it->second});
+      continue;
+    }
+    // The node's DOFs size the record: each must be one of its own.
+    if (ndof == 0 && !node_positions(step, node, ndof, position)) return false;
+    rec.assign(static_cast<std::size_t>(7 + ndof * (c.cplx + 1)), 0.0f);
+    rec[0] = float(rec.size());
+    rec[1] = float(lc);
+    rec[3] = float(c.cplx);
+    rec[5] = float(node);
+    rec[6] = float(ndof);
+    I4 maxw = static_cast<I4>(rec.size()), s = 0;
+    step.call("PRES73");
+    ifrecords::PRES73("BNLOAD", maxw, rec, maxw, s);
+    if (s < 0) {
+      step.status = s;
+      return false;
+    }
+    all.push_back({lc, c.cplx});
+  }
+  mine = std::move(all);
+  if (rec.empty()) return true;
+  // The data set written closes, as KDDDIS closes it, so that the loads can be read back.
+  step.call("PSEL73");
+  ifrecords::PSEL73(ref, step.status);
+  if (step.status == ifrecords::kSetReplaced) step.status = 0;
+  return step.status == 0;
 }
 
 }  // namespace
@@ -409,46 +625,40 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
     step.call("GRES73");
     I4 nel = 0;
     if ((step.status = read_record("GELMNT1", std::array{IEL}, 3, force, nel)) != 0) return;
-    const I4 nodes = element_nodes(force, nel);
+    const I4 nodes = element_nodes(force, nel), external = held_word(force, nel, 2);
     each_superelement(step, NSUP, false, [&](const Superelement& se) {
       if (se.type != ITYPE) return true;
       I4 s = 0;
-      const I4 nrc = element_force_cases();
+      // This instance's result cases, as KDBCBF found them: it gives the load cases they make.
+      const std::vector<std::vector<I4>>& held = work_areas().force_cases;
+      if (se.position > static_cast<I4>(held.size())) return true;
+      const std::vector<I4>& ours = held[static_cast<std::size_t>(se.position - 1)];
+      if (ours.empty()) return true;
       const std::vector<std::array<I4, 2>>& cases = work_areas().load_cases;
       for (I4 L = 0; L < NLC && L < static_cast<I4>(cases.size()); ++L) {
         const I4 llc = cases[static_cast<std::size_t>(L)][0], cplx = cases[static_cast<std::size_t>(L)][1];
-        const I4 ires = result_case_of(llc, se.index, nrc);
-        if (ires == 0) continue;
+        const I4 ires = result_case_of(llc, se.index, ours.back());
+        if (ires == 0 || !std::binary_search(ours.begin(), ours.end(), ires)) continue;
         step.call("GRES73");
         I4 nforce = 0, nw = 0;
-        if ((step.status = read_record("RVELNFOR", std::array{ires, IEL}, 5, force, nforce)) != 0) return false;
-        const I4 itrans = record_word_int_or_zero(force, 4), idescr = record_word_int_or_zero(force, 5);
-        if ((step.status = read_record("RDELNFOR", std::array{idescr}, 3, descr, nw)) != 0) return false;
-        // One to six components, each a DOF of its own: another count would step through the forces of the
-        // wrong nodes, a component left out or given twice would lose its force.
-        const I4 ncomp = record_word_int_or_zero(descr, 3);
-        if (ncomp < 1 || ncomp > 6)
-          return stop_with_error(step, {"ERROR: No. of components of RDELNFOR is not from 1 to 6",
-                                        "Reference: $$$$$$$$, No. of components: $$$$$$$$"}, {idescr, ncomp});
-        if ((step.status = words_held(nw, 3 + ncomp)) != 0) return false;
+        step.status = read_record("RVELNFOR", std::array{ires, IEL}, 3, force, nforce);
+        // The load case is one of the element forces: an element of the node without them would lose its share.
+        if (step.status == ifrecords::kRecordEmpty || step.status == ifrecords::kOutsideTable)
+          return stop_with_error(step, {"ERROR: Element without RVELNFOR in a load case of the element forces",
+                                        "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
+                                 {llc, IEL, external});
+        if (step.status != 0) return false;
+        const I4 itrans = held_word(force, nforce, 4), idescr = held_word(force, nforce, 5);
+        I4 ncomp = 0;
         std::array<I4, 6> code{};
-        for (I4 k = 1; k <= ncomp; ++k) code[static_cast<std::size_t>(k - 1)] = record_word_int_or_zero(descr, 3 + k);
-        if (const I4 k = first_misplaced(code, ncomp, 6); k != 0)
-          return stop_with_error(step, {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component",
-                                        "Reference: $$$$$$$$, Component: $$$$$$$$, DOF code: $$$$$$$$"},
-                                 {idescr, k, code[static_cast<std::size_t>(k - 1)]});
+        if (nforce < 5) return force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL);
+        if (!force_components(step, idescr, descr, ncomp, code)) return false;
+        // The record holds a run of PARTS x NCOMP words for each node of the element, no more, from word 6.
+        if (!force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL)) return false;
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};
-        if (NPOS >= 1) {
-          // The node's components are the NPOS-th run of PARTS x NCOMP words from word 6; the record holds
-          // such a run for each node of the element, no more.
+        if (NPOS >= 1 && NPOS <= nodes) {
           const std::int64_t start = 6 + std::int64_t{NPOS - 1} * parts * ncomp;
-          if ((step.status = words_held(nforce, start - 1 + parts * ncomp)) != 0) return false;
-          if (std::int64_t{nforce} != 5 + std::int64_t{nodes} * parts * ncomp)
-            return stop_with_error(step, {"ERROR: RVELNFOR does not hold the components of its element's nodes",
-                                          "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Words: $$$$$$$$",
-                                          "Nodes: $$$$$$$$, Components: $$$$$$$$, Complex flag: $$$$$$$$"},
-                                   {llc, IEL, nforce, nodes, ncomp, cplx});
           for (I4 k = 0; k < ncomp; ++k) {
             const auto d = static_cast<std::size_t>(code[static_cast<std::size_t>(k)] - 1);
             const auto at = static_cast<std::size_t>(start - 1 + parts * k);
@@ -457,13 +667,17 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           }
         }
         if (itrans != 0) {
-          if ((step.status = read_record("RDTRANS", std::array{itrans}, 3, trans, nw)) != 0) return false;
+          step.call("GRES73");
+          if ((step.status = read_record("RDTRANS", std::array{itrans}, 2, trans, nw)) != 0) return false;
           // One 3 x 3 matrix for each node, or one for all: the last serves the nodes beyond it.
-          const I4 m = record_word_int_or_zero(trans, 3), p = std::min(NPOS, m);
+          const I4 m = held_word(trans, nw, 3), p = std::min(NPOS, m);
+          if (nw < 3 || (m >= 1 && nw < 3 + 9 * std::int64_t{m}))
+            return stop_with_error(step, {"ERROR: RDTRANS ends before its matrices",
+                                          "Reference: $$$$$$$$, No. of matrices: $$$$$$$$, Words: $$$$$$$$"},
+                                   {itrans, m, nw});
           if (m < 1)
             return stop_with_error(step, {"ERROR: RDTRANS holds no matrix", "Reference: $$$$$$$$, No. of matrices: $$$$$$$$"},
                                    {itrans, m});
-          if ((step.status = words_held(nw, 3 + 9 * std::int64_t{m})) != 0) return false;
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
           if (p >= 1) {
             auto turn = [&](std::array<double, 6>& v, int first) {
@@ -477,16 +691,18 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         }
         step.call("CSEL73");
         if ((step.status = select(ISUP)) != 0) return false;
-        step.call("GRES73");
-        std::array<float, 1000>& gn = kdhbuf();
-        if ((step.status = read_one("GNODE", NODE, 5, gn)) != 0) return false;
-        const I4 ndof = record_word_int_or_zero(gn, 4), odof = record_word_int_or_zero(gn, 5);
+        I4 ndof = 0;
         std::array<I4, 6> position{};
-        if (!dof_positions(ndof, odof, position))
-          return stop_with_error(step, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF",
-                                        "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
-                                        "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
-                                 {NODE, record_word_int_or_zero(gn, 2), ndof, odof});
+        if (!node_positions(step, NODE, ndof, position)) return false;
+        // A force on a DOF the node does not have would vanish from its reaction.
+        std::array<bool, 6> placed{};
+        for (I4 k = 1; k <= ndof; ++k) placed[static_cast<std::size_t>(position[static_cast<std::size_t>(k - 1)] - 1)] = true;
+        for (std::size_t d = 0; d < 6; ++d)
+          if (!placed[d] && (re[d] != 0 || im[d] != 0))
+            return stop_with_error(step, {"ERROR: Element force on a DOF its node does not have",
+                                          "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, Int. Elem.: $$$$$$$$",
+                                          "Load Case No.: $$$$$$$$, DOF: $$$$$$$$"},
+                                   {NODE, record_word_int_or_zero(kdhbuf(), 2), IEL, llc, static_cast<I4>(d + 1)});
         I4 s2 = read_record("BNLOAD", std::array{llc, NODE}, 4, b, nw);
         if (s2 != 0 && s2 != ifrecords::kLastRecord) {
           step.status = s2;
@@ -540,17 +756,8 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         KDERRI(" ", "KDBCBF", "Super-el. index on HIERARCH rec. on Res. File, =0. Set to 1.",
                "More super-el. of same type in sub-model => wrong results.", labels, values, 1, 1);
       }
-      I4 nnode = 0, nlc = 0, nref = 0, s = 0;
+      I4 nref = 0, s = 0;
       std::array<I4, 3> ranges{};
-      ifrecords::GNRC73("GNODE", nnode, ranges, nref, s);
-      nnode = std::max(nnode, ranges[0]);
-      ifrecords::GNRC73("BNDISPL", nlc, ranges, nref, s);
-      nlc = ranges[0];
-      const std::array<I4, 3> dims{std::max(nlc, 1), std::max(nnode, 1), 0};
-      step.call("PTAB73");
-      ifrecords::PTAB73("BNLOAD", dims, 52, step.status);
-      if (step.status == ifrecords::kTableExists) step.status = 0;
-      if (step.status != 0) return true;
       ifrecords::SFIR73("BNBCD", 0, s);
       if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return true;
       print(prunit, "");
@@ -579,6 +786,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       I4 count = 0, nel = 0;
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
       const I4 elements = s == 0 ? ranges[0] : 0;
+      std::vector<I4> numbers;  // the elements that have a GELMNT1, ascending
       // Each node of each element must be a node here: a coupling node would lose that element's share.
       for (I4 e = 1; e <= elements; ++e) {
         I4 nwr = 0;
@@ -586,6 +794,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         s = read_record("GELMNT1", std::array{e}, 3, el, nwr);
         if (s > 0) continue;  // no element of that number
         if ((step.status = s) != 0) return false;
+        numbers.push_back(e);
         for (I4 k = 1, nn = element_nodes(el, nwr); k <= nn; ++k) {
           const I4 node = element_node(el, nwr, k);
           if (is_node(step, node, kdhbuf())) continue;
@@ -596,12 +805,22 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
                                  {e, record_word_int_or_zero(el, 2), k, node});
         }
       }
-      if (!each_load_case_prescribed(step, nodes, nlc)) return false;
+      // Every load case of the superelement's prescribed displacements or of its type's element forces gives
+      // each coupling node a load, whether or not the node had prescribed displacements in it.
+      std::vector<LoadCase> cases;
+      if (!superelement_load_cases(step, se, n, numbers, cases)) return false;
+      // Without a load case the coupling nodes would lose their supports and take no load in their place.
+      if (!nodes.empty() && cases.empty())
+        return stop_with_error(step, {"ERROR: No load case of element forces or BNDISPL for the coupling nodes",
+                                      "Superelement: $$$$$$$$, Coupling nodes: $$$$$$$$"},
+                               {ref, static_cast<I4>(nodes.size())});
+      if (!nodes.empty() && !load_table(step, cases, nodes)) return false;
       for (const I4 node : nodes) {
         step.call("KDDDIS");
         KDDDIS(node, ref, step.status);
         if (step.status != 0) return false;
         select(ref);
+        if (!loads_of_every_case(step, ref, node, cases)) return false;
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
         if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
@@ -637,7 +856,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       }
       print(prunit, "");
       print(prunit, b7 + "Number of coupling-nodes:" + ed::fmt_i(count, 6));
-      print(prunit, b7 + "Number of load cases    :" + ed::fmt_i(nlc, 6));
+      print(prunit, b7 + "Number of load cases    :" + ed::fmt_i(static_cast<I4>(std::min<std::size_t>(cases.size(), INT32_MAX)), 6));
       step.call("PSEL73");
       ifrecords::PSEL73(ref, step.status);
       if (step.status == ifrecords::kSetReplaced) step.status = 0;
@@ -688,33 +907,46 @@ void KDNEBC(I4& IERR) {
           return false;
         }
       }
-      step.call("SFIR73");
-      ifrecords::SFIR73("GCOORD", 0, step.status);
-      if (step.status != 0) return false;
-      for (;;) {
-        I4 nwr = 0, maxw = 10000, s = 0;
-        step.call("GREC73");
-        ifrecords::GREC73(std::string_view("GCOORD"), nwr, b, maxw, s);
-        if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) break;
-        if (s != 0 || (s = words_held(nwr, 5)) != 0) {
-          step.status = s;
-          return false;
-        }
-        const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
-        std::array<float, 4> X{};
-        iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
-        const I4 node = record_word_int_or_zero(b, 2);
-        for (I4 i = 0; i < npts; ++i) {
-          const auto k = static_cast<std::size_t>(i);
-          const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
-          const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-          if (d < distance[k]) {
-            distance[k] = d;
-            pair[k] = {node, se.position};
-          }
-        }
-      }
-      return true;
+      // Every node takes part in the search with its coordinates: each GCOORD must be of a node, and each
+      // node have one, or a point would go to a farther node.
+      std::vector<I4> nodes;
+      if (!each_record(step, "GNODE", [&](I4 nwr) {
+            nodes.push_back(held_word(b, nwr, 3));
+            return true;
+          }))
+        return false;
+      std::sort(nodes.begin(), nodes.end());
+      std::vector<bool> located(nodes.size(), false);
+      if (!each_record(step, "GCOORD", [&](I4 nwr) {
+            if ((step.status = words_held(nwr, 5)) != 0) return false;
+            const I4 node = record_word_int_or_zero(b, 2);
+            const auto at = std::lower_bound(nodes.begin(), nodes.end(), node);
+            if (at == nodes.end() || *at != node)
+              return stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
+            located[static_cast<std::size_t>(at - nodes.begin())] = true;
+            const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
+            std::array<float, 4> X{};
+            iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
+            for (I4 i = 0; i < npts; ++i) {
+              const auto k = static_cast<std::size_t>(i);
+              const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
+              const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+              if (d < distance[k]) {
+                distance[k] = d;
+                pair[k] = {node, se.position};
+              }
+            }
+            return true;
+          }))
+        return false;
+      const auto missing = std::find(located.begin(), located.end(), false);
+      if (missing == located.end()) return true;
+      const I4 node = nodes[static_cast<std::size_t>(missing - located.begin())];
+      std::array<float, 1000>& gn = kdhbuf();
+      step.call("GRES73");
+      if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
+      return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
+                                    "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {node, record_word_int_or_zero(gn, 2)});
     });
     if (step.status != 0) return;
     for (I4 i = 0; i < npts; ++i) {
@@ -742,11 +974,7 @@ void KDNEBC(I4& IERR) {
       for (I4 k = i; k < npts; ++k) {
         const I4 node = pair[static_cast<std::size_t>(k)][0];
         if (pair[static_cast<std::size_t>(k)][1] != jpos) continue;
-        if (!is_node(step, node, kdhbuf())) {
-          if (step.status == 0) stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
-          return;
-        }
-        largest = std::max(largest, node);
+        largest = std::max(largest, node);  // a node: its GCOORD was checked in the search
       }
       if (ranges[0] < std::max(m + npts, largest)) {
         const std::array<I4, 3> dims{std::max({m + npts, ranges[0], largest}), 0, 0};

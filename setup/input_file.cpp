@@ -38,6 +38,8 @@ constexpr int kMostSets = 100;         // MAXSETS_TOT
 // Codes of our own where the line-count formula gives 0 or leaves the 4-byte integers, and for new
 // boundary-condition nodes beyond the table.
 constexpr I4 kScopeCountCode = -2899, kNewBcCountCode = -3299, kNewBcTableFull = -3204;
+// Codes of our own for a new boundary condition's code word that does not give its DOFs' fix codes.
+constexpr I4 kNewBcCodeBelow0 = -3205, kNewBcCodeTooLong = -3206;
 
 /// A line-count code 10000 - 10000c - n (or 100000 - ...) computed in 64 bits; never 0.
 I4 count_code(std::int64_t unit, std::int64_t c, std::int64_t n, I4 fallback) {
@@ -219,6 +221,17 @@ struct Reader {
       if (!real(1, -4 * L - 193, xyz[0]) || !real(2, -4 * L - 194, xyz[1]) || !real(3, -4 * L - 195, xyz[2]) ||
           !integer(4, -4 * L - 196, p.NEWBC_CODE[at]))
         return false;
+      // The code's digits are the fix codes of the node's NDOF DOFs: none below 0, and no digit beyond them.
+      const I4 fix = p.NEWBC_CODE[at];
+      std::int64_t digits = 1;
+      for (I4 k = 0; k < ndof; ++k) digits *= 10;
+      if (fix < 0 || fix >= digits) {
+        say_lines({fix < 0 ? "ERROR: Code of a KDNEWBCS line is below 0"
+                           : "ERROR: Code of a KDNEWBCS line has more digits than its DOFs",
+                   "KDNEWBCS line: $$$$$$$$, No. of DOFs: $$$$$$$$, Code (word 4): $$$$$$$$$$$"},
+                  {L, ndof, fix}, 2);
+        return stop(fix < 0 ? kNewBcCodeBelow0 : kNewBcCodeTooLong, "      ");
+      }
       p.NEWBC_NDOF[at] = ndof;
       ++p.NNEWBC;  // a node counts once its line is read
       ++i;

@@ -23,9 +23,12 @@ struct WorkAreas {
   SuperelementList KDSUPL{};
   std::array<float, 10000> KDRBUF{};  // the record buffer (word 1 the record's length)
   std::array<float, 1000> KDHBUF{};   // the buffer of HIERARCH, GNODE and GELMNT1 reads
-  /// The FORCES task's load cases of the coupling node in hand, from its BNDISPL records in file order:
-  /// (load case, complex flag); filled by KDDDIS, read by KDBCBF and KDELRF.
+  /// The FORCES task's load cases of the coupling node in hand, (load case, complex flag): from its BNDISPL
+  /// records in file order (KDDDIS), then every load case of its superelement (KDBCBF); read by KDELRF.
   std::vector<std::array<std::int32_t, 2>> load_cases;
+  /// The FORCES task's result cases of the element nodal forces (RVELNFOR) of each superelement of the type
+  /// in hand, ascending, by its position in KDSUPL (empty for the others): filled by KDBCBF, read by KDELRF.
+  std::vector<std::vector<std::int32_t>> force_cases;
 };
 WorkAreas& work_areas();
 inline SuperelementList& kdsupl() { return work_areas().KDSUPL; }

@@ -1,10 +1,14 @@
 // tests/e2e/fem_records.hpp: the records of a formatted interface file read as the format describes them:
 // a name in columns 1-8 starts a record, 16-column fields follow, continuation lines have a blank name.
-// The text groups DATE and TDLOAD keep no values.
+// The text groups DATE and TDLOAD keep no values. Beside them, small changes of such files and of the results
+// files made of them.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +82,21 @@ inline bool change_value(const std::string& path, std::size_t line, std::size_t 
   return true;
 }
 
+/// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals) given
+/// NOW in place of WORDS[K]: a results file damaged in one word, as no interface file could make it.
+inline void patch_word(const std::string& file, const std::vector<float>& words, std::size_t k, float now) {
+  std::string bytes = keldar_test::read_file(file);
+  const std::string pattern(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(float));
+  const std::size_t at = bytes.find(pattern);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(pattern, at + 1), std::string::npos);
+  std::memcpy(&bytes[at + k * sizeof(float)], &now, sizeof now);
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
 /// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's
 /// length first (the results records of a VIF file carry it, the model records do not).
 inline std::string record(const std::string& name, std::vector<double> values, bool counted = false) {
@@ -90,6 +109,18 @@ inline std::string record(const std::string& name, std::vector<double> values, b
     out += b;
   }
   return out + "\n";
+}
+
+/// An analysed sub-model of 3-DOF nodes, as a formatted interface file: coupling node 1 (external 11) of DOF
+/// code CODE at the first node of beam 1 (nodes 1, 2), whose forces there in load case 1 are (1068, 1168,
+/// 1268) in x, y, z.
+inline std::string three_dof_submodel(double code) {
+  return record("IDENT", {1, 1, 0, 0}) + record("GNODE", {11, 1, 3, code}) + record("GNODE", {12, 2, 3, 123}) +
+         record("GCOORD", {1, 100000, 50000, 0}) + record("GCOORD", {2, 100010, 50000, 0}) +
+         record("BNBCD", {1, 3, 2, 2, 2}) + record("GELMNT1", {101, 1, 15, 0, 1, 2}) +
+         record("BNDISPL", {1, 1, 0, 0, 1, 3, 1e-3, 2e-3, 3e-3}) + record("RDELNFOR", {1, 3, 1, 2, 3}, true) +
+         record("RVELNFOR", {-4, 2, 1, 1}) + record("RVELNFOR", {1, 1, 0, 1, 1068, 1168, 1268, -1068, -1168, -1268}, true) +
+         "IEND                0.00            0.00            0.00            0.00\n";
 }
 
 }  // namespace e2e_test

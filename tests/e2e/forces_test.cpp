@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ float imaginary(int e, int p, int c) { return force(e, p, c, 3) / 2 + 1; }
 /// The analysed sub-model: coupling node 1 with prescribed displacements in load cases 1 to 3 (3 complex),
 /// beams 1 (nodes 1, 2) and 2 (nodes 3, 1) with their nodal forces, element 2's turned at its second node.
 /// INSTANCES 2: the model is the type of two first-level superelements, and its prescribed displacements
-/// carry the second instance's cases 4 to 6 too; SCALE multiplies the element forces.
-std::vector<FemRecord> analysed_model(int instances = 1, float scale = 1) {
+/// carry the second instance's cases 4 to 6 too; SCALE multiplies the element forces. CASES: the cases L
+/// written and the number each is given, in file order.
+std::vector<FemRecord> analysed_model(int instances = 1, float scale = 1,
+                                      const std::vector<std::pair<int, int>>& cases = {{1, 1}, {2, 2}, {3, 3}}) {
   std::vector<FemRecord> r{fem("IDENT", {1, 1, 0, 0})};
   // Nodes 1 to 4, and 9 beyond the range of the boundary-condition table.
   const std::map<int, std::array<double, 2>> x{
@@ -53,16 +56,21 @@ std::vector<FemRecord> analysed_model(int instances = 1, float scale = 1) {
   r.push_back(fem("GELMNT1", {102, 2, 15, 0, 3, 1, 0}));
   for (int i = 0; i < instances; ++i) {
     const float shift = float(3 * i);
-    for (int L = 1; L <= 2; ++L) r.push_back(fem("BNDISPL", {float(L) + shift, 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6}));
-    r.push_back(fem("BNDISPL", {3 + shift, 1, 1, 0, 1, 6, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    for (const auto& [L, number] : cases) {
+      std::vector<float> w{float(number) + shift, 1, L == 3 ? 1.0f : 0.0f, 0, 1, 6, 1, 2, 3, 4, 5, 6};
+      if (L == 3) w.insert(w.end(), {7, 8, 9, 10, 11, 12});
+      r.push_back(fem("BNDISPL", w));
+    }
   }
   r.push_back(fem("RDELNFOR", {1, 6, 1, 2, 3, 4, 5, 6}, true));
   // Element 2's forces are given in axes turned by 90 degrees about z at its second node.
   r.push_back(fem("RDTRANS", {1, 2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 1}, true));
-  r.push_back({"RVELNFOR", {-4, 2, 3, 2}, true});
-  for (int L = 1; L <= 3; ++L)
+  int largest = 0;
+  for (const auto& c : cases) largest = std::max(largest, c.second);
+  r.push_back({"RVELNFOR", {-4, 2, float(largest), 2}, true});
+  for (const auto& [L, number] : cases)
     for (int e = 1; e <= 2; ++e) {
-      std::vector<float> w{float(L), float(e), e == 2 ? 1.0f : 0.0f, 1};
+      std::vector<float> w{float(number), float(e), e == 2 ? 1.0f : 0.0f, 1};
       for (int p = 1; p <= 2; ++p)
         for (int c = 1; c <= 6; ++c) {
           w.push_back(scale * force(e, p, c, L));
@@ -73,13 +81,16 @@ std::vector<FemRecord> analysed_model(int instances = 1, float scale = 1) {
   return r;
 }
 
-/// The folder of a FORCES run on the analysed sub-model R (converted to S1.VIN) with the input file's records
-/// after the task's INPUT, and the analysed model's own T1.FEM.
-void forces_folder(const std::vector<FemRecord>& r, const std::string& input = "") {
-  iftoolkit_test::write_text("S1.VIF", iftoolkit_test::formatted_fem(r));
+/// The folder of a FORCES run on the analysed sub-model VIF, a formatted interface file (converted to S1.VIN),
+/// with the input file's records after the task's INPUT, and the analysed model's own T1.FEM.
+void forces_folder(const std::string& vif, const std::string& input = "") {
+  iftoolkit_test::write_text("S1.VIF", vif);
   ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
   keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n" + input);
   keldar_test::write_file("T1.FEM", "the analysed model's own file\n");
+}
+void forces_folder(const std::vector<FemRecord>& r, const std::string& input = "") {
+  forces_folder(iftoolkit_test::formatted_fem(r), input);
 }
 
 /// Runs keldar in a folder of forces_folder: the task stops with BOX in its listing (exit code 0: the
@@ -163,31 +174,85 @@ TEST(ForcesTask, ALoadAlreadyOnTheCouplingNodeStopsTheTask) {
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
 
-// The coupling node without its prescribed displacement of load case 2, or without any: its support would go
-// and no reaction take its place in that case (before, the new file held loads of cases 1 and 3 alone, or
-// none). The task stops naming the node and the first load case it lacks; the analysed model's file stays.
-TEST(ForcesTask, ACouplingNodeWithoutALoadCaseStopsTheTask) {
-  const struct {
-    const char* name;
-    int keep_up_to;  // the BNDISPL of load cases 1 .. this one, but 2, stay (0: none)
-    const char* box;
-  } cases[] = {
-      {"load case 2 left out", 3, "       Node:        1\n       Load Case No.:        2\n"},
-      {"no BNDISPL", 0, "       Node:        1\n       Load Case No.:        1\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::vector<FemRecord> r;
-    for (const FemRecord& rec : analysed_model())  // words[1] the load case
-      if (rec.name != "BNDISPL" || (rec.words[1] <= float(c.keep_up_to) && rec.words[1] != 2)) r.push_back(rec);
-    forces_folder(r);
-    expect_stop(std::string("    ** ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost\n") +
-                c.box +
-                "    ** Error occured during BC-removal/RF-creation   :\n"
-                "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
-  }
+namespace {
+
+/// The load that the analysed model's elements give coupling node NODE (1 or 3) in its case L, component C
+/// (1 to 6), its imaginary part when IMAG: node 1 takes element 1's forces at its first node and element 2's,
+/// turned by 90 degrees about z, at its second; node 3 element 2's at its first, not turned.
+double load_of(int node, int L, int c, bool imag) {
+  const auto f = [&](int e, int p, int k) { return imag ? double(imaginary(e, p, k)) : double(force(e, p, k, L)); };
+  if (node == 3) return f(2, 1, c);
+  const int from[6] = {2, 1, 3, 5, 4, 6};
+  const double sign[6] = {-1, 1, 1, -1, 1, 1};
+  return f(1, 1, c) + sign[c - 1] * f(2, 2, from[c - 1]);
 }
+
+struct LoadCaseRow {
+  const char* id;
+  std::vector<std::pair<int, int>> cases;  // the element forces' cases L and their numbers, in file order
+  std::vector<int> prescribed;             // the numbers whose BNDISPL records stay
+  std::vector<int> coupling;               // the coupling nodes: 1, and 3 with a BNBCD of its own
+};
+void PrintTo(const LoadCaseRow& r, std::ostream* os) { *os << r.id; }
+
+class ForcesLoadCases : public testing::TestWithParam<LoadCaseRow> {};
+
+}  // namespace
+
+// Every coupling node gets a load in each load case that the element forces or the BNDISPL records hold, the
+// sum of its elements' forces there, whether or not it has a BNDISPL in that case: a case without one (the
+// node held at 0, or non-matched by DISPLAS) once stopped the task or lost the node's support with no
+// reaction in its place. A number that no record holds gets nothing; numbers are taken as they stand, in any
+// file order. The load's complex flag is the case's, from the element forces when no BNDISPL gives it.
+TEST_P(ForcesLoadCases, EveryCaseOfTheResultsGivesEachCouplingNodeItsReaction) {
+  const LoadCaseRow& row = GetParam();
+  TempDir dir;
+  std::vector<FemRecord> r;
+  for (const FemRecord& rec : analysed_model(1, 1, row.cases))  // words[1] the load case
+    if (rec.name != "BNDISPL" ||
+        std::find(row.prescribed.begin(), row.prescribed.end(), int(rec.words[1])) != row.prescribed.end())
+      r.push_back(rec);
+  if (row.coupling.size() > 1) r.push_back(fem("BNBCD", {3, 6, 2, 2, 2, 2, 2, 2}));
+  forces_folder(r);
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Number of coupling-nodes:" + std::string(row.coupling.size() > 1 ? "     2" : "     1") +
+                         "\n       Number of load cases    :     " + std::to_string(row.cases.size()) + "\n"),
+            std::string::npos)
+      << listing;
+  std::map<std::pair<int, int>, std::vector<double>> loads;  // by load case and node
+  int conditions = 0;
+  for (const auto& [name, w] : records("T1.FEM")) {
+    if (name == "BNLOAD") loads[{int(w[0]), int(w[4])}] = w;
+    conditions += name == "BNBCD" || name == "BNDISPL";
+  }
+  EXPECT_EQ(conditions, 1);  // node 4's BNBCD
+  ASSERT_EQ(loads.size(), row.cases.size() * row.coupling.size()) << listing;
+  for (const auto& [L, number] : row.cases)
+    for (const int node : row.coupling) {
+      SCOPED_TRACE("load case " + std::to_string(number) + ", node " + std::to_string(node));
+      const std::vector<double>& w = loads.at({number, node});  // words 2 ..
+      const bool complex = L == 3;
+      ASSERT_GE(w.size(), complex ? 18u : 12u);
+      EXPECT_EQ((std::vector<double>{w[1], w[2], w[3], w[5]}), (std::vector<double>{0, complex ? 1.0 : 0.0, 0, 6}));
+      for (int c = 1; c <= 6; ++c) {
+        EXPECT_NEAR(w[5 + static_cast<std::size_t>(c)], load_of(node, L, c, false), 1e-3) << c;
+        if (complex) {
+          EXPECT_NEAR(w[11 + static_cast<std::size_t>(c)], load_of(node, L, c, true), 1e-3) << c;
+        }
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForcesLoadCases,
+    testing::Values(LoadCaseRow{"case_2_without_BNDISPL", {{1, 1}, {2, 2}, {3, 3}}, {1, 3}, {1}},
+                    LoadCaseRow{"no_BNDISPL", {{1, 1}, {2, 2}, {3, 3}}, {}, {1}},
+                    LoadCaseRow{"cases_5_1_2_in_file_order", {{3, 5}, {1, 1}, {2, 2}}, {5, 1, 2}, {1}},
+                    LoadCaseRow{"case_99999_alone", {{3, 99999}}, {99999}, {1}},
+                    LoadCaseRow{"coupling_node_without_BNDISPL", {{1, 1}, {2, 2}, {3, 3}}, {1, 2, 3}, {1, 3}}),
+    [](const testing::TestParamInfo<LoadCaseRow>& info) { return std::string(info.param.id); });
 
 // Element 1 collapsed onto the coupling node (its two nodes both node 1): the node takes the element's forces
 // at both its places, with element 2's, where the first place alone was taken before.
@@ -392,60 +457,146 @@ void two_instances(int second_index, int cases) {
 
 }  // namespace
 
-// Two first-level superelements of the sub-model's type: the coupling node's load cases 4 to 6 are the
-// second instance's cases 1 to 3 and take its element forces (ten times the first's here).
-TEST(ForcesTask, TheSecondInstanceGivesItsOwnCases) {
+namespace {
+
+struct InstanceRow {
+  const char* id;
+  int second_index, blocks;  // the second instance's index; the load-case blocks of three the first prescribes
+  const char* stop;          // the listing's lines from the message to the step's report; null: loads 1 to 6
+};
+void PrintTo(const InstanceRow& r, std::ostream* os) { *os << r.id; }
+
+class ForcesInstances : public testing::TestWithParam<InstanceRow> {};
+
+}  // namespace
+
+// Two first-level superelements of the sub-model's type. With index 2 the second takes load cases 4 to 6,
+// its cases 1 to 3, with its own element forces (ten times the first's here), whether or not the coupling
+// node has a BNDISPL in them (without, those loads were lost before). With index 3 it takes cases 7 to 9, and
+// the node's BNDISPL of cases 4 to 6 have no element forces in any instance: the task stops at the first of
+// them. With index -1 it is no instance: the task stops naming it. An index whose load cases the table of
+// the loads cannot hold stops the task at once, naming the record. A stop leaves no new FEM file.
+TEST_P(ForcesInstances, EachInstanceGivesItsOwnLoadCases) {
+  const InstanceRow& row = GetParam();
   TempDir dir;
-  two_instances(2, 2);
+  two_instances(row.second_index, row.blocks);
   ASSERT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  if (row.stop) {
+    EXPECT_NE(listing.find(row.stop), std::string::npos) << listing;
+    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+    return;
+  }
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
   std::map<int, std::vector<double>> loads;
   for (const auto& [name, w] : records("T1.FEM"))
     if (name == "BNLOAD") loads[int(w[0])] = w;
   ASSERT_EQ(loads.size(), 6u) << listing;
-  const int from[6] = {2, 1, 3, 5, 4, 6};
-  const double sign[6] = {-1, 1, 1, -1, 1, 1};
   for (int lc = 1; lc <= 6; ++lc) {
     const int L = lc > 3 ? lc - 3 : lc;
     const double scale = lc > 3 ? 10 : 1;
-    for (int c = 1; c <= 6; ++c)
-      EXPECT_NEAR(loads.at(lc)[5 + static_cast<std::size_t>(c)],
-                  scale * (force(1, 1, c, L) + sign[c - 1] * force(2, 2, from[c - 1], L)), 1e-2) << lc << c;
+    ASSERT_EQ(loads.at(lc)[2], L == 3 ? 1.0 : 0.0) << lc;  // the complex flag
+    for (int c = 1; c <= 6; ++c) {
+      EXPECT_NEAR(loads.at(lc)[5 + static_cast<std::size_t>(c)], scale * load_of(1, L, c, false), 1e-2) << lc << c;
+      if (L == 3) {
+        EXPECT_NEAR(loads.at(lc)[11 + static_cast<std::size_t>(c)], scale * load_of(1, L, c, true), 1e-2) << c;
+      }
+    }
   }
 }
 
-// The second instance given index 3: it takes load cases 7 to 9, and cases 4 to 6 of the coupling node have
-// no result case in any instance. The task stops at the first of them and writes no new FEM file, where the
-// node's loads of those cases were left at zero before.
-TEST(ForcesTask, ALoadCaseBetweenTheInstancesStopsTheTask) {
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForcesInstances,
+    testing::Values(InstanceRow{"both_prescribed", 2, 2, nullptr}, InstanceRow{"second_not_prescribed", 2, 1, nullptr},
+                    InstanceRow{"load_case_between_the_instances", 3, 3,
+                                "    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
+                                "       Load Case No.:        4\n"
+                                "    ** Error occured during BF-submodelling          :\n"
+                                "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+                    // Index 715800000 makes the second instance's case 3 load case 2147400000: its loads' table
+                    // of one coupling node would pass the largest table of a results file.
+                    InstanceRow{"index_beyond_the_load_table", 715800000, 1,
+                                "    ** ERROR: Load case of RVELNFOR beyond the table of the reaction loads\n"
+                                "       Superelement:        3, Index:   715800000\n"
+                                "       Result Case No.:        3, Int. Elem.:        1\n"
+                                "       Load Case No.:  2147400000, Largest coupling node:           1\n"
+                                "    ** Error occured during BC-removal/RF-creation   :\n"
+                                "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
+                    InstanceRow{"negative_index", -1, 2,
+                                "    ** ERROR: Superelement index of the submodel (HIERARCH word 4) is below 0\n"
+                                "       Superelement:        3, Index:       -1\n"
+                                "    ** Error occured during BF-submodelling          :\n"
+                                "    ** Routine KDCSIN        , call to               , IERR =      -1\n"}),
+    [](const testing::TestParamInfo<InstanceRow>& info) { return std::string(info.param.id); });
+
+namespace {
+
+struct DofRow {
+  const char* id;
+  float code;                 // node 1's DOF code (GNODE word 5)
+  std::vector<double> load;   // its load's values, DOF by DOF; empty: the task stops
+};
+void PrintTo(const DofRow& r, std::ostream* os) { *os << r.id; }
+
+class ForcesDofs : public testing::TestWithParam<DofRow> {};
+
+}  // namespace
+
+// A node's load takes each element force at the position its DOF code gives the DOF: z of DOF code 132 is
+// its second value. A force on a DOF the node does not have (z of a node of DOFs x, y, rx: code 124) has no
+// place in its load: the task stops naming the node, the element and the DOF, where the force once vanished
+// and the run ended as a success.
+TEST_P(ForcesDofs, EachForceTakesItsDofsPlaceOrStopsTheTask) {
+  const DofRow& row = GetParam();
   TempDir dir;
-  two_instances(3, 3);
-  ASSERT_EQ(run_command(kExe).exit_code, 0);
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("    ** ERROR: No result case in the analysed results for a load case of BNDISPL\n"
-                         "       Load Case No.:        4\n"
-                         "    ** Error occured during BF-submodelling          :\n"
-                         "    ** Routine KDCSIN        , call to               , IERR =      -1\n"),
-            std::string::npos)
-      << listing;
-  EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+  forces_folder(e2e_test::three_dof_submodel(row.code));
+  if (row.load.empty()) {
+    expect_stop("    ** ERROR: Element force on a DOF its node does not have\n"
+                "       Int. Node:        1, Ext. Node:       11, Int. Elem.:        1\n"
+                "       Load Case No.:        1, DOF:        3\n"
+                "    ** Error occured during element node-force contr.:\n"
+                "    ** Routine KDELRF        , call to               , IERR =      -1\n");
+    return;
+  }
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  std::vector<std::vector<double>> loads;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") loads.push_back(w);
+  ASSERT_EQ(loads.size(), 1u) << keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(std::vector<double>(loads[0].begin() + 6, loads[0].begin() + 9), row.load);  // words 8 to 10
 }
 
-// The second instance given index -1: no instance, no new file of its own. The task stops naming it before
-// anything is copied, where the first instance's file was written without the second's cases before.
-TEST(ForcesTask, AnInstanceOfANegativeIndexStopsTheTask) {
+INSTANTIATE_TEST_SUITE_P(Rows, ForcesDofs,
+                         testing::Values(DofRow{"xyz", 123, {1068, 1168, 1268}}, DofRow{"xzy", 132, {1068, 1268, 1168}},
+                                         DofRow{"z_without_a_place", 124, {}}),
+                         [](const testing::TestParamInfo<DofRow>& info) { return std::string(info.param.id); });
+
+// Neither element forces nor prescribed displacements: the coupling node would lose its support with no load
+// in its place. The task stops naming the superelement.
+TEST(ForcesTask, NoLoadCaseAtAllStopsTheTask) {
   TempDir dir;
-  two_instances(-1, 2);
-  ASSERT_EQ(run_command(kExe).exit_code, 0);
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find("    ** ERROR: Superelement index of the submodel (HIERARCH word 4) is below 0\n"
-                         "       Superelement:        3, Index:       -1\n"
-                         "    ** Error occured during BF-submodelling          :\n"
-                         "    ** Routine KDCSIN        , call to               , IERR =      -1\n"),
-            std::string::npos)
-      << listing;
-  EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+  std::vector<FemRecord> r;
+  for (const FemRecord& rec : analysed_model())
+    if (rec.name != "BNDISPL" && rec.name != "RVELNFOR") r.push_back(rec);
+  forces_folder(r);
+  expect_stop("    ** ERROR: No load case of element forces or BNDISPL for the coupling nodes\n"
+              "       Superelement:        1, Coupling nodes:        1\n"
+              "    ** Error occured during BC-removal/RF-creation   :\n"
+              "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
+}
+
+// Element 1's GELMNT1 left out, its element forces kept: the coupling node would lose element 1's share of
+// its reaction (the run once ended as a success without it). The task stops naming the force record.
+TEST(ForcesTask, ElementForcesOfAnElementWithoutItsRecordStopTheTask) {
+  TempDir dir;
+  std::vector<FemRecord> r;
+  for (const FemRecord& rec : analysed_model())  // words[2] an element's internal number
+    if (rec.name != "GELMNT1" || rec.words[2] != 1) r.push_back(rec);
+  forces_folder(r);
+  expect_stop("    ** ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes\n"
+              "       Superelement:        1, Result Case No.:        1, Int. Elem.:        1\n"
+              "    ** Error occured during BC-removal/RF-creation   :\n"
+              "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
 }
 
 // The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and

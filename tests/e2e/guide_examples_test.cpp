@@ -10,10 +10,14 @@
 // unit vectors and scopes are checked by runs.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -675,6 +679,21 @@ void shell_children_differing() {
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
+/// The FORCES example as the first of two instances of its type, the second of index 700000000, whose load
+/// cases from 2099999998 on its loads' table by load case and coupling node cannot hold.
+void forces_instance_beyond_the_load_table() {
+  example_folder("forces", "S1.VIF");
+  std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {3, 1, 7e8, 1, 3, 1, 0}, true);
+  for (const double ref : {2.0, 3.0})
+    top += e2e_test::record("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
+  write_file("TOP.VIF", top + kEnd);
+  const auto r = run_command(kConverter + " TOP.VIF S1.VIN 1 S1.VIF 2 S1.VIF 3");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
 /// A run whose listing shows lines that section 6 quotes: its folder, made by MAKE, and the quotes it
 /// claims. A claim is a code span of the section or one line of a quoted block, compared with blanks at
 /// either end taken off and each run of blanks read as one ("| Reading Submodel Data |" claims the span and
@@ -684,6 +703,17 @@ struct ListingRun {
   std::function<void()> make;
   std::vector<std::string> claims;
 };
+
+/// FILE without its lines FIRST to LAST (from 1), the first of which begins with BEGINS.
+void drop_lines(const std::string& file, std::size_t first, std::size_t last, const std::string& begins) {
+  std::vector<std::string> lines = read_lines(file);
+  ASSERT_TRUE(first >= 1 && first <= last && last <= lines.size());
+  ASSERT_EQ(lines[first - 1].rfind(begins, 0), 0u) << lines[first - 1];
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first - 1), lines.begin() + static_cast<std::ptrdiff_t>(last));
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  write_file(file, text);
+}
 
 // A model that contradicts itself: one changed number in an example's files (value FIELD of line LINE of
 // FILE, WAS made NOW), and what its listing shows that section 6 quotes.
@@ -721,8 +751,6 @@ const Change kChanges[] = {
     {"complex_flag", "forces", "S1.VIF", 158, 3, 0, 2, {"ERROR: Complex flag of BNDISPL is not 0 or 1"}},
     {"complex_values", "forces", "S1.VIF", 158, 3, 0, 1, {"ERROR: BNDISPL ends before the values of its DOFs"}},
     {"two_displacements", "forces", "S1.VIF", 159, 1, 1, 2, {"ERROR: Two BNDISPL of one node and load case"}},
-    {"load_case_missing", "forces", "S1.VIF", 171, 1, 5, 14,
-     {"ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost"}},
     {"element_node", "forces", "S1.VIF", 59, 3, 1, 0, {"ERROR: Node of GELMNT1 is not a node of the submodel"}},
     {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
     {"component_dof", "forces", "S1.VIF", 393, 2, 3, -1,
@@ -737,6 +765,32 @@ const Change kChanges[] = {
        vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 0}, true));
        write_file("S1.VIF", vif);
      }},
+    // Element 5001's GELMNT1 (lines 58 to 60) left out, its forces kept: the run once ended as a success
+    // without them in the reactions of its nodes.
+    {"no_element_record", "forces", nullptr, 0, 0, 0, 0,
+     {"ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes"}, [] { drop_lines("S1.VIF", 58, 60, "GELMNT1"); }},
+    // Element 5001's forces of load case 1 given load case 4, which no other element's forces hold.
+    {"case_without_forces", "forces", "S1.VIF", 396, 2, 1, 4,
+     {"ERROR: Element without RVELNFOR in a load case of the element forces"}},
+    // The first element forces given a transformation (it follows) of one matrix that ends a word early.
+    {"short_transformation", "forces", "S1.VIF", 396, 4, 0, 1, {"ERROR: RDTRANS ends before its matrices"},
+     [] {
+       std::string vif = read_file("S1.VIF");
+       vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 1, 1, 0, 0, 0, 1, 0, 0, 0}, true));
+       write_file("S1.VIF", vif);
+     }},
+    // A node of DOFs x, y and rx (DOF code 124) whose element's forces have x, y and z.
+    {"dof_without_place", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Element force on a DOF its node does not have"},
+     [] { write_file("S1.VIF", e2e_test::three_dof_submodel(124)); }},
+    // The example without its results: every line from its first BNDISPL (line 158) on left out.
+    {"no_load_case", "forces", nullptr, 0, 0, 0, 0, {"ERROR: No load case of element forces or BNDISPL for the coupling nodes"},
+     [] {
+       const std::vector<std::string> lines = read_lines("S1.VIF");
+       drop_lines("S1.VIF", 158, lines.size() - 1, "BNDISPL");
+     }},
+    // The GCOORD of node 1 (line 29) left out: the new support once went to the nearest node that had one.
+    {"no_coordinates", "forces", nullptr, 0, 0, 0, 0, {"ERROR: GNODE without GCOORD: its node has no coordinates"},
+     [] { drop_lines("S1.VIF", 29, 29, "GCOORD    1.00000000E+00"); }},
     // The new support given three DOFs: the example's nodes have six.
     {"support_dofs", "forces", nullptr, 0, 0, 0, 0,
      {"ERROR: No. of DOFs of a new boundary condition is not its node's"},
@@ -792,6 +846,23 @@ const std::vector<ListingRun>& listing_runs() {
         {"placement", [] { shell_as_child(false, false); }, {"** Routine KDINP , call to VIFVIN , IERR = -3"}},
         {"global-placement", shell_turned_by_its_global_top,
          {"than its RSUPTRAN (the top's axes when it has none):", "** Routine KDCSET , call to , IERR = -1"}},
+        // Node 1's BNDISPL of load case 1 saying it holds 6 words of its 13: a results file written so, which
+        // no interface file can make.
+        {"short_displacement",
+         [] {
+           example_folder("forces", "S1.VIF");
+           e2e_test::patch_word("S1.VIN", {13, 1, 1, 0, 0, 1, 6}, 0, 6);
+         },
+         {"ERROR: BNDISPL ends before word 7, its number of DOFs"}},
+        // The element force description saying it holds 8 words of its 9.
+        {"short_description",
+         [] {
+           example_folder("forces", "S1.VIF");
+           e2e_test::patch_word("S1.VIN", {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8);
+         },
+         {"ERROR: RDELNFOR ends before the DOF codes of its components"}},
+        {"instance_beyond_the_load_table", forces_instance_beyond_the_load_table,
+         {"ERROR: Load case of RVELNFOR beyond the table of the reaction loads"}},
         {"solids", solids_folder,
          {"*** WARNING", "*** ERROR RETURN FROM XHZ330",
           "IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE."}},
@@ -1023,3 +1094,53 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, GuideScripts,
                            return identifier(std::filesystem::path(std::get<0>(info.param)).stem().string()) + "_" +
                                   kOutcomes.at(std::get<1>(info.param)).name;
                          });
+
+namespace {
+
+/// A number in the 16 columns of a formatted interface file.
+std::string e16(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%16.8E", v);
+  return b;
+}
+
+class GuideForcesCase : public testing::TestWithParam<int> {};
+
+}  // namespace
+
+// The FORCES example (section 5.5) with its one load case numbered 2 or 99999 (BNDISPL word 2, RVELNFOR word
+// 2 and its table line's case count): the reaction load of the guide's example comes in that case, and no
+// other, where a number above 1 once stopped the task for want of BNDISPL in the cases below it. The results
+// file's own tables span 1 to their largest number; the run adds one table of loads of that span and sizes
+// nothing else by it: no file it writes grows past twice the results file and a megabyte.
+TEST_P(GuideForcesCase, TakesTheLoadCaseNumberAsItStands) {
+  const std::string number = e16(GetParam());
+  Example e = example("forces");
+  std::string& vif = e.inputs.at("S1.VIF");
+  const std::string one = e16(1), zero = e16(0), two = e16(2);
+  vif = replaced(vif, "BNDISPL " + one + one + zero + zero, "BNDISPL " + number + one + zero + zero);
+  vif = replaced(vif, "RVELNFOR" + e16(-4) + two + one + one, "RVELNFOR" + e16(-4) + two + number + one);
+  vif = replaced(vif, "RVELNFOR" + e16(17) + one + one + zero, "RVELNFOR" + e16(17) + number + one + zero);
+  TempDir dir;
+  prepare(e);
+  rlimit before{}, limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  limit = before;
+  limit.rlim_cur = static_cast<rlim_t>(2 * std::filesystem::file_size("S1.VIN") + (1u << 20));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);  // the run inherits it
+  const int exit_code = run_command(kExe).exit_code;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  ASSERT_EQ(exit_code, 0);
+  const std::string listing = read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  std::vector<std::string> want;
+  for (const Example::Expected& x : e.expected)
+    if (x.file == "T1.FEM") want = x.lines;
+  ASSERT_FALSE(want.empty());
+  want[0] = replaced(want[0], "BNLOAD  " + one, "BNLOAD  " + number);
+  const std::vector<std::string> lines = read_lines("T1.FEM");
+  EXPECT_TRUE(holds(lines, want, true)) << read_file("T1.FEM");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("BNLOAD", 0) == 0; }), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, GuideForcesCase, testing::Values(2, 99999));

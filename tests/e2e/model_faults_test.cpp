@@ -2,7 +2,8 @@
 // displacements of a node the model lacks or of a load case the results do not hold, or of other DOFs or
 // values than the node's, a DOF code that does not place each DOF, a boundary condition of no node, of other
 // DOFs than its node's or with a fix code below 0, an element of a node the model lacks, element forces
-// that do not hold each component of each node, a line left without a record where a record begins, a count
+// that do not hold each component of each node (or that are cut short), of no element, or missing for an
+// element in a load case, a line left without a record where a record begins, a count
 // that takes in the next record, a result case neither real nor complex, a result component without a DOF of
 // its own, a sub-model of no superelement type. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
 // naming the record and writes no new sub-model file, where before both ended as a success with other
@@ -10,8 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -31,22 +30,6 @@ using e2e::kConverter;
 using e2e::kExe;
 using e2e::kInput;
 
-/// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals)
-/// given NOW in place of the second of them: a results file whose record no longer stands where its
-/// identification says.
-void patch_words(const std::string& file, const std::vector<float>& words, float now) {
-  std::string bytes = read_file(file);
-  const std::string pattern(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(float));
-  const std::size_t at = bytes.find(pattern);
-  ASSERT_NE(at, std::string::npos);
-  ASSERT_EQ(bytes.find(pattern, at + 1), std::string::npos);
-  std::memcpy(&bytes[at + sizeof(float)], &now, sizeof now);
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 struct Row {
   const char* id;
   const char* example;  // examples/input (DISPLAS), examples/forces (FORCES), or "rerun": a second DISPLAS
@@ -56,6 +39,11 @@ struct Row {
   double was, now;
   std::string converter;    // vif2vin's line on standard error (empty: it succeeds)
   std::string stop;         // keldar's listing from the message naming the record to the step's report
+  // No FILE: the results file changed, the word AT of the words PATCH (4-byte reals, one after another in
+  // it) made TO: what a results file can hold and no interface file can make.
+  std::vector<float> patch = {};
+  std::size_t at = 0;
+  float to = 0;
 };
 // The boundary condition of node 1 (external 501) of both examples with a fix code below 0, no DOFs, or
 // another node's number, and the report of the step of either task that reads it.
@@ -88,7 +76,8 @@ const Row kRows[] = {
      "       Records not copied:        1\n"
      "       Record: GELMNT1  Reference values: 1\n"
      "    ** Error occured during BF-submodelling          :\n"
-     "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7307\n"},
+     "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7307\n",
+     {5002, 2, 21}, 1, 1},
     {"boundary condition of a node repeated", "input", "T1.FEM", 108, 1, 2, 1, "",
      "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
      "       Records not copied:        1\n"
@@ -235,14 +224,35 @@ const Row kRows[] = {
      "       Load Case No.:        1\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
-    // Node 5's prescribed displacement of load case 1 given to node 14, which has no support: node 5 once lost
-    // its support in that case with no reaction in its place.
-    {"coupling node without a load case", "forces", "S1.VIF", 171, 1, 5, 14, "",
-     "    ** ERROR: Coupling node without BNDISPL in a load case: its reaction would be lost\n"
-     "       Node:        5\n"
-     "       Load Case No.:        1\n"
+    // Element forces and their description cut short, element 1's at its third node, coupling node 1: once a
+    // status alone, as for every node but an element's first.
+    {"element forces cut short", "forces", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RVELNFOR does not hold the components of its element's nodes\n"
+     "       Load Case No.:        1, Int. Elem.:        1, Words:       20\n"
+     "       Nodes:        8, Components:        6, Complex flag:        0\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n",
+     {53, 1, 1, 0, 1}, 0, 20},
+    {"force description cut short", "forces", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RDELNFOR ends before the DOF codes of its components\n"
+     "       Reference:        1, No. of components:        6, Words:        8\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n",
+     {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8},
+    // Element 5001 given internal number 9: element 1's forces have no element, and once stopped the task with a
+    // status alone where element 9's were looked for.
+    {"element forces of no element", "forces", "S1.VIF", 58, 2, 1, 9, "",
+     "    ** ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes\n"
+     "       Superelement:        1, Result Case No.:        1, Int. Elem.:        1\n"
      "    ** Error occured during BC-removal/RF-creation   :\n"
      "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
+    // Element 5001's forces of load case 1 given case 4: a case of the element forces of which element 5001, at
+    // coupling node 1, has none (once a status alone).
+    {"element without forces in a load case", "forces", "S1.VIF", 396, 2, 1, 4, "",
+     "    ** ERROR: Element without RVELNFOR in a load case of the element forces\n"
+     "       Load Case No.:        1, Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
     // The node nearest a new support's point, given a number that is no node's.
     {"new support at no node", "forces", "S1.VIF", 29, 1, 1, 99999, "",
      "    ** ERROR: Node of GCOORD is not a node of the submodel\n"
@@ -283,7 +293,7 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
     EXPECT_FALSE(std::filesystem::exists(results + ".VIN"));
     return;
   }
-  if (!r.file) patch_words("S1.VIN", {5002, 2, 21}, 1);
+  if (!r.file) e2e_test::patch_word("S1.VIN", r.patch, r.at, r.to);
   if (rerun) {
     ASSERT_EQ(run_command(kExe).exit_code, 0);
     std::filesystem::remove("T1.FEM.bak");

@@ -80,6 +80,8 @@ TEST(InputFile, ErrorCodesAndTags) {
       {"new BCs ndof", "KDNEWBCS 2 1 7\n1 2 3 4\n", -3203, ""},
       {"new BC line without code", "KDNEWBCS 2 1 6\n1 2 3\n", -204, "TXGWRD"},
       {"new BCs beyond 1000", "KDNEWBCS 1002 1001 6\n", -3204, ""},
+      {"new BC code below 0", "KDNEWBCS 3 2 6\n1 2 3 111111\n4 5 6 -1\n", -3205, ""},
+      {"new BC code beyond its DOFs", "KDNEWBCS 2 1 3\n1 2 3 1111\n", -3206, ""},
       {"all classes skipped", "KDNTSRCH 1 1011\n", -4001, ""},
   };
   for (const Case& c : cases) {
@@ -88,6 +90,33 @@ TEST(InputFile, ErrorCodesAndTags) {
     EXPECT_EQ(r.code, c.code) << c.label;
     EXPECT_EQ(r.callee, c.callee) << c.label;
   }
+}
+
+// A new boundary condition's code word gives the fix codes of its DOFs, one digit each: below 0 it would write
+// a fix code below 0, with more digits than DOFs it would lose the first ones. The reader stops naming the
+// line of the record, the DOFs and the code, where both were once stored as read.
+TEST(InputFile, NewBoundaryConditionCodesStopNamingTheirLine) {
+  const struct {
+    const char* content;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"KDNEWBCS 3 2 6\n1 2 3 111111\n% a comment\n4 5 6 -1\n",
+       {"ERROR: Code of a KDNEWBCS line is below 0",
+        "KDNEWBCS line:        3, No. of DOFs:        6, Code (word 4):          -1"}},
+      {"KDNEWBCS 2 1 3\n1 2 3 1111\n",
+       {"ERROR: Code of a KDNEWBCS line has more digits than its DOFs",
+        "KDNEWBCS line:        2, No. of DOFs:        3, Code (word 4):        1111"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const InputRun r = read_input(c.content);
+    EXPECT_EQ(r.ierr, -1);
+    for (const std::string& text : c.says) EXPECT_TRUE(mentions(r.lines, text)) << text;
+  }
+  // The largest code of its DOFs is taken.
+  const InputRun r = read_input("KDNEWBCS 2 1 3\n1 2 3 999\n");
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_EQ(setup::kdparm().NEWBC_CODE[0], 999);
 }
 
 TEST(InputFile, EmptyFileGivesTheDisplasDefaults) {

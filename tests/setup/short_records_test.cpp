@@ -28,6 +28,7 @@ enum class Reader {
   kResultCases,    // KDCSET (PWCRES) of a basic and a combined result case
   kReactions,      // KDELRF: element 1's forces at node 5, its second node, in load case 1
   kNewSupports,    // KDNEBC of one point
+  kScratchCopy,    // KDCSIN: the checks of node 5's prescribed displacements before the copy
 };
 
 struct Row {
@@ -71,6 +72,16 @@ void results_file(const setup_test::CutRecord& cut, Reader reader) {
       w("RDRESREF", F{6, 1, 1, 1, 0, 0});
       w("RDRESREF", F{6, 2, 1, 2, 100, 0});
       w("RDRESCMB", F{7, 2, 0, 1, 1, 2.0f, 0});
+      break;
+    case Reader::kScratchCopy:
+      // Coupling node 5 of element 1, prescribed in load case 1, for which the element has forces.
+      w("GNODE", F{5, 105, 5, 6, 123456});
+      w("BNBCD", F{9, 5, 6, 2, 2, 2, 2, 2, 2});
+      w("GELMNT1", F{9, 101, 1, 15, 0, 4, 5, 0, 0});
+      table("RVELNFOR", {1, 1, 0}, 2);
+      w("RVELNFOR", F{17, 1, 1, 0, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+      table("BNDISPL", {1, 5, 0}, 52);
+      w("BNDISPL", F{13, 1, 1, 0, 0, 5, 6, 1, 2, 3, 4, 5, 6});
       break;
     case Reader::kReactions: {
       // Element 1 of nodes 4 and 5, six force components a node, its second node's turned by matrix 2 of
@@ -117,6 +128,10 @@ I4 run(const Row& row) {
     setup::KDCSET(1, runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), ierr);
     return ierr;
   }
+  if (row.reader == Reader::kScratchCopy) {
+    setup::KDCSIN(runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), 1, 2, ierr);
+    return ierr;
+  }
   reopen();
   switch (row.reader) {
     case Reader::kHierarchy:
@@ -131,6 +146,7 @@ I4 run(const Row& row) {
     }
     case Reader::kReactions:
       setup::work_areas().load_cases = {{1, 0}};
+      setup::work_areas().force_cases = {{1}};  // as KDBCBF finds them: result case 1 of superelement 1
       setup::KDELRF(1, 5, 2, 1, 1, 1, 1, ierr);
       break;
     case Reader::kNewSupports: {
@@ -142,7 +158,8 @@ I4 run(const Row& row) {
       setup::KDNEBC(ierr);
       break;
     }
-    case Reader::kResultCases: break;
+    case Reader::kResultCases:
+    case Reader::kScratchCopy: break;
   }
   return ierr;
 }
@@ -164,9 +181,24 @@ const Row kRows[] = {
     // A combination whose basic cases do not all follow stops the set-up (one without its record is left out).
     {"RDRESCMB", Reader::kResultCases, {"RDRESCMB", {2}, 7}, -1,
      {"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words", "Routine KDCSET", "call to PWCRES"}},
-    {"RVELNFOR", Reader::kReactions, {"RVELNFOR", {1, 1}, 17}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
-    {"RDELNFOR", Reader::kReactions, {"RDELNFOR", {1}, 9}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
-    {"RDTRANS", Reader::kReactions, {"RDTRANS", {7}, 21}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
+    // Element forces shorter than their counts say are named, wherever the node stands in the element (here
+    // its second node), with the words they hold.
+    {"RVELNFOR", Reader::kReactions, {"RVELNFOR", {1, 1}, 17}, -1,
+     {"ERROR: RVELNFOR does not hold the components of its element's nodes",
+      "Load Case No.:        1, Int. Elem.:        1, Words:       16",
+      "Nodes:        2, Components:        6, Complex flag:        0",
+      "Routine KDELRF        , call to               , IERR =      -1"}},
+    {"RVELNFOR_before_its_description", Reader::kReactions, {"RVELNFOR", {1, 1}, 5}, -1,
+     {"ERROR: RVELNFOR does not hold the components of its element's nodes",
+      "Load Case No.:        1, Int. Elem.:        1, Words:        4",
+      "Routine KDELRF        , call to               , IERR =      -1"}},
+    {"RDELNFOR", Reader::kReactions, {"RDELNFOR", {1}, 9}, -1,
+     {"ERROR: RDELNFOR ends before the DOF codes of its components",
+      "Reference:        1, No. of components:        6, Words:        8",
+      "Routine KDELRF        , call to               , IERR =      -1"}},
+    {"RDTRANS", Reader::kReactions, {"RDTRANS", {7}, 21}, -1,
+     {"ERROR: RDTRANS ends before its matrices", "Reference:        7, No. of matrices:        2, Words:       20",
+      "Routine KDELRF        , call to               , IERR =      -1"}},
     {"GNODE", Reader::kReactions, {"GNODE", {105}, 5}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     {"BNLOAD", Reader::kReactions, {"BNLOAD", {1}, 13}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     // A description of more components than a node has degrees of freedom contradicts the model: named.
@@ -181,6 +213,10 @@ const Row kRows[] = {
     {"RDTRANS_no_matrix", Reader::kReactions,
      {"RDTRANS", {7}, 1, {21, 7, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 1, 0, 0, 0, 0, 1}}, -1,
      {"ERROR: RDTRANS holds no matrix", "Reference:        7, No. of matrices:        0"}},
+    // A prescribed displacement that ends before its number of DOFs is named before anything is copied.
+    {"BNDISPL", Reader::kScratchCopy, {"BNDISPL", {1}, 7}, -1,
+     {"ERROR: BNDISPL ends before word 7, its number of DOFs", "Node:        5", "Load Case No.:        1",
+      "Words:        6", "Routine KDCSIN        , call to               , IERR =      -1"}},
     // Absent, a placement is the identity; a record that cannot be read stops the step.
     {"RSUPTRAN_new_supports", Reader::kNewSupports, {"RSUPTRAN", {1}, 18}, -1,
      {"Routine KDNEBC", "call to GRES73", "-7356"}},
@@ -220,6 +256,7 @@ const Row kWhole[] = {
     {"hierarchy", Reader::kHierarchy, {}, 0, {}},   {"identity", Reader::kIdentity, {}, 0, {}},
     {"coupling_nodes", Reader::kCouplingNodes, {}, 0, {}}, {"result_cases", Reader::kResultCases, {}, 0, {}},
     {"reactions", Reader::kReactions, {}, 0, {}},   {"new_supports", Reader::kNewSupports, {}, 0, {}},
+    {"scratch_copy", Reader::kScratchCopy, {}, 0, {}},
 };
 
 class WholeRecords : public testing::TestWithParam<Row> {};
