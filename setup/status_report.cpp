@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <initializer_list>
 #include <string>
-#include <type_traits>
 
 #include "ifrecords/ifrecords.hpp"
 #include "platform/edit.hpp"
@@ -33,11 +32,11 @@ std::int32_t value_lines(std::int32_t count, std::size_t labels, std::size_t val
                                                           static_cast<std::int32_t>(values)}));
 }
 
-// The error and warning box of integer (REAL_VALUES false) or real values.
-template <class T>
+// The error and warning box: at most 6 lines of integer VALUES (LABELS), then the lines of REALS (their
+// labels REAL_LABELS); REAL_FIELDS: KDERRR's box, its G fields and narrower routine fields.
 void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
-         std::span<const std::string> LABELS, std::span<const T> VALUES, std::int32_t COUNT, std::int32_t IERR,
-         bool reals) {
+         std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
+         std::span<const std::string> REAL_LABELS, std::span<const float> REALS, std::int32_t IERR, bool real_fields) {
   if (IERR == 0) return;
   issue_line(k14);
   const bool error = IERR < 0;
@@ -45,17 +44,22 @@ void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT
   runenv::MSGPUT(k14 + text_of(TEXT2, 60));
   runenv::MSGUSE(0);
   const std::int32_t n = value_lines(COUNT, LABELS.size(), VALUES.size());
-  if (COUNT != 0 && n > 0) {
+  const std::size_t r = std::min(REAL_LABELS.size(), REALS.size());
+  if ((COUNT != 0 && n > 0) || r > 0) {
     for (std::int32_t i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      runenv::MSGPUT(k14 + std::string(runenv::trimmed(LABELS[k])) + (reals ? "$$$$$$G$$$$" : "$$$$$$$$"));
-      if constexpr (std::is_same_v<T, float>) runenv::MSGREA(VALUES[k]);
-      else runenv::MSGINT(VALUES[k]);
+      runenv::MSGPUT(k14 + std::string(runenv::trimmed(LABELS[k])) + "$$$$$$$$");
+      runenv::MSGINT(VALUES[k]);
+    }
+    for (std::size_t k = 0; k < r; ++k) {
+      // KDERRR's G field, or the 1P,E15.7 field that shows every digit of a 4-byte real beside integers.
+      runenv::MSGPUT(k14 + std::string(runenv::trimmed(REAL_LABELS[k])) + (real_fields ? "$$$$$$G$$$$" : "$$$$$$$E$$$$$$$"));
+      runenv::MSGREA(REALS[k]);
     }
     runenv::MSGUSE(0);
   }
-  const std::string routine = reals ? "$$$$$$$" : "$$$$$$$$$$$$$$$";
-  const std::string caller = reals ? "$$$$$$" : "$$$$$$$$$$$$$$";
+  const std::string routine = real_fields ? "$$$$$$$" : "$$$$$$$$$$$$$$$";
+  const std::string caller = real_fields ? "$$$$$$" : "$$$$$$$$$$$$$$";
   if (!runenv::trimmed(CALLEE).empty()) {
     runenv::MSGPUT(k14 + (error ? "ERROR" : "WARNING") + " STATUS RETURNED FROM ROUTINE " + routine + ",");
     runenv::MSGSTR(CALLEE);
@@ -132,12 +136,21 @@ bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> li
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
             std::int32_t IERR) {
-  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, false);
+  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, {}, {}, IERR, false);
+}
+
+void error_box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
+               std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES,
+               std::span<const std::string> REAL_LABELS, std::span<const float> REALS, std::int32_t IERR) {
+  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, static_cast<std::int32_t>(VALUES.size()), REAL_LABELS, REALS, IERR,
+      false);
 }
 
 void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR) {
-  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, true);
+  const std::int32_t n = value_lines(COUNT, LABELS.size(), VALUES.size());
+  box(CALLEE, CALLER, TEXT1, TEXT2, {}, {}, 0, LABELS.first(static_cast<std::size_t>(COUNT != 0 ? n : 0)),
+      VALUES.first(static_cast<std::size_t>(COUNT != 0 ? n : 0)), IERR, true);
 }
 
 void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT2, std::span<const std::string> LABELS,

@@ -60,6 +60,11 @@ bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> li
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
             std::int32_t IERR);
+/// KDERRI's box whose integer value lines (at most 6) go on with a line for each of the REALS, each in a
+/// 1P,E15.7 field: a fault told by integers and reals together.
+void error_box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
+               std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES,
+               std::span<const std::string> REAL_LABELS, std::span<const float> REALS, std::int32_t IERR);
 /// The same box with real values.
 void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR);

@@ -3,6 +3,7 @@
 // element's axes when the material or the element names a coordinate system.
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
   setup::StepFrame step("KDDMAT", "element elasticity");
   std::string text1, text2, fifth;
   I4 reference = 0;
+  std::vector<float> material;  // an isotropic material that is not elastic: its E and nu
   auto fail = [&](const char* t1, const char* t2, const char* record, const char* ref_text, I4 ref, I4 s) {
     text1 = t1;
     text2 = t2;
@@ -90,7 +92,10 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) D[static_cast<std::size_t>(6 * j + i)] = i == j ? d1 : d2;
       for (int i = 3; i < 6; ++i) D[static_cast<std::size_t>(7 * i)] = g;
-      if (!positive_definite(D)) not_elastic("MISOSEL", matno);
+      if (!positive_definite(D)) {
+        not_elastic("MISOSEL", matno);
+        material = {b[2], b[3]};
+      }
       return;
     }
     // The anisotropic group is tried when the isotropic one does not hold the material (no such group: 7309).
@@ -141,7 +146,9 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
                                           "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:", fifth};
     const std::vector<I4> values{IELX, IEL, IELTYP, IHREF, reference};
-    setup::KDERRI(" ", "KDDMAT", text1, text2, labels, values, 5, step.status);
+    const std::vector<std::string> material_labels{"E (WORD 3):", "NU (WORD 4):"};
+    setup::error_box(" ", "KDDMAT", text1, text2, labels, values,
+                     std::span<const std::string>(material_labels).first(material.size()), material, step.status);
   }
   step.report(IERR);
 }

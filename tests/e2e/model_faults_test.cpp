@@ -175,6 +175,8 @@ const Row kRows[] = {
      "                     ELEMENT TYPE:      21\n"
      "                     SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:       1\n"
      "                     RECORD TYPE:MISOSEL , WITH REFERENCE NO.:       1\n"
+     "                     E (WORD 3):  2.1000000E+11\n"
+     "                     NU (WORD 4):  3.0000000E+00\n"
      "                     ERROR IN ROUTINE KDDMAT         . STATUS FLAG =       -1\n"
      " \n"
      "    ** Error occured during element elasticity       :\n"

@@ -839,11 +839,17 @@ TEST(SolidMaterial, ElasticityFromTheTextbook) {
 // E or nu out of range (nu = 0.5 and -1 divide by zero, nu = 3 gives a matrix of the wrong sign), an
 // anisotropic one with a negative shear term. An isotropic material just inside the range is elastic.
 TEST(SolidMaterial, AMaterialThatIsNotElasticIsNamed) {
-  struct Case { const char* id; I4 matno; float E, nu; I4 want; };
-  const Case cases[] = {{"nu 3", 2, 2.1e11f, 3.0f, -1},       {"nu 0.5", 3, 2.1e11f, 0.5f, -1},
-                        {"nu -1", 4, 2.1e11f, -1.0f, -1},     {"E 0", 5, 0.0f, 0.3f, -1},
-                        {"E -1", 6, -1.0f, 0.3f, -1},         {"nu 0.4999", 7, 2.1e11f, 0.4999f, 0},
-                        {"nu -0.99", 8, 2.1e11f, -0.99f, 0},  {"negative shear", 9, 0, 0, -1}};
+  // The isotropic material's E and nu as the box shows them (1P,E15.7).
+  struct Case { const char* id; I4 matno; float E, nu; I4 want; const char* e = nullptr; const char* nu_shown = nullptr; };
+  const Case cases[] = {
+      {"nu 3", 2, 2.1e11f, 3.0f, -1, "E (WORD 3):  2.1000000E+11", "NU (WORD 4):  3.0000000E+00"},
+      {"nu 0.5", 3, 2.1e11f, 0.5f, -1, "E (WORD 3):  2.1000000E+11", "NU (WORD 4):  5.0000000E-01"},
+      {"nu -1", 4, 2.1e11f, -1.0f, -1, "E (WORD 3):  2.1000000E+11", "NU (WORD 4): -1.0000000E+00"},
+      {"E 0", 5, 0.0f, 0.3f, -1, "E (WORD 3):  0.0000000E+00", "NU (WORD 4):  3.0000001E-01"},
+      {"E -1", 6, -1.0f, 0.3f, -1, "E (WORD 3): -1.0000000E+00", "NU (WORD 4):  3.0000001E-01"},
+      {"nu 0.4999", 7, 2.1e11f, 0.4999f, 0},
+      {"nu -0.99", 8, 2.1e11f, -0.99f, 0},
+      {"negative shear", 9, 0, 0, -1}};
   AppRun app;
   std::vector<std::array<double, 3>> nodes;
   std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10)};
@@ -870,6 +876,13 @@ TEST(SolidMaterial, AMaterialThatIsNotElasticIsNamed) {
     const bool named = listing.find("is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).") != std::string::npos &&
                        listing.find(c.matno == 9 ? "RECORD TYPE:MORSSOL" : "RECORD TYPE:MISOSEL") != std::string::npos;
     EXPECT_EQ(named, c.want != 0) << listing;
+    // Only an isotropic material has an E and a nu to show.
+    if (c.e) {
+      EXPECT_NE(listing.find(c.e), std::string::npos) << listing;
+      EXPECT_NE(listing.find(c.nu_shown), std::string::npos) << listing;
+    } else {
+      EXPECT_EQ(listing.find("NU (WORD 4):"), std::string::npos) << listing;
+    }
   }
 }
 
