@@ -592,6 +592,38 @@ TEST(Matching, ANodeThatIsNotANumberMatchesNothing) {
   }
 }
 
+// An element of a node that has no GCOORD stops every step that reads its nodes, naming the superelement,
+// the element, the node's place in it and the node, where each stopped with the record library's status.
+TEST(Matching, AnElementNodeWithoutCoordinatesIsNamed) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10), hexahedron(nodes, X0 + 10, Y0, 0, 10)};
+  elements[1].nodes[7] = 99;
+  global_model(nodes, elements);
+  coupling_node({float(X0 + 3), float(Y0 + 4), 5}, 1);
+  coupling_node({float(X0 + 50), float(Y0 + 5), 5}, 2);
+  struct Mode { const char* label; const char* match; bool box; };
+  for (const Mode& mode : {Mode{"box", "ELEMENT", true}, Mode{"elements without the box", "ELEMENT", false},
+                           Mode{"nodes without the box", "NODE", false}}) {
+    SCOPED_TRACE(mode.label);
+    runenv::assign_field(setup::kdparm().MATCH_MODE, mode.match);
+    setup::kdparm().SKIP_BNDBOX = !mode.box;
+    setup::kdparm().BINSRCH_ON = false;
+    reset_matches();
+    app.lines();
+    I4 ierr = 9, nmatch = 0, nnomat = 0;
+    if (mode.box) transfer::KDBNBX(0.25f, ierr);
+    else transfer::KDMTCH(settings(0.25f), nmatch, nnomat, ierr);
+    EXPECT_EQ(ierr, -1);
+    const std::vector<std::string> lines = app.lines();
+    for (const char* text : {"ERROR: Node of GELMNT1 is not a node of the global model",
+                                    "Superelement:        1, Int. Elem.:        2, Ext. Elem.:     1002",
+                                    "Element node:        8, Node:       99", "call to               , IERR =      -1"})
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+          << text;
+  }
+}
+
 // A flat hexahedron first in the walk and in the bin: its location fails (zero determinant) and drops only
 // that candidate; the node is matched in the cube behind it, in every mode.
 TEST(Matching, AFailingLocationDropsOnlyItsCandidate) {
