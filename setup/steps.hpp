@@ -84,8 +84,8 @@ std::int32_t first_misplaced(std::span<const std::int32_t> codes, std::int32_t n
 struct StepFrame;
 /// The BoundaryCodes of the BNBCD record of NWR words in REC, read in the selected data set, checked against
 /// the model: its node has a GNODE record (read into KDHBUF; EXTERNAL its word 2) of the same number of DOFs,
-/// and no fix code is below 0. False after STEP was stopped: with a message naming the record, or with the
-/// status of a read that failed (kRecordTooShort for a record that ends before its last fix code).
+/// it holds its fix codes, and no fix code is below 0. False after STEP was stopped: with a message naming
+/// the record, or with the status of a GNODE read that failed.
 bool model_boundary_codes(StepFrame& step, std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes,
                           std::int32_t& external);
 

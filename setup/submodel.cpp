@@ -130,8 +130,13 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
   // The node and its number of DOFs first: a count that is not the node's is named, also where the record
   // then ends before the codes it counts.
   const std::span<const float> held = rec.first(static_cast<std::size_t>(std::clamp<I4>(nwr, 0, static_cast<I4>(rec.size()))));
-  if ((step.status = words_held(static_cast<I4>(held.size()), 3)) != 0) return false;
   const I4 node = record_word_int_or_zero(held, 2), ndof = record_word_int_or_zero(held, 3);
+  const auto ends_early = [&] {
+    return stop_with_error(step, {"ERROR: BNBCD ends before the fix codes of its DOFs",
+                                  "Int. Node: $$$$$$$$, No. of DOFs: $$$$$$$$, Words: $$$$$$$$"},
+                           {node, ndof, static_cast<I4>(held.size())});
+  };
+  if (words_held(static_cast<I4>(held.size()), 3) != 0) return ends_early();
   const std::string_view callee = step.callee;
   step.call("GRES73");
   I4 nw = 0;
@@ -148,7 +153,7 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
                                   "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
                                   "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"}, {node, external, ndof, node_dofs});
   step.call(callee);
-  if ((step.status = boundary_codes(held, nwr, codes)) != 0) return false;
+  if (boundary_codes(held, nwr, codes) != 0) return ends_early();
   // 0 free, 1 fixed, 2 prescribed; codes above 2 are supports of other kinds, not prescribed here.
   for (I4 j = 1; j <= ndof; ++j)
     if (const I4 code = record_word_int_or_zero(held, 3 + j); code < 0)
