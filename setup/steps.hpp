@@ -91,10 +91,10 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, std::int3
 
 /// After the sub-model's files were copied into a results file (the record library's NotCopied area cleared
 /// before the copies): 0 when every record was copied. Otherwise an error message naming the first record
-/// left out (an earlier record has its identification) and their number, and one naming the file, the
-/// record and the line where a file that contradicts its own layout stopped the copy; then the record
-/// library's status: of that read (-7326, -7327), else -7307 (a record already established with its
-/// reference values), as an error.
+/// left out (an earlier record has its identification) and their number, and one naming the file and
+/// telling (ifrecords::damage_text) where a file that contradicts its own layout stopped the copy; then the
+/// record library's status: of that damage (-7326, -7327, -7336), else -7307 (a record already established
+/// with its reference values), as an error.
 std::int32_t every_record_copied();
 
 /// Type, index and parent (HIERARCH words 3, 4, 7) of superelement REF from its HIERARCH record, read

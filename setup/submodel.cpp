@@ -86,39 +86,14 @@ I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
 
 namespace {
 
-/// The message of a sub-model file that contradicts its own layout where the copy stopped: the fault,
-/// the file, the record (of a line without a name: the record before it) and the line found wrong.
+/// The message of a sub-model file that contradicts its own layout where the copy stopped: the file, then
+/// the text of the damage (the record, its line and count words, the line found wrong).
 void report_damaged_file(const ifrecords::DamagedInput& d) {
-  using D = ifrecords::DamagedInput;
-  const std::string at = d.formatted ? "Line:" : "Record no.:";
-  const auto number = [](std::int64_t n) { return static_cast<I4>(std::min<std::int64_t>(n, INT32_MAX)); };
-  switch (d.fault) {
-    case D::kNoName: runenv::MSGPUT("ERROR: Submodel line without a record name where a record begins"); break;
-    case D::kTakesInRecord:
-      runenv::MSGPUT("ERROR: Submodel record damaged: its count takes in a line that begins a record");
-      break;
-    default: runenv::MSGPUT("ERROR: Submodel record damaged: its count runs past the end of the file"); break;
-  }
+  runenv::MSGPUT("ERROR: Submodel file damaged");
   runenv::MSGPUT("File:");
   runenv::MSGTXT(1, d.file);
-  if (d.fault == D::kNoName) {
-    runenv::MSGPUT(at + " $$$$$$$$$$");
-    runenv::MSGINT(number(d.at));
-    if (d.first > 0) {
-      runenv::MSGPUT("After record: $$$$$$$$ " + at + " $$$$$$$$$$");
-      runenv::MSGSTR(d.name);
-      runenv::MSGINT(number(d.first));
-    }
-  } else {
-    runenv::MSGPUT("Record: $$$$$$$$ " + at + " $$$$$$$$$$");
-    runenv::MSGSTR(d.name);
-    runenv::MSGINT(number(d.first));
-    if (d.fault == D::kTakesInRecord) {
-      runenv::MSGPUT(at + " $$$$$$$$$$ begins: $$$$$$$$");
-      runenv::MSGINT(number(d.at));
-      runenv::MSGSTR(d.next);
-    }
-  }
+  runenv::MSGPUT("");
+  runenv::MSGTXT(0, ifrecords::damage_text(d));
   runenv::MSGUSE(2);
 }
 

@@ -3,8 +3,11 @@
 // The text groups DATE and TDLOAD keep no values.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +93,30 @@ inline std::string record(const std::string& name, std::vector<double> values, b
     out += b;
   }
   return out + "\n";
+}
+
+/// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals)
+/// given NOW in place of the second of them: a results file whose record no longer stands where its
+/// identification says, or says other than an interface file could.
+inline void patch_words(const std::string& file, const std::vector<float>& words, float now) {
+  std::string bytes = keldar_test::read_file(file);
+  const std::string pattern(reinterpret_cast<const char*>(words.data()), words.size() * sizeof(float));
+  const std::size_t at = bytes.find(pattern);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(bytes.find(pattern, at + 1), std::string::npos);
+  std::memcpy(&bytes[at + sizeof(float)], &now, sizeof now);
+  keldar_test::write_file(file, bytes);
+}
+
+/// The file PATH without its line LINE (from 1); false, the file unchanged, when it has no such line.
+inline bool delete_line(const std::string& path, std::size_t line) {
+  std::vector<std::string> lines = keldar_test::read_lines(path);
+  if (line < 1 || line > lines.size()) return false;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+  std::string text;
+  for (const std::string& k : lines) text += k + "\n";
+  keldar_test::write_file(path, text);
+  return true;
 }
 
 }  // namespace e2e_test
