@@ -80,15 +80,19 @@ struct Copy {
 
   // The output's reference count of group NAME (the put's table of an unknown group: 1) into NREF and, when
   // it is 1 to 3, the reference values of the record delivered (NWR words) into R, 0 for one beyond those
-  // words. Returns whether every one of them lies within the words delivered.
+  // words, and their words into AT. Returns whether every one of them lies within the words delivered.
   bool output_references(const std::string& name, I4 nwr, I4& NREF, std::array<I8, 3>& r) const {
+    std::array<I8, 3> at{};
+    return output_references(name, nwr, NREF, r, at);
+  }
+  bool output_references(const std::string& name, I4 nwr, I4& NREF, std::array<I8, 3>& r, std::array<I8, 3>& at) const {
     I8 IND = 0;
     I4 GT = 0, s = 0;
     FGRO73(name, IND, NREF, GT, s);
     if (s == kUnknownGroup) NREF = 1;
     r = {};
     if (NREF < 1 || NREF > 3) return true;
-    const std::array<I8, 3> at = reference_words(GT, NREF);
+    at = reference_words(GT, NREF);
     bool within = true;
     for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) {
       if (at[k] < 1 || at[k] > std::min<I8>(nwr, static_cast<I8>(a4.size()))) {
@@ -112,6 +116,17 @@ struct Copy {
     n.name = detail::eight(name);
     n.NREF = std::clamp<I4>(NREF, 0, 3);
     for (std::size_t k = 0; k < 3; ++k) n.IREF[k] = static_cast<I4>(r[k]);
+  }
+
+  // A record of a sequential input that the put refused for a reference value below 1 (-7336): the record,
+  // its line, the word and its value are noted for the copy's callers.
+  void reference_refused(const std::string& name, I4 nwr) const {
+    if (!sequential(in)) return;
+    I4 NREF = 0;
+    std::array<I8, 3> r{}, at{};
+    output_references(name, nwr, NREF, r, at);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(std::clamp<I4>(NREF, 0, 3)); ++k)
+      if (r[k] < 1) return detail::reference_below_one(in, at[k], r[k]);
   }
 
   // Copies the records until the end of the group (true) or the end of the data / a failure (false).
@@ -142,6 +157,7 @@ struct Copy {
       if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       if (put == kAlreadyEstablished) refused(name, nwr);
+      if (put == -kReferenceNotPositive) reference_refused(name, nwr);
       if (get != kLongerThanBuffer) {
         if (put == 0 || put == kOutsideTable || put == kAlreadyEstablished) {
           IERR = put;

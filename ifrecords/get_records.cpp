@@ -202,12 +202,13 @@ int next_record(FileSlot& s, std::vector<std::byte>& b) {
 
 namespace {
 
-// The first line of a damage report, and the damage noted for the copy's callers (the first since the
-// area was cleared); the status.
+// The first line of a damage report, the damage noted for the copy's callers (the first since the area
+// was cleared) and its text; the status.
 I4 note_damage(const FileSlot& s, DamagedInput d) {
   d.formatted = s.kind() == FileKind::formatted;
   d.file = platform::recio::file_of(static_cast<int>(s.unit));
   print(d.formatted ? "     Error reading formatted results file." : "     Error reading unformatted results file.");
+  print("     " + damage_text(d) + ".");
   NotCopied& n = not_copied();
   if (n.damaged.fault == DamagedInput::kNone) n.damaged = d;
   return d.status();
@@ -220,31 +221,22 @@ DamagedInput damage_in(const FileSlot& s, DamagedInput::Fault fault) {
   d.name = eight(s.head);
   d.first = s.head_at;
   d.at = s.lines_read;
+  d.counts = s.counts;
   return d;
-}
-
-// "line" (formatted) or "record" (unformatted) and the position N.
-std::string position(const FileSlot& s, I8 n) {
-  return (s.kind() == FileKind::formatted ? "line" : "record") + ed::fmt_i(n, 10);
 }
 
 }  // namespace
 
 I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in) {
   DamagedInput d = damage_in(s, DamagedInput::kNone);
-  const std::string record = "     Record " + d.name + " of " + position(s, d.first);
   if (ios == platform::recio::IOS_EOF) {
     d.fault = DamagedInput::kPastEnd;
-    const I4 status = note_damage(s, d);
-    print(record + ": its count runs past the end of the file.");
-    return status;
+    return note_damage(s, d);
   }
   if (ios == kLineBeginsRecord) {
     d.fault = DamagedInput::kTakesInRecord;
     d.next = eight(taken_in);
-    const I4 status = note_damage(s, d);
-    print(record + ": its count takes in " + position(s, d.at) + ", which begins " + std::string(runenv::trimmed(d.next)) + ".");
-    return status;
+    return note_damage(s, d);
   }
   const bool formatted = s.kind() == FileKind::formatted;
   if (ios == platform::recio::IOS_NUMERIC_RANGE) {
@@ -264,13 +256,19 @@ I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in) {
   return formatted ? -kFormattedRead : -kUnformattedRead;
 }
 
-I4 line_without_name(FileSlot& s) {
-  const DamagedInput d = damage_in(s, DamagedInput::kNoName);
-  const I4 status = note_damage(s, d);
-  std::string l = "     " + std::string(s.kind() == FileKind::formatted ? "Line" : "Record") + ed::fmt_i(d.at, 10) +
-                  " has no record name where a record begins";
-  print(d.first > 0 ? l + " (after " + d.name + " of " + position(s, d.first) + ")." : l + ".");
-  return status;
+I4 line_without_name(FileSlot& s) { return note_damage(s, damage_in(s, DamagedInput::kNoName)); }
+
+I4 line_beyond_count(FileSlot& s) { return note_damage(s, damage_in(s, DamagedInput::kBeyondCount)); }
+
+void reference_below_one(const FileSlot& s, I8 word, I8 value) {
+  DamagedInput d = damage_in(s, DamagedInput::kReferenceBelowOne);
+  d.formatted = s.kind() == FileKind::formatted;
+  d.file = platform::recio::file_of(static_cast<int>(s.unit));
+  d.reference_word = word;
+  d.reference = value;
+  print("     " + damage_text(d) + ".");
+  NotCopied& n = not_copied();
+  if (n.damaged.fault == DamagedInput::kNone) n.damaged = d;
 }
 
 template bool read_words<float>(I8, int, I8, I8, std::span<float>);
@@ -678,6 +676,7 @@ struct SequentialGet {
   void taken(std::string_view name, I8 at) {
     copy_name(slot.head, name.size() == 8 ? name : std::string_view(eight(name)));
     slot.head_at = at;
+    slot.counts = {};
   }
 
   // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame. Every
@@ -724,6 +723,7 @@ struct SequentialGet {
       if (f.print_switch > 1) print("     GREC73, IDGR: " + name);
       NWR = static_cast<I4>(nearest(std::clamp(v[0], -2.0e9, 2.0e9)));
       if (v[0] < 0 && !ordinary_despite_sign(name)) {
+        slot.counts.add(1, v[0]);
         if (!definition(name, v)) return;
         continue;
       }
@@ -839,6 +839,8 @@ struct SequentialGet {
   // always in 16-column fields or 4-byte reals.
   void legacy(const std::string& name, const std::array<double, 4>& v) {
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
+    slot.counts.add(4, v[2]);
+    slot.counts.add(5, v[3]);
     const I8 a = std::llround(std::clamp(v[2], -1.0e6, 1.0e6)), b = std::llround(std::clamp(v[3], -1.0e6, 1.0e6));
     const I8 NW = is_name(name, "BNWALO  ") ? b * (a + 1) + 5 : b * (3 * a + 4) + 6;
     set(1, static_cast<double>(NW));
@@ -861,6 +863,7 @@ struct SequentialGet {
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
     I8 t = 6;
     NWR = 5;
+    slot.counts.add(4, v[2]);
     const I8 L = std::llround(std::clamp(v[2], -2.0e9, 2.0e9));
     for (I8 i = 1; i <= L; ++i) {
       std::string line;
@@ -880,12 +883,68 @@ struct SequentialGet {
     set(1, static_cast<double>(NWR));
   }
 
+  // A line-group record: words 2 to 5 from the first line V, four more from each line without a name, to
+  // the next line with one. A model record whose own count words give its length (own_words) ends there:
+  // a line without a name beyond it, or a line with one or the end of the file before it, is a damaged
+  // record, where the record would take in another's line or lose its own.
+  void line_group(const std::string& name, const std::array<double, 4>& v) {
+    for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
+    set(1, 5);
+    NWR = 5;
+    I8 own = -1;  // the words the count words give, once the record holds them (-2: it has none)
+    std::string_view next;  // each line's name
+    for (;;) {
+      if (own == -1) {
+        std::array<double, 8> first{};
+        const I8 n = std::min<I8>(NWR, static_cast<I8>(first.size()));
+        for (I8 k = 1; k <= n; ++k) first[static_cast<std::size_t>(k - 1)] = word(k);
+        own = own_words(name, std::span<const double>(first).first(static_cast<std::size_t>(n)), slot.counts);
+      }
+      if (NWR + 4 > room()) {
+        IERR = kLongerThanBuffer;
+        MAXW = NWR;
+        return;
+      }
+      std::array<double, 4> w{};
+      const int ios = head_line(next, w);
+      if (ios == platform::recio::IOS_EOF) {
+        if (own > NWR) return read_failure(ios);
+        slot.look_ahead = "ENDFILE ";
+        slot.ahead4 = {};
+        slot.ahead8 = {};
+        return;
+      }
+      if (ios != 0) return read_failure(ios);
+      if (!blank_name(next)) {
+        if (own > NWR) {
+          taken_in = eight(next);
+          return read_failure(kLineBeginsRecord);
+        }
+        copy_name(slot.look_ahead, next);
+        slot.ahead_at = slot.lines_read;
+        for (std::size_t k = 0; k < 4; ++k) {
+          slot.ahead4[k] = static_cast<float>(w[k]);
+          slot.ahead8[k] = w[k];
+        }
+        return;
+      }
+      if (own >= 0 && NWR >= own) return void(IERR = line_beyond_count(slot));
+      // Words NWR + 1 to NWR + 4 lie within the room checked above (NWR is at least 5).
+      Real* const to = RDATA.data() + NWR;
+      for (std::size_t k = 0; k < 4; ++k) to[k] = static_cast<Real>(w[k]);
+      NWR += 4;
+      set(1, NWR);
+    }
+  }
+
   void data_record(const std::string& name, const std::array<double, 4>& v) {
     I8 IND = 0;
     I4 NREF = 0, GT = 0;
     FGRI73(name, IND, NREF, GT, IERR);
     if (IERR != kNoTable && IERR != kUnknownGroup) IERR = 0;
     if (GT == 4) {
+      slot.counts.add(3, v[2]);
+      slot.counts.add(4, v[3]);
       const I8 c1 = std::llround(std::clamp(v[2], -2.0e9, 2.0e9)), c2 = std::llround(std::clamp(v[3], -2.0e9, 2.0e9));
       I8 t = 5;
       for (int blockno = 0; blockno < 2; ++blockno) {
@@ -908,43 +967,9 @@ struct SequentialGet {
       set(1, static_cast<double>(NWR));
       return;
     }
-    if (GT == 2 || GT == 3 || GT == 5) {
-      for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
-      set(1, 5);
-      NWR = 5;
-      std::string_view next;  // each line's name
-      for (;;) {
-        if (NWR + 4 > room()) {
-          IERR = kLongerThanBuffer;
-          MAXW = NWR;
-          return;
-        }
-        std::array<double, 4> w{};
-        const int ios = head_line(next, w);
-        if (ios == platform::recio::IOS_EOF) {
-          slot.look_ahead = "ENDFILE ";
-          slot.ahead4 = {};
-          slot.ahead8 = {};
-          return;
-        }
-        if (ios != 0) return read_failure(ios);
-        if (!blank_name(next)) {
-          copy_name(slot.look_ahead, next);
-          slot.ahead_at = slot.lines_read;
-          for (std::size_t k = 0; k < 4; ++k) {
-            slot.ahead4[k] = static_cast<float>(w[k]);
-            slot.ahead8[k] = w[k];
-          }
-          return;
-        }
-        // Words NWR + 1 to NWR + 4 lie within the room checked above (NWR is at least 5).
-        Real* const to = RDATA.data() + NWR;
-        for (std::size_t k = 0; k < 4; ++k) to[k] = static_cast<Real>(w[k]);
-        NWR += 4;
-        set(1, NWR);
-      }
-    }
+    if (GT == 2 || GT == 3 || GT == 5) return line_group(name, v);
     // A counted record.
+    slot.counts.add(1, v[0]);
     const I8 NW = NWR;
     if (NW < 1) return;
     if (formatted() || slot.record_size < 1) {

@@ -197,6 +197,16 @@ inline FileKind file_kind(std::string_view type) {
   return FileKind::none;
 }
 
+/// The count words of a record read from a sequential input: the words that say how long it is (a
+/// counted record's word 1, a text record's line counts, a model record's DOFs or element type), each by
+/// its place in the record and its value rounded. At most two.
+struct CountWords {
+  int n = 0;
+  std::array<I8, 2> word{};
+  std::array<I8, 2> value{};
+  void add(I8 w, double v);
+};
+
 /// Where a record cut with 7304 goes on: the partial get and put continue it from here.
 struct Resume {
   I8 words_left = 0;  // words of a cut counted record still on the file
@@ -220,6 +230,7 @@ struct FileSlot {
   I8 ahead_at = 0;                   // the line of the look-ahead
   std::string head = std::string(8, ' ');  // the name of the last first line taken (blank: none yet)
   I8 head_at = 0;                    // its line
+  CountWords counts{};               // its count words, as far as its reader has taken them
 
   FileKind kind() const { return file_kind(type); }
   /// The slot becomes an input from its start: no look-ahead, no line read.
@@ -227,6 +238,7 @@ struct FileSlot {
     look_ahead = std::string(8, ' ');
     lines_read = ahead_at = head_at = 0;
     head = std::string(8, ' ');
+    counts = {};
   }
 };
 
@@ -435,10 +447,11 @@ void DTAB73(std::string_view NAME, I4& IERR);
 void MRES73(I4 IOPT, I4& IERR);
 /// Where a record get found a sequential input contradicting its own layout, so that the copy stopped
 /// (GREC73 and GREM73 return -7326 or -7327 there): a line without a name where a record begins, a count
-/// that takes in a line that begins a record or runs past the end of the file. Positions count lines
-/// (unformatted files: records) from 1.
+/// that takes in a line that begins a record or runs past the end of the file, a line of a model record
+/// beyond what its own count words give; or where the copy into a results file met a reference value below
+/// 1 (-7336). Positions count lines (unformatted files: records) from 1.
 struct DamagedInput {
-  enum Fault : int { kNone, kNoName, kTakesInRecord, kPastEnd };
+  enum Fault : int { kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne };
   Fault fault = kNone;
   std::string file;                        // the input file's name
   bool formatted = true;                   // positions are lines (else unformatted records)
@@ -446,9 +459,20 @@ struct DamagedInput {
   I8 first = 0;                            // the line of its name (0: none)
   I8 at = 0;                               // the line found wrong
   std::string next = std::string(8, ' ');  // kTakesInRecord: the name that line begins with
-  /// The record get's status: -7326 formatted, -7327 unformatted.
-  I4 status() const { return formatted ? -kFormattedRead : -kUnformattedRead; }
+  CountWords counts{};                     // the record's count words (kTakesInRecord, kPastEnd, kBeyondCount)
+  I8 reference_word = 0, reference = 0;    // kReferenceBelowOne: the word and its value rounded
+  /// The status the copy stops with: -7326 formatted, -7327 unformatted; -7336 for a reference below 1.
+  I4 status() const {
+    if (fault == kReferenceBelowOne) return -kReferenceNotPositive;
+    return formatted ? -kFormattedRead : -kUnformattedRead;
+  }
 };
+/// The text of a damaged input D, the one every program shows, without the file's name: for example
+/// "RDRESREF at line 111: its count (word 1: 26) takes in line 113, which begins RDRESREF", "Line 159 has
+/// no record name where a record begins (after BNDISPL at line 158)", "BNBCD at line 106: its count (word
+/// 3: 6) ends before line 108, which has no record name", "BNDISPL at line 158: its reference value (word
+/// 6) is 0, below 1" (an unformatted file counts records in place of lines). Empty for kNone.
+std::string damage_text(const DamagedInput& d);
 /// The records MRES73 left out, since the area was last cleared: those the output refused because it
 /// already held one of their identification (the put's 7307), how many and the first of them, its group
 /// and reference values (the copy goes on without them); and the first damaged record of a sequential input,

@@ -143,6 +143,18 @@ I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in = {})
 /// The same for the line read last, which has no name where a record begins: the line after record
 /// S.head. The status.
 I4 line_without_name(FileSlot& s);
+/// The same for the line read last, which has no name but lies beyond the words that the count words of
+/// record S.head give (S.counts). The status.
+I4 line_beyond_count(FileSlot& s);
+/// Notes and tells that record S.head, taken from the sequential input S, has a reference value below 1:
+/// VALUE (rounded) in word WORD. The copy that met it stops with -7336.
+void reference_below_one(const FileSlot& s, I8 word, I8 value);
+/// The words that the model record NAME's own count words give, from its first N words W (word k in
+/// W[k-1]): BNBCD 3 + its DOFs (word 3); BNDISPL 7 + its DOFs (word 7), twice those for a complex one (word
+/// 4: 0 real, 1 complex); GELMNT1 5 + the nodes of its element type (word 4). The count words go into
+/// COUNTS. -1 when a count word lies beyond the N words or the words give no length (fewer than 0 DOFs,
+/// another flag, a type of no fixed number of nodes); -2 when NAME is none of these records.
+I8 own_words(std::string_view name, std::span<const double> w, CountWords& counts);
 
 /// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "iftoolkit/model_files.hpp"
@@ -59,6 +60,8 @@ struct Reader {
   I4 code = 0;                  // the code that stopped reading
   std::string callee = "      ";  // the scanner last called
   std::string line;
+  I4 line_number = 0;           // of the current line in the file
+  std::string_view keyword;     // of the record being read
   I4 last_task = 0, last_match = 0, last_mix = 0, last_skip = 0;
   std::string contsr = "TRUE", binsrc = "TRUE";  // the remembered switch words
   int sets_total = 0;
@@ -77,6 +80,7 @@ struct Reader {
       return false;
     }
     line = runenv::fit(l, 132);
+    ++line_number;
     return true;
   }
   bool word(I4 n, std::string& w) {
@@ -100,7 +104,20 @@ struct Reader {
     I4 s = 0;
     callee = name;
     v = reader(w, s);
+    if (s != 0) not_a_number(n, w, std::is_same_v<T, I4>);
     return s == 0 || stop(s, name);
+  }
+  /// The message of word N, W, of the current line that is not a number (WHOLE: a whole number): the
+  /// keyword, the file and line, the word and its value.
+  void not_a_number(I4 n, const std::string& w, bool whole) const {
+    runenv::MSGPUT("ERROR: Word of " + std::string(runenv::trimmed(keyword)) + " is not " +
+                   (whole ? "a whole number" : "a number"));
+    runenv::MSGPUT("File: KELDAR.INP, Line: $$$$$$$$");
+    runenv::MSGINT(line_number);
+    runenv::MSGPUT("Word: $$$$$$$$, Value:");
+    runenv::MSGINT(n);
+    runenv::MSGTXT(1, w);
+    runenv::MSGUSE(2);
   }
   bool integer(I4 n, I4 missing, I4& v) { return number(n, missing, v, runenv::TXGINT, "TXGINT"); }
   bool real(I4 n, I4 missing, float& v) { return number(n, missing, v, runenv::TXGREA, "TXGREA"); }
@@ -332,6 +349,7 @@ struct Reader {
       const I4 k = runenv::TXSALT(w1, kKeywords, 19);
       if (k == 0) return stop(-1002, "TXSALT");
       if (k < 0) return stop(-1000 - k, "TXSALT");
+      keyword = kKeywords[static_cast<std::size_t>(k - 1)];
       I4 c = 0;
       std::string w2;
       if (!word(2, w2)) return stop(-1003, "TXGWRD");

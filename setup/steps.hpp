@@ -88,17 +88,17 @@ std::int32_t first_misplaced(std::span<const std::int32_t> codes, std::int32_t n
 struct StepFrame;
 /// The BoundaryCodes of the BNBCD record of NWR words in REC, read in the selected data set, checked against
 /// the model: its node has a GNODE record (read into KDHBUF; EXTERNAL its word 2) of the same number of DOFs,
-/// and no fix code is below 0. False after STEP was stopped: with a message naming the record, or with the
-/// status of a read that failed (kRecordTooShort for a record that ends before its last fix code).
+/// it holds its fix codes, and no fix code is below 0. False after STEP was stopped: with a message naming
+/// the record, or with the status of a GNODE read that failed.
 bool model_boundary_codes(StepFrame& step, std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes,
                           std::int32_t& external);
 
 /// After the sub-model's files were copied into a results file (the record library's NotCopied area cleared
 /// before the copies): 0 when every record was copied. Otherwise an error message naming the first record
-/// left out (an earlier record has its identification) and their number, and one naming the file, the
-/// record and the line where a file that contradicts its own layout stopped the copy; then the record
-/// library's status: of that read (-7326, -7327), else -7307 (a record already established with its
-/// reference values), as an error.
+/// left out (an earlier record has its identification) and their number, and one naming the file and
+/// telling (ifrecords::damage_text) where a file that contradicts its own layout stopped the copy; then the
+/// record library's status: of that damage (-7326, -7327, -7336), else -7307 (a record already established
+/// with its reference values), as an error.
 std::int32_t every_record_copied();
 
 /// Type, index and parent (HIERARCH words 3, 4, 7) of superelement REF from its HIERARCH record, read

@@ -86,39 +86,14 @@ I4 boundary_codes(std::span<const float> rec, I4 nwr, BoundaryCodes& codes) {
 
 namespace {
 
-/// The message of a sub-model file that contradicts its own layout where the copy stopped: the fault,
-/// the file, the record (of a line without a name: the record before it) and the line found wrong.
+/// The message of a sub-model file that contradicts its own layout where the copy stopped: the file, then
+/// the text of the damage (the record, its line and count words, the line found wrong).
 void report_damaged_file(const ifrecords::DamagedInput& d) {
-  using D = ifrecords::DamagedInput;
-  const std::string at = d.formatted ? "Line:" : "Record no.:";
-  const auto number = [](std::int64_t n) { return static_cast<I4>(std::min<std::int64_t>(n, INT32_MAX)); };
-  switch (d.fault) {
-    case D::kNoName: runenv::MSGPUT("ERROR: Submodel line without a record name where a record begins"); break;
-    case D::kTakesInRecord:
-      runenv::MSGPUT("ERROR: Submodel record damaged: its count takes in a line that begins a record");
-      break;
-    default: runenv::MSGPUT("ERROR: Submodel record damaged: its count runs past the end of the file"); break;
-  }
+  runenv::MSGPUT("ERROR: Submodel file damaged");
   runenv::MSGPUT("File:");
   runenv::MSGTXT(1, d.file);
-  if (d.fault == D::kNoName) {
-    runenv::MSGPUT(at + " $$$$$$$$$$");
-    runenv::MSGINT(number(d.at));
-    if (d.first > 0) {
-      runenv::MSGPUT("After record: $$$$$$$$ " + at + " $$$$$$$$$$");
-      runenv::MSGSTR(d.name);
-      runenv::MSGINT(number(d.first));
-    }
-  } else {
-    runenv::MSGPUT("Record: $$$$$$$$ " + at + " $$$$$$$$$$");
-    runenv::MSGSTR(d.name);
-    runenv::MSGINT(number(d.first));
-    if (d.fault == D::kTakesInRecord) {
-      runenv::MSGPUT(at + " $$$$$$$$$$ begins: $$$$$$$$");
-      runenv::MSGINT(number(d.at));
-      runenv::MSGSTR(d.next);
-    }
-  }
+  runenv::MSGPUT("");
+  runenv::MSGTXT(0, ifrecords::damage_text(d));
   runenv::MSGUSE(2);
 }
 
@@ -130,8 +105,13 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
   // The node and its number of DOFs first: a count that is not the node's is named, also where the record
   // then ends before the codes it counts.
   const std::span<const float> held = rec.first(static_cast<std::size_t>(std::clamp<I4>(nwr, 0, static_cast<I4>(rec.size()))));
-  if ((step.status = words_held(static_cast<I4>(held.size()), 3)) != 0) return false;
   const I4 node = record_word_int_or_zero(held, 2), ndof = record_word_int_or_zero(held, 3);
+  const auto ends_early = [&] {
+    return stop_with_error(step, {"ERROR: BNBCD ends before the fix codes of its DOFs",
+                                  "Int. Node: $$$$$$$$, No. of DOFs: $$$$$$$$, Words: $$$$$$$$"},
+                           {node, ndof, static_cast<I4>(held.size())});
+  };
+  if (words_held(static_cast<I4>(held.size()), 3) != 0) return ends_early();
   const std::string_view callee = step.callee;
   step.call("GRES73");
   I4 nw = 0;
@@ -148,7 +128,7 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
                                   "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
                                   "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"}, {node, external, ndof, node_dofs});
   step.call(callee);
-  if ((step.status = boundary_codes(held, nwr, codes)) != 0) return false;
+  if (boundary_codes(held, nwr, codes) != 0) return ends_early();
   // 0 free, 1 fixed, 2 prescribed; codes above 2 are supports of other kinds, not prescribed here.
   for (I4 j = 1; j <= ndof; ++j)
     if (const I4 code = record_word_int_or_zero(held, 3 + j); code < 0)

@@ -26,7 +26,6 @@
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
-#include "runenv/fields.hpp"
 #include "runenv/files.hpp"
 #include "runenv/install.hpp"
 #include "runenv/message.hpp"
@@ -63,22 +62,6 @@ std::string record_named(const ifrecords::NotCopied& r) {
   for (std::int32_t k = 0; k < r.NREF; ++k)
     text += (k == 0 ? " (" : ", ") + std::to_string(r.IREF[static_cast<std::size_t>(k)]);
   return r.NREF > 0 ? text + ")" : text;
-}
-
-/// Where INPUT contradicts its own layout, as "the count of RDRESREF at line 111 takes in line 113, which
-/// begins RDRESREF" (an unformatted file counts records in place of lines).
-std::string damage_named(const ifrecords::DamagedInput& d) {
-  using D = ifrecords::DamagedInput;
-  const auto trimmed = [](const std::string& n) { return std::string(runenv::trimmed(n)); };
-  const std::string unit = d.formatted ? "line " : "record ";
-  const std::string at = unit + std::to_string(d.at);
-  const std::string record = trimmed(d.name) + " at " + unit + std::to_string(d.first);
-  switch (d.fault) {
-    case D::kNoName:
-      return at + " has no record name where a record begins" + (d.first > 0 ? " (after " + record + ")" : "");
-    case D::kTakesInRecord: return "the count of " + record + " takes in " + at + ", which begins " + trimmed(d.next);
-    default: return "the count of " + record + " runs past the end of the file";
-  }
 }
 
 }  // namespace
@@ -122,7 +105,7 @@ int main(int argc, char** argv) {
     ifrecords::not_copied() = {};
     ifrecords::MRES73(0, ierr);
     if (const ifrecords::DamagedInput& d = ifrecords::not_copied().damaged; d.fault != ifrecords::DamagedInput::kNone)
-      return fail_and_remove(output, "the copy of " + input + " failed: " + damage_named(d));
+      return fail_and_remove(output, "the copy of " + input + " failed: " + ifrecords::damage_text(d));
     if (ierr < 0) return fail_and_remove(output, "the copy of " + input + " failed with status " + std::to_string(ierr));
     if (const ifrecords::NotCopied& left = ifrecords::not_copied(); left.count > 0)
       return fail_and_remove(output, "the copy of " + input + " failed: " + std::to_string(left.count) +

@@ -50,12 +50,15 @@ void turn(const std::array<float, 16>& M, const double* v, double* out) {
 
 }  // namespace
 
-I4 read_nodes(ElementData& D, const Placement& P) {
+I4 read_nodes(ElementData& D, const Placement& P, std::string_view& callee) {
   for (int l = 0; l < D.NN; ++l) {
     const auto k = static_cast<std::size_t>(l);
     D.nodes[k] = element_node(l + 1);
+  }
+  for (int l = 0; l < D.NN; ++l) {
+    const auto k = static_cast<std::size_t>(l);
     std::array<float, 3> local{}, top{};
-    if (const I4 s = node_coordinates(D.nodes[k], P, local, top); s != 0) return s;
+    if (const I4 s = element_node_coordinates(D.IELX, D.IEL, l + 1, D.nodes[k], P, local, top, callee); s != 0) return s;
     D.xl[k] = local[0], D.yl[k] = local[1], D.zl[k] = local[2];
     D.xt[k] = top[0], D.yt[k] = top[1], D.zt[k] = top[2];
   }
@@ -194,7 +197,7 @@ I4 prepare_element(const Settings& settings, I4 IHREF, I4 IELX, I4 IEL, const Pr
     return -1;
   }
   D.NN = std::max(D.NN, 0);
-  if ((s = read_nodes(D, P)) != 0) return s;
+  if ((s = read_nodes(D, P, callee)) != 0) return s;
   S.solid = D.cls == kSolid && settings.SEARCH_SOLIDS;
   S.shell = (D.cls == kShell || D.cls == kShell3 || D.cls == kLayered) && settings.SEARCH_SHELLS;
   S.beam = D.cls == kBeam && settings.SEARCH_BEAMS;

@@ -31,8 +31,9 @@ struct ElementData {
   float radius4[27]{};                              // 4-byte radii and thicknesses as the boxes use them
 };
 
-/// Reads the element's nodes (GELMNT1 already in KDRBUF) into D with the placement P. The status.
-I4 read_nodes(ElementData& D, const Placement& P);
+/// Reads the element's nodes (GELMNT1 already in KDRBUF) into D with the placement P. The status; CALLEE
+/// blank for a node the model lacks (element_node_coordinates).
+I4 read_nodes(ElementData& D, const Placement& P, std::string_view& callee);
 
 /// Memo of GBEAMG areas by (superelement, cross-section number).
 using AreaMemo = std::map<std::pair<I4, I4>, float>;

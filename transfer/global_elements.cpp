@@ -106,6 +106,17 @@ I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, st
   return 0;
 }
 
+I4 element_node_coordinates(I4 IELX, I4 IEL, I4 L, I4 NODE, const Placement& P, std::array<float, 3>& local,
+                            std::array<float, 3>& top, std::string_view& callee) {
+  const I4 s = node_coordinates(NODE, P, local, top);
+  if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable) return s;
+  say_lines({"ERROR: Node of GELMNT1 is not a node of the global model",
+             "Superelement: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$", "Element node: $$$$$$$$, Node: $$$$$$$$"},
+            {P.ref, IEL, IELX, L, NODE}, 2);
+  callee = " ";
+  return -1;
+}
+
 void too_many_nodes(std::string_view name, I4 capacity, I4 nn) {
   runenv::MSGPUT(std::string(name) + " to small: $$$$$, required size $$$$$");
   runenv::MSGINT(capacity);

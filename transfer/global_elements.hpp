@@ -52,6 +52,12 @@ I4 element_external();
 /// its point turned, once until the search state is reset.
 I4 node_coordinates(I4 NODE, const Placement& P, std::array<float, 3>& local, std::array<float, 3>& top);
 
+/// node_coordinates for node NODE, the L-th (from 1) of global element IEL (external IELX) of P's
+/// superelement. A node without a GCOORD record stops the search: a message naming the superelement, the
+/// element, the place and the node, CALLEE blank and -1; any other failure its status.
+I4 element_node_coordinates(I4 IELX, I4 IEL, I4 L, I4 NODE, const Placement& P, std::array<float, 3>& local,
+                            std::array<float, 3>& top, std::string_view& callee);
+
 /// One message of the LINES, their "$" fields filled with VALUES in order, issued with SEVERITY.
 using setup::say_lines;
 /// "<NAME> to small: $$$$$, required size $$$$$" (severity 2).

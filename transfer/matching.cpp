@@ -456,7 +456,9 @@ void KDFNEL(const Settings& S, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I
       }
       for (I4 l = 0; l < NN; ++l) {
         std::array<float, 3> local{}, p{};
-        if ((step.status = detail::node_coordinates(IENOD[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
+        if ((step.status = detail::element_node_coordinates(iext, iint, l + 1, IENOD[static_cast<std::size_t>(l)], place,
+                                                            local, p, step.callee)) != 0)
+          return;
         const float dx = XYZ[0] - p[0], dy = XYZ[1] - p[1], dz = XYZ[2] - p[2];
         if (std::sqrt(dx * dx + dy * dy + dz * dz) <= TOL) {
           RWENOD[static_cast<std::size_t>(l)] = 1.0f;

@@ -97,7 +97,9 @@ void KDBNBX(float TOL, I4& IERR) {
       for (int l = 1; l <= n; ++l) nodes[static_cast<std::size_t>(l - 1)] = detail::element_node(l);
       for (int l = 0; l < n; ++l) {
         std::array<float, 3> local{}, p{};
-        if ((step.status = detail::node_coordinates(nodes[static_cast<std::size_t>(l)], place, local, p)) != 0) return;
+        if ((step.status = detail::element_node_coordinates(iext, iint, l + 1, nodes[static_cast<std::size_t>(l)], place,
+                                                            local, p, step.callee)) != 0)
+          return;
         bool inside = true;
         for (int i = 0; i < 3; ++i)
           inside = inside && box[static_cast<std::size_t>(i + 3)] <= double(p[static_cast<std::size_t>(i)]) &&

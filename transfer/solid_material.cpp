@@ -3,6 +3,7 @@
 // element's axes when the material or the element names a coordinate system.
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "platform/edit.hpp"
 #include "runenv/fields.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
@@ -55,6 +57,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
   setup::StepFrame step("KDDMAT", "element elasticity");
   std::string text1, text2, fifth;
   I4 reference = 0;
+  std::vector<float> material;  // an isotropic material that is not elastic: its E and nu
   auto fail = [&](const char* t1, const char* t2, const char* record, const char* ref_text, I4 ref, I4 s) {
     text1 = t1;
     text2 = t2;
@@ -90,7 +93,10 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) D[static_cast<std::size_t>(6 * j + i)] = i == j ? d1 : d2;
       for (int i = 3; i < 6; ++i) D[static_cast<std::size_t>(7 * i)] = g;
-      if (!positive_definite(D)) not_elastic("MISOSEL", matno);
+      if (!positive_definite(D)) {
+        not_elastic("MISOSEL", matno);
+        material = {b[2], b[3]};
+      }
       return;
     }
     // The anisotropic group is tried when the isotropic one does not hold the material (no such group: 7309).
@@ -140,8 +146,14 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
   if (step.status != 0) {  // the box prints nothing for status 0
     const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
                                           "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:", fifth};
-    const std::vector<I4> values{IELX, IEL, IELTYP, IHREF, reference};
-    setup::KDERRI(" ", "KDDMAT", text1, text2, labels, values, 5, step.status);
+    const std::array<I4, 5> values{IELX, IEL, IELTYP, IHREF, reference};
+    const std::array<const char*, 2> material_labels{"E (WORD 3):", "NU (WORD 4):"};
+    // KDERRI's integer lines, then the material's words in 1P,E15.7, which shows every digit of a 4-byte real.
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < values.size(); ++k) lines.push_back(labels[k] + platform::edit::fmt_i(values[k], 8));
+    for (std::size_t k = 0; k < material.size() && k < material_labels.size(); ++k)
+      lines.push_back(material_labels[k] + platform::edit::fmt_e(material[k], 15, 7, 1));
+    setup::error_box(" ", "KDDMAT", text1, text2, lines, step.status);
   }
   step.report(IERR);
 }

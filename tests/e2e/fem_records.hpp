@@ -123,4 +123,15 @@ inline std::string three_dof_submodel(double code) {
          "IEND                0.00            0.00            0.00            0.00\n";
 }
 
+/// The file PATH without its line LINE (from 1); false, the file unchanged, when it has no such line.
+inline bool delete_line(const std::string& path, std::size_t line) {
+  std::vector<std::string> lines = keldar_test::read_lines(path);
+  if (line < 1 || line > lines.size()) return false;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+  std::string text;
+  for (const std::string& k : lines) text += k + "\n";
+  keldar_test::write_file(path, text);
+  return true;
+}
+
 }  // namespace e2e_test

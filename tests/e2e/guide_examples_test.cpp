@@ -725,7 +725,8 @@ struct Change {
   std::size_t line, field;
   double was, now;
   std::vector<std::string> claims = {};
-  void (*more)() = nullptr;  // what the case changes beyond the one value (FILE none: only this)
+  void (*more)() = nullptr;   // what the case changes beyond the one value (FILE none: only this)
+  void (*after)() = nullptr;  // what it changes in the results file the example's interface file became
 };
 const Change kChanges[] = {
     {"repeated", "input", "T1.FEM", 108, 1, 2, 1, {"Record: BNBCD Reference values: 1"}},
@@ -735,21 +736,26 @@ const Change kChanges[] = {
     {"dof", "forces", "S1.VIF", 2, 4, 123456, 0, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF"}},
     // The first RVNODDIS of 11 words saying 10.
     {"short_count", "input", "R1.VIF", 121, 1, 11, 10, {"** Routine KDCDIS , call to GRES73 , IERR = -7356"}},
-    {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664, {"Record: TDLOAD Line: 163"}},
-    {"table line", "rerun", "T1.FEM", 172, 1, 1, -1,
-     {"ERROR: Submodel line without a record name where a record begins"}},
+    {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664,
+     {"TDLOAD at line 163: its counts (words 3, 4: 108, 1664) take in line 166,"}},
+    {"table line", "rerun", "T1.FEM", 172, 1, 1, -1, {"has no record name where a record begins"}},
     {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
     {"component", "input", "R1.VIF", 108, 4, 1, 0,
      {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},
     {"name", "beam", "R1.VIF", 18, 2, 1, 93, {"ERROR: TDRESREF of a result case the global results file does not hold"}},
     {"fix_code", "input", "T1.FEM", 106, 3, 2, -1, {"** ERROR: Fix code of BNBCD is below 0"}},
-    {"material", "input", "R1.VIF", 58, 3, 0.3, 3, {"is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5)."}},
-    {"bc_dofs", "forces", "S1.VIF", 106, 2, 6, 0, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE"}},
+    {"material", "input", "R1.VIF", 58, 3, 0.3, 3,
+     {"is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).", "E (WORD 3):  2.1000000E+11",
+      "NU (WORD 4):  3.0000000E+00"}},
+    {"bc_dofs", "forces", "S1.VIF", 106, 2, 6, 5, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE"}},
     {"bc_node", "forces", "S1.VIF", 106, 1, 1, 99999, {"ERROR: Node of BNBCD is not a node of the submodel"}},
-    {"displacement_dofs", "forces", "S1.VIF", 159, 2, 6, 7,
+    {"displacement_dofs", "forces", "S1.VIF", 159, 2, 6, 5,
      {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE"}},
     {"complex_flag", "forces", "S1.VIF", 158, 3, 0, 2, {"ERROR: Complex flag of BNDISPL is not 0 or 1"}},
-    {"complex_values", "forces", "S1.VIF", 158, 3, 0, 1, {"ERROR: BNDISPL ends before the values of its DOFs"}},
+    // The first BNDISPL made complex in the results file: its interface file, whose lines would contradict
+    // the flag, cannot say so.
+    {"complex_values", "forces", nullptr, 0, 0, 0, 0, {"ERROR: BNDISPL ends before the values of its DOFs"}, nullptr,
+     [] { e2e_test::patch_word("S1.VIN", {1, 0, 0, 1, 6, 1.1e-3f}, 1, 1); }},
     {"two_displacements", "forces", "S1.VIF", 159, 1, 1, 2, {"ERROR: Two BNDISPL of one node and load case"}},
     {"element_node", "forces", "S1.VIF", 59, 3, 1, 0, {"ERROR: Node of GELMNT1 is not a node of the submodel"}},
     {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
@@ -811,6 +817,19 @@ const Change kChanges[] = {
        for (const std::string& l : lines) vif += l + "\n";
        write_file("R1.VIF", vif);
      }},
+    {"global_element_node", "input", "R1.VIF", 61, 1, 5, 99, {"ERROR: Node of GELMNT1 is not a node of the global model"}},
+    // Node 1's BNBCD without its second line, node 2's without its first.
+    {"bc_second_line", "input", nullptr, 0, 0, 0, 0,
+     {"BNBCD at line 106: its count (word 3: 6) takes in line 107, which begins"},
+     [] { EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 107)); }},
+    {"bc_first_line", "input", nullptr, 0, 0, 0, 0, {"its count (word 3: 6) ends before line 108"},
+     [] { EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 108)); }},
+    {"bc_reference", "input", "T1.FEM", 106, 1, 1, 0,
+     {"BNBCD at line 106: its reference value (word 2) is 0, below 1", "IERR = -7336"}},
+    {"input_word", "input", nullptr, 0, 0, 0, 0,
+     {"** ERROR: Word of KDSSCOPE is not a whole number", "File: KELDAR.INP, Line: 8", "Word: 1, Value: 2O",
+      "** Error occured during user input :", "** Routine KDGUIF , call to TXGINT , IERR = 64"},
+     [] { write_file("KELDAR.INP", read_file("KELDAR.INP") + "KDSSCOPE 2 1 1\n2O 2\n"); }},
 };
 
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one
@@ -881,7 +900,11 @@ const std::vector<ListingRun>& listing_runs() {
                          }
                          if (c.more) c.more();
                        };
-                       if (example != "rerun") return example_folder(example, example == "forces" ? "S1.VIF" : "R1.VIF", change);
+                       if (example != "rerun") {
+                         example_folder(example, example == "forces" ? "S1.VIF" : "R1.VIF", change);
+                         if (c.after) c.after();
+                         return;
+                       }
                        example_folder("input", "R1.VIF");
                        EXPECT_EQ(run_command(kExe).exit_code, 0);
                        change();

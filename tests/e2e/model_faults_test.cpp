@@ -5,9 +5,10 @@
 // that do not hold each component of each node (or that are cut short), of no element, or missing for an
 // element in a load case, a line left without a record where a record begins, a count
 // that takes in the next record, a result case neither real nor complex, a result component without a DOF of
-// its own, a sub-model of no superelement type. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message
-// naming the record and writes no new sub-model file, where before both ended as a success with other
-// loads or displacements.
+// its own, a sub-model of no superelement type; or one deleted line, which leaves a model record with more or
+// fewer lines than its counts give, or a reference of 0. vif2vin refuses a file it cannot copy whole; keldar
+// stops the task with a message naming the record and writes no new sub-model file, where before both ended
+// as a success with other loads, displacements or supports, or stopped with a status alone.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -39,6 +40,7 @@ struct Row {
   double was, now;
   std::string converter;    // vif2vin's line on standard error (empty: it succeeds)
   std::string stop;         // keldar's listing from the message naming the record to the step's report
+  bool deleted = false;     // the line is deleted (field and values not used)
   // No FILE: the results file changed, the word AT of the words PATCH (4-byte reals, one after another in
   // it) made TO: what a results file can hold and no interface file can make.
   std::vector<float> patch = {};
@@ -54,7 +56,7 @@ const std::string kFixCodeBelow0 =
 const std::string kNoDofs =
     "    ** ERROR: No. of DOFs of BNBCD is not that of its node's GNODE\n"
     "       Int. Node:        1, Ext. Node:      501\n"
-    "       No. of DOFs:        0, in GNODE:        6\n";
+    "       No. of DOFs:        5, in GNODE:        6\n";
 const std::string kNoNode =
     "    ** ERROR: Node of BNBCD is not a node of the submodel\n"
     "       Node:    99999\n";
@@ -77,7 +79,7 @@ const Row kRows[] = {
      "       Record: GELMNT1  Reference values: 1\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7307\n",
-     {5002, 2, 21}, 1, 1},
+     false, {5002, 2, 21}, 1, 1},
     {"boundary condition of a node repeated", "input", "T1.FEM", 108, 1, 2, 1, "",
      "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
      "       Records not copied:        1\n"
@@ -109,25 +111,25 @@ const Row kRows[] = {
      "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
     // A line group's first line with a negative first number is a table line: its next line continues none.
     {"line without a name where a record begins", "forces", "S1.VIF", 158, 1, 1, -1,
-     "vif2vin: the copy of S1.VIF failed: line 159 has no record name where a record begins (after BNDISPL at "
+     "vif2vin: the copy of S1.VIF failed: Line 159 has no record name where a record begins (after BNDISPL at "
      "line 158); S1.VIN removed\n",
      ""},
     {"line without a name in the sub-model", "rerun", "T1.FEM", 172, 1, 1, -1, "",
-     "    ** ERROR: Submodel line without a record name where a record begins\n"
+     "    ** ERROR: Submodel file damaged\n"
      "       File: T1.FEM\n"
-     "       Line:        173\n"
-     "       After record: BNDISPL  Line:        172\n"
+     "       Line 173 has no record name where a record begins (after BNDISPL at line\n"
+     "       172)\n"
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n"},
     {"count that takes in the next record", "input", "R1.VIF", 111, 1, 6, 26,
-     "vif2vin: the copy of R1.VIF failed: the count of RDRESREF at line 111 takes in line 113, which begins "
-     "RDRESREF; R1.VIN removed\n",
+     "vif2vin: the copy of R1.VIF failed: RDRESREF at line 111: its count (word 1: 26) takes in line 113, which "
+     "begins RDRESREF; R1.VIN removed\n",
      ""},
     {"text count that takes in the next record", "rerun", "T1.FEM", 163, 4, 164, 1664, "",
-     "    ** ERROR: Submodel record damaged: its count takes in a line that begins a record\n"
+     "    ** ERROR: Submodel file damaged\n"
      "       File: T1.FEM\n"
-     "       Record: TDLOAD   Line:        163\n"
-     "       Line:        166 begins: TDLOAD\n"
+     "       TDLOAD at line 163: its counts (words 3, 4: 108, 1664) take in line 166,\n"
+     "       which begins TDLOAD\n"
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n"},
     // A result case's complex flag sizes the values taken of each node: 2 once copied 18 of them out of 12.
@@ -156,6 +158,8 @@ const Row kRows[] = {
      "                     ELEMENT TYPE:      21\n"
      "                     SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:       1\n"
      "                     RECORD TYPE:MISOSEL , WITH REFERENCE NO.:       1\n"
+     "                     E (WORD 3):  2.1000000E+11\n"
+     "                     NU (WORD 4):  3.0000000E+00\n"
      "                     ERROR IN ROUTINE KDDMAT         . STATUS FLAG =       -1\n"
      " \n"
      "    ** Error occured during element elasticity       :\n"
@@ -169,8 +173,8 @@ const Row kRows[] = {
     // A boundary condition that contradicts the model, in either task.
     {"fix code below 0, DISPLAS", "input", "T1.FEM", 106, 3, 2, -1, "", kFixCodeBelow0 + kCouplingTableStop},
     {"fix code below 0, FORCES", "forces", "S1.VIF", 106, 3, 2, -1, "", kFixCodeBelow0 + kReactionsStop},
-    {"DOFs of a boundary condition, DISPLAS", "input", "T1.FEM", 106, 2, 6, 0, "", kNoDofs + kCouplingTableStop},
-    {"DOFs of a boundary condition, FORCES", "forces", "S1.VIF", 106, 2, 6, 0, "", kNoDofs + kReactionsStop},
+    {"DOFs of a boundary condition, DISPLAS", "input", "T1.FEM", 106, 2, 6, 5, "", kNoDofs + kCouplingTableStop},
+    {"DOFs of a boundary condition, FORCES", "forces", "S1.VIF", 106, 2, 6, 5, "", kNoDofs + kReactionsStop},
     {"boundary condition of no node, DISPLAS", "input", "T1.FEM", 106, 1, 1, 99999, "", kNoNode + kCouplingTableStop},
     {"boundary condition of no node, FORCES", "forces", "S1.VIF", 106, 1, 1, 99999, "", kNoNode + kReactionsStop},
     // Element forces that do not place each component of each node.
@@ -197,11 +201,11 @@ const Row kRows[] = {
      "    ** Error occured during BC-removal/RF-creation   :\n"
      "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
     // Prescribed displacements whose load records would not be the node's.
-    {"DOFs of a displacement", "forces", "S1.VIF", 159, 2, 6, 7, "",
+    {"DOFs of a displacement", "forces", "S1.VIF", 159, 2, 6, 5, "",
      "    ** ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE\n"
      "       Node:        1\n"
      "       Load Case No.:        1\n"
-     "       No. of DOFs:        7, in GNODE:        6\n"
+     "       No. of DOFs:        5, in GNODE:        6\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
     {"complex flag 2", "forces", "S1.VIF", 158, 3, 0, 2, "",
@@ -211,13 +215,11 @@ const Row kRows[] = {
      "       Complex flag:        2\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
-    {"complex flag of real values", "forces", "S1.VIF", 158, 3, 0, 1, "",
-     "    ** ERROR: BNDISPL ends before the values of its DOFs\n"
-     "       Node:        1\n"
-     "       Load Case No.:        1\n"
-     "       No. of DOFs:        6, Complex flag:        1, Words:       13\n"
-     "    ** Error occured during BF-submodelling          :\n"
-     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+    // Its count words now ask for the lines of the next record: the file is damaged there.
+    {"complex flag of real values", "forces", "S1.VIF", 158, 3, 0, 1,
+     "vif2vin: the copy of S1.VIF failed: BNDISPL at line 158: its counts (words 4, 7: 1, 6) take in line 161, "
+     "which begins BNDISPL; S1.VIN removed\n",
+     ""},
     {"displacement of a node repeated", "forces", "S1.VIF", 159, 1, 1, 2, "",
      "    ** ERROR: Two BNDISPL of one node and load case\n"
      "       Node:        2\n"
@@ -232,13 +234,13 @@ const Row kRows[] = {
      "       Nodes:        8, Components:        6, Complex flag:        0\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n",
-     {53, 1, 1, 0, 1}, 0, 20},
+     false, {53, 1, 1, 0, 1}, 0, 20},
     {"force description cut short", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: RDELNFOR ends before the DOF codes of its components\n"
      "       Reference:        1, No. of components:        6, Words:        8\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n",
-     {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8},
+     false, {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8},
     // Element 5001 given internal number 9: element 1's forces have no element, and once stopped the task with a
     // status alone where element 9's were looked for.
     {"element forces of no element", "forces", "S1.VIF", 58, 2, 1, 9, "",
@@ -259,6 +261,52 @@ const Row kRows[] = {
      "       Node:    99999\n"
      "    ** Error occured during implementation of new BCs:\n"
      "    ** Routine KDNEBC        , call to               , IERR =      -1\n"},
+    // A global element of a node the model lacks once stopped the tagging with its record library status alone.
+    {"global element node of no node", "input", "R1.VIF", 61, 1, 5, 99, "",
+     "    ** ERROR: Node of GELMNT1 is not a node of the global model\n"
+     "       Superelement:        1, Int. Elem.:        1, Ext. Elem.:     1001\n"
+     "       Element node:        1, Node:       99\n"
+     "    ** Error occured during TAG'ing Global Elements  :\n"
+     "    ** Routine KDBNBX        , call to               , IERR =      -1\n"},
+    // A model record ends where its own counts say. Node 1's BNBCD without its second line once stopped the
+    // coupling table with a status alone; node 2's without its first line gave its codes to node 1's, and
+    // node 2 silently stopped being a coupling node.
+    {"boundary condition without its second line", "input", "T1.FEM", 107, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       BNBCD at line 106: its count (word 3: 6) takes in line 107, which begins\n"
+     "       BNBCD\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     true},
+    {"boundary condition without its first line", "input", "T1.FEM", 108, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       BNBCD at line 106: its count (word 3: 6) ends before line 108, which has\n"
+     "       no record name\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     true},
+    {"boundary condition without its first line, FORCES", "forces", "S1.VIF", 108, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: BNBCD at line 106: its count (word 3: 6) ends before line 108, which has "
+     "no record name; S1.VIN removed\n",
+     "", true},
+    // The first element without its first line: its nodes went to the record before it.
+    {"element without its first line", "forces", "S1.VIF", 61, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: GELMNT1 at line 58: its count (word 4: 21) ends before line 61, which "
+     "has no record name; S1.VIN removed\n",
+     "", true},
+    // A prescribed displacement without its second line once stopped vif2vin with -7336 and no line.
+    {"displacement without its second line", "forces", "S1.VIF", 159, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: BNDISPL at line 158: its reference value (word 6) is 0, below 1; S1.VIN "
+     "removed\n",
+     "", true},
+    {"boundary condition of node 0", "input", "T1.FEM", 106, 1, 1, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       BNBCD at line 106: its reference value (word 2) is 0, below 1\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7336\n"},
 };
 
 // A row is shown by its id.
@@ -282,7 +330,7 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
   const std::filesystem::path from = kInput.parent_path() / (rerun ? "input" : r.example);
   for (const auto& e : std::filesystem::directory_iterator(from)) std::filesystem::copy_file(e.path(), e.path().filename());
   if (r.file && !rerun) {
-    ASSERT_TRUE(e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
+    ASSERT_TRUE(r.deleted ? e2e_test::delete_line(r.file, r.line) : e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
   }
   const bool forces = std::string(r.example) == "forces";
   const std::string results = forces ? "S1" : "R1";

@@ -29,12 +29,14 @@ TEST(Vif2vin, FailsWithTheReasonAndLeavesNoIncompleteOutput) {
        "vif2vin: cannot read missing.VIF: No such file or directory\n"},
       {"input-is-a-folder", "sub OUT.VIN", "vif2vin: cannot read sub: it is a folder\n"},
       // The copy fails once the output exists: the output this run made is removed.
-      {"reference-0-record", "bad.VIF NEW.VIN", "vif2vin: the copy of bad.VIF failed with status -7336; NEW.VIN removed\n"},
+      {"reference-0-record", "bad.VIF NEW.VIN",
+       "vif2vin: the copy of bad.VIF failed: GNODE at line 1: its reference value (word 3) is 0, below 1; NEW.VIN "
+       "removed\n"},
       {"formatted-read-as-unformatted", "-u good.VIF NEW.VIN",
        "vif2vin: the copy of good.VIF failed with status -7327; NEW.VIN removed\n"},
       // A damaged file is named by its own lines, also when it comes after another.
       {"line-without-a-name", "good.VIF NEW.VIN 1 lines.VIF 2",
-       "vif2vin: the copy of lines.VIF failed: line 3 has no record name where a record begins (after RDRESREF "
+       "vif2vin: the copy of lines.VIF failed: Line 3 has no record name where a record begins (after RDRESREF "
        "at line 1); NEW.VIN removed\n"},
   };
   for (const Case& c : cases) {

@@ -238,8 +238,10 @@ TEST(DamagedInput, CopyOfACountedRecordThatEndsEarly) {
 // of a sub-model copy them: the copy stops with the read error and notes the record and the line for its
 // caller, where before it passed over a line without a name, took a line that begins a record as the
 // continuation of a count (also when the copy goes on with a record cut to its array, and in the (8X,A)
-// lines of a name-and-text record), or ended a text record at the end of the file. A line of blanks alone,
-// and a TEXT line holding a record's first line (any text), are sound.
+// lines of a name-and-text record), ended a text record at the end of the file, or ended a model record
+// elsewhere than its count words say. A reference below 1 is noted where the copy stops on it. A line of
+// blanks alone, a TEXT line holding a record's first line (any text), and the padding of a model record's
+// last line are sound.
 struct LayoutCase {
   const char* id;
   std::string text;                 // formatted lines, or unformatted records one per line in RECORDS
@@ -272,7 +274,9 @@ void expect_noted(const LayoutCase& c, I4 ierr, const std::vector<std::string>& 
     EXPECT_EQ(ierr, kEndOfFile);
     return;
   }
-  EXPECT_EQ(ierr, formatted ? -kFormattedRead : -kUnformattedRead);
+  EXPECT_EQ(ierr, c.fault == DamagedInput::kReferenceBelowOne ? -kReferenceNotPositive
+                                                                : formatted ? -kFormattedRead : -kUnformattedRead);
+  EXPECT_EQ(d.status(), ierr);
   EXPECT_EQ(d.formatted, formatted);
   EXPECT_EQ(d.name, c.name);
   EXPECT_EQ(d.first, c.first);
@@ -295,33 +299,61 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
   const LayoutCase cases[] = {
       {"a line without a name after a table line",
        line("BNDISPL", {"-1.0", one, "0.0", "0.0"}) + line("", {one, "6.0", one, one}) + end, D::kNoName, "BNDISPL ",
-       1, 2, blank, "     Line         2 has no record name where a record begins (after BNDISPL  of line         1)."},
+       1, 2, blank, "     Line 2 has no record name where a record begins (after BNDISPL at line 1)."},
       {"a line without a name first", line("", {one}) + end, D::kNoName, blank, 0, 1, blank,
-       "     Line         1 has no record name where a record begins."},
+       "     Line 1 has no record name where a record begins."},
       {"a count that takes in the next record",
        line("RDRESREF", {"26.0", one, one, one}) + line("", {"0.0", "0.0"}) + line("RDRESREF", {"6.0", "2.0", one, "2.0"}) +
            line("", {"0.0", "0.0"}) + end,
        D::kTakesInRecord, "RDRESREF", 1, 3, "RDRESREF",
-       "     Record RDRESREF of line         1: its count takes in line         3, which begins RDRESREF."},
+       "     RDRESREF at line 1: its count (word 1: 26) takes in line 3, which begins RDRESREF."},
       {"a cut record whose count takes in the next record", cut + line("GNODE", {"1.0", "1.0", "6.0", "1.23456E+05"}) + end,
        D::kTakesInRecord, "MYDATA  ", 1, 302, "GNODE   ",
-       "     Record MYDATA   of line         1: its count takes in line       302, which begins GNODE."},
+       "     MYDATA at line 1: its count (word 1: 3000) takes in line 302, which begins GNODE."},
       {"a text count that takes in the next record",
        line("TDLOAD", {"4.0", one, "1.08E+02", "1.664E+03"}) + "        LC1\n        LINEAR ANALYSIS\n" +
            line("BNDISPL", {one, one, "0.0", "0.0"}) + line("", {one, "6.0", one, one}) + end,
        D::kTakesInRecord, "TDLOAD  ", 1, 4, "BNDISPL ",
-       "     Record TDLOAD   of line         1: its count takes in line         4, which begins BNDISPL."},
+       "     TDLOAD at line 1: its counts (words 3, 4: 108, 1664) take in line 4, which begins BNDISPL."},
       {"a counted record past the end", line("MYDATA", {"20.0", one, one, one}) + line("", {one, one, one, one}),
-       D::kPastEnd, "MYDATA  ", 1, 0, blank, "     Record MYDATA   of line         1: its count runs past the end of the file."},
+       D::kPastEnd, "MYDATA  ", 1, 0, blank, "     MYDATA at line 1: its count (word 1: 20) runs past the end of the file."},
       {"a TEXT record past the end", line("TEXT", {"0.0", "0.0", "3.0", "72.0"}) + "one line\n", D::kPastEnd,
-       "TEXT    ", 1, 0, blank, "     Record TEXT     of line         1: its count runs past the end of the file."},
+       "TEXT    ", 1, 0, blank, "     TEXT at line 1: its count (word 4: 3) runs past the end of the file."},
       {"a cut TEXT record past the end", long_text, D::kPastEnd, "TEXT    ", 1, 0, blank,
-       "     Record TEXT     of line         1: its count runs past the end of the file."},
+       "     TEXT at line 1: its count (word 4: 60) runs past the end of the file."},
       {"lines of blanks alone are passed over", line("GNODE", {"1.0", "1.0", "6.0", "1.23456E+05"}) + "   \n" + end,
        D::kNone, blank, 0, 0, blank, ""},
       {"a TEXT line holds any text",
        line("TEXT", {"0.0", "0.0", "1.0", "72.0"}) + line("BNDISPL", {one, one, "0.0", "0.0"}) + end, D::kNone, blank, 0,
        0, blank, ""},
+      // A model record ends where its own count words say (BNBCD its DOFs, BNDISPL its DOFs and complex flag,
+      // GELMNT1 its element type's nodes): a line beyond them would be another record's, a line with a name or
+      // the end of the file before them leaves it without its last words; the padding of its last line is its
+      // own.
+      {"a model record's line beyond its count",
+       line("BNBCD", {one, "6.0", "2.0", "2.0"}) + line("", {"2.0", "2.0", "2.0", "2.0"}) +
+           line("", {"2.0", "2.0", "2.0", "2.0"}) + end,
+       D::kBeyondCount, "BNBCD   ", 1, 3, blank,
+       "     BNBCD at line 1: its count (word 3: 6) ends before line 3, which has no record name."},
+      {"a model record's counts that take in the next record",
+       line("BNDISPL", {one, one, one, "0.0"}) + line("", {one, "6.0", one, one}) + line("", {one, one, one, one}) +
+           line("BNDISPL", {one, one, "0.0", "0.0"}) + line("", {"2.0", "6.0", one, one}) + line("", {one, one}) + end,
+       D::kTakesInRecord, "BNDISPL ", 1, 4, "BNDISPL ",
+       "     BNDISPL at line 1: its counts (words 4, 7: 1, 6) take in line 4, which begins BNDISPL."},
+      {"a model record's count past the end",
+       line("GELMNT1", {"1.0E+03", one, "2.1E+01", "0.0"}) + line("", {one, "2.0", "3.0", "4.0"}), D::kPastEnd,
+       "GELMNT1 ", 1, 0, blank, "     GELMNT1 at line 1: its count (word 4: 21) runs past the end of the file."},
+      {"model records with the padding of their last lines",
+       line("GELMNT1", {"1.0E+03", one, "2.1E+01", "0.0"}) + line("", {one, "2.0", "3.0", "4.0"}) +
+           line("", {"5.0", "6.0", "7.0", "8.0"}) + line("GELMNT1", {"1.001E+03", "2.0", "3.3E+01", "0.0"}) +
+           line("", {one, "2.0", "3.0", "4.0"}) + line("BNBCD", {one, "3.0", "2.0", "2.0"}) + line("", {"2.0"}) +
+           line("BNDISPL", {one, one, "0.0", "0.0"}) + line("", {one, "3.0", one, one}) + line("", {one}) +
+           line("BNDISPL", {"2.0", one, one, "0.0"}) + line("", {one, "3.0", one, one}) + line("", {one, one, one, one}) +
+           end,
+       D::kNone, blank, 0, 0, blank, ""},
+      // A reference value below 1 cannot place the record in the results file.
+      {"a reference below 1", line("BNBCD", {"0.0", "6.0", "2.0", "2.0"}) + line("", {"2.0", "2.0", "2.0", "2.0"}) + end,
+       D::kReferenceBelowOne, "BNBCD   ", 1, 0, blank, "     BNBCD at line 1: its reference value (word 2) is 0, below 1."},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -348,16 +380,16 @@ TEST(DamagedInput, TheUnformattedCopyStopsWhereARecordContradictsTheLayout) {
   };
   const Case cases[] = {
       {{"a count that takes in the next record", "", D::kTakesInRecord, "MYDATA  ", 2, 4, "GNODE   ",
-        "     Record MYDATA   of record         2: its count takes in record         4, which begins GNODE."},
+        "     MYDATA at record 2: its count (word 1: 12) takes in record 4, which begins GNODE."},
        {head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {12, 1, 2, 3}), head("", {5, 6, 7, 8}), head("GNODE", {1, 1, 6, 1}), end}},
       {{"a count past the end", "", D::kPastEnd, "MYDATA  ", 2, 0, blank,
-        "     Record MYDATA   of record         2: its count runs past the end of the file."},
+        "     MYDATA at record 2: its count (word 1: 12) runs past the end of the file."},
        {head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {12, 1, 2, 3}), head("", {5, 6, 7, 8})}},
       {{"a record without a name first", "", D::kNoName, blank, 0, 1, blank,
-        "     Record         1 has no record name where a record begins."},
+        "     Record 1 has no record name where a record begins."},
        {head("", {1, 2, 3, 4}), end}},
       {{"a TEXT record past the end", "", D::kPastEnd, "TEXT    ", 1, 0, blank,
-        "     Record TEXT     of record         1: its count runs past the end of the file."},
+        "     TEXT at record 1: its count (word 4: 2) runs past the end of the file."},
        {head("TEXT", {0, 0, 2, 72}), record(std::string(72, 't'), {})}},
       {{"a sound file", "", D::kNone, blank, 0, 0, blank, ""},
        {head("MYDATA", {8, 1, 2, 3}), record("", {5, 6, 7, 8}), head("GNODE", {1, 1, 6, 1}), end}},
@@ -424,7 +456,8 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
 // is left out and counted; a copy without any of these ends with the file's end mark (7301). Reference
 // words range from those that fit to those far beyond the limit, with zero, negative and fractional ones.
 TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
-  const char* groups[] = {"GCOORD", "GNODE", "BNDISPL", "GELMNT1", "RVNODDIS", "MYDATA"};
+  // Groups of one and two references (the model records whose own words give their length aside).
+  const char* groups[] = {"GCOORD", "GNODE", "BNLOAD", "BEMASS1", "RVNODDIS", "MYDATA"};
   const char* words[] = {"1.0", "2.0", "3.0", "17.0", "40.0", "6.0E+03", "1.0E+08", "3.0E+09", "0.0", "-5.0",
                          "0.4", "2.5", "1.5E+01"};
   // A record as the copy's get delivers it: its group, its words (word 1 its length), whether it is a line
@@ -482,8 +515,8 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
         break;
       }
       auto word = [&](std::size_t k) { return k <= rec.w.size() ? detail::nearest(std::clamp(rec.w[k - 1], -2.0e9, 2.0e9)) : 0; };
-      const bool two = rec.group == "BNDISPL";
-      const std::array<I8, 2> refs{word(rec.group == "GNODE" || rec.group == "GELMNT1" ? 3 : 2), two ? word(6) : 1};
+      const bool two = rec.group == "BNLOAD";
+      const std::array<I8, 2> refs{word(rec.group == "GNODE" || rec.group == "BEMASS1" ? 3 : 2), two ? word(6) : 1};
       if (std::max<I8>(refs[0], 1) * std::max<I8>(refs[1], 1) > (I8{1} << 25)) {
         want = -kReferenceTooLarge;
         beyond = rec.group;

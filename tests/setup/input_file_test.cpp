@@ -119,6 +119,27 @@ TEST(InputFile, NewBoundaryConditionCodesStopNamingTheirLine) {
   EXPECT_EQ(setup::kdparm().NEWBC_CODE[0], 999);
 }
 
+// A word that should be a number and is not names its keyword (in full, also when abbreviated), the line
+// of the file (comment lines counted), the word and what it holds.
+TEST(InputFile, AWordThatIsNoNumberIsNamed) {
+  struct Case { const char* label; const char* content; std::vector<std::string> says; };
+  const Case cases[] = {
+      {"line count", "% a comment\nKDTASKSW 1.5 1\n",
+       {"ERROR: Word of KDTASKSW is not a whole number", "File: KELDAR.INP, Line:        2",
+        "Word:        2, Value: 1.5"}},
+      {"real item, keyword abbreviated", "kdcoo 1 0.0l\n",
+       {"ERROR: Word of KDCOOTOL is not a number", "Line:        1", "Word:        3, Value: 0.0l"}},
+      {"scope pair after a comment", "KDSSCOPE 2 1 1\n% the pair\n2O 2\n",
+       {"ERROR: Word of KDSSCOPE is not a whole number", "Line:        3", "Word:        1, Value: 2O"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const InputRun r = read_input(c.content);
+    EXPECT_EQ(r.ierr, -1);
+    for (const std::string& text : c.says) EXPECT_TRUE(mentions(r.lines, text)) << text;
+  }
+}
+
 TEST(InputFile, EmptyFileGivesTheDisplasDefaults) {
   const InputRun r = read_input("");
   ASSERT_EQ(r.ierr, 0);

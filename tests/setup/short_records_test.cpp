@@ -175,7 +175,10 @@ bool said(const std::vector<std::string>& listing, const std::string& text) {
 const Row kRows[] = {
     {"HIERARCH", Reader::kHierarchy, {"HIERARCH", {1}, 7}, -1, {"Routine KDC_SUB_SUPH", "call to GRES73", "-7356"}},
     {"IDENT", Reader::kIdentity, {"IDENT", {}, 3}, -1, {"Routine KDC_SUB_SUPH", "call to GRES73", "-7356"}},
-    {"BNBCD", Reader::kCouplingNodes, {"BNBCD", {1}, 9}, -1, {"Routine KDCLGC", "call to GREC73", "-7356"}},
+    // A boundary condition that ends before its last fix code is named (the node would lose a DOF's code).
+    {"BNBCD", Reader::kCouplingNodes, {"BNBCD", {1}, 9}, -1,
+     {"ERROR: BNBCD ends before the fix codes of its DOFs", "Int. Node:        1, No. of DOFs:        6, Words:        8",
+      "Routine KDCLGC        , call to               , IERR =      -1"}},
     {"RSUPTRAN", Reader::kCouplingNodes, {"RSUPTRAN", {1}, 18}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
     {"GCOORD", Reader::kCouplingNodes, {"GCOORD", {1}, 5}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
     // A combination whose basic cases do not all follow stops the set-up (one without its record is left out).

@@ -133,8 +133,8 @@ TEST(Submodel, FixCodesAboveTwoAreNotPrescribed) {
 }
 
 // A boundary condition that contradicts the model stops the coupling table with a message naming it, for
-// supports as for coupling nodes: a node the model lacks, a number of DOFs other than the node's (also one
-// beyond the codes the record holds), a fix code below 0.
+// supports as for coupling nodes: a node the model lacks, a number of DOFs other than the node's, a fix code
+// below 0; one whose number of DOFs goes beyond the codes it holds stops the reading of the file.
 struct Contradiction {
   const char* id;
   FemRecord bnbcd;
@@ -165,7 +165,10 @@ const Contradiction kContradictions[] = {
      {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE", "Int. Node:        2, Ext. Node:      102",
       "No. of DOFs:        5, in GNODE:        6"}},
     {"no_dofs", bc(2, {}), {"No. of DOFs:        0, in GNODE:        6"}},
-    {"seven_dofs_six_codes", fem("BNBCD", {2, 7, 2, 2, 2, 2, 2, 2}), {"No. of DOFs:        7, in GNODE:        6"}},
+    // A count beyond the codes the record holds: the file is damaged where the count takes in the next line.
+    {"seven_dofs_six_codes", fem("BNBCD", {2, 7, 2, 2, 2, 2, 2, 2}),
+     {"ERROR: Submodel file damaged", "BNBCD at line 10: its count (word 3: 7) takes in line 12, which begins",
+      "Routine KDINP         , call to VIFHIR        , IERR =   -7326"}},
     {"fix_code_below_0", bc(3, {1, 1, -1, 1, 1, 1}),
      {"ERROR: Fix code of BNBCD is below 0", "Int. Node:        3, Ext. Node:      103", "DOF:        3, Fix code:       -1",
       "Routine KDCLGC        , call to               , IERR =      -1"}},
@@ -246,8 +249,8 @@ TEST(Submodel, AFileThatContradictsItsLayoutStopsTheLoad) {
   I4 ncoup = -1;
   EXPECT_EQ(load("T3", ncoup), -1);
   const std::vector<std::string> l = app.lines();
-  for (const char* text : {"ERROR: Submodel line without a record name where a record begins", "File: T5.FEM",
-                           "Line:          1", "call to VIFVIN        , IERR =   -7326"})
+  for (const char* text : {"ERROR: Submodel file damaged", "File: T5.FEM",
+                           "Line 1 has no record name where a record begins", "call to VIFVIN        , IERR =   -7326"})
     EXPECT_TRUE(std::any_of(l.begin(), l.end(), [&](const std::string& x) { return x.find(text) != std::string::npos; }))
         << text;
 }

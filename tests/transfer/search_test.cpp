@@ -592,6 +592,38 @@ TEST(Matching, ANodeThatIsNotANumberMatchesNothing) {
   }
 }
 
+// An element of a node that has no GCOORD stops every step that reads its nodes, naming the superelement,
+// the element, the node's place in it and the node, where each stopped with the record library's status.
+TEST(Matching, AnElementNodeWithoutCoordinatesIsNamed) {
+  AppRun app;
+  std::vector<std::array<double, 3>> nodes;
+  std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10), hexahedron(nodes, X0 + 10, Y0, 0, 10)};
+  elements[1].nodes[7] = 99;
+  global_model(nodes, elements);
+  coupling_node({float(X0 + 3), float(Y0 + 4), 5}, 1);
+  coupling_node({float(X0 + 50), float(Y0 + 5), 5}, 2);
+  struct Mode { const char* label; const char* match; bool box; };
+  for (const Mode& mode : {Mode{"box", "ELEMENT", true}, Mode{"elements without the box", "ELEMENT", false},
+                           Mode{"nodes without the box", "NODE", false}}) {
+    SCOPED_TRACE(mode.label);
+    runenv::assign_field(setup::kdparm().MATCH_MODE, mode.match);
+    setup::kdparm().SKIP_BNDBOX = !mode.box;
+    setup::kdparm().BINSRCH_ON = false;
+    reset_matches();
+    app.lines();
+    I4 ierr = 9, nmatch = 0, nnomat = 0;
+    if (mode.box) transfer::KDBNBX(0.25f, ierr);
+    else transfer::KDMTCH(settings(0.25f), nmatch, nnomat, ierr);
+    EXPECT_EQ(ierr, -1);
+    const std::vector<std::string> lines = app.lines();
+    for (const char* text : {"ERROR: Node of GELMNT1 is not a node of the global model",
+                                    "Superelement:        1, Int. Elem.:        2, Ext. Elem.:     1002",
+                                    "Element node:        8, Node:       99", "call to               , IERR =      -1"})
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+          << text;
+  }
+}
+
 // A flat hexahedron first in the walk and in the bin: its location fails (zero determinant) and drops only
 // that candidate; the node is matched in the cube behind it, in every mode.
 TEST(Matching, AFailingLocationDropsOnlyItsCandidate) {
@@ -889,11 +921,17 @@ TEST(SolidMaterial, ElasticityFromTheTextbook) {
 // E or nu out of range (nu = 0.5 and -1 divide by zero, nu = 3 gives a matrix of the wrong sign), an
 // anisotropic one with a negative shear term. An isotropic material just inside the range is elastic.
 TEST(SolidMaterial, AMaterialThatIsNotElasticIsNamed) {
-  struct Case { const char* id; I4 matno; float E, nu; I4 want; };
-  const Case cases[] = {{"nu 3", 2, 2.1e11f, 3.0f, -1},       {"nu 0.5", 3, 2.1e11f, 0.5f, -1},
-                        {"nu -1", 4, 2.1e11f, -1.0f, -1},     {"E 0", 5, 0.0f, 0.3f, -1},
-                        {"E -1", 6, -1.0f, 0.3f, -1},         {"nu 0.4999", 7, 2.1e11f, 0.4999f, 0},
-                        {"nu -0.99", 8, 2.1e11f, -0.99f, 0},  {"negative shear", 9, 0, 0, -1}};
+  // The isotropic material's E and nu as the box shows them (1P,E15.7).
+  struct Case { const char* id; I4 matno; float E, nu; I4 want; const char* e = nullptr; const char* nu_shown = nullptr; };
+  const Case cases[] = {
+      {"nu 3", 2, 2.1e11f, 3.0f, -1, "E (WORD 3):  2.1000000E+11", "NU (WORD 4):  3.0000000E+00"},
+      {"nu 0.5", 3, 2.1e11f, 0.5f, -1, "E (WORD 3):  2.1000000E+11", "NU (WORD 4):  5.0000000E-01"},
+      {"nu -1", 4, 2.1e11f, -1.0f, -1, "E (WORD 3):  2.1000000E+11", "NU (WORD 4): -1.0000000E+00"},
+      {"E 0", 5, 0.0f, 0.3f, -1, "E (WORD 3):  0.0000000E+00", "NU (WORD 4):  3.0000001E-01"},
+      {"E -1", 6, -1.0f, 0.3f, -1, "E (WORD 3): -1.0000000E+00", "NU (WORD 4):  3.0000001E-01"},
+      {"nu 0.4999", 7, 2.1e11f, 0.4999f, 0},
+      {"nu -0.99", 8, 2.1e11f, -0.99f, 0},
+      {"negative shear", 9, 0, 0, -1}};
   AppRun app;
   std::vector<std::array<double, 3>> nodes;
   std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10)};
@@ -920,6 +958,13 @@ TEST(SolidMaterial, AMaterialThatIsNotElasticIsNamed) {
     const bool named = listing.find("is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).") != std::string::npos &&
                        listing.find(c.matno == 9 ? "RECORD TYPE:MORSSOL" : "RECORD TYPE:MISOSEL") != std::string::npos;
     EXPECT_EQ(named, c.want != 0) << listing;
+    // Only an isotropic material has an E and a nu to show.
+    if (c.e) {
+      EXPECT_NE(listing.find(c.e), std::string::npos) << listing;
+      EXPECT_NE(listing.find(c.nu_shown), std::string::npos) << listing;
+    } else {
+      EXPECT_EQ(listing.find("NU (WORD 4):"), std::string::npos) << listing;
+    }
   }
 }
 

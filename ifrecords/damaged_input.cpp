@@ -1,0 +1,91 @@
+// ifrecords/damaged_input.cpp: a damaged sequential input told in words, the one text that the library's
+// message, keldar's listing and vif2vin show; and the words a model record's own count words give, by
+// which the record gets tell where such a record ends.
+#include <algorithm>
+#include <string>
+
+#include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
+#include "runenv/fields.hpp"
+#include "setup/element_types.hpp"
+
+namespace ifrecords {
+
+namespace {
+
+I8 rounded(double v) { return detail::nearest(std::clamp(v, -2.0e9, 2.0e9)); }
+
+// "its count (word 3: 6) takes" or "its counts (words 3, 4: 108, 1664) take", the verb VERB (its form for
+// one count) after them.
+std::string counts_do(const CountWords& c, const std::string& verb) {
+  if (c.n == 1)
+    return "its count (word " + std::to_string(c.word[0]) + ": " + std::to_string(c.value[0]) + ") " + verb + "s";
+  if (c.n == 2)
+    return "its counts (words " + std::to_string(c.word[0]) + ", " + std::to_string(c.word[1]) + ": " +
+           std::to_string(c.value[0]) + ", " + std::to_string(c.value[1]) + ") " + verb;
+  return "its count " + verb + "s";
+}
+
+}  // namespace
+
+void CountWords::add(I8 w, double v) {
+  if (n >= 2) return;
+  word[static_cast<std::size_t>(n)] = w;
+  value[static_cast<std::size_t>(n)] = rounded(v);
+  ++n;
+}
+
+std::string damage_text(const DamagedInput& d) {
+  using D = DamagedInput;
+  const std::string unit = d.formatted ? "line " : "record ";
+  const std::string name(runenv::trimmed(d.name));
+  const std::string record = name + " at " + unit + std::to_string(d.first);
+  const std::string at = unit + std::to_string(d.at);
+  switch (d.fault) {
+    case D::kNone: return "";
+    case D::kNoName:
+      return (d.formatted ? "Line " : "Record ") + std::to_string(d.at) + " has no record name where a record begins" +
+             (d.first > 0 ? " (after " + record + ")" : "");
+    case D::kTakesInRecord:
+      return record + ": " + counts_do(d.counts, "take") + " in " + at + ", which begins " +
+             std::string(runenv::trimmed(d.next));
+    case D::kPastEnd: return record + ": " + counts_do(d.counts, "run") + " past the end of the file";
+    case D::kBeyondCount: return record + ": " + counts_do(d.counts, "end") + " before " + at + ", which has no record name";
+    case D::kReferenceBelowOne:
+      return record + ": its reference value (word " + std::to_string(d.reference_word) + ") is " +
+             std::to_string(d.reference) + ", below 1";
+  }
+  return "";
+}
+
+namespace detail {
+
+I8 own_words(std::string_view name, std::span<const double> w, CountWords& counts) {
+  const auto word = [&](std::size_t k) { return rounded(w[k - 1]); };
+  CountWords c;
+  I8 words = -1;
+  if (name == "BNBCD   " && w.size() >= 3) {
+    const I8 ndof = word(3);
+    c.add(3, w[2]);
+    if (ndof >= 0) words = 3 + ndof;
+  } else if (name == "BNDISPL " && w.size() >= 7) {
+    const I8 complex = word(4), ndof = word(7);
+    c.add(4, w[3]);
+    c.add(7, w[6]);
+    if ((complex == 0 || complex == 1) && ndof >= 0) words = 7 + ndof * (1 + complex);
+  } else if (name == "GELMNT1 " && w.size() >= 4) {
+    const I8 type = word(4);
+    c.add(4, w[3]);
+    std::int32_t nodes = 0, s = 0;
+    if (type >= INT32_MIN && type <= INT32_MAX) setup::ELBNNE(static_cast<std::int32_t>(type), nodes, s);
+    if (s == 0 && nodes > 0) words = 5 + nodes;
+  } else if (name != "BNBCD   " && name != "BNDISPL " && name != "GELMNT1 ") {
+    return -2;
+  }
+  if (words >= 0) counts = c;
+  return words;
+}
+
+}  // namespace detail
+
+}  // namespace ifrecords
