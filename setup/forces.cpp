@@ -291,14 +291,37 @@ void check_prescribed_displacements(StepFrame& step) {
   });
 }
 
-/// The components of the element force description RDELNFOR(DESCR) of the selected data set, read into BUF:
-/// NCOMP of them, 1 to 6, component k the DOF CODE(k), each a DOF 1 to 6 of its own (another count would step
-/// through the forces of the wrong nodes; a component left out or given twice would lose its force). False
-/// after STEP was stopped: with a message naming the record, or with the status of a read that failed.
-bool force_components(StepFrame& step, I4 descr, std::span<float> buf, I4& ncomp, std::array<I4, 6>& code) {
-  I4 nw = 0;
+/// The element force record (RVELNFOR) in hand, as a stop names it: the superelement whose results hold it,
+/// its result case and the load case that is, its element (internal and external number).
+struct ForceOf {
+  I4 ref, ires, lc, iel, ext;
+};
+
+/// Reads the description NAME(REF) that the element force record OF names in its word WORD into BUF (NW
+/// words, at least 2): one the results do not hold stops STEP naming both records, where the forces could
+/// not be placed. False after STEP was stopped, or took the status of a read that failed.
+bool read_description(StepFrame& step, std::string_view name, I4 word, I4 ref, const ForceOf& of,
+                      std::span<float> buf, I4& nw) {
   step.call("GRES73");
-  if ((step.status = read_record("RDELNFOR", std::array{descr}, 2, buf, nw)) != 0) return false;
+  step.status = read_record(name, std::array{ref}, 2, buf, nw);
+  if (step.status <= 0) return step.status == 0;
+  const std::string what = "ERROR: No " + std::string(name) + " of the reference that RVELNFOR word " +
+                           std::to_string(word) + " gives";
+  return stop_with_error(step, {what, "Reference: $$$$$$$$",
+                                "Superelement: $$$$$$$$, Result Case No.: $$$$$$$$, Load Case No.: $$$$$$$$",
+                                "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
+                         {ref, of.ref, of.ires, of.lc, of.iel, of.ext});
+}
+
+/// The components of the element force description RDELNFOR(DESCR) of the selected data set, which the force
+/// record OF names, read into BUF: NCOMP of them, 1 to 6, component k the DOF CODE(k), each a DOF 1 to 6 of
+/// its own (another count would step through the forces of the wrong nodes; a component left out or given
+/// twice would lose its force). False after STEP was stopped: with a message naming the record, or with the
+/// status of a read that failed.
+bool force_components(StepFrame& step, I4 descr, const ForceOf& of, std::span<float> buf, I4& ncomp,
+                      std::array<I4, 6>& code) {
+  I4 nw = 0;
+  if (!read_description(step, "RDELNFOR", 5, descr, of, buf, nw)) return false;
   ncomp = held_word(buf, nw, 3);
   const bool counted = ncomp >= 1 && ncomp <= 6;
   if (nw < 3 || (counted && nw < 3 + ncomp))
@@ -358,14 +381,17 @@ struct LoadCase {
 bool element_force_flag(StepFrame& step, I4 ref, LoadCase& c) {
   I4 ncomp = 0, nel = 0;
   std::array<I4, 6> code{};
-  step.call("CSEL73");
-  if ((step.status = select(kdsupl()[static_cast<std::size_t>(c.position - 1)])) != 0) return false;
-  if (!force_components(step, c.first.descr, kdhbuf(), ncomp, code)) return false;
-  step.call("CSEL73");
-  if ((step.status = select(ref)) != 0) return false;
   step.call("GRES73");
   if ((step.status = read_record("GELMNT1", std::array{c.first.element}, 3, kdhbuf(), nel)) != 0) return false;
   const I4 nodes = element_nodes(kdhbuf(), nel);
+  const I4 instance = kdsupl()[static_cast<std::size_t>(c.position - 1)];
+  const I4 lc = static_cast<I4>(std::min<std::int64_t>(c.lc, INT32_MAX));
+  const ForceOf of{instance, c.ires, lc, c.first.element, held_word(kdhbuf(), nel, 2)};
+  step.call("CSEL73");
+  if ((step.status = select(instance)) != 0) return false;
+  if (!force_components(step, c.first.descr, of, kdhbuf(), ncomp, code)) return false;
+  step.call("CSEL73");
+  if ((step.status = select(ref)) != 0) return false;
   c.cplx = std::int64_t{c.first.words} == 5 + 2 * std::int64_t{nodes} * ncomp ? 1 : 0;
   return force_words_fit(step, c.first.words, nodes, ncomp, c.cplx, c.lc, c.first.element);
 }
@@ -652,7 +678,8 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
         I4 ncomp = 0;
         std::array<I4, 6> code{};
         if (nforce < 5) return force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL);
-        if (!force_components(step, idescr, descr, ncomp, code)) return false;
+        const ForceOf of{se.ref, ires, llc, IEL, external};
+        if (!force_components(step, idescr, of, descr, ncomp, code)) return false;
         // The record holds a run of PARTS x NCOMP words for each node of the element, no more, from word 6.
         if (!force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL)) return false;
         const I4 parts = cplx == 1 ? 2 : 1;
@@ -667,8 +694,7 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           }
         }
         if (itrans != 0) {
-          step.call("GRES73");
-          if ((step.status = read_record("RDTRANS", std::array{itrans}, 2, trans, nw)) != 0) return false;
+          if (!read_description(step, "RDTRANS", 4, itrans, of, trans, nw)) return false;
           // One 3 x 3 matrix for each node, or one for all: the last serves the nodes beyond it.
           const I4 m = held_word(trans, nw, 3), p = std::min(NPOS, m);
           if (nw < 3 || (m >= 1 && nw < 3 + 9 * std::int64_t{m}))

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -80,6 +81,17 @@ inline bool change_value(const std::string& path, std::size_t line, std::size_t 
   for (const std::string& k : lines) text += k + "\n";
   keldar_test::write_file(path, text);
   return true;
+}
+
+/// FILE without its lines FIRST to LAST (from 1), the first of which begins with BEGINS.
+inline void drop_lines(const std::string& file, std::size_t first, std::size_t last, const std::string& begins) {
+  std::vector<std::string> lines = keldar_test::read_lines(file);
+  ASSERT_TRUE(first >= 1 && first <= last && last <= lines.size());
+  ASSERT_EQ(lines[first - 1].rfind(begins, 0), 0u) << lines[first - 1];
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first - 1), lines.begin() + static_cast<std::ptrdiff_t>(last));
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  keldar_test::write_file(file, text);
 }
 
 /// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals) given

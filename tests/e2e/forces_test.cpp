@@ -599,6 +599,22 @@ TEST(ForcesTask, ElementForcesOfAnElementWithoutItsRecordStopTheTask) {
               "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
 }
 
+// Element forces whose description (RDELNFOR) the results do not hold, met first where they give the complex
+// flag of load case 2, which has no BNDISPL: the task stops naming both records (once a status alone).
+TEST(ForcesTask, ElementForcesWithoutTheirDescriptionStopTheTask) {
+  TempDir dir;
+  std::vector<FemRecord> r;
+  for (const FemRecord& rec : analysed_model())  // words[1] a BNDISPL's load case
+    if (rec.name != "RDELNFOR" && (rec.name != "BNDISPL" || rec.words[1] != 2)) r.push_back(rec);
+  forces_folder(r);
+  expect_stop("    ** ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives\n"
+              "       Reference:        1\n"
+              "       Superelement:        1, Result Case No.:        2, Load Case No.:        2\n"
+              "       Int. Elem.:        1, Ext. Elem.:      101\n"
+              "    ** Error occured during BC-removal/RF-creation   :\n"
+              "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
+}
+
 // The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and
 // leaves them byte for byte and in their modification time as they were. Run as root, the kernel would let
 // any open through; the run is then made as an unprivileged user, for whom mode 444 holds.

@@ -32,6 +32,7 @@
 #include "e2e/programs.hpp"
 #include "fem_records.hpp"
 
+using e2e_test::drop_lines;
 using e2e_test::records;
 using keldar_test::read_file;
 using keldar_test::read_lines;
@@ -704,17 +705,6 @@ struct ListingRun {
   std::vector<std::string> claims;
 };
 
-/// FILE without its lines FIRST to LAST (from 1), the first of which begins with BEGINS.
-void drop_lines(const std::string& file, std::size_t first, std::size_t last, const std::string& begins) {
-  std::vector<std::string> lines = read_lines(file);
-  ASSERT_TRUE(first >= 1 && first <= last && last <= lines.size());
-  ASSERT_EQ(lines[first - 1].rfind(begins, 0), 0u) << lines[first - 1];
-  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first - 1), lines.begin() + static_cast<std::ptrdiff_t>(last));
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  write_file(file, text);
-}
-
 // A model that contradicts itself: one changed number in an example's files (value FIELD of line LINE of
 // FILE, WAS made NOW), and what its listing shows that section 6 quotes.
 struct Change {
@@ -830,6 +820,11 @@ const Change kChanges[] = {
      {"** ERROR: Word of KDSSCOPE is not a whole number", "File: KELDAR.INP, Line: 8", "Word: 1, Value: 2O",
       "** Error occured during user input :", "** Routine KDGUIF , call to TXGINT , IERR = 64"},
      [] { write_file("KELDAR.INP", read_file("KELDAR.INP") + "KDSSCOPE 2 1 1\n2O 2\n"); }},
+    // The first element forces naming description 2 (word 5), then transformation 1 (word 4): neither is there.
+    {"no_description", "forces", "S1.VIF", 397, 1, 1, 2,
+     {"ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives"}},
+    {"no_transformation", "forces", "S1.VIF", 396, 4, 0, 1,
+     {"ERROR: No RDTRANS of the reference that RVELNFOR word 4 gives"}},
 };
 
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one

@@ -3,9 +3,9 @@
 // values than the node's, a DOF code that does not place each DOF, a boundary condition of no node, of other
 // DOFs than its node's or with a fix code below 0, an element of a node the model lacks, element forces
 // that do not hold each component of each node (or that are cut short), of no element, or missing for an
-// element in a load case, a line left without a record where a record begins, a count
-// that takes in the next record, a result case neither real nor complex, a result component without a DOF of
-// its own, a sub-model of no superelement type; or one deleted line, which leaves a model record with more or
+// element in a load case, or whose description or transformation is missing, a line left without a record
+// where a record begins, a count that takes in the next record, a result case neither real nor complex, a
+// result component without a DOF of its own, a sub-model of no superelement type; or one deleted line, which leaves a model record with more or
 // fewer lines than its counts give, or a reference of 0. vif2vin refuses a file it cannot copy whole; keldar
 // stops the task with a message naming the record and writes no new sub-model file, where before both ended
 // as a success with other loads, displacements or supports, or stopped with a status alone.
@@ -46,6 +46,7 @@ struct Row {
   std::vector<float> patch = {};
   std::size_t at = 0;
   float to = 0;
+  void (*more)() = nullptr;  // what the row changes beyond one value (FILE none, PATCH empty: only this)
 };
 // The boundary condition of node 1 (external 501) of both examples with a fix code below 0, no DOFs, or
 // another node's number, and the report of the step of either task that reads it.
@@ -66,6 +67,14 @@ const std::string kCouplingTableStop =
 const std::string kReactionsStop =
     "    ** Error occured during BC-removal/RF-creation   :\n"
     "    ** Routine KDBCBF        , call to               , IERR =      -1\n";
+
+// A description the first element forces (load case 1, element 1: 5001) name and the results do not hold.
+const std::string kNoDescription = "    ** ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives\n";
+const std::string kOfFirstForces =
+    "       Superelement:        1, Result Case No.:        1, Load Case No.:        1\n"
+    "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+    "    ** Error occured during element node-force contr.:\n"
+    "    ** Routine KDELRF        , call to               , IERR =      -1\n";
 
 const Row kRows[] = {
     {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
@@ -307,6 +316,16 @@ const Row kRows[] = {
      "       BNBCD at line 106: its reference value (word 2) is 0, below 1\n"
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7336\n"},
+    // Element forces whose description or transformation the results do not hold: the description (lines 392
+    // to 394) left out, the first forces' reference to it (word 5) made 2, their word 4 made a reference to a
+    // transformation. Each once stopped with a status alone.
+    {"force description missing", "forces", nullptr, 0, 0, 0, 0, "", kNoDescription + "       Reference:        1\n" + kOfFirstForces,
+     false, {}, 0, 0, [] { e2e_test::drop_lines("S1.VIF", 392, 394, "RDELNFOR"); }},
+    {"force description of another reference", "forces", "S1.VIF", 397, 1, 1, 2, "",
+     kNoDescription + "       Reference:        2\n" + kOfFirstForces},
+    {"transformation missing", "forces", "S1.VIF", 396, 4, 0, 1, "",
+     "    ** ERROR: No RDTRANS of the reference that RVELNFOR word 4 gives\n"
+     "       Reference:        1\n" + kOfFirstForces},
 };
 
 // A row is shown by its id.
@@ -332,6 +351,7 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
   if (r.file && !rerun) {
     ASSERT_TRUE(r.deleted ? e2e_test::delete_line(r.file, r.line) : e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
   }
+  if (r.more) r.more();
   const bool forces = std::string(r.example) == "forces";
   const std::string results = forces ? "S1" : "R1";
   const auto converted = run_command(kConverter + " " + results + ".VIF " + results + ".VIN");
@@ -341,7 +361,7 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
     EXPECT_FALSE(std::filesystem::exists(results + ".VIN"));
     return;
   }
-  if (!r.file) e2e_test::patch_word("S1.VIN", r.patch, r.at, r.to);
+  if (!r.patch.empty()) e2e_test::patch_word("S1.VIN", r.patch, r.at, r.to);
   if (rerun) {
     ASSERT_EQ(run_command(kExe).exit_code, 0);
     std::filesystem::remove("T1.FEM.bak");
