@@ -291,6 +291,26 @@ void check_prescribed_displacements(StepFrame& step) {
   });
 }
 
+/// The results file FILE holds a superelement type for its one superelement where it has no hierarchy
+/// (HIERARCH): its IDENT record's, which names the new file. Without one STEP stops naming the file.
+bool identified(StepFrame& step, std::string_view file) {
+  I4 count = 0, nref = 0, s = 0;
+  std::array<I4, 3> ranges{};
+  step.call("CSEL73");
+  if ((step.status = select(1)) != 0) return false;
+  ifrecords::GNRC73("HIERARCH", count, ranges, nref, s);
+  if (s != ifrecords::kNoTable) return true;
+  step.call("GRES73");
+  if ((s = read_one("IDENT", 1, 3, kdhbuf())) <= 0) return (step.status = s) == 0;
+  runenv::MSGPUT("ERROR: The analysed submodel's results file has no IDENT record");
+  runenv::MSGPUT("File:");
+  runenv::MSGTXT(1, file);
+  runenv::MSGUSE(2);
+  step.call(" ");
+  step.status = -1;
+  return false;
+}
+
 /// The element force record (RVELNFOR) in hand, as a stop names it: the superelement whose results hold it,
 /// its result case and the load case that is, its element (internal and external number).
 struct ForceOf {
@@ -536,6 +556,9 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     step.call("SRES73");
     ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
     if (step.status != 0) return;
+    std::string file(512, ' ');
+    runenv::FILNAM(PREFIX, NAME, EXT, file);
+    if (!identified(step, runenv::trimmed(file))) return;
     check_prescribed_displacements(step);
     if (step.status != 0) return;
     step.call("VIFGLS");

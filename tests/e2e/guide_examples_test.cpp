@@ -825,6 +825,9 @@ const Change kChanges[] = {
      {"ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives"}},
     {"no_transformation", "forces", "S1.VIF", 396, 4, 0, 1,
      {"ERROR: No RDTRANS of the reference that RVELNFOR word 4 gives"}},
+    // The analysed results without their IDENT (line 1), and they have no HIERARCH.
+    {"no_ident", "forces", nullptr, 0, 0, 0, 0, {"ERROR: The analysed submodel's results file has no IDENT record"},
+     [] { drop_lines("S1.VIF", 1, 1, "IDENT"); }},
 };
 
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one

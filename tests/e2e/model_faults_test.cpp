@@ -3,12 +3,13 @@
 // values than the node's, a DOF code that does not place each DOF, a boundary condition of no node, of other
 // DOFs than its node's or with a fix code below 0, an element of a node the model lacks, element forces
 // that do not hold each component of each node (or that are cut short), of no element, or missing for an
-// element in a load case, or whose description or transformation is missing, a line left without a record
-// where a record begins, a count that takes in the next record, a result case neither real nor complex, a
-// result component without a DOF of its own, a sub-model of no superelement type; or one deleted line, which leaves a model record with more or
-// fewer lines than its counts give, or a reference of 0. vif2vin refuses a file it cannot copy whole; keldar
-// stops the task with a message naming the record and writes no new sub-model file, where before both ended
-// as a success with other loads, displacements or supports, or stopped with a status alone.
+// element in a load case, or whose description or transformation is missing, a results file without IDENT,
+// a line left without a record where a record begins, a count that takes in the next record, a result case
+// neither real nor complex, a result component without a DOF of its own, a sub-model of no superelement type;
+// or one deleted line, which leaves a model record with more or fewer lines than its counts give, or a
+// reference of 0. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message naming
+// the record and writes no new sub-model file, where before both ended as a success with other loads,
+// displacements or supports, or stopped with a status alone.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -326,6 +327,13 @@ const Row kRows[] = {
     {"transformation missing", "forces", "S1.VIF", 396, 4, 0, 1, "",
      "    ** ERROR: No RDTRANS of the reference that RVELNFOR word 4 gives\n"
      "       Reference:        1\n" + kOfFirstForces},
+    // The IDENT record (line 1) deleted, from results without HIERARCH records.
+    {"results file without IDENT", "forces", "S1.VIF", 1, 0, 0, 0, "",
+     "    ** ERROR: The analysed submodel's results file has no IDENT record\n"
+     "       File: S1.VIN\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
+     true},
 };
 
 // A row is shown by its id.
