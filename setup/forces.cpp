@@ -291,6 +291,47 @@ void check_prescribed_displacements(StepFrame& step) {
   });
 }
 
+/// The word K of each record of group NAME of the selected data set, ascending: the numbers of its nodes
+/// (GNODE word 3, GCOORD word 2), found by one walk and sized by the records alone. False after STEP took the
+/// status of a read that failed.
+bool sorted_numbers(StepFrame& step, std::string_view name, I4 k, std::vector<I4>& numbers) {
+  numbers.clear();
+  const std::array<float, 10000>& b = kdrbuf();
+  if (!each_record(step, name, [&](I4 nwr) {
+        numbers.push_back(held_word(b, nwr, k));
+        return true;
+      }))
+    return false;
+  std::sort(numbers.begin(), numbers.end());
+  return true;
+}
+
+/// Every node of the superelements the task writes out (index 1) has its coordinates (GCOORD), checked on the
+/// selected results file before anything is copied: the new file would lack them, and the search of the new
+/// supports pass the node over. The nodes and the coordinates are walked once each (a read of each node's
+/// GCOORD by its number took half as long again on 10^6 nodes numbered in any order). STEP: 0, or -1 after a
+/// message naming the node, or the status of a read that failed.
+void check_node_coordinates(StepFrame& step) {
+  const I4 n = first_level("FIRST-LEVEL");
+  std::vector<I4> nodes, located;
+  each_superelement(step, n, false, [&](const Superelement& se) {
+    if (se.index > 1) return true;  // its instances share the data set of index 1
+    if (!sorted_numbers(step, "GNODE", 3, nodes) || !sorted_numbers(step, "GCOORD", 2, located)) return false;
+    auto at = located.begin();
+    for (const I4 node : nodes) {
+      at = std::lower_bound(at, located.end(), node);
+      if (at != located.end() && *at == node) continue;
+      std::array<float, 1000>& gn = kdhbuf();
+      step.call("GRES73");
+      if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
+      return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
+                                    "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"},
+                             {node, record_word_int_or_zero(gn, 2)});
+    }
+    return true;
+  });
+}
+
 /// The results file FILE holds a superelement type for its one superelement where it has no hierarchy
 /// (HIERARCH): its IDENT record's, which names the new file. Without one STEP stops naming the file.
 bool identified(StepFrame& step, std::string_view file) {
@@ -560,6 +601,8 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     runenv::FILNAM(PREFIX, NAME, EXT, file);
     if (!identified(step, runenv::trimmed(file))) return;
     check_prescribed_displacements(step);
+    if (step.status != 0) return;
+    check_node_coordinates(step);
     if (step.status != 0) return;
     step.call("VIFGLS");
     I4 first = 0;
@@ -956,46 +999,29 @@ void KDNEBC(I4& IERR) {
           return false;
         }
       }
-      // Every node takes part in the search with its coordinates: each GCOORD must be of a node, and each
-      // node have one, or a point would go to a farther node.
+      // Every node takes part in the search with its coordinates (KDCSIN checked that each has a GCOORD), and
+      // only nodes: a point must not go to the coordinates of no node.
       std::vector<I4> nodes;
-      if (!each_record(step, "GNODE", [&](I4 nwr) {
-            nodes.push_back(held_word(b, nwr, 3));
-            return true;
-          }))
-        return false;
-      std::sort(nodes.begin(), nodes.end());
-      std::vector<bool> located(nodes.size(), false);
-      if (!each_record(step, "GCOORD", [&](I4 nwr) {
-            if ((step.status = words_held(nwr, 5)) != 0) return false;
-            const I4 node = record_word_int_or_zero(b, 2);
-            const auto at = std::lower_bound(nodes.begin(), nodes.end(), node);
-            if (at == nodes.end() || *at != node)
-              return stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
-            located[static_cast<std::size_t>(at - nodes.begin())] = true;
-            const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
-            std::array<float, 4> X{};
-            iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
-            for (I4 i = 0; i < npts; ++i) {
-              const auto k = static_cast<std::size_t>(i);
-              const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
-              const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-              if (d < distance[k]) {
-                distance[k] = d;
-                pair[k] = {node, se.position};
-              }
-            }
-            return true;
-          }))
-        return false;
-      const auto missing = std::find(located.begin(), located.end(), false);
-      if (missing == located.end()) return true;
-      const I4 node = nodes[static_cast<std::size_t>(missing - located.begin())];
-      std::array<float, 1000>& gn = kdhbuf();
-      step.call("GRES73");
-      if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
-      return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
-                                    "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {node, record_word_int_or_zero(gn, 2)});
+      if (!sorted_numbers(step, "GNODE", 3, nodes)) return false;
+      return each_record(step, "GCOORD", [&](I4 nwr) {
+        if ((step.status = words_held(nwr, 5)) != 0) return false;
+        const I4 node = record_word_int_or_zero(b, 2);
+        if (!std::binary_search(nodes.begin(), nodes.end(), node))
+          return stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
+        const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
+        std::array<float, 4> X{};
+        iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
+        for (I4 i = 0; i < npts; ++i) {
+          const auto k = static_cast<std::size_t>(i);
+          const float dx = X[0] - p.NEWBC_XYZ[k][0], dy = X[1] - p.NEWBC_XYZ[k][1], dz = X[2] - p.NEWBC_XYZ[k][2];
+          const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+          if (d < distance[k]) {
+            distance[k] = d;
+            pair[k] = {node, se.position};
+          }
+        }
+        return true;
+      });
     });
     if (step.status != 0) return;
     for (I4 i = 0; i < npts; ++i) {

@@ -94,6 +94,15 @@ inline void drop_lines(const std::string& file, std::size_t first, std::size_t l
   keldar_test::write_file(file, text);
 }
 
+/// The interface file FILE with the lines RECORDS (of record()) added before its end (IEND).
+inline void add_before_end(const std::string& file, const std::string& records) {
+  std::string text = keldar_test::read_file(file);
+  const std::size_t end = text.rfind("IEND");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, records);
+  keldar_test::write_file(file, text);
+}
+
 /// The results file FILE with the first record whose words WORDS follow one another in it (4-byte reals) given
 /// NOW in place of WORDS[K]: a results file damaged in one word, as no interface file could make it.
 inline void patch_word(const std::string& file, const std::vector<float>& words, std::size_t k, float now) {

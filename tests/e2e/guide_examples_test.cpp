@@ -753,14 +753,12 @@ const Change kChanges[] = {
      {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component"}},
     {"one_component", "forces", "S1.VIF", 392, 3, 6, 1,
      {"ERROR: RVELNFOR does not hold the components of its element's nodes"}},
-    {"support_node", "forces", "S1.VIF", 29, 1, 1, 99999, {"ERROR: Node of GCOORD is not a node of the submodel"}},
+    // A GCOORD of no node at node 1's point, which the new support would take.
+    {"support_node", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Node of GCOORD is not a node of the submodel"},
+     [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("GCOORD", {99999, 100005, 50005, 0})); }},
     // The first element forces given a transformation (it follows) that holds no matrix.
     {"no_matrix", "forces", "S1.VIF", 396, 4, 0, 1, {"ERROR: RDTRANS holds no matrix"},
-     [] {
-       std::string vif = read_file("S1.VIF");
-       vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 0}, true));
-       write_file("S1.VIF", vif);
-     }},
+     [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("RDTRANS", {1, 0}, true)); }},
     // Element 5001's GELMNT1 (lines 58 to 60) left out, its forces kept: the run once ended as a success
     // without them in the reactions of its nodes.
     {"no_element_record", "forces", nullptr, 0, 0, 0, 0,
@@ -770,11 +768,7 @@ const Change kChanges[] = {
      {"ERROR: Element without RVELNFOR in a load case of the element forces"}},
     // The first element forces given a transformation (it follows) of one matrix that ends a word early.
     {"short_transformation", "forces", "S1.VIF", 396, 4, 0, 1, {"ERROR: RDTRANS ends before its matrices"},
-     [] {
-       std::string vif = read_file("S1.VIF");
-       vif.insert(vif.rfind("IEND"), e2e_test::record("RDTRANS", {1, 1, 1, 0, 0, 0, 1, 0, 0, 0}, true));
-       write_file("S1.VIF", vif);
-     }},
+     [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("RDTRANS", {1, 1, 1, 0, 0, 0, 1, 0, 0, 0}, true)); }},
     // A node of DOFs x, y and rx (DOF code 124) whose element's forces have x, y and z.
     {"dof_without_place", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Element force on a DOF its node does not have"},
      [] { write_file("S1.VIF", e2e_test::three_dof_submodel(124)); }},

@@ -4,12 +4,12 @@
 // DOFs than its node's or with a fix code below 0, an element of a node the model lacks, element forces
 // that do not hold each component of each node (or that are cut short), of no element, or missing for an
 // element in a load case, or whose description or transformation is missing, a results file without IDENT,
-// a line left without a record where a record begins, a count that takes in the next record, a result case
-// neither real nor complex, a result component without a DOF of its own, a sub-model of no superelement type;
-// or one deleted line, which leaves a model record with more or fewer lines than its counts give, or a
-// reference of 0. vif2vin refuses a file it cannot copy whole; keldar stops the task with a message naming
-// the record and writes no new sub-model file, where before both ended as a success with other loads,
-// displacements or supports, or stopped with a status alone.
+// a node without coordinates, a line left without a record where a record begins, a count that takes in the
+// next record, a result case neither real nor complex, a result component without a DOF of its own, a
+// sub-model of no superelement type; or one deleted line, which leaves a model record with more or fewer
+// lines than its counts give, or a reference of 0. vif2vin refuses a file it cannot copy whole; keldar stops
+// the task with a message naming the record and writes no new sub-model file, where before both ended as a
+// success with other loads, displacements or supports, or stopped with a status alone.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -69,6 +69,12 @@ const std::string kReactionsStop =
     "    ** Error occured during BC-removal/RF-creation   :\n"
     "    ** Routine KDBCBF        , call to               , IERR =      -1\n";
 
+// Node 2 (external 502) without a GCOORD, stopped as the analysed model is checked.
+const std::string kNoCoordinates =
+    "    ** ERROR: GNODE without GCOORD: its node has no coordinates\n"
+    "       Int. Node:        2, Ext. Node:      502\n"
+    "    ** Error occured during BF-submodelling          :\n"
+    "    ** Routine KDCSIN        , call to               , IERR =      -1\n";
 // A description the first element forces (load case 1, element 1: 5001) name and the results do not hold.
 const std::string kNoDescription = "    ** ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives\n";
 const std::string kOfFirstForces =
@@ -265,12 +271,13 @@ const Row kRows[] = {
      "       Load Case No.:        1, Int. Elem.:        1, Ext. Elem.:     5001\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
-    // The node nearest a new support's point, given a number that is no node's.
-    {"new support at no node", "forces", "S1.VIF", 29, 1, 1, 99999, "",
+    // Coordinates of a number that is no node's at a new support's point (node 1's).
+    {"new support at no node", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: Node of GCOORD is not a node of the submodel\n"
      "       Node:    99999\n"
      "    ** Error occured during implementation of new BCs:\n"
-     "    ** Routine KDNEBC        , call to               , IERR =      -1\n"},
+     "    ** Routine KDNEBC        , call to               , IERR =      -1\n",
+     false, {}, 0, 0, [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("GCOORD", {99999, 100005, 50005, 0})); }},
     // A global element of a node the model lacks once stopped the tagging with its record library status alone.
     {"global element node of no node", "input", "R1.VIF", 61, 1, 5, 99, "",
      "    ** ERROR: Node of GELMNT1 is not a node of the global model\n"
@@ -334,6 +341,14 @@ const Row kRows[] = {
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
      true},
+    // The GCOORD of node 2 (line 30) deleted, with and without new supports: without them the run once ended
+    // as a success and its new file lacked the node's coordinates.
+    {"node without coordinates", "forces", nullptr, 0, 0, 0, 0, "", kNoCoordinates, false, {}, 0, 0,
+     [] {
+       e2e_test::drop_lines("S1.VIF", 30, 30, "GCOORD    2.00000000E+00");
+       e2e_test::drop_lines("KELDAR.INP", 5, 6, "KDNEWBCS");
+     }},
+    {"node without coordinates, new supports", "forces", "S1.VIF", 30, 0, 0, 0, "", kNoCoordinates, true},
 };
 
 // A row is shown by its id.

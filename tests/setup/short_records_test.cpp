@@ -76,6 +76,7 @@ void results_file(const setup_test::CutRecord& cut, Reader reader) {
     case Reader::kScratchCopy:
       // Coupling node 5 of element 1, prescribed in load case 1, for which the element has forces.
       w("GNODE", F{5, 105, 5, 6, 123456});
+      w("GCOORD", F{5, 5, 100000, 50000, 0});
       w("BNBCD", F{9, 5, 6, 2, 2, 2, 2, 2, 2});
       w("GELMNT1", F{9, 101, 1, 15, 0, 4, 5, 0, 0});
       table("RVELNFOR", {1, 1, 0}, 2);
