@@ -51,6 +51,8 @@ struct Copy {
   std::array<double, 1028> a8{};
   bool wide = false;  // the 8-byte set
   std::map<std::string, I8> dropped{};  // records refused with 7307, per group
+  I8 idents = 0;                        // IDENT records a sequential input gave
+  const bool sequential_input = sequential(in);  // the slots keep their kinds in a copy
 
   void error_exit(I4 status) {
     error_return("MRES73", status, IERR);
@@ -116,6 +118,11 @@ struct Copy {
     n.name = detail::eight(name);
     n.NREF = std::clamp<I4>(NREF, 0, 3);
     for (std::size_t k = 0; k < 3; ++k) n.IREF[k] = static_cast<I4>(r[k]);
+    if (sequential(in)) {
+      n.file = platform::recio::file_of(static_cast<int>(in.unit));
+      n.formatted = in.kind() == FileKind::formatted;
+      n.line = in.head_at;
+    }
   }
 
   // A record of a sequential input that the put refused for a reference value below 1 (-7336): the record,
@@ -149,12 +156,17 @@ struct Copy {
       }
       if (!(get == 0 || get == kLongerThanBuffer || get == kNoTable || get == kUnknownGroup || get == kMoreRecords ||
             get == kLastRecord)) {
+        // A sequential input that ends (or says ENDFILE) before IEND has lost what followed.
+        if (get == -kEndOfFile && sequential(in)) detail::no_end_mark(in);
         error_exit(failure(get));
         return false;
       }
       if (!within_limit(name, nwr)) return false;
       I4 put = 0, pmaxw = maxw;
-      if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
+      // A sequential input holds one superelement's records up to its end mark, so one IDENT: a second
+      // is refused as a record of the first one's identification (numbered in turn, the output takes any).
+      if (sequential_input && name == "IDENT   " && idents++ > 0) put = kAlreadyEstablished;
+      else if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       if (put == kAlreadyEstablished) refused(name, nwr);
       if (put == -kReferenceNotPositive) reference_refused(name, nwr);

@@ -2,10 +2,13 @@
 // message, keldar's listing and vif2vin show; and the words a model record's own count words give, by
 // which the record gets tell where such a record ends.
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "platform/edit.hpp"
 #include "runenv/fields.hpp"
 #include "setup/element_types.hpp"
 
@@ -14,6 +17,12 @@ namespace ifrecords {
 namespace {
 
 I8 rounded(double v) { return detail::nearest(std::clamp(v, -2.0e9, 2.0e9)); }
+
+// T without its blanks at either end.
+std::string_view stripped(std::string_view t) {
+  t = runenv::trimmed(t);
+  return t.substr(std::min(t.find_first_not_of(' '), t.size()));
+}
 
 // "its count (word 3: 6) takes" or "its counts (words 3, 4: 108, 1664) take", the verb VERB (its form for
 // one count) after them.
@@ -54,11 +63,60 @@ std::string damage_text(const DamagedInput& d) {
     case D::kReferenceBelowOne:
       return record + ": its reference value (word " + std::to_string(d.reference_word) + ") is " +
              std::to_string(d.reference) + ", below 1";
+    case D::kShortLine:
+      return record + ": " + counts_do(d.counts, "put") + " " + std::to_string(d.place) + " number" +
+             (d.place == 1 ? "" : "s") + " on " + at + ", which holds " + std::to_string(d.held);
+    case D::kNumberBeyondCount:
+      return record + ": " + counts_do(d.counts, "end") + " before number " + std::to_string(d.place) + " of " + at +
+             ", " + d.value;
+    case D::kNoEndMark:
+      return d.at > 0 ? "The file ends at " + at + " without IEND" : "The file is empty: it has no IEND";
   }
   return "";
 }
 
 namespace detail {
+
+LineFit line_fit_of(std::string_view l, int width, std::size_t m, bool last) {
+  const std::size_t w = static_cast<std::size_t>(width);
+  // Field K (from 0) as the line has it: a short line reads as padded with blanks.
+  const auto field = [&](std::size_t k) {
+    const std::size_t at = 8 + k * w;
+    return at < l.size() ? l.substr(at, w) : std::string_view();
+  };
+  LineFit fit;
+  for (std::size_t k = 0; k < m; ++k)
+    if (!runenv::trimmed(field(k)).empty()) ++fit.held;
+  if (fit.held < static_cast<I8>(m)) {
+    fit.fault = DamagedInput::kShortLine;
+    fit.place = static_cast<I8>(m);
+    return fit;
+  }
+  fit.held = 0;
+  for (std::size_t k = m; last && k < 4; ++k) {
+    const std::string_view text = stripped(field(k));
+    if (text.empty()) continue;
+    std::array<double, 1> v{};
+    if (platform::edit::parse_fields(l, 8 + k * w, width, std::span<double>(v)) == 0 && v[0] == 0.0) continue;
+    fit.fault = DamagedInput::kNumberBeyondCount;
+    fit.place = static_cast<I8>(k + 1);
+    fit.value = std::string(text);
+    return fit;
+  }
+  return fit;
+}
+
+LineFit values_fit(std::span<const double> v, std::size_t m, bool last) {
+  LineFit fit;
+  for (std::size_t k = m; last && k < v.size(); ++k) {
+    if (v[k] == 0.0) continue;
+    fit.fault = DamagedInput::kNumberBeyondCount;
+    fit.place = static_cast<I8>(k + 1);
+    fit.value = std::string(stripped(platform::edit::fmt_e(v[k], 16, 8, 1)));
+    return fit;
+  }
+  return fit;
+}
 
 I8 own_words(std::string_view name, std::span<const double> w, CountWords& counts) {
   const auto word = [&](std::size_t k) { return rounded(w[k - 1]); };

@@ -202,17 +202,19 @@ int next_record(FileSlot& s, std::vector<std::byte>& b) {
 
 namespace {
 
-// The first line of a damage report, the damage noted for the copy's callers (the first since the area
-// was cleared) and its text; the status.
-I4 note_damage(const FileSlot& s, DamagedInput d) {
+// The damage D of the sequential input S noted for the copy's callers (the first since the area was
+// cleared) and its text written, after the read error's first line when READ_ERROR; the status.
+I4 note(const FileSlot& s, DamagedInput d, bool read_error) {
   d.formatted = s.kind() == FileKind::formatted;
   d.file = platform::recio::file_of(static_cast<int>(s.unit));
-  print(d.formatted ? "     Error reading formatted results file." : "     Error reading unformatted results file.");
+  if (read_error)
+    print(d.formatted ? "     Error reading formatted results file." : "     Error reading unformatted results file.");
   print("     " + damage_text(d) + ".");
   NotCopied& n = not_copied();
   if (n.damaged.fault == DamagedInput::kNone) n.damaged = d;
   return d.status();
 }
+I4 note_damage(const FileSlot& s, const DamagedInput& d) { return note(s, d, true); }
 
 // A damage of kind FAULT in the record the slot S took last, found at the line read last.
 DamagedInput damage_in(const FileSlot& s, DamagedInput::Fault fault) {
@@ -227,8 +229,16 @@ DamagedInput damage_in(const FileSlot& s, DamagedInput::Fault fault) {
 
 }  // namespace
 
-I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in) {
+I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in, const LineFit& fit) {
   DamagedInput d = damage_in(s, DamagedInput::kNone);
+  if (ios == kLineOffCount) {
+    if (fit.at > 0) d.at = fit.at;
+    d.fault = fit.fault;
+    d.place = fit.place;
+    d.held = fit.held;
+    d.value = fit.value;
+    return note_damage(s, d);
+  }
   if (ios == platform::recio::IOS_EOF) {
     d.fault = DamagedInput::kPastEnd;
     return note_damage(s, d);
@@ -262,13 +272,16 @@ I4 line_beyond_count(FileSlot& s) { return note_damage(s, damage_in(s, DamagedIn
 
 void reference_below_one(const FileSlot& s, I8 word, I8 value) {
   DamagedInput d = damage_in(s, DamagedInput::kReferenceBelowOne);
-  d.formatted = s.kind() == FileKind::formatted;
-  d.file = platform::recio::file_of(static_cast<int>(s.unit));
   d.reference_word = word;
   d.reference = value;
-  print("     " + damage_text(d) + ".");
-  NotCopied& n = not_copied();
-  if (n.damaged.fault == DamagedInput::kNone) n.damaged = d;
+  note(s, d, false);
+}
+
+I4 no_end_mark(const FileSlot& s) {
+  DamagedInput d;  // of the file, not of a record
+  d.fault = DamagedInput::kNoEndMark;
+  d.at = s.lines_read;
+  return note(s, d, false);
 }
 
 template bool read_words<float>(I8, int, I8, I8, std::span<float>);
@@ -540,7 +553,8 @@ struct SequentialGet {
   }
   void error_line(I4 status) { detail::error_return(routine, status, IERR); }
   std::string taken_in{};  // the name of a line that begins a record where the count goes on (kLineBeginsRecord)
-  void read_failure(int ios) { IERR = sequential_read_failure(slot, ios, taken_in); }
+  LineFit fit{};           // a line that does not hold what the count puts on it (kLineOffCount)
+  void read_failure(int ios) { IERR = sequential_read_failure(slot, ios, taken_in, fit); }
 
   // The table's two line buffers: the last head line of this call, and the line being read.
   std::string& head_text() const { return f.lines_in[static_cast<std::size_t>(f.head_line)]; }
@@ -599,11 +613,14 @@ struct SequentialGet {
   }
   // Counted continuation values: formatted lines of four behind 8 blanks (a line with a name there
   // begins a record: kLineBeginsRecord), or one unformatted record that must hold all N of them (WHOLE:
-  // exactly those, as the writer puts a record's values in records of the record size).
-  int values(I8 from, I8 n, bool whole = false) {
+  // exactly those, as the writer puts a record's values in records of the record size). The lines of a
+  // record that counts its words (COUNTED) hold the numbers the count puts on them, and nothing but 0
+  // beyond it on the record's last line when it is the last read here (kEnds): kLineOffCount otherwise.
+  int values(I8 from, I8 n, Counted counted, bool whole = false) {
     if (n <= 0) return 0;
     if (formatted()) {
       std::string& l = read_text();
+      CountedLines lines;
       for (I8 k = from; k < from + n; k += 4) {
         const int ios = next_line(slot, l);
         if (ios != 0) return ios;
@@ -611,9 +628,13 @@ struct SequentialGet {
         std::array<double, 4> v{};
         const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, from + n - k));
         if (const int bad = read_fields<Real>(l, width(), std::span<double>(v).first(m)); bad != 0) return bad;
+        if (counted != Counted::kNot) {
+          const bool last = counted == Counted::kEnds && k + 4 >= from + n;
+          if (lines.line(formatted_line_fit(l, width(), m, last), slot.lines_read, fit) != 0) return kLineOffCount;
+        }
         for (std::size_t j = 0; j < m; ++j) set(k + static_cast<I8>(j), v[j]);
       }
-      return 0;
+      return lines.end(fit);
     }
     std::vector<std::byte> b;
     const int ios = next_record(slot, b);
@@ -802,7 +823,7 @@ struct SequentialGet {
         std::vector<Real> rest(static_cast<std::size_t>(more));
         std::span<Real> keep = RDATA;
         RDATA = rest;
-        const int ios = values(1, more);
+        const int ios = values(1, more, more == -w1 - 4 ? Counted::kEnds : Counted::kGoesOn);
         RDATA = keep;
         if (ios != 0) {
           read_failure(ios);
@@ -853,7 +874,7 @@ struct SequentialGet {
     if (n < 6) return;
     const int keep = slot.width;
     slot.width = 16;
-    const int ios = values(6, n - 5);
+    const int ios = values(6, n - 5, Counted::kNot);  // other programs write their lines short
     slot.width = keep;
     if (ios != 0) read_failure(ios);
   }
@@ -983,7 +1004,7 @@ struct SequentialGet {
       }
       NWR = static_cast<I4>(n);
       if (formatted()) {
-        const int ios = values(5, n - 4);
+        const int ios = values(5, n - 4, n == NW ? Counted::kEnds : Counted::kGoesOn);
         if (ios != 0) return read_failure(ios);
         return;
       }
@@ -997,6 +1018,8 @@ struct SequentialGet {
           return read_failure(kLineBeginsRecord);
         }
         if (ios != 0) return read_failure(ios);
+        fit = values_fit(w, static_cast<std::size_t>(std::min<I8>(4, n - k + 1)), n == NW && k + 4 > n);
+        if (fit.fault != DamagedInput::kNone) return read_failure(kLineOffCount);
         for (I8 j = 0; j < 4 && k + j <= n; ++j) set(k + j, w[static_cast<std::size_t>(j)]);
       }
       return;
@@ -1010,7 +1033,7 @@ struct SequentialGet {
         IERR = kLongerThanBuffer;
         return;
       }
-      const int ios = values(k, c, true);
+      const int ios = values(k, c, Counted::kNot, true);
       if (ios != 0) return read_failure(ios);
       if (f.print_switch > 2)
         print("     GREC73, IDGR: " + name + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));

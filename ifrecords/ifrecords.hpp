@@ -443,27 +443,40 @@ void DTAB73(std::string_view NAME, I4& IERR);
 /// below 10 with a results-file output releases the current groups first), from an interface file every
 /// record to its end mark. An unformatted output starts with IRECSIZE (2, 1024, 0, 0); a sequential output
 /// ends with IEND. Records that the output refuses as a second record of one identification are counted
-/// and reported. IERR 0, 7305, 7307, 7301, 7302, 7308 (the same file), or a called routine's failure.
+/// and reported, and so is an IDENT of a sequential input after the copy's first. IERR 0, 7305, 7307, 7301,
+/// 7302, 7308 (the same file), or a called routine's failure.
 void MRES73(I4 IOPT, I4& IERR);
 /// Where a record get found a sequential input contradicting its own layout, so that the copy stopped
 /// (GREC73 and GREM73 return -7326 or -7327 there): a line without a name where a record begins, a count
 /// that takes in a line that begins a record or runs past the end of the file, a line of a model record
-/// beyond what its own count words give; or where the copy into a results file met a reference value below
-/// 1 (-7336). Positions count lines (unformatted files: records) from 1.
+/// beyond what its own count words give, a continuation line of a record that counts its words holding
+/// fewer numbers than the count puts on it or, as the record's last, a number other than 0 beyond the
+/// count; where the copy into a results file met a reference value below 1 (-7336); or where the file
+/// ended without its end mark IEND (-7301). Positions count lines (unformatted files: records) from 1.
 struct DamagedInput {
-  enum Fault : int { kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne };
+  enum Fault : int {
+    kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
+    kNoEndMark
+  };
   Fault fault = kNone;
   std::string file;                        // the input file's name
   bool formatted = true;                   // positions are lines (else unformatted records)
   std::string name = std::string(8, ' ');  // the record read (kNoName: the one before; blank when none)
   I8 first = 0;                            // the line of its name (0: none)
-  I8 at = 0;                               // the line found wrong
+  I8 at = 0;                               // the line found wrong (kNoEndMark: the file's last)
   std::string next = std::string(8, ' ');  // kTakesInRecord: the name that line begins with
-  CountWords counts{};                     // the record's count words (kTakesInRecord, kPastEnd, kBeyondCount)
+  CountWords counts{};                     // the record's count words (kTakesInRecord, kPastEnd, kBeyondCount,
+                                           // kShortLine, kNumberBeyondCount)
   I8 reference_word = 0, reference = 0;    // kReferenceBelowOne: the word and its value rounded
-  /// The status the copy stops with: -7326 formatted, -7327 unformatted; -7336 for a reference below 1.
+  I8 place = 0;                            // kShortLine: the numbers the count puts on the line;
+                                           // kNumberBeyondCount: the number's place on the line
+  I8 held = 0;                             // kShortLine: the numbers the line holds
+  std::string value;                       // kNumberBeyondCount: that number as the file has it
+  /// The status the copy stops with: -7326 formatted, -7327 unformatted; -7336 for a reference below 1;
+  /// -7301 for a file without its end mark.
   I4 status() const {
     if (fault == kReferenceBelowOne) return -kReferenceNotPositive;
+    if (fault == kNoEndMark) return -kEndOfFile;
     return formatted ? -kFormattedRead : -kUnformattedRead;
   }
 };
@@ -471,18 +484,25 @@ struct DamagedInput {
 /// "RDRESREF at line 111: its count (word 1: 26) takes in line 113, which begins RDRESREF", "Line 159 has
 /// no record name where a record begins (after BNDISPL at line 158)", "BNBCD at line 106: its count (word
 /// 3: 6) ends before line 108, which has no record name", "BNDISPL at line 158: its reference value (word
-/// 6) is 0, below 1" (an unformatted file counts records in place of lines). Empty for kNone.
+/// 6) is 0, below 1", "RVNODDIS at line 121: its count (word 1: 11) puts 4 numbers on line 122, which holds
+/// 3", "RVNODDIS at line 121: its count (word 1: 11) ends before number 4 of line 123, 2.00000000E-04", "The
+/// file ends at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for
+/// kNone.
 std::string damage_text(const DamagedInput& d);
 /// The records MRES73 left out, since the area was last cleared: those the output refused because it
-/// already held one of their identification (the put's 7307), how many and the first of them, its group
-/// and reference values (the copy goes on without them); and the first damaged record of a sequential input,
-/// where the copy stopped. A caller that needs every record clears the area before its copies and looks at
-/// it after them.
+/// already held one of their identification (the put's 7307; from a sequential input also an IDENT after
+/// the first of the copy, a file holding one superelement), how many and the first of them, its group, its
+/// reference values and, from a sequential input, its file and line (the copy goes on without them); and
+/// the first damaged record of a sequential input, where the copy stopped. A caller that needs every record
+/// clears the area before its copies and looks at it after them.
 struct NotCopied {
   I8 count = 0;
   std::string name = std::string(8, ' ');
   std::array<I4, 3> IREF{};
   I4 NREF = 0;
+  std::string file;        // the sequential input the first came from (empty: another kind)
+  bool formatted = true;   // LINE counts lines (else unformatted records)
+  I8 line = 0;             // the line of its name
   DamagedInput damaged{};
 };
 NotCopied& not_copied();

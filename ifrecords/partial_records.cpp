@@ -456,7 +456,8 @@ struct PieceGet {
   int width = 16;
   std::size_t value_size = 4;
 
-  void read_fail(int ios, std::string_view taken_in = {}) { IERR = detail::sequential_read_failure(*in, ios, taken_in); }
+  void read_fail(int ios, std::string_view taken_in = {}) { IERR = detail::sequential_read_failure(*in, ios, taken_in, fit); }
+  detail::LineFit fit{};  // a counted line that does not hold what the count puts on it
 
   void direct() {
     if (f.print_switch > 3) print("     GREM73, IDGR: " + eight(NAME) + pc.refs());
@@ -601,27 +602,38 @@ struct PieceGet {
     }
   }
 
-  // The next continuation line of a counted record into V, its first M values: formatted (8X,4E16.8) in the
-  // slot's width, unformatted a record of a blank name and four values. The read status; a line with a
-  // name, which begins a record, is a failure.
-  int continuation(std::array<Real, 4>& v, std::size_t m) {
+  // The next continuation line of a counted record into V, its first M values (LAST: the record's last
+  // line): formatted (8X,4E16.8) in the slot's width, unformatted a record of a blank name and four values.
+  // The read status; a line with a name, which begins a record, or one that does not hold what the count
+  // puts on it (detail::LineFit) is a failure.
+  int continuation(std::array<Real, 4>& v, std::size_t m, bool last) {
     std::string name(8, ' ');
     int ios = 0;
     if (formatted) {
       std::string line;
       if ((ios = detail::next_line(*in, line)) != 0) return ios;
       name = eight(line);
-      if (detail::blank_name(name)) return detail::read_fields<Real>(line, width, std::span<Real>(v).first(m));
+      if (detail::blank_name(name)) {
+        if ((ios = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m))) != 0) return ios;
+        return counted.line(detail::formatted_line_fit(line, width, m, last), in->lines_read, fit);
+      }
     } else {
       std::vector<std::byte> b;
       if ((ios = detail::next_record(*in, b)) != 0) return ios;
       if (!detail::record_name(b, name)) return platform::recio::IOS_END_OF_RECORD;
-      if (detail::blank_name(name)) return detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v));
+      if (detail::blank_name(name)) {
+        if ((ios = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v))) != 0) return ios;
+        const std::array<double, 4> w{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+                                      static_cast<double>(v[3])};
+        fit = detail::values_fit(w, m, last);
+        return fit.fault == DamagedInput::kNone ? 0 : detail::kLineOffCount;
+      }
     }
     taken_in = name;
     return detail::kLineBeginsRecord;
   }
   std::string taken_in{};  // the name of the line a count took in
+  detail::CountedLines counted{};  // the fits of the count's lines
 
   // A counted record on a formatted file, or an unformatted one without a record size: the words left of
   // it, in whole lines of four as far as the array holds.
@@ -644,9 +656,11 @@ struct PieceGet {
       // The file ends inside the record, or a line of another record comes: what it declared is not there.
       std::array<Real, 4> v{};
       const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, n - k + 1));
-      if (const int ios = continuation(v, m); ios != 0) return read_fail(ios, taken_in);
+      if (const int ios = continuation(v, m, in->resume.words_left == 0 && k + 4 > n); ios != 0)
+        return read_fail(ios, taken_in);
       for (std::size_t j = 0; j < m; ++j) RDATA[static_cast<std::size_t>(k - 1) + j] = v[j];
     }
+    if (counted.end(fit) != 0) read_fail(detail::kLineOffCount);
   }
 
   // An unformatted counted record: the words left of it, in whole records of the record size.

@@ -128,6 +128,62 @@ inline bool record_name(const std::vector<std::byte>& b, std::string& name) {
 /// continuation line or an (8X,A) text line belongs: the line begins a record. No status of the run time
 /// has this value.
 inline constexpr int kLineBeginsRecord = -2;
+/// How a continuation line of a record that counts its words fits the numbers the count puts on it:
+/// kNone, kShortLine (PLACE the numbers due, HELD those the line holds) or kNumberBeyondCount (PLACE the
+/// number's place on the line, VALUE the number as written), as DamagedInput tells them.
+struct LineFit {
+  DamagedInput::Fault fault = DamagedInput::kNone;
+  I8 place = 0, held = 0;
+  std::string value;
+  I8 at = 0;  // the line (0: the line read last)
+};
+/// The status a line read of the record gets gives for a line whose LineFit is not kNone (the reader keeps
+/// the fit). No status of the run time has this value.
+inline constexpr int kLineOffCount = -3;
+/// The fit of the formatted continuation line L (fields of WIDTH columns from column 9) on which the count
+/// puts M numbers (at most 4): a field among the first M that is blank makes it kShortLine; as the record's
+/// last line (LAST), a field after them that holds anything but 0 makes it kNumberBeyondCount. The writer's
+/// line, each field ending in a digit and the last line written short, is told by a look at one column per
+/// field.
+LineFit line_fit_of(std::string_view l, int width, std::size_t m, bool last);
+inline LineFit formatted_line_fit(std::string_view l, int width, std::size_t m, bool last) {
+  const std::size_t w = static_cast<std::size_t>(width), end = 8 + m * w;
+  bool usual = l.size() >= end && (!last || l.size() == end);
+  for (std::size_t k = 1; usual && k <= m; ++k) usual = l[8 + k * w - 1] != ' ';
+  return usual ? LineFit{} : line_fit_of(l, width, m, last);
+}
+/// Whether the lines read of a record are those of one that counts its words: not, or those before its
+/// last, or up to its last.
+enum class Counted { kNot, kGoesOn, kEnds };
+/// The fits of the lines of a count, the first that does not fit told. A line holding fewer numbers than
+/// the count puts on it is told once the count ends within the record's lines (at a number beyond it, or
+/// at its end): where a later line begins a record, or the file ends, the count itself took in too many
+/// lines, which the reader tells instead.
+struct CountedLines {
+  LineFit first_short;
+  /// The fit F of the line AT: kLineOffCount, with FIT the line to tell, where the read stops here.
+  int line(const LineFit& f, I8 at, LineFit& fit) {
+    if (f.fault == DamagedInput::kNumberBeyondCount) {
+      fit = first_short.fault != DamagedInput::kNone ? first_short : f;
+      return kLineOffCount;
+    }
+    if (f.fault == DamagedInput::kShortLine && first_short.fault == DamagedInput::kNone) {
+      first_short = f;
+      first_short.at = at;
+    }
+    return 0;
+  }
+  /// At the end of the lines read: 0, or kLineOffCount with FIT the first short line.
+  int end(LineFit& fit) const {
+    if (first_short.fault == DamagedInput::kNone) return 0;
+    fit = first_short;
+    return kLineOffCount;
+  }
+};
+/// The fit of the values V of an unformatted continuation record in the line-group form, of which the
+/// count takes the first M: as the record's last (LAST), a value after them other than 0 makes it
+/// kNumberBeyondCount.
+LineFit values_fit(std::span<const double> v, std::size_t m, bool last);
 /// The next line (unformatted: record) of the sequential input S, counted in S.lines_read unless the
 /// file ended.
 int next_line(FileSlot& s, std::string& line);
@@ -138,8 +194,9 @@ int next_record(FileSlot& s, std::vector<std::byte>& b);
 /// there yet; or another status, a line that does not read. Writes the messages: the file kind's read
 /// error line, then the fault; for a line that does not read the I/O status and unit (unformatted: and the
 /// record size; a value out of range its own lines first) and the status text. Returns the status: -7326
-/// formatted, -7327 unformatted.
-I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in = {});
+/// formatted, -7327 unformatted. IOS kLineOffCount: the line read last does not FIT the numbers the count
+/// of record S.head puts on it, noted likewise.
+I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in = {}, const LineFit& fit = {});
 /// The same for the line read last, which has no name where a record begins: the line after record
 /// S.head. The status.
 I4 line_without_name(FileSlot& s);
@@ -149,6 +206,9 @@ I4 line_beyond_count(FileSlot& s);
 /// Notes and tells that record S.head, taken from the sequential input S, has a reference value below 1:
 /// VALUE (rounded) in word WORD. The copy that met it stops with -7336.
 void reference_below_one(const FileSlot& s, I8 word, I8 value);
+/// Notes and tells that the sequential input S ended (at its line read last) before its end mark IEND,
+/// where the copy of it stops. The status (-7301).
+I4 no_end_mark(const FileSlot& s);
 /// The words that the model record NAME's own count words give, from its first N words W (word k in
 /// W[k-1]): BNBCD 3 + its DOFs (word 3); BNDISPL 7 + its DOFs (word 7), twice those for a complex one (word
 /// 4: 0 real, 1 complex); GELMNT1 5 + the nodes of its element type (word 4). The count words go into

@@ -40,6 +40,21 @@ I4 count_hierarchy(I4& nrec) {
   return ierr;
 }
 
+/// Whether result set SET, read from the model file FILE, holds its IDENT record, the record that makes
+/// it a superelement; otherwise the message naming the file (the set stays selected).
+bool ident_held(I4 set, std::string_view file) {
+  select_result_set(set);
+  std::array<I4, 3> ranges{};
+  I4 nrec = 0, nref = 0, s = 0;
+  ifrecords::GNRC73("IDENT", nrec, ranges, nref, s);
+  if (s != ifrecords::kNoTable && (s != 0 || nrec >= 1)) return true;  // another failure: the reader tells it
+  runenv::MSGPUT("ERROR: Model file has no IDENT record");
+  runenv::MSGPUT("File:");
+  runenv::MSGTXT(1, runenv::trimmed(file));
+  runenv::MSGUSE(2);
+  return false;
+}
+
 // One sub-superelement waiting to be read: its parent, its index and its type.
 struct Pending {
   I4 parent, index, type;
@@ -66,6 +81,10 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
   }
   std::vector<float> buf(1024);
   I4 n = 0;
+  if (!ident_held(1, fem_file_name(PREFIX, NUMBER > 0 ? "T" : NAME, std::max(NUMBER, 0)))) {
+    IERR = -1;
+    return;
+  }
   CREHIR(1, 1, next, n, 1024, buf, s);
   if (s == 1) return;
   if (s != 0) {
@@ -132,6 +151,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
       IERR = -1;
       return;
     }
+    if (!ident_held(e.index, fem_file_name(PREFIX, "T", e.type))) return transfer_failed();
     CREHIR(e.parent, e.index, next, n, 1024, buf, s);
     if (s != 0) return transfer_failed();
     CREHSU(e.parent, e.index, e.type, position, s);

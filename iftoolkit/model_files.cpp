@@ -50,6 +50,13 @@ std::string extension_of(std::string_view type) {
   return std::string(runenv::trimmed(ext));
 }
 
+/// The stem of FEM file NAME[NUMBER]: NAME, NUMBER's digits appended when it is 1 or more.
+std::string fem_stem(std::string_view NAME, I4 NUMBER) {
+  std::string stem(runenv::trimmed(NAME));
+  if (NUMBER >= 1) stem += digits(NUMBER);
+  return stem;
+}
+
 std::string other_form(const std::string& form) {
   return runenv::same_field(form, "FORMATTED") ? "UNFORMATTED" : "FORMATTED";
 }
@@ -216,13 +223,17 @@ void VIFFNM(I4 INDEX, I4 NUMBER, std::string& NAME, I4& IERR) {
   runenv::assign_field(NAME, stem);
 }
 
+std::string fem_file_name(std::string_view PREFIX, std::string_view NAME, I4 NUMBER) {
+  std::string full(512, ' ');
+  runenv::FILNAM(PREFIX, fem_stem(NAME, NUMBER), extension_of("FEM"), full);
+  return full;
+}
+
 void VIFOPF(std::string_view PREFIX, std::string_view NAME, I4 NUMBER, std::string& FORM, I4 IUNIT, I4 MSGSW,
             std::string& FULL, I4& IERR) {
-  std::string stem(runenv::trimmed(NAME));
-  if (NUMBER >= 1) stem += digits(NUMBER);
+  const std::string stem = fem_stem(NAME, NUMBER);
   const std::string ext = extension_of("FEM");
-  FULL.assign(512, ' ');
-  runenv::FILNAM(PREFIX, stem, ext, FULL);
+  FULL = fem_file_name(PREFIX, NAME, NUMBER);
   const std::string asked(runenv::trimmed(FORM));
   std::string form = asked.empty() ? "FORMATTED" : asked;
   for (;;) {

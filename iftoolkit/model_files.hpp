@@ -23,6 +23,9 @@ void VIFEXT(std::string_view FILTYP, std::string& EXT);
 /// for index 1, else "R3H7", else "H7" when that alone fits. IERR 0, -1 (too short), -2 (INDEX < 1), -3
 /// (NUMBER < 1).
 void VIFFNM(std::int32_t INDEX, std::int32_t NUMBER, std::string& NAME, std::int32_t& IERR);
+/// The full name (512 characters) of FEM file PREFIX NAME[NUMBER]: NUMBER's digits follow NAME when it is
+/// 1 or more, then the FEM extension.
+std::string fem_file_name(std::string_view PREFIX, std::string_view NAME, std::int32_t NUMBER);
 /// Opens FEM file PREFIX NAME[NUMBER] on IUNIT, reading its first record in FORM and, when that fails, in
 /// the other form (announced when MSGSW > 0). FORM returns the form that worked (11 characters); FULL the
 /// full name (512). IERR 0, the open status, or the read status (-1 an empty file; the file is then

@@ -324,9 +324,7 @@ void check_node_coordinates(StepFrame& step) {
       std::array<float, 1000>& gn = kdhbuf();
       step.call("GRES73");
       if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
-      return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
-                                    "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"},
-                             {node, record_word_int_or_zero(gn, 2)});
+      return node_without_coordinates(step, node, record_word_int_or_zero(gn, 2));
     }
     return true;
   });

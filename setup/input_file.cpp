@@ -41,6 +41,9 @@ constexpr int kMostSets = 100;         // MAXSETS_TOT
 constexpr I4 kScopeCountCode = -2899, kNewBcCountCode = -3299, kNewBcTableFull = -3204;
 // Codes of our own for a new boundary condition's code word that does not give its DOFs' fix codes.
 constexpr I4 kNewBcCodeBelow0 = -3205, kNewBcCodeTooLong = -3206;
+// Codes of our own, less the record's last line L that the file holds, for a KDSSCOPE and a KDNEWBCS whose
+// lines run past the end of the file (KDSETSCP's count larger than its lines gives -29900 - L).
+constexpr I4 kScopePastEnd = -28900, kNewBcPastEnd = -32900, kSetsPastEnd = -29900;
 
 /// A line-count code 10000 - 10000c - n (or 100000 - ...) computed in 64 bits; never 0.
 I4 count_code(std::int64_t unit, std::int64_t c, std::int64_t n, I4 fallback) {
@@ -62,6 +65,7 @@ struct Reader {
   std::string line;
   I4 line_number = 0;           // of the current line in the file
   std::string_view keyword;     // of the record being read
+  I4 keyword_line = 0;          // its first line in the file
   I4 last_task = 0, last_match = 0, last_mix = 0, last_skip = 0;
   std::string contsr = "TRUE", binsrc = "TRUE";  // the remembered switch words
   int sets_total = 0;
@@ -119,6 +123,18 @@ struct Reader {
     runenv::MSGTXT(1, w);
     runenv::MSGUSE(2);
   }
+  /// The stop of a list record whose line count C runs past the end of the file, which holds its lines
+  /// up to L (the keyword line 1, comments not counted): the message naming the keyword, its line in the
+  /// file and both counts, and the code BASE - L; the tag blank, or (KEEP_TAG) that of the scanner last
+  /// called.
+  bool past_end(I4 c, I4 L, I4 base, bool keep_tag = false) {
+    say_lines({"ERROR: Lines of " + std::string(runenv::trimmed(keyword)) + " run past the end of the file",
+               "File: KELDAR.INP, Line: $$$$$$$$", "Line count: $$$$$$$$, Lines in the file: $$$$$$$$"},
+              {keyword_line, c, L}, 2);
+    code = base - L;
+    if (!keep_tag) callee = "      ";
+    return false;
+  }
   bool integer(I4 n, I4 missing, I4& v) { return number(n, missing, v, runenv::TXGINT, "TXGINT"); }
   bool real(I4 n, I4 missing, float& v) { return number(n, missing, v, runenv::TXGREA, "TXGREA"); }
   /// A file field from word 3 on into FIELD; false (with MISSING) when there is none and MISSING is not 0.
@@ -150,7 +166,7 @@ struct Reader {
     if (static_cast<std::int64_t>(c) != static_cast<std::int64_t>(n) + 1)
       return stop(count_code(10000, c, n, kScopeCountCode), "      ");
     for (I4 L = 2, i = 0; i < n;) {
-      if (!next()) return code == 0;
+      if (!next()) return code == 0 && past_end(c, L - 1, kScopePastEnd);
       if (is_comment()) continue;
       I4 t = 0, x = 0;
       if (!integer(1, -2 * L - 97, t) || !integer(2, -2 * L - 98, x)) return false;
@@ -178,7 +194,7 @@ struct Reader {
     I4 L = 1;
     for (I4 k = 1; k <= m; ++k) {
       if (L >= c) return true;  // the line count ends the record here
-      if (!next()) return code == 0;
+      if (!next()) return code == 0 && past_end(c, L, kSetsPastEnd, true);
       if (is_comment()) {
         --k;
         continue;
@@ -189,7 +205,7 @@ struct Reader {
         return false;
       for (I4 s = 1; s <= nsets; ++s) {
         if (L >= c) return true;
-        if (!next()) return code == 0;
+        if (!next()) return code == 0 && past_end(c, L, kSetsPastEnd, true);
         std::string w1, w2;
         word(1, w1);
         word(2, w2);
@@ -210,7 +226,7 @@ struct Reader {
       }
     }
     if (c > L) {
-      code = -29900 - L;  // the tag stays that of the scanner last called
+      code = kSetsPastEnd - L;  // the tag stays that of the scanner last called
       return false;
     }
     return true;
@@ -231,7 +247,7 @@ struct Reader {
       return stop(kNewBcTableFull, "      ");
     }
     for (I4 L = 2, i = 0; i < n;) {
-      if (!next()) return code == 0;
+      if (!next()) return code == 0 && past_end(c, L - 1, kNewBcPastEnd);
       if (is_comment()) continue;
       const auto at = static_cast<std::size_t>(p.NNEWBC);
       std::array<float, 3>& xyz = p.NEWBC_XYZ[at];
@@ -350,6 +366,7 @@ struct Reader {
       if (k == 0) return stop(-1002, "TXSALT");
       if (k < 0) return stop(-1000 - k, "TXSALT");
       keyword = kKeywords[static_cast<std::size_t>(k - 1)];
+      keyword_line = line_number;
       I4 c = 0;
       std::string w2;
       if (!word(2, w2)) return stop(-1003, "TXGWRD");

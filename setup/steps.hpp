@@ -93,6 +93,10 @@ struct StepFrame;
 bool model_boundary_codes(StepFrame& step, std::span<const float> rec, std::int32_t nwr, BoundaryCodes& codes,
                           std::int32_t& external);
 
+/// Stops STEP after the message of a sub-model node (INTERNAL, EXTERNAL its GNODE word 2) that has no
+/// GCOORD record: false.
+bool node_without_coordinates(StepFrame& step, std::int32_t internal, std::int32_t external);
+
 /// After the sub-model's files were copied into a results file (the record library's NotCopied area cleared
 /// before the copies): 0 when every record was copied. Otherwise an error message naming the first record
 /// left out (an earlier record has its identification) and their number, and one naming the file and

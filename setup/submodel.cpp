@@ -137,15 +137,27 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
   return true;
 }
 
+bool node_without_coordinates(StepFrame& step, I4 internal, I4 external) {
+  return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
+                                "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {internal, external});
+}
+
 I4 every_record_copied() {
   const ifrecords::NotCopied& left = ifrecords::not_copied();
   if (left.count > 0) {
     runenv::MSGPUT("ERROR: Submodel record not copied: an earlier record has its identification");
     runenv::MSGPUT("Records not copied: $$$$$$$$");
-    runenv::MSGPUT("Record: $$$$$$$$ Reference values:");
+    runenv::MSGPUT(left.NREF > 0 ? "Record: $$$$$$$$ Reference values:" : "Record: $$$$$$$$");
     runenv::MSGINT(static_cast<I4>(std::min<std::int64_t>(left.count, INT32_MAX)));
     runenv::MSGSTR(left.name);
     for (I4 k = 0; k < left.NREF; ++k) runenv::MSGAIN(1, left.IREF[static_cast<std::size_t>(k)]);
+    // Where the first of them stands, when it came from an interface file.
+    if (left.line > 0) {
+      runenv::MSGPUT("File:");
+      runenv::MSGTXT(1, left.file + ",");
+      runenv::MSGTXT(1, left.formatted ? "Line:" : "Record no.:");
+      runenv::MSGAIN(1, static_cast<I4>(std::min<std::int64_t>(left.line, INT32_MAX)));
+    }
     runenv::MSGUSE(2);
   }
   if (left.damaged.fault != ifrecords::DamagedInput::kNone) {
@@ -410,7 +422,12 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         len = 3;
         ds::DSXIA1(ds::JPUT, lgc, rec_address, f[2], sup, 3, len);
         step.call("GRES73");
-        if ((step.status = read_record("GCOORD", internal, 5)) != 0) return;
+        if (const I4 c = read_record("GCOORD", internal, 5); c != 0) {
+          // Absent (any status but a failure): the node would have no place to be matched at.
+          if (c > 0) node_without_coordinates(step, internal, external);
+          else step.status = c;
+          return;
+        }
         const std::array<float, 4> x{work.KDRBUF[2], work.KDRBUF[3], work.KDRBUF[4], 1.0f};
         std::array<float, 4> top{};
         iftoolkit::MTXMUL(Tinv, x, top, 4, 4, 1);

@@ -56,12 +56,15 @@ int fail_and_remove(const std::string& output, const std::string& text) {
   return fail(text + "; " + output + " is incomplete");
 }
 
-/// A record by its group and reference values, as "GELMNT1 (1)" or "BNDISPL (1, 27)".
+/// A record by its group and reference values and its place in its file, as "GELMNT1 (1) at line 61" or
+/// "BNDISPL (1, 27) at record 9" (an unformatted file).
 std::string record_named(const ifrecords::NotCopied& r) {
   std::string text(r.name.substr(0, r.name.find_last_not_of(' ') + 1));
   for (std::int32_t k = 0; k < r.NREF; ++k)
     text += (k == 0 ? " (" : ", ") + std::to_string(r.IREF[static_cast<std::size_t>(k)]);
-  return r.NREF > 0 ? text + ")" : text;
+  if (r.NREF > 0) text += ")";
+  if (r.line > 0) text += (r.formatted ? " at line " : " at record ") + std::to_string(r.line);
+  return text;
 }
 
 }  // namespace

@@ -175,11 +175,8 @@ I4 prepare_element(const Settings& settings, I4 IHREF, I4 IELX, I4 IEL, const Pr
   if (const I4 s = P.select(IHREF, callee); s != 0) return s;
   D.IHREF = IHREF, D.IELX = IELX, D.IEL = IEL;
   callee = "GRES73";
-  if (const I4 s = read_element(IEL, D.IELTYP); s != 0) {
-    if (texts.not_found_with_external) say_lines(texts.not_found, {IHREF, IELX, IEL}, 2);
-    else say_lines(texts.not_found, {IHREF, IEL}, 2);
-    return element_failure(s);
-  }
+  if (const I4 s = element_definition(IHREF, IELX, IEL, D.IELTYP, texts.not_found, texts.not_found_with_external); s != 0)
+    return s;
   if (texts.external_from_record) D.IELX = element_external();
   I4 s = 0;
   setup::ELBCLS(D.IELTYP, D.cls, s);

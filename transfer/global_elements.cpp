@@ -65,15 +65,48 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
   return 0;
 }
 
-I4 read_element(I4 IEL, I4& IELTYP) {
-  I4 nwr = 0;
+namespace {
+
+// GELMNT1 of internal element IEL into KDRBUF, checked to hold its type (value 3): the read status, IELTYP
+// its type, NWR the words it holds and TAKES the words its type takes (0 for a type of no fixed number of
+// nodes).
+I4 read_element_record(I4 IEL, I4& IELTYP, I4& nwr, std::int64_t& takes) {
   const I4 s = read_record("GELMNT1", IEL, 4, nwr);
   IELTYP = 0;
+  takes = 0;
   if (s != 0) return s;
   iftoolkit::record_word_int(setup::kdrbuf(), 4, IELTYP);
   I4 nn = 0, t = 0;
   setup::ELBNNE(IELTYP, nn, t);
-  return t == 0 && nn > 0 ? setup::words_held(nwr, 5 + std::int64_t{nn}) : 0;
+  if (t == 0 && nn > 0) takes = 5 + std::int64_t{nn};
+  return 0;
+}
+
+}  // namespace
+
+I4 read_element(I4 IEL, I4& IELTYP) {
+  I4 nwr = 0;
+  std::int64_t takes = 0;
+  const I4 s = read_element_record(IEL, IELTYP, nwr, takes);
+  return s != 0 ? s : setup::words_held(nwr, takes);
+}
+
+I4 element_definition(I4 IHREF, I4 IELX, I4 IEL, I4& IELTYP, std::span<const std::string_view> not_found,
+                      bool with_external) {
+  I4 nwr = 0;
+  std::int64_t takes = 0;
+  const I4 s = read_element_record(IEL, IELTYP, nwr, takes);
+  if (s == 0 && setup::words_held(nwr, takes) != 0) {
+    say_lines({"ERROR: GELMNT1 ends before the nodes of its element type",
+               "Superelement: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
+               "Element type: $$$$$$$$, Words: $$$$$$$$, Its type takes: $$$$$$$$"},
+              {IHREF, IEL, element_external(), IELTYP, nwr, static_cast<I4>(takes)}, 2);
+    return setup::kRecordTooShort;
+  }
+  if (s == 0) return 0;
+  if (with_external) say_lines(not_found, {IHREF, IELX, IEL}, 2);
+  else say_lines(not_found, {IHREF, IEL}, 2);
+  return element_failure(s);
 }
 
 I4 element_node(int L) {

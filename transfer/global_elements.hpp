@@ -43,6 +43,17 @@ I4 read_element(I4 IEL, I4& IELTYP);
 /// The status a search ends with after its element-definition message, for a GELMNT1 read of status S: a
 /// record too short keeps its status, any other failure is -1.
 inline I4 element_failure(I4 s) { return s == setup::kRecordTooShort ? s : -1; }
+/// The message of a GELMNT1 the box tagging and the node matching cannot read: its "$" fields the
+/// superelement, the external and the internal element.
+inline constexpr std::string_view kElementNotFound[] = {"ERROR: Could not find element definition",
+                                                        "       Superelement: $$$$$$, Ext.Element: $$$$$$",
+                                                        "    Internal Element no.: $$$$$$"};
+/// read_element for a search that stops where the element cannot be taken, after its message: a GELMNT1
+/// that ends before the node numbers of its type named with the superelement IHREF, the element, its type,
+/// its words and the words its type takes; any other failure told by NOT_FOUND, its "$" fields filled with
+/// IHREF, IELX (WITH_EXTERNAL) and IEL. The status the search ends with (element_failure), 0 when read.
+I4 element_definition(I4 IHREF, I4 IELX, I4 IEL, I4& IELTYP, std::span<const std::string_view> not_found,
+                      bool with_external);
 /// Internal node number L (1-based) of the element in KDRBUF.
 I4 element_node(int L);
 /// The external element number (value 1) of the element in KDRBUF.

@@ -435,13 +435,8 @@ void KDFNEL(const Settings& S, std::span<const float> XYZ, I4 MAXN, I4& IHREF, I
       if (cursor == -1 || step.status != 0) return;
       if ((step.status = place.select(IHREF, step.callee)) != 0) return;
       step.call("GRES73");
-      if (const I4 s = detail::read_element(iint, IELTYP); s != 0) {
-        detail::say_lines({"ERROR: Could not find element definition", "       Superelement: $$$$$$, Ext.Element: $$$$$$",
-                           "    Internal Element no.: $$$$$$"},
-                          {IHREF, iext, iint}, 2);
-        step.status = detail::element_failure(s);
+      if ((step.status = detail::element_definition(IHREF, iext, iint, IELTYP, detail::kElementNotFound, true)) != 0)
         return;
-      }
       I4 s = 0;
       setup::ELBNNE(IELTYP, NN, s);
       if (NN > capacity) {

@@ -78,13 +78,7 @@ void KDBNBX(float TOL, I4& IERR) {
       if ((step.status = place.select(iref, step.callee)) != 0) return;
       I4 type = 0;
       step.call("GRES73");
-      if (const I4 s = detail::read_element(iint, type); s != 0) {
-        detail::say_lines({"ERROR: Could not find element definition", "       Superelement: $$$$$$, Ext.Element: $$$$$$",
-                           "    Internal Element no.: $$$$$$"},
-                          {iref, iext, iint}, 2);
-        step.status = detail::element_failure(s);
-        return;
-      }
+      if ((step.status = detail::element_definition(iref, iext, iint, type, detail::kElementNotFound, true)) != 0) return;
       I4 n = 0, s = 0;
       setup::ELBNNE(type, n, s);
       if (n > 27) {

@@ -144,15 +144,23 @@ inline std::string three_dof_submodel(double code) {
          "IEND                0.00            0.00            0.00            0.00\n";
 }
 
-/// The file PATH without its line LINE (from 1); false, the file unchanged, when it has no such line.
-inline bool delete_line(const std::string& path, std::size_t line) {
+/// What becomes of one line of a file: it is deleted, doubled, or swapped with the next.
+enum class LineEdit { kDelete, kDouble, kSwap };
+/// The file PATH with its line LINE (from 1) edited as HOW says; false, the file unchanged, when it has no
+/// such line (for a swap, no line after it).
+inline bool edit_line(const std::string& path, std::size_t line, LineEdit how) {
   std::vector<std::string> lines = keldar_test::read_lines(path);
-  if (line < 1 || line > lines.size()) return false;
-  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(line - 1));
+  if (line < 1 || line + (how == LineEdit::kSwap ? 1 : 0) > lines.size()) return false;
+  const auto at = lines.begin() + static_cast<std::ptrdiff_t>(line - 1);
+  if (how == LineEdit::kDelete) lines.erase(at);
+  else if (how == LineEdit::kDouble) lines.insert(at, std::string(*at));
+  else std::iter_swap(at, at + 1);
   std::string text;
   for (const std::string& k : lines) text += k + "\n";
   keldar_test::write_file(path, text);
   return true;
 }
+/// The file PATH without its line LINE (from 1); false, the file unchanged, when it has no such line.
+inline bool delete_line(const std::string& path, std::size_t line) { return edit_line(path, line, LineEdit::kDelete); }
 
 }  // namespace e2e_test

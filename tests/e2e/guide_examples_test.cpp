@@ -705,6 +705,29 @@ struct ListingRun {
   std::vector<std::string> claims;
 };
 
+/// FILE with the last number of its line LINE (from 1, a continuation line of four or fewer) taken off.
+void drop_last_number(const std::string& file, std::size_t line) {
+  std::vector<std::string> lines = read_lines(file);
+  ASSERT_TRUE(line >= 1 && line <= lines.size() && lines[line - 1].size() >= 8 + 2 * 16);
+  std::string& l = lines[line - 1];
+  l.resize(8 + (l.size() - 8) / 16 * 16 - 16);
+  std::string text;
+  for (const std::string& k : lines) text += k + "\n";
+  write_file(file, text);
+}
+
+/// The example's T1.FEM with an RSUPTRAN record (the identity, 18 words on five lines) after its IDENT, its
+/// word 1 made COUNT and, when SWAPPED, its last two lines swapped.
+void submodel_placement(double count, bool swapped) {
+  std::string rsuptran = e2e_test::record("RSUPTRAN", {count, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+  std::string text = read_file("T1.FEM");
+  text.insert(text.find('\n') + 1, rsuptran);
+  write_file("T1.FEM", text);
+  if (swapped) {
+    EXPECT_TRUE(e2e_test::edit_line("T1.FEM", 5, e2e_test::LineEdit::kSwap));
+  }
+}
+
 // A model that contradicts itself: one changed number in an example's files (value FIELD of line LINE of
 // FILE, WAS made NOW), and what its listing shows that section 6 quotes.
 struct Change {
@@ -724,8 +747,9 @@ const Change kChanges[] = {
     {"case", "forces", "S1.VIF", 158, 1, 1, 99,
      {"ERROR: No result case in the analysed results for a load case of BNDISPL"}},
     {"dof", "forces", "S1.VIF", 2, 4, 123456, 0, {"ERROR: DOF code of GNODE is not one digit from 1 to 6 per DOF"}},
-    // The first RVNODDIS of 11 words saying 10.
-    {"short_count", "input", "R1.VIF", 121, 1, 11, 10, {"** Routine KDCDIS , call to GRES73 , IERR = -7356"}},
+    // The first RVNODDIS of 11 words written with 10: word 1 says 10, its last line holds two numbers.
+    {"short_count", "input", "R1.VIF", 121, 1, 11, 10, {"** Routine KDCDIS , call to GRES73 , IERR = -7356"},
+     [] { drop_last_number("R1.VIF", 123); }},
     {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664,
      {"TDLOAD at line 163: its counts (words 3, 4: 108, 1664) take in line 166,"}},
     {"table line", "rerun", "T1.FEM", 172, 1, 1, -1, {"has no record name where a record begins"}},
@@ -822,6 +846,31 @@ const Change kChanges[] = {
     // The analysed results without their IDENT (line 1), and they have no HIERARCH.
     {"no_ident", "forces", nullptr, 0, 0, 0, 0, {"ERROR: The analysed submodel's results file has no IDENT record"},
      [] { drop_lines("S1.VIF", 1, 1, "IDENT"); }},
+    // Lines that no longer hold what a record's count puts on them: an RSUPTRAN after the sub-model's IDENT
+    // with its last two lines swapped, and with word 1 made 17.
+    {"lines_swapped", "input", nullptr, 0, 0, 0, 0,
+     {"RSUPTRAN at line 2: its count (word 1: 18) puts 4 numbers on line 5,", "which holds 2"},
+     [] { submodel_placement(18, true); }},
+    {"number_beyond_count", "input", nullptr, 0, 0, 0, 0,
+     {"its count (word 1: 17) ends before number 2 of line", "6, 1.00000000E+00"}, [] { submodel_placement(17, false); }},
+    // The sub-model without its last line, IEND; without its first, IDENT; with IDENT doubled.
+    {"no_end", "input", nullptr, 0, 0, 0, 0, {"The file ends at line 157 without IEND", "IERR = -7301"},
+     [] { EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 158)); }},
+    {"no_submodel_ident", "input", nullptr, 0, 0, 0, 0, {"ERROR: Model file has no IDENT record"},
+     [] { EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 1)); }},
+    {"two_idents", "input", nullptr, 0, 0, 0, 0, {"Record: IDENT"},
+     [] { EXPECT_TRUE(e2e_test::edit_line("T1.FEM", 1, e2e_test::LineEdit::kDouble)); }},
+    // Coupling node 1 without its GCOORD (line 29).
+    {"coupling_coordinates", "input", nullptr, 0, 0, 0, 0, {"ERROR: GNODE without GCOORD: its node has no coordinates"},
+     [] { EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 29)); }},
+    // Element 1001's GELMNT1 in the results file made a word shorter than its type's 13.
+    {"short_element", "input", nullptr, 0, 0, 0, 0, {"ERROR: GELMNT1 ends before the nodes of its element type"}, nullptr,
+     [] { e2e_test::patch_word("R1.VIN", {13, 1001, 1, 21, 0, 5}, 0, 12); }},
+    // The FORCES example's KELDAR.INP without its last line, the new support's.
+    {"support_cut", "forces", nullptr, 0, 0, 0, 0,
+     {"ERROR: Lines of KDNEWBCS run past the end of the file", "File: KELDAR.INP, Line: 5",
+      "Line count: 2, Lines in the file: 1", "IERR = -32901"},
+     [] { EXPECT_TRUE(e2e_test::delete_line("KELDAR.INP", 6)); }},
 };
 
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one

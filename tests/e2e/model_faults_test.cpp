@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ namespace {
 using e2e::kConverter;
 using e2e::kExe;
 using e2e::kInput;
+constexpr auto kDelete = e2e_test::LineEdit::kDelete;
+constexpr auto kDouble = e2e_test::LineEdit::kDouble;
+constexpr auto kSwap = e2e_test::LineEdit::kSwap;
 
 struct Row {
   const char* id;
@@ -41,7 +45,8 @@ struct Row {
   double was, now;
   std::string converter;    // vif2vin's line on standard error (empty: it succeeds)
   std::string stop;         // keldar's listing from the message naming the record to the step's report
-  bool deleted = false;     // the line is deleted (field and values not used)
+  // The line is deleted, doubled or swapped with the next (field and values not used); none: the value changed.
+  std::optional<e2e_test::LineEdit> edit = std::nullopt;
   // No FILE: the results file changed, the word AT of the words PATCH (4-byte reals, one after another in
   // it) made TO: what a results file can hold and no interface file can make.
   std::vector<float> patch = {};
@@ -86,7 +91,7 @@ const std::string kOfFirstForces =
 const Row kRows[] = {
     {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
      "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
-     "first GELMNT1 (1); S1.VIN removed\n",
+     "first GELMNT1 (1) at line 61; S1.VIN removed\n",
      ""},
     // The converted file's record of element 5002 given element number 1, which element 5001 has.
     {"element misplaced in the results file", "forces", nullptr, 0, 0, 0, 0, "",
@@ -95,11 +100,12 @@ const Row kRows[] = {
      "       Record: GELMNT1  Reference values: 1\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7307\n",
-     false, {5002, 2, 21}, 1, 1},
+     std::nullopt, {5002, 2, 21}, 1, 1},
     {"boundary condition of a node repeated", "input", "T1.FEM", 108, 1, 2, 1, "",
      "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
      "       Records not copied:        1\n"
      "       Record: BNBCD    Reference values: 1\n"
+     "       File: T1.FEM, Line: 108\n"
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7307\n"},
     {"displacement of no node", "forces", "S1.VIF", 159, 1, 1, 99999, "",
@@ -250,13 +256,13 @@ const Row kRows[] = {
      "       Nodes:        8, Components:        6, Complex flag:        0\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n",
-     false, {53, 1, 1, 0, 1}, 0, 20},
+     std::nullopt, {53, 1, 1, 0, 1}, 0, 20},
     {"force description cut short", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: RDELNFOR ends before the DOF codes of its components\n"
      "       Reference:        1, No. of components:        6, Words:        8\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n",
-     false, {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8},
+     std::nullopt, {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8},
     // Element 5001 given internal number 9: element 1's forces have no element, and once stopped the task with a
     // status alone where element 9's were looked for.
     {"element forces of no element", "forces", "S1.VIF", 58, 2, 1, 9, "",
@@ -277,7 +283,7 @@ const Row kRows[] = {
      "       Node:    99999\n"
      "    ** Error occured during implementation of new BCs:\n"
      "    ** Routine KDNEBC        , call to               , IERR =      -1\n",
-     false, {}, 0, 0, [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("GCOORD", {99999, 100005, 50005, 0})); }},
+     std::nullopt, {}, 0, 0, [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("GCOORD", {99999, 100005, 50005, 0})); }},
     // A global element of a node the model lacks once stopped the tagging with its record library status alone.
     {"global element node of no node", "input", "R1.VIF", 61, 1, 5, 99, "",
      "    ** ERROR: Node of GELMNT1 is not a node of the global model\n"
@@ -295,7 +301,7 @@ const Row kRows[] = {
      "       BNBCD\n"
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
-     true},
+     kDelete},
     {"boundary condition without its first line", "input", "T1.FEM", 108, 0, 0, 0, "",
      "    ** ERROR: Submodel file damaged\n"
      "       File: T1.FEM\n"
@@ -303,21 +309,21 @@ const Row kRows[] = {
      "       no record name\n"
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
-     true},
+     kDelete},
     {"boundary condition without its first line, FORCES", "forces", "S1.VIF", 108, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: BNBCD at line 106: its count (word 3: 6) ends before line 108, which has "
      "no record name; S1.VIN removed\n",
-     "", true},
+     "", kDelete},
     // The first element without its first line: its nodes went to the record before it.
     {"element without its first line", "forces", "S1.VIF", 61, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: GELMNT1 at line 58: its count (word 4: 21) ends before line 61, which "
      "has no record name; S1.VIN removed\n",
-     "", true},
+     "", kDelete},
     // A prescribed displacement without its second line once stopped vif2vin with -7336 and no line.
     {"displacement without its second line", "forces", "S1.VIF", 159, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: BNDISPL at line 158: its reference value (word 6) is 0, below 1; S1.VIN "
      "removed\n",
-     "", true},
+     "", kDelete},
     {"boundary condition of node 0", "input", "T1.FEM", 106, 1, 1, 0, "",
      "    ** ERROR: Submodel file damaged\n"
      "       File: T1.FEM\n"
@@ -328,7 +334,7 @@ const Row kRows[] = {
     // to 394) left out, the first forces' reference to it (word 5) made 2, their word 4 made a reference to a
     // transformation. Each once stopped with a status alone.
     {"force description missing", "forces", nullptr, 0, 0, 0, 0, "", kNoDescription + "       Reference:        1\n" + kOfFirstForces,
-     false, {}, 0, 0, [] { e2e_test::drop_lines("S1.VIF", 392, 394, "RDELNFOR"); }},
+     std::nullopt, {}, 0, 0, [] { e2e_test::drop_lines("S1.VIF", 392, 394, "RDELNFOR"); }},
     {"force description of another reference", "forces", "S1.VIF", 397, 1, 1, 2, "",
      kNoDescription + "       Reference:        2\n" + kOfFirstForces},
     {"transformation missing", "forces", "S1.VIF", 396, 4, 0, 1, "",
@@ -340,15 +346,95 @@ const Row kRows[] = {
      "       File: S1.VIN\n"
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
-     true},
+     kDelete},
     // The GCOORD of node 2 (line 30) deleted, with and without new supports: without them the run once ended
     // as a success and its new file lacked the node's coordinates.
-    {"node without coordinates", "forces", nullptr, 0, 0, 0, 0, "", kNoCoordinates, false, {}, 0, 0,
+    {"node without coordinates", "forces", nullptr, 0, 0, 0, 0, "", kNoCoordinates, std::nullopt, {}, 0, 0,
      [] {
        e2e_test::drop_lines("S1.VIF", 30, 30, "GCOORD    2.00000000E+00");
        e2e_test::drop_lines("KELDAR.INP", 5, 6, "KDNEWBCS");
      }},
-    {"node without coordinates, new supports", "forces", "S1.VIF", 30, 0, 0, 0, "", kNoCoordinates, true},
+    {"node without coordinates, new supports", "forces", "S1.VIF", 30, 0, 0, 0, "", kNoCoordinates, kDelete},
+    // A line swapped with the next in a record that counts its words: the line before its last holds fewer
+    // numbers than the count puts there, its last one beyond the count. Node 1's displacements and element
+    // 5001's forces once changed without a word.
+    {"counted record lines swapped", "input", "R1.VIF", 122, 0, 0, 0,
+     "vif2vin: the copy of R1.VIF failed: RVNODDIS at line 121: its count (word 1: 11) puts 4 numbers on line "
+     "122, which holds 3; R1.VIN removed\n",
+     "", kSwap},
+    {"element forces lines swapped", "forces", "S1.VIF", 408, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: RVELNFOR at line 396: its count (word 1: 53) puts 4 numbers on line "
+     "408, which holds 1; S1.VIN removed\n",
+     "", kSwap},
+    // A file holds one IDENT, its superelement's: none once stopped with "ERROR CREATING TOP LEVEL HIERARCH
+    // CARD" alone, two wrote both into the new file.
+    {"submodel without IDENT", "input", "T1.FEM", 1, 0, 0, 0, "",
+     "    ** ERROR: Model file has no IDENT record\n"
+     "       File: T1.FEM\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =      -1\n",
+     kDelete},
+    {"IDENT doubled", "input", "T1.FEM", 1, 0, 0, 0, "",
+     "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
+     "       Records not copied:        1\n"
+     "       Record: IDENT\n"
+     "       File: T1.FEM, Line: 2\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7307\n",
+     kDouble},
+    {"IDENT doubled, FORCES", "forces", "S1.VIF", 1, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
+     "first IDENT at line 2; S1.VIN removed\n",
+     "", kDouble},
+    // A file without its end mark: once a status without a line.
+    {"submodel without IEND", "input", "T1.FEM", 158, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       The file ends at line 157 without IEND\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7301\n",
+     kDelete},
+    {"global model without IEND", "input", "R1.VIF", 283, 0, 0, 0,
+     "vif2vin: the copy of R1.VIF failed: The file ends at line 282 without IEND; R1.VIN removed\n", "", kDelete},
+    {"analysed submodel without IEND", "forces", "S1.VIF", 732, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: The file ends at line 731 without IEND; S1.VIN removed\n", "", kDelete},
+    // A node's GNODE line doubled: the second of one identification is named with its line.
+    {"node doubled", "input", "T1.FEM", 3, 0, 0, 0, "",
+     "    ** ERROR: Submodel record not copied: an earlier record has its identification\n"
+     "       Records not copied:        1\n"
+     "       Record: GNODE    Reference values: 2\n"
+     "       File: T1.FEM, Line: 4\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7307\n",
+     kDouble},
+    {"node doubled, FORCES", "forces", "S1.VIF", 3, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
+     "first GNODE (2) at line 4; S1.VIN removed\n",
+     "", kDouble},
+    // Coupling node 1 without its GCOORD: once the coupling table stopped with GRES73's status alone.
+    {"coupling node without GCOORD", "input", "T1.FEM", 29, 0, 0, 0, "",
+     "    ** ERROR: GNODE without GCOORD: its node has no coordinates\n"
+     "       Int. Node:        1, Ext. Node:      501\n"
+     "    ** Error occured during coupling table creation  :\n"
+     "    ** Routine KDCLGC        , call to               , IERR =      -1\n",
+     kDelete},
+    // The new support's line deleted: its list once ended with the file, and the support was lost.
+    {"new support cut by the end of the input file", "forces", "KELDAR.INP", 6, 0, 0, 0, "",
+     "    ** ERROR: Lines of KDNEWBCS run past the end of the file\n"
+     "       File: KELDAR.INP, Line:        5\n"
+     "       Line count:        2, Lines in the file:        1\n"
+     "    ** Error occured during user input               :\n"
+     "    ** Routine KDGUIF        , call to               , IERR =  -32901\n",
+     kDelete},
+    // Element 1001's GELMNT1 in the results file a word shorter than its type's nodes: once "Could not find
+    // element definition" alone.
+    {"global element shorter than its type", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: GELMNT1 ends before the nodes of its element type\n"
+     "       Superelement:        1, Int. Elem.:        1, Ext. Elem.:     1001\n"
+     "       Element type:       21, Words:       12, Its type takes:       13\n"
+     "    ** Error occured during TAG'ing Global Elements  :\n"
+     "    ** Routine KDBNBX        , call to GRES73        , IERR =   -7356\n",
+     std::nullopt, {13, 1001, 1, 21, 0, 5}, 0, 12},
 };
 
 // A row is shown by its id.
@@ -372,7 +458,8 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
   const std::filesystem::path from = kInput.parent_path() / (rerun ? "input" : r.example);
   for (const auto& e : std::filesystem::directory_iterator(from)) std::filesystem::copy_file(e.path(), e.path().filename());
   if (r.file && !rerun) {
-    ASSERT_TRUE(r.deleted ? e2e_test::delete_line(r.file, r.line) : e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
+    ASSERT_TRUE(r.edit ? e2e_test::edit_line(r.file, r.line, *r.edit)
+                       : e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
   }
   if (r.more) r.more();
   const bool forces = std::string(r.example) == "forces";
@@ -384,7 +471,7 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
     EXPECT_FALSE(std::filesystem::exists(results + ".VIN"));
     return;
   }
-  if (!r.patch.empty()) e2e_test::patch_word("S1.VIN", r.patch, r.at, r.to);
+  if (!r.patch.empty()) e2e_test::patch_word(results + ".VIN", r.patch, r.at, r.to);
   if (rerun) {
     ASSERT_EQ(run_command(kExe).exit_code, 0);
     std::filesystem::remove("T1.FEM.bak");

@@ -275,7 +275,9 @@ void expect_noted(const LayoutCase& c, I4 ierr, const std::vector<std::string>& 
     return;
   }
   EXPECT_EQ(ierr, c.fault == DamagedInput::kReferenceBelowOne ? -kReferenceNotPositive
-                                                                : formatted ? -kFormattedRead : -kUnformattedRead);
+                  : c.fault == DamagedInput::kNoEndMark        ? -kEndOfFile
+                  : formatted                                  ? -kFormattedRead
+                                                               : -kUnformattedRead);
   EXPECT_EQ(d.status(), ierr);
   EXPECT_EQ(d.formatted, formatted);
   EXPECT_EQ(d.name, c.name);
@@ -296,6 +298,18 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
   for (int k = 0; k < 300; ++k) cut += line("", {one, one, one, one});
   std::string long_text = line("TEXT", {"0.0", "0.0", "60.0", "72.0"});  // 55 lines where 60 are declared
   for (int k = 0; k < 55; ++k) long_text += std::string(72, 'a' + k % 26) + "\n";
+  // 2000 words, the copy's array taking the first 1028: line 401 (words 1601 to 1604) holds 3.
+  std::string short_in_cut = line("MYDATA", {"2.0E+03", one, one, one});
+  for (int k = 2; k <= 500; ++k) short_in_cut += k == 401 ? line("", {one, one, one}) : line("", {one, one, one, one});
+  short_in_cut += end;
+  // Lines of 24-column numbers behind a FORMAT24 record.
+  const auto line24 = [](const std::string& name, const std::vector<std::string>& fields) {
+    std::string l = name;
+    l.resize(8, ' ');
+    for (const std::string& f : fields) l += std::string(24 - f.size(), ' ') + f;
+    return l + "\n";
+  };
+  const std::string wide24 = line("FORMAT24", {"2.00", "24.16"});
   const LayoutCase cases[] = {
       {"a line without a name after a table line",
        line("BNDISPL", {"-1.0", one, "0.0", "0.0"}) + line("", {one, "6.0", one, one}) + end, D::kNoName, "BNDISPL ",
@@ -354,6 +368,28 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
       // A reference value below 1 cannot place the record in the results file.
       {"a reference below 1", line("BNBCD", {"0.0", "6.0", "2.0", "2.0"}) + line("", {"2.0", "2.0", "2.0", "2.0"}) + end,
        D::kReferenceBelowOne, "BNBCD   ", 1, 0, blank, "     BNBCD at line 1: its reference value (word 2) is 0, below 1."},
+      // A record that counts its words has four numbers on each line but its last, and nothing but 0 beyond
+      // its count there: its last two lines swapped, or a count one short, would change its words.
+      {"a counted record's last two lines swapped",
+       line("MYDATA", {"11.0", one, one, one}) + line("", {one, one, one}) + line("", {one, one, one, one}) + end,
+       D::kShortLine, "MYDATA  ", 1, 2, blank, "     MYDATA at line 1: its count (word 1: 11) puts 4 numbers on line 2, which holds 3."},
+      {"a number beyond a counted record's count",
+       line("MYDATA", {"10.0", one, one, one}) + line("", {one, one, one, one}) + line("", {one, one, "5.0"}) + end,
+       D::kNumberBeyondCount, "MYDATA  ", 1, 3, blank, "     MYDATA at line 1: its count (word 1: 10) ends before number 3 of line 3, 5.0."},
+      {"zeros beyond a counted record's count",
+       line("MYDATA", {"10.0", one, one, one}) + line("", {one, one, one, one}) + line("", {one, one, "0.0", "0.00E+00"}) + end,
+       D::kNone, blank, 0, 0, blank, ""},
+      // The E24.16 form: 24 columns a number, the last line short as the writer writes it.
+      {"counted records in the E24.16 form", wide24 + line24("MYDATA", {"7.0", one, one, one}) + line24("", {one, one, one}) + end,
+       D::kNone, blank, 0, 0, blank, ""},
+      {"a counted record's lines swapped in the E24.16 form",
+       wide24 + line24("MYDATA", {"11.0", one, one, one}) + line24("", {one, one, one}) + line24("", {one, one, one, one}) + end,
+       D::kShortLine, "MYDATA  ", 2, 3, blank, "     MYDATA at line 2: its count (word 1: 11) puts 4 numbers on line 3, which holds 3."},
+      // A line short in the part the partial get reads.
+      {"a short line of a cut record", short_in_cut, D::kShortLine, "MYDATA  ", 1, 401, blank,
+       "     MYDATA at line 1: its count (word 1: 2000) puts 4 numbers on line 401, which holds 3."},
+      {"a file without IEND", line("GNODE", {"1.0", "1.0", "6.0", "1.23456E+05"}), D::kNoEndMark, blank, 0, 1, blank,
+       "     The file ends at line 1 without IEND."},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -393,6 +429,9 @@ TEST(DamagedInput, TheUnformattedCopyStopsWhereARecordContradictsTheLayout) {
        {head("TEXT", {0, 0, 2, 72}), record(std::string(72, 't'), {})}},
       {{"a sound file", "", D::kNone, blank, 0, 0, blank, ""},
        {head("MYDATA", {8, 1, 2, 3}), record("", {5, 6, 7, 8}), head("GNODE", {1, 1, 6, 1}), end}},
+      {{"a number beyond the count in the line-group form", "", D::kNumberBeyondCount, "MYDATA  ", 2, 4, blank,
+        "     MYDATA at record 2: its count (word 1: 10) ends before number 3 of record 4, 1.10000000E+01."},
+       {head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {10, 1, 2, 3}), head("", {5, 6, 7, 8}), head("", {9, 10, 11, 0}), end}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.c.id);
@@ -403,6 +442,40 @@ TEST(DamagedInput, TheUnformattedCopyStopsWhereARecordContradictsTheLayout) {
     platform::recio::close(33);
     const I4 ierr = copy_into_results(listing, path, true);
     expect_noted(k.c, ierr, listing.lines(), false);
+  }
+}
+
+// Records of one identification copied from an interface file: the copy counts those it leaves out and
+// keeps the first by its group, reference values, file and line. A file holds one superelement, so one
+// IDENT: a second one is left out likewise, where once both went into the results file.
+TEST(DamagedInput, RecordsOfOneIdentificationAreNamedWithTheirLine) {
+  const std::string end = line("IEND", {"0.00"});
+  const std::string ident = line("IDENT", {"1.0", "1.0", "0.0", "0.0"}), node = line("GNODE", {"5.01E+02", "1.0", "6.0", "1.23456E+05"});
+  struct Case {
+    const char* id;
+    std::string text;
+    I8 count;
+    std::string name;
+    I4 nref;
+    I8 line;
+  };
+  const Case cases[] = {
+      {"a node's line doubled", ident + node + node + end, 1, "GNODE   ", 1, 3},
+      {"IDENT doubled, then a node", ident + ident + node + node + end, 2, "IDENT   ", 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    const std::string path = listing.path() + "/in.vif";
+    keldar_test::write_file(path, c.text);
+    EXPECT_EQ(copy_into_results(listing, path, false), kEndOfFile);
+    const NotCopied& n = not_copied();
+    EXPECT_EQ(n.count, c.count);
+    EXPECT_EQ(n.name, c.name);
+    EXPECT_EQ(n.NREF, c.nref);
+    EXPECT_EQ(n.line, c.line);
+    EXPECT_TRUE(n.formatted);
+    EXPECT_TRUE(n.file.ends_with("/in.vif")) << n.file;
   }
 }
 
@@ -483,7 +556,9 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
       std::vector<std::string> values{std::to_string(n) + ".0", word(), word(), word()};
       text += line(rec.group, values);
       for (int k = 5; k <= n; k += 4) {
-        const std::vector<std::string> more{word(), word(), word(), word()};
+        // A counted record's last line holds its count's words alone, a line group's four.
+        std::vector<std::string> more{word(), word(), word(), word()};
+        if (!rec.line_group) more.resize(static_cast<std::size_t>(std::min(4, n - k + 1)));
         text += line("", more);
         values.insert(values.end(), more.begin(), more.end());
       }

@@ -83,6 +83,10 @@ TEST(InputFile, ErrorCodesAndTags) {
       {"new BC code below 0", "KDNEWBCS 3 2 6\n1 2 3 111111\n4 5 6 -1\n", -3205, ""},
       {"new BC code beyond its DOFs", "KDNEWBCS 2 1 3\n1 2 3 1111\n", -3206, ""},
       {"all classes skipped", "KDNTSRCH 1 1011\n", -4001, ""},
+      // A list whose line count runs past the end of the file: BASE - L, the file holding its lines to L.
+      {"scope past the end of the file", "KDSSCOPE 3 2 2\n4 4\n5 5\nKDSSCOPE 3 1 2\n1 5\n", -28902, ""},
+      {"sets past the end of the file", "KDSETSCP 5 1\n1 1 2\nGROUP one\n% x\n", -29903, "TXGWRD"},
+      {"new BCs past the end of the file", "KDNEWBCS 2 1 6\n", -32901, ""},
   };
   for (const Case& c : cases) {
     const InputRun r = read_input(c.content);
@@ -117,6 +121,19 @@ TEST(InputFile, NewBoundaryConditionCodesStopNamingTheirLine) {
   const InputRun r = read_input("KDNEWBCS 2 1 3\n1 2 3 999\n");
   EXPECT_EQ(r.ierr, 0);
   EXPECT_EQ(setup::kdparm().NEWBC_CODE[0], 999);
+}
+
+// A list record whose line count runs past the end of the file stops the reading, where its nodes (or
+// pairs) once went missing without a word: the message names the keyword, its line in the file, its count
+// and the lines the file holds of it (comment lines not counted).
+TEST(InputFile, AListThatRunsPastTheEndOfTheFileIsNamed) {
+  const InputRun r = read_input("KDTASKSW 1 2\n% the support\nKDNEWBCS 3 2 6\n1 2 3 111111\n% last\n");
+  EXPECT_EQ(r.ierr, -1);
+  EXPECT_EQ(r.code, -32902);
+  for (const std::string text : {"ERROR: Lines of KDNEWBCS run past the end of the file",
+                                 "File: KELDAR.INP, Line:        3", "Line count:        3, Lines in the file:        2"})
+    EXPECT_TRUE(mentions(r.lines, text)) << text;
+  EXPECT_FALSE(mentions(r.lines, "No new boundary conditions"));
 }
 
 // A word that should be a number and is not names its keyword (in full, also when abbreviated), the line
@@ -191,13 +208,6 @@ TEST(InputFile, RecordsAndTheirItems) {
          EXPECT_EQ(p.NSCOPE, 2);
          EXPECT_EQ(p.SCOPE_SUPTYP[1], 2);
          EXPECT_EQ(p.SCOPE_SUPIDX[1], 7);
-       }},
-      {"scope cut by the end of the file, after an earlier list", "KDSSCOPE 3 2 2\n4 4\n5 5\nKDSSCOPE 3 1 2\n1 5\n",
-       [](const InputRun&, const KDPARM& p) {
-         EXPECT_EQ(trim(p.SCOPE_MODE), "INCLUDE");
-         EXPECT_EQ(p.NSCOPE, 2);
-         EXPECT_EQ(p.SCOPE_SUPTYP[0], 1);
-         EXPECT_EQ(p.SCOPE_SUPTYP[1], 0);  // not the earlier list's 5
        }},
       {"search switches", "KDNTSRCH 1 100\nKDCONTSR 1 false\nKDBINSRC 1 TRUE 6\nKDSKBNBX 1 1\nKDMATELN 1 2\n",
        [](const InputRun&, const KDPARM& p) {
