@@ -519,6 +519,12 @@ void PSEL73(I4 IREF, I4& IERR);
 /// headers. IERR 0, 7337 (a group skipped), 7345 (no such set), -7324, -7325, -7334, -7337 (a damaged
 /// directory or header; the other groups stay usable), -7346.
 void CSEL73(I4& IREF, I4& IERR);
+/// Selects result set REF of the current input file (CSEL73, REF left as given); the status.
+inline I4 select_result_set(I4 ref) {
+  I4 ierr = 0;
+  CSEL73(ref, ierr);
+  return ierr;
+}
 /// Releases the groups of the current files from the directory (HIERARCH and HSUPTRAN stay). IERR 0, -7311.
 void RSEL73(I4& IERR);
 

@@ -79,7 +79,7 @@ void CREHIR(I4 IPARENT, I4 IREF, I4 ISTART, I4& N, I4 NBUF, std::span<float> RBU
   };
   if (size < 8) return fail("ERROR FROM CREHIR, SIZE OF RBUF TOO SMALL.", 0);
   release_sets();
-  I4 s = select_result_set(IREF);
+  I4 s = ifrecords::select_result_set(IREF);
   if (s != 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
   std::array<float, 5> ident{};
   I4 nwr = 0, maxw = 5;
@@ -111,11 +111,11 @@ void CREHIR(I4 IPARENT, I4 IREF, I4 ISTART, I4& N, I4 NBUF, std::span<float> RBU
   for (I4 i = 1; i <= n; ++i) w[8 + i] = static_cast<float>(ISTART + i - 1);
   N = n;
   release_sets();
-  if ((s = select_result_set(1)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
+  if ((s = ifrecords::select_result_set(1)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
   if ((s = put_record("HIERARCH", w.sub(1, n + 8), size)) < 0) return fail("ERROR FROM PRES73, IERR= $$$$$", s);
   if ((s = close_set(1)) < 0) return fail("ERROR FROM PSEL73, IERR= $$$$$", s);
   release_sets();
-  if ((s = select_result_set(IREF)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
+  if ((s = ifrecords::select_result_set(IREF)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
 }
 
 void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
@@ -128,7 +128,7 @@ void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
   h[5] = h[9] = h[13] = 0.0f;
   h[17] = 1.0f;
   release_sets();
-  I4 s = select_result_set(IPARENT == 1 ? 0 : IPARENT);
+  I4 s = ifrecords::select_result_set(IPARENT == 1 ? 0 : IPARENT);
   if (s != 0) return fail("ERROR FROM CREHSU, RESULT SET OF PARENT NOT SELECTED, IERR= $$$$$", s);
   ifrecords::SFIR73("GELMNT2", 0, s);
   if (s != 0) return fail("ERROR FROM CREHSU, GELMNT2 RECORDS NOT READ, IERR= $$$$$", s);
@@ -164,12 +164,12 @@ void CREHSU(I4 IPARENT, I4 INDEX, I4 ITYPE, I4 IPOS, I4& IERR) {
   if ((s = put_record("HSUPTRAN", h, 18)) < 0) return fail("ERROR FROM PRES73, IERR= $$$$$", s);
   close_set(first);
   release_sets();
-  if ((s = select_result_set(INDEX)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
+  if ((s = ifrecords::select_result_set(INDEX)) < 0) return fail("ERROR FROM CSEL73, IERR= $$$$$", s);
 }
 
 void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
   IERR = 0;
-  I4 s = select_result_set(INDEX);
+  I4 s = ifrecords::select_result_set(INDEX);
   if (s != 0 && s != ifrecords::kSetNotFound) {
     IERR = -1;
     return;
@@ -196,7 +196,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
       IERR = -1;
       return;
     }
-    s = select_result_set(INDEX);
+    s = ifrecords::select_result_set(INDEX);
     if (s != 0 && s != ifrecords::kSetNotFound) {
       IERR = -1;
       return;
@@ -207,7 +207,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
       return;
     }
   } else {
-    s = select_result_set(INDEX);
+    s = ifrecords::select_result_set(INDEX);
     if (s != 0 && s != ifrecords::kSetNotFound) {
       IERR = -1;
       return;
@@ -224,7 +224,7 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   std::span<float> rec(buffer.words);
   const std::array<I4, 1> ref{INDEX};
   I4 nwr = 0;
-  if ((IERR = select_result_set(0)) != 0) return;
+  if ((IERR = ifrecords::select_result_set(0)) != 0) return;
   if ((IERR = read_record_by_references("HIERARCH", ref, rec, 1000, nwr)) != 0) return;
   I4 type = 0, own = 0;
   if (!record_word_int(rec, 3, type) || !record_word_int(rec, 4, own)) {
@@ -286,7 +286,7 @@ void VIFTRN(I4 INDEX, I4 IANCES, std::span<float> TMAT, I4& IERR) {
     IERR = -1;
     return;
   }
-  if (select_result_set(0) != 0) {
+  if (ifrecords::select_result_set(0) != 0) {
     IERR = -1;
     return;
   }

@@ -43,7 +43,7 @@ I4 count_hierarchy(I4& nrec) {
 /// Whether result set SET, read from the model file FILE, holds its IDENT record, the record that makes
 /// it a superelement; otherwise the message naming the file (the set stays selected).
 bool ident_held(I4 set, std::string_view file) {
-  select_result_set(set);
+  ifrecords::select_result_set(set);
   std::array<I4, 3> ranges{};
   I4 nrec = 0, nref = 0, s = 0;
   ifrecords::GNRC73("IDENT", nrec, ranges, nref, s);
@@ -74,7 +74,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
   VIFREH(PREFIX, NAME, NUMBER, "FEM", LFORM, IDBU, IUNIT, IPRINT, s);
   if (s != 0) return transfer_failed();
   I4 nrec = 0;
-  select_result_set(1);
+  ifrecords::select_result_set(1);
   if (count_hierarchy(nrec) == 0 && nrec >= 1) {
     IERR = 1;
     return;
@@ -112,7 +112,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
     pending.push_back({parent, index, type});
     return true;
   };
-  select_result_set(1);
+  ifrecords::select_result_set(1);
   for (I4 i = 1; i <= n; ++i) {
     std::array<float, 18> g{};
     const std::array<I4, 3> ref{i, 0, 0};
@@ -174,7 +174,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
       next += n;
     }
   }
-  select_result_set(1);
+  ifrecords::select_result_set(1);
   if (count_hierarchy(nrec) != 0 || nrec == 0) return;
   for (const I4 index : created) {
     if (index == 1) continue;
@@ -182,7 +182,7 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
     if (s != 0) return transfer_failed();
   }
   if (!runenv::same_field(UPDOPT, "UPDATE")) return;
-  select_result_set(1);
+  ifrecords::select_result_set(1);
   std::vector<I4> list(static_cast<std::size_t>(std::max<I4>(1024, nrec)));
   I4 nlist = 0;
   VIFGLS(1, "ALL", static_cast<I4>(list.size()), list, nlist, s);
@@ -218,7 +218,7 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
   };
   I4 s = 0;
   if (one) {
-    if ((s = select_result_set(0)) != 0) {
+    if ((s = ifrecords::select_result_set(0)) != 0) {
       IERR = s;
       return;
     }
@@ -232,13 +232,13 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
       record_word_int(rec, 2, own);
       if (types.count(t) != 0) continue;
       // A type whose data already stand in the data base is not read again.
-      select_result_set(own);
+      ifrecords::select_result_set(own);
       std::array<float, 1> w{};
       I4 nwr = 0, maxw = 1;
       ifrecords::SFIR73("GNODE", 0, s);
       if (s == 0) ifrecords::GREC73(std::string_view("GNODE"), nwr, w, maxw, s);
       if ((s == 0 || s == ifrecords::kLongerThanBuffer) && types.size() < kMostTypes) types.insert(t);
-      if ((s = select_result_set(0)) != 0) {
+      if ((s = ifrecords::select_result_set(0)) != 0) {
         IERR = s;
         return;
       }
@@ -250,7 +250,7 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
     bool read = true;
     I4 t = 0;
     if (one) {
-      select_result_set(0);
+      ifrecords::select_result_set(0);
       hierarchy_record(index, 1000);
       record_word_int(rec, 3, t);
       if (types.count(t) != 0) read = false;

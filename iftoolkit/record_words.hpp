@@ -1,6 +1,6 @@
 // iftoolkit/record_words.hpp: whole numbers stored as reals in interface records, the reference values a
-// record read by them must carry, reading a record by them and selecting a result set. The toolkit's
-// readers and the application's set-up and transfer read records through them.
+// record read by them must carry, and reading a record by them. The toolkit's readers and the application's
+// set-up and transfer read records through them.
 #pragma once
 
 #include <algorithm>
@@ -74,13 +74,6 @@ inline std::int32_t read_record_by_references(std::string_view name, std::span<c
   ifrecords::GRES73(name, nwr, refs, static_cast<std::int32_t>(refs.size()), out, std::min(maxw, room), ierr);
   // GRES73 counts the words only of a record it read.
   if (nwr > 0 && check_record_references(reference_layout(name), out, nwr, refs) != 0) return -ifrecords::kRecordDestroyed;
-  return ierr;
-}
-
-/// Selects result set REF of the current input file (CSEL73); the status.
-inline std::int32_t select_result_set(std::int32_t ref) {
-  std::int32_t ierr = 0;
-  ifrecords::CSEL73(ref, ierr);
   return ierr;
 }
 

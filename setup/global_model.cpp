@@ -28,7 +28,7 @@
 namespace setup {
 
 using I4 = std::int32_t;
-using iftoolkit::select_result_set;
+using ifrecords::select_result_set;
 
 namespace {
 

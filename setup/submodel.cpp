@@ -24,7 +24,7 @@ namespace setup {
 
 using I4 = std::int32_t;
 using iftoolkit::record_word_int_or_zero;
-using iftoolkit::select_result_set;
+using ifrecords::select_result_set;
 
 namespace {
 
