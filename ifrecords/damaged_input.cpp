@@ -27,18 +27,25 @@ std::string_view stripped(std::string_view t) {
 // "its count (word 3: 6) takes" or "its counts (words 3, 4: 108, 1664) take", the verb VERB (its form for
 // one count) after them.
 std::string counts_do(const CountWords& c, const std::string& verb) {
-  if (c.n == 1)
-    return "its count (word " + std::to_string(c.word[0]) + ": " + std::to_string(c.value[0]) + ") " + verb + "s";
-  if (c.n == 2)
-    return "its counts (words " + std::to_string(c.word[0]) + ", " + std::to_string(c.word[1]) + ": " +
-           std::to_string(c.value[0]) + ", " + std::to_string(c.value[1]) + ") " + verb;
-  return "its count " + verb + "s";
+  if (c.n < 1) return "its count " + verb + "s";
+  std::string words, values;
+  for (int k = 0; k < c.n; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if (k > 0) {
+      words.append(", ");
+      values.append(", ");
+    }
+    words.append(std::to_string(c.word[i]));
+    values.append(std::to_string(c.value[i]));
+  }
+  return c.n == 1 ? "its count (word " + words + ": " + values + ") " + verb + "s"
+                  : "its counts (words " + words + ": " + values + ") " + verb;
 }
 
 }  // namespace
 
 void CountWords::add(I8 w, double v) {
-  if (n >= 2) return;
+  if (n >= static_cast<int>(word.size())) return;
   word[static_cast<std::size_t>(n)] = w;
   value[static_cast<std::size_t>(n)] = rounded(v);
   ++n;
@@ -137,7 +144,17 @@ I8 own_words(std::string_view name, std::span<const double> w, CountWords& count
     std::int32_t nodes = 0, s = 0;
     if (type >= INT32_MIN && type <= INT32_MAX) setup::ELBNNE(static_cast<std::int32_t>(type), nodes, s);
     if (s == 0 && nodes > 0) words = 5 + nodes;
-  } else if (name != "BNBCD   " && name != "BNDISPL " && name != "GELMNT1 ") {
+  } else if (name == "GELREF1 " && w.size() >= 13) {
+    // Words 14 on are the lists of the options (words 10 to 13) that are negative, one number per element
+    // node; the element's node count is not in the record, so only a record without such lists is counted.
+    bool lists = false;
+    for (std::size_t k = 10; k <= 13; ++k) {
+      c.add(static_cast<I8>(k), w[k - 1]);
+      lists = lists || word(k) < 0;
+    }
+    if (lists) return -2;
+    words = 13;
+  } else if (name != "BNBCD   " && name != "BNDISPL " && name != "GELMNT1 " && name != "GELREF1 ") {
     return -2;
   }
   if (words >= 0) counts = c;

@@ -916,7 +916,7 @@ struct SequentialGet {
     std::string_view next;  // each line's name
     for (;;) {
       if (own == -1) {
-        std::array<double, 8> first{};
+        std::array<double, 16> first{};
         const I8 n = std::min<I8>(NWR, static_cast<I8>(first.size()));
         for (I8 k = 1; k <= n; ++k) first[static_cast<std::size_t>(k - 1)] = word(k);
         own = own_words(name, std::span<const double>(first).first(static_cast<std::size_t>(n)), slot.counts);

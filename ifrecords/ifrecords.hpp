@@ -199,11 +199,11 @@ inline FileKind file_kind(std::string_view type) {
 
 /// The count words of a record read from a sequential input: the words that say how long it is (a
 /// counted record's word 1, a text record's line counts, a model record's DOFs or element type), each by
-/// its place in the record and its value rounded. At most two.
+/// its place in the record and its value rounded. At most four.
 struct CountWords {
   int n = 0;
-  std::array<I8, 2> word{};
-  std::array<I8, 2> value{};
+  std::array<I8, 4> word{};
+  std::array<I8, 4> value{};
   void add(I8 w, double v);
 };
 

@@ -211,9 +211,10 @@ void reference_below_one(const FileSlot& s, I8 word, I8 value);
 I4 no_end_mark(const FileSlot& s);
 /// The words that the model record NAME's own count words give, from its first N words W (word k in
 /// W[k-1]): BNBCD 3 + its DOFs (word 3); BNDISPL 7 + its DOFs (word 7), twice those for a complex one (word
-/// 4: 0 real, 1 complex); GELMNT1 5 + the nodes of its element type (word 4). The count words go into
-/// COUNTS. -1 when a count word lies beyond the N words or the words give no length (fewer than 0 DOFs,
-/// another flag, a type of no fixed number of nodes); -2 when NAME is none of these records.
+/// 4: 0 real, 1 complex); GELMNT1 5 + the nodes of its element type (word 4); GELREF1 13 when none of its
+/// options (words 10 to 13) is negative. The count words go into COUNTS. -1 when a count word lies beyond
+/// the N words or the words give no length (fewer than 0 DOFs, another flag, a type of no fixed number of
+/// nodes); -2 when NAME is none of these records, or a GELREF1 with lists of node-wise numbers.
 I8 own_words(std::string_view name, std::span<const double> w, CountWords& counts);
 
 /// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the

@@ -871,6 +871,11 @@ const Change kChanges[] = {
      {"ERROR: Lines of KDNEWBCS run past the end of the file", "File: KELDAR.INP, Line: 5",
       "Line count: 2, Lines in the file: 1", "IERR = -32901"},
      [] { EXPECT_TRUE(e2e_test::delete_line("KELDAR.INP", 6)); }},
+    // The sub-model without the first line of node 1's BNBCD (line 106), after the last GELREF1.
+    {"references_take_in", "input", nullptr, 0, 0, 0, 0,
+     {"GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end",
+      "before line 106, which has no record name"},
+     [] { EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 106)); }},
 };
 
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one

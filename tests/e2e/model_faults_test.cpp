@@ -435,6 +435,20 @@ const Row kRows[] = {
      "    ** Error occured during TAG'ing Global Elements  :\n"
      "    ** Routine KDBNBX        , call to GRES73        , IERR =   -7356\n",
      std::nullopt, {13, 1001, 1, 21, 0, 5}, 0, 12},
+    // The first boundary condition without its first line: its second line went to the element references
+    // before it, and node 1 silently stopped being a coupling node (its reaction lost in FORCES).
+    {"boundary condition lost to the element references", "input", "T1.FEM", 106, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end\n"
+     "       before line 106, which has no record name\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     kDelete},
+    {"boundary condition lost to the element references, FORCES", "forces", "S1.VIF", 106, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end "
+     "before line 106, which has no record name; S1.VIN removed\n",
+     "", kDelete},
 };
 
 // A row is shown by its id.

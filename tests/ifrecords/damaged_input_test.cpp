@@ -390,6 +390,20 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
        "     MYDATA at line 1: its count (word 1: 2000) puts 4 numbers on line 401, which holds 3."},
       {"a file without IEND", line("GNODE", {"1.0", "1.0", "6.0", "1.23456E+05"}), D::kNoEndMark, blank, 0, 1, blank,
        "     The file ends at line 1 without IEND."},
+      // An element's references: 13 words, and after them one number per node for each option (words 10 to 13)
+      // that is negative. Without such an option a line beyond word 13 is another record's (a BNBCD that lost
+      // its first line), which the element's references would take in.
+      {"element references with a line beyond their options",
+       line("GELREF1", {one, one, "0.0", "0.0"}) + line("", {"0.0", "0.0", "0.0", "0.0"}) +
+           line("", {"0.0", "0.0", "0.0", "2.0"}) + line("", {"2.0", "2.0", "2.0", "2.0"}) + end,
+       D::kBeyondCount, "GELREF1 ", 1, 4, blank,
+       "     GELREF1 at line 1: its counts (words 10, 11, 12, 13: 0, 0, 0, 2) end before line 4, which has no record "
+       "name."},
+      {"element references with node-wise lists",
+       line("GELREF1", {one, one, "0.0", "0.0"}) + line("", {"0.0", "0.0", "0.0", "0.0"}) +
+           line("", {"-1.0", "0.0", "-1.0", "5.0"}) + line("", {"2.0", "2.0", "3.0", "3.0"}) +
+           line("", {"4.0", "4.0", "5.0", "5.0"}) + line("GELREF1", {"2.0", one}) + end,
+       D::kNone, blank, 0, 0, blank, ""},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.id);
