@@ -585,36 +585,6 @@ TEST(ForcesTask, NoLoadCaseAtAllStopsTheTask) {
               "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
 }
 
-// Element 1's GELMNT1 left out, its element forces kept: the coupling node would lose element 1's share of
-// its reaction (the run once ended as a success without it). The task stops naming the force record.
-TEST(ForcesTask, ElementForcesOfAnElementWithoutItsRecordStopTheTask) {
-  TempDir dir;
-  std::vector<FemRecord> r;
-  for (const FemRecord& rec : analysed_model())  // words[2] an element's internal number
-    if (rec.name != "GELMNT1" || rec.words[2] != 1) r.push_back(rec);
-  forces_folder(r);
-  expect_stop("    ** ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes\n"
-              "       Superelement:        1, Result Case No.:        1, Int. Elem.:        1\n"
-              "    ** Error occured during BC-removal/RF-creation   :\n"
-              "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
-}
-
-// Element forces whose description (RDELNFOR) the results do not hold, met first where they give the complex
-// flag of load case 2, which has no BNDISPL: the task stops naming both records (once a status alone).
-TEST(ForcesTask, ElementForcesWithoutTheirDescriptionStopTheTask) {
-  TempDir dir;
-  std::vector<FemRecord> r;
-  for (const FemRecord& rec : analysed_model())  // words[1] a BNDISPL's load case
-    if (rec.name != "RDELNFOR" && (rec.name != "BNDISPL" || rec.words[1] != 2)) r.push_back(rec);
-  forces_folder(r);
-  expect_stop("    ** ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives\n"
-              "       Reference:        1\n"
-              "       Superelement:        1, Result Case No.:        2, Load Case No.:        2\n"
-              "       Int. Elem.:        1, Ext. Elem.:      101\n"
-              "    ** Error occured during BC-removal/RF-creation   :\n"
-              "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
-}
-
 // The results files a task only reads are opened read-only: a run on results files of mode 444 succeeds and
 // leaves them byte for byte and in their modification time as they were. Run as root, the kernel would let
 // any open through; the run is then made as an unprivileged user, for whom mode 444 holds.

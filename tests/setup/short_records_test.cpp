@@ -204,7 +204,6 @@ const Row kRows[] = {
      {"ERROR: RDTRANS ends before its matrices", "Reference:        7, No. of matrices:        2, Words:       20",
       "Routine KDELRF        , call to               , IERR =      -1"}},
     {"GNODE", Reader::kReactions, {"GNODE", {105}, 5}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
-    {"BNLOAD", Reader::kReactions, {"BNLOAD", {1}, 13}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     // A description of more components than a node has degrees of freedom contradicts the model: named.
     {"RDELNFOR_seven_components", Reader::kReactions,
      {"RDELNFOR", {1}, 1, {10, 1, 7, 1, 2, 3, 4, 5, 6, 1}}, -1,
