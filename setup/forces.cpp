@@ -130,59 +130,52 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
 }
 
 void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
-  StepFrame step("KDDDIS", "BNDISPL-del./BNLOAD-init.", "SFIR73");
+  StepFrame step("KDDDIS", "BNDISPL-del./BNLOAD-init.", "GRES73");
   work_areas().load_cases.clear();
   step.run([&] {
-    ifrecords::SFIR73("BNDISPL", 0, step.status);
-    if (step.status == ifrecords::kNoTable || step.status == ifrecords::kEndOfGroup) {
-      step.status = 0;
-      return;
-    }
-    if (step.status != 0) return;
+    ReactionLoads* loads = reactions_of(ISUP);
+    if (loads == nullptr) return;
     std::array<float, 10000>& b = kdrbuf();
-    for (;;) {
-      I4 nwr = 0, maxw = 10000, s = 0;
-      step.call("GREC73");
-      ifrecords::GREC73(std::string_view("BNDISPL"), nwr, b, maxw, s);
-      if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) {
-        step.call("PSEL73");
-        ifrecords::PSEL73(ISUP, step.status);
-        if (step.status == ifrecords::kSetReplaced) step.status = 0;
-        return;
-      }
-      if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
+    // The node's records of each load case, read by their references: KDCSIN checked that a node has at most
+    // one of a load case, that it holds its DOFs' values, and that its load case is one of these.
+    for (const auto& [lc, cplx] : loads->cases) {
+      std::vector<float>* rec = loads->find(NODE, lc);
+      if (rec == nullptr) return;  // not a coupling node of these loads
+      // A load the analysed model already has on the node in the case would be written beside its reaction.
+      I4 nwr = 0;
+      if (const I4 s = read_record("BNLOAD", std::array{lc, NODE}, 2, kdhbuf(), nwr);
+          s == 0 || s == ifrecords::kLastRecord || s == ifrecords::kMoreRecords)
+        return (void)stop_with_error(step, {"ERROR: BNLOAD of a coupling node in a load case of its reaction",
+                                            "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$"}, {NODE, lc});
+      step.call("GRES73");
+      const I4 s = read_record("BNDISPL", std::array{lc, NODE}, 7, b, nwr);
+      if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) continue;
+      if (s != 0 && s != ifrecords::kLastRecord) {
         step.status = s;
         return;
       }
-      if (record_word_int_or_zero(b, 6) != NODE) continue;
-      const I4 lc = record_word_int_or_zero(b, 2);
       work_areas().load_cases.push_back({lc, record_word_int_or_zero(b, 4)});
-      b[2] = 0.0f;
-      for (I4 k = 8; k <= nwr; ++k) b[static_cast<std::size_t>(k - 1)] = 0.0f;
-      I4 pmaxw = nwr;
-      step.call("PRES73");
-      ifrecords::PRES73("BNLOAD", nwr, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, s);
-      if (s < 0) {
-        step.status = s;
-        return;
-      }
+      // The load keeps words 1, 2 and 4 to 7 of the record; its values start at 0.
+      rec->assign(b.begin(), b.begin() + std::min<std::ptrdiff_t>(nwr, static_cast<std::ptrdiff_t>(b.size())));
+      (*rec)[2] = 0.0f;
+      std::fill(rec->begin() + 7, rec->end(), 0.0f);
       const std::array<I4, 3> ref{lc, NODE, 0};
-      I4 gone = 0;
+      I4 gone = 0, d = 0;
       step.call("DREC73");
-      ifrecords::DREC73("BNDISPL", gone, ref, 2, s);
-      if (s < 0) {
-        step.status = s;
+      ifrecords::DREC73("BNDISPL", gone, ref, 2, d);
+      if (d < 0) {
+        step.status = d;
         return;
       }
     }
   }, IERR);
 }
 
-void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IERR) {
+void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 /*ITYPE*/, I4 ISUP, I4 /*NSUP*/, I4& IERR) {
   StepFrame step("KDELRF", "element node-force contr.", "CSEL73");
   auto run = [&]() {
     std::vector<float> force(10000), descr(100), trans(10000);
-    std::array<float, 10000>& b = kdrbuf();
+    ReactionLoads* loads = reactions_of(ISUP);
     // The element's nodes: its forces hold each node's components, one run after another.
     step.call("CSEL73");
     if ((step.status = select(ISUP)) != 0) return;
@@ -190,36 +183,46 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
     I4 nel = 0;
     if ((step.status = read_record("GELMNT1", std::array{IEL}, 3, force, nel)) != 0) return;
     const I4 nodes = element_nodes(force, nel), external = held_word(force, nel, 2);
-    each_superelement(step, NSUP, false, [&](const Superelement& se) {
-      if (se.type != ITYPE) return true;
-      I4 s = 0;
-      // This instance's result cases, as KDBCBF found them: it gives the load cases they make.
-      const std::vector<std::vector<I4>>& held = work_areas().force_cases;
-      if (se.position > static_cast<I4>(held.size())) return true;
-      const std::vector<I4>& ours = held[static_cast<std::size_t>(se.position - 1)];
-      if (ours.empty()) return true;
-      const std::vector<std::array<I4, 2>>& cases = work_areas().load_cases;
-      for (I4 L = 0; L < NLC && L < static_cast<I4>(cases.size()); ++L) {
-        const I4 llc = cases[static_cast<std::size_t>(L)][0], cplx = cases[static_cast<std::size_t>(L)][1];
-        const I4 ires = result_case_of(llc, se.index, ours.back());
-        if (ires == 0 || !std::binary_search(ours.begin(), ours.end(), ires)) continue;
+    // The node's load cases in ascending order of their numbers: each instance takes a range of them.
+    const std::vector<std::array<I4, 2>>& cases = work_areas().load_cases;
+    std::vector<std::size_t> order;
+    for (std::size_t L = 0; L < cases.size() && L < static_cast<std::size_t>(std::max(NLC, 0)); ++L) order.push_back(L);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cases[a][0] < cases[b][0]; });
+    // The node's DOF positions, read from its GNODE once the first force comes.
+    I4 ndof = 0, ext_node = 0;
+    std::array<I4, 6> position{};
+    // The instances of the type (ITYPE, the superelement's) that hold element forces, each selected only for
+    // the load cases of its own range.
+    for (const ForceInstance& in : work_areas().force_instances) {
+      if (in.cases.empty()) continue;
+      const I4 index = in.index, nrc = in.cases.back();
+      const std::int64_t first = (std::int64_t{std::max(index, 1)} - 1) * nrc + 1;
+      auto L = std::lower_bound(order.begin(), order.end(), first,
+                                [&](std::size_t k, std::int64_t v) { return cases[k][0] < v; });
+      if (L == order.end() || cases[*L][0] >= first + nrc) continue;
+      step.call("CSEL73");
+      if (select(in.ref) != 0) continue;
+      for (; L != order.end() && cases[*L][0] < first + nrc; ++L) {
+        const I4 llc = cases[*L][0], cplx = cases[*L][1];
+        const I4 ires = result_case_of(llc, index, nrc);
+        if (ires == 0 || !std::binary_search(in.cases.begin(), in.cases.end(), ires)) continue;
         step.call("GRES73");
         I4 nforce = 0, nw = 0;
         step.status = read_record("RVELNFOR", std::array{ires, IEL}, 3, force, nforce);
         // The load case is one of the element forces: an element of the node without them would lose its share.
         if (step.status == ifrecords::kRecordEmpty || step.status == ifrecords::kOutsideTable)
-          return stop_with_error(step, {"ERROR: Element without RVELNFOR in a load case of the element forces",
-                                        "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
-                                 {llc, IEL, external});
-        if (step.status != 0) return false;
+          return (void)stop_with_error(step, {"ERROR: Element without RVELNFOR in a load case of the element forces",
+                                              "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
+                                       {llc, IEL, external});
+        if (step.status != 0) return;
         const I4 itrans = held_word(force, nforce, 4), idescr = held_word(force, nforce, 5);
         I4 ncomp = 0;
         std::array<I4, 6> code{};
-        if (nforce < 5) return force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL);
-        const ForceOf of{se.ref, ires, llc, IEL, external};
-        if (!force_components(step, idescr, of, descr, ncomp, code)) return false;
+        if (nforce < 5) return (void)force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL);
+        const ForceOf of{in.ref, ires, llc, IEL, external};
+        if (!force_components(step, idescr, of, descr, ncomp, code)) return;
         // The record holds a run of PARTS x NCOMP words for each node of the element, no more, from word 6.
-        if (!force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL)) return false;
+        if (!force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL)) return;
         const I4 parts = cplx == 1 ? 2 : 1;
         std::array<double, 6> re{}, im{};
         if (NPOS >= 1 && NPOS <= nodes) {
@@ -232,64 +235,56 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 ITYPE, I4 ISUP, I4 NSUP, I4& IE
           }
         }
         if (itrans != 0) {
-          if (!read_description(step, "RDTRANS", 4, itrans, of, trans, nw)) return false;
+          if (!read_description(step, "RDTRANS", 4, itrans, of, trans, nw)) return;
           // One 3 x 3 matrix for each node, or one for all: the last serves the nodes beyond it.
           const I4 m = held_word(trans, nw, 3), p = std::min(NPOS, m);
           if (nw < 3 || (m >= 1 && nw < 3 + 9 * std::int64_t{m}))
-            return stop_with_error(step, {"ERROR: RDTRANS ends before its matrices",
-                                          "Reference: $$$$$$$$, No. of matrices: $$$$$$$$, Words: $$$$$$$$"},
-                                   {itrans, m, nw});
+            return (void)stop_with_error(step, {"ERROR: RDTRANS ends before its matrices",
+                                                "Reference: $$$$$$$$, No. of matrices: $$$$$$$$, Words: $$$$$$$$"},
+                                         {itrans, m, nw});
           if (m < 1)
-            return stop_with_error(step, {"ERROR: RDTRANS holds no matrix", "Reference: $$$$$$$$, No. of matrices: $$$$$$$$"},
-                                   {itrans, m});
+            return (void)stop_with_error(step, {"ERROR: RDTRANS holds no matrix", "Reference: $$$$$$$$, No. of matrices: $$$$$$$$"},
+                                         {itrans, m});
           const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
           if (p >= 1) {
-            auto turn = [&](std::array<double, 6>& v, int first) {
+            auto turn = [&](std::array<double, 6>& v, int from) {
               double r[3] = {0, 0, 0};
               for (int i = 0; i < 3; ++i)
-                for (int c = 0; c < 3; ++c) r[i] += double(trans[base + static_cast<std::size_t>(3 * c + i)]) * v[static_cast<std::size_t>(first + c)];
-              for (int i = 0; i < 3; ++i) v[static_cast<std::size_t>(first + i)] = r[i];
+                for (int c = 0; c < 3; ++c) r[i] += double(trans[base + static_cast<std::size_t>(3 * c + i)]) * v[static_cast<std::size_t>(from + c)];
+              for (int i = 0; i < 3; ++i) v[static_cast<std::size_t>(from + i)] = r[i];
             };
             turn(re, 0), turn(re, 3), turn(im, 0), turn(im, 3);
           }
         }
-        step.call("CSEL73");
-        if ((step.status = select(ISUP)) != 0) return false;
-        I4 ndof = 0;
-        std::array<I4, 6> position{};
-        if (!node_positions(step, NODE, ndof, position)) return false;
+        if (ndof == 0) {
+          step.call("CSEL73");
+          if ((step.status = select(ISUP)) != 0) return;
+          if (!node_positions(step, NODE, ndof, position)) return;
+          ext_node = record_word_int_or_zero(kdhbuf(), 2);
+          step.call("CSEL73");
+          if ((step.status = select(in.ref)) != 0) return;
+        }
         // A force on a DOF the node does not have would vanish from its reaction.
         std::array<bool, 6> placed{};
         for (I4 k = 1; k <= ndof; ++k) placed[static_cast<std::size_t>(position[static_cast<std::size_t>(k - 1)] - 1)] = true;
         for (std::size_t d = 0; d < 6; ++d)
           if (!placed[d] && (re[d] != 0 || im[d] != 0))
-            return stop_with_error(step, {"ERROR: Element force on a DOF its node does not have",
-                                          "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, Int. Elem.: $$$$$$$$",
-                                          "Load Case No.: $$$$$$$$, DOF: $$$$$$$$"},
-                                   {NODE, record_word_int_or_zero(kdhbuf(), 2), IEL, llc, static_cast<I4>(d + 1)});
-        I4 s2 = read_record("BNLOAD", std::array{llc, NODE}, 4, b, nw);
-        if (s2 != 0 && s2 != ifrecords::kLastRecord) {
-          step.status = s2;
-          return false;
-        }
-        // The load values the forces are added to: NDOF real parts from word 8, then as many imaginary parts (the
-        // load was made of the node's BNDISPL or for the case, of its complex flag and the node's DOFs).
+            return (void)stop_with_error(step, {"ERROR: Element force on a DOF its node does not have",
+                                                "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, Int. Elem.: $$$$$$$$",
+                                                "Load Case No.: $$$$$$$$, DOF: $$$$$$$$"},
+                                         {NODE, ext_node, IEL, llc, static_cast<I4>(d + 1)});
+        // The node's load in the case, made by KDDDIS or KDBCBF of its complex flag and the node's DOFs.
+        std::vector<float>* rec = loads ? loads->find(NODE, llc) : nullptr;
+        if (rec == nullptr || rec->size() < static_cast<std::size_t>(7 + ndof * parts))
+          return (void)stop_with_error(step, {"ERROR: No load of the coupling node in a load case of its element forces",
+                                              "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$"}, {NODE, llc});
         for (I4 k = 1; k <= ndof; ++k) {
           const I4 d = position[static_cast<std::size_t>(k - 1)];
-          b[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
-          if (cplx == 1) b[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
+          (*rec)[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
+          if (cplx == 1) (*rec)[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
         }
-        const std::array<I4, 3> lref{llc, NODE, 0};
-        step.call("PREM73");
-        ifrecords::PREM73("BNLOAD", nw, lref, 2, 1, std::span<const float>(b).first(static_cast<std::size_t>(std::max(nw, 0))), nw, s);
-        if (s < 0) {
-          step.status = s;
-          return false;
-        }
-        select(se.ref);
       }
-      return true;
-    });
+    }
   };
   run();
   select(ISUP);
@@ -302,6 +297,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
   NCOUPL = 0;
   runenv::IOUNIT(2, inunit, prunit);
   const std::string b7(7, ' ');
+  work_areas().reactions.clear();
   step.run([&] {
     const I4 n = first_level("FIRST-LEVEL");
     std::array<float, 10000>& b = kdrbuf();
@@ -326,7 +322,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       print(prunit, "");
       print(prunit, b7 + "Int. Node      Ext. Node      Int. Elem.     Ext. Elem.");
       print(prunit, "");
-      // The coupling nodes first: the walk of BNBCD must not meet its own deletions.
+      // The coupling nodes first, ascending: the walk of BNBCD must not meet its own deletions.
       std::vector<I4> nodes;
       for (;;) {
         I4 nwr = 0, maxw = 10000;
@@ -342,6 +338,13 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         if (!model_boundary_codes(step, b, nwr, codes, ext)) return false;
         if (codes.ndof > 0 && codes.prescribed == codes.ndof) nodes.push_back(codes.node);
       }
+      std::sort(nodes.begin(), nodes.end());
+      // Each coupling node's places in the elements, found in the one walk of the elements: (element, its
+      // external number, the node's place in it), ascending.
+      struct Place {
+        I4 element, external, k;
+      };
+      std::vector<std::vector<Place>> places(nodes.size());
       I4 count = 0, nel = 0;
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
       const I4 elements = s == 0 ? ranges[0] : 0;
@@ -356,12 +359,15 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         numbers.push_back(e);
         for (I4 k = 1, nn = element_nodes(el, nwr); k <= nn; ++k) {
           const I4 node = element_node(el, nwr, k);
-          if (is_node(step, node, kdhbuf())) continue;
-          if (step.status != 0) return false;
-          return stop_with_error(step, {"ERROR: Node of GELMNT1 is not a node of the submodel",
-                                        "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
-                                        "Element node: $$$$$$$$, Node: $$$$$$$$"},
-                                 {e, record_word_int_or_zero(el, 2), k, node});
+          if (!is_node(step, node, kdhbuf())) {
+            if (step.status != 0) return false;
+            return stop_with_error(step, {"ERROR: Node of GELMNT1 is not a node of the submodel",
+                                          "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
+                                          "Element node: $$$$$$$$, Node: $$$$$$$$"},
+                                   {e, record_word_int_or_zero(el, 2), k, node});
+          }
+          if (const auto at = std::lower_bound(nodes.begin(), nodes.end(), node); at != nodes.end() && *at == node)
+            places[static_cast<std::size_t>(at - nodes.begin())].push_back({e, record_word_int_or_zero(el, 2), k});
         }
       }
       // Every load case of the superelement's prescribed displacements or of its type's element forces gives
@@ -373,37 +379,27 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         return stop_with_error(step, {"ERROR: No load case of element forces or BNDISPL for the coupling nodes",
                                       "Superelement: $$$$$$$$, Coupling nodes: $$$$$$$$"},
                                {ref, static_cast<I4>(nodes.size())});
-      if (!nodes.empty() && !load_table(step, cases, nodes)) return false;
-      for (const I4 node : nodes) {
+      ReactionLoads& loads = reaction_loads(ref, nodes, cases);
+      for (std::size_t p = 0; p < nodes.size(); ++p) {
+        const I4 node = nodes[p];
         step.call("KDDDIS");
         KDDDIS(node, ref, step.status);
         if (step.status != 0) return false;
-        select(ref);
-        if (!loads_of_every_case(step, ref, node, cases)) return false;
+        if (!loads_of_every_case(step, node, loads)) return false;
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
         if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
         const I4 ext = record_word_int_or_zero(gn, 2);
-        for (I4 e = 1; e <= elements; ++e) {
-          I4 nwr = 0;
-          step.call("GRES73");
-          s = read_record("GELMNT1", std::array{e}, 3, el, nwr);
-          if (s > 0) continue;  // no element of that number
-          if (s < 0) {
-            step.status = s;
-            return false;
-          }
-          // The element's force at the node: at each of its places, where a collapsed element has it twice.
-          bool connected = false;
-          for (I4 k = 1, nn = element_nodes(el, nwr); k <= nn; ++k) {
-            if (element_node(el, nwr, k) != node) continue;
-            step.call("KDELRF");
-            KDELRF(e, node, k, static_cast<I4>(work_areas().load_cases.size()), type, ref, n, step.status);
-            if (step.status != 0) return false;
-            connected = true;
-          }
-          if (connected)
-            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(e, 15) + ed::fmt_i(record_word_int_or_zero(el, 2), 15));
+        // The element's force at the node: at each of its places, where a collapsed element has it twice.
+        const std::vector<Place>& mine = places[p];
+        for (std::size_t q = 0; q < mine.size(); ++q) {
+          step.call("KDELRF");
+          KDELRF(mine[q].element, node, mine[q].k, static_cast<I4>(work_areas().load_cases.size()), type, ref, n,
+                 step.status);
+          if (step.status != 0) return false;
+          if (q + 1 == mine.size() || mine[q + 1].element != mine[q].element)
+            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(mine[q].element, 15) +
+                              ed::fmt_i(mine[q].external, 15));
         }
         const std::array<I4, 3> nref3{node, 0, 0};
         I4 gone = 0;
@@ -550,14 +546,52 @@ void KDNEBC(I4& IERR) {
           codes.push_back(digit_of(code, ndof, q));
           rec.push_back(float(codes.back()));
         }
-        I4 maxw = static_cast<I4>(rec.size());
-        step.call("PRES73");
-        ifrecords::PRES73("BNBCD", maxw, rec, maxw, step.status);
-        if (step.status == ifrecords::kAlreadyEstablished || step.status == ifrecords::kOutsideTable) step.status = 0;
-        if (step.status != 0) return;
+        // A BNBCD the node still has (KDBCBF checked its codes): one of free codes only holds no condition and
+        // gives way to the new support; one that fixes a DOF stays, and a warning names the node, the codes
+        // kept and the support not written. The row shows what the file holds.
+        std::vector<I4> shown = codes;
+        I4 nold = 0;
+        step.call("GRES73");
+        const I4 old = read_record("BNBCD", std::array{node}, 3, b, nold);
+        if (old < 0) {
+          step.status = old;
+          return;
+        }
+        bool write = true;
+        if (old == 0) {
+          std::vector<I4> kept;
+          for (I4 q = 1, nk = held_word(b, nold, 3); q <= nk; ++q) kept.push_back(held_word(b, nold, 3 + q));
+          if (std::all_of(kept.begin(), kept.end(), [](I4 c) { return c == 0; })) {
+            const std::array<I4, 3> nref{node, 0, 0};
+            I4 gone = 0;
+            step.call("DREC73");
+            ifrecords::DREC73("BNBCD", gone, nref, 1, step.status);
+            if (step.status < 0) return;
+          } else {
+            write = false;
+            auto digits = [](const std::vector<I4>& c) {
+              std::string t;
+              for (const I4 d : c) t += " " + std::to_string(d);
+              return t;
+            };
+            const std::vector<std::string> lines{"Int. Node: " + std::to_string(node), "Ext. Node: " + std::to_string(ext),
+                                                 "Fix codes kept:" + digits(kept),
+                                                 "Fix codes not written:" + digits(codes)};
+            error_box(" ", "KDNEBC", "New support not written: its node keeps the BNBCD it has,",
+                      "which fixes a DOF.", lines, 1);
+            shown = kept;
+          }
+        }
+        if (write) {
+          I4 maxw = static_cast<I4>(rec.size());
+          step.call("PRES73");
+          ifrecords::PRES73("BNBCD", maxw, rec, maxw, step.status);
+          if (step.status == ifrecords::kOutsideTable) step.status = 0;
+          if (step.status != 0) return;
+        }
         std::string row = ed::fmt_i(node, 14) + ed::fmt_i(ext, 14) + ed::fmt_e(distance[static_cast<std::size_t>(k)], 17, 4) +
-                          ed::fmt_i(ndof, 9);
-        for (std::size_t q = 0; q < codes.size() && q < 6; ++q) row += ed::fmt_i(codes[q], q == 0 ? 9 : 2);
+                          ed::fmt_i(static_cast<I4>(shown.size()), 9);
+        for (std::size_t q = 0; q < shown.size() && q < 6; ++q) row += ed::fmt_i(shown[q], q == 0 ? 9 : 2);
         print(prunit, row);
         pk[1] = 0;
       }
@@ -593,8 +627,14 @@ void KDNFEM(const std::string& PREFIX, std::string& NAME, const std::string& EXT
       ifrecords::SRES73(in, "TREMAL", out, "FORMATTED", 0, step.status);
       if (step.status == 0) {
         const std::vector<std::string> classes{"HIER    ", "MODL    ", "LOAD    "};
+        // The reaction loads KDBCBF held for the superelement go out with its own loads, by load case and node.
+        iftoolkit::HeldRecords held{"BNLOAD  ", {}};
+        if (const ReactionLoads* r = reactions_of(se.ref))
+          for (std::size_t c = 0; c < r->cases.size(); ++c)
+            for (std::size_t p = 0; p < r->nodes.size(); ++p)
+              if (const std::vector<float>& rec = r->loads[p * r->cases.size() + c]; !rec.empty()) held.records.push_back(&rec);
         step.call("VIFMOV");
-        iftoolkit::VIFMOV(1, classes, 3, "        ", 1, 0, 1, step.status);
+        iftoolkit::VIFMOV(1, classes, 3, "        ", 1, 0, 1, held, step.status);
       }
       I4 gone = -IUNIT, keep = 0, s = 0;
       ifrecords::SRES73(gone, "FORMATTED", keep, "DEFAULT", 0, s);

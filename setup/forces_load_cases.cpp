@@ -16,9 +16,6 @@ namespace setup::forces {
 
 namespace {
 
-/// The largest pointer table of a results file, in entries: a table by load case and node must fit in it.
-constexpr std::int64_t kLargestTable = 2147300000;
-
 /// The complex flag of load case C, which no BNDISPL gives, from the words of its first element force
 /// record: the components of each of its element's nodes (superelement REF's GELMNT1), or pairs of them.
 /// False after STEP was stopped naming a record that holds neither.
@@ -43,35 +40,45 @@ bool element_force_flag(StepFrame& step, I4 ref, LoadCase& c) {
 }  // namespace
 
 /// Every load case of superelement SE (of the N listed) that its BNDISPL records or the element forces
-/// (RVELNFOR) of an instance of its type hold, ascending, each with its complex flag; the instances' result
-/// cases into force_cases. Instance k's result case r is load case (k - 1) x its largest result case + r.
-/// Every element force record must be of one of ELEMENTS (ascending), SE's elements. Nothing is sized or
-/// walked by a load case number, only by the records. SE is selected at the end. False after STEP was stopped.
+/// (RVELNFOR) of an instance of its type hold, ascending, each with its complex flag; the instances that hold
+/// element forces into force_instances. Instance k's result case r is load case (k - 1) x its largest result
+/// case + r, at most kMostLoadCase (the numbers a record's words hold exactly): an instance beyond stops STEP
+/// naming its HIERARCH. Every element force record must be of one of ELEMENTS (ascending), SE's elements.
+/// Nothing is sized or walked by a load case number, only by the records. SE is selected at the end. False
+/// after STEP was stopped.
 bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, const std::vector<I4>& elements,
                              std::vector<LoadCase>& out) {
-  std::vector<std::vector<I4>>& force_cases = work_areas().force_cases;
-  force_cases.assign(static_cast<std::size_t>(n), {});
+  std::vector<ForceInstance>& instances = work_areas().force_instances;
+  instances.clear();
   std::map<std::int64_t, LoadCase> cases;
   std::map<I4, ForceRecord> held;
   each_superelement(step, n, false, [&](const Superelement& other) {
     if (other.type != se.type) return true;
     if (!element_force_cases(step, other.ref, &elements, held)) return false;
     if (held.empty()) return true;
-    const std::int64_t offset = (std::int64_t{std::max(other.index, 1)} - 1) * held.rbegin()->first;
+    const I4 largest = held.rbegin()->first;
+    const std::int64_t offset = (std::int64_t{std::max(other.index, 1)} - 1) * largest;
+    if (offset + largest > kMostLoadCase) {
+      say_load_cases_beyond(other.ref, other.type, other.index, largest);
+      step.call(" ");
+      step.status = -1;
+      return false;
+    }
+    ForceInstance instance{other.position, other.ref, other.index, {}};
     for (const auto& [ires, first] : held) {
-      force_cases[static_cast<std::size_t>(other.position - 1)].push_back(ires);
+      instance.cases.push_back(ires);
       cases.try_emplace(offset + ires, LoadCase{offset + ires, -1, other.position, other.index, ires, first});
     }
+    instances.push_back(std::move(instance));
     return true;
   });
   if (step.status != 0) return false;
   step.call("CSEL73");
   if ((step.status = select(se.ref)) != 0) return false;
   const std::array<float, 10000>& b = kdrbuf();
-  // KDCSIN checked that each of them holds word 7.
+  // KDCSIN checked that each of them holds word 7 and is of a load case of the element forces.
   if (!each_record(step, "BNDISPL", [&](I4 nwr) {
-        const std::int64_t lc = held_word(b, nwr, 2);
-        LoadCase& c = cases.try_emplace(lc, LoadCase{lc, -1, 0, 0, 0, {}}).first->second;
+        LoadCase& c = cases.at(held_word(b, nwr, 2));
         if (c.cplx < 0) c.cplx = held_word(b, nwr, 4);
         return true;
       }))
@@ -86,78 +93,41 @@ bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, cons
   return (step.status = select(se.ref)) == 0;
 }
 
-/// The pointer table of the coupling nodes' loads (BNLOAD) by load case and node, spanning the largest load
-/// case of CASES, the largest coupling node of NODES and what the table held before. A load case that would
-/// make it larger than a results file's largest table stops STEP naming the record that holds the load case.
-bool load_table(StepFrame& step, const std::vector<LoadCase>& cases, const std::vector<I4>& nodes) {
-  if (cases.empty()) return true;
-  const LoadCase& last = cases.back();
-  const I4 top = *std::max_element(nodes.begin(), nodes.end());
-  if (last.lc * top > kLargestTable) {
-    // Each load case of BNDISPL is one of the element forces' (KDCSIN checked it): the record names the forces.
-    const I4 lc = static_cast<I4>(std::min<std::int64_t>(last.lc, INT32_MAX));
-    return stop_with_error(step, {"ERROR: Load case of RVELNFOR beyond the table of the reaction loads",
-                                  "Superelement: $$$$$$$$, Index: $$$$$$$$$$$",
-                                  "Result Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$",
-                                  "Load Case No.: $$$$$$$$$$$, Largest coupling node: $$$$$$$$$$$"},
-                           {kdsupl()[static_cast<std::size_t>(last.position - 1)], last.index, last.ires,
-                            last.first.element, lc, top});
-  }
-  I4 count = 0, nref = 0, s = 0;
-  std::array<I4, 3> ranges{};
-  ifrecords::GNRC73("BNLOAD", count, ranges, nref, s);
-  const std::array<I4, 3> dims{std::max(static_cast<I4>(last.lc), ranges[0]), std::max(top, ranges[1]), 0};
-  step.call("PTAB73");
-  ifrecords::PTAB73("BNLOAD", dims, 52, s);
-  if (s != 0 && s != ifrecords::kTableExists && s != ifrecords::kReductionIgnored) {
-    step.status = s;
-    return false;
-  }
-  return true;
+ReactionLoads& reaction_loads(I4 ref, const std::vector<I4>& nodes, const std::vector<LoadCase>& cases) {
+  ReactionLoads& r = work_areas().reactions.emplace_back();
+  r.ref = ref;
+  r.nodes = nodes;
+  for (const LoadCase& c : cases) r.cases.push_back({static_cast<I4>(c.lc), c.cplx});
+  r.loads.assign(nodes.size() * cases.size(), {});
+  return r;
 }
 
-/// Completes the loads of coupling NODE of superelement REF (selected), whose BNDISPL records KDDDIS turned
-/// into loads (their load cases in load_cases): a zero load of each other load case of CASES, of the case's
-/// complex flag and the node's DOFs, to take its elements' forces; load_cases then holds every one of CASES.
-/// False after STEP was stopped.
-bool loads_of_every_case(StepFrame& step, I4 ref, I4 node, const std::vector<LoadCase>& cases) {
+ReactionLoads* reactions_of(I4 ref) {
+  for (ReactionLoads& r : work_areas().reactions)
+    if (r.ref == ref) return &r;
+  return nullptr;
+}
+
+bool loads_of_every_case(StepFrame& step, I4 node, ReactionLoads& loads) {
   std::vector<std::array<I4, 2>>& mine = work_areas().load_cases;
-  std::map<I4, I4> prescribed;  // load case: the complex flag of the node's own load
-  for (const auto& [lc, cplx] : mine) prescribed.try_emplace(lc, cplx);
-  std::vector<std::array<I4, 2>> all;
   I4 ndof = 0;
   std::array<I4, 6> position{};
-  std::vector<float> rec;
-  for (const LoadCase& c : cases) {
-    const I4 lc = static_cast<I4>(c.lc);
-    if (const auto it = prescribed.find(lc); it != prescribed.end()) {
-      all.push_back({lc, it->second});
-      continue;
-    }
+  for (const auto& [lc, cplx] : loads.cases) {
+    std::vector<float>& rec = *loads.find(node, lc);
+    if (!rec.empty()) continue;
     // The node's DOFs size the record: each must be one of its own.
     if (ndof == 0 && !node_positions(step, node, ndof, position)) return false;
-    rec.assign(static_cast<std::size_t>(7 + ndof * (c.cplx + 1)), 0.0f);
+    rec.assign(static_cast<std::size_t>(7 + ndof * (cplx + 1)), 0.0f);
     rec[0] = float(rec.size());
     rec[1] = float(lc);
-    rec[3] = float(c.cplx);
+    rec[3] = float(cplx);
     rec[5] = float(node);
     rec[6] = float(ndof);
-    I4 maxw = static_cast<I4>(rec.size()), s = 0;
-    step.call("PRES73");
-    ifrecords::PRES73("BNLOAD", maxw, rec, maxw, s);
-    if (s < 0) {
-      step.status = s;
-      return false;
-    }
-    all.push_back({lc, c.cplx});
   }
-  mine = std::move(all);
-  if (rec.empty()) return true;
-  // The data set written closes, as KDDDIS closes it, so that the loads can be read back.
-  step.call("PSEL73");
-  ifrecords::PSEL73(ref, step.status);
-  if (step.status == ifrecords::kSetReplaced) step.status = 0;
-  return step.status == 0;
+  // Each load case with the complex flag of the node's own load: that of its BNDISPL, or the case's.
+  mine.clear();
+  for (const auto& c : loads.cases) mine.push_back({c[0], record_word_int_or_zero(*loads.find(node, c[0]), 4)});
+  return true;
 }
 
 }  // namespace setup::forces

@@ -181,19 +181,19 @@ struct LoadCase {
   ForceRecord first{};
 };
 /// Every load case of superelement SE (of the N listed) that its BNDISPL records or the element forces
-/// (RVELNFOR) of an instance of its type hold, ascending, each with its complex flag; the instances' result
-/// cases into force_cases. Every element force record must be of one of ELEMENTS (ascending), SE's elements.
-/// SE is selected at the end. False after STEP was stopped.
+/// (RVELNFOR) of an instance of its type hold, ascending, each with its complex flag; the instances of the type
+/// that hold element forces into force_instances. Every element force record must be of one of ELEMENTS
+/// (ascending), SE's elements. SE is selected at the end. False after STEP was stopped.
 bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, const std::vector<I4>& elements,
                              std::vector<LoadCase>& out);
-/// The pointer table of the coupling nodes' loads (BNLOAD) by load case and node, spanning the largest load
-/// case of CASES, the largest coupling node of NODES and what the table held before. False after STEP was
-/// stopped.
-bool load_table(StepFrame& step, const std::vector<LoadCase>& cases, const std::vector<I4>& nodes);
-/// Completes the loads of coupling NODE of superelement REF (selected), whose BNDISPL records KDDDIS turned
-/// into loads (their load cases in load_cases): a zero load of each other load case of CASES, of the case's
-/// complex flag and the node's DOFs, to take its elements' forces; load_cases then holds every one of CASES.
-/// False after STEP was stopped.
-bool loads_of_every_case(StepFrame& step, I4 ref, I4 node, const std::vector<LoadCase>& cases);
+/// New reaction loads of superelement REF (in work_areas().reactions) for its coupling NODES (ascending) in
+/// its load CASES, none made yet.
+ReactionLoads& reaction_loads(I4 ref, const std::vector<I4>& nodes, const std::vector<LoadCase>& cases);
+/// The reaction loads of superelement REF; null when the task made none.
+ReactionLoads* reactions_of(I4 ref);
+/// Completes the loads of coupling NODE of LOADS (its superelement selected), whose BNDISPL records KDDDIS
+/// turned into loads: a zero load of each other load case, of the case's complex flag and the node's DOFs, to
+/// take its elements' forces; load_cases then holds every load case. False after STEP was stopped.
+bool loads_of_every_case(StepFrame& step, I4 node, ReactionLoads& loads);
 
 }  // namespace setup::forces
