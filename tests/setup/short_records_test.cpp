@@ -272,13 +272,12 @@ TEST_P(WholeRecords, AreRead) {
     EXPECT_EQ(setup_test::records("RES").size(), 2u);
   }
   if (GetParam().reader == Reader::kReactions) {
-    // Node 5's forces (7 .. 12) turned by RDTRANS matrix 2, (x, y, z) to (y, -x, z), into its load values.
-    const std::array<I4, 3> ref{1, 5, 0};
-    std::array<float, 20> rec{};
-    I4 nwr = 0, ierr = 0;
-    ifrecords::GRES73("BNLOAD", nwr, ref, 2, rec, 20, ierr);
+    // Node 5's forces (7 .. 12) turned by RDTRANS matrix 2, (x, y, z) to (y, -x, z), into its held load values.
+    const std::vector<float>* rec = setup::work_areas().reactions.at(0).find(5, 1);
+    ASSERT_TRUE(rec != nullptr);
+    ASSERT_EQ(rec->size(), 13u);
     const std::array<float, 6> want{8, -7, 9, 11, -10, 12};
-    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(rec[7 + k], want[k]) << k;
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ((*rec)[7 + k], want[k]) << k;
   }
 }
 
