@@ -19,12 +19,30 @@ using I8 = std::int64_t;
 
 namespace {
 
+/// The reference values of the record in BUF (word 1 its length) of a data type of NREF reference values and
+/// group type GT, where the record's layout puts them; INSTANCE for a type without reference values.
+std::array<I4, 3> reference_values(std::span<const float> buf, I4 NREF, I4 GT, I4 instance) {
+  std::array<I4, 3> ref{};
+  auto word = [&](int k) {
+    I4 v = 0;
+    if (static_cast<std::size_t>(k) <= buf.size()) record_word_int(buf, k, v);
+    return v;
+  };
+  if (NREF == 0) ref[0] = instance;
+  for (int k = 0; k < std::min<I4>(NREF, 3); ++k) ref[static_cast<std::size_t>(k)] = word(k + 2);
+  if (GT == 3) ref[0] = word(3);
+  if (GT == 5 && NREF == 2) ref[1] = word(6);
+  return ref;
+}
+
 struct Writer {
   std::span<const std::string> classes;
   I4 ISTART;
   I4& IERR;
+  const HeldRecords* held = nullptr;
   std::array<float, 1152> buf{};
   std::string tag;
+  std::size_t next_held = 0;  // the first held record not yet written
 
   bool fail(const char* routine, I4 status) {
     tag = routine;
@@ -46,16 +64,7 @@ struct Writer {
     I4 NREF = 0, GT = 0, s = 0;
     ifrecords::FGRI73(name, IND, NREF, GT, s);
     if (s == ifrecords::kUnknownGroup) NREF = 1;
-    std::array<I4, 3> ref{};
-    auto word = [&](int k) {
-      I4 v = 0;
-      record_word_int(buf, k, v);
-      return v;
-    };
-    if (NREF == 0) ref[0] = instance;
-    for (int k = 0; k < std::min<I4>(NREF, 3); ++k) ref[static_cast<std::size_t>(k)] = word(k + 2);
-    if (GT == 3) ref[0] = word(3);
-    if (GT == 5 && NREF == 2) ref[1] = word(6);
+    const std::array<I4, 3> ref = reference_values(buf, NREF, GT, instance);
     for (;;) {
       I4 got = 0, put = 0, pn = 0, NW = 1024;
       ifrecords::GREM73(name, pn, ref, NREF, IPREC, buf, NW, got);
@@ -71,13 +80,35 @@ struct Writer {
     }
   }
 
+  /// Writes the held records of data type NAME whose reference values come before BEFORE (null: all that
+  /// are left), counting them in INSTANCES. False after a put failed.
+  bool held_before(const std::string& name, I4 NREF, I4 GT, const std::array<I4, 3>* before, I4& instances) {
+    for (; next_held < held->records.size(); ++next_held) {
+      const std::vector<float>& r = *held->records[next_held];
+      if (before && !(reference_values(r, NREF, GT, 0) < *before)) return true;
+      I4 put = 0, n = static_cast<I4>(r.size()), maxw = n;
+      ifrecords::PRES73(name, n, r, maxw, put);
+      if (put != 0 && put != ifrecords::kOutsideTable && put != ifrecords::kAlreadyEstablished) return fail("PRES73", put);
+      ++instances;
+    }
+    return true;
+  }
+
+  void say_instances(const std::string& name, I4 instances) {
+    runenv::MSGPUT("Data type $$$$$$$$ has $$$$$$$$ instances");
+    runenv::MSGSTR(name);
+    runenv::MSGINT(instances);
+    runenv::MSGUSE(0);
+  }
+
   /// Writes the records of one data type. False when the writing ends (END set at the end of the data).
   bool data_type(const std::string& name, const std::string& cls, bool& end) {
     if (!wanted(cls)) return true;
+    const bool holds = held && !held->records.empty() && runenv::same_field(name, held->name);
     I4 nrec = 0, nref = 0, s = 0;
     std::array<I4, 3> ranges{};
     ifrecords::GNRC73(name, nrec, ranges, nref, s);
-    if (s > 0) return true;
+    if (s > 0 && !holds) return true;
     if (s < 0) return fail("GNRC73", s);
     I8 IND = 0;
     I4 NREF = 0, GT = 0;
@@ -86,8 +117,13 @@ struct Writer {
       ifrecords::PTAB73(name, ranges, nref, s);
       if (s < 0) return fail("PTAB73", s);
     }
-    if (nrec == 0) return true;
     I4 instances = 0;
+    if (nrec == 0) {  // no records of the set's own (or no table): the held ones alone
+      if (!holds) return true;
+      if (!held_before(name, NREF, GT, nullptr, instances)) return false;
+      say_instances(name, instances);
+      return true;
+    }
     ifrecords::SFIR73(name, ISTART, s);
     if (s != 0) return fail("SFIR73", s);
     const I4 limit = GT >= 2 && GT <= 5 ? 1025 : 1024;
@@ -95,19 +131,22 @@ struct Writer {
       I4 nwr = 0, maxw = limit, got = 0;
       ifrecords::GREC73(std::string_view(name), nwr, buf, maxw, got);
       if (got == ifrecords::kEndOfFile || got == ifrecords::kEndOfSuperelement) {
+        if (holds && !held_before(name, NREF, GT, nullptr, instances)) return false;
         end = true;
         return false;
       }
       if (got == ifrecords::kEndOfGroup) {
-        runenv::MSGPUT("Data type $$$$$$$$ has $$$$$$$$ instances");
-        runenv::MSGSTR(name);
-        runenv::MSGINT(instances);
-        runenv::MSGUSE(0);
+        if (holds && !held_before(name, NREF, GT, nullptr, instances)) return false;
+        say_instances(name, instances);
         return true;
       }
       if (got != 0 && got != ifrecords::kLongerThanBuffer && got != ifrecords::kNoTable &&
           got != ifrecords::kUnknownGroup && got != ifrecords::kMoreRecords && got != ifrecords::kLastRecord)
         return fail("GREC73", got);
+      if (holds) {
+        const std::array<I4, 3> key = reference_values(std::span<const float>(buf).first(static_cast<std::size_t>(std::clamp(nwr, 0, limit))), NREF, GT, 0);
+        if (!held_before(name, NREF, GT, &key, instances)) return false;
+      }
       ++instances;
       I4 put = 0, pmaxw = limit;
       const I4 n = std::clamp(nwr, 0, limit);
@@ -134,12 +173,17 @@ void three_lines(std::string_view middle) {
 
 }  // namespace
 
+void VIFMOV(I4 IOPT, std::span<const std::string> CLASSES, I4 NCLASS, std::string_view BLANK, I4 IFIVE, I4 ISIX,
+            I4 ISTART, I4& IERR) {
+  VIFMOV(IOPT, CLASSES, NCLASS, BLANK, IFIVE, ISIX, ISTART, HeldRecords{}, IERR);
+}
+
 void VIFMOV(I4 /*IOPT*/, std::span<const std::string> CLASSES, I4 NCLASS, std::string_view /*BLANK*/, I4 /*IFIVE*/,
-            I4 /*ISIX*/, I4 ISTART, I4& IERR) {
+            I4 /*ISIX*/, I4 ISTART, const HeldRecords& HELD, I4& IERR) {
   IERR = 0;
   three_lines("Begin writing the VELDO interface file ");
   const std::size_t nclass = NCLASS <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(NCLASS), CLASSES.size());
-  Writer w{CLASSES.first(nclass), ISTART, IERR, {}, {}};
+  Writer w{CLASSES.first(nclass), ISTART, IERR, &HELD, {}, {}, 0};
   std::string name(8, ' '), cls(4, ' '), descr(50, ' ');
   I4 A = 0, T = 0, B = 0, K = 0, R = 0, F = 0, s = 0;
   std::array<std::string, 10> kcls, rcls;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace iftoolkit {
 
@@ -72,5 +73,15 @@ void VIFVIN(std::span<const std::int32_t> LIST, std::int32_t N, std::string_view
 /// not used. IERR 0 or the failing call's status (the file is then left without IEND).
 void VIFMOV(std::int32_t IOPT, std::span<const std::string> CLASSES, std::int32_t NCLASS, std::string_view BLANK,
             std::int32_t IFIVE, std::int32_t ISIX, std::int32_t ISTART, std::int32_t& IERR);
+/// Records of one data type that the caller holds outside the result set, each whole (word 1 its length), in
+/// ascending order of their reference values (the last fastest, as read order 1 walks a table).
+struct HeldRecords {
+  std::string name;                                // the data type, 8 characters
+  std::vector<const std::vector<float>*> records;
+};
+/// VIFMOV with the records HELD written at their data type's place, merged with the result set's own records
+/// of that type by their reference values (ISTART 1), each after the set's records of the same values.
+void VIFMOV(std::int32_t IOPT, std::span<const std::string> CLASSES, std::int32_t NCLASS, std::string_view BLANK,
+            std::int32_t IFIVE, std::int32_t ISIX, std::int32_t ISTART, const HeldRecords& HELD, std::int32_t& IERR);
 
 }  // namespace iftoolkit

@@ -189,13 +189,17 @@ bool superelement_words_hold(StepFrame& step, I4 ref, I4 type, I4 index) {
   return true;
 }
 
+void say_load_cases_beyond(I4 ref, I4 type, I4 index, I4 nres) {
+  say_lines({"ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216",
+             "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$", "No. of result cases: $$$$$$$$"},
+            {ref, type, index, nres}, 2);
+}
+
 bool load_cases_exact(I4 NRES) {
   const SubmodelHierarchy& h = hierarchy;
   for (std::size_t k = 0; k < h.ISUPIND_L.size(); ++k)
     if (std::int64_t{NRES} * std::max(h.ISUPIND_L[k], 1) > kMostLoadCase) {
-      say_lines({"ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216",
-                 "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$", "No. of result cases: $$$$$$$$"},
-                {h.IHREF_L[k], h.ISUPTYP_L[k], h.ISUPIND_L[k], NRES}, 2);
+      say_load_cases_beyond(h.IHREF_L[k], h.ISUPTYP_L[k], h.ISUPIND_L[k], NRES);
       return false;
     }
   return true;

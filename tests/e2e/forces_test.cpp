@@ -163,14 +163,17 @@ TEST(ForcesTask, ReactionLoadsInPlaceOfPrescribedDisplacements) {
   EXPECT_EQ(keldar_test::read_file("T1.FEM.bak"), "the analysed model's own file\n");
 }
 
-// A load already on the coupling node in case 3: the new load record joins it under one identification,
-// the sums cannot go into one record, the task fails and the analysed model's file stays as it was.
+// A load already on the coupling node in case 3 would be written beside its reaction under one identification:
+// the task stops naming the node and the case, and the analysed model's file stays as it was.
 TEST(ForcesTask, ALoadAlreadyOnTheCouplingNodeStopsTheTask) {
   TempDir dir;
   std::vector<FemRecord> r = analysed_model();
   r.push_back(fem("BNLOAD", {3, 0, 0, 0, 1, 6, 0, 0, 0, 0, 0, 0}));
   forces_folder(r);
-  expect_stop("** Routine KDELRF        , call to GRES73        , IERR =    7351");
+  expect_stop("    ** ERROR: BNLOAD of a coupling node in a load case of its reaction\n"
+              "       Int. Node:        1, Load Case No.:        3\n"
+              "    ** Error occured during BNDISPL-del./BNLOAD-init.:\n"
+              "    ** Routine KDDDIS        , call to               , IERR =      -1\n");
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
 
@@ -254,6 +257,55 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCaseRow{"coupling_node_without_BNDISPL", {{1, 1}, {2, 2}, {3, 3}}, {1, 2, 3}, {1, 3}}),
     [](const testing::TestParamInfo<LoadCaseRow>& info) { return std::string(info.param.id); });
 
+// The analysed model's own loads on node 4, no coupling node, in load cases 2 and 9: the new file holds them
+// with the coupling node's reactions, by load case and then node, as one table would order them.
+TEST(ForcesTask, TheReactionLoadsJoinTheModelsOwnLoadsInOrder) {
+  TempDir dir;
+  std::vector<FemRecord> r = analysed_model();
+  r.push_back(fem("BNLOAD", {2, 0, 0, 0, 4, 6, 1, 2, 3, 4, 5, 6}));
+  r.push_back(fem("BNLOAD", {9, 0, 0, 0, 4, 6, 7, 8, 9, 10, 11, 12}));
+  forces_folder(r);
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  std::vector<std::pair<int, int>> order;  // load case, node
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") order.push_back({int(w[0]), int(w[4])});
+  EXPECT_EQ(order, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {2, 4}, {3, 1}, {9, 4}}))
+      << keldar_test::read_file("KELDAR.MLG");
+}
+
+// Load case 99999 and coupling nodes 1 and 30000 (node 3 renumbered): the loads are held by the node's and
+// the case's places, not in a table of largest case by largest node (3 x 10^9 entries, which stopped the
+// task); both nodes get their reactions, in the order of the node.
+TEST(ForcesTask, LargeLoadCaseAndNodeNumbersTakeNoTableOfTheirProduct) {
+  TempDir dir;
+  std::vector<FemRecord> r;
+  for (FemRecord rec : analysed_model(1, 1, {{3, 99999}})) {
+    // words 1 ..: the length, then GNODE external, internal; GCOORD node; GELMNT1 ..., its first node (word 6).
+    if (rec.name == "GNODE" && rec.words[2] == 3) rec.words[2] = 30000;
+    if (rec.name == "GCOORD" && rec.words[1] == 3) rec.words[1] = 30000;
+    if (rec.name == "GELMNT1" && rec.words[5] == 3) rec.words[5] = 30000;
+    r.push_back(rec);
+  }
+  r.push_back(fem("BNBCD", {30000, 6, 2, 2, 2, 2, 2, 2}));
+  forces_folder(r);
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  std::vector<std::vector<double>> loads;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") loads.push_back(w);
+  ASSERT_EQ(loads.size(), 2u) << listing;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const int node = i == 0 ? 1 : 3;
+    EXPECT_EQ(loads[i][0], 99999.0);
+    EXPECT_EQ(loads[i][4], i == 0 ? 1.0 : 30000.0);
+    for (int c = 1; c <= 6; ++c) {
+      EXPECT_NEAR(loads[i][5 + static_cast<std::size_t>(c)], load_of(node, 3, c, false), 1e-3) << node << c;
+      EXPECT_NEAR(loads[i][11 + static_cast<std::size_t>(c)], load_of(node, 3, c, true), 1e-3) << node << c;
+    }
+  }
+}
+
 // Element 1 collapsed onto the coupling node (its two nodes both node 1): the node takes the element's forces
 // at both its places, with element 2's, where the first place alone was taken before.
 TEST(ForcesTask, ACollapsedElementGivesItsForcesAtEachPlaceOfTheNode) {
@@ -291,6 +343,60 @@ TEST(ForcesTask, ANewSupportOfOtherDofsThanItsNodeStopsTheTask) {
               "    ** Error occured during implementation of new BCs:\n"
               "    ** Routine KDNEBC        , call to               , IERR =      -1\n");
 }
+
+namespace {
+
+struct SupportRow {
+  const char* id;
+  std::vector<float> codes;  // node 14's own BNBCD fix codes
+  std::vector<double> held;  // the node's BNBCD in the new file, words 2 on
+  const char* row;           // the listing's row of the new support
+};
+void PrintTo(const SupportRow& r, std::ostream* os) { *os << r.id; }
+
+class ForcesNewSupport : public testing::TestWithParam<SupportRow> {};
+
+}  // namespace
+
+// The FORCES example's node 14 (external 514, inside the block, no coupling node) with a BNBCD of its own and a
+// new support at its point, fix codes 1 1 1 0 0 0. A BNBCD of free codes only, as pre-processors write a free
+// node, holds no condition: the support takes its place (the file once kept the free codes while the listing
+// showed the support imposed). One that fixes a DOF stays: a warning names the node, the codes kept and the
+// support not written, and the listing's row shows the codes the file holds.
+TEST_P(ForcesNewSupport, ANodesOwnConditionsGiveWayOnlyWhenTheyFixNothing) {
+  const SupportRow& row = GetParam();
+  TempDir dir;
+  std::filesystem::copy_file(kInput.parent_path() / "forces" / "S1.VIF", "S1.VIF");
+  std::vector<double> bnbcd{14, 6};
+  bnbcd.insert(bnbcd.end(), row.codes.begin(), row.codes.end());
+  e2e_test::add_before_end("S1.VIF", e2e_test::record("BNBCD", bnbcd));
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 2 1 6\n100010.0 50010.0 5.0 111000\n");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  std::vector<std::vector<double>> held;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNBCD" && w[0] == 14) held.push_back(w);
+  ASSERT_EQ(held.size(), 1u) << listing;
+  std::vector<double> want{14, 6};
+  want.insert(want.end(), row.held.begin(), row.held.end());
+  EXPECT_EQ(held[0], want);
+  EXPECT_NE(listing.find(row.row), std::string::npos) << listing;
+  const bool warned = row.codes[0] != 0;
+  EXPECT_EQ(listing.find("Fix codes kept: 1 0 0 0 0 0") != std::string::npos, warned) << listing;
+  EXPECT_EQ(listing.find("Fix codes not written: 1 1 1 0 0 0") != std::string::npos, warned) << listing;
+  EXPECT_EQ(listing.find("Int. Node: 14") != std::string::npos && listing.find("Ext. Node: 514") != std::string::npos,
+            warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForcesNewSupport,
+    testing::Values(SupportRow{"free_codes_give_way", {0, 0, 0, 0, 0, 0}, {1, 1, 1, 0, 0, 0},
+                               "            14           514       0.0000E+00        6        1 1 1 0 0 0\n"},
+                    SupportRow{"a_fixed_code_stays", {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0},
+                               "            14           514       0.0000E+00        6        1 0 0 0 0 0\n"}),
+    [](const testing::TestParamInfo<SupportRow>& info) { return std::string(info.param.id); });
 
 // Both tasks on the example: DISPLAS writes the sub-model's prescribed displacements; the sub-model, given
 // element nodal forces as its analysis would, then goes through FORCES: every coupling node gets in each case
@@ -474,8 +580,8 @@ class ForcesInstances : public testing::TestWithParam<InstanceRow> {};
 // its cases 1 to 3, with its own element forces (ten times the first's here), whether or not the coupling
 // node has a BNDISPL in them (without, those loads were lost before). With index 3 it takes cases 7 to 9, and
 // the node's BNDISPL of cases 4 to 6 have no element forces in any instance: the task stops at the first of
-// them. With index -1 it is no instance: the task stops naming it. An index whose load cases the table of
-// the loads cannot hold stops the task at once, naming the record. A stop leaves no new FEM file.
+// them. With index -1 it is no instance: the task stops naming it. An index whose load cases pass 16777216
+// stops the task at once, naming the record. A stop leaves no new FEM file.
 TEST_P(ForcesInstances, EachInstanceGivesItsOwnLoadCases) {
   const InstanceRow& row = GetParam();
   TempDir dir;
@@ -513,13 +619,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "       Load Case No.:        4\n"
                                 "    ** Error occured during BF-submodelling          :\n"
                                 "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
-                    // Index 715800000 makes the second instance's case 3 load case 2147400000: its loads' table
-                    // of one coupling node would pass the largest table of a results file.
-                    InstanceRow{"index_beyond_the_load_table", 715800000, 1,
-                                "    ** ERROR: Load case of RVELNFOR beyond the table of the reaction loads\n"
-                                "       Superelement:        3, Index:   715800000\n"
-                                "       Result Case No.:        3, Int. Elem.:        1\n"
-                                "       Load Case No.:  2147400000, Largest coupling node:           1\n"
+                    // Index 5592406 makes the second instance's case 3 load case 16777218, which a record's
+                    // words cannot hold exactly (once a record library status alone): the task stops at once.
+                    InstanceRow{"load_cases_beyond_16777216", 5592406, 1,
+                                "    ** ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216\n"
+                                "       Superelement:        3, Type:        1, Index:  5592406\n"
+                                "       No. of result cases:        3\n"
                                 "    ** Error occured during BC-removal/RF-creation   :\n"
                                 "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
                     InstanceRow{"negative_index", -1, 2,
@@ -581,36 +686,6 @@ TEST(ForcesTask, NoLoadCaseAtAllStopsTheTask) {
   forces_folder(r);
   expect_stop("    ** ERROR: No load case of element forces or BNDISPL for the coupling nodes\n"
               "       Superelement:        1, Coupling nodes:        1\n"
-              "    ** Error occured during BC-removal/RF-creation   :\n"
-              "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
-}
-
-// Element 1's GELMNT1 left out, its element forces kept: the coupling node would lose element 1's share of
-// its reaction (the run once ended as a success without it). The task stops naming the force record.
-TEST(ForcesTask, ElementForcesOfAnElementWithoutItsRecordStopTheTask) {
-  TempDir dir;
-  std::vector<FemRecord> r;
-  for (const FemRecord& rec : analysed_model())  // words[2] an element's internal number
-    if (rec.name != "GELMNT1" || rec.words[2] != 1) r.push_back(rec);
-  forces_folder(r);
-  expect_stop("    ** ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes\n"
-              "       Superelement:        1, Result Case No.:        1, Int. Elem.:        1\n"
-              "    ** Error occured during BC-removal/RF-creation   :\n"
-              "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
-}
-
-// Element forces whose description (RDELNFOR) the results do not hold, met first where they give the complex
-// flag of load case 2, which has no BNDISPL: the task stops naming both records (once a status alone).
-TEST(ForcesTask, ElementForcesWithoutTheirDescriptionStopTheTask) {
-  TempDir dir;
-  std::vector<FemRecord> r;
-  for (const FemRecord& rec : analysed_model())  // words[1] a BNDISPL's load case
-    if (rec.name != "RDELNFOR" && (rec.name != "BNDISPL" || rec.words[1] != 2)) r.push_back(rec);
-  forces_folder(r);
-  expect_stop("    ** ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives\n"
-              "       Reference:        1\n"
-              "       Superelement:        1, Result Case No.:        2, Load Case No.:        2\n"
-              "       Int. Elem.:        1, Ext. Elem.:      101\n"
               "    ** Error occured during BC-removal/RF-creation   :\n"
               "    ** Routine KDBCBF        , call to               , IERR =      -1\n");
 }

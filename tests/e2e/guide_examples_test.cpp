@@ -682,12 +682,12 @@ void shell_children_differing() {
 
 /// The FORCES example as the first of two instances of its type, the second of index 700000000, whose load
 /// cases from 2099999998 on its loads' table by load case and coupling node cannot hold.
-void forces_instance_beyond_the_load_table() {
+void forces_instance_beyond_16777216() {
   example_folder("forces", "S1.VIF");
   std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
   top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true);
   top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
-  top += e2e_test::record("HIERARCH", {3, 1, 7e8, 1, 3, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {3, 1, 7e6, 1, 3, 1, 0}, true);
   for (const double ref : {2.0, 3.0})
     top += e2e_test::record("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
   write_file("TOP.VIF", top + kEnd);
@@ -926,8 +926,16 @@ const std::vector<ListingRun>& listing_runs() {
            e2e_test::patch_word("S1.VIN", {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8);
          },
          {"ERROR: RDELNFOR ends before the DOF codes of its components"}},
-        {"instance_beyond_the_load_table", forces_instance_beyond_the_load_table,
-         {"ERROR: Load case of RVELNFOR beyond the table of the reaction loads"}},
+        {"instance_beyond_16777216", forces_instance_beyond_16777216,
+         {"ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216"}},
+        // A load the analysed model already has on coupling node 1 in load case 1.
+        {"load_beside_a_reaction",
+         [] {
+           example_folder("forces", "S1.VIF", [] {
+             e2e_test::add_before_end("S1.VIF", e2e_test::record("BNLOAD", {1, 0, 0, 0, 1, 6, 0, 0, 0, 0, 0, 0}));
+           });
+         },
+         {"ERROR: BNLOAD of a coupling node in a load case of its reaction"}},
         {"solids", solids_folder,
          {"*** WARNING", "*** ERROR RETURN FROM XHZ330",
           "IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE."}},

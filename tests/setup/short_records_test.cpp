@@ -86,7 +86,7 @@ void results_file(const setup_test::CutRecord& cut, Reader reader) {
       break;
     case Reader::kReactions: {
       // Element 1 of nodes 4 and 5, six force components a node, its second node's turned by matrix 2 of
-      // RDTRANS 7; node 5's load case 1, as KDDDIS made it of its prescribed displacements.
+      // RDTRANS 7.
       w("GNODE", F{5, 105, 5, 6, 123456});
       w("GELMNT1", F{9, 101, 1, 15, 0, 4, 5, 0, 0});
       table("RVELNFOR", {1, 1, 0}, 2);
@@ -96,8 +96,6 @@ void results_file(const setup_test::CutRecord& cut, Reader reader) {
       w("RDELNFOR", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
       table("RDTRANS", {7, 0, 0}, 1);
       w("RDTRANS", F{21, 7, 2, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1, 0, 1, 0, 0, 0, 0, 1});
-      table("BNLOAD", {1, 5, 0}, 52);
-      w("BNLOAD", F{13, 1, 0, 0, 0, 5, 6, 0, 0, 0, 0, 0, 0});
       break;
     }
   }
@@ -146,8 +144,10 @@ I4 run(const Row& row) {
       break;
     }
     case Reader::kReactions:
+      // As KDBCBF and KDDDIS leave them: result case 1 of superelement 1, node 5's load of load case 1.
       setup::work_areas().load_cases = {{1, 0}};
-      setup::work_areas().force_cases = {{1}};  // as KDBCBF finds them: result case 1 of superelement 1
+      setup::work_areas().force_instances = {{1, 1, 1, {1}}};
+      setup::work_areas().reactions = {{1, {5}, {{1, 0}}, {{13, 1, 0, 0, 0, 5, 6, 0, 0, 0, 0, 0, 0}}}};
       setup::KDELRF(1, 5, 2, 1, 1, 1, 1, ierr);
       break;
     case Reader::kNewSupports: {
@@ -204,7 +204,6 @@ const Row kRows[] = {
      {"ERROR: RDTRANS ends before its matrices", "Reference:        7, No. of matrices:        2, Words:       20",
       "Routine KDELRF        , call to               , IERR =      -1"}},
     {"GNODE", Reader::kReactions, {"GNODE", {105}, 5}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
-    {"BNLOAD", Reader::kReactions, {"BNLOAD", {1}, 13}, -1, {"Routine KDELRF", "call to GRES73", "-7356"}},
     // A description of more components than a node has degrees of freedom contradicts the model: named.
     {"RDELNFOR_seven_components", Reader::kReactions,
      {"RDELNFOR", {1}, 1, {10, 1, 7, 1, 2, 3, 4, 5, 6, 1}}, -1,
@@ -273,13 +272,12 @@ TEST_P(WholeRecords, AreRead) {
     EXPECT_EQ(setup_test::records("RES").size(), 2u);
   }
   if (GetParam().reader == Reader::kReactions) {
-    // Node 5's forces (7 .. 12) turned by RDTRANS matrix 2, (x, y, z) to (y, -x, z), into its load values.
-    const std::array<I4, 3> ref{1, 5, 0};
-    std::array<float, 20> rec{};
-    I4 nwr = 0, ierr = 0;
-    ifrecords::GRES73("BNLOAD", nwr, ref, 2, rec, 20, ierr);
+    // Node 5's forces (7 .. 12) turned by RDTRANS matrix 2, (x, y, z) to (y, -x, z), into its held load values.
+    const std::vector<float>* rec = setup::work_areas().reactions.at(0).find(5, 1);
+    ASSERT_TRUE(rec != nullptr);
+    ASSERT_EQ(rec->size(), 13u);
     const std::array<float, 6> want{8, -7, 9, 11, -10, 12};
-    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(rec[7 + k], want[k]) << k;
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ((*rec)[7 + k], want[k]) << k;
   }
 }
 
@@ -333,14 +331,12 @@ TEST(DestroyedRecords, EveryElementOfTheCouplingNodeGivesItsForces) {
   AppRun app;
   std::vector<std::string> listing;
   ASSERT_EQ(reactions(false, app, listing), 0);
-  const std::array<I4, 3> ref{1, 1, 0};
-  std::array<float, 20> rec{};
-  I4 nwr = 0, ierr = 0, one = 1;
-  ifrecords::CSEL73(one, ierr);  // the step closed the data set it wrote
-  ASSERT_EQ(ierr, 0);
-  ifrecords::GRES73("BNLOAD", nwr, ref, 2, rec, 20, ierr);
-  ASSERT_EQ(ierr, ifrecords::kLastRecord);
-  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(rec[7 + k], float(101 + k + 207 + k)) << k;
+  // The load the step holds for the new file: node 1's in load case 1.
+  ASSERT_EQ(setup::work_areas().reactions.size(), 1u);
+  const std::vector<float>* rec = setup::work_areas().reactions[0].find(1, 1);
+  ASSERT_TRUE(rec != nullptr);
+  ASSERT_EQ(rec->size(), 13u);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ((*rec)[7 + k], float(101 + k + 207 + k)) << k;
 }
 
 // An element record that cannot be used would leave its forces out of the reaction: the step stops at it
