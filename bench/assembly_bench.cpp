@@ -4,7 +4,7 @@
 // its own file and result set, placed by its RSUPTRAN far from the origin, with one displacement case of a
 // linear field. The sub-model holds one coupling node inside each block. Each configuration writes its files,
 // converts them with vif2vin (one result set per file) and runs keldar's DISPLAS on them, both programs as
-// child processes; the line gives each one's seconds and how its processor time grows from the K before.
+// child processes; the line gives each one's seconds and how its processor time grows from the first K.
 //
 //   assembly_bench [-k] [-g GROUP] [K ...]   K blocks (496 992 1984 3968 unless given); -k keeps each
 //                                            configuration's folder (its files, the listing, vif2vin's
@@ -12,6 +12,8 @@
 //
 // Each line gives the wall-clock and the processor seconds of both programs: vif2vin commits the results file
 // to the disk after each set (as closing a set does), so its wall-clock time follows the disk's commits.
+// The programs run are those of this build; KELDAR_BENCH_BIN=DIR in the environment runs DIR/keldar and
+// DIR/vif2vin instead (another build's, for a comparison).
 // A run whose coupling nodes are not all matched, or whose prescribed displacements differ from the field by
 // more than 1e-6, says so, keeps its folder and ends with exit code 1 (the tests run a small one).
 #include <fcntl.h>
@@ -255,7 +257,7 @@ double growth(double t0, double t1, int k0, int k1) { return std::log(t1 / t0) /
 
 /// One configuration in a folder of its own, removed afterwards unless KEEP; false when a program failed or
 /// the output is wrong.
-bool one(const Assembly& a, bool keep, Times& t, const Times& before, int k_before) {
+bool one(const Assembly& a, bool keep, Times& t, const Times& first, int k_first) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("keldar-assembly-" + std::to_string(getpid()) + "-" + std::to_string(a.K));
   std::filesystem::create_directories(dir);
@@ -279,14 +281,17 @@ bool one(const Assembly& a, bool keep, Times& t, const Times& before, int k_befo
     for (const std::string& w : args) list << w << "\n";
   }
   const double generate = std::chrono::duration<double>(Clock::now() - t0).count();
-  t.vif2vin = run(VIF2VIN_EXE, args);
-  if (t.vif2vin.wall >= 0) t.keldar = run(KELDAR_EXE, {});
+  const char* bin = std::getenv("KELDAR_BENCH_BIN");
+  const std::string keldar = bin ? std::string(bin) + "/keldar" : KELDAR_EXE;
+  const std::string vif2vin = bin ? std::string(bin) + "/vif2vin" : VIF2VIN_EXE;
+  t.vif2vin = run(vif2vin, args);
+  if (t.vif2vin.wall >= 0) t.keldar = run(keldar, {});
   const auto [records, worst] = t.keldar.wall < 0 ? std::pair<long, double>{0, 0} : check_output(points);
   std::printf("%6d blocks in %3d groups of %3d | generate %.2f | vif2vin %.2f (processor %.2f) | keldar %.2f (processor %.2f)",
               a.K, a.groups(), a.group, generate, t.vif2vin.wall, t.vif2vin.cpu, t.keldar.wall, t.keldar.cpu);
-  if (k_before > 0 && before.keldar.wall > 0 && t.keldar.wall > 0)
-    std::printf(" | processor time from K = %d: vif2vin K^%.2f, keldar K^%.2f", k_before,
-                growth(before.vif2vin.cpu, t.vif2vin.cpu, k_before, a.K), growth(before.keldar.cpu, t.keldar.cpu, k_before, a.K));
+  if (k_first > 0 && k_first != a.K && first.keldar.wall > 0 && t.keldar.wall > 0)
+    std::printf(" | processor time from K = %d: vif2vin K^%.2f, keldar K^%.2f", k_first,
+                growth(first.vif2vin.cpu, t.vif2vin.cpu, k_first, a.K), growth(first.keldar.cpu, t.keldar.cpu, k_first, a.K));
   const bool right = t.keldar.wall >= 0 && records == a.K && worst < 1e-6;
   std::printf(" | %ld BNDISPL, largest difference from the field %.1e%s\n", records, worst,
               t.vif2vin.wall < 0   ? " | VIF2VIN FAILED"
@@ -317,12 +322,12 @@ int main(int argc, char** argv) {
   if (!usable) return std::fprintf(stderr, "assembly_bench [-k] [-g GROUP] [K ...]   (K at least 2)\n"), 2;
   std::printf("seconds; vif2vin and keldar each a process of its own\n");
   bool ok = true;
-  Times before;
-  int k_before = 0;
+  Times first;
+  int k_first = 0;
   for (int k : ks) {
     Times t;
-    ok = one(Assembly{k, group}, keep, t, before, k_before) && ok;
-    before = t, k_before = k;
+    ok = one(Assembly{k, group}, keep, t, first, k_first) && ok;
+    if (k_first == 0) first = t, k_first = k;
   }
   return ok ? 0 : 1;
 }
