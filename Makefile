@@ -35,12 +35,13 @@ test: setup
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
-# The standard set (and the key-index benchmark), or one configuration: make bench BENCH_ARGS="6 60 bins 2"
-# or BENCH_ARGS="sub 1e6" (bench/README.md).
+# The standard set (and the key-index, FORCES and assembly benchmarks), or one configuration: make bench
+# BENCH_ARGS="6 60 bins 2" or BENCH_ARGS="sub 1e6" (bench/README.md).
 bench: release
-	cmake --build build/release -j $(JOBS) --target keldar_bench ds_keys_bench forces_bench
+	cmake --build build/release -j $(JOBS) --target keldar_bench ds_keys_bench forces_bench assembly_bench
 	build/release/bench/keldar_bench $(BENCH_ARGS)
-	@if [ -z "$(BENCH_ARGS)" ]; then build/release/bench/ds_keys_bench; build/release/bench/forces_bench; fi
+	@if [ -z "$(BENCH_ARGS)" ]; then build/release/bench/ds_keys_bench && build/release/bench/forces_bench && \
+	  build/release/bench/assembly_bench; fi
 
 clean:
 	rm -rf build

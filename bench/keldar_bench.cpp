@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "app/app_main.hpp"
+#include "bench/bench_files.hpp"
 #include "dhs/pool.hpp"
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
@@ -160,13 +161,10 @@ std::array<double, 3> case_field(int c, int cases, const std::array<double, 3>& 
 /// The largest difference between a BNDISPL value of the new T1.FEM and the field at its node, and the
 /// number of records, read from the formatted lines (8-character name, values in 16-column fields).
 std::pair<double, long> check_output(const std::vector<std::array<double, 3>>& points, int cases) {
-  std::ifstream f("T1.FEM");
-  std::string line, name;
-  std::vector<double> w;
   double worst = 0;
   long records = 0;
-  auto finish = [&] {
-    if (name != "BNDISPL" || w.size() < 9) return;
+  bench::for_each_bndispl("T1.FEM", [&](const std::vector<double>& w) {
+    if (w.size() < 9) return;
     ++records;
     const int c = int(w[0]), node = int(w[4]);
     if (node < 1 || node > int(points.size())) {
@@ -176,27 +174,11 @@ std::pair<double, long> check_output(const std::vector<std::array<double, 3>>& p
     const std::array<double, 3> u = case_field(c, cases, points[static_cast<std::size_t>(node - 1)]);
     for (int k = 0; k < 6 && 6 + k < int(w.size()); ++k)
       worst = std::max(worst, std::fabs(w[static_cast<std::size_t>(6 + k)] - (k < 3 ? u[static_cast<std::size_t>(k)] : 0.0)));
-  };
-  while (std::getline(f, line)) {
-    const std::string head = line.substr(0, std::min<std::size_t>(8, line.size()));
-    if (head.find_first_not_of(' ') != std::string::npos) {
-      finish();
-      name = head.substr(0, head.find(' '));
-      w.clear();
-    }
-    if (name != "BNDISPL") continue;
-    for (std::size_t p = 8; p + 16 <= line.size(); p += 16) w.push_back(std::atof(line.substr(p, 16).c_str()));
-  }
-  finish();
+  });
   return {worst, records};
 }
 
-/// A coordinate as the run holds it: written as 1PE16.8 and read into single precision.
-double as_read(double c) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%16.8E", c);
-  return double(float(std::atof(b)));
-}
+using bench::as_read;
 
 double total_ratio(double run, double floor) { return floor > 0 ? run / floor : 0.0; }
 

@@ -371,29 +371,33 @@ std::int64_t key_table_continuation(std::span<const std::int32_t> H, std::int64_
 /// false when the transfer failed (IERR as it left it).
 bool read_key_entry(std::int64_t F, std::int64_t pos, KeyTableEntry& e);
 
-/// How a key-table walk ended, and the half-word of the entry where it did.
+/// How a key-table walk ended, the half-word of the entry where it did and the entries it visited (with
+/// those of the walk it continued).
 struct KeyTableWalk {
   enum End { STOPPED, UNREADABLE, ENDLESS } end = STOPPED;
   std::int64_t pos = 0;
+  int entries = 0;
 };
 /// The most entries a walk reads: a longer table is taken for one that never ends.
 inline constexpr int KEY_TABLE_MOST = 100000;
-/// Walks the key table of MD-file F from half-word 1: VISIT (std::int64_t (const KeyTableEntry&)) gets
-/// each entry and returns the half-word of the next one (entry.after(), or where an "IEXT" entry goes on),
-/// or 0 to stop there. Ends STOPPED when VISIT stopped, UNREADABLE when an entry could not be read, ENDLESS
-/// when a next position does not lie beyond the entry or after KEY_TABLE_MOST entries.
+/// Walks the key table of MD-file F from half-word FROM (1: its start; else where a walk that visited
+/// VISITED entries left off): VISIT (std::int64_t (const KeyTableEntry&)) gets each entry and returns the
+/// half-word of the next one (entry.after(), or where an "IEXT" entry goes on), or 0 to stop there. Ends
+/// STOPPED when VISIT stopped, UNREADABLE when an entry could not be read, ENDLESS when a next position
+/// does not lie beyond the entry or after KEY_TABLE_MOST entries in all.
 template <class Visit>
-KeyTableWalk walk_key_table(std::int64_t F, Visit&& visit) {
+KeyTableWalk walk_key_table(std::int64_t F, Visit&& visit, std::int64_t from = 1, int visited = 0) {
   KeyTableEntry e;
-  std::int64_t pos = 1;
-  for (int entries = 0; entries < KEY_TABLE_MOST; ++entries) {
-    if (!read_key_entry(F, pos, e)) return {KeyTableWalk::UNREADABLE, pos};
+  std::int64_t pos = from;
+  int entries = visited;
+  for (; entries < KEY_TABLE_MOST; ++entries) {
+    if (!read_key_entry(F, pos, e)) return {KeyTableWalk::UNREADABLE, pos, entries};
     const std::int64_t next = visit(static_cast<const KeyTableEntry&>(e));
-    if (next == 0) return {KeyTableWalk::STOPPED, pos};
-    if (next <= pos) return {KeyTableWalk::ENDLESS, pos};
+    if (next == 0) return {KeyTableWalk::STOPPED, pos, entries + 1};
+    if (next <= pos) return {KeyTableWalk::ENDLESS, pos, entries + 1};
     pos = next;
   }
-  return {KeyTableWalk::ENDLESS, pos};
+  return {KeyTableWalk::ENDLESS, pos, entries};
 }
 
 // ---- message routines of the file layer ------------------------------------------------------------

@@ -61,6 +61,7 @@ bool slot_is_free(int k) { return slot(k).unit == 0 && runenv::trimmed(slot(k).t
 void set_up_pointer_arrays() {
   RFIL73& f = rfil73();
   rdir73() = RDIR73{};
+  detail::result_set_index().reset();
   f.last_input = f.last_output = 0;
   f.read_order = 1;
   f.pool_group.fill(0);
@@ -241,6 +242,7 @@ void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::strin
   dhs::MACL02(IFILE);
   if (d.IERR > 0) d.IERR = 0;
   detail::forget_record_area(IFILE);
+  detail::result_set_index().forget(IFILE);
   const std::string kept = runenv::fit(STATUS.substr(0, std::min<std::size_t>(STATUS.size(), 7)), 7);
   std::string status = STATUS;
   I8 nws = 1;
@@ -305,6 +307,7 @@ void CLOS73(I4 IFLAG, I4& IERR) {
       failed |= dh.IERR < 0;
       if (dh.IERR < 0) dh.IERR = 0;
       dhs::MACL02(slot(k).unit);
+      detail::result_set_index().forget(slot(k).unit);
       failed |= dh.IERR < 0;
       if (dh.IERR < 0) dh.IERR = 0;
       free_slot(k);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
@@ -55,13 +56,6 @@ void unknown_trace(std::string_view IDGR) {
   if (rfil73().print_switch >= 4) print("     Unknown data group type, IDGR: " + eight(IDGR));
 }
 
-// The first predefined slot whose name is IDGR, or nullptr.
-const PredefinedGroup* predefined_slot(std::string_view IDGR) {
-  for (const PredefinedGroup& g : PRDG73())
-    if (runenv::same_field(g.name, IDGR)) return &g;
-  return nullptr;
-}
-
 // The 8 bytes of a name of 8 characters as one word.
 std::uint64_t word_of(std::string_view eight_chars) {
   std::uint64_t x = 0;
@@ -108,6 +102,22 @@ struct WantedName {
     if (fits) word = padded_bytes(text, mask);
   }
 };
+
+// The first predefined slot whose name is WANT (a blank name: the first empty slot), or nullptr; found by the
+// name blank-padded to one word in a map of the slots' names built at the first look-up.
+const PredefinedGroup* predefined_slot(const WantedName& want) {
+  static const std::unordered_map<std::uint64_t, const PredefinedGroup*> first_of = [] {
+    std::unordered_map<std::uint64_t, const PredefinedGroup*> m;
+    for (const PredefinedGroup& g : PRDG73()) {
+      std::uint64_t mask = 0;
+      m.try_emplace(padded_bytes(g.name, mask), &g);
+    }
+    return m;
+  }();
+  if (!want.fits) return nullptr;
+  const auto at = first_of.find(want.word);
+  return at == first_of.end() ? nullptr : at->second;
+}
 
 // Whether entry B's name is the group name WANT: it begins with WANT and only blanks and NULs follow.
 [[gnu::always_inline]] inline bool same_trimmed_name(const RDIR73& d, I8 b, const WantedName& want) {
@@ -163,7 +173,7 @@ void found(I8& last, I8 b, std::string_view IDGR, I8& IND, I4& NREF, I4& IREC) {
     }
   }
   if (on_output > 0) return found(f.last_input, on_output, IDGR, IND, NREF, IREC);
-  if (const PredefinedGroup* g = predefined_slot(IDGR)) return known_elsewhere(g->code, IDGR, NREF, IREC, IERR);
+  if (const PredefinedGroup* g = predefined_slot(want)) return known_elsewhere(g->code, IDGR, NREF, IREC, IERR);
   unknown_trace(IDGR);
   IERR = kUnknownGroup;
 }
@@ -184,7 +194,7 @@ void found(I8& last, I8 b, std::string_view IDGR, I8& IND, I4& NREF, I4& IREC) {
     }
   // A blank name finds the first empty predefined slot; it is reported whatever the print switch.
   if (want.text.empty()) print("     Data group name is blank, IDGR: " + eight(IDGR));
-  if (const PredefinedGroup* g = predefined_slot(IDGR)) return known_elsewhere(g->code, IDGR, NREF, IREC, IERR);
+  if (const PredefinedGroup* g = predefined_slot(want)) return known_elsewhere(g->code, IDGR, NREF, IREC, IERR);
   if (noted > 0) return known_elsewhere(d.at(RDIR73::ind_of(noted), NRTAB), IDGR, NREF, IREC, IERR);
   NREF = IREC = 0;
   unknown_trace(IDGR);

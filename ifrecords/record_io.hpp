@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dhs/dhs.hpp"
@@ -86,6 +88,45 @@ struct KeyEntry {
 /// Reads the key-table entry at POS of MD-file F (the key turned for a byte-swapped file); false on a
 /// failed transfer.
 bool read_key(I8 F, I8 pos, KeyEntry& e);
+
+/* THE RESULT-SET INDEX (result_sets.cpp): the key tables of the direct-access files as far as they were
+** walked, so that a result set is found by its reference without walking the table again.
+** (1) entries are the entries of MD-file F's key table from half-word 1 on, in the walk's order, each with
+**     its position and the integer data type in force there; the walk goes on at next, having counted
+**     other entries of other kinds.
+** (2) sets holds, for each reference among them, its first "RESULTS " entry; first is the first of all.
+** (3) ended: the last entry is "IEND    " (the whole table is known); otherwise the walk goes on at next.
+** (4) A walk that breaks (an unreadable entry, a continuation backwards, too many entries) commits nothing
+**     of the entry where it broke: the next search meets it again.
+** (5) PSEL73 keeps (1)-(3) for what it writes; OPEN73 and CLOS73 forget a file, the first direct-access
+**     assignment of a run forgets all. What the index says is read back from the file before it is used
+**     (the entry found, or "IEND"); a file that no longer says so is walked again from half-word 1.
+*/
+struct ResultSetIndex {
+  struct Entry {
+    std::string key;  // its 8 characters
+    I8 pos = 0;       // its half-word
+    I8 itype = 1;     // the integer data type in force there
+  };
+  struct File {
+    std::vector<Entry> entries;
+    std::unordered_map<I4, std::size_t> sets;  // reference -> its first "RESULTS " entry
+    std::size_t first = NONE;                   // the first "RESULTS " entry
+    std::vector<std::size_t> allocate;          // the "ALLOCATE" entries (sizes of new table areas)
+    I8 next = 1;                                // where the walk goes on
+    int other = 0;                              // entries of other kinds walked
+    I8 itype = 1;                               // the integer data type at next
+    I8 limit = 512;                             // the last half-word of the area that next lies in
+    bool ended = false;                         // the last entry is "IEND    "
+  };
+  static constexpr std::size_t NONE = static_cast<std::size_t>(-1);
+  std::map<I8, File> files;  // by MD-file number
+  void reset() { files.clear(); }
+  void forget(I8 file) { files.erase(file); }
+  /// Checks (1)-(3) for every file against its key table read afresh; used in tests.
+  bool consistent() const;
+};
+ResultSetIndex& result_set_index();
 
 /// Values of a formatted interface-file line: fields of WIDTH columns from column 9 into V. A field that
 /// is no number gives the run time's conversion status; a value out of range, or one that the caller's

@@ -104,6 +104,171 @@ bool detail::read_key(I8 F, I8 pos, KeyEntry& e) {
   return dhs::read_key_entry(F, pos, k) && entry_words(k, e);
 }
 
+detail::ResultSetIndex& detail::result_set_index() {
+  static ResultSetIndex index;
+  return index;
+}
+
+namespace {
+
+using Index = detail::ResultSetIndex;
+
+// The set a search looks for: reference REF; with ANY_FOR_ZERO a reference of 0 takes the first set.
+// TO_END: the walk goes on to "IEND" whatever it passes.
+struct Wanted {
+  I4 ref = 0;
+  bool any_for_zero = false;
+  bool to_end = false;
+  bool takes(I4 d1) const { return !to_end && (d1 == ref || (any_for_zero && ref == 0)); }
+};
+
+// How a search of a key table for a result set ended: the set's entry and its words read from the file,
+// no set of that reference up to "IEND", or where and how the walk broke (the key of the entry it broke
+// at, when that entry was read).
+struct SetSearch {
+  enum Outcome { FOUND, NOT_FOUND, UNREADABLE, BACKWARD, ENDLESS } outcome = NOT_FOUND;
+  std::size_t entry = Index::NONE;
+  KeyEntry words{};
+  I8 pos = 0;
+  std::string broke{};
+};
+
+bool is_key(const std::string& key, const char* eight_characters) { return key == eight_characters; }
+
+// Walks file F's key table on from where X left off, committing each entry it passes (invariant (1)-(3)),
+// to the first "RESULTS " entry that W takes, "IEND" or a break (4).
+SetSearch walk_on(I8 F, Index::File& x, const Wanted& W) {
+  SetSearch s;
+  if (!x.entries.empty() && x.next <= x.entries.back().pos) {  // the last entry leads nowhere further on
+    s.outcome = SetSearch::ENDLESS;
+    return s;
+  }
+  bool unreadable = false;
+  const dhs::KeyTableWalk w = dhs::walk_key_table(
+      F,
+      [&](const dhs::KeyTableEntry& k) -> I8 {
+        KeyEntry e;
+        if (!entry_words(k, e)) return unreadable = true, 0;
+        I8 itype = x.itype, limit = x.limit, next = k.after();
+        bool stop = false, other = false;
+        if (is_key(e.key, "TREMAL  ") || is_key(e.key, "SCRATCH ")) {
+          itype = e.n() > 3 ? e.data(3) : 1;
+        } else if (is_key(e.key, "ALLOCATE")) {
+        } else if (is_key(e.key, "RESULTS ")) {
+          stop = W.takes(e.data(1));
+        } else if (is_key(e.key, "IEXT    ")) {
+          next = e.position(x.itype);
+          if (next <= k.pos) {
+            s.outcome = SetSearch::BACKWARD, s.pos = k.pos, s.broke = e.key;
+            return 0;
+          }
+          limit = next + (x.itype == 2 ? e.data(4) : e.data(3)) - 1;
+        } else if (is_key(e.key, "IEND    ")) {
+          stop = true;
+        } else {
+          other = true;
+          if (x.other + 1 >= 1000 || e.n() > 100) next = k.pos;  // no way on
+        }
+        if (!stop && next <= k.pos) {
+          s.broke = e.key;
+          return k.pos;
+        }
+        const std::size_t idx = x.entries.size();
+        x.entries.push_back({e.key, k.pos, x.itype});
+        if (is_key(e.key, "ALLOCATE")) x.allocate.push_back(idx);
+        if (is_key(e.key, "RESULTS ")) {
+          x.sets.try_emplace(e.data(1), idx);
+          if (x.first == Index::NONE) x.first = idx;
+        }
+        if (other) ++x.other;
+        x.itype = itype, x.limit = limit, x.next = next;
+        if (!stop) return next;
+        if (is_key(e.key, "IEND    ")) {
+          x.ended = true;
+        } else {
+          s.outcome = SetSearch::FOUND, s.entry = idx, s.words = std::move(e);
+        }
+        return 0;
+      },
+      x.next, static_cast<int>(x.entries.size()));
+  if (unreadable || w.end == dhs::KeyTableWalk::UNREADABLE) {
+    s.outcome = SetSearch::UNREADABLE, s.pos = w.pos;
+  } else if (w.end == dhs::KeyTableWalk::ENDLESS) {
+    s.outcome = SetSearch::ENDLESS;
+  }
+  return s;
+}
+
+// The result set W wants on direct-access file F: found through the index where it knows the entry (read
+// back from the file to confirm it, (5)), else by walking the key table on from where the index left off.
+SetSearch search_sets(I8 F, const Wanted& W) {
+  if (dhs_failed()) {  // no transfer goes through: the walk fails at its first entry
+    SetSearch s;
+    s.outcome = SetSearch::UNREADABLE, s.pos = 1;
+    return s;
+  }
+  Index::File& x = detail::result_set_index().files[F];
+  const std::size_t most = dhs::KEY_TABLE_MOST;  // entries beyond it lie beyond every walk
+  for (int fresh = 0; fresh < 2; ++fresh) {
+    std::size_t j = Index::NONE;
+    if (W.any_for_zero && W.ref == 0) j = x.first;
+    else if (const auto at = x.sets.find(W.ref); at != x.sets.end()) j = at->second;
+    if (j != Index::NONE && j < most) {
+      SetSearch s;
+      s.outcome = SetSearch::FOUND, s.entry = j;
+      if (!detail::read_key(F, x.entries[j].pos, s.words)) {
+        s.outcome = SetSearch::UNREADABLE, s.pos = x.entries[j].pos;
+        return s;
+      }
+      if (is_key(s.words.key, "RESULTS ") && W.takes(s.words.data(1))) return s;
+    } else if (x.ended && x.entries.size() > most) {
+      SetSearch s;
+      s.outcome = SetSearch::ENDLESS;
+      return s;
+    } else if (x.ended) {
+      KeyEntry e;
+      if (!detail::read_key(F, x.entries.back().pos, e)) {
+        SetSearch s;
+        s.outcome = SetSearch::UNREADABLE, s.pos = x.entries.back().pos;
+        return s;
+      }
+      if (is_key(e.key, "IEND    ")) return SetSearch{};
+    } else {
+      return walk_on(F, x, W);
+    }
+    x = Index::File{};  // the file says otherwise: its table is walked again
+  }
+  return walk_on(F, x, W);
+}
+
+}  // namespace
+
+bool detail::ResultSetIndex::consistent() const {
+  for (const auto& [F, x] : files) {
+    File fresh;
+    Wanted all;
+    all.to_end = true;
+    walk_on(F, fresh, all);
+    const std::size_t n = x.entries.size();
+    if (n > fresh.entries.size() || (x.ended && (!fresh.ended || n != fresh.entries.size()))) return false;
+    std::unordered_map<I4, std::size_t> sets;
+    std::size_t first = NONE;
+    std::vector<std::size_t> allocate;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Entry &a = x.entries[k], &b = fresh.entries[k];
+      if (a.key != b.key || a.pos != b.pos || a.itype != b.itype) return false;
+      if (is_key(a.key, "ALLOCATE")) allocate.push_back(k);
+      KeyEntry e;
+      if (!is_key(a.key, "RESULTS ") || !read_key(F, a.pos, e)) continue;
+      sets.try_emplace(e.data(1), k);
+      if (first == NONE) first = k;
+    }
+    if (sets != x.sets || first != x.first || allocate != x.allocate) return false;
+    if (x.ended && (x.next != fresh.next || x.itype != fresh.itype || x.limit != fresh.limit)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // PSEL73 in phases: the set's directory ("PTAB") created with its reference and group count, every group's
@@ -216,35 +381,22 @@ struct SetClose {
 
   // The key table: replace the entry of this reference, or add one where "IEND" stands.
   bool enter_in_key_table() {
-    I8 limit = 512, extension = 512, itype = 1;
-    int other = 0;
-    bool done = false, unreadable = false;
-    const dhs::KeyTableWalk w = dhs::walk_key_table(F, [&](const dhs::KeyTableEntry& k) -> I8 {
-      KeyEntry e;
-      if (!entry_words(k, e)) return unreadable = true, 0;
-      const I8 pos = k.pos;
-      if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
-        itype = e.n() > 3 ? e.data(3) : 1;
-      } else if (e.key == "ALLOCATE") {
-        // The file's first block gives the size of a new key-table area.
-        const I8 v = itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
-        if (v > 0) extension = v;
-      } else if (e.key == "RESULTS ") {
-        if (e.data(1) == IREF) return done = replace_entry(pos, e, itype), 0;
-      } else if (e.key == "IEXT    ") {
-        const I8 next = e.position(itype);
-        if (next <= pos) return done = error_line(-kKeyTableUpdate), 0;
-        limit = next + (itype == 2 ? e.data(4) : e.data(3)) - 1;
-        return next;
-      } else if (e.key == "IEND    ") {
-        return done = append_entry(pos, limit, extension, itype), 0;
-      } else if (++other >= 1000 || e.n() > 100) {
-        return k.pos;  // no way on
-      }
-      return k.after();
-    });
-    if (unreadable || w.end == dhs::KeyTableWalk::UNREADABLE) return error_line(-kAddressableRead);
-    if (w.end == dhs::KeyTableWalk::STOPPED) return done;
+    Wanted W;
+    W.ref = IREF;
+    const SetSearch s = search_sets(F, W);
+    Index::File& x = detail::result_set_index().files[F];
+    switch (s.outcome) {
+      case SetSearch::FOUND:
+        return replace_entry(x.entries[s.entry].pos, s.words, x.entries[s.entry].itype);
+      case SetSearch::NOT_FOUND:
+        return append_entry(x);
+      case SetSearch::BACKWARD:
+        return error_line(-kKeyTableUpdate);
+      case SetSearch::UNREADABLE:
+        return error_line(-kAddressableRead);
+      case SetSearch::ENDLESS:
+        break;
+    }
     print("     Impossible to update file key table.");
     return error_line(-kKeyTableUpdate);
   }
@@ -277,12 +429,22 @@ struct SetClose {
     return true;
   }
 
-  // A new entry where "IEND" stands at POS, the area extended through "IEXT" when it is full, and "IEND"
-  // behind it.
-  bool append_entry(I8 pos, I8 limit, I8 extension, I8 itype) {
-    if (pos + 16 >= limit) {
+  // A new entry where "IEND" stands (the last entry of X, whose table is known to its end), the area
+  // extended through "IEXT" when it is full, and "IEND" behind it; the index follows what is written.
+  bool append_entry(Index::File& x) {
+    const I8 iend = x.entries.back().pos, itype = x.itype;
+    I8 pos = iend;
+    I8 area = 0, extension = 512;
+    if (pos + 16 >= x.limit) {
+      // The file's first block, as the "ALLOCATE" entry holds it now, gives the size of the new area.
+      for (const std::size_t k : x.allocate) {
+        KeyEntry e;
+        if (!detail::read_key(F, x.entries[k].pos, e)) break;
+        const I8 v = x.entries[k].itype == 2 ? e.data(15) - 1 : e.data(7) - 1;
+        if (v > 0) extension = v;
+      }
       I8 file = F;
-      const I8 area = dhs::IAMS03(file, extension);
+      area = dhs::IAMS03(file, extension);
       if (dhs_failed() || area <= 0) {
         print("     Error in allocation of result file record.");
         return error_line(-kRecordAllocation);
@@ -310,6 +472,16 @@ struct SetClose {
       print("     Error writing to addressable results file.CTEXT: IEND     FILE:" + ed::fmt_i(F, 4));
       return error_line(-kAddressableWrite);
     }
+    x.entries.pop_back();
+    if (area > 0) {
+      x.entries.push_back({"IEXT    ", iend, itype});
+      x.limit = area + extension - 1;
+    }
+    x.sets.try_emplace(IREF, x.entries.size());
+    if (x.first == Index::NONE) x.first = x.entries.size();
+    x.entries.push_back({"RESULTS ", pos, itype});
+    x.entries.push_back({"IEND    ", pos + 8, itype});
+    x.next = pos + 16;
     return true;
   }
 };
@@ -410,46 +582,47 @@ struct SetSelect {
   // False with 7345 when the table ends without it, or with an error.
   bool find_set() {
     wide = dhs::MDIP02(F) == 2;
-    I8 itype = 1;
-    int other = 0;
-    bool found = false, unreadable = false;
-    const dhs::KeyTableWalk w = dhs::walk_key_table(F, [&](const dhs::KeyTableEntry& k) -> I8 {
-      KeyEntry e;
-      if (!entry_words(k, e)) return unreadable = true, 0;
-      if (f.print_switch > 2) print("     CSEL73, Text: " + e.key + " Record:");
-      if (e.key == "TREMAL  " || e.key == "SCRATCH ") {
-        itype = e.n() > 3 ? e.data(3) : 1;
-      } else if (e.key == "ALLOCATE") {
-      } else if (e.key == "RESULTS ") {
-        if (IREF == 0 || e.data(1) == IREF) {
-          IREF = e.data(1);
-          directory = e.position(itype);
-          found = true;
-          return 0;
-        }
-      } else if (e.key == "IEXT    ") {
-        const I8 next = e.position(itype);
-        if (next <= k.pos) return error_line(-kResultNotFound), 0;
-        return next;
-      } else if (e.key == "IEND    ") {
+    Wanted W;
+    W.ref = IREF, W.any_for_zero = true;
+    const SetSearch s = search_sets(F, W);
+    if (f.print_switch > 2) trace(s);
+    switch (s.outcome) {
+      case SetSearch::FOUND: {
+        const Index::File& x = detail::result_set_index().files[F];
+        IREF = s.words.data(1);
+        directory = s.words.position(x.entries[s.entry].itype);
+        return true;
+      }
+      case SetSearch::NOT_FOUND:
         IERR = kSetNotFound;
         dhs::dhscom().IERR = 0;
         if (f.print_switch > 0) print("     Specified Reference not found. IREF:" + ed::fmt_i(IREF, 8));
-        return 0;
-      } else if (++other >= 1000 || e.n() > 100) {
-        return k.pos;  // no way on
-      }
-      return k.after();
-    });
-    if (unreadable || w.end == dhs::KeyTableWalk::UNREADABLE) {
-      print("     Error reading addressable result file.");
-      print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(w.pos, 12));
-      return error_line(-kAddressableRead);
+        return false;
+      case SetSearch::BACKWARD:
+        return error_line(-kResultNotFound);
+      case SetSearch::UNREADABLE:
+        print("     Error reading addressable result file.");
+        print("     File:" + ed::fmt_i(F, 4) + " Pointer:" + ed::fmt_i(s.pos, 12));
+        return error_line(-kAddressableRead);
+      case SetSearch::ENDLESS:
+        break;
     }
-    if (w.end == dhs::KeyTableWalk::STOPPED) return found;
     dhs::dhscom().IERR = 0;
     if (f.print_switch > 0) print("     Superelement result data not found. IREF:" + ed::fmt_i(IREF, 8));
     return error_line(-kResultNotFound);
+  }
+  // The walk's trace: a line for each entry of the key table from its start to where the search ended.
+  // (Positions grow along the walk: an unreadable entry ends the lines before it.)
+  void trace(const SetSearch& s) const {
+    const auto at = detail::result_set_index().files.find(F);
+    if (at == detail::result_set_index().files.end()) return;
+    const std::vector<Index::Entry>& entries = at->second.entries;
+    std::size_t last = std::min<std::size_t>(entries.size(), dhs::KEY_TABLE_MOST);
+    if (s.outcome == SetSearch::FOUND) last = s.entry + 1;
+    if (s.outcome == SetSearch::UNREADABLE)
+      while (last > 0 && entries[last - 1].pos >= s.pos) --last;
+    for (std::size_t k = 0; k < last; ++k) print("     CSEL73, Text: " + entries[k].key + " Record:");
+    if (!s.broke.empty()) print("     CSEL73, Text: " + s.broke + " Record:");
   }
 
   // The directory's header ("PTAB", compatible form) and its table of group header positions.

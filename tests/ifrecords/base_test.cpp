@@ -189,6 +189,23 @@ TEST(GroupLookUp, NamesPaddedWithNulsMatchTheTrimmedName) {
     EXPECT_EQ(in(name), (Found{0, 0, 0, 7309}));
 }
 
+// Every name of the predefined table, as it stands, blank-padded to 8 characters and padded with NULs, finds
+// the code of the first slot of that name when no entry holds it (the blank name: the first empty slot).
+TEST(GroupLookUp, EveryPredefinedNameFindsItsFirstSlot) {
+  set_up_directory();
+  rdir73().NGROUP = 0;
+  for (const PredefinedGroup& g : PRDG73()) {
+    const auto first = std::find_if(PRDG73().begin(), PRDG73().end(), [&](const PredefinedGroup& h) { return h.name == g.name; });
+    const auto low = static_cast<I4>(first->code);
+    const Found want{0, low % 10, low % 100 / 10, 7309};
+    const std::string name(g.name);
+    for (const std::string& field : {name, runenv::fit(name, 8), name + std::string(8 - name.size(), '\0')}) {
+      EXPECT_EQ(in(field), want) << field;
+      EXPECT_EQ(out(field), want) << field;
+    }
+  }
+}
+
 // The look-ups as their description states them, over the directory as it stands and with nothing kept
 // but the table's last input and output entries: the last entry found first, then one pass over entries
 // 1..NGROUP (the input look-up taking the first on the input, else the first on the output; the output

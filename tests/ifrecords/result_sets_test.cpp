@@ -1,12 +1,17 @@
 // Result sets on a direct-access results file: written, closed, the file reopened and every set selected
 // and read back record for record; a set closed twice; the key table extended through "IEXT" by many sets;
-// a damaged header refused while the other groups stay usable.
+// a damaged header refused while the other groups stay usable. Sets found by reference as the key table's
+// bytes say, in any order: closed and selected in turn, in a table another program changed, and in one
+// changed on the file while it is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
 
@@ -153,10 +159,23 @@ TEST(ResultSets, ManySetsExtendTheKeyTable) {
 // ([2051, 4 characters, 4 characters], n, n - 1 data words), "IEXT" going on at the half-word in its data
 // words 2-3 in an area of data word 4 half-words, "IEND" ending it.
 struct KeyTableOnFile {
+  struct Entry {
+    std::string key;
+    std::int64_t pos = 0;       // its half-word
+    std::int32_t d1 = 0;        // data word 1 (a set's reference)
+    std::int64_t position = 0;  // data words 2-3 as one 8-byte value (a set's directory)
+  };
   std::int64_t halves = 0;      // the file's size in half-words
   std::int64_t area_end = 0;    // the last half-word of the last "IEXT" area (0: none)
   std::int64_t end_at = 0;      // the half-word of "IEND" (0: not found inside the file)
   int results = 0;              // "RESULTS " entries
+  std::vector<Entry> entries;   // every entry walked, "IEND" last
+  /// The directory of the first set of reference REF (the first set of all for 0); 0 when there is none.
+  std::int64_t directory(std::int32_t ref) const {
+    for (const Entry& e : entries)
+      if (e.key == "RESULTS " && (ref == 0 || e.d1 == ref)) return e.position;
+    return 0;
+  }
 };
 
 KeyTableOnFile key_table_on_file(const std::string& path) {
@@ -169,9 +188,10 @@ KeyTableOnFile key_table_on_file(const std::string& path) {
     return v;
   };
   std::int64_t pos = 1;
-  for (int entries = 0; entries < 1000 && pos + 3 <= t.halves && h(pos) == 8 * 256 + 3; ++entries) {
+  for (int entries = 0; entries < 10000 && pos + 3 <= t.halves && h(pos) == 8 * 256 + 3; ++entries) {
     const std::string key = bytes.substr(static_cast<std::size_t>(4 * pos), 8);
     const std::int64_t n = h(pos + 3);
+    t.entries.push_back({key, pos, h(pos + 4), static_cast<std::uint32_t>(h(pos + 5)) | (std::int64_t{h(pos + 6)} << 32)});
     if (key == "IEND    ") {
       t.end_at = pos;
       break;
@@ -302,3 +322,232 @@ TEST(ResultSets, ReleaseKeepsTheHierarchyGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set of one record (GCOORD of node 1 whose word 3 is TAG) closed under reference REF with status WANT.
+void close_tagged(I4 ref, float tag, I4 want) {
+  put("GCOORD", F{5, 1, tag, 0, 0});
+  I4 ierr = 0;
+  PSEL73(ref, ierr);
+  EXPECT_EQ(ierr, want) << ref;
+  RSEL73(ierr);
+}
+
+// CSEL73 of REF: its status, the reference it returns and the tag of the set selected (-1 without one).
+struct Selected {
+  I4 status = 0, ref = 0;
+  float tag = -1;
+};
+Selected select(I4 ref) {
+  Selected s;
+  s.ref = ref;
+  CSEL73(s.ref, s.status);
+  if (s.status != 0) return s;
+  F rec(5);
+  I4 nwr = 0, ierr = 0;
+  const std::array<I4, 3> one{1, 0, 0};
+  GRES73("GCOORD", nwr, one, 1, rec, 5, ierr);
+  if (ierr == 0) s.tag = rec[2];
+  return s;
+}
+
+}  // namespace
+
+// Sets closed in a random order of scattered references, some closed again, and selected in between on the
+// file being written: each selection gives the set its reference was closed with last (7345 for one not
+// closed yet) and the index agrees with the table; the closed file's bytes hold one entry for each reference,
+// and after a reopen every set is found in another order, the first closed for reference 0.
+TEST(ResultSets, SetsClosedAndSelectedInTurnAreFoundByReference) {
+  dhs_test::Listing listing;
+  ifrecords_test::start_vin(listing.path(), "sets");
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  std::mt19937 random(7);
+  std::vector<I4> refs;
+  for (I4 k = 1; k <= 150; ++k) refs.push_back(1 + k * 7919 % 100000);
+  std::shuffle(refs.begin(), refs.end(), random);
+  std::map<I4, float> tag;
+  I4 ierr = 0;
+  for (std::size_t k = 0; k < refs.size(); ++k) {
+    close_tagged(refs[k], float(k + 1), 0);
+    tag[refs[k]] = float(k + 1);
+    if (k % 7 == 3) {
+      const I4 closed = refs[random() % (k + 1)];
+      const Selected s = select(closed);
+      EXPECT_EQ(s.status, 0) << closed;
+      EXPECT_EQ(s.tag, tag[closed]) << closed;
+      if (k + 1 < refs.size()) {
+        EXPECT_EQ(select(refs[k + 1]).status, kSetNotFound);
+      }
+      RSEL73(ierr);
+    }
+    if (k % 11 == 5) {
+      const I4 again = refs[random() % (k + 1)];
+      tag[again] = 1000.0f + float(k);
+      close_tagged(again, tag[again], kSetReplaced);
+    }
+    ASSERT_TRUE(detail::result_set_index().consistent()) << k;
+  }
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+
+  const KeyTableOnFile t = key_table_on_file(listing.path() + "/sets.vin");
+  EXPECT_EQ(t.results, int(refs.size()));
+  EXPECT_GT(t.area_end, 0);  // the table went on through "IEXT"
+  for (I4 r : refs)
+    EXPECT_EQ(std::count_if(t.entries.begin(), t.entries.end(), [&](const auto& e) { return e.key == "RESULTS " && e.d1 == r; }), 1);
+
+  open(listing.path(), "READ");
+  std::shuffle(refs.begin(), refs.end(), random);
+  for (I4 r : refs) {
+    const Selected s = select(r);
+    EXPECT_EQ(s.status, 0) << r;
+    EXPECT_EQ(s.tag, tag[r]) << r;
+  }
+  EXPECT_EQ(select(0).ref, t.entries[std::size_t(std::find_if(t.entries.begin(), t.entries.end(), [](const auto& e) {
+                                                   return e.key == "RESULTS ";
+                                                 }) - t.entries.begin())].d1);
+  EXPECT_EQ(select(100001).status, kSetNotFound);
+  EXPECT_TRUE(detail::result_set_index().consistent());
+  CLOS73(0, ierr);
+}
+
+namespace {
+
+// Half-word K (1-based) of the file at PATH set to V.
+void write_half(const std::string& path, std::int64_t k, std::int32_t v) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4 * (k - 1));
+  f.write(reinterpret_cast<const char*>(&v), 4);
+}
+void write_key_text(const std::string& path, std::int64_t pos, const char* key) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(4 * pos);
+  f.write(key, 8);
+}
+
+}  // namespace
+
+// A results file whose key table another program changed between runs: the entry of set 5 turned into an
+// entry of another kind (the set deleted), the references of sets 10 and 20 exchanged, set 30's entry given
+// reference 3 behind set 3's own, and set 1's reference 77. Opened OLD, every reference selects the set whose
+// directory the first entry of that reference names in the file's bytes, in any order, and one without an
+// entry gives 7345; with the trace on, the lines name the table's keys up to the set's entry.
+TEST(ResultSets, AKeyTableChangedByAnotherProgramIsFoundAsItsBytesSay) {
+  dhs_test::Listing listing;
+  start();
+  open(listing.path(), "NEW");
+  constexpr I4 N = 90;
+  for (I4 s = 1; s <= N; ++s) close_tagged(s, float(s), 0);
+  I4 ierr = 0;
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+  const std::string path = listing.path() + "/sets.vin";
+  const KeyTableOnFile written = key_table_on_file(path);
+  std::map<std::int64_t, float> tag_of;  // the tag of each directory
+  for (const auto& e : written.entries)
+    if (e.key == "RESULTS ") tag_of[e.position] = float(e.d1);
+  const auto entry_of = [&](I4 ref) {
+    return *std::find_if(written.entries.begin(), written.entries.end(), [&](const auto& e) { return e.key == "RESULTS " && e.d1 == ref; });
+  };
+  write_key_text(path, entry_of(5).pos, "RESERVED");
+  write_half(path, entry_of(10).pos + 4, 20);
+  write_half(path, entry_of(20).pos + 4, 10);
+  write_half(path, entry_of(30).pos + 4, 3);
+  write_half(path, entry_of(1).pos + 4, 77);
+  const KeyTableOnFile changed = key_table_on_file(path);
+  ASSERT_EQ(changed.results, N - 1);
+
+  open(listing.path(), "OLD");
+  std::vector<I4> refs{0, 77};
+  for (I4 s = 1; s <= N + 1; ++s) refs.push_back(s);
+  std::shuffle(refs.begin(), refs.end(), std::mt19937(3));
+  for (I4 r : refs) {
+    SCOPED_TRACE(r);
+    const Selected s = select(r);
+    const std::int64_t directory = changed.directory(r);
+    if (directory == 0) {
+      EXPECT_EQ(s.status, kSetNotFound);
+      continue;
+    }
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.tag, tag_of[directory]);
+  }
+  EXPECT_EQ(select(0).ref, 77);
+  EXPECT_EQ(select(10).tag, 20.0f);
+  EXPECT_EQ(select(3).tag, 3.0f);
+  EXPECT_EQ(select(30).status, kSetNotFound);
+  EXPECT_TRUE(detail::result_set_index().consistent());
+
+  listing.lines();
+  {
+    I4 in = 3, out = 0;
+    SRES73(in, "TREMAL", out, "DEFAULT", 3, ierr);
+    select(40);
+    std::vector<std::string> traced;
+    for (const std::string& l : listing.lines())
+      if (l.rfind("     CSEL73, Text: ", 0) == 0) traced.push_back(l);
+    std::vector<std::string> want;
+    for (const auto& e : changed.entries) {
+      want.push_back("     CSEL73, Text: " + e.key + " Record:");
+      if (e.key == "RESULTS " && e.d1 == 40) break;
+    }
+    EXPECT_EQ(traced, want);
+  }
+  CLOS73(0, ierr);
+}
+
+namespace {
+
+struct Break {
+  const char* id;
+  const char* key;                    // the entry written where "IEND" stood
+  std::array<std::int32_t, 5> words;  // its count and four data words
+  I4 select_status, close_status;
+};
+void PrintTo(const Break& b, std::ostream* os) { *os << b.id; }
+class KeyTableBrokenWhileOpen : public testing::TestWithParam<Break> {};
+
+}  // namespace
+
+// Three sets closed, then the table's "IEND" overwritten on the open file (through the data handling system,
+// as another writer of the file would) by an entry that leads nowhere: the sets before it are still selected,
+// a set beyond it is refused each time it is asked for (the break is met again, not remembered as an end),
+// and closing a fourth set is refused too.
+TEST_P(KeyTableBrokenWhileOpen, SetsBeforeTheBreakAreFoundAndTheBreakIsMetEachTime) {
+  const Break& b = GetParam();
+  dhs_test::Listing listing;
+  ifrecords_test::start_vin(listing.path(), "sets");
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  for (I4 s = 1; s <= 3; ++s) close_tagged(s, float(s), 0);
+  EXPECT_EQ(select(9).status, kSetNotFound);  // the index knows the whole table
+  I4 ierr = 0;
+  RSEL73(ierr);
+  const detail::ResultSetIndex::File& x = detail::result_set_index().files.at(3);
+  ASSERT_TRUE(x.ended);
+  std::array<std::int32_t, 8> entry{};
+  std::string key = b.key;
+  std::int64_t nchar = 8, nwords = 0, at = x.entries.back().pos;
+  dhs::PKTX00(key, nchar, std::span<std::int32_t>(entry).first(3), nwords, 1);
+  std::copy(b.words.begin(), b.words.end(), entry.begin() + 3);
+  dhs::MAWS02(3, at, 8, entry);
+  for (I4 r : {9, 2, 9}) {
+    SCOPED_TRACE(r);
+    const Selected s = select(r);
+    EXPECT_EQ(s.status, r == 9 ? b.select_status : 0);
+    if (r == 2) {
+      EXPECT_EQ(s.tag, 2.0f);
+    }
+    RSEL73(ierr);
+  }
+  put("GCOORD", F{5, 1, 4, 0, 0});
+  PSEL73(4, ierr);
+  EXPECT_EQ(ierr, b.close_status);
+  dhs::dhscom().IERR = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, KeyTableBrokenWhileOpen,
+    testing::Values(Break{"continued_backwards", "IEXT    ", {5, 0, 1, 0, 512}, -kResultNotFound, -kKeyTableUpdate},
+                    Break{"counting_no_half_words", "UNKNOWN1", {0, 0, 0, 0, 0}, -kResultNotFound, -kKeyTableUpdate}),
+    [](const testing::TestParamInfo<Break>& info) { return std::string(info.param.id); });
