@@ -5,8 +5,8 @@
 //
 //   keldar_bench [all]               the standard set: 10^4, 10^5 and 10^6 hexahedra with 10^3, 10^4
 //                                    and 10^5 coupling nodes in every mode, then the whole run with 10
-//                                    basic and 2 combined cases on the largest model; then the sub-model
-//                                    runs of 1e4 and 1e5
+//                                    basic and 2 combined cases on the largest model, then one case
+//                                    numbered 99999; then the sub-model runs of 1e4 and 1e5
 //   keldar_bench N NODES MODE CASES [FIRST]
 //                                    one configuration: MODE bins, walk or node; CASES basic cases, the
 //                                    first numbered FIRST (1), the cases below it left out
@@ -708,6 +708,8 @@ int main(int argc, char** argv) {
       for (const char* mode : {"bins", "walk", "node"})
         ok = child({std::to_string(n), std::to_string(nodes), mode, "1"}, argv[0]) && ok;
     ok = child({"100", "100000", "bins", "10"}, argv[0]) && ok;
+    // One case numbered 99999: the cases below it are looked for in the displacements' table.
+    ok = child({"6", "60", "bins", "1", "99999"}, argv[0]) && ok;
   }
   if (all)
     for (const char* size : {"1e4", "1e5"}) ok = child({"sub", size}, argv[0]) && ok;
