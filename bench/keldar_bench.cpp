@@ -5,9 +5,11 @@
 //
 //   keldar_bench [all]               the standard set: 10^4, 10^5 and 10^6 hexahedra with 10^3, 10^4
 //                                    and 10^5 coupling nodes in every mode, then the whole run with 10
-//                                    basic and 2 combined cases on the largest model; then the sub-model
-//                                    runs of 1e4 and 1e5
-//   keldar_bench N NODES MODE CASES  one configuration: MODE bins, walk or node; CASES basic cases
+//                                    basic and 2 combined cases on the largest model, then one case
+//                                    numbered 99999; then the sub-model runs of 1e4 and 1e5
+//   keldar_bench N NODES MODE CASES [FIRST]
+//                                    one configuration: MODE bins, walk or node; CASES basic cases, the
+//                                    first numbered FIRST (1), the cases below it left out
 //   keldar_bench sub SIZE [NUMBERING [LAYOUT]]
 //                                    the real sub-model runs (below) of one size: small (6^3 global
 //                                    hexahedra), 1e4, 1e5 or 1e6; NUMBERING ascending or random, LAYOUT
@@ -82,6 +84,7 @@ void put(const char* name, const std::vector<float>& rec) {
 struct GlobalShape {
   bool distort = false;
   std::vector<int> node_numbers, element_numbers;
+  int first_case = 1;  // the number of the first basic case; the others and the combinations follow it
 };
 
 /// The generated displacement field of basic case C at top-level point P (rotations 0).
@@ -126,20 +129,22 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
   for (int k = 1; k <= e; ++k) put("GELREF1", {13, float(k), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   put("MISOSEL", {5, 1, 2.1e11f, 0.3f, 7850});
   put("RDNODRES", {9, 1, 6, 1, 2, 3, 4, 5, 6});
-  for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, float(c), 1, float(c), 0, 0});
-  put("RDRESREF", {6, float(cases + 1), 1, float(cases + 1), 100, 0});
-  put("RDRESCMB", {10, float(cases + 1), 0, 2, 1, 1.5f, 0, float(cases), -0.5f, 0});
-  put("RDRESREF", {6, float(cases + 2), 1, float(cases + 2), 100, 0});
-  put("RDRESCMB", {10, float(cases + 2), 0, 2, 1, 0.5f, 0, float(cases), 2, 0});
+  // Case c (1, 2, ...) is numbered number(c); the load cases of the new file are their places, c.
+  const auto number = [&](int c) { return float(shape.first_case - 1 + c); };
+  for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, number(c), 1, float(c), 0, 0});
+  put("RDRESREF", {6, number(cases + 1), 1, float(cases + 1), 100, 0});
+  put("RDRESCMB", {10, number(cases + 1), 0, 2, number(1), 1.5f, 0, number(cases), -0.5f, 0});
+  put("RDRESREF", {6, number(cases + 2), 1, float(cases + 2), 100, 0});
+  put("RDRESCMB", {10, number(cases + 2), 0, 2, number(1), 0.5f, 0, number(cases), 2, 0});
   I4 ierr = 0;
-  const std::array<I4, 3> dims{cases, nodes, 0};
+  const std::array<I4, 3> dims{I4(number(cases)), nodes, 0};
   ifrecords::PTAB73("RVNODDIS", dims, 2, ierr);
   for (int c = 1; c <= cases; ++c)
     for (int k = 0; k < m; ++k)
       for (int j = 0; j < m; ++j)
         for (int i = 0; i < m; ++i) {
           const std::array<double, 3> u = field(c, position(i, j, k));
-          put("RVNODDIS", {11, float(c), float(node(i, j, k)), 1, 0, float(u[0]), float(u[1]), float(u[2]), 0, 0, 0});
+          put("RVNODDIS", {11, number(c), float(node(i, j, k)), 1, 0, float(u[0]), float(u[1]), float(u[2]), 0, 0, 0});
         }
   ifrecords::PSEL73(1, ierr);
   ifrecords::CLOS73(0, ierr);
@@ -224,7 +229,7 @@ long peak_kb() {
 /// The baseline of the transfer: reading every global displacement record of every case once, and writing
 /// the same BNDISPL records into a results file through the record library (the store the new sub-model
 /// file is copied from) and a text file as large as the new sub-model file. Seconds.
-double baseline(int n, int cases, int count, double out_bytes) {
+double baseline(int n, int cases, int first_case, int count, double out_bytes) {
   const auto t0 = Clock::now();
   std::string word = "OLD     ";
   ifrecords::OPEN73(1, "", "R1", ".VIN", word);
@@ -232,7 +237,7 @@ double baseline(int n, int cases, int count, double out_bytes) {
   ifrecords::PSEL73(1, ierr);
   const int nodes = (n + 1) * (n + 1) * (n + 1);
   std::vector<float> rec(11);
-  for (int c = 1; c <= cases; ++c)
+  for (int c = first_case; c < first_case + cases; ++c)
     for (int v = 1; v <= nodes; ++v) {
       const std::array<I4, 2> key{c, v};
       I4 nw = 0;
@@ -390,11 +395,13 @@ double file_bytes(const char* name) {
 
 /// One configuration, in this process: prints the step times, candidates and location steps per node,
 /// peak memory and the size of the new sub-model file.
-int one(int n, int count, const std::string& mode, int cases) {
+int one(int n, int count, const std::string& mode, int cases, int first_case = 1) {
   Work w = enter_work();
   std::vector<std::array<double, 3>> points;
   timed(w, "generate", [&] {
-    global_model(n, cases);
+    GlobalShape shape;
+    shape.first_case = first_case;
+    global_model(n, cases, shape);
     points = submodel(n, count, mode == "node");
   });
   displas(w, mode);
@@ -411,7 +418,7 @@ int one(int n, int count, const std::string& mode, int cases) {
     double transfer = 0;
     for (const auto& [name, t] : w.steps)
       if (name == "KDFTCH" || name == "KDOUT") transfer += t;
-    const double alone = baseline(n, cases, count, out_bytes);
+    const double alone = baseline(n, cases, first_case, count, out_bytes);
     std::fprintf(w.out,
                  " | reading every displacement and writing the records and file alone %.2fs: transfer and output"
                  " %.2fx (target 3x), run %.2fx",
@@ -661,7 +668,8 @@ bool child(const std::vector<std::string>& args, char* self) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 4 && args[0] != "sub") return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]));
+  if ((args.size() == 4 || args.size() == 5) && args[0] != "sub")
+    return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]), args.size() == 5 ? std::atoi(argv[5]) : 1);
   if (!args.empty() && args[0] == "sub") {
     if (args.size() < 2 || sub_size(args[1]).first == 0) {
       std::fprintf(stderr, "keldar_bench sub small|1e4|1e5|1e6 [ascending|random [packed|block]]\n");
@@ -682,6 +690,8 @@ int main(int argc, char** argv) {
       for (const char* mode : {"bins", "walk", "node"})
         ok = child({std::to_string(n), std::to_string(nodes), mode, "1"}, argv[0]) && ok;
     ok = child({"100", "100000", "bins", "10"}, argv[0]) && ok;
+    // One case numbered 99999: the cases below it are looked for in the displacements' table.
+    ok = child({"6", "60", "bins", "1", "99999"}, argv[0]) && ok;
   }
   if (all)
     for (const char* size : {"1e4", "1e5"}) ok = child({"sub", size}, argv[0]) && ok;

@@ -218,9 +218,13 @@ void XHZ130(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
 void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Reals THICK, double XGP, double YGP,
             double ZGP, double XGLB, double YGLB, double ZGLB, double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW,
             I4 IPSW, I4& IERR);
-/// Solids 20, 21, 30, 31, 32, 33.
+/// Solids 20, 21, 30, 31, 32, 33; the reports give the point as located.
 void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double XGP, double YGP, double ZGP,
             double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
+/// The same, its reports giving the point's global coordinates XGLB, YGLB, ZGLB (a solid located in its
+/// superelement's own axes).
+void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double XGP, double YGP, double ZGP,
+            double XGLB, double YGLB, double ZGLB, double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR);
 
 // ---- interpolation weights ---------------------------------------------------------------------------
 // The weights that carry an element's nodal values to a point inside it: one scalar per node in RN

@@ -26,7 +26,7 @@ struct Locate {
   std::size_t nodes;     // node lines printed
   Reals th1, th2;        // beams THY, THZ; shells THICK; solids none
   V3 q;                  // the point sought, in the nodes' system
-  V3 glb;                // its global coordinates (printed only)
+  V3 glb;                // its global coordinates (printed only; a solid's given as Q where it has none)
   double EPS;
   I4 IELTYP, IEL, IW, IPSW;
 
@@ -72,8 +72,7 @@ struct Locate {
       out.line(nx(23) + pe(XG[2], 10, 3) + nx(1) + pe(YG[2], 10, 3) + nx(1) + pe(ZG[2], 10, 3));
     }
     out.blank();
-    const V3 g = family == Family::Solid ? q : glb;
-    out.line(three("     GLOBAL COORDINATES: X=", g.x, "Y=", g.y, "Z=", g.z));
+    out.line(three("     GLOBAL COORDINATES: X=", glb.x, "Y=", glb.y, "Z=", glb.z));
     if (family != Family::Solid) {
       out.blank();
       out.line(first_level());
@@ -104,8 +103,7 @@ struct Locate {
     out.line(std::string("    NOT POSSIBLE TO FIND XI, ET AND ZE. ") + cause + " XI,ET,ZE:");
     out.line(nx(4) + ew(x[0], 14, 5) + ew(x[1], 14, 5) + ew(x[2], 14, 5));
     out.line("    FOR POINT WITH COORDINATES X,Y AND Z:");
-    const V3 g = family == Family::Solid ? q : glb;
-    out.line(nx(4) + ew(g.x, 14, 5) + ew(g.y, 14, 5) + ew(g.z, 14, 5));
+    out.line(nx(4) + ew(glb.x, 14, 5) + ew(glb.y, 14, 5) + ew(glb.z, 14, 5));
     out.blank();
     out.line("    IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE.");
     out.blank();

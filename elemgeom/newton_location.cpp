@@ -409,6 +409,11 @@ void XHZ230(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, Re
 
 void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double XGP, double YGP, double ZGP,
             double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR) {
+  XHZ330(XI, ET, ZE, XG, YG, ZG, XGP, YGP, ZGP, XGP, YGP, ZGP, EPS, IELTYP, IEL, MEK, IW, IPSW, IERR);
+}
+
+void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, double XGP, double YGP, double ZGP,
+            double XGLB, double YGLB, double ZGLB, double EPS, I4 IELTYP, I4 IEL, I4 MEK, I4 IW, I4 IPSW, I4& IERR) {
   (void)MEK;
   const ElementType* type = element_type(IELTYP);
   const Geometry g = type ? type->geometry : Geometry::Beam2;
@@ -423,7 +428,7 @@ void XHZ330(double& XI, double& ET, double& ZE, Reals XG, Reals YG, Reals ZG, do
     IERR = SHORT_ARRAY;
     return;
   }
-  const Locate L{Family::Solid, "XHZ330", XG, YG, ZG, n, {}, {}, {XGP, YGP, ZGP}, {XGP, YGP, ZGP},
+  const Locate L{Family::Solid, "XHZ330", XG, YG, ZG, n, {}, {}, {XGP, YGP, ZGP}, {XGLB, YGLB, ZGLB},
                  EPS, IELTYP, IEL, IW, IPSW};
   L.entry();
   IERR = 0;

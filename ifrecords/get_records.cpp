@@ -1311,6 +1311,54 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
   }
 }
 
+void first_in_row(std::string_view IDGR, I4 FIRST, I4& SECOND, I4& IERR) {
+  IERR = 0;
+  SECOND = 0;
+  if (!direct_input()) {
+    IERR = -kWrongFileType;
+    print(" *** ERROR first_in_row, FLAG=" + ed::fmt_i(IERR, 6) + " Impossible file type for operation.");
+    return;
+  }
+  I8 IND = 0;
+  I4 NREF = 0, GT = 0, s = 0;
+  FGRI73(IDGR, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = s;
+    return;
+  }
+  if (NREF != 2) {
+    IERR = kWrongReferenceCount;
+    return;
+  }
+  RDIR73& d = rdir73();
+  if (FIRST < 1 || FIRST > d.at(IND, NWTAB)) {
+    IERR = kOutsideTable;
+    return;
+  }
+  const I8 columns = d.at(IND, NWTB2);
+  if (columns < 1 || d.at(IND, NWALL) < 1 || d.at(IND, NWAL2) < 1) return;
+  // The row's entries lie one after another: read in runs, as GNRC73 counts them.
+  const I8 P = d.table_entry(IND, 2, {FIRST, 1, 0});
+  std::array<std::int64_t, 1024> w{};
+  for (I8 done = 0; done < columns; done += static_cast<I8>(w.size())) {
+    const I8 m = std::min<I8>(static_cast<I8>(w.size()), columns - done);
+    I8 p = P + done;
+    const std::span<std::int64_t> run(w.data(), static_cast<std::size_t>(m));
+    if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, m, run);
+    else dhs::MARI02(d.at(IND, IFTAB), p, m, run);
+    if (dhs_failed()) {
+      IERR = -kTableRead;
+      print(" *** ERROR first_in_row, FLAG=" + ed::fmt_i(IERR, 6) + "     Error reading pointer table.");
+      return;
+    }
+    for (I8 k = 0; k < m; ++k)
+      if (w[static_cast<std::size_t>(k)] > 0) {
+        SECOND = static_cast<I4>(done + k + 1);
+        return;
+      }
+  }
+}
+
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR) {
   IERR = 0;
   if (!direct_input()) return;

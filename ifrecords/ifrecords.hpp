@@ -381,6 +381,11 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
 /// NREC records of group IDGR on the current direct-access input (type-5 chains counted whole), the used
 /// range of each of its NREF reference values in RANGES. IERR 0, 7309, 7331, -7308, -7324.
 void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR);
+/// The first record of row FIRST (its first reference value) of the two-reference group IDGR on the current
+/// direct-access input: SECOND its second reference value, 0 when the row holds none. Only the row's pointer
+/// table entries are read, no record. IERR 0; 7305 FIRST outside the table's used rows; 7309 no table, 7331
+/// an unknown group; 7338 a group of another number of reference values; -7308, -7324.
+void first_in_row(std::string_view IDGR, I4 FIRST, I4& SECOND, I4& IERR);
 /// Resets the walk of group IDGR on the current direct-access input file; IORDER not 0 becomes its read
 /// order and the default. IERR 0, 7303 (no records), 7309 (no table). Sequential inputs: nothing.
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);

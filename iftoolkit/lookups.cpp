@@ -219,10 +219,12 @@ void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COM
     I4 w4 = INT_MIN, w5 = INT_MIN;
     record_word_int(buf, 4, w4);
     record_word_int(buf, 5, w5);
+    // Word 5 tells the axes of the values: 1 the node's own, any other value the global ones.
+    const bool own_axes = w5 == 1;
     if (k == 1) {
       head4 = w4;
       head5 = w5;
-    } else if (w4 != head4 || w5 != head5) {
+    } else if (w4 != head4 || own_axes != (head5 == 1)) {
       const bool fourth = w4 != head4;
       combination_lines(fourth ? "VALUE NUMBER 4 ON CARD $$$$$$$$ IS NOT" : "VALUE NUMBER 5 ON CARD $$$$$$$$ IS NOT",
                         "CONSTANT FOR ALL BASIC RESULTS IN COMBINATION.");

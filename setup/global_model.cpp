@@ -32,8 +32,6 @@ using ifrecords::select_result_set;
 
 namespace {
 
-constexpr int kMostGlobal = 5000;  // first-level superelements of the global model listed
-
 I4 count_of(std::string_view group) {
   I4 n = 0, nref = 0, s = 0;
   std::array<I4, 3> ranges{};
@@ -126,6 +124,14 @@ void pair_not_found(const char* verb, I4 type, I4 index) {
   const std::vector<I4> values{type, index};
   KDERRI(" ", "KDSCOP", "The specified super-elem. Type and Index of global model to",
          std::string("be ") + verb + ", was not found in result file of Global Model.", labels, values, 2, 1);
+}
+
+/// The scope's warning box for a pair that names a superelement an earlier pair named: it is passed over.
+void pair_named_again(const char* verb, I4 type, I4 index) {
+  const std::vector<std::string> labels{"Type no. of Global Super-element......:", "Index no. of Global Super-element.....:"};
+  const std::vector<I4> values{type, index};
+  KDERRI(" ", "KDSCOP", "The specified super-elem. Type and Index of global model to",
+         std::string("be ") + verb + ", is named in KDSSCOPE before: passed over.", labels, values, 2, 1);
 }
 
 /// The box of the nodes of the selected result set in its own axes into LO, HI (LO above HI without nodes;
@@ -248,8 +254,10 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
 /// are never searched. Each one that holds elements is named in a warning box with their number. The first
 /// result set is selected afterwards.
 void warn_of_elements_not_searched(std::span<const I4> first_level) {
-  std::vector<I4> searched(first_level.begin(), first_level.end()), all(10000);
+  std::vector<I4> searched(first_level.begin(), first_level.end());
   std::sort(searched.begin(), searched.end());
+  // Every superelement has its HIERARCH record: the list holds them all.
+  std::vector<I4> all(static_cast<std::size_t>(std::max(count_of("HIERARCH"), 1)));
   I4 n = 0, s = 0;
   iftoolkit::VIFGLS(1, "ALL", static_cast<I4>(all.size()), all, n, s);
   for (I4 i = 0; i < n; ++i) {
@@ -272,6 +280,13 @@ void warn_of_elements_not_searched(std::span<const I4> first_level) {
 }  // namespace
 
 GlobalModel& global_model() { return global; }
+
+std::array<I4, 2> global_type_index(I4 ref) {
+  SupFields f;
+  if (f.look_up(false) != 0) return {0, 0};
+  const I4 rec = f.by_reference(ref);
+  return rec == -1 ? std::array<I4, 2>{0, 0} : f.type_index(rec);
+}
 
 PlacementGap placement_gap(std::span<const float> R, std::span<const std::array<float, 16>> CHAIN,
                            const std::array<double, 3>& LO, const std::array<double, 3>& HI) {
@@ -368,7 +383,7 @@ void stop_on_global_record(std::string_view routine, std::string_view record, I4
 void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4& IERR) {
   StepFrame step("KDCSET", "element elasticity");
   I4 n = 0;
-  SuperelementList& list = kdsupl();
+  std::vector<I4>& list = global.superelements;
   step.run([&] {
     step.call("RSEL73");
     ifrecords::RSEL73(step.status);
@@ -391,9 +406,18 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     I4 first = 0;
     ifrecords::CSEL73(first, step.status);
     if (step.status != 0) return;
+    // Each HIERARCH record must fit the toolkit's buffer; the list has room for every superelement.
+    if (!hierarchy_records_fit(step)) return;
+    list.assign(static_cast<std::size_t>(std::max(count_of("HIERARCH"), 1)), 0);
     step.call("VIFGLS");
-    iftoolkit::VIFGLS(1, "FIRST-LEVEL", kMostGlobal, list, n, step.status);
-    if (step.status == 1) step.status = 0;
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", static_cast<I4>(list.size()), list, n, step.status);
+    if (step.status == 1) {
+      // A superelement listed as a child of more than one: the walk meets more than there are.
+      stop_with_error(step, {"ERROR: More first-level superelements listed than HIERARCH records",
+                             "No. of HIERARCH records: $$$$$$$$"},
+                      {static_cast<I4>(list.size())});
+      return;
+    }
     if (step.status != 0) return;
     if (n == 0) {
       // A results file without hierarchy is one top-level superelement: its first result set.
@@ -409,13 +433,14 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     step.call("KDSCOP");
     KDSCOP(n, listed, step.status);
     if (step.status != 0) return;
-    check_placements(step, n, listed.first(static_cast<std::size_t>(n)));
+    list.resize(static_cast<std::size_t>(n));  // the access list
+    check_placements(step, n, list);
     if (step.status != 0) return;
     step.call("PWCELE");
-    PWCELE(n, listed.first(static_cast<std::size_t>(n)), step.status);
+    PWCELE(n, list, step.status);
     if (step.status != 0) return;
     step.call("PWCRES");
-    PWCRES(n, listed.first(static_cast<std::size_t>(n)), 10000, kdrbuf(), step.status);
+    PWCRES(n, list, 10000, kdrbuf(), step.status);
   }, IERR);
 }
 
@@ -517,7 +542,7 @@ void KDSCOP(I4& N, std::span<I4> KDSUPL, I4& IERR) {
     std::vector<I4> access;
     if (include || exclude) {
       access.assign(KDSUPL.begin(), KDSUPL.begin() + n);
-      std::vector<I4> included;
+      std::vector<I4> included, named;
       for (I4 i = 0; i < std::max(p.NSCOPE, 0); ++i) {
         const I4 type = p.SCOPE_SUPTYP[static_cast<std::size_t>(i)], index = p.SCOPE_SUPIDX[static_cast<std::size_t>(i)];
         const std::array<I4, 2> key{type, index};
@@ -529,6 +554,13 @@ void KDSCOP(I4& N, std::span<I4> KDSUPL, I4& IERR) {
         }
         I4 hie = 0;
         ds::DSXIV1(ds::JGET, f.table, rec, f.hie, hie);
+        // A pair named again would put its superelement's elements into the search once more.
+        if (const auto at = std::lower_bound(named.begin(), named.end(), hie); at != named.end() && *at == hie) {
+          pair_named_again(include ? "INCLUDED" : "EXCLUDED", type, index);
+          continue;
+        } else {
+          named.insert(at, hie);
+        }
         for (I4& a : access)
           if (a == hie) {
             if (include) included.push_back(hie);
@@ -537,7 +569,6 @@ void KDSCOP(I4& N, std::span<I4> KDSUPL, I4& IERR) {
       }
       if (include) access = included;
       else access.erase(std::remove(access.begin(), access.end(), 0), access.end());
-      // A pair named twice puts its superelement twice into the list, which may so grow beyond N.
       const std::size_t length = std::min(access.size(), KDSUPL.size());
       for (std::size_t i = 0; i < std::max(length, static_cast<std::size_t>(n)); ++i) KDSUPL[i] = i < length ? access[i] : 0;
       N = static_cast<I4>(length);

@@ -48,15 +48,6 @@ const std::array<const char*, 10> kAnalysis = {
     "LINEAR ANALYSIS",  "FREE HARMONIC",       "FORCED HARMONIC",      "LINEAR ARBITRARY", "NON-LINEAR ANALYSIS",
     "NON-LINEAR ARBITRARY", "QUASI-STATIC LINEAR", "LINEAR FREQUENCY-DOM", "AXISYMMETRY",      "LINEAR BUCKLING"};
 
-/// Puts the two lines of a result case left out of RES into the message buffer; they are printed with the
-/// count at the end.
-void case_ignored(I4 load_case, I4 run, const char* why) {
-  runenv::MSGPUT("Resultcase $$$$$$, run $$$ ignored");
-  runenv::MSGINT(load_case);
-  runenv::MSGINT(run);
-  runenv::MSGPUT(why);
-}
-
 /// The message (severity 2) of a damaged record of the global results file: LINES naming it, their "$"
 /// fields filled with VALUES in order. Returns -1, the status the set-up stops with.
 I4 damaged_record(std::initializer_list<std::string_view> lines, std::initializer_list<I4> values) {
@@ -168,27 +159,15 @@ I4 record_of_no_case(const char* group, const std::vector<CaseRef>& cases) {
 
 /// The first result case, ascending, of the selected result set's node displacements (RVNODDIS: result
 /// case and node) that is not one of CASES; 0 when there is none. Only the rows of the cases without
-/// RDRESREF are searched, each up to its first record, and the walk ends with the table: a model whose
-/// cases are all described reads one table entry.
+/// RDRESREF are looked at, each in its pointer table entries alone, and the walk ends with the table's used
+/// rows: a model whose cases are all described, numbered without a gap, looks at one row number.
 I4 displacements_of_no_case(const std::vector<CaseRef>& cases) {
-  std::int64_t IND = 0;
-  I4 nref = 0, type = 0, s = 0;
-  ifrecords::FGRI73("RVNODDIS", IND, nref, type, s);
-  if (IND <= 0 || nref != 2) return 0;  // none, or a table the reads of the values meet as damaged
-  std::array<float, 64> buf{};
   for (I4 c = 1;; ++c) {
     if (holds_case(cases, c)) continue;
-    for (I4 node = 1;; ++node) {
-      I4 nwr = 0;
-      ifrecords::GRES73("RVNODDIS", nwr, std::array{c, node}, 2, buf, static_cast<I4>(buf.size()), s);
-      if (s == ifrecords::kRecordEmpty) continue;
-      if (s == ifrecords::kOutsideTable && node > 1) break;  // the end of the row
-      // A record, or one there that cannot be used as it is: either way a case's values.
-      if (s == 0 || s == ifrecords::kLongerThanBuffer || s == ifrecords::kMoreRecords || s == ifrecords::kLastRecord ||
-          s == -ifrecords::kRecordDestroyed)
-        return c;
-      return 0;  // past the table's last row, no table, or a failing read (met where a value is read)
-    }
+    I4 node = 0, s = 0;
+    ifrecords::first_in_row("RVNODDIS", c, node, s);
+    if (s != 0) return 0;  // past the table's used rows, no table, or one the reads of the values meet as damaged
+    if (node != 0) return c;
   }
 }
 
@@ -239,6 +218,14 @@ I4 transferred_cases(std::span<const I4> list, std::vector<CaseRef>& cases) {
 }
 
 }  // namespace
+
+void too_many_basic_cases(std::string_view CALLER, std::string_view CALLEE, I4 IRES, I4 NBASIC, I4 IERR) {
+  const std::vector<std::string> labels{"RESULT CASE NO.:", "NO. OF BASIC RESULTCASES IN COMB:",
+                                        "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"};
+  const std::vector<float> values{float(IRES), float(NBASIC), float(kMostBasicCases)};
+  KDERRR(CALLEE, CALLER, "During creation of combined result case, no. of basic", "result cases was greater than max.",
+         labels, values, 3, IERR);
+}
 
 void PWCELE(I4 N, std::span<const I4> KDSUPL, I4& IERR) {
   IERR = 0;
@@ -404,6 +391,11 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
   const I4 nres = static_cast<I4>(cases.size());
   const std::span<float> rbuf = RBUF.first(static_cast<std::size_t>(std::clamp<I4>(LBUF, 0, static_cast<I4>(RBUF.size()))));
   I4 count = 0;
+  // A basic case of a combination: its number, factor and phase (radians), as RDRESCMB gives them.
+  struct Basic { I4 number; float factor, phase; };
+  // A combination's RES record, its number and its basic cases: named once every case is in the table.
+  struct Combination { I4 rec, IRES; std::vector<Basic> basics; };
+  std::vector<Combination> combinations;
   for (const CaseRef& described : cases) {
     const I4 IRES = described.number;
     const std::array<I4, 1> ref{IRES};
@@ -420,15 +412,16 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
                             {IRES, cplx});
       return;
     }
-    struct Basic { std::string name; float factor, phase; };
     std::vector<Basic> basics;
     if (type >= 100) {
       type -= 100;
-      // A combination without its record is left out; one whose record is damaged stops the set-up.
+      // A combination without its record, or with a damaged one, stops the set-up: it would be lost.
       s = read_record("RDRESCMB", ref, 4, rbuf, nwr);
       if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
-        case_ignored(load_case, run, "Combination data not found");
-        continue;
+        IERR = damaged_record({"ERROR: Combined result case without its RDRESCMB record",
+                               "Result Case No.: $$$$$$$$, Load case: $$$$$$$$, Run: $$$$$$$$"},
+                              {IRES, load_case, run});
+        return;
       }
       if (s != 0) {
         IERR = damaged_record({"ERROR: RDRESCMB of a combined result case could not be read",
@@ -436,16 +429,20 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
                               {IRES, s});
         return;
       }
-      // Word 4 says how many basic cases follow, three words each.
+      // Word 4 says how many basic cases follow, three words each; the transfer takes at most 1000.
       nbasic = record_word_int_or_zero(RBUF, 4);
+      if (nbasic > kMostBasicCases) {
+        too_many_basic_cases("PWCRES", " ", IRES, nbasic, -1);
+        IERR = -1;
+        return;
+      }
       if (nbasic < 1 || words_held(nwr, 4 + 3 * std::int64_t{nbasic}) != 0) {
         IERR = damaged_record({"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words",
                                "Result Case No.: $$$$$$$$, No. of basic cases: $$$$$$$$"},
                               {IRES, nbasic});
         return;
       }
-      bool complete = true;
-      for (I4 c = 0; c < nbasic && complete; ++c) {
+      for (I4 c = 0; c < nbasic; ++c) {
         const I4 basic = record_word_int_or_zero(RBUF, 5 + 3 * c);
         if (!holds_case(cases, basic)) {
           IERR = damaged_record({"ERROR: Basic case of RDRESCMB is not a result case of the global results file",
@@ -453,19 +450,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
                                 {IRES, basic});
           return;
         }
-        I4 pos = 0, rec = -1;
-        ds::DSKIV1(res, fires, basic, pos, rec);
-        complete = rec >= 0;
-        if (!complete) break;
-        std::string bname(64, ' ');
-        I4 len = 64;
-        ds::DSXCV1(ds::JGET, res, rec, fname, bname, len);
-        basics.push_back({bname, RBUF[static_cast<std::size_t>(5 + 3 * c)], RBUF[static_cast<std::size_t>(6 + 3 * c)]});
-      }
-      if (!complete) {
-        // A basic case that is not in the table (it comes later, or was itself left out).
-        case_ignored(load_case, run, "Basic resultcase not found");
-        continue;
+        basics.push_back({basic, RBUF[static_cast<std::size_t>(5 + 3 * c)], RBUF[static_cast<std::size_t>(6 + 3 * c)]});
       }
     }
     std::string name, text;
@@ -499,23 +484,39 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     if (present) continue;
     I4 rec = -1;
     ds::DEDYRN(res, rec, s);
-    if (s != 0) break;
+    if (s != 0) {
+      IERR = s;
+      return;
+    }
     ++count;
     I4 ln = 64, lt = 64, ll = 6;
     ds::DSXCV3(ds::JPUT, res, rec, fname, name, ln, ftext, text, lt, flim, limit, ll);
     I4 ires = IRES, calc = type, tag = 1, cnb = nbasic, complex_flag = cplx;
     ds::DSXIV5(ds::JPUT, res, rec, fires, ires, fcalc, calc, fcplx, complex_flag, ftag, tag, fcnb, cnb);
-    for (const Basic& b : basics) {
-      std::vector<std::string> one{b.name};
+    if (!basics.empty()) combinations.push_back({rec, IRES, std::move(basics)});
+  }
+  // Each combination names its basic cases: all are in the table now, whatever their numbers.
+  for (const Combination& comb : combinations)
+    for (const Basic& b : comb.basics) {
+      I4 pos = 0, brec = -1;
+      ds::DSKIV1(res, fires, b.number, pos, brec);
+      if (brec < 0) {
+        IERR = damaged_record({"ERROR: Basic case of a combined result case is not in the table of result cases",
+                               "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$"},
+                              {comb.IRES, b.number});
+        return;
+      }
+      std::vector<std::string> one(1, std::string(64, ' '));
+      I4 len = 64;
+      ds::DSXCV1(ds::JGET, res, brec, fname, one[0], len);
       std::vector<float> factor{b.factor}, phase{b.phase * 360.0f / 6.2831855f};
       I4 m = 1;
-      ds::DEDYAC(6, res, rec, fcnm, 0, m, one);
+      ds::DEDYAC(6, res, comb.rec, fcnm, 0, m, one);
       m = 1;
-      ds::DEDYAR(6, res, rec, fcfc, 0, m, factor);
+      ds::DEDYAR(6, res, comb.rec, fcfc, 0, m, factor);
       m = 1;
-      ds::DEDYAR(6, res, rec, fcph, 0, m, phase);
+      ds::DEDYAR(6, res, comb.rec, fcph, 0, m, phase);
     }
-  }
   // A name or a combination for a case the file does not hold is a damaged record: the case it was meant
   // for lost its name or its combination.
   for (const char* group : {"TDRESREF", "RDRESCMB"})

@@ -135,6 +135,14 @@ struct Reader {
     if (!keep_tag) callee = "      ";
     return false;
   }
+  /// The stop of a list record whose line count C is not 1 + its number N of list lines: the message naming
+  /// the keyword, its line in the file and both numbers, then CODE with a blank tag.
+  bool wrong_count(I4 c, I4 n, const char* lines, I4 code) {
+    say_lines({"ERROR: Line count of " + std::string(runenv::trimmed(keyword)) + " is not 1 + its number of " + lines,
+               "File: KELDAR.INP, Line: $$$$$$$$", "Line count: $$$$$$$$, No. of " + std::string(lines) + ": $$$$$$$$$$$"},
+              {keyword_line, c, n}, 2);
+    return stop(code, "      ");
+  }
   bool integer(I4 n, I4 missing, I4& v) { return number(n, missing, v, runenv::TXGINT, "TXGINT"); }
   bool real(I4 n, I4 missing, float& v) { return number(n, missing, v, runenv::TXGREA, "TXGREA"); }
   /// A file field from word 3 on into FIELD; false (with MISSING) when there is none and MISSING is not 0.
@@ -164,7 +172,7 @@ struct Reader {
     if (type == 2) runenv::assign_field(p.SCOPE_MODE, "EXCLUDE");
     p.NSCOPE = n;
     if (static_cast<std::int64_t>(c) != static_cast<std::int64_t>(n) + 1)
-      return stop(count_code(10000, c, n, kScopeCountCode), "      ");
+      return wrong_count(c, n, "pairs", count_code(10000, c, n, kScopeCountCode));
     for (I4 L = 2, i = 0; i < n;) {
       if (!next()) return code == 0 && past_end(c, L - 1, kScopePastEnd);
       if (is_comment()) continue;
@@ -236,9 +244,14 @@ struct Reader {
     I4 n = 0, ndof = 0;
     if (!integer(3, -3201, n)) return false;
     if (static_cast<std::int64_t>(c) != static_cast<std::int64_t>(n) + 1)
-      return stop(count_code(100000, c, n, kNewBcCountCode), "      ");
+      return wrong_count(c, n, "nodes", count_code(100000, c, n, kNewBcCountCode));
     if (!integer(4, -3202, ndof)) return false;
-    if (ndof < 3 || ndof > 6) return stop(-3203, "      ");
+    if (ndof < 3 || ndof > 6) {
+      say_lines({"ERROR: Number of DOFs of KDNEWBCS (word 4) is not 3 to 6", "File: KELDAR.INP, Line: $$$$$$$$",
+                 "No. of DOFs: $$$$$$$$$$$"},
+                {keyword_line, ndof}, 2);
+      return stop(-3203, "      ");
+    }
     if (static_cast<std::int64_t>(p.NNEWBC) + n > KDPARM::kMostNewBc) {
       const std::vector<std::string> label{"MAXIMUM NUMBER OF NEW BOUNDARY CONDITION NODES:"};
       const std::vector<I4> value{KDPARM::kMostNewBc};

@@ -64,12 +64,17 @@ inline std::array<float, 1000>& kdhbuf() { return work_areas().KDHBUF; }
 /// by the result-case names (RESNAM), the ELE walk and the stops that name the file.
 struct GlobalModel {
   bool ONE_GLOBAL_SUP = false;  // the global model has exactly one first-level superelement
+  std::vector<std::int32_t> superelements;  // the access list: references of the first-level superelements
+                                            // in scope, as many as the file holds
   std::string file;             // the global results file's full name
   struct {
     std::int32_t table = 0, ext = 0, in = 0, tag = 0;
   } ele;                        // the ELE table's ids, looked up by GNXELX's first call
 };
 GlobalModel& global_model();
+/// Type and index of global superelement REF as the superelement table (SUP) holds them; zeros when it has
+/// no SUP record. Reads the work database only: the result set selected stays.
+std::array<std::int32_t, 2> global_type_index(std::int32_t ref);
 /// Stops the run as ROUTINE (MSGSYS, exit code 1) with the lines that say which record of the global
 /// results file could not be read (RECORD with reference REF) and the record library's STATUS.
 void stop_on_global_record(std::string_view routine, std::string_view record, std::int32_t ref, std::int32_t status);
@@ -131,6 +136,10 @@ bool node_without_coordinates(StepFrame& step, std::int32_t internal, std::int32
 /// with its reference values), as an error.
 std::int32_t every_record_copied();
 
+/// Whether every HIERARCH record of the current input (its first result set, selected afterwards) fits the
+/// toolkit's hierarchy buffer of 1000 words: 8 words and at most 992 children. Otherwise STEP stops after a
+/// message naming the superelement, its children and the way round: false.
+bool hierarchy_records_fit(StepFrame& step);
 /// Type, index and parent (HIERARCH words 3, 4, 7) of superelement REF from its HIERARCH record, read
 /// into BUF; a file without HIERARCH records is one superelement: the type from IDENT record 1, index 1,
 /// parent 1. The read status (0 when found; kRecordTooShort for a record that ends before those words).
@@ -144,6 +153,12 @@ bool superelement_words_hold(StepFrame& step, std::int32_t ref, std::int32_t typ
 /// The largest index of a DISPLAS sub-model's superelement: as many as it can list. Each index up to the
 /// largest of its type takes a block of load cases in the pointer tables of the new file's data set.
 inline constexpr std::int32_t kMostSubmodelIndex = static_cast<std::int32_t>(std::tuple_size_v<SuperelementList>);
+/// The most basic cases of a combined result case: the transfer's combination list holds no more.
+inline constexpr std::int32_t kMostBasicCases = 1000;
+/// The error box (status IERR) of combined result case IRES whose NBASIC basic cases are more than
+/// kMostBasicCases, issued by CALLER after a call of CALLEE.
+void too_many_basic_cases(std::string_view CALLER, std::string_view CALLEE, std::int32_t IRES, std::int32_t NBASIC,
+                          std::int32_t IERR);
 /// The largest load case number of the sub-model: every one up to it is exact in a record's 4-byte real words.
 inline constexpr std::int32_t kMostLoadCase = 16777216;
 /// Whether the load cases of every sub-model instance are exact: instance k of a type takes (k - 1) x NRES + 1

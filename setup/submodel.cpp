@@ -179,6 +179,25 @@ I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4
   return 0;
 }
 
+bool hierarchy_records_fit(StepFrame& step) {
+  I4 s = select_result_set(0);
+  if (s == 0) ifrecords::SFIR73("HIERARCH", 0, s);
+  std::array<float, 1000>& buf = kdhbuf();
+  while (s == 0) {
+    I4 nwr = 0, maxw = static_cast<I4>(buf.size());
+    ifrecords::GREC73(std::string_view("HIERARCH"), nwr, buf, maxw, s);
+    if (s != ifrecords::kLongerThanBuffer) continue;
+    // The walks read a superelement's record into the toolkit's buffer of 1000 words: 8 and its children.
+    select_result_set(0);
+    return stop_with_error(step, {"ERROR: HIERARCH of more than 992 children (1000 words)",
+                                  "Superelement: $$$$$$$$, No. of children (word 8): $$$$$$$$",
+                                  "Group its children under superelements of their own (level 2), 992 at most each"},
+                           {record_word_int_or_zero(buf, 2), record_word_int_or_zero(buf, 8)});
+  }
+  select_result_set(0);
+  return true;
+}
+
 bool superelement_words_hold(StepFrame& step, I4 ref, I4 type, I4 index) {
   if (type < 1)
     return stop_with_error(step, {"ERROR: Superelement type of the submodel (HIERARCH or IDENT word 3) is below 1",
@@ -230,9 +249,17 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     // A record left out, or a file that stopped the copy, is named whatever VIFHIR made of it.
     if (const I4 copied = every_record_copied(); copied != 0) step.status = copied;
     if (step.status != 0) return;
+    if (!hierarchy_records_fit(step)) return;
     step.call("VIFGLS");
-    iftoolkit::VIFGLS(1, "FIRST-LEVEL", 10000, list, n, step.status);
-    if (step.status == 1) step.status = 0;  // a full list is a list
+    iftoolkit::VIFGLS(1, "FIRST-LEVEL", static_cast<I4>(list.size()), list, n, step.status);
+    if (step.status == 1) {
+      // Each first-level superelement's index takes a place in the list and a block of load cases.
+      static_assert(kMostSubmodelIndex == 10000, "the message names the bound");
+      stop_with_error(step, {"ERROR: More than 10000 first-level superelements in the submodel (HIERARCH)",
+                             "Split it into submodels of 10000 first-level superelements at most"},
+                      {});
+      return;
+    }
     if (step.status != 0) return;
     if (n == 0) {
       n = 1;

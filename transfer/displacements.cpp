@@ -86,6 +86,61 @@ void stop_on_description(const Description::Fault& f, I4 node, I4 IRES, setup::S
   }
 }
 
+/// What read_values found missing of a node whose values are in its own axes: the record (BNDOF, or the
+/// BNTRCOS its BNDOF names), its reference and the read's status.
+struct AxesFault {
+  const char* record = "";
+  I4 reference = 0, status = 0;
+};
+
+/// read_values' word for a node whose values are in its own axes without the BNDOF or BNTRCOS record that
+/// gives them: AxesFault says which.
+constexpr I4 kNoNodeAxes = 4;
+
+/// The rows of NODE's own axes, from its BNDOF record (word 3 its transformation) and that transformation's
+/// BNTRCOS record (words 3 to 11, three rows of three direction cosines), into Q by columns. 0, or the
+/// status of the read that failed with FAULT naming its record.
+I4 node_axes(I4 NODE, std::array<float, 9>& Q, AxesFault& fault) {
+  std::array<float, 100> own{};
+  I4 nwr = 0;
+  fault = {"BNDOF", NODE, 0};
+  if ((fault.status = setup::read_record("BNDOF", std::array{NODE}, 3, own, nwr)) != 0) return fault.status;
+  I4 t = 0;
+  iftoolkit::record_word_int(own, 3, t);
+  fault = {"BNTRCOS", t, 0};
+  if ((fault.status = setup::read_record("BNTRCOS", std::array{t}, 11, own, nwr)) != 0) return fault.status;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) Q[static_cast<std::size_t>(3 * c + r)] = own[static_cast<std::size_t>(2 + 3 * r + c)];
+  return 0;
+}
+
+/// COMPS (NCOMP components with CODES, real or ICPLX 1 complex pairs) turned by the 3 x 3 matrix Q: the
+/// translations (codes 1 to 3) and the rotations (4 to 6) each as one vector.
+void turn_components(const std::array<float, 9>& Q, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
+  const int parts = ICPLX == 1 ? 2 : 1;
+  const I4 n = std::clamp<I4>(NCOMP, 0, static_cast<I4>(std::min<std::size_t>(CODES.size(), COMPS.size() / parts)));
+  for (int part = 0; part < parts; ++part) {
+    std::array<float, 3> t3{}, r3{}, qt{}, qr{};
+    for (I4 e = 0; e < n; ++e) {
+      const I4 code = CODES[static_cast<std::size_t>(e)];
+      const float v = COMPS[static_cast<std::size_t>(parts * e + part)];
+      if (code >= 1 && code <= 3) t3[static_cast<std::size_t>(code - 1)] = v;
+      if (code >= 4 && code <= 6) r3[static_cast<std::size_t>(code - 4)] = v;
+    }
+    iftoolkit::MTXMUL(Q, t3, qt, 3, 3, 1);
+    iftoolkit::MTXMUL(Q, r3, qr, 3, 3, 1);
+    for (I4 e = 0; e < n; ++e) {
+      const I4 code = CODES[static_cast<std::size_t>(e)];
+      float& v = COMPS[static_cast<std::size_t>(parts * e + part)];
+      if (code >= 1 && code <= 3) v = qt[static_cast<std::size_t>(code - 1)];
+      if (code >= 4 && code <= 6) v = qr[static_cast<std::size_t>(code - 4)];
+    }
+  }
+}
+
+/// The line of KDCDIS's messages naming the global superelement of the records read.
+constexpr std::string_view kSuperelementLine = "Global superelement: type $$$$$$, index $$$$$$, file ref. $$$$$$";
+
 /// Where RVNODDIS records carry their result case and node.
 const iftoolkit::ReferenceLayout& displacement_references() {
   static const iftoolkit::ReferenceLayout layout = iftoolkit::reference_layout("RVNODDIS");
@@ -93,12 +148,12 @@ const iftoolkit::ReferenceLayout& displacement_references() {
 }
 
 /// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
-/// components; NDOFG comes in as the count of the last description and goes out as this node's. TRNDIS
-/// turns a node stored in its own system, and only when TURN (else 1 is returned and nothing kept). The
-/// status of the failing read (7306 when the record is missing, kUnusableRecord when it cannot be used),
-/// kUnusableDescription, or MAPRES's; CALLEE names the routine.
+/// components; NDOFG comes in as the count of the last description and goes out as this node's. A node
+/// stored in its own axes is turned by them, and only when TURN (else 1 is returned and nothing kept). The
+/// status of the failing read (7306 when no record is there, kUnusableRecord when it cannot be used),
+/// kUnusableDescription, kNoNodeAxes (AXES says which record), or MAPRES's; CALLEE names the routine.
 I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
-               detail::NodeValues& values, std::string_view& callee) {
+               detail::NodeValues& values, std::string_view& callee, AxesFault& axes) {
   I4 nw = 0, s = 0;
   const std::array<I4, 2> ref{IRES, node};
   if (NCOMB < 1) {
@@ -108,7 +163,8 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
     callee = "GRESCB";
     iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
   }
-  if (s == ifrecords::kRecordEmpty) return s;
+  // No record there: none at the node, none of its node or case number, or none of the group at all.
+  if (s == ifrecords::kRecordEmpty || s == ifrecords::kOutsideTable || s == ifrecords::kNoTable) return ifrecords::kRecordEmpty;
   if (s == setup::kRecordTooShort) return kUnusableRecord;
   if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord) return s;
   const std::string_view reader = callee;
@@ -138,7 +194,12 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   }
   values.ndofg = NDOFG;
   std::span<float> comps(setup::kdrbuf().data() + 5, 10000 - 5);
-  if (itrans == 1) TRNDIS(node, ICPLX, d.codes, NDOFG, comps);
+  if (itrans == 1) {
+    std::array<float, 9> Q{};
+    callee = "GRES73";
+    if (node_axes(node, Q, axes) != 0) return kNoNodeAxes;
+    turn_components(Q, ICPLX, d.codes, NDOFG, comps);
+  }
   callee = "MAPRES";
   runenv::MAPRES(comps, NDOFG, NDOFG, d.codes, ICPLX, std::max(NDOFG, 1), values.U, s);
   return s;
@@ -156,7 +217,8 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
   for (I4 node : NODES) {
     if (cache.nodes.find(node) != nullptr) continue;
     detail::NodeValues values;
-    const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee);
+    AxesFault axes;
+    const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee, axes);
     if (s == 1) continue;  // in the node's own system: read where it is needed
     if (s != 0) return;    // the failure is met, and reported, where the node is needed
     cache.nodes.insert(node, values);
@@ -164,35 +226,10 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
 }
 
 void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
-  std::array<float, 100> own{};
-  I4 nwr = 0;
-  // BNDOF: the node's transformation, value 2; BNTRCOS: its nine direction cosines, values 2 to 10.
-  if (setup::read_record("BNDOF", std::array{NODE}, 3, own, nwr) != 0) runenv::MSGSYS("TRNDIS");
-  I4 t = 0;
-  iftoolkit::record_word_int(own, 3, t);
-  if (setup::read_record("BNTRCOS", std::array{t}, 11, own, nwr) != 0) runenv::MSGSYS("TRNDIS");
   std::array<float, 9> Q{};  // by columns: rows (c1 c2 c3), (c4 c5 c6), (c7 c8 c9)
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) Q[static_cast<std::size_t>(3 * c + r)] = own[static_cast<std::size_t>(2 + 3 * r + c)];
-  const int parts = ICPLX == 1 ? 2 : 1;
-  const I4 n = std::clamp<I4>(NCOMP, 0, static_cast<I4>(std::min<std::size_t>(CODES.size(), COMPS.size() / parts)));
-  for (int part = 0; part < parts; ++part) {
-    std::array<float, 3> t3{}, r3{}, qt{}, qr{};
-    for (I4 e = 0; e < n; ++e) {
-      const I4 code = CODES[static_cast<std::size_t>(e)];
-      const float v = COMPS[static_cast<std::size_t>(parts * e + part)];
-      if (code >= 1 && code <= 3) t3[static_cast<std::size_t>(code - 1)] = v;
-      if (code >= 4 && code <= 6) r3[static_cast<std::size_t>(code - 4)] = v;
-    }
-    iftoolkit::MTXMUL(Q, t3, qt, 3, 3, 1);
-    iftoolkit::MTXMUL(Q, r3, qr, 3, 3, 1);
-    for (I4 e = 0; e < n; ++e) {
-      const I4 code = CODES[static_cast<std::size_t>(e)];
-      float& v = COMPS[static_cast<std::size_t>(parts * e + part)];
-      if (code >= 1 && code <= 3) v = qt[static_cast<std::size_t>(code - 1)];
-      if (code >= 4 && code <= 6) v = qr[static_cast<std::size_t>(code - 4)];
-    }
-  }
+  AxesFault fault;
+  if (node_axes(NODE, Q, fault) != 0) runenv::MSGSYS("TRNDIS");
+  turn_components(Q, ICPLX, CODES, NCOMP, COMPS);
 }
 
 void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB) {
@@ -229,17 +266,31 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         detail::NodeValues& values = read;
         values = detail::NodeValues{};
         I4 ndofg = NDOFG;
-        const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee);
+        AxesFault axes;
+        const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee, axes);
+        // The global superelement whose records were read, as the superelement tables list it.
+        const std::array<I4, 2> ti = setup::global_type_index(cache.superelement);
         if (s == ifrecords::kRecordEmpty || s == kUnusableRecord) {
           if (NCOMB < 1) {
-            detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$"},
-                              {node, IRES}, 2);
+            detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$",
+                               kSuperelementLine},
+                              {node, IRES, ti[0], ti[1], cache.superelement}, 2);
           } else {
             detail::say_lines({"ERROR: Could not find comb. nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$",
-                               "Comb. from No. of Basic Resultcases: $$$$$$"},
-                              {node, IRES, NCOMB}, 2);
+                               "Comb. from No. of Basic Resultcases: $$$$$$", kSuperelementLine},
+                              {node, IRES, NCOMB, ti[0], ti[1], cache.superelement}, 2);
           }
           step.status = s == kUnusableRecord ? setup::kRecordTooShort : -1;
+          return;
+        }
+        if (s == kNoNodeAxes) {
+          // Values in the node's own axes (RVNODDIS word 5 = 1) without the records that give those axes.
+          detail::say_lines({std::string("ERROR: RVNODDIS in the node's own axes (word 5 = 1), but no ") + axes.record +
+                                 (axes.record == std::string_view("BNDOF") ? " of the node" : " of its BNDOF"),
+                             "Node: $$$$$$, Result Case No.: $$$$$$, " + std::string(axes.record) + ": $$$$$$",
+                             kSuperelementLine},
+                            {node, IRES, axes.reference, ti[0], ti[1], cache.superelement}, 2);
+          step.status = axes.status;
           return;
         }
         if (s == kUnusableDescription) return stop_on_description(description.fault, node, IRES, step);

@@ -11,6 +11,8 @@
 #include "ds/ds.hpp"
 #include "elemgeom/elemgeom.hpp"
 #include "iftoolkit/matrix.hpp"
+#include "platform/edit.hpp"
+#include "platform/recio.hpp"
 #include "runenv/message.hpp"
 #include "runenv/store.hpp"
 #include "setup/element_types.hpp"
@@ -125,6 +127,16 @@ struct ElementSearch {
     return true;
   }
 
+  /// The line after the element library's report of a solid it could not locate the node in (its number
+  /// there the internal one): the element's external number and its global superelement.
+  void name_reported_solid(I4 IHREF, I4 IELX) const {
+    namespace ed = platform::edit;
+    const std::array<I4, 2> ti = setup::global_type_index(IHREF);
+    platform::recio::write_line(IW, "    SOLID: EXTERNAL ELEMENT NO." + ed::fmt_i(IELX, 9) + " OF GLOBAL SUPERELEMENT TYPE" +
+                                        ed::fmt_i(ti[0], 6) + ", INDEX" + ed::fmt_i(ti[1], 6) + ", FILE REF." +
+                                        ed::fmt_i(IHREF, 6));
+  }
+
   /// Evaluates one candidate; true when the search ends with it (accepted, or a failure in STATUS).
   bool candidate(I4 IHREF, I4 IELX, I4 IEL) {
     ++ICAND;
@@ -172,7 +184,10 @@ struct ElementSearch {
     double XI = 0, ET = 0, ZE = 0;
     s = 0;
     if (solid) {
-      elemgeom::XHZ330(XI, ET, ZE, xl, yl, zl, local[0], local[1], local[2], kNewtonEps, D.IELTYP, IEL, D.NN, IW, 0, s);
+      elemgeom::XHZ330(XI, ET, ZE, xl, yl, zl, local[0], local[1], local[2], top[0], top[1], top[2], kNewtonEps, D.IELTYP,
+                       IEL, D.NN, IW, 0, s);
+      if (s != 0 && s != elemgeom::NOT_CONVERGED_OUTSIDE && s != elemgeom::NO_GEOMETRY && s != elemgeom::SHORT_ARRAY)
+        name_reported_solid(IHREF, D.IELX);
     } else if (shell) {
       elemgeom::XHZ230(XI, ET, ZE, xl, yl, zl, thick, local[0], local[1], local[2], top[0], top[1], top[2], kNewtonEps,
                        D.IELTYP, IEL, D.NN, IW, 0, s);

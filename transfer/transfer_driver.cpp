@@ -331,12 +331,8 @@ bool read_case(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFrame& st
   I4 ln = 64, lt = 64;
   ds::DSXCV2(ds::JGET, f.res, rec, f.rf[RES_NAME], c.name, ln, f.rf[RES_TEXT], c.text, lt);
   ds::DSXIV3(ds::JGET, f.res, rec, f.rf[RES_IRES], c.ires, f.rf[RES_CPLX], c.cplx, f.rf[RES_CNB], c.cnb);
-  if (c.cnb <= 1000) return true;
-  const std::vector<std::string> labels{"RESULT CASE NO.:", "NO. OF BASIC RESULTCASES IN COMB:",
-                                        "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"};
-  const std::vector<float> values{float(c.ires), float(c.cnb), 1000.0f};
-  setup::KDERRR(step.callee, "KDFTCH", "During creation of combined result case, no. of basic",
-                "result cases was greater than max.", labels, values, 3, -3);
+  if (c.cnb <= setup::kMostBasicCases) return true;
+  setup::too_many_basic_cases("KDFTCH", step.callee, c.ires, c.cnb, -3);
   step.status = -3;
   return false;
 }

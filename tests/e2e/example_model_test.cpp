@@ -41,13 +41,15 @@ std::array<std::string, 3> displacement_stop() {
   EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
   const std::size_t at = find(lines, "    ** ERROR: Could not find nodal displacements");
-  if (at + 6 >= lines.size()) {
+  if (at + 7 >= lines.size()) {
     ADD_FAILURE() << "no displacement report";
     return {};
   }
-  EXPECT_EQ(lines[at + 6], "    ** Routine KDGDIS        , call to KDCDIS        , IERR =      -1");
+  // The global superelement whose records were read, as the listing's tables name it.
+  EXPECT_EQ(lines[at + 3], "       Global superelement: type      1, index      1, file ref.      1");
+  EXPECT_EQ(lines[at + 7], "    ** Routine KDGDIS        , call to KDCDIS        , IERR =      -1");
   EXPECT_EQ(find(lines, "    ** ERROR: Could not find nodal displacements", at + 1), lines.size());
-  return {lines[at + 1], lines[at + 2], lines[at + 4]};
+  return {lines[at + 1], lines[at + 2], lines[at + 5]};
 }
 
 }  // namespace
@@ -96,8 +98,8 @@ std::array<double, 3> field(int c, const std::array<double, 3>& x) {
 namespace {
 
 /// The new T1.FEM holds, for every case and coupling node of the example, one BNDISPL record with the
-/// case's field at the node.
-void expect_example_field() {
+/// case's field at the node; the example's case of load case L is CASE_OF[L - 1].
+void expect_example_field(const std::array<int, 3>& case_of = {1, 2, 3}) {
   std::map<int, std::array<double, 3>> coordinates;
   std::map<std::pair<int, int>, int> seen;
   int written = 0;
@@ -109,7 +111,8 @@ void expect_example_field() {
     const int load_case = int(w[0]), node = int(w[4]);
     ++seen[{load_case, node}];
     ASSERT_EQ(int(w[5]), 6);
-    const auto want = field(load_case, coordinates.at(node));
+    ASSERT_TRUE(load_case >= 1 && load_case <= 3) << load_case;
+    const auto want = field(case_of[static_cast<std::size_t>(load_case - 1)], coordinates.at(node));
     for (int j = 0; j < 3; ++j) EXPECT_NEAR(w[6 + static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 1e-9) << load_case << " " << node << " " << j;
     for (int j = 3; j < 6; ++j) EXPECT_EQ(w[6 + static_cast<std::size_t>(j)], 0.0);  // solids carry no rotations
   }
@@ -157,6 +160,127 @@ TEST(ExampleModel, AnAxesFlagOtherThanOneTakesTheValuesInTheGlobalAxes) {
   EXPECT_EQ(keldar_test::read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
   expect_example_field();
 }
+
+namespace {
+
+/// The example's R1.VIF in the working folder with each RVNODDIS record's axes flag (word 5) set by
+/// FLAG(case, node); the number of records changed.
+int with_axes_flags(double (*flag)(int, int)) {
+  std::vector<std::string> lines = read_lines((kInput / "R1.VIF").string());
+  int flagged = 0;
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    if (!lines[k].starts_with("RVNODDIS") || std::stod(lines[k].substr(8, 16)) < 0) continue;
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.8E", flag(int(std::stod(lines[k].substr(24, 16))), int(std::stod(lines[k].substr(40, 16)))));
+    lines[k + 1].replace(8, 16, b);
+    ++flagged;
+  }
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  keldar_test::write_file("R1.VIF", text);
+  return flagged;
+}
+
+}  // namespace
+
+// The axes flag compared by what it means: case 1's values flagged 40, case 2's 0, both the global axes;
+// the combination of the two is their sum. The task once stopped with "VALUE NUMBER 5 ... IS NOT CONSTANT".
+TEST(ExampleModel, ACombinationOfCasesFlaggedInTheGlobalAxesAlikeIsTransferred) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(with_axes_flags([](int c, int) { return c == 1 ? 40.0 : 0.0; }), 54);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(keldar_test::read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+  expect_example_field();
+}
+
+// Values in a node's own axes (word 5 = 1, case 1 at global node 1) where the node has no BNDOF: the task
+// stops with a message naming the node, the case, the record and the superelement, and writes nothing. The
+// run once ended with exit code 1 and "SYSTEM ERROR IN ROUTINE: TRNDIS" alone.
+TEST(ExampleModel, ValuesInTheNodesOwnAxesWithoutItsBNDOFStopTheTaskNamingTheNode) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(with_axes_flags([](int c, int node) { return c == 1 && node == 1 ? 1.0 : 0.0; }), 54);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const std::string original = keldar_test::read_file("T1.FEM");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
+  const std::vector<std::string> lines = read_lines("KELDAR.MLG");
+  const std::size_t at = find(lines, "    ** ERROR: RVNODDIS in the node's own axes (word 5 = 1), but no BNDOF of the node");
+  ASSERT_LT(at + 3, lines.size());
+  EXPECT_EQ(lines[at + 1], "       Node:      1, Result Case No.:      1, BNDOF:      1");
+  EXPECT_EQ(lines[at + 2], "       Global superelement: type      1, index      1, file ref.      1");
+  EXPECT_EQ(lines[at + 4], "    ** Routine KDCDIS        , call to GRES73        , IERR =    7309");  // no BNDOF at all
+}
+
+namespace {
+
+/// The example's R1.VIF in the working folder with its result cases 1, 2 and 3 (3 = 1.5 x 1 - 0.5 x 2)
+/// numbered NUMBER[0], NUMBER[1], NUMBER[2], in the same order in the file.
+void renumbered(const std::array<int, 3>& number) {
+  const auto renumber = [&](std::string& l, std::size_t at) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.8E", double(number[static_cast<std::size_t>(std::stod(l.substr(at, 16)) - 1)]));
+    l.replace(at, 16, b);
+  };
+  std::vector<std::string> lines = read_lines((kInput / "R1.VIF").string());
+  for (std::size_t k = 0; k + 1 < lines.size(); ++k) {
+    std::string& l = lines[k];
+    if (l.starts_with("RDRESREF") || l.starts_with("RDRESCMB")) renumber(l, 24);
+    if (l.starts_with("RDRESCMB")) renumber(lines[k + 1], 56);  // the second basic case; the first is 1
+    if (l.starts_with("RDRESCMB")) renumber(lines[k + 1], 8);
+    if (l.starts_with("RVNODDIS") && std::stod(l.substr(8, 16)) > 0) renumber(l, 24);
+    if (l.starts_with("RVNODDIS") && std::stod(l.substr(8, 16)) < 0) {  // the table: as many rows as the cases
+      char b[32];
+      std::snprintf(b, sizeof b, "%16.8E", double(std::max(number[0], number[1])));
+      l.replace(40, 16, b);
+    }
+  }
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  keldar_test::write_file("R1.VIF", text);
+}
+
+struct Numbering {
+  const char* id;
+  std::array<int, 3> number;      // of the example's cases 1, 2, 3
+  std::array<int, 3> case_of;     // the example's case of load cases 1, 2, 3
+  const char* names;              // the TDLOAD names in load case order
+};
+
+void PrintTo(const Numbering& n, std::ostream* os) { *os << n.id; }
+
+}  // namespace
+
+class RenumberedCases : public testing::TestWithParam<Numbering> {};
+
+// The example's result cases renumbered so that the combination (after its basic cases in the file) has a
+// number below one of them: every case is transferred, each in its place by number, the combination from
+// its basic cases. The task once left the combination out ("Resultcase 3, run 1 ignored / Basic resultcase
+// not found / Transferred 2 resultcase(s)") and wrote 52 of the 78 BNDISPL records without an error.
+TEST_P(RenumberedCases, AreEachTransferred) {
+  const Numbering& n = GetParam();
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM"}) std::filesystem::copy_file(kInput / f, f);
+  renumbered(n.number);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos);
+  EXPECT_EQ(listing.find("ignored"), std::string::npos);
+  EXPECT_NE(listing.find("       Transferred    3 resultcase(s)"), std::string::npos);
+  expect_example_field(n.case_of);
+  std::string names;
+  for (const std::string& l : read_lines("T1.FEM"))
+    if (l.starts_with("        LC")) names += l.substr(8, l.find_last_not_of(' ') - 7) + " ";
+  EXPECT_EQ(names, n.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, RenumberedCases,
+                         testing::Values(Numbering{"one_five_three", {1, 5, 3}, {1, 3, 2}, "LC1 LC3 LC5 "},
+                                         Numbering{"five_one_two", {5, 1, 2}, {2, 3, 1}, "LC1 LC2 LC5 "}),
+                         [](const testing::TestParamInfo<Numbering>& info) { return std::string(info.param.id); });
 
 TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {
   TempDir dir;
@@ -414,3 +538,71 @@ INSTANTIATE_TEST_SUITE_P(
                               "    ** Error occured during element elasticity       :\n"
                               "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"}),
     [](const testing::TestParamInfo<IndexStop>& info) { return std::string(info.param.id); });
+
+namespace {
+
+/// T3.FEM, a sub-model top of type 3 over GROUPS.size() superelements of level 2 (none: its children are
+/// the first-level ones), group g holding GROUPS[g] first-level superelements of type 1; KELDAR.INP for it.
+void submodel_hierarchy(const std::vector<int>& groups, int children_of_top) {
+  std::string top = "IDENT     2.00000000E+00  3.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+  std::vector<double> under_top{1, 3, 0, 2, 1, 1};
+  const int firsts = groups.empty() ? children_of_top : static_cast<int>(groups.size());
+  under_top.push_back(firsts);
+  for (int k = 0; k < firsts; ++k) under_top.push_back(2 + k);
+  top += e2e_test::record("HIERARCH", under_top, true);
+  int next = 2 + firsts;
+  for (int g = 0; g < static_cast<int>(groups.size()); ++g) {
+    std::vector<double> group{double(2 + g), 2, double(g + 1), 2, double(2 + g), 1, double(groups[std::size_t(g)])};
+    for (int k = 0; k < groups[std::size_t(g)]; ++k) group.push_back(next + k);
+    top += e2e_test::record("HIERARCH", group, true);
+    for (int k = 0; k < groups[std::size_t(g)]; ++k)
+      top += e2e_test::record("HIERARCH", {double(next + k), 1, 0, 1, double(next + k), double(2 + g), 0}, true);
+    next += groups[std::size_t(g)];
+  }
+  if (groups.empty())
+    for (int k = 0; k < children_of_top; ++k) top += e2e_test::record("HIERARCH", {double(2 + k), 1, 0, 1, double(2 + k), 1, 0}, true);
+  top += "IEND                0.00            0.00            0.00            0.00\n";
+  keldar_test::write_file("T3.FEM", top);
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T3\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\n");
+}
+
+struct HierarchyStop {
+  const char* id;
+  std::vector<int> groups;  // first-level superelements of each group of level 2
+  int children_of_top;      // without groups: the first-level superelements under the top
+  std::string says;
+};
+void PrintTo(const HierarchyStop& h, std::ostream* os) { *os << h.id; }
+class SubmodelHierarchyBeyond : public testing::TestWithParam<HierarchyStop> {};
+
+}  // namespace
+
+// A sub-model superelement of more than 992 children (a HIERARCH record over the 1000 words the toolkit
+// reads) and more than 10000 first-level superelements stop the task as the sub-model is read, naming the
+// record, the limit and the way round, where "ERROR RETURN FROM VIFGLS, IHA = 1" with 7304 stood alone,
+// and the superelements beyond the 10000th were left out in silence.
+TEST_P(SubmodelHierarchyBeyond, StopsNamingTheLimit) {
+  const HierarchyStop& row = GetParam();
+  TempDir dir;
+  std::filesystem::copy_file(kInput / "R1.VIF", "R1.VIF");
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  submodel_hierarchy(row.groups, row.children_of_top);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find(row.says), std::string::npos) << listing.substr(0, 4000);
+  EXPECT_EQ(listing.find("ERROR RETURN FROM VIFGLS"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SubmodelHierarchyBeyond,
+    testing::Values(HierarchyStop{"children_993", {}, 993,
+                                  "    ** ERROR: HIERARCH of more than 992 children (1000 words)\n"
+                                  "       Superelement:        1, No. of children (word 8):      993\n"
+                                  "       Group its children under superelements of their own (level 2), 992 at most each\n"
+                                  "    ** Error occured during submodel file reading    :\n"
+                                  "    ** Routine KDINP         , call to               , IERR =      -1\n"},
+                    HierarchyStop{"first_level_10010", std::vector<int>(11, 910), 0,
+                                  "    ** ERROR: More than 10000 first-level superelements in the submodel (HIERARCH)\n"
+                                  "       Split it into submodels of 10000 first-level superelements at most\n"
+                                  "    ** Error occured during submodel file reading    :\n"}),
+    [](const testing::TestParamInfo<HierarchyStop>& info) { return std::string(info.param.id); });

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -768,6 +769,37 @@ TEST(GlobalSuperelements, AMirroredChildLocatesItsElementsAsATurnedOne) {
   EXPECT_EQ(count("DETERMINANT= ZERO."), 6u) << listing;
   EXPECT_EQ(count("DEFINED RIGHT-HANDED. THE CORRECT IS LEFT-HANDED."), 3u);
   EXPECT_EQ(count("     IEL      :     9"), 3u);
+  // Each refused solid's report gives the coupling node at the top level, as a shell's does, and a line
+  // after it names the element by its external number and its superelement: the report of a turned child
+  // once gave the node in the child's axes, and an element inverted and a flat one read the same.
+  const std::vector<std::string> lines = keldar_test::read_lines("KELDAR.MLG");
+  std::size_t named = 0;
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const std::string head = "    SOLID: EXTERNAL ELEMENT NO.";
+    if (!lines[at].starts_with(head)) continue;
+    ++named;
+    const int external = std::stoi(lines[at].substr(head.size(), 9)), ref = std::stoi(lines[at].substr(lines[at].size() - 6));
+    ASSERT_TRUE(ref >= 2 && ref <= 4) << lines[at];
+    const std::size_t c = static_cast<std::size_t>(ref - 2);
+    EXPECT_EQ(lines[at], head + (external == 1007 ? "     1007" : "     1008") + " OF GLOBAL SUPERELEMENT TYPE" +
+                             "     " + std::to_string(c + 1) + ", INDEX     1, FILE REF.     " + std::to_string(ref));
+    std::size_t p = at;
+    while (p > 0 && lines[p] != "    FOR POINT WITH COORDINATES X,Y AND Z:") --p;
+    ASSERT_LT(p + 1, at);
+    std::istringstream xyz(lines[p + 1]);
+    V3 printed{};
+    xyz >> printed[0] >> printed[1] >> printed[2];
+    // The refused element's point in this child, at the top level.
+    bool found = false;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (!in[k]->refused || 1000 + 7 + (in[k]->type == 32 ? 1 : 0) != external) continue;
+      const V3 top_point = points[c * n + k];
+      found = true;
+      for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(printed[j], top_point[j], 1e-4 * (1 + std::fabs(top_point[j]))) << lines[p + 1];
+    }
+    EXPECT_TRUE(found) << lines[at];
+  }
+  EXPECT_EQ(named, 6u);
 }
 
 // Elements of a superelement with children are never searched (the searches take the superelements of level
@@ -864,3 +896,22 @@ INSTANTIATE_TEST_SUITE_P(
                    "       Superelement:        2, Complex flag:        0\n"
                    "       Superelement:        3, Complex flag:        1\n"}),
     [](const testing::TestParamInfo<ChildCases>& info) { return std::string(info.param.id); });
+
+// Child B's node displacements written under a misspelt name (RVNODIS), which vif2vin copies as any record:
+// the task stops where a node in B needs them, naming the node, the case and B by its type, index and file
+// reference (the file given to vif2vin as 3), where GRES73's 7309 stood alone (and, with the group's table
+// there, the message named the node and the case alone).
+TEST(GlobalSuperelements, DisplacementsMissingFromOneChildAreNamedWithTheChild) {
+  TempDir dir;
+  std::string b = child(kB, true);
+  for (std::size_t at = b.find("RVNODDIS"); at != std::string::npos; at = b.find("RVNODDIS", at)) b.replace(at, 8, "RVNODIS ");
+  const std::string before = run_assembly(top(), child(kA, false), b);
+  const std::vector<std::string> lines = keldar_test::read_lines("KELDAR.MLG");
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at] != "    ** ERROR: Could not find nodal displacements") ++at;
+  ASSERT_LT(at + 5, lines.size()) << keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(lines[at + 2], "       Result Case No.:      1");
+  EXPECT_EQ(lines[at + 3], "       Global superelement: type      2, index      1, file ref.      3");
+  EXPECT_EQ(lines[at + 5], "    ** Routine KDCDIS        , call to GRES73        , IERR =      -1");
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), before);
+}

@@ -340,7 +340,8 @@ TEST(ErrorReports, LocationReportLayout) {
     const int steps = integer();
     const double r = value();
     const std::array<double, 3> x{value(), value(), value()};
-    const std::array<double, 3>& point = f == 2 ? q : glb;
+    // Every family reports the point's global coordinates (XHZ330 without them gives its point as such).
+    const std::array<double, 3>& point = glb;
     const std::string leaving = std::string(" LEAVING ") + names[f] + " FOR (" + kinds[f] + ") ELEMENT NO:" +
                                 ed::fmt_i(iel, 8) + " OF TYPE:" + ed::fmt_i(ieltyp, 4);
     Lines want = {"", "", "", std::string(" *** ERROR RETURN FROM ") + names[f] + " ***", "",

@@ -152,6 +152,16 @@ TEST(NewtonLocation, FailedStepsAndTheirReports) {
     Lines want = failure_report("XHZ330", -2, "DETERMINANT= ZERO.", zeros, "   0.25000E+00   0.50000E+00   0.75000E+00");
     want.push_back(" LEAVING XHZ330 FOR (SOLID) ELEMENT NO:       1 OF TYPE:  21");
     EXPECT_EQ(l, want);
+    // Given its global coordinates (a solid located in its superelement's own axes), the report gives those.
+    const Elem m = cube8(true);
+    double xi = 0, et = 0, ze = 0;
+    I4 ierr = 0;
+    const Lines g = printed([&] {
+      XHZ330(xi, et, ze, m.n.x, m.n.y, m.n.z, 0.25, 0.5, 0.75, 100000.5, -2.0, 3.0, 1e-8, 21, 1, 8, 6, 0, ierr);
+    });
+    EXPECT_EQ(ierr, -2);
+    want[9] = "    " + std::string("   0.10000E+06  -0.20000E+01   0.30000E+01");
+    EXPECT_EQ(g, want);
   }
   {  // a flat 8-node hexahedron: a zero determinant fails as well (the inverse would stay zero)
     Elem e = cube8(false);

@@ -375,6 +375,51 @@ TEST(GetRecords, SparseTablesWalkedAsEntryByEntry) {
   for (int n = 0; n < 40 && n < static_cast<int>(seen.size()); ++n) EXPECT_EQ(seen[static_cast<std::size_t>(n)], float(n));
 }
 
+// The first record of a row of a two-reference group, from its pointer table entries alone: what reading
+// the row record by record finds first, across runs of entries (rows of 2500); 7305 past the rows GNRC73
+// says are used, 7338 for a group of one reference value, 7309 for a group without a table, 7331 for one
+// known nowhere.
+TEST(GetRecords, FirstRecordOfARow) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  PTAB73("MYPAIRS", std::array<I4, 3>{6, 2500, 0}, 2, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const auto& [i, j] : std::vector<std::pair<int, int>>{{1, 3}, {1, 2}, {3, 2500}, {4, 1025}, {4, 2000}})
+    put("MYPAIRS", F{4, float(i), float(j), 0});
+  I4 nrec = 0, nref = 0;
+  std::array<I4, 3> ranges{};
+  GNRC73("MYPAIRS", nrec, ranges, nref, ierr);
+  ASSERT_EQ(ierr, 0);
+  for (I4 row = 1; row <= ranges[0]; ++row) {
+    I4 want = 0;
+    for (I4 col = 1; col <= ranges[1] && want == 0; ++col) {
+      F rec(4);
+      I4 nwr = 0;
+      GRES73("MYPAIRS", nwr, std::array<I4, 2>{row, col}, 2, rec, 4, ierr);
+      if (ierr == 0) want = col;
+    }
+    I4 second = -1;
+    first_in_row("MYPAIRS", row, second, ierr);
+    EXPECT_EQ(ierr, 0) << row;
+    EXPECT_EQ(second, want) << row;
+  }
+  EXPECT_EQ(std::vector<I4>({ranges[0], ranges[1]}), (std::vector<I4>{4, 2500}));
+  I4 second = -1;
+  first_in_row("MYPAIRS", ranges[0] + 1, second, ierr);
+  EXPECT_EQ(ierr, kOutsideTable);
+  EXPECT_EQ(second, 0);
+  first_in_row("MYPAIRS", 0, second, ierr);
+  EXPECT_EQ(ierr, kOutsideTable);
+  PTAB73("MYONES", std::array<I4, 3>{3, 0, 0}, 1, ierr);
+  first_in_row("MYONES", 1, second, ierr);
+  EXPECT_EQ(ierr, kWrongReferenceCount);
+  first_in_row("GNODE", 1, second, ierr);
+  EXPECT_EQ(ierr, kNoTable);
+  first_in_row("NOSUCH", 1, second, ierr);
+  EXPECT_EQ(ierr, kUnknownGroup);
+}
+
 TEST(GetRecords, ByReferenceAndCounts) {
   dhs_test::Listing listing;
   start(listing.path());

@@ -134,16 +134,17 @@ TEST(RecordByKey, FirstMatchAndMisses) {
   EXPECT_EQ(irecno, 0);
 }
 
-// Result cases: 1 and 3 real, 2 complex, 4 of form 2, 5 of form -1. Node 6 has results of every case; case
-// 3 has another descriptor (word 4), case 6 another word 5.
+// Result cases: 1 and 3 real, 2 complex, 4 of form 2, 5 of form -1. Node 6 has results of every case but 7;
+// case 3 has another descriptor (word 4), case 6 its values in the node's own axes (word 5 = 1), case 8 in
+// the global axes as case 1, but with word 5 = 40.
 void result_model() {
   ResultsDatabase::put("IDENT", F{5, 1, 1, 0, 0});
-  for (int c = 1; c <= 7; ++c) {
+  for (int c = 1; c <= 8; ++c) {
     const float form = c == 2 ? 1 : c == 4 ? 2 : c == 5 ? -1 : 0;
     ResultsDatabase::put("RDRESREF", F{6, float(c), 0, 0, 0, form});
   }
   I4 ierr = 0;
-  const std::array<I4, 3> dims{7, 6, 0};
+  const std::array<I4, 3> dims{8, 6, 0};
   ifrecords::PTAB73("RVNODDIS", dims, 2, ierr);
   ASSERT_GE(ierr, 0);
   ResultsDatabase::put("RVNODDIS", F{8, 1, 6, 1, 0, 1.0f, -2.0f, 100000.5f});
@@ -151,7 +152,8 @@ void result_model() {
   ResultsDatabase::put("RVNODDIS", F{8, 3, 6, 2, 0, 1, 1, 1});
   ResultsDatabase::put("RVNODDIS", F{8, 4, 6, 1, 0, 1, 1, 1});
   ResultsDatabase::put("RVNODDIS", F{8, 5, 6, 1, 0, 1, 1, 1});
-  ResultsDatabase::put("RVNODDIS", F{8, 6, 6, 1, 3, 1, 1, 1});
+  ResultsDatabase::put("RVNODDIS", F{8, 6, 6, 1, 1, 1, 1, 1});
+  ResultsDatabase::put("RVNODDIS", F{8, 8, 6, 1, 40, 3, 2, 1});
   ResultsDatabase::close_set(1);
   ASSERT_EQ(ResultsDatabase::select(0), 0);
   ResultsDatabase::put("RDNODRES", F{9, 4, 6, 1, 2, 3, 4, 5, 6});
@@ -175,6 +177,11 @@ TEST(CombinedResults, FactorsAndPhases) {
   Combined c = combine({1, 2, 0}, 0);
   ASSERT_EQ(c.status, 0);
   EXPECT_EQ(c.record, (F{8, 1, 6, 1, 0, 2.0f, -4.0f, 200001.0f}));
+
+  // Word 5 is compared by what it means: 0 and 40 both give the global axes.
+  c = combine({1, 1, 0, 8, -1, 0}, 0);
+  ASSERT_EQ(c.status, 0);
+  EXPECT_EQ(c.record, (F{8, 1, 6, 1, 0, -2.0f, -4.0f, 99999.5f}));
 
   c = combine({1, 2, float(M_PI / 2)}, 1);
   ASSERT_EQ(c.status, 0);

@@ -63,8 +63,8 @@ void elements(int count, int first_external) {
 
 struct Child { int type, index; bool has_set; };
 
-// Result cases 1..19 of the first superelement's set: LC1..LC12, one of run 3, three named WAVE, a
-// combination, a combination without its data and one with a basic case that is not in RES.
+// Result cases 1..17 of the first superelement's set: LC1..LC12, one of run 3, three named WAVE and a
+// combination.
 void result_cases() {
   for (int c = 1; c <= 13; ++c) put("RDRESREF", F{6, float(c), c == 13 ? 3.0f : 1.0f, float(c), 0, 0});
   for (int c = 14; c <= 16; ++c) {
@@ -73,20 +73,23 @@ void result_cases() {
   }
   put("RDRESREF", F{6, 17, 1, 17, 100, 0});
   put("RDRESCMB", F{10, 17, 0, 2, 1, 1.0f, 0, 14, 0.5f, 3.1415927f});
-  put("RDRESREF", F{6, 18, 1, 18, 100, 0});  // no combination data
-  put("RDRESREF", F{6, 19, 1, 19, 101, 0});
-  put("RDRESCMB", F{7, 19, 0, 1, 18, 1.0f, 0});  // a basic case that was itself left out
+}
+
+/// R1.VIN opened for writing with its top superelement, of type 9 and level LEVEL, over the superelements
+/// REFS, in the first result set.
+void open_with_top(float level, const std::vector<int>& refs) {
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  ASSERT_NE(word.substr(0, 5), "ERROR");
+  put("IDENT", F{5, level, 9, 0, 0});
+  put("HIERARCH", hierarch(1, 9, 1, 1, refs));
 }
 
 /// R1.VIN: a top superelement of type 9 over the children (references 2, 3, ...).
 void global_file(const std::vector<Child>& children, bool results = false) {
-  std::string word = "NEW     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  ASSERT_NE(word.substr(0, 5), "ERROR");
   std::vector<int> refs;
   for (std::size_t k = 0; k < children.size(); ++k) refs.push_back(int(k) + 2);
-  put("IDENT", F{5, 2, 9, 0, 0});
-  put("HIERARCH", hierarch(1, 9, 1, 1, refs));
+  open_with_top(2, refs);
   for (std::size_t k = 0; k < children.size(); ++k)
     put("HIERARCH", hierarch(int(k) + 2, children[k].type, children[k].index, 1, {}));
   close_set(1);
@@ -199,18 +202,21 @@ TEST(GlobalModel, SuperelementsNumberedTaggedAndListed) {
   EXPECT_EQ(iref + iext + iint, 0);
 }
 
+// The pairs in their order; a pair named again is a warning and passed over, where it once put its
+// superelement's elements into the search twice.
 TEST(GlobalModel, IncludeScopeInPairOrder) {
   AppRun app;
   runenv::assign_field(setup::kdparm().SCOPE_MODE, "INCLUDE");
-  setup::kdparm().NSCOPE = 3;
-  setup::kdparm().SCOPE_SUPTYP = {3, 4, 9};
-  setup::kdparm().SCOPE_SUPIDX = {2, 1, 9};
+  setup::kdparm().NSCOPE = 5;
+  setup::kdparm().SCOPE_SUPTYP = {3, 4, 9, 3, 4};
+  setup::kdparm().SCOPE_SUPIDX = {2, 1, 9, 2, 1};
   global_file({{3, 1, true}, {4, 1, true}, {3, 2, true}});
   ASSERT_EQ(set_up(), 0);
-  EXPECT_TRUE(any_line(app.lines(), "be INCLUDED, was not found in result file of Global Model."));
-  EXPECT_EQ(setup::kdsupl()[0], 4);
-  EXPECT_EQ(setup::kdsupl()[1], 3);
-  EXPECT_EQ(setup::kdsupl()[2], 0);
+  const std::vector<std::string> said = app.lines();
+  EXPECT_TRUE(any_line(said, "be INCLUDED, was not found in result file of Global Model."));
+  EXPECT_TRUE(any_line(said, "be INCLUDED, is named in KDSSCOPE before: passed over."));
+  EXPECT_EQ(setup::global_model().superelements, (std::vector<I4>{4, 3}));
+  EXPECT_EQ(setup_test::records("ELE").size(), 3u + 2u);  // each element once
   const std::vector<Sup> rows = sup_rows();
   EXPECT_EQ(rows[0].tag, 0);
   EXPECT_EQ(rows[1].tag, 1);
@@ -225,7 +231,7 @@ TEST(GlobalModel, ExcludeScopeKeepsTheOthersInOrder) {
   setup::kdparm().SCOPE_SUPIDX[0] = 1;
   global_file({{3, 1, true}, {4, 1, true}, {3, 2, true}});
   ASSERT_EQ(set_up(), 0);
-  EXPECT_EQ((std::array<I4, 3>{setup::kdsupl()[0], setup::kdsupl()[1], setup::kdsupl()[2]}), (std::array<I4, 3>{2, 4, 0}));
+  EXPECT_EQ(setup::global_model().superelements, (std::vector<I4>{2, 4}));
   const std::vector<Sup> rows = sup_rows();
   EXPECT_EQ(rows[1].tag, 0);
 }
@@ -239,6 +245,88 @@ TEST(GlobalModel, TooManyScopePairsStopTheSetUp) {
   const std::vector<std::string> said = app.lines();
   EXPECT_TRUE(any_line(said, "*** ERROR *** Maximum limits exceeded:"));
   EXPECT_TRUE(any_line(said, "Routine KDSCOP        , call to"));
+}
+
+/// R1.VIN: a top superelement over GROUPS.size() superelements of level 2, group g holding GROUPS[g]
+/// first-level superelements of type 3 (indices 1, 2, ... across the groups); the first-level ones in
+/// SETS have a result set with one element each. Their references, in the walk's order.
+std::vector<I4> assembly_file(const std::vector<int>& groups, const std::vector<int>& sets) {
+  std::vector<int> group_refs;
+  for (std::size_t g = 0; g < groups.size(); ++g) group_refs.push_back(int(g) + 2);
+  open_with_top(3, group_refs);
+  std::vector<I4> firsts;
+  int next = 2 + int(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    std::vector<int> children;
+    for (int k = 0; k < groups[g]; ++k) children.push_back(next + k);
+    put("HIERARCH", hierarch(int(g) + 2, 8, int(g) + 1, 1, children));
+    for (int c : children) {
+      put("HIERARCH", hierarch(c, 3, int(firsts.size()) + 1, int(g) + 2, {}));
+      firsts.push_back(c);
+    }
+    next += groups[g];
+  }
+  close_set(1);
+  for (int k : sets) {
+    put("IDENT", F{5, 1, 3, 0, 0});
+    put("GELMNT1", F{13, float(1000 + k), 1, 21, 0, 1, 2, 3, 4, 5, 6, 7, 8});
+    close_set(firsts[static_cast<std::size_t>(k)]);
+  }
+  I4 ierr = 0;
+  ifrecords::CLOS73(0, ierr);
+  return firsts;
+}
+
+// More first-level superelements than 5000 (6 groups of 900) are each listed, tagged and searched: the
+// last one's element is in the search, and no warning says a superelement of level 1 is not. Only the
+// first 5000 once were, each one beyond named as "not of level 1".
+TEST(GlobalModel, FirstLevelSuperelementsBeyondFiveThousandAreEachSearched) {
+  AppRun app;
+  const std::vector<I4> firsts = assembly_file(std::vector<int>(6, 900), {0, 5399});
+  ASSERT_EQ(set_up(), 0);
+  EXPECT_FALSE(any_line(app.lines(), "are not searched"));
+  EXPECT_EQ(setup::global_model().superelements, firsts);
+  EXPECT_EQ(sup_rows().size(), 5400u);
+  std::vector<std::array<I4, 2>> walked;
+  I4 cursor = 0, iref = 0, iext = 0, iint = 0, ierr = 0;
+  for (;;) {
+    setup::GNXELX(cursor, -1, iref, iext, iint, ierr);
+    if (cursor == -1) break;
+    walked.push_back({iref, iext});
+  }
+  EXPECT_EQ(walked, (std::vector<std::array<I4, 2>>{{firsts.front(), 1000}, {firsts.back(), 6399}}));
+}
+
+/// The set-up, in APP, of a top superelement over CHILDREN first-level superelements of type 2 (no result
+/// sets); its status, the listing in SAID.
+I4 set_up_with_children(AppRun& app, int children, std::vector<std::string>& said) {
+  std::vector<Child> list(static_cast<std::size_t>(children), Child{2, 0, false});
+  for (int k = 0; k < children; ++k) list[static_cast<std::size_t>(k)].index = k + 1;
+  global_file(list);
+  const I4 ierr = set_up();
+  said = app.lines();
+  return ierr;
+}
+
+// A superelement of up to 992 children fits the 1000 words the toolkit reads its HIERARCH record into; one
+// of 993 stops the set-up naming the record and the way round, where the listing of the first-level
+// superelements once stopped with "ERROR RETURN FROM VIFGLS, IHA = 1" and 7304 alone.
+TEST(GlobalModel, AHierarchOf992ChildrenIsRead) {
+  AppRun app;
+  std::vector<std::string> said;
+  EXPECT_EQ(set_up_with_children(app, 992, said), 0);
+  EXPECT_EQ(sup_rows().size(), 992u);
+}
+
+TEST(GlobalModel, AHierarchOfMoreThan992ChildrenStopsNamingTheRecord) {
+  AppRun app;
+  std::vector<std::string> said;
+  EXPECT_EQ(set_up_with_children(app, 993, said), -1);
+  EXPECT_FALSE(any_line(said, "ERROR RETURN FROM VIFGLS"));
+  EXPECT_TRUE(any_line(said, "ERROR: HIERARCH of more than 992 children (1000 words)"));
+  EXPECT_TRUE(any_line(said, "Superelement:        1, No. of children (word 8):      993"));
+  EXPECT_TRUE(any_line(said, "Group its children under superelements of their own (level 2), 992 at most each"));
+  EXPECT_TRUE(any_line(said, "Routine KDCSET        , call to               , IERR =      -1"));
 }
 
 TEST(GlobalModel, LongTablesRepeatTheirHeader) {
@@ -261,11 +349,7 @@ TEST(GlobalModel, ResultCaseNamesAndCombinations) {
   global_file({{3, 1, true}}, true);
   ASSERT_EQ(set_up(), 0);
   EXPECT_TRUE(setup::global_model().ONE_GLOBAL_SUP);
-  const std::vector<std::string> said = app.lines();
-  EXPECT_TRUE(any_line(said, "Resultcase     18, run   1 ignored"));
-  EXPECT_TRUE(any_line(said, "Combination data not found"));
-  EXPECT_TRUE(any_line(said, "Resultcase     19, run   1 ignored"));
-  EXPECT_TRUE(any_line(said, "Transferred   17 resultcase(s)"));
+  EXPECT_TRUE(any_line(app.lines(), "Transferred   17 resultcase(s)"));
   I4 t = 0;
   const I4 fname = setup_test::field("RES.NAME", t), ftext = setup_test::field("RES.TEXT", t),
            fcalc = setup_test::field("RES.CALC", t), fcnb = setup_test::field("RES.CNB", t),
@@ -411,6 +495,24 @@ const Damage kDamages[] = {
      },
      {"ERROR: RDRESCMB of a result case the global results file does not hold",
       "Result Case No.:        7, No. of result cases:        3"}},
+    // A combination whose RDRESCMB is missing would be left out, unsaid by the run's outcome.
+    {"combination without its record", [] {
+       basic_cases(0);
+       put("RDRESREF", F{6, 4, 2, 7, 100, 0});
+     },
+     {"ERROR: Combined result case without its RDRESCMB record",
+      "Result Case No.:        4, Load case:        7, Run:        2"}},
+    // More basic cases than the transfer takes stop before the search, not after it.
+    {"combination of 1001 basic cases", [] {
+       basic_cases(0);
+       put("RDRESREF", F{6, 4, 1, 4, 100, 0});
+       F comb{0, 4, 0, 1001};
+       for (int c = 0; c < 1001; ++c) comb.insert(comb.end(), {float(1 + c % 3), 1.0f, 0});
+       comb[0] = float(comb.size());
+       put("RDRESCMB", comb);
+     },
+     {"During creation of combined result case, no. of basic", "NO. OF BASIC RESULTCASES IN COMB:",
+      "MAX. NO. OF BASIC RES.CASES IN COMB. RES.CASE:"}},
     {"combination beyond its record", [] {
        basic_cases(0);
        put("RDRESREF", F{6, 4, 1, 4, 100, 0});
@@ -507,6 +609,44 @@ TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
       "not be read: R1[.]VIN Status +-7356 [A-Za-z]");
 }
 
+/// A RES record: its result case number, its number of basic cases, and their names and factors.
+struct ResRow {
+  I4 ires = 0, cnb = 0;
+  std::vector<std::string> basics;
+  std::vector<float> factors;
+};
+
+/// The RES records in their order.
+std::vector<ResRow> res_rows() {
+  I4 t = 0;
+  const I4 fires = setup_test::field("RES.IRES", t), fcnb = setup_test::field("RES.CNB", t),
+           fcnm = setup_test::field("RES.CNM", t), fcfc = setup_test::field("RES.CFC", t);
+  std::vector<ResRow> rows;
+  for (I4 rec : setup_test::records("RES")) {
+    ResRow r;
+    ds::DSXIV1(ds::JGET, t, rec, fires, r.ires);
+    ds::DSXIV1(ds::JGET, t, rec, fcnb, r.cnb);
+    if (r.cnb > 0) {
+      std::vector<std::string> names(static_cast<std::size_t>(r.cnb), std::string(64, ' '));
+      r.factors.assign(static_cast<std::size_t>(r.cnb), 0.0f);
+      I4 n = r.cnb;
+      ds::DEDYAC(2, t, rec, fcnm, 0, n, names);
+      n = r.cnb;
+      ds::DEDYAR(2, t, rec, fcfc, 0, n, r.factors);
+      for (const std::string& name : names) r.basics.push_back(std::string(runenv::trimmed(name)));
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+/// The (result case number, number of basic cases) of each of ROWS.
+std::vector<std::array<I4, 2>> numbers_and_basics(const std::vector<ResRow>& rows) {
+  std::vector<std::array<I4, 2>> out;
+  for (const ResRow& r : rows) out.push_back({r.ires, r.cnb});
+  return out;
+}
+
 // Result cases numbered with gaps (1, 5 and 9, a combination of 1 and 5; the node displacements' table
 // holds empty rows for the numbers between) are each transferred by their own number, the combination
 // with its basic cases; the set-up once stopped the run at the first number missing.
@@ -521,17 +661,51 @@ TEST(GlobalModel, ResultCasesWithGapsAreEachTransferred) {
   });
   ASSERT_EQ(set_up(), 0);
   EXPECT_TRUE(any_line(app.lines(), "Transferred    3 resultcase(s)"));
-  I4 t = 0;
-  const I4 fires = setup_test::field("RES.IRES", t), fcnb = setup_test::field("RES.CNB", t);
-  std::vector<std::array<I4, 2>> got;
-  for (I4 rec : setup_test::records("RES")) {
-    I4 ires = 0, cnb = 0;
-    ds::DSXIV1(ds::JGET, t, rec, fires, ires);
-    ds::DSXIV1(ds::JGET, t, rec, fcnb, cnb);
-    got.push_back({ires, cnb});
-  }
-  EXPECT_EQ(got, (std::vector<std::array<I4, 2>>{{1, 0}, {5, 0}, {9, 2}}));
+  EXPECT_EQ(numbers_and_basics(res_rows()), (std::vector<std::array<I4, 2>>{{1, 0}, {5, 0}, {9, 2}}));
 }
+
+struct Renumbered {
+  const char* id;
+  std::array<int, 3> numbers;  // the result case numbers in file order; the third combines the first two
+  std::vector<std::array<I4, 2>> cases;  // (number, basic cases) of the RES records, in their order
+  std::vector<std::string> basics;       // the combination's basic cases by name
+};
+
+void PrintTo(const Renumbered& r, std::ostream* os) { *os << r.id; }
+
+class CombinationNumbered : public testing::TestWithParam<Renumbered> {};
+
+// A combination after its basic cases in the file is computed from them whatever the numbers: 3 = 1.5 x 1 -
+// 0.5 x 5, and 2 = 1.5 x 5 - 0.5 x 1. The set-up once left such a combination out ("Basic resultcase not
+// found") and reported success with the other two.
+TEST_P(CombinationNumbered, IsTransferredWithItsBasicCases) {
+  const Renumbered& r = GetParam();
+  AppRun app;
+  file_without_hierarchy(1, [&] {
+    const auto [a, b, comb] = r.numbers;
+    put("RDRESREF", F{6, float(a), 1, 1, 0, 0});
+    put("RDRESREF", F{6, float(b), 1, 2, 0, 0});
+    put("RDRESREF", F{6, float(comb), 1, 3, 100, 0});
+    put("RDRESCMB", F{10, float(comb), 0, 2, float(a), 1.5f, 0, float(b), -0.5f, 0});
+    displacements({{a, 8}, {b, 8}}, std::max(a, b));
+  });
+  ASSERT_EQ(set_up(), 0);
+  const std::vector<std::string> said = app.lines();
+  EXPECT_TRUE(any_line(said, "Transferred    3 resultcase(s)"));
+  EXPECT_FALSE(any_line(said, "ignored"));
+  const std::vector<ResRow> rows = res_rows();
+  EXPECT_EQ(numbers_and_basics(rows), r.cases);
+  for (const ResRow& row : rows) {
+    if (row.cnb == 0) continue;
+    EXPECT_EQ(row.basics, r.basics);
+    EXPECT_EQ(row.factors, (std::vector<float>{1.5f, -0.5f}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CombinationNumbered,
+                         testing::Values(Renumbered{"basic_cases_1_5_combination_3", {1, 5, 3}, {{1, 0}, {3, 2}, {5, 0}}, {"LC1", "LC5"}},
+                                         Renumbered{"basic_cases_5_1_combination_2", {5, 1, 2}, {{1, 0}, {2, 2}, {5, 0}}, {"LC5", "LC1"}}),
+                         [](const testing::TestParamInfo<Renumbered>& info) { return std::string(info.param.id); });
 
 }  // namespace
 

@@ -123,6 +123,34 @@ TEST(InputFile, NewBoundaryConditionCodesStopNamingTheirLine) {
   EXPECT_EQ(setup::kdparm().NEWBC_CODE[0], 999);
 }
 
+// A list record whose line count is not 1 + its number of pairs or nodes, and a KDNEWBCS of DOFs outside 3
+// to 6, stop the reading naming the keyword, its line in the file and both numbers, where the code alone
+// (KDNEWBCS 1 6: "call to , IERR = -6") once told it.
+TEST(InputFile, ListCountsThatDoNotFitTheirListNameKeywordAndLine) {
+  const struct {
+    const char* content;
+    std::int32_t code;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"KDTASKSW 1 2\nKDNEWBCS 1 6\n", -6,
+       {"ERROR: Line count of KDNEWBCS is not 1 + its number of nodes", "File: KELDAR.INP, Line:        2",
+        "Line count:        1, No. of nodes:           6"}},
+      {"% scope\nKDSSCOPE 2 1 2\n1 5\n2 7\n", -10002,
+       {"ERROR: Line count of KDSSCOPE is not 1 + its number of pairs", "File: KELDAR.INP, Line:        2",
+        "Line count:        2, No. of pairs:           2"}},
+      {"KDNEWBCS 2 1 7\n1 2 3 4\n", -3203,
+       {"ERROR: Number of DOFs of KDNEWBCS (word 4) is not 3 to 6", "File: KELDAR.INP, Line:        1",
+        "No. of DOFs:           7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const InputRun r = read_input(c.content);
+    EXPECT_EQ(r.ierr, -1);
+    EXPECT_EQ(r.code, c.code);
+    for (const std::string& text : c.says) EXPECT_TRUE(mentions(r.lines, text)) << text;
+  }
+}
+
 // A list record whose line count runs past the end of the file stops the reading, where its nodes (or
 // pairs) once went missing without a word: the message names the keyword, its line in the file, its count
 // and the lines the file holds of it (comment lines not counted).

@@ -211,6 +211,13 @@ const Row kRows[] = {
     {"GCOORD", Reader::kBox, 0, {"GCOORD", {3}, 5}, {"call to GRES73"}},
     {"RVNODDIS", Reader::kDisplacements, 2, {"RVNODDIS", {1, 2}, 11},
      {"ERROR: Could not find nodal displacements", "Node:      2", "call to GRES73"}},
+    // KDCDIS checks a node's own axes itself: the task stops naming the node, the case and the record.
+    {"BNDOF_displacements", Reader::kDisplacements, 3, {"BNDOF", {3}, 3},
+     {"ERROR: RVNODDIS in the node's own axes (word 5 = 1), but no BNDOF of the node",
+      "Node:      3, Result Case No.:      1, BNDOF:      3", "call to GRES73"}},
+    {"BNTRCOS_displacements", Reader::kDisplacements, 3, {"BNTRCOS", {9}, 11},
+     {"ERROR: RVNODDIS in the node's own axes (word 5 = 1), but no BNTRCOS of its BNDOF",
+      "Node:      3, Result Case No.:      1, BNTRCOS:      9"}},
     {"BNDOF", Reader::kNodeSystem, 3, {"BNDOF", {3}, 3}, {}},
     {"BNTRCOS_node", Reader::kNodeSystem, 3, {"BNTRCOS", {9}, 11}, {}},
 };
