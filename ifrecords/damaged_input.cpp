@@ -27,20 +27,13 @@ std::string counts_do(const CountWords& c, const std::string& verb) {
       values.append(", ");
     }
     words.append(std::to_string(c.word[i]));
-    values.append(std::to_string(c.value[i]));
+    values.append(std::to_string(rounded(c.value[i])));
   }
   return c.n == 1 ? "its count (word " + words + ": " + values + ") " + verb + "s"
                   : "its counts (words " + words + ": " + values + ") " + verb;
 }
 
 }  // namespace
-
-void CountWords::add(I8 w, double v) {
-  if (n >= static_cast<int>(word.size())) return;
-  word[static_cast<std::size_t>(n)] = w;
-  value[static_cast<std::size_t>(n)] = rounded(v);
-  ++n;
-}
 
 std::string damage_text(const DamagedInput& d) {
   using D = DamagedInput;

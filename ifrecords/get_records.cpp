@@ -27,10 +27,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Whether the record name NAME is the 8-character WORD, compared as one word.
-bool is_name(std::string_view name, const char (&word)[9]) {
-  return name.size() == 8 && std::memcmp(name.data(), word, 8) == 0;
-}
+using detail::is_name;
 // Whether NAME begins with "FORMAT" (the width switch records).
 bool is_format_name(std::string_view name) { return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0; }
 
@@ -194,6 +191,11 @@ int next_line(FileSlot& s, std::string& line) {
   if (ios != platform::recio::IOS_EOF) ++s.lines_read;
   return ios;
 }
+LineFit& line_fit_scratch() {
+  static LineFit fit;
+  return fit;
+}
+
 int next_line_holding(FileSlot& s, std::string& line) {
   int ios = 0;
   while ((ios = next_line(s, line)) == 0 && holds_nothing(line)) {
@@ -585,8 +587,9 @@ struct SequentialGet {
   }
   void error_line(I4 status) { detail::error_return(routine, status, IERR); }
   std::string taken_in{};  // the name of a line that begins a record where the count goes on (kLineBeginsRecord)
-  LineFit fit{};           // a line that does not hold what the record's words put on it (kLineOffCount), or
-                           // a field that does not read (kBadNumber)
+  // A line that does not hold what the record's words put on it (kLineOffCount), or a field that does not
+  // read (kBadNumber): the table's scratch, its fault cleared as the call starts.
+  LineFit& fit = line_fit_scratch();
   void read_failure(int ios) { IERR = sequential_read_failure(slot, ios, taken_in, fit); }
 
   // The table's two line buffers: the last head line of this call, and the line being read.
@@ -734,17 +737,24 @@ struct SequentialGet {
   void taken(std::string_view name, I8 at) {
     copy_name(slot.head, name.size() == 8 ? name : std::string_view(eight(name)));
     slot.head_at = at;
-    slot.counts = {};
+    slot.counts.n = 0;
+    slot.counts.fixed = 0;
   }
 
   // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame. Every
   // pass takes the look-ahead or reads a line, so control lines are bounded by the file alone.
   [[gnu::noinline]] void run() {
+    fit.fault = DamagedInput::kNone;
+    char taken_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // the record's name (no string built)
+    const std::string_view name(taken_name, 8);
+    const auto take_name = [&](std::string_view from) {
+      std::memset(taken_name, ' ', 8);
+      if (!from.empty()) std::memcpy(taken_name, from.data(), std::min<std::size_t>(from.size(), 8));
+    };
     for (;;) {
-      std::string name;
       std::array<double, 4> v{};
       if (!blank_name(slot.look_ahead)) {
-        name = slot.look_ahead;
+        take_name(slot.look_ahead);
         if (slot.look_ahead.size() == 8) std::memset(slot.look_ahead.data(), ' ', 8);
         else slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
@@ -752,7 +762,7 @@ struct SequentialGet {
       } else {
         std::string_view head;
         const int ios = head_line(head, v);
-        name = head;
+        take_name(head);
         if (ios == platform::recio::IOS_EOF) {
           IERR = -kEndOfFile;
           print("     End of result file data.");
@@ -781,7 +791,7 @@ struct SequentialGet {
         return;
       }
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 1, v[k]);
-      if (f.print_switch > 1) print("     GREC73, IDGR: " + name);
+      if (f.print_switch > 1) print("     GREC73, IDGR: " + std::string(name));
       NWR = static_cast<I4>(nearest(std::clamp(v[0], -2.0e9, 2.0e9)));
       if (v[0] < 0 && !ordinary_despite_sign(name)) {
         slot.counts.add(1, v[0]);
@@ -845,6 +855,7 @@ struct SequentialGet {
   // without a name and further end marks (IEND, ENDFILE) to the end of the file. 0, or the status with the
   // line after it noted.
   I4 after_end_mark() {
+    fit.fault = DamagedInput::kNone;
     for (;;) {
       std::string_view next;
       std::array<double, 4> w{};
@@ -857,7 +868,7 @@ struct SequentialGet {
 
   // GREC73_R alone takes a negative first value on a formatted file as an ordinary record when the group
   // already has a table there, or is of group type 2, 3 or 4.
-  bool ordinary_despite_sign(const std::string& name) const {
+  bool ordinary_despite_sign(std::string_view name) const {
     if (routine != "GREC73_R"sv || !formatted()) return false;
     I8 ind = 0;
     I4 nref = 0, gt = 0, s = 0;
@@ -876,7 +887,7 @@ struct SequentialGet {
   // A table line (a pointer-table definition record): its code and sizes, read to its last word, establish
   // the group's table on the current output. Words no table can have (a type code of no data group, a
   // size below 0) stop the read here, where the output's table would otherwise take them.
-  bool definition(const std::string& name, const std::array<double, 4>& v) {
+  bool definition(std::string_view name, const std::array<double, 4>& v) {
     const auto whole = [](double x) { return std::llround(std::clamp(x, -2.0e9, 2.0e9)); };
     const I8 w1 = std::llround(std::clamp(v[0], -1.0e6, 0.0));
     std::array<I8, 3> dims{};
@@ -941,7 +952,7 @@ struct SequentialGet {
 
   // The read-only legacy records: their length from the first line's third and fourth values, the rest
   // always in 16-column fields or 4-byte reals.
-  void legacy(const std::string& name, const std::array<double, 4>& v) {
+  void legacy(std::string_view name, const std::array<double, 4>& v) {
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
     slot.counts.add(4, v[2]);
     slot.counts.add(5, v[3]);
@@ -962,8 +973,8 @@ struct SequentialGet {
     if (ios != 0) read_failure(ios);
   }
 
-  void text_record(const std::string& name, const std::array<double, 4>& v) {
-    if (f.print_switch > 0) print(std::string(19, ' ') + name);
+  void text_record(std::string_view name, const std::array<double, 4>& v) {
+    if (f.print_switch > 0) print(std::string(19, ' ') + std::string(name));
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
     I8 t = 6;
     NWR = 5;
@@ -1007,11 +1018,12 @@ struct SequentialGet {
     slot.ended = end == kNoEnd ? RecordEnd::kNone : RecordEnd::kLayout;
     std::string_view next;  // each line's name
     for (;;) {
-      if (end == kNotYet) {
-        std::array<double, 16> first{};
-        const I8 n = std::min<I8>(NWR, static_cast<I8>(first.size()));
-        for (I8 k = 1; k <= n; ++k) first[static_cast<std::size_t>(k - 1)] = word(k);
-        end = layout_words(layout, std::span<const double>(first).first(static_cast<std::size_t>(n)), slot.counts);
+      if (end == kNotYet && NWR >= layout.needs) {
+        FirstWords first;
+        first.n = std::min<I8>(NWR, static_cast<I8>(RDATA.size()));
+        if constexpr (std::is_same_v<Real, float>) first.f = RDATA.data();
+        else first.d = RDATA.data();
+        end = layout_words(layout, first, slot.counts);
         if (end == kNoEnd) slot.ended = RecordEnd::kNone;
       }
       if (end >= 0 && NWR >= end) return last_line_padding(end);
@@ -1074,7 +1086,7 @@ struct SequentialGet {
     read_failure(kLineOffCount);
   }
 
-  void data_record(const std::string& name, const std::array<double, 4>& v) {
+  void data_record(std::string_view name, const std::array<double, 4>& v) {
     I8 IND = 0;
     I4 NREF = 0, GT = 0;
     FGRI73(name, IND, NREF, GT, IERR);
@@ -1159,7 +1171,7 @@ struct SequentialGet {
       const int ios = values(k, c, Counted::kNot, true);
       if (ios != 0) return read_failure(ios);
       if (f.print_switch > 2)
-        print("     GREC73, IDGR: " + name + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
+        print("     GREC73, IDGR: " + std::string(name) + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
       k += c;
     }
     slot.resume.words_left = 0;

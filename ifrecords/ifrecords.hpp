@@ -222,13 +222,17 @@ inline FileKind file_kind(std::string_view type) {
 
 /// The count words of a record read from a sequential input: the words that say how long it is (a
 /// counted record's word 1, a text record's line counts, a model record's DOFs or element type), each by
-/// its place in the record and its value rounded. At most four.
+/// its place in the record and its value as read (told rounded). At most four.
 struct CountWords {
   int n = 0;
   std::array<I8, 4> word{};
-  std::array<I8, 4> value{};
+  std::array<double, 4> value{};
   I8 fixed = 0;  // a record of a length the format fixes: its words (it has no count words)
-  void add(I8 w, double v);
+  void add(I8 w, double v) {
+    if (n >= static_cast<int>(word.size())) return;
+    word[static_cast<std::size_t>(n)] = w;
+    value[static_cast<std::size_t>(n++)] = v;
+  }
 };
 
 /// How the record a sequential input took last ended: not by a length the reader knew (none yet, or a

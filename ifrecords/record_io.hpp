@@ -139,6 +139,8 @@ struct LineFit {
   I8 at = 0;    // the line (0: the line read last)
   int ios = 0;  // kBadNumber: the read's status
 };
+/// The record gets' LineFit, kept for the capacity of its text: a get clears its fault as it starts.
+LineFit& line_fit_scratch();
 /// The status a line read of the record gets gives for a line whose LineFit is not kNone (the reader keeps
 /// the fit). No status of the run time has this value.
 inline constexpr int kLineOffCount = -3;
@@ -231,18 +233,27 @@ I4 no_end_mark(const FileSlot& s);
 enum class Ends : std::uint8_t { kWordOne, kText, kFixed, kOwnCount, kOpen };
 inline constexpr I8 kNotYet = -1;  // layout_words: a count word lies beyond the words given
 inline constexpr I8 kNoEnd = -2;   // layout_words: the words give no end (open)
+/// The first N words of a record as the reader holds them, in 4-byte (F) or 8-byte (D) reals: word k (from
+/// 1) is W(k), 0 beyond them.
+struct FirstWords {
+  const float* f = nullptr;
+  const double* d = nullptr;
+  I8 n = 0;
+  double operator()(I8 k) const { return k < 1 || k > n ? 0.0 : f ? static_cast<double>(f[k - 1]) : d[k - 1]; }
+};
 struct Layout {
   Ends ends;
-  I8 fixed;                                                 // kFixed: the record's words
-  I8 (*own)(std::span<const double> w, CountWords& counts);  // kOwnCount: its words from its first ones
+  I8 fixed;                                            // kFixed: the record's words
+  I8 needs;                                            // kOwnCount: the words that hold its counts
+  I8 (*own)(const FirstWords& w, CountWords& counts);  // kOwnCount: its words from its first NEEDS
 };
 /// The layout of record NAME (8 characters) of group type GT (a line group: 2, 3 or 5).
 const Layout& layout_of(std::string_view name, I4 GT);
-/// The words the layout L gives a record whose first words are W (word k in W[k-1]): kFixed its length;
-/// kOwnCount what its count words give (the count words into COUNTS), kNotYet while they lie beyond W,
+/// The words the layout L gives a record whose first words are W (word k W(k)): kFixed its length;
+/// kOwnCount what its count words give (the count words added to COUNTS), kNotYet while they lie beyond W,
 /// kNoEnd when they give no length (fewer than 0 DOFs, another complex flag, an element type of no fixed
 /// number of nodes, a GELREF1 with node-wise lists); kNoEnd for the other layouts.
-I8 layout_words(const Layout& l, std::span<const double> w, CountWords& counts);
+I8 layout_words(const Layout& l, const FirstWords& w, CountWords& counts);
 /// Field K (from 0) of the formatted line L in fields of WIDTH columns from column 9, blanks at either end
 /// taken off (empty where the line is shorter).
 std::string field_text(std::string_view l, int width, std::size_t k);
@@ -313,6 +324,14 @@ inline bool blank_name(std::string_view name) {
   std::uint64_t x = 0;
   std::memcpy(&x, name.data(), 8);
   return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
+}
+/// Whether the record name NAME is the 8-character WORD, compared as one 8-byte word.
+inline bool is_name(std::string_view name, const char (&word)[9]) {
+  if (name.size() != 8) return false;
+  std::uint64_t a = 0, b = 0;
+  std::memcpy(&a, name.data(), 8);
+  std::memcpy(&b, word, 8);
+  return a == b;
 }
 /// Whether the formatted line L holds a name in columns 1-8, where a continuation line has blanks.
 inline bool begins_record(std::string_view l) { return !blank_name(l.substr(0, std::min<std::size_t>(8, l.size()))); }

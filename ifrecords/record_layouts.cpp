@@ -19,25 +19,25 @@ namespace {
 I8 rounded(double v) { return nearest(std::clamp(v, -2.0e9, 2.0e9)); }
 
 // BNBCD: 3 + its DOFs (word 3).
-I8 boundary_words(std::span<const double> w, CountWords& c) {
-  if (w.size() < 3) return kNotYet;
-  c.add(3, w[2]);
-  const I8 ndof = rounded(w[2]);
+I8 boundary_words(const FirstWords& w, CountWords& c) {
+  if (w.n < 3) return kNotYet;
+  c.add(3, w(3));
+  const I8 ndof = rounded(w(3));
   return ndof >= 0 ? 3 + ndof : kNoEnd;
 }
 // BNDISPL and BNLOAD: 7 + its DOFs (word 7), twice those for a complex one (word 4: 0 real, 1 complex).
-I8 nodal_load_words(std::span<const double> w, CountWords& c) {
-  if (w.size() < 7) return kNotYet;
-  c.add(4, w[3]);
-  c.add(7, w[6]);
-  const I8 complex = rounded(w[3]), ndof = rounded(w[6]);
+I8 nodal_load_words(const FirstWords& w, CountWords& c) {
+  if (w.n < 7) return kNotYet;
+  c.add(4, w(4));
+  c.add(7, w(7));
+  const I8 complex = rounded(w(4)), ndof = rounded(w(7));
   return (complex == 0 || complex == 1) && ndof >= 0 ? 7 + ndof * (1 + complex) : kNoEnd;
 }
 // GELMNT1: 5 + the nodes of its element type (word 4); a type of no fixed number of nodes gives none.
-I8 element_words(std::span<const double> w, CountWords& c) {
-  if (w.size() < 4) return kNotYet;
-  c.add(4, w[3]);
-  const I8 type = rounded(w[3]);
+I8 element_words(const FirstWords& w, CountWords& c) {
+  if (w.n < 4) return kNotYet;
+  c.add(4, w(4));
+  const I8 type = rounded(w(4));
   I4 nodes = 0;
   if (type < INT32_MIN || type > INT32_MAX || element_nodes(static_cast<I4>(type), nodes) != 0 || nodes < 1)
     return kNoEnd;
@@ -45,12 +45,13 @@ I8 element_words(std::span<const double> w, CountWords& c) {
 }
 // GELREF1: 13 when none of its options (words 10 to 13) is negative. A negative one adds a list of one
 // number per element node after word 13, and the element's node count is not in the record: then none.
-I8 element_reference_words(std::span<const double> w, CountWords& c) {
-  if (w.size() < 13) return kNotYet;
-  bool lists = false;
-  for (std::size_t k = 10; k <= 13; ++k) {
-    c.add(static_cast<I8>(k), w[k - 1]);
-    lists = lists || rounded(w[k - 1]) < 0;
+I8 element_reference_words(const FirstWords& w, CountWords& c) {
+  if (w.n < 13) return kNotYet;
+  bool lists = false;  // an option that rounds below 0 (a word that is no number too)
+  for (I8 k = 10; k <= 13; ++k) {
+    const double option = w(k);
+    c.add(k, option);
+    lists = lists || !(option > -0.5);
   }
   return lists ? kNoEnd : 13;
 }
@@ -62,19 +63,20 @@ struct Row {
   Layout layout;
 };
 constexpr Row rows[] = {
-    {"GNODE   ", {Ends::kFixed, 5, nullptr}},
-    {"GCOORD  ", {Ends::kFixed, 5, nullptr}},
-    {"GELMNT1 ", {Ends::kOwnCount, 0, element_words}},
-    {"GELREF1 ", {Ends::kOwnCount, 0, element_reference_words}},
-    {"BNBCD   ", {Ends::kOwnCount, 0, boundary_words}},
-    {"BNDISPL ", {Ends::kOwnCount, 0, nodal_load_words}},
-    {"BNLOAD  ", {Ends::kOwnCount, 0, nodal_load_words}},
-    {"IDENT   ", {Ends::kFixed, 5, nullptr}},
-    {"GUNIVEC ", {Ends::kFixed, 5, nullptr}},
-    {"GECCEN  ", {Ends::kFixed, 5, nullptr}},
-    {"BNTRCOS ", {Ends::kFixed, 11, nullptr}},
+    {"GNODE   ", {Ends::kFixed, 5, 0, nullptr}},
+    {"GCOORD  ", {Ends::kFixed, 5, 0, nullptr}},
+    {"GELMNT1 ", {Ends::kOwnCount, 0, 4, element_words}},
+    {"GELREF1 ", {Ends::kOwnCount, 0, 13, element_reference_words}},
+    {"BNBCD   ", {Ends::kOwnCount, 0, 3, boundary_words}},
+    {"BNDISPL ", {Ends::kOwnCount, 0, 7, nodal_load_words}},
+    {"BNLOAD  ", {Ends::kOwnCount, 0, 7, nodal_load_words}},
+    {"IDENT   ", {Ends::kFixed, 5, 0, nullptr}},
+    {"GUNIVEC ", {Ends::kFixed, 5, 0, nullptr}},
+    {"GECCEN  ", {Ends::kFixed, 5, 0, nullptr}},
+    {"BNTRCOS ", {Ends::kFixed, 11, 0, nullptr}},
 };
-constexpr Layout counted{Ends::kWordOne, 0, nullptr}, text{Ends::kText, 0, nullptr}, open{Ends::kOpen, 0, nullptr};
+constexpr Layout counted{Ends::kWordOne, 0, 0, nullptr}, text{Ends::kText, 0, 0, nullptr},
+    open{Ends::kOpen, 0, 0, nullptr};
 
 std::string_view stripped(std::string_view t) {
   t = runenv::trimmed(t);
@@ -98,13 +100,10 @@ const Layout& layout_of(std::string_view name, I4 GT) {
   return open;
 }
 
-I8 layout_words(const Layout& l, std::span<const double> w, CountWords& counts) {
+I8 layout_words(const Layout& l, const FirstWords& w, CountWords& counts) {
   if (l.ends == Ends::kFixed) return l.fixed;
   if (l.ends != Ends::kOwnCount) return kNoEnd;
-  CountWords c;
-  const I8 words = l.own(w, c);
-  if (words >= 0) counts = c;
-  return words;
+  return w.n < l.needs ? kNotYet : l.own(w, counts);
 }
 
 std::string field_text(std::string_view l, int width, std::size_t k) {
