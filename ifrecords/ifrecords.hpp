@@ -526,12 +526,12 @@ struct DamagedInput {
 /// The text of a damaged input D, the one every program shows, without the file's name: for example
 /// "RDRESREF at line 111: its count (word 1: 26) takes in line 113, which begins RDRESREF", "Line 159 has
 /// no record name where a record begins (after BNDISPL at line 158)", "BNBCD at line 106: its count (word
-/// 3: 6) ends before line 108, which has no record name", "GCOORD at line 56: its 5 words end before line
-/// 57, which has no record name", "BNDISPL at line 158: its reference value (word 6) is 0, below 1",
+/// 3: 6) ends before line 108, which has no record name", "GCOORD at line 55: its 5 words end before line
+/// 56, which has no record name", "BNDISPL at line 158: its reference value (word 6) is 0, below 1",
 /// "RVNODDIS at line 121: its count (word 1: 11) puts 4 numbers on line 122, which holds 3", "RVNODDIS at
 /// line 121: its count (word 1: 11) ends before number 4 of line 123, 2.00000000E-04", "GCOORD at line 30:
 /// word 3 is not a number, 1.000I0000E+05", "RVNODDIS at line 120: word 2 of its table line, 1000, is not
-/// a type code of a data group", "BNBCD at line 159 follows the end mark IEND at line 157", "The file ends
+/// a type code of a data group", "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
 /// at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for kNone.
 std::string damage_text(const DamagedInput& d);
 /// The records MRES73 left out, since the area was last cleared: those the output refused because it

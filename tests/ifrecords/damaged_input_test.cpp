@@ -548,6 +548,15 @@ TEST(DamagedInput, TheUnformattedCopyStopsWhereARecordContradictsTheLayout) {
       {{"a number beyond the count in the line-group form", "", D::kNumberBeyondCount, "MYDATA  ", 2, 4, blank,
         "     MYDATA at record 2: its count (word 1: 10) ends before number 3 of record 4, 1.10000000E+01."},
        {head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {10, 1, 2, 3}), head("", {5, 6, 7, 8}), head("", {9, 10, 11, 0}), end}},
+      {{"zeros after a record's end, and after the end mark", "", D::kNone, blank, 0, 0, blank, ""},
+       {head("GCOORD", {1, 2, 3, 4}), head("", {0, 0, 0, 0}), head("MYDATA", {4, 1, 2, 3}), head("", {0, 0, 0, 0}), end,
+        head("", {0, 0, 0, 0})}},
+      {{"a record after the end mark", "", D::kAfterEnd, "IEND    ", 2, 3, "GNODE   ",
+        "     GNODE at record 3 follows the end mark IEND at record 2."},
+       {head("GCOORD", {1, 2, 3, 4}), end, head("GNODE", {1, 1, 6, 1})}},
+      {{"a number beyond a fixed length", "", D::kBeyondCount, "GCOORD  ", 1, 2, blank,
+        "     GCOORD at record 1: its 5 words end before record 2, which has no record name."},
+       {head("GCOORD", {1, 2, 3, 4}), head("", {2, 2, 2, 2}), end}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.c.id);
