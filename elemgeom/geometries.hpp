@@ -151,8 +151,8 @@ enum class Region { Beam, Box, Wedge, Tetra };
 /// (ET and ZE from -1 to 1) counting as inside. 0 or below inside, +infinity for a coordinate not a number.
 double outside_by(Region region, double XI, double ET, double ZE);
 
-// The element type table (names, node counts, classes) is the application's (setup/element_types.hpp);
-// this list says only which codes have a geometry here.
+// The element type table (names, node counts, classes) is the model files' (ifrecords/element_types.cpp, read
+// through setup/element_types.hpp); this list says only which codes have a geometry here.
 struct ElementType {
   std::int32_t code;      // IELTYP
   Geometry geometry;

@@ -151,6 +151,9 @@ struct Copy {
         continue;
       }
       if (get == kEndOfFile || get == kEndOfSuperelement) {
+        // The end of a sequential input's data ends the file: nothing after it may be lost.
+        if (get == kEndOfFile && sequential(in))
+          if (const I4 s = detail::after_end_mark(in); s < 0) return error_exit(s), false;
         IERR = get;
         return false;
       }
@@ -165,7 +168,7 @@ struct Copy {
       I4 put = 0, pmaxw = maxw;
       // A sequential input holds one superelement's records up to its end mark, so one IDENT: a second
       // is refused as a record of the first one's identification (numbered in turn, the output takes any).
-      if (sequential_input && name == "IDENT   " && idents++ > 0) put = kAlreadyEstablished;
+      if (sequential_input && detail::is_name(name, "IDENT   ") && idents++ > 0) put = kAlreadyEstablished;
       else if (wide) PRES73_D(name, nwr, std::span<const double>(a8).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       else PRES73_R(name, nwr, std::span<const float>(a4).first(static_cast<std::size_t>(std::max(nwr, 0))), pmaxw, put);
       if (put == kAlreadyEstablished) refused(name, nwr);

@@ -27,10 +27,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Whether the record name NAME is the 8-character WORD, compared as one word.
-bool is_name(std::string_view name, const char (&word)[9]) {
-  return name.size() == 8 && std::memcmp(name.data(), word, 8) == 0;
-}
+using detail::is_name;
 // Whether NAME begins with "FORMAT" (the width switch records).
 bool is_format_name(std::string_view name) { return name.size() >= 6 && std::memcmp(name.data(), "FORMAT", 6) == 0; }
 
@@ -194,6 +191,17 @@ int next_line(FileSlot& s, std::string& line) {
   if (ios != platform::recio::IOS_EOF) ++s.lines_read;
   return ios;
 }
+LineFit& line_fit_scratch() {
+  static LineFit fit;
+  return fit;
+}
+
+int next_line_holding(FileSlot& s, std::string& line) {
+  int ios = 0;
+  while ((ios = next_line(s, line)) == 0 && holds_nothing(line)) {
+  }
+  return ios;
+}
 int next_record(FileSlot& s, std::vector<std::byte>& b) {
   const int ios = platform::recio::read_record(static_cast<int>(s.unit), b);
   if (ios != platform::recio::IOS_EOF) ++s.lines_read;
@@ -263,12 +271,35 @@ I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in, cons
   std::string text(72, ' ');
   runenv::IOSTXT(ios, text);
   print("     " + text);
+  if (fit.fault == DamagedInput::kBadNumber && fit.ios == ios) {
+    d.fault = DamagedInput::kBadNumber;
+    if (fit.at > 0) d.at = fit.at;
+    d.place = fit.place;
+    d.value = fit.value;
+    d.ios = ios;
+    note(s, d, false);
+  }
   return formatted ? -kFormattedRead : -kUnformattedRead;
 }
 
 I4 line_without_name(FileSlot& s) { return note_damage(s, damage_in(s, DamagedInput::kNoName)); }
 
 I4 line_beyond_count(FileSlot& s) { return note_damage(s, damage_in(s, DamagedInput::kBeyondCount)); }
+
+I4 line_after_end_mark(FileSlot& s, std::string_view next) {
+  DamagedInput d = damage_in(s, DamagedInput::kAfterEnd);
+  d.next = eight(next);
+  return note_damage(s, d);
+}
+
+I4 table_line_fault(FileSlot& s, I8 word, I8 value, bool type_code) {
+  DamagedInput d = damage_in(s, DamagedInput::kTableLine);
+  d.at = s.head_at;
+  d.place = word;
+  d.value = std::to_string(value);
+  d.type_code = type_code;
+  return note_damage(s, d);
+}
 
 void reference_below_one(const FileSlot& s, I8 word, I8 value) {
   DamagedInput d = damage_in(s, DamagedInput::kReferenceBelowOne);
@@ -529,6 +560,9 @@ struct Get {
 };
 
 // The sequential kinds: the next record of the file, whatever its name, with the control records handled.
+// Where a record ends comes from the table of record layouts (layout_of): the lines it holds are taken to
+// there, lines that hold nothing are passed over, and a line that contradicts the layout stops the read
+// with the record and the line named.
 template <class Real>
 struct SequentialGet {
   std::string* NAME;  // receives the record's name (may be null)
@@ -553,7 +587,9 @@ struct SequentialGet {
   }
   void error_line(I4 status) { detail::error_return(routine, status, IERR); }
   std::string taken_in{};  // the name of a line that begins a record where the count goes on (kLineBeginsRecord)
-  LineFit fit{};           // a line that does not hold what the count puts on it (kLineOffCount)
+  // A line that does not hold what the record's words put on it (kLineOffCount), or a field that does not
+  // read (kBadNumber): the table's scratch, its fault cleared as the call starts.
+  LineFit& fit = line_fit_scratch();
   void read_failure(int ios) { IERR = sequential_read_failure(slot, ios, taken_in, fit); }
 
   // The table's two line buffers: the last head line of this call, and the line being read.
@@ -572,15 +608,16 @@ struct SequentialGet {
 
   std::string short_name{};  // the name of a head line under 8 characters, or of an unformatted record
 
-  // One head-form line: a name field and four values. Returns the I/O status (IOS_EOF at the end); a
-  // value that does not read, or a record too short for its values, is a read error. NAME is left as it
-  // was where nothing was read, else shows the name where it stands (valid until the next head line).
+  // One head-form line: a name field and four values; formatted lines that hold nothing are passed over.
+  // Returns the I/O status (IOS_EOF at the end); a value that does not read (FIT kBadNumber, its place the
+  // field from 0), or a record too short for its values, is a read error. NAME is left as it was where
+  // nothing was read, else shows the name where it stands (valid until the next head line).
   int head_line(std::string_view& name, std::array<double, 4>& v) {
     v = {};
     if (!formatted()) return head_record(name, v);
     // The call's first head line goes straight to its place (nothing there is valid yet); a later one
     // keeps the one before until it has read.
-    const int ios = next_line(slot, have_head ? read_text() : head_text());
+    const int ios = next_line_holding(slot, have_head ? read_text() : head_text());
     if (ios != 0) return ios;
     if (have_head) f.head_line = 1 - f.head_line;
     have_head = true;
@@ -592,13 +629,15 @@ struct SequentialGet {
     return head_fields(l, name, v);
   }
   // The values of the head line L named NAME where they are not the usual four 16-column fields.
-  [[gnu::noinline]] int head_fields(const std::string& l, std::string_view name, std::array<double, 4>& v) const {
+  [[gnu::noinline]] int head_fields(const std::string& l, std::string_view name, std::array<double, 4>& v) {
     // End marks, width switches and the first lines of text records are written in 16 columns
     // whatever the width (another writer's may have the file's width).
     if (width() == 24 && name != "        " && (is_name(name, "IEND    ") || is_format_name(name) || is_text(name)) &&
         read_fields<Real>(l, 16, std::span<double>(v)) == 0)
       return 0;
-    return read_fields<Real>(l, width(), std::span<double>(v));
+    const int ios = read_fields<Real>(l, width(), std::span<double>(v));
+    if (ios != 0) fit = detail::bad_number<Real>(l, width(), 4, 0, slot.lines_read);
+    return ios;
   }
   // head_line on an unformatted file: one record of the name and four values.
   [[gnu::noinline]] int head_record(std::string_view& name, std::array<double, 4>& v) {
@@ -611,8 +650,8 @@ struct SequentialGet {
     if (!named) return platform::recio::IOS_END_OF_RECORD;
     return record_fields<Real>(b, 8, width() == 24 ? 8 : 4, std::span<double>(v));
   }
-  // Counted continuation values: formatted lines of four behind 8 blanks (a line with a name there
-  // begins a record: kLineBeginsRecord), or one unformatted record that must hold all N of them (WHOLE:
+  // Counted continuation values: formatted lines of four behind 8 blanks (lines that hold nothing passed
+  // over; a line with a name there begins a record: kLineBeginsRecord), or one unformatted record that must hold all N of them (WHOLE:
   // exactly those, as the writer puts a record's values in records of the record size). The lines of a
   // record that counts its words (COUNTED) hold the numbers the count puts on them, and nothing but 0
   // beyond it on the record's last line when it is the last read here (kEnds): kLineOffCount otherwise.
@@ -622,12 +661,13 @@ struct SequentialGet {
       std::string& l = read_text();
       CountedLines lines;
       for (I8 k = from; k < from + n; k += 4) {
-        const int ios = next_line(slot, l);
+        const int ios = next_line_holding(slot, l);
         if (ios != 0) return ios;
         if (begins_record(l)) return taken_in = eight(l), kLineBeginsRecord;
         std::array<double, 4> v{};
         const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, from + n - k));
-        if (const int bad = read_fields<Real>(l, width(), std::span<double>(v).first(m)); bad != 0) return bad;
+        if (const int bad = read_fields<Real>(l, width(), std::span<double>(v).first(m)); bad != 0)
+          return fit = detail::bad_number<Real>(l, width(), m, k, slot.lines_read), bad;
         if (counted != Counted::kNot) {
           const bool last = counted == Counted::kEnds && k + 4 >= from + n;
           if (lines.line(formatted_line_fit(l, width(), m, last), slot.lines_read, fit) != 0) return kLineOffCount;
@@ -697,17 +737,24 @@ struct SequentialGet {
   void taken(std::string_view name, I8 at) {
     copy_name(slot.head, name.size() == 8 ? name : std::string_view(eight(name)));
     slot.head_at = at;
-    slot.counts = {};
+    slot.counts.n = 0;
+    slot.counts.fixed = 0;
   }
 
   // Out of line: the direct get, inlined in the same dispatch, does not carry this one's frame. Every
   // pass takes the look-ahead or reads a line, so control lines are bounded by the file alone.
   [[gnu::noinline]] void run() {
+    fit.fault = DamagedInput::kNone;
+    char taken_name[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};  // the record's name (no string built)
+    const std::string_view name(taken_name, 8);
+    const auto take_name = [&](std::string_view from) {
+      std::memset(taken_name, ' ', 8);
+      if (!from.empty()) std::memcpy(taken_name, from.data(), std::min<std::size_t>(from.size(), 8));
+    };
     for (;;) {
-      std::string name;
       std::array<double, 4> v{};
       if (!blank_name(slot.look_ahead)) {
-        name = slot.look_ahead;
+        take_name(slot.look_ahead);
         if (slot.look_ahead.size() == 8) std::memset(slot.look_ahead.data(), ' ', 8);
         else slot.look_ahead = std::string(8, ' ');
         for (std::size_t k = 0; k < 4; ++k) v[k] = width() == 24 && !formatted() ? slot.ahead8[k] : slot.ahead4[k];
@@ -715,24 +762,27 @@ struct SequentialGet {
       } else {
         std::string_view head;
         const int ios = head_line(head, v);
-        name = head;
+        take_name(head);
         if (ios == platform::recio::IOS_EOF) {
           IERR = -kEndOfFile;
           print("     End of result file data.");
           return;
         }
         if (blank_name(name)) {
-          // A line of blanks alone holds nothing and is passed over; any other line without a name where
-          // a record begins continues none: the record before it ended earlier than its lines.
-          if (formatted() && runenv::trimmed(head_text()).empty()) {
-            print("     Unsupported data type ignored." + name);
-            continue;
-          }
+          // A line without a name where a record begins: after a record whose end the reader knew, one of
+          // zeros adds nothing (the padding the format gives missing words); any other continues no record,
+          // the record before it having ended earlier than its lines.
+          if (ios == 0 && slot.ended != RecordEnd::kNone && zeros(v)) continue;
+          if (ios == 0 && slot.ended == RecordEnd::kLayout) return void(IERR = line_beyond_count(slot));
           if (ios == 0 || formatted()) return void(IERR = line_without_name(slot));
         }
         taken(name, slot.lines_read);
-        if (ios != 0) return read_failure(ios);
+        if (ios != 0) {
+          if (fit.fault == DamagedInput::kBadNumber) fit.place += first_word(name);
+          return read_failure(ios);
+        }
       }
+      slot.ended = RecordEnd::kCount;  // a line group's reader says otherwise
       if (width() == 24 && blank_name(slot.look_ahead) && is_text(name)) narrow_head(v);
       if (NAME) copy_name(*NAME, name);
       if (room() < 1) {
@@ -741,7 +791,7 @@ struct SequentialGet {
         return;
       }
       for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 1, v[k]);
-      if (f.print_switch > 1) print("     GREC73, IDGR: " + name);
+      if (f.print_switch > 1) print("     GREC73, IDGR: " + std::string(name));
       NWR = static_cast<I4>(nearest(std::clamp(v[0], -2.0e9, 2.0e9)));
       if (v[0] < 0 && !ordinary_despite_sign(name)) {
         slot.counts.add(1, v[0]);
@@ -788,9 +838,37 @@ struct SequentialGet {
     }
   }
 
+  static bool zeros(const std::array<double, 4>& v) { return v[0] == 0 && v[1] == 0 && v[2] == 0 && v[3] == 0; }
+
+  // The record's word that the first number of its first line is: 2 for line groups and the text records
+  // whose first line holds words 2 to 5, else 1.
+  static I8 first_word(std::string_view name) {
+    if (is_name(name, "TEXT    ") || is_name(name, "DATE    ") || is_name(name, "BNWALO  ") || is_name(name, "BEWALO1 "))
+      return 2;
+    I8 ind = 0;
+    I4 nref = 0, gt = 0, s = 0;
+    FGRI73(name, ind, nref, gt, s);
+    return gt == 2 || gt == 3 || gt == 5 ? 2 : 1;
+  }
+
+  // After the end mark of the file's data (IEND, record S.head): lines that hold nothing, lines of zeros
+  // without a name and further end marks (IEND, ENDFILE) to the end of the file. 0, or the status with the
+  // line after it noted.
+  I4 after_end_mark() {
+    fit.fault = DamagedInput::kNone;
+    for (;;) {
+      std::string_view next;
+      std::array<double, 4> w{};
+      const int ios = head_line(next, w);
+      if (ios == platform::recio::IOS_EOF) return 0;
+      if (ios == 0 && (blank_name(next) ? zeros(w) : is_name(next, "IEND    ") || is_name(next, "ENDFILE "))) continue;
+      return line_after_end_mark(slot, blank_name(next) ? std::string(8, ' ') : eight(next));
+    }
+  }
+
   // GREC73_R alone takes a negative first value on a formatted file as an ordinary record when the group
   // already has a table there, or is of group type 2, 3 or 4.
-  bool ordinary_despite_sign(const std::string& name) const {
+  bool ordinary_despite_sign(std::string_view name) const {
     if (routine != "GREC73_R"sv || !formatted()) return false;
     I8 ind = 0;
     I4 nref = 0, gt = 0, s = 0;
@@ -806,32 +884,47 @@ struct SequentialGet {
     return gt == 4;
   }
 
-  bool definition(const std::string& name, const std::array<double, 4>& v) {
+  // A table line (a pointer-table definition record): its code and sizes, read to its last word, establish
+  // the group's table on the current output. Words no table can have (a type code of no data group, a
+  // size below 0) stop the read here, where the output's table would otherwise take them.
+  bool definition(std::string_view name, const std::array<double, 4>& v) {
+    const auto whole = [](double x) { return std::llround(std::clamp(x, -2.0e9, 2.0e9)); };
     const I8 w1 = std::llround(std::clamp(v[0], -1.0e6, 0.0));
-    std::array<I4, 3> dims{};
-    I4 code = 0;
+    std::array<I8, 3> dims{};
+    std::array<I8, 3> dim_words{};  // the words that hold them
+    I8 code = 0;
     if (w1 >= -3) {
-      code = static_cast<I4>(-1 - w1);
-      dims = {static_cast<I4>(std::llround(std::clamp(v[1], -2.0e9, 2.0e9))),
-              static_cast<I4>(std::llround(std::clamp(v[2], -2.0e9, 2.0e9))), 0};
+      code = -1 - w1;
+      dims = {whole(v[1]), whole(v[2]), 0};
+      dim_words = {2, 3, 0};
     } else {
-      code = static_cast<I4>(std::llround(std::clamp(v[1], -2.0e9, 2.0e9)));
-      dims = {static_cast<I4>(std::llround(std::clamp(v[2], -2.0e9, 2.0e9))),
-              static_cast<I4>(std::llround(std::clamp(v[3], -2.0e9, 2.0e9))), 0};
+      code = whole(v[1]);
+      dims = {whole(v[2]), whole(v[3]), 0};
+      dim_words = {3, 4, 0};
       if (w1 < -4) {
         const I8 more = std::min<I8>(-w1 - 4, 1000);
-        std::vector<Real> rest(static_cast<std::size_t>(more));
+        std::vector<Real> rest(static_cast<std::size_t>(4 + more));
         std::span<Real> keep = RDATA;
         RDATA = rest;
-        const int ios = values(1, more, more == -w1 - 4 ? Counted::kEnds : Counted::kGoesOn);
+        const int ios = values(5, more, more == -w1 - 4 ? Counted::kEnds : Counted::kGoesOn);
         RDATA = keep;
         if (ios != 0) {
           read_failure(ios);
           return false;
         }
-        dims[2] = static_cast<I4>(std::llround(static_cast<double>(rest[0])));
+        dims[2] = whole(static_cast<double>(rest[4]));
+        dim_words[2] = 5;
+      }
+      if (!valid_type_code(code)) {
+        IERR = table_line_fault(slot, 2, code, true);
+        return false;
       }
     }
+    for (std::size_t k = 0; k < 3; ++k)
+      if (dim_words[k] > 0 && dims[k] < 0) {
+        IERR = table_line_fault(slot, dim_words[k], dims[k], false);
+        return false;
+      }
     // The table goes to the current output, never into the file being read (one slot for both).
     if (f.output < 1 || f.output == f.input) return true;
     // Its sizes come from the file: no more entries than the file could fill.
@@ -847,8 +940,9 @@ struct SequentialGet {
     }
     // The output keeps the input's width: a dimension never becomes a width.
     f.output_slot()->width = slot.width;
+    const std::array<I4, 3> sizes4{static_cast<I4>(dims[0]), static_cast<I4>(dims[1]), static_cast<I4>(dims[2])};
     I4 s = 0;
-    PTAB73(name, dims, code, s);
+    PTAB73(name, sizes4, static_cast<I4>(code), s);
     if (s < 0) {
       error_line(s);
       return false;
@@ -858,7 +952,7 @@ struct SequentialGet {
 
   // The read-only legacy records: their length from the first line's third and fourth values, the rest
   // always in 16-column fields or 4-byte reals.
-  void legacy(const std::string& name, const std::array<double, 4>& v) {
+  void legacy(std::string_view name, const std::array<double, 4>& v) {
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
     slot.counts.add(4, v[2]);
     slot.counts.add(5, v[3]);
@@ -879,8 +973,8 @@ struct SequentialGet {
     if (ios != 0) read_failure(ios);
   }
 
-  void text_record(const std::string& name, const std::array<double, 4>& v) {
-    if (f.print_switch > 0) print(std::string(19, ' ') + name);
+  void text_record(std::string_view name, const std::array<double, 4>& v) {
+    if (f.print_switch > 0) print(std::string(19, ' ') + std::string(name));
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
     I8 t = 6;
     NWR = 5;
@@ -904,23 +998,35 @@ struct SequentialGet {
     set(1, static_cast<double>(NWR));
   }
 
-  // A line-group record: words 2 to 5 from the first line V, four more from each line without a name, to
-  // the next line with one. A model record whose own count words give its length (own_words) ends there:
-  // a line without a name beyond it, or a line with one or the end of the file before it, is a damaged
-  // record, where the record would take in another's line or lose its own.
-  void line_group(const std::string& name, const std::array<double, 4>& v) {
+  // The formatted head line of the record being read, where it was read in this call (else empty: the
+  // record came from the look-ahead).
+  std::string_view head_line_text() const {
+    return formatted() && have_head && slot.head_at == slot.lines_read ? std::string_view(head_text()) : std::string_view();
+  }
+
+  // A line-group record: words 2 to 5 from the first line V, four more from each line without a name. Its
+  // LAYOUT says where it ends: a record of a fixed length or of its own count words is read to there (a
+  // line with a name, or the end of the file, before it is a damaged record, and so is a number other than
+  // 0 beyond it on its last line; a line after it is the next record's business); any other ends at the
+  // next line with a name, which waits in the look-ahead.
+  void line_group(const std::array<double, 4>& v, const Layout& layout) {
     for (std::size_t k = 0; k < 4; ++k) set(static_cast<I8>(k) + 2, v[k]);
     set(1, 5);
     NWR = 5;
-    I8 own = -1;  // the words the count words give, once the record holds them (-2: it has none)
+    I8 end = layout.ends == Ends::kFixed ? layout.fixed : layout.ends == Ends::kOwnCount ? kNotYet : kNoEnd;
+    if (layout.ends == Ends::kFixed) slot.counts.fixed = layout.fixed;
+    slot.ended = end == kNoEnd ? RecordEnd::kNone : RecordEnd::kLayout;
     std::string_view next;  // each line's name
     for (;;) {
-      if (own == -1) {
-        std::array<double, 16> first{};
-        const I8 n = std::min<I8>(NWR, static_cast<I8>(first.size()));
-        for (I8 k = 1; k <= n; ++k) first[static_cast<std::size_t>(k - 1)] = word(k);
-        own = own_words(name, std::span<const double>(first).first(static_cast<std::size_t>(n)), slot.counts);
+      if (end == kNotYet && NWR >= layout.needs) {
+        FirstWords first;
+        first.n = std::min<I8>(NWR, static_cast<I8>(RDATA.size()));
+        if constexpr (std::is_same_v<Real, float>) first.f = RDATA.data();
+        else first.d = RDATA.data();
+        end = layout_words(layout, first, slot.counts);
+        if (end == kNoEnd) slot.ended = RecordEnd::kNone;
       }
+      if (end >= 0 && NWR >= end) return last_line_padding(end);
       if (NWR + 4 > room()) {
         IERR = kLongerThanBuffer;
         MAXW = NWR;
@@ -929,15 +1035,25 @@ struct SequentialGet {
       std::array<double, 4> w{};
       const int ios = head_line(next, w);
       if (ios == platform::recio::IOS_EOF) {
-        if (own > NWR) return read_failure(ios);
+        if (end >= 0) return read_failure(ios);
         slot.look_ahead = "ENDFILE ";
         slot.ahead4 = {};
         slot.ahead8 = {};
         return;
       }
-      if (ios != 0) return read_failure(ios);
+      if (ios != 0) {
+        if (fit.fault == DamagedInput::kBadNumber) {
+          if (blank_name(next)) {
+            fit.place += NWR + 1;
+          } else {  // the next record's first line
+            taken(next, slot.lines_read);
+            fit.place += first_word(next);
+          }
+        }
+        return read_failure(ios);
+      }
       if (!blank_name(next)) {
-        if (own > NWR) {
+        if (end >= 0) {
           taken_in = eight(next);
           return read_failure(kLineBeginsRecord);
         }
@@ -949,7 +1065,6 @@ struct SequentialGet {
         }
         return;
       }
-      if (own >= 0 && NWR >= own) return void(IERR = line_beyond_count(slot));
       // Words NWR + 1 to NWR + 4 lie within the room checked above (NWR is at least 5).
       Real* const to = RDATA.data() + NWR;
       for (std::size_t k = 0; k < 4; ++k) to[k] = static_cast<Real>(w[k]);
@@ -957,8 +1072,21 @@ struct SequentialGet {
       set(1, NWR);
     }
   }
+  // The record ends at word END, the words after it to NWR being the padding of its last line: a number
+  // other than 0 there stops at that line.
+  void last_line_padding(I8 end) {
+    if (NWR == end) return;
+    const I8 first = NWR == 5 ? 2 : NWR - 3;  // the last line's first word
+    std::array<double, 4> last{};
+    for (std::size_t k = 0; k < 4; ++k) last[k] = word(first + static_cast<I8>(k));
+    const std::string_view line = NWR == 5 ? head_line_text() : formatted() ? std::string_view(head_text()) : std::string_view();
+    fit = beyond_fit(last, static_cast<std::size_t>(end - first + 1), line, width());
+    if (fit.fault == DamagedInput::kNone) return;
+    fit.at = NWR == 5 ? slot.head_at : slot.lines_read;
+    read_failure(kLineOffCount);
+  }
 
-  void data_record(const std::string& name, const std::array<double, 4>& v) {
+  void data_record(std::string_view name, const std::array<double, 4>& v) {
     I8 IND = 0;
     I4 NREF = 0, GT = 0;
     FGRI73(name, IND, NREF, GT, IERR);
@@ -988,10 +1116,17 @@ struct SequentialGet {
       set(1, static_cast<double>(NWR));
       return;
     }
-    if (GT == 2 || GT == 3 || GT == 5) return line_group(name, v);
-    // A counted record.
+    if (GT == 2 || GT == 3 || GT == 5) return line_group(v, layout_of(name, GT));
+    // A counted record. Its first line holds words 1 to 4: a number beyond its count there would be lost.
     slot.counts.add(1, v[0]);
     const I8 NW = NWR;
+    if (NW >= 1 && NW < 4) {
+      fit = beyond_fit(v, static_cast<std::size_t>(NW), head_line_text(), width());
+      if (fit.fault != DamagedInput::kNone) {
+        fit.at = slot.head_at;
+        return read_failure(kLineOffCount);
+      }
+    }
     if (NW < 1) return;
     if (formatted() || slot.record_size < 1) {
       I8 n = NW;
@@ -1018,7 +1153,7 @@ struct SequentialGet {
           return read_failure(kLineBeginsRecord);
         }
         if (ios != 0) return read_failure(ios);
-        fit = values_fit(w, static_cast<std::size_t>(std::min<I8>(4, n - k + 1)), n == NW && k + 4 > n);
+        if (n == NW && k + 4 > n) fit = beyond_fit(w, static_cast<std::size_t>(std::min<I8>(4, n - k + 1)));
         if (fit.fault != DamagedInput::kNone) return read_failure(kLineOffCount);
         for (I8 j = 0; j < 4 && k + j <= n; ++j) set(k + j, w[static_cast<std::size_t>(j)]);
       }
@@ -1036,7 +1171,7 @@ struct SequentialGet {
       const int ios = values(k, c, Counted::kNot, true);
       if (ios != 0) return read_failure(ios);
       if (f.print_switch > 2)
-        print("     GREC73, IDGR: " + name + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
+        print("     GREC73, IDGR: " + std::string(name) + ed::fmt_i(k, 8) + ed::fmt_i(k + c - 1, 8) + ed::fmt_i(c, 8));
       k += c;
     }
     slot.resume.words_left = 0;
@@ -1078,6 +1213,16 @@ void GREC73(std::string_view NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4
 void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR) {
   get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, nullptr);
 }
+
+namespace detail {
+
+I4 after_end_mark(FileSlot& s) {
+  I4 NWR = 0, MAXW = 0, IERR = 0;
+  SequentialGet<float> q{nullptr, NWR, {}, MAXW, IERR, "GREC73", false, s.kind() == FileKind::formatted, s};
+  return q.after_end_mark();
+}
+
+}  // namespace detail
 
 void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
             I4& IERR) {

@@ -89,6 +89,10 @@ inline I4 code_nref(I8 code) { return static_cast<I4>(code % 10); }
 inline I4 code_group_type(I8 code) { return static_cast<I4>((code % 100) / 10); }
 /// Precision of a type code: 1 single, 2 double (codes below 200 count as single).
 inline I4 code_precision(I8 code) { return code / 100 <= 1 ? 1 : static_cast<I4>(code / 100); }
+/// Whether CODE is a type code a table can have: precision 0 to 2, group type 0 to 5, 0 to 3 references.
+inline bool valid_type_code(I8 code) {
+  return code >= 0 && code < 300 && code_nref(code) <= 3 && code_group_type(code) <= 5;
+}
 /// Word positions (1-based) of a record's first, second and third reference values for group type GT
 /// with NREF references: word 2 (word 3 for group type 3 with one reference), word 3 (word 6 for group
 /// type 5 with two), word 4.
@@ -104,6 +108,25 @@ struct PredefinedGroup {
 };
 /// PRDG73: the 200 slots in order (slot s is element s - 1). Never written.
 const std::array<PredefinedGroup, 200>& PRDG73();
+
+// ---- element types ------------------------------------------------------------------------------------------
+
+/// One entry of the element type table of the model files (a GELMNT1's word 4): entries 1 to 70 are the
+/// types 1 to 70, entry 71 the general hexahedra 100 to 163. setup's ELB* routines are its look-ups.
+struct ElementType {
+  I4 defined;        // 1 a type, 0 a number that is no type
+  const char* name;  // four characters
+  I4 nodes;          // -1 variable, -2 computed from the code (entry 71)
+  I4 cls;            // class code 0..14
+};
+/// The table index of type IELTYP into INDEX (1..70 itself, 71 for 100..163; left as it was outside those)
+/// and 0, or -1 for a number that is no type.
+I4 element_type_index(I4 IELTYP, I4& index);
+/// Entry INDEX (1..71) of the table; an undefined entry outside those.
+const ElementType& element_type_entry(I4 index);
+/// The nodes of type IELTYP into NODES (-1 variable; 21 plus the one-bits of IELTYP - 100 for the general
+/// hexahedra) and 0; 0 nodes and -1 for a number that is no type.
+I4 element_nodes(I4 IELTYP, I4& nodes);
 
 // ---- the data-group directory -------------------------------------------------------------------------------
 
@@ -199,13 +222,24 @@ inline FileKind file_kind(std::string_view type) {
 
 /// The count words of a record read from a sequential input: the words that say how long it is (a
 /// counted record's word 1, a text record's line counts, a model record's DOFs or element type), each by
-/// its place in the record and its value rounded. At most four.
+/// its place in the record and its value as read (told rounded). At most four.
 struct CountWords {
   int n = 0;
   std::array<I8, 4> word{};
-  std::array<I8, 4> value{};
-  void add(I8 w, double v);
+  std::array<double, 4> value{};
+  I8 fixed = 0;  // a record of a length the format fixes: its words (it has no count words)
+  void add(I8 w, double v) {
+    if (n >= static_cast<int>(word.size())) return;
+    word[static_cast<std::size_t>(n)] = w;
+    value[static_cast<std::size_t>(n++)] = v;
+  }
 };
+
+/// How the record a sequential input took last ended: not by a length the reader knew (none yet, or a
+/// line group the next name ends); by its count (a counted or text record, a table line, a control
+/// record); by its model layout (a fixed length or its own count words). A line after a record whose end
+/// the reader knew adds nothing when it holds only zeros.
+enum class RecordEnd : std::uint8_t { kNone, kCount, kLayout };
 
 /// Where a record cut with 7304 goes on: the partial get and put continue it from here.
 struct Resume {
@@ -231,6 +265,7 @@ struct FileSlot {
   std::string head = std::string(8, ' ');  // the name of the last first line taken (blank: none yet)
   I8 head_at = 0;                    // its line
   CountWords counts{};               // its count words, as far as its reader has taken them
+  RecordEnd ended = RecordEnd::kNone;  // how it ended
 
   FileKind kind() const { return file_kind(type); }
   /// The slot becomes an input from its start: no look-ahead, no line read.
@@ -239,6 +274,7 @@ struct FileSlot {
     lines_read = ahead_at = head_at = 0;
     head = std::string(8, ' ');
     counts = {};
+    ended = RecordEnd::kNone;
   }
 };
 
@@ -453,30 +489,37 @@ void DTAB73(std::string_view NAME, I4& IERR);
 void MRES73(I4 IOPT, I4& IERR);
 /// Where a record get found a sequential input contradicting its own layout, so that the copy stopped
 /// (GREC73 and GREM73 return -7326 or -7327 there): a line without a name where a record begins, a count
-/// that takes in a line that begins a record or runs past the end of the file, a line of a model record
-/// beyond what its own count words give, a continuation line of a record that counts its words holding
-/// fewer numbers than the count puts on it or, as the record's last, a number other than 0 beyond the
-/// count; where the copy into a results file met a reference value below 1 (-7336); or where the file
-/// ended without its end mark IEND (-7301). Positions count lines (unformatted files: records) from 1.
+/// that takes in a line that begins a record or runs past the end of the file, a line beyond the words a
+/// model record's layout gives (its fixed length or its own count words) that holds a number other than 0,
+/// a continuation line of a record that counts its words holding fewer numbers than the count puts on it or,
+/// as a record's last, a number other than 0 beyond its words, a field that does not read as a number, a
+/// table line whose words no table can have, a record after the end mark IEND; where the copy into a
+/// results file met a reference value below 1 (-7336); or where the file ended without its end mark IEND
+/// (-7301). Positions count lines (unformatted files: records) from 1.
 struct DamagedInput {
   enum Fault : int {
     kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
-    kNoEndMark
+    kNoEndMark, kBadNumber, kTableLine, kAfterEnd
   };
   Fault fault = kNone;
   std::string file;                        // the input file's name
   bool formatted = true;                   // positions are lines (else unformatted records)
-  std::string name = std::string(8, ' ');  // the record read (kNoName: the one before; blank when none)
+  std::string name = std::string(8, ' ');  // the record read (kNoName: the one before; blank when none;
+                                           // kAfterEnd: IEND)
   I8 first = 0;                            // the line of its name (0: none)
   I8 at = 0;                               // the line found wrong (kNoEndMark: the file's last)
-  std::string next = std::string(8, ' ');  // kTakesInRecord: the name that line begins with
-  CountWords counts{};                     // the record's count words (kTakesInRecord, kPastEnd, kBeyondCount,
-                                           // kShortLine, kNumberBeyondCount)
+  std::string next = std::string(8, ' ');  // kTakesInRecord, kAfterEnd: the name that line begins with
+  CountWords counts{};                     // the record's count words or fixed length (kTakesInRecord,
+                                           // kPastEnd, kBeyondCount, kShortLine, kNumberBeyondCount)
   I8 reference_word = 0, reference = 0;    // kReferenceBelowOne: the word and its value rounded
   I8 place = 0;                            // kShortLine: the numbers the count puts on the line;
-                                           // kNumberBeyondCount: the number's place on the line
+                                           // kNumberBeyondCount: the number's place on the line;
+                                           // kBadNumber, kTableLine: the record's word
   I8 held = 0;                             // kShortLine: the numbers the line holds
-  std::string value;                       // kNumberBeyondCount: that number as the file has it
+  std::string value;                       // kNumberBeyondCount, kBadNumber, kTableLine: the field as the
+                                           // file has it
+  int ios = 0;                             // kBadNumber: the run time's status (64 no number, 981 range)
+  bool type_code = false;                  // kTableLine: the word is the type code (else a table size)
   /// The status the copy stops with: -7326 formatted, -7327 unformatted; -7336 for a reference below 1;
   /// -7301 for a file without its end mark.
   I4 status() const {
@@ -488,11 +531,13 @@ struct DamagedInput {
 /// The text of a damaged input D, the one every program shows, without the file's name: for example
 /// "RDRESREF at line 111: its count (word 1: 26) takes in line 113, which begins RDRESREF", "Line 159 has
 /// no record name where a record begins (after BNDISPL at line 158)", "BNBCD at line 106: its count (word
-/// 3: 6) ends before line 108, which has no record name", "BNDISPL at line 158: its reference value (word
-/// 6) is 0, below 1", "RVNODDIS at line 121: its count (word 1: 11) puts 4 numbers on line 122, which holds
-/// 3", "RVNODDIS at line 121: its count (word 1: 11) ends before number 4 of line 123, 2.00000000E-04", "The
-/// file ends at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for
-/// kNone.
+/// 3: 6) ends before line 108, which has no record name", "GCOORD at line 55: its 5 words end before line
+/// 56, which has no record name", "BNDISPL at line 158: its reference value (word 6) is 0, below 1",
+/// "RVNODDIS at line 121: its count (word 1: 11) puts 4 numbers on line 122, which holds 3", "RVNODDIS at
+/// line 121: its count (word 1: 11) ends before number 4 of line 123, 2.00000000E-04", "GCOORD at line 30:
+/// word 3 is not a number, 1.000I0000E+05", "RVNODDIS at line 120: word 2 of its table line, 1000, is not
+/// a type code of a data group", "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
+/// at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for kNone.
 std::string damage_text(const DamagedInput& d);
 /// The records MRES73 left out, since the area was last cleared: those the output refused because it
 /// already held one of their identification (the put's 7307; from a sequential input also an IDENT after

@@ -573,12 +573,15 @@ struct PieceGet {
       std::array<Real, 4> v{};
       if (formatted) {
         std::string line;
-        const int ios = detail::next_line(*in, line);
+        const int ios = detail::next_line_holding(*in, line);
         if (ios > 0) return read_fail(ios);
         if (ios != 0) return;
         name = eight(line);
         const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v));
-        if (bad != 0) return read_fail(bad);
+        if (bad != 0) {
+          if (detail::blank_name(name)) fit = detail::bad_number<Real>(line, width, 4, IPREC + p - 1, in->lines_read);
+          return read_fail(bad);
+        }
       } else {
         std::vector<std::byte> b;
         const int ios = detail::next_record(*in, b);
@@ -602,19 +605,21 @@ struct PieceGet {
     }
   }
 
-  // The next continuation line of a counted record into V, its first M values (LAST: the record's last
-  // line): formatted (8X,4E16.8) in the slot's width, unformatted a record of a blank name and four values.
-  // The read status; a line with a name, which begins a record, or one that does not hold what the count
-  // puts on it (detail::LineFit) is a failure.
-  int continuation(std::array<Real, 4>& v, std::size_t m, bool last) {
+  // The next continuation line of a counted record into V, its first M values, the first of them the
+  // record's word WORD (LAST: the record's last line): formatted (8X,4E16.8) in the slot's width, lines
+  // that hold nothing passed over; unformatted a record of a blank name and four values. The read status;
+  // a line with a name, which begins a record, or one that does not hold what the count puts on it
+  // (detail::LineFit) is a failure.
+  int continuation(std::array<Real, 4>& v, std::size_t m, bool last, I8 word) {
     std::string name(8, ' ');
     int ios = 0;
     if (formatted) {
       std::string line;
-      if ((ios = detail::next_line(*in, line)) != 0) return ios;
+      if ((ios = detail::next_line_holding(*in, line)) != 0) return ios;
       name = eight(line);
       if (detail::blank_name(name)) {
-        if ((ios = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m))) != 0) return ios;
+        if ((ios = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m))) != 0)
+          return fit = detail::bad_number<Real>(line, width, m, word, in->lines_read), ios;
         return counted.line(detail::formatted_line_fit(line, width, m, last), in->lines_read, fit);
       }
     } else {
@@ -625,7 +630,7 @@ struct PieceGet {
         if ((ios = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v))) != 0) return ios;
         const std::array<double, 4> w{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
                                       static_cast<double>(v[3])};
-        fit = detail::values_fit(w, m, last);
+        fit = last ? detail::beyond_fit(w, m) : detail::LineFit{};
         return fit.fault == DamagedInput::kNone ? 0 : detail::kLineOffCount;
       }
     }
@@ -656,7 +661,7 @@ struct PieceGet {
       // The file ends inside the record, or a line of another record comes: what it declared is not there.
       std::array<Real, 4> v{};
       const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, n - k + 1));
-      if (const int ios = continuation(v, m, in->resume.words_left == 0 && k + 4 > n); ios != 0)
+      if (const int ios = continuation(v, m, in->resume.words_left == 0 && k + 4 > n, IPREC + k - 1); ios != 0)
         return read_fail(ios, taken_in);
       for (std::size_t j = 0; j < m; ++j) RDATA[static_cast<std::size_t>(k - 1) + j] = v[j];
     }

@@ -169,15 +169,19 @@ inline bool record_name(const std::vector<std::byte>& b, std::string& name) {
 /// continuation line or an (8X,A) text line belongs: the line begins a record. No status of the run time
 /// has this value.
 inline constexpr int kLineBeginsRecord = -2;
-/// How a continuation line of a record that counts its words fits the numbers the count puts on it:
-/// kNone, kShortLine (PLACE the numbers due, HELD those the line holds) or kNumberBeyondCount (PLACE the
-/// number's place on the line, VALUE the number as written), as DamagedInput tells them.
+/// How a line of a record fits the words it should hold: kNone, kShortLine (PLACE the numbers due, HELD
+/// those the line holds), kNumberBeyondCount (PLACE the number's place on the line, VALUE the number as
+/// written) or kBadNumber (PLACE the record's word, VALUE what the field holds, IOS the run time's status),
+/// as DamagedInput tells them.
 struct LineFit {
   DamagedInput::Fault fault = DamagedInput::kNone;
   I8 place = 0, held = 0;
   std::string value;
-  I8 at = 0;  // the line (0: the line read last)
+  I8 at = 0;    // the line (0: the line read last)
+  int ios = 0;  // kBadNumber: the read's status
 };
+/// The record gets' LineFit, kept for the capacity of its text: a get clears its fault as it starts.
+LineFit& line_fit_scratch();
 /// The status a line read of the record gets gives for a line whose LineFit is not kNone (the reader keeps
 /// the fit). No status of the run time has this value.
 inline constexpr int kLineOffCount = -3;
@@ -221,10 +225,10 @@ struct CountedLines {
     return kLineOffCount;
   }
 };
-/// The fit of the values V of an unformatted continuation record in the line-group form, of which the
-/// count takes the first M: as the record's last (LAST), a value after them other than 0 makes it
-/// kNumberBeyondCount.
-LineFit values_fit(std::span<const double> v, std::size_t m, bool last);
+/// The fit of a line's values V (at most four), of which the record takes the first M: a value after them
+/// other than 0 makes it kNumberBeyondCount, told as the formatted LINE has it (fields of WIDTH columns from
+/// column 9), or as the writer writes it where LINE is empty (an unformatted record).
+LineFit beyond_fit(std::span<const double> v, std::size_t m, std::string_view line = {}, int width = 16);
 /// The next line (unformatted: record) of the sequential input S, counted in S.lines_read unless the
 /// file ended.
 int next_line(FileSlot& s, std::string& line);
@@ -236,7 +240,8 @@ int next_record(FileSlot& s, std::vector<std::byte>& b);
 /// error line, then the fault; for a line that does not read the I/O status and unit (unformatted: and the
 /// record size; a value out of range its own lines first) and the status text. Returns the status: -7326
 /// formatted, -7327 unformatted. IOS kLineOffCount: the line read last does not FIT the numbers the count
-/// of record S.head puts on it, noted likewise.
+/// of record S.head puts on it, noted likewise. A field that does not read (FIT kBadNumber with the
+/// status IOS) is noted after the read error's lines.
 I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in = {}, const LineFit& fit = {});
 /// The same for the line read last, which has no name where a record begins: the line after record
 /// S.head. The status.
@@ -247,16 +252,81 @@ I4 line_beyond_count(FileSlot& s);
 /// Notes and tells that record S.head, taken from the sequential input S, has a reference value below 1:
 /// VALUE (rounded) in word WORD. The copy that met it stops with -7336.
 void reference_below_one(const FileSlot& s, I8 word, I8 value);
+/// The same for the line read last, NEXT its name (blank: none), which follows the end mark IEND of record
+/// S.head: a record after the end of the file's data. The status.
+I4 line_after_end_mark(FileSlot& s, std::string_view next);
+/// The same for word WORD of the table line S.head, which holds VALUE (rounded): a type code no table can
+/// have (TYPE_CODE), else a table size below 0. The status.
+I4 table_line_fault(FileSlot& s, I8 word, I8 value, bool type_code);
+/// What follows the end mark of the file's data, IEND (record S.head), on the sequential input S: lines
+/// that hold nothing, lines of zeros without a name and further end marks (IEND, ENDFILE) are read to the
+/// end of the file; anything else is a record after the end, noted and told. 0, or the status (-7326
+/// formatted, -7327 unformatted).
+I4 after_end_mark(FileSlot& s);
 /// Notes and tells that the sequential input S ended (at its line read last) before its end mark IEND,
 /// where the copy of it stops. The status (-7301).
 I4 no_end_mark(const FileSlot& s);
-/// The words that the model record NAME's own count words give, from its first N words W (word k in
-/// W[k-1]): BNBCD 3 + its DOFs (word 3); BNDISPL 7 + its DOFs (word 7), twice those for a complex one (word
-/// 4: 0 real, 1 complex); GELMNT1 5 + the nodes of its element type (word 4); GELREF1 13 when none of its
-/// options (words 10 to 13) is negative. The count words go into COUNTS. -1 when a count word lies beyond
-/// the N words or the words give no length (fewer than 0 DOFs, another flag, a type of no fixed number of
-/// nodes); -2 when NAME is none of these records, or a GELREF1 with lists of node-wise numbers.
-I8 own_words(std::string_view name, std::span<const double> w, CountWords& counts);
+/// Where a record read from a sequential file ends (the table of record layouts, record_layouts.cpp):
+/// kWordOne its word 1 (counted records: group types 0 and 1, groups the library does not know); kText its
+/// line counts (group type 4); kFixed a length the format fixes (GNODE, GCOORD, IDENT, ...); kOwnCount its
+/// own count words (BNBCD, BNDISPL, BNLOAD, GELMNT1, GELREF1); kOpen the next line with a name (every other
+/// line group, as MISOSEL).
+enum class Ends : std::uint8_t { kWordOne, kText, kFixed, kOwnCount, kOpen };
+inline constexpr I8 kNotYet = -1;  // layout_words: a count word lies beyond the words given
+inline constexpr I8 kNoEnd = -2;   // layout_words: the words give no end (open)
+/// The first N words of a record as the reader holds them, in 4-byte (F) or 8-byte (D) reals: word k (from
+/// 1) is W(k), 0 beyond them.
+struct FirstWords {
+  const float* f = nullptr;
+  const double* d = nullptr;
+  I8 n = 0;
+  double operator()(I8 k) const { return k < 1 || k > n ? 0.0 : f ? static_cast<double>(f[k - 1]) : d[k - 1]; }
+};
+struct Layout {
+  Ends ends;
+  I8 fixed;                                            // kFixed: the record's words
+  I8 needs;                                            // kOwnCount: the words that hold its counts
+  I8 (*own)(const FirstWords& w, CountWords& counts);  // kOwnCount: its words from its first NEEDS
+};
+/// The layout of record NAME (8 characters) of group type GT (a line group: 2, 3 or 5).
+const Layout& layout_of(std::string_view name, I4 GT);
+/// The words the layout L gives a record whose first words are W (word k W(k)): kFixed its length;
+/// kOwnCount what its count words give (the count words added to COUNTS), kNotYet while they lie beyond W,
+/// kNoEnd when they give no length (fewer than 0 DOFs, another complex flag, an element type of no fixed
+/// number of nodes, a GELREF1 with node-wise lists); kNoEnd for the other layouts.
+I8 layout_words(const Layout& l, const FirstWords& w, CountWords& counts);
+/// Field K (from 0) of the formatted line L in fields of WIDTH columns from column 9, blanks at either end
+/// taken off (empty where the line is shorter).
+std::string field_text(std::string_view l, int width, std::size_t k);
+/// Whether the formatted line L holds nothing: no character but blanks (an empty line, or a CR alone, which
+/// the run time takes off). The usual line is told by a look at its first field's last column.
+inline bool holds_nothing(std::string_view l) {
+  if (l.size() > 23 && l[23] != ' ') return false;
+  return l.find_first_not_of(' ') == std::string_view::npos;
+}
+/// The first field among the N of WIDTH columns from column 9 of the formatted line L that does not read as
+/// a value of REAL: kBadNumber, its place the record's word FIRST_WORD plus the field's (from 0), what it
+/// holds, the read status, AT the line; kNone when all read.
+template <class Real>
+LineFit bad_number(std::string_view l, int width, std::size_t n, I8 first_word, I8 at) {
+  LineFit fit;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::array<double, 1> v{};
+    const int ios = read_fields<Real>(l.substr(std::min(l.size(), k * static_cast<std::size_t>(width))), width,
+                                      std::span<double>(v));
+    if (ios == 0) continue;
+    fit.fault = DamagedInput::kBadNumber;
+    fit.place = first_word + static_cast<I8>(k);
+    fit.value = field_text(l, width, k);
+    fit.ios = ios;
+    fit.at = at;
+    break;
+  }
+  return fit;
+}
+/// The next formatted line of the sequential input S that holds something into LINE, the lines that hold
+/// nothing passed over; the read status.
+int next_line_holding(FileSlot& s, std::string& line);
 
 /// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
@@ -295,6 +365,14 @@ inline bool blank_name(std::string_view name) {
   std::uint64_t x = 0;
   std::memcpy(&x, name.data(), 8);
   return (x | 0x2020202020202020u) == 0x2020202020202020u;  // every byte 0x20 or 0x00
+}
+/// Whether the record name NAME is the 8-character WORD, compared as one 8-byte word.
+inline bool is_name(std::string_view name, const char (&word)[9]) {
+  if (name.size() != 8) return false;
+  std::uint64_t a = 0, b = 0;
+  std::memcpy(&a, name.data(), 8);
+  std::memcpy(&b, word, 8);
+  return a == b;
 }
 /// Whether the formatted line L holds a name in columns 1-8, where a continuation line has blanks.
 inline bool begins_record(std::string_view l) { return !blank_name(l.substr(0, std::min<std::size_t>(8, l.size()))); }

@@ -694,7 +694,7 @@ struct SetSelect {
                       x.nwtb3 >= 0 && x.nwal3 >= 0 && (gref < 2 || x.nwtb2 <= x.nwal2) &&
                       (gref < 3 || x.nwtb3 <= x.nwal3) && w[TABLE] > h && x.nwall <= 2147300000 &&
                       (gref < 2 || x.nwal2 == 0 || x.nwall <= 2147300000 / std::max<I8>(x.nwal2, 1));
-    const bool coded = code >= 0 && code < 300 && gref <= 3 && code_group_type(code) <= 5;
+    const bool coded = valid_type_code(code);
     bool on_file = false;
     if (sane && coded) {
       const I8 words = table_words(gref, x.nwall, x.nwal2, x.nwal3);

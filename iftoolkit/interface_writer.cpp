@@ -1,9 +1,11 @@
 // iftoolkit/interface_writer.cpp: VIFMOV, a result set of the data base written out as an interface
-// file, data type by data type in the record-type dictionary's order, closed by IEND. Records longer than
+// file, data type by data type in the record-type dictionary's order (then the groups of names no type
+// has), closed by IEND. Records longer than
 // one transfer move in pieces through the partial-record routines.
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/model_files.hpp"
@@ -101,9 +103,14 @@ struct Writer {
     runenv::MSGUSE(0);
   }
 
-  /// Writes the records of one data type. False when the writing ends (END set at the end of the data).
+  /// Writes the records of one data type of the dictionary, when its class CLS is wanted. False when the
+  /// writing ends (END set at the end of the data).
   bool data_type(const std::string& name, const std::string& cls, bool& end) {
-    if (!wanted(cls)) return true;
+    return !wanted(cls) || records_of(name, end);
+  }
+
+  /// Writes the records of data group NAME. False when the writing ends (END set at the end of the data).
+  bool records_of(const std::string& name, bool& end) {
     const bool holds = held && !held->records.empty() && runenv::same_field(name, held->name);
     I4 nrec = 0, nref = 0, s = 0;
     std::array<I4, 3> ranges{};
@@ -164,6 +171,28 @@ struct Writer {
   }
 };
 
+/// The data groups of the current input that neither the dictionary nor the record library knows, in the
+/// order of the directory: a model's records of a name of its own, which the writer copies as they were
+/// read after the dictionary's types, where they would otherwise be lost from the new file.
+std::vector<std::string> groups_of_no_type() {
+  const ifrecords::RDIR73& d = ifrecords::rdir73();
+  const I8 unit = ifrecords::rfil73().input_unit();
+  std::vector<std::string> names;
+  for (I8 b = 1; b <= d.NGROUP; ++b) {
+    const std::string& name = d.entry_name(b);
+    if (runenv::trimmed(name).empty() || d.at(ifrecords::RDIR73::ind_of(b), ifrecords::IFTAB) != unit) continue;
+    bool predefined = false;
+    for (const ifrecords::PredefinedGroup& g : ifrecords::PRDG73()) predefined = predefined || runenv::same_field(g.name, name);
+    std::string n = name, cls(4, ' '), descr(50, ' ');
+    I4 A = 0, T = 0, B = 0, K = 0, R = 0, F = 0, s = 0;
+    std::array<std::string, 10> kcls, rcls;
+    std::array<I4, 10> kpos{}, kknd{}, rpos{}, rknd{};
+    if (!predefined) VIFTYP(0, n, cls, descr, A, T, B, K, R, F, kcls, kpos, kknd, rcls, rpos, rknd, s);
+    if (!predefined && s == -4) names.push_back(name);
+  }
+  return names;
+}
+
 void three_lines(std::string_view middle) {
   runenv::MSGPUT(" ");
   runenv::MSGPUT(middle);
@@ -188,6 +217,7 @@ void VIFMOV(I4 /*IOPT*/, std::span<const std::string> CLASSES, I4 NCLASS, std::s
   I4 A = 0, T = 0, B = 0, K = 0, R = 0, F = 0, s = 0;
   std::array<std::string, 10> kcls, rcls;
   std::array<I4, 10> kpos{}, kknd{}, rpos{}, rknd{};
+  bool end = false;  // the input's end mark was met
   for (I4 mode = 1;; mode = 2) {
     VIFTYP(mode, name, cls, descr, A, T, B, K, R, F, kcls, kpos, kknd, rcls, rpos, rknd, s);
     if (s == 1) break;
@@ -196,12 +226,18 @@ void VIFMOV(I4 /*IOPT*/, std::span<const std::string> CLASSES, I4 NCLASS, std::s
       break;
     }
     if (runenv::trimmed(name).empty()) continue;
-    bool end = false;
     if (!w.data_type(name, cls, end)) {
       if (end) IERR = 0, w.tag.clear();
       break;
     }
   }
+  // The groups of no type of the dictionary follow its types, whatever the classes.
+  if (w.tag.empty() && !end)
+    for (const std::string& group : groups_of_no_type())
+      if (!w.records_of(group, end)) {
+        if (end) IERR = 0, w.tag.clear();
+        break;
+      }
   if (w.tag.empty()) {
     const std::array<float, 4> zeros{};
     I4 maxw = 1028;

@@ -13,7 +13,6 @@
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "runenv/text.hpp"
-#include "setup/element_types.hpp"
 
 namespace iftoolkit {
 
@@ -115,7 +114,7 @@ void VIFGF1(std::string_view OPTION, I4 IELNO, I4 MXVAL, I4& NVAL, std::span<I4>
     ifrecords::GREM73("GELMNT1", nwr, iref, 1, 4, type_word, nw, s);
     if ((s != 0 && s != ifrecords::kLongerThanBuffer) || !round_word(type_word[0], type)) return fail(-4);
     I4 nodes = 0;
-    setup::ELBNNE(type, nodes, s);
+    s = ifrecords::element_nodes(type, nodes);
     if (s != 0 || nodes < 1) return fail(-5);
     kept.nodes = nodes;
   }

@@ -292,9 +292,10 @@ TEST(ExampleModel, ConverterRefusesWhatItCannotRead) {
   EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
 }
 
-// A coordinate that does not read (a letter in its mantissa): the converter refuses the global model and
-// leaves no results file; a DISPLAS run on such a sub-model stops with the read error in its listing and
-// leaves the sub-model file as it was, with no backup and no new file.
+// A coordinate that does not read (a letter in its mantissa): the converter refuses the global model,
+// naming the record, its line, the word and what the field holds, and leaves no results file; a DISPLAS run
+// on such a sub-model stops with the read error and the same text in its listing and leaves the sub-model
+// file as it was, with no backup and no new file.
 TEST(ExampleModel, AGarbledCoordinateStopsTheConversionAndTheTask) {
   TempDir dir;
   for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
@@ -307,7 +308,8 @@ TEST(ExampleModel, AGarbledCoordinateStopsTheConversionAndTheTask) {
   garble("R1.VIF", "GCOORD    2.00000000E+00  1.00010000E+05", "GCOORD    2.00000000E+00  1.0001000XE+05");
   const auto refused = run_command(kConverter + " R1.VIF.garbled R1.VIN");
   EXPECT_EQ(refused.exit_code, 1);
-  EXPECT_NE(refused.err.find("failed with status -7326"), std::string::npos) << refused.err;
+  EXPECT_EQ(refused.err, "vif2vin: the copy of R1.VIF.garbled failed: GCOORD at line 32: word 3 is not a number, "
+                         "1.0001000XE+05; R1.VIN removed\n");
   EXPECT_NE(refused.out.find("     Error reading formatted results file."), std::string::npos) << refused.out;
   EXPECT_FALSE(std::filesystem::exists("R1.VIN"));
 
@@ -320,7 +322,8 @@ TEST(ExampleModel, AGarbledCoordinateStopsTheConversionAndTheTask) {
   const std::vector<std::string> lines = read_lines("KELDAR.MLG");
   const std::size_t error = find(lines, "     Error reading formatted results file.");
   ASSERT_LT(error, lines.size());
-  EXPECT_LT(find(lines, "    ** Routine KDINP         , call to VIFHIR        , IERR =      -1", error), lines.size());
+  EXPECT_LT(find(lines, "       GCOORD at line 30: word 3 is not a number, 1.0001000XE+05", error), lines.size());
+  EXPECT_LT(find(lines, "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326", error), lines.size());
   EXPECT_EQ(keldar_test::read_file("T1.FEM"), original);
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }

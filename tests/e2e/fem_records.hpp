@@ -94,6 +94,31 @@ inline void drop_lines(const std::string& file, std::size_t first, std::size_t l
   keldar_test::write_file(file, text);
 }
 
+/// FILE with its lines FIRST to LAST (from 1) moved to stand before its line BEFORE (from 1, counted before
+/// the move; one past the last line: at the end).
+inline void move_lines(const std::string& file, std::size_t first, std::size_t last, std::size_t before) {
+  std::vector<std::string> lines = keldar_test::read_lines(file);
+  ASSERT_TRUE(first >= 1 && first <= last && last <= lines.size() && before <= lines.size() + 1);
+  ASSERT_TRUE(before <= first || before > last + 1);
+  const std::vector<std::string> moved(lines.begin() + static_cast<std::ptrdiff_t>(first - 1),
+                                       lines.begin() + static_cast<std::ptrdiff_t>(last));
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(before - 1), moved.begin(), moved.end());
+  const std::size_t shift = before <= first ? moved.size() : 0;
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(first - 1 + shift),
+              lines.begin() + static_cast<std::ptrdiff_t>(last + shift));
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  keldar_test::write_file(file, text);
+}
+
+/// FILE with the text FROM (which it holds) made TO.
+inline void replace_text(const std::string& file, const std::string& from, const std::string& to) {
+  std::string text = keldar_test::read_file(file);
+  const std::size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  keldar_test::write_file(file, text.replace(at, from.size(), to));
+}
+
 /// The interface file FILE with the lines RECORDS (of record()) added before its end (IEND).
 inline void add_before_end(const std::string& file, const std::string& records) {
   std::string text = keldar_test::read_file(file);

@@ -761,10 +761,13 @@ const Change kChanges[] = {
     {"material", "input", "R1.VIF", 58, 3, 0.3, 3,
      {"is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).", "E (WORD 3):  2.1000000E+11",
       "NU (WORD 4):  3.0000000E+00"}},
-    {"bc_dofs", "forces", "S1.VIF", 106, 2, 6, 5, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE"}},
+    // Five DOFs, the sixth fix code made 0.
+    {"bc_dofs", "forces", "S1.VIF", 106, 2, 6, 5, {"ERROR: No. of DOFs of BNBCD is not that of its node's GNODE"},
+     [] { EXPECT_TRUE(e2e_test::change_value("S1.VIF", 107, 4, 2, 0)); }},
     {"bc_node", "forces", "S1.VIF", 106, 1, 1, 99999, {"ERROR: Node of BNBCD is not a node of the submodel"}},
     {"displacement_dofs", "forces", "S1.VIF", 159, 2, 6, 5,
-     {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE"}},
+     {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE"},
+     [] { EXPECT_TRUE(e2e_test::change_value("S1.VIF", 160, 4, 3e-4, 0)); }},
     {"complex_flag", "forces", "S1.VIF", 158, 3, 0, 2, {"ERROR: Complex flag of BNDISPL is not 0 or 1"}},
     // The first BNDISPL made complex in the results file: its interface file, whose lines would contradict
     // the flag, cannot say so.
@@ -871,6 +874,20 @@ const Change kChanges[] = {
      {"ERROR: Lines of KDNEWBCS run past the end of the file", "File: KELDAR.INP, Line: 5",
       "Line count: 2, Lines in the file: 1", "IERR = -32901"},
      [] { EXPECT_TRUE(e2e_test::delete_line("KELDAR.INP", 6)); }},
+    // Node 1's BNBCD (lines 106 and 107) moved after IEND; without its first line and its second after the
+    // last GCOORD (line 55); a letter I for the digit 1 in node 2's x (line 30).
+    {"after_end", "input", nullptr, 0, 0, 0, 0, {"BNBCD at line 157 follows the end mark IEND at line 156"},
+     [] { e2e_test::move_lines("T1.FEM", 106, 107, 159); }},
+    {"coordinates_take_in", "input", nullptr, 0, 0, 0, 0, {"GCOORD at line 55: its 5 words end before line 56"},
+     [] {
+       e2e_test::move_lines("T1.FEM", 107, 107, 56);
+       EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 107));
+     }},
+    {"not_a_number", "input", nullptr, 0, 0, 0, 0, {"GCOORD at line 30: word 3 is not a number, 1.000I0000E+05"},
+     [] {
+       e2e_test::replace_text("T1.FEM", "GCOORD    2.00000000E+00  1.00010000E+05",
+                              "GCOORD    2.00000000E+00  1.000I0000E+05");
+     }},
     // The sub-model without the first line of node 1's BNBCD (line 106), after the last GELREF1.
     {"references_take_in", "input", nullptr, 0, 0, 0, 0,
      {"GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end",

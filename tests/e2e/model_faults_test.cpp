@@ -195,8 +195,11 @@ const Row kRows[] = {
     // A boundary condition that contradicts the model, in either task.
     {"fix code below 0, DISPLAS", "input", "T1.FEM", 106, 3, 2, -1, "", kFixCodeBelow0 + kCouplingTableStop},
     {"fix code below 0, FORCES", "forces", "S1.VIF", 106, 3, 2, -1, "", kFixCodeBelow0 + kReactionsStop},
-    {"DOFs of a boundary condition, DISPLAS", "input", "T1.FEM", 106, 2, 6, 5, "", kNoDofs + kCouplingTableStop},
-    {"DOFs of a boundary condition, FORCES", "forces", "S1.VIF", 106, 2, 6, 5, "", kNoDofs + kReactionsStop},
+    // Five DOFs, the sixth fix code made 0 (a number beyond the count stops the reading at its line).
+    {"DOFs of a boundary condition, DISPLAS", "input", "T1.FEM", 106, 2, 6, 5, "", kNoDofs + kCouplingTableStop,
+     std::nullopt, {}, 0, 0, [] { EXPECT_TRUE(e2e_test::change_value("T1.FEM", 107, 4, 2, 0)); }},
+    {"DOFs of a boundary condition, FORCES", "forces", "S1.VIF", 106, 2, 6, 5, "", kNoDofs + kReactionsStop,
+     std::nullopt, {}, 0, 0, [] { EXPECT_TRUE(e2e_test::change_value("S1.VIF", 107, 4, 2, 0)); }},
     {"boundary condition of no node, DISPLAS", "input", "T1.FEM", 106, 1, 1, 99999, "", kNoNode + kCouplingTableStop},
     {"boundary condition of no node, FORCES", "forces", "S1.VIF", 106, 1, 1, 99999, "", kNoNode + kReactionsStop},
     // Element forces that do not place each component of each node.
@@ -229,7 +232,12 @@ const Row kRows[] = {
      "       Load Case No.:        1\n"
      "       No. of DOFs:        5, in GNODE:        6\n"
      "    ** Error occured during BF-submodelling          :\n"
-     "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
+     std::nullopt, {}, 0, 0, [] { EXPECT_TRUE(e2e_test::change_value("S1.VIF", 160, 4, 3e-4, 0)); }},
+    {"DOFs of a displacement, its last value kept", "forces", "S1.VIF", 159, 2, 6, 5,
+     "vif2vin: the copy of S1.VIF failed: BNDISPL at line 158: its counts (words 4, 7: 0, 5) end before number 4 of "
+     "line 160, 3.00000000E-04; S1.VIN removed\n",
+     ""},
     {"complex flag 2", "forces", "S1.VIF", 158, 3, 0, 2, "",
      "    ** ERROR: Complex flag of BNDISPL is not 0 or 1\n"
      "       Node:        1\n"
@@ -319,10 +327,11 @@ const Row kRows[] = {
      "vif2vin: the copy of S1.VIF failed: GELMNT1 at line 58: its count (word 4: 21) ends before line 61, which "
      "has no record name; S1.VIN removed\n",
      "", kDelete},
-    // A prescribed displacement without its second line once stopped vif2vin with -7336 and no line.
+    // A prescribed displacement without its second line once stopped vif2vin with -7336 and no line: its
+    // third line's values stand where its node and DOFs (0) belong, and two of them beyond.
     {"displacement without its second line", "forces", "S1.VIF", 159, 0, 0, 0,
-     "vif2vin: the copy of S1.VIF failed: BNDISPL at line 158: its reference value (word 6) is 0, below 1; S1.VIN "
-     "removed\n",
+     "vif2vin: the copy of S1.VIF failed: BNDISPL at line 158: its counts (words 4, 7: 0, 0) end before number 3 of "
+     "line 159, 2.00000000E-04; S1.VIN removed\n",
      "", kDelete},
     {"boundary condition of node 0", "input", "T1.FEM", 106, 1, 1, 0, "",
      "    ** ERROR: Submodel file damaged\n"
@@ -445,6 +454,39 @@ const Row kRows[] = {
      "    ** Error occured during submodel file reading    :\n"
      "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
      kDelete},
+    // Node 1's BNBCD without its first line, its second after the last GCOORD: the fix codes once went into
+    // the node's coordinates and node 1 was silently no coupling node.
+    {"boundary condition lost to the coordinates", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       GCOORD at line 55: its 5 words end before line 56, which has no record\n"
+     "       name\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::move_lines("T1.FEM", 107, 107, 56); EXPECT_TRUE(e2e_test::delete_line("T1.FEM", 107)); }},
+    // Node 1's BNBCD moved after IEND: the run once succeeded without node 1 as a coupling node.
+    {"boundary condition after the end mark", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       BNBCD at line 157 follows the end mark IEND at line 156\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::move_lines("T1.FEM", 106, 107, 159); }},
+    // A letter for a digit: the listing once gave the run time's status and text alone.
+    {"coordinate that does not read", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       GCOORD at line 30: word 3 is not a number, 1.000I0000E+05\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::replace_text("T1.FEM", "GCOORD    2.00000000E+00  1.00010000E+05",
+                                               "GCOORD    2.00000000E+00  1.000I0000E+05"); }},
+    // The displacements' table line with a type code of no data group: vif2vin once wrote it, and keldar
+    // stopped at the results file with "Pointer table header is empty or destroyed" alone.
+    {"table line of no type code", "input", "R1.VIF", 120, 2, 2, 1000,
+     "vif2vin: the copy of R1.VIF failed: RVNODDIS at line 120: word 2 of its table line, 1000, is not a type code "
+     "of a data group; R1.VIN removed\n",
+     ""},
     {"boundary condition lost to the element references, FORCES", "forces", "S1.VIF", 106, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end "
      "before line 106, which has no record name; S1.VIN removed\n",

@@ -48,15 +48,21 @@ std::string line(const std::string& name, const std::vector<std::string>& fields
   return l + "\n";
 }
 
-// Reads the formatted file TEXT record by record with GREC73 (or GREC73_D) until a status other than
-// 0, 7309, 7331 and 7304 (cut records taken on with GREM73); returns that status.
-I4 read_all(dhs_test::Listing& listing, const std::string& text, bool wide) {
+// The formatted file TEXT made the current input, on unit 32.
+void input_of(dhs_test::Listing& listing, const std::string& text) {
   const std::string path = listing.path() + "/in.vif";
   keldar_test::write_file(path, text);
   open_unit(path, 32, false, false);
   rfil73() = RFIL73{};
   I4 in = 32, out = 0, ierr = 0;
   SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+}
+
+// Reads the formatted file TEXT record by record with GREC73 (or GREC73_D) until a status other than
+// 0, 7309, 7331 and 7304 (cut records taken on with GREM73); returns that status.
+I4 read_all(dhs_test::Listing& listing, const std::string& text, bool wide) {
+  input_of(listing, text);
+  I4 ierr = 0;
   for (int n = 0; n < 1000; ++n) {
     std::string name(8, ' ');
     I4 nwr = 0, maxw = 64;
@@ -111,13 +117,15 @@ TEST(DamagedInput, FormattedLines) {
     EXPECT_EQ(read_all(listing, c.text, false), c.want4);
     EXPECT_EQ(read_all(listing, c.text, true), c.want8);
   }
-  // A read error names the file kind, the I/O status and its text.
+  // A read error names the file kind, the I/O status and its text, then the record, the word and what
+  // the field holds.
   read_all(listing, cases[0].text, false);
   const std::vector<std::string> l = listing.lines();
-  ASSERT_GE(l.size(), 3u);
-  EXPECT_EQ(l[l.size() - 3], "     Error reading formatted results file.");
-  EXPECT_EQ(l[l.size() - 2], "     Fortran I/O Status value:    64 Unit  32");
-  EXPECT_EQ(l[l.size() - 1].substr(0, 30), "         64:INPUT CONVERSION E");
+  ASSERT_GE(l.size(), 4u);
+  EXPECT_EQ(l[l.size() - 4], "     Error reading formatted results file.");
+  EXPECT_EQ(l[l.size() - 3], "     Fortran I/O Status value:    64 Unit  32");
+  EXPECT_EQ(l[l.size() - 2].substr(0, 30), "         64:INPUT CONVERSION E");
+  EXPECT_EQ(l[l.size() - 1], "     GCOORD at line 1: word 3 is not a number, 1.0100000XE+02.");
 }
 
 // Unformatted records: name and values as 4-byte reals.
@@ -404,6 +412,67 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
            line("", {"-1.0", "0.0", "-1.0", "5.0"}) + line("", {"2.0", "2.0", "3.0", "3.0"}) +
            line("", {"4.0", "4.0", "5.0", "5.0"}) + line("GELREF1", {"2.0", one}) + end,
        D::kNone, blank, 0, 0, blank, ""},
+      // A line that holds nothing (empty, blanks, a CR alone) is nothing wherever it stands; a line of zeros
+      // after a record whose end its layout gives adds nothing (a GELREF1 written with a 14th word 0, the
+      // zeros of a counted record's or a table line's last words written on a line of their own).
+      {"lines that hold nothing between records, inside them and around IEND",
+       "\n" + line("BNBCD", {one, "6.0", "2.0", "2.0"}) + "\n   \n\r\n" + line("", {"2.0", "2.0", "2.0", "2.0"}) + "\n" +
+           line("MYDATA", {"6.0", one, one, one}) + "\n" + line("", {one, one}) + "  \n" + end + "\n\r\n",
+       D::kNone, blank, 0, 0, blank, ""},
+      {"zeros after the end a layout gives",
+       line("GELREF1", {one, one, "0.0", "0.0"}) + line("", {"0.0", "0.0", "0.0", "0.0"}) +
+           line("", {"0.0", "0.0", "0.0", "0.0"}) + line("", {"0.0"}) + line("GCOORD", {one, one, one, one}) +
+           line("", {"0.0", "0.0", "0.0", "0.0"}) + line("MYDATA", {"4.0", one, one, one}) + line("", {"0.0", "0.0"}) +
+           line("MYTABLE", {"-2.0", "5.0", "0.0", "0.0"}) + line("", {"0.0"}) + end + line("", {"0.0", "0.0"}),
+       D::kNone, blank, 0, 0, blank, ""},
+      {"zeros where no record ended", line("", {"0.0"}) + end, D::kNoName, blank, 0, 1, blank,
+       "     Line 1 has no record name where a record begins."},
+      // A record whose words the format fixes ends at its last word: a line beyond it that holds a number
+      // other than 0 is another record's (a BNBCD's fix codes that lost their first line), and so is a number
+      // beyond the last word on the record's last line.
+      {"a line beyond a fixed length",
+       line("GCOORD", {"1.001E+03", one, one, one}) + line("", {"2.0", "2.0", "2.0", "2.0"}) + end, D::kBeyondCount,
+       "GCOORD  ", 1, 2, blank, "     GCOORD at line 1: its 5 words end before line 2, which has no record name."},
+      {"a number beyond a fixed length on its last line",
+       line("BNTRCOS", {one, one, "0.0", "0.0"}) + line("", {"0.0", one, "0.0", "0.0"}) +
+           line("", {"0.0", one, "5.0"}) + end,
+       D::kNumberBeyondCount, "BNTRCOS ", 1, 3, blank,
+       "     BNTRCOS at line 1: its 11 words end before number 3 of line 3, 5.0."},
+      {"a number beyond a model record's count on its last line",
+       line("BNBCD", {one, "3.0", "2.0", "2.0"}) + line("", {"2.0", "2.0"}) + end, D::kNumberBeyondCount, "BNBCD   ",
+       1, 2, blank, "     BNBCD at line 1: its count (word 3: 3) ends before number 2 of line 2, 2.0."},
+      {"a number beyond a counted record's count on its first line", line("MYDATA", {"2.0", one, "5.0"}) + end,
+       D::kNumberBeyondCount, "MYDATA  ", 1, 1, blank,
+       "     MYDATA at line 1: its count (word 1: 2) ends before number 3 of line 1, 5.0."},
+      // The end mark ends the file's data: a record after it would be lost.
+      {"a record after the end mark",
+       line("GNODE", {one, one, "6.0", "1.23456E+05"}) + end + "\n" + line("BNBCD", {one, "6.0", "2.0", "2.0"}) +
+           line("", {"2.0", "2.0", "2.0", "2.0"}),
+       D::kAfterEnd, "IEND    ", 2, 4, "BNBCD   ", "     BNBCD at line 4 follows the end mark IEND at line 2."},
+      {"numbers after the end mark", end + line("", {"0.0", one}), D::kAfterEnd, "IEND    ", 1, 2, blank,
+       "     Line 2 follows the end mark IEND at line 1."},
+      {"end marks after the end mark", end + line("IEND", {"0.00"}) + line("ENDFILE", {}) + "\n", D::kNone, blank, 0, 0,
+       blank, ""},
+      // A field that does not read names its record, its word and what it holds.
+      {"a letter for a digit", line("GCOORD", {"2.0", "1.000I0000E+05", one, one}) + end, D::kBadNumber, "GCOORD  ", 1,
+       1, blank, "     GCOORD at line 1: word 3 is not a number, 1.000I0000E+05."},
+      {"a doubled sign on a continuation line",
+       line("BNBCD", {one, "6.0", "2.0", "2.0"}) + line("", {"2.0", "2.0", "--2.0", "2.0"}) + end, D::kBadNumber,
+       "BNBCD   ", 1, 2, blank, "     BNBCD at line 1: word 8 on line 2 is not a number, --2.0."},
+      {"an exponent cut short in a counted record",
+       line("MYDATA", {"6.0", one, one, one}) + line("", {one, "1.00000000E+"}) + end, D::kBadNumber, "MYDATA  ", 1, 2,
+       blank, "     MYDATA at line 1: word 6 on line 2 is not a number, 1.00000000E+."},
+      {"a tab inside a field", line("GNODE", {one, "1.0\t", "6.0", one}) + end, D::kBadNumber, "GNODE   ", 1, 1, blank,
+       "     GNODE at line 1: word 3 is not a number, 1.0\t."},
+      {"a file that ends inside a number", line("GNODE", {one, one, "6.0", one}) + "GCOORD    1.00000000E+00  1.0000E",
+       D::kBadNumber, "GCOORD  ", 2, 2, blank, "     GCOORD at line 2: word 3 is not a number, 1.0000E."},
+      {"a number out of range", line("GCOORD", {one, "1.0E+999", one, one}) + end, D::kBadNumber, "GCOORD  ", 1, 1,
+       blank, "     GCOORD at line 1: word 3 is a number out of range, 1.0E+999."},
+      // A table line's words are a type code and table sizes: others would make a table no file can hold.
+      {"a table line of no type code", line("RVNODDIS", {"-4.0", "1.0E+03", "2.0", "2.7E+01"}) + end, D::kTableLine,
+       "RVNODDIS", 1, 1, blank, "     RVNODDIS at line 1: word 2 of its table line, 1000, is not a type code of a data group."},
+      {"a table line of a size below 0", line("MYDATA", {"-2.0", "-5.0", "0.0", "0.0"}) + end, D::kTableLine,
+       "MYDATA  ", 1, 1, blank, "     MYDATA at line 1: word 2 of its table line, -5, is a table size below 0."},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.id);
@@ -413,6 +482,39 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
     const I4 ierr = copy_into_results(listing, path, false);
     expect_noted(c, ierr, listing.lines(), true);
   }
+}
+
+// What the records get of lines that hold nothing and of zeros after a record's end: no word. Each record
+// holds the words written on its lines, in their order, whatever empty lines, lines of blanks or CRs stand
+// between them.
+TEST(DamagedInput, LinesOfNothingAndPaddingAddNoWords) {
+  const std::string one = "1.00000000E+00";
+  const std::string text = line("BNBCD", {one, "6.0", "2.0", "1.0"}) + "\n  \r\n" + line("", {"2.0", "2.0", "0.0", "2.0"}) +
+                           line("", {"0.0"}) + "\n" + line("GELREF1", {"3.0", "4.0", "0.0", "0.0"}) +
+                           line("", {"0.0", "0.0", "0.0", "0.0"}) + "\n" + line("", {"5.0", "0.0", "6.0", "0.0"}) +
+                           line("", {"0.0", "0.0"}) + line("MYDATA", {"7.0", "8.0", "9.0", "10.0"}) + "\n" +
+                           line("", {"11.0", "12.0", "13.0"}) + "\n" + line("", {"0.0", "0.0"}) + line("IEND", {"0.00"});
+  dhs_test::Listing listing;
+  start_dhs();
+  input_of(listing, text);
+  I4 ierr = 0;
+  std::vector<std::pair<std::string, F>> got;
+  for (int n = 0; n < 10; ++n) {
+    std::string name(8, ' ');
+    I4 nwr = 0, maxw = 64;
+    F r(64);
+    GREC73(name, nwr, r, maxw, ierr);
+    if (ierr != 0 && ierr != kNoTable && ierr != kUnknownGroup) break;
+    got.push_back({name, F(r.begin(), r.begin() + nwr)});
+  }
+  EXPECT_EQ(ierr, kEndOfFile);
+  const std::vector<std::pair<std::string, F>> want{
+      {"BNBCD   ", {9, 1, 6, 2, 1, 2, 2, 0, 2}},
+      {"GELREF1 ", {13, 3, 4, 0, 0, 0, 0, 0, 0, 5, 0, 6, 0}},
+      {"MYDATA  ", {7, 8, 9, 10, 11, 12, 13}},
+  };
+  EXPECT_EQ(got, want);
+  platform::recio::close(32);
 }
 
 // The same on unformatted files: a counted record read in the line-group form (record size 0) that meets
@@ -446,6 +548,15 @@ TEST(DamagedInput, TheUnformattedCopyStopsWhereARecordContradictsTheLayout) {
       {{"a number beyond the count in the line-group form", "", D::kNumberBeyondCount, "MYDATA  ", 2, 4, blank,
         "     MYDATA at record 2: its count (word 1: 10) ends before number 3 of record 4, 1.10000000E+01."},
        {head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {10, 1, 2, 3}), head("", {5, 6, 7, 8}), head("", {9, 10, 11, 0}), end}},
+      {{"zeros after a record's end, and after the end mark", "", D::kNone, blank, 0, 0, blank, ""},
+       {head("GCOORD", {1, 2, 3, 4}), head("", {0, 0, 0, 0}), head("MYDATA", {4, 1, 2, 3}), head("", {0, 0, 0, 0}), end,
+        head("", {0, 0, 0, 0})}},
+      {{"a record after the end mark", "", D::kAfterEnd, "IEND    ", 2, 3, "GNODE   ",
+        "     GNODE at record 3 follows the end mark IEND at record 2."},
+       {head("GCOORD", {1, 2, 3, 4}), end, head("GNODE", {1, 1, 6, 1})}},
+      {{"a number beyond a fixed length", "", D::kBeyondCount, "GCOORD  ", 1, 2, blank,
+        "     GCOORD at record 1: its 5 words end before record 2, which has no record name."},
+       {head("GCOORD", {1, 2, 3, 4}), head("", {2, 2, 2, 2}), end}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.c.id);
@@ -543,8 +654,8 @@ TEST(DamagedInput, SizesFromAnInterfaceFile) {
 // is left out and counted; a copy without any of these ends with the file's end mark (7301). Reference
 // words range from those that fit to those far beyond the limit, with zero, negative and fractional ones.
 TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
-  // Groups of one and two references (the model records whose own words give their length aside).
-  const char* groups[] = {"GCOORD", "GNODE", "BNLOAD", "BEMASS1", "RVNODDIS", "MYDATA"};
+  // Line groups of one and two references whose ends the next name gives, and counted records.
+  const char* groups[] = {"GELTH", "BEDRAG1", "BNTEMP", "BEMASS1", "RVNODDIS", "MYDATA"};
   const char* words[] = {"1.0", "2.0", "3.0", "17.0", "40.0", "6.0E+03", "1.0E+08", "3.0E+09", "0.0", "-5.0",
                          "0.4", "2.5", "1.5E+01"};
   // A record as the copy's get delivers it: its group, its words (word 1 its length), whether it is a line
@@ -582,12 +693,12 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
         if (rec.line_group || static_cast<int>(rec.w.size()) < n) rec.w.push_back(std::stod(v));
       recs.push_back(rec);
       if (!sound && (pick(40) == 0 || (file % 4 == 1 && r == 0))) {
-        text += line("GNODE", {"5.0", "1.0X+00", "1.0", "1.0"});
-        recs.push_back({"GNODE", {}, true, true});
+        text += line("BEDRAG1", {"5.0", "1.0X+00", "1.0", "1.0"});
+        recs.push_back({"BEDRAG1", {}, true, true});
       }
       if (!sound && pick(40) == 0) {
-        text += "GNODE   5.0\n";
-        recs.push_back({"GNODE", {5, 5, 0, 0, 0}, true, false});
+        text += "BEDRAG1 5.0\n";
+        recs.push_back({"BEDRAG1", {5, 5, 0, 0, 0}, true, false});
       }
     }
     text += line("IEND", {"0.00"});
@@ -604,8 +715,8 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
         break;
       }
       auto word = [&](std::size_t k) { return k <= rec.w.size() ? detail::nearest(std::clamp(rec.w[k - 1], -2.0e9, 2.0e9)) : 0; };
-      const bool two = rec.group == "BNLOAD";
-      const std::array<I8, 2> refs{word(rec.group == "GNODE" || rec.group == "BEMASS1" ? 3 : 2), two ? word(6) : 1};
+      const bool two = rec.group == "BNTEMP";
+      const std::array<I8, 2> refs{word(rec.group == "BEDRAG1" || rec.group == "BEMASS1" ? 3 : 2), two ? word(6) : 1};
       if (std::max<I8>(refs[0], 1) * std::max<I8>(refs[1], 1) > (I8{1} << 25)) {
         want = -kReferenceTooLarge;
         beyond = rec.group;

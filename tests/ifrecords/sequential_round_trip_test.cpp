@@ -94,7 +94,7 @@ TEST(SequentialRoundTrip, BothKindsReadBackWhatWasWritten) {
     }
     named[0] = float(named.size());
     put("MYDATA", counted);
-    put("GCOORD", group);  // type 2: word 1 is not written
+    put("GELTH", group);  // type 2: word 1 is not written
     put("TEXT", text);
     put("TDNODE", named);
     put("IEND", F{1, 0, 0, 0});
@@ -112,7 +112,7 @@ TEST(SequentialRoundTrip, BothKindsReadBackWhatWasWritten) {
     EXPECT_EQ(g.name, "MYDATA  ");
     EXPECT_EQ(g.rec, counted);
     g = next();
-    EXPECT_EQ(g.name, "GCOORD  ");
+    EXPECT_EQ(g.name, "GELTH   ");
     EXPECT_EQ(g.rec, (F{9, 3, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 0, 0}));  // padded to 4k + 1 words
     g = next();
     EXPECT_EQ(g.name, "TEXT    ");
@@ -216,7 +216,7 @@ TEST(SequentialRoundTrip, AnUnformattedFileWrittenByAFortranProgram) {
   write(12) 'MYDATA  ', 10.0, 1.0, 2.0, 3.0
   write(12) 4.0, 5.0, 6.0
   write(12) 7.0, 8.0, 9.0
-  write(12) 'GCOORD  ', 3.0, 1.5, 2.5, 3.5
+  write(12) 'GELTH   ', 3.0, 1.5, 2.5, 3.5
   write(12) '        ', 4.5, 0.0, 0.0, 0.0
   write(12) 'IEND    ', 0.0, 0.0, 0.0, 0.0
   close(12)
@@ -233,7 +233,7 @@ end program w
   EXPECT_EQ(g.name, "MYDATA  ");
   EXPECT_EQ(g.rec, (F{10, 1, 2, 3, 4, 5, 6, 7, 8, 9}));  // the rest in records of the size IRECSIZE set
   g = next();
-  EXPECT_EQ(g.name, "GCOORD  ");
+  EXPECT_EQ(g.name, "GELTH   ");
   EXPECT_EQ(g.rec, (F{9, 3, 1.5f, 2.5f, 3.5f, 4.5f, 0, 0, 0}));
   EXPECT_EQ(next().ierr, kEndOfFile);
   platform::recio::close(32);
@@ -276,10 +276,11 @@ TEST(SequentialRoundTrip, LineGroupContinuationLinesOfAnyLength) {
   dhs_test::Listing listing;
   rdir73() = RDIR73{};
   rfil73() = RFIL73{};
-  // A type-2 group goes on over lines of a blank name field: an empty line and one of blanks alone read
-  // as four zeros; a short line with a name ends the group, its name blank-padded to 8 characters.
+  // A type-2 group goes on over lines of a blank name field: an empty line and one of blanks alone hold
+  // nothing and are passed over; a short line with a name ends the group, its name blank-padded to 8
+  // characters.
   read_from(listing, "group.vif",
-            "GCOORD    7.00000000E+00  3.00000000E+00  1.50000000E+00  2.50000000E+00\n"
+            "GELTH     7.00000000E+00  3.00000000E+00  1.50000000E+00  2.50000000E+00\n"
             "          3.50000000E+00  4.50000000E+00  5.50000000E+00  6.50000000E+00\n"
             "\n"
             "     \n"
@@ -287,8 +288,8 @@ TEST(SequentialRoundTrip, LineGroupContinuationLinesOfAnyLength) {
             "AB\n"
             "GCOORD    1.00000000E+00  2.00000000E+00  3.00000000E+00  4.00000000E+00\n");
   const Got g = next();
-  EXPECT_EQ(g.name, "GCOORD  ");
-  EXPECT_EQ(g.rec, (F{21, 7, 3, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0, 0}));
+  EXPECT_EQ(g.name, "GELTH   ");
+  EXPECT_EQ(g.rec, (F{13, 7, 3, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 1, 2, 0, 0}));
   const Got short_name = next();  // the short line is the head of the next record
   EXPECT_EQ(short_name.name, "AB      ");
   const Got last = next();
