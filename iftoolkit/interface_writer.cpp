@@ -106,7 +106,25 @@ struct Writer {
   /// Writes the records of one data type of the dictionary, when its class CLS is wanted. False when the
   /// writing ends (END set at the end of the data).
   bool data_type(const std::string& name, const std::string& cls, bool& end) {
-    return !wanted(cls) || records_of(name, end);
+    if (wanted(cls)) return records_of(name, end);
+    if (!runenv::same_field(cls, "RESU") && !runenv::same_field(cls, "HIER")) say_not_written(name, cls);
+    return true;
+  }
+
+  /// A warning for the records of data type NAME, of a class CLS not asked for, that the set holds: a model's
+  /// records (matrix elements, soil or hydrodynamic data, ...) that the new file goes without. Results and
+  /// the hierarchy are left out without a word: the new file is one superelement's model for a new analysis.
+  static void say_not_written(const std::string& name, const std::string& cls) {
+    I4 nrec = 0, nref = 0, s = 0;
+    std::array<I4, 3> ranges{};
+    ifrecords::GNRC73(name, nrec, ranges, nref, s);
+    if (s != 0 || nrec < 1) return;
+    runenv::MSGPUT("WARNING: Data type $$$$$$$$ (class $$$$) is not written into the new file");
+    runenv::MSGSTR(name);
+    runenv::MSGSTR(cls);
+    runenv::MSGPUT("Records left out: $$$$$$$$");
+    runenv::MSGINT(nrec);
+    runenv::MSGUSE(2);
   }
 
   /// Writes the records of data group NAME. False when the writing ends (END set at the end of the data).

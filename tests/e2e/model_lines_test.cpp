@@ -125,3 +125,41 @@ TEST(ModelLines, RecordsOfANameOfTheirOwnAreCopied) {
   EXPECT_GT(first, written.rfind("BNDISPL"));
   EXPECT_EQ(written.substr(first + own.size()), "IEND                0.00            0.00            0.00            0.00\n");
 }
+
+// Records of the model's own that the new file goes without (a matrix element, a result series, hydrodynamic
+// and soil data: data types of classes other than the model's and the loads') are each named in a warning
+// with their count, where they once vanished without a word; the task's output is that of the example.
+TEST(ModelLines, RecordsTheNewFileGoesWithoutAreNamed) {
+  TempDir dir;
+  for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+  ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+  const char* const names[] = {"AMATRIX ", "RDSERIES", "W1PANEL ", "RVSOILAY"};
+  std::string extra;
+  char b[96];
+  for (const char* name : names) {
+    for (int k = 1; k <= 2; ++k) {
+      std::snprintf(b, sizeof b, "%s%16.8E%16.8E%16.8E%16.8E\n", name, 6.0, double(k), 2.0, 3.0);
+      extra += b;
+      std::snprintf(b, sizeof b, "        %16.8E%16.8E\n", 4.0, 5.0);
+      extra += b;
+    }
+  }
+  std::string model = read_file("T1.FEM");
+  model.insert(model.find("GNODE"), extra);
+  write_file("T1.FEM", model);
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("** Error occured during"), std::string::npos) << listing;
+  for (const char* cls : {"AMATRIX  (class MELE)", "RDSERIES (class SERI)", "W1PANEL  (class WHYD)", "RVSOILAY (class SOIL)"}) {
+    SCOPED_TRACE(cls);
+    const std::size_t at = listing.find(std::string("** WARNING: Data type ") + cls + " is not written into the new file");
+    ASSERT_NE(at, std::string::npos) << listing;
+    const std::string count = "       Records left out:        2\n";
+    EXPECT_EQ(listing.substr(listing.find('\n', at) + 1, count.size()), count);
+  }
+  const std::string written = read_file("T1.FEM");
+  EXPECT_EQ(written.find("AMATRIX"), std::string::npos);
+  std::size_t displacements = 0;
+  for (std::size_t at = written.find("BNDISPL"); at != std::string::npos; at = written.find("BNDISPL", at + 1)) ++displacements;
+  EXPECT_EQ(displacements, 78u);
+}
