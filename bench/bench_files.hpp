@@ -1,5 +1,5 @@
 // bench/bench_files.hpp: what the benchmarks share of the files they check: a coordinate as a run reads it, and
-// the values of every BNDISPL record of a new formatted sub-model file.
+// the values of every record of one name (BNDISPL, BNLOAD) of a new formatted sub-model file.
 #pragma once
 
 #include <algorithm>
@@ -18,15 +18,15 @@ inline double as_read(double c) {
   return double(float(std::atof(b)));
 }
 
-/// Calls VISIT with the values of each BNDISPL record of the formatted file PATH (8-character name, values in
-/// 16-column fields, continuation lines without a name).
+/// Calls VISIT with the values of each record named WANT of the formatted file PATH (8-character name, values
+/// in 16-column fields, continuation lines without a name), in file order.
 template <class Visit>
-void for_each_bndispl(const char* path, Visit&& visit) {
+void for_each_record(const char* path, const std::string& want, Visit&& visit) {
   std::ifstream f(path);
   std::string line, name;
   std::vector<double> w;
   auto finish = [&] {
-    if (name == "BNDISPL") visit(static_cast<const std::vector<double>&>(w));
+    if (name == want) visit(static_cast<const std::vector<double>&>(w));
   };
   while (std::getline(f, line)) {
     const std::string head = line.substr(0, std::min<std::size_t>(8, line.size()));
@@ -35,10 +35,16 @@ void for_each_bndispl(const char* path, Visit&& visit) {
       name = head.substr(0, head.find(' '));
       w.clear();
     }
-    if (name != "BNDISPL") continue;
+    if (name != want) continue;
     for (std::size_t p = 8; p + 16 <= line.size(); p += 16) w.push_back(std::atof(line.substr(p, 16).c_str()));
   }
   finish();
+}
+
+/// for_each_record of the BNDISPL records.
+template <class Visit>
+void for_each_bndispl(const char* path, Visit&& visit) {
+  for_each_record(path, "BNDISPL", visit);
 }
 
 }  // namespace bench

@@ -34,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.hpp"
+
 extern char** environ;
 
 namespace {
@@ -171,14 +173,10 @@ long check(const Model& m) {
           const int a = i + (c == 0 || c == 3 || c == 4 || c == 7), b = j + (c < 2 || c == 4 || c == 5), d = k + (c >= 4);
           if (m.coupling(a, b, d)) ++places[m.node(a, b, d)];
         }
-  std::ifstream f("T1.FEM");
-  std::string line, name;
-  std::vector<double> w;
   long records = 0;
   bool right = true;
   long last = 0;  // load case x 2^32 + node of the last record: they come in that order
-  auto finish = [&] {
-    if (name != "BNLOAD") return;
+  bench::for_each_record("T1.FEM", "BNLOAD", [&](const std::vector<double>& w) {
     ++records;
     const long lc = std::lround(w.size() > 0 ? w[0] : 0), node = std::lround(w.size() > 4 ? w[4] : 0);
     const long key = (lc << 32) + node;
@@ -188,17 +186,7 @@ long check(const Model& m) {
     const long c = (lc - 1) % m.cases + 1;
     const double L = double((lc - 1) / m.cases * m.cases + c);
     for (int q = 1; q <= 3; ++q) right = right && w[5 + q] == L * q * places[int(node)];
-  };
-  while (std::getline(f, line)) {
-    if (line.size() >= 8 && line.compare(0, 8, "        ") != 0) {
-      finish();
-      name = line.substr(0, line.find(' '));
-      w.clear();
-    }
-    if (name != "BNLOAD") continue;
-    for (std::size_t p = 8; p + 16 <= line.size(); p += 16) w.push_back(std::atof(line.substr(p, 16).c_str()));
-  }
-  finish();
+  });
   const long want = long(places.size()) * m.cases * m.instances;
   return right && records == want ? records : -1;
 }
