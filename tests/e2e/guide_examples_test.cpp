@@ -728,6 +728,16 @@ void submodel_placement(double count, bool swapped) {
   }
 }
 
+/// KELDAR.INP with its line LINE (from 1) made TEXT.
+void change_input_line(std::size_t line, const std::string& text) {
+  std::vector<std::string> lines = read_lines("KELDAR.INP");
+  ASSERT_TRUE(line >= 1 && line <= lines.size());
+  lines[line - 1] = text;
+  std::string inp;
+  for (const std::string& l : lines) inp += l + "\n";
+  write_file("KELDAR.INP", inp);
+}
+
 // A model that contradicts itself: one changed number in an example's files (value FIELD of line LINE of
 // FILE, WAS made NOW), and what its listing shows that section 6 quotes.
 struct Change {
@@ -838,6 +848,11 @@ const Change kChanges[] = {
      {"** ERROR: Word of KDSSCOPE is not a whole number", "File: KELDAR.INP, Line: 8", "Word: 1, Value: 2O",
       "** Error occured during user input :", "** Routine KDGUIF , call to TXGINT , IERR = 64"},
      [] { write_file("KELDAR.INP", read_file("KELDAR.INP") + "KDSSCOPE 2 1 1\n2O 2\n"); }},
+    // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
+    {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
+     [] { change_input_line(5, "0 1 0.01"); }},
+    {"input_missing", "input", nullptr, 0, 0, 0, 0, {"ERROR: Word of KDCOOTOL is missing"},
+     [] { change_input_line(5, "KDCOOTOL 1"); }},
     // The first element forces naming description 2 (word 5), then transformation 1 (word 4): neither is there.
     {"no_description", "forces", "S1.VIF", 397, 1, 1, 2,
      {"ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives"}},
