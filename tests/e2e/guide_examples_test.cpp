@@ -848,6 +848,12 @@ const Change kChanges[] = {
      {"** ERROR: Word of KDSSCOPE is not a whole number", "File: KELDAR.INP, Line: 8", "Word: 1, Value: 2O",
       "** Error occured during user input :", "** Routine KDGUIF , call to TXGINT , IERR = 64"},
      [] { write_file("KELDAR.INP", read_file("KELDAR.INP") + "KDSSCOPE 2 1 1\n2O 2\n"); }},
+    // The global model's HIERARCH with its index made 8 (no record of the top, 1, is left), and with a child
+    // count of -1.
+    {"hierarchy_top", "input", "R1.VIF", 1, 2, 1, 8,
+     {"ERROR RETURN FROM VIFGLS, IHA =", "HIERARCH of superelement 1 could not be read:"}},
+    {"hierarchy_children", "input", "R1.VIF", 2, 4, 0, -1,
+     {"ERROR RETURN FROM VIFGLS, IHA =", "HIERARCH of superelement 1: word 8, its number of children, does not fit"}},
     // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
     {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
      [] { change_input_line(5, "0 1 0.01"); }},

@@ -435,6 +435,20 @@ const Row kRows[] = {
      "    ** Error occured during TAG'ing Global Elements  :\n"
      "    ** Routine KDBNBX        , call to GRES73        , IERR =   -7356\n",
      std::nullopt, {13, 1001, 1, 21, 0, 5}, 0, 12},
+    // The global model's HIERARCH with a child count (word 8) of -1, and with index 8 (word 2) where the walks
+    // begin at the top's 1: once the toolkit's line "ERROR RETURN FROM VIFGLS, IHA = 1" alone.
+    {"global hierarchy of a child count below 0", "input", "R1.VIF", 2, 4, 0, -1, "",
+     "    ** ERROR RETURN FROM VIFGLS, IHA =       1\n"
+     "       HIERARCH of superelement 1: word 8, its number of children, does not fit\n"
+     "       its 8 words; word 8:  -1.00000000E+00\n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDCSET        , call to VIFGLS        , IERR =      -1\n"},
+    {"global hierarchy without the top", "input", "R1.VIF", 1, 2, 1, 8, "",
+     "    ** ERROR RETURN FROM VIFGLS, IHA =       1\n"
+     "       HIERARCH of superelement 1 could not be read: Record is empty or not\n"
+     "       established.\n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDCSET        , call to VIFGLS        , IERR =    7306\n"},
     // The first boundary condition without its first line: its second line went to the element references
     // before it, and node 1 silently stopped being a coupling node (its reaction lost in FORCES).
     {"boundary condition lost to the element references", "input", "T1.FEM", 106, 0, 0, 0, "",
