@@ -854,6 +854,9 @@ const Change kChanges[] = {
      {"ERROR RETURN FROM VIFGLS, IHA =", "HIERARCH of superelement 1 could not be read:"}},
     {"hierarchy_children", "input", "R1.VIF", 2, 4, 0, -1,
      {"ERROR RETURN FROM VIFGLS, IHA =", "HIERARCH of superelement 1: word 8, its number of children, does not fit"}},
+    // Result case 1's analysis type (RDRESREF word 5) made -1.
+    {"analysis_type", "input", "R1.VIF", 112, 1, 0, -1,
+     {"ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.", "RECORD : RDRESREF, WORD 5"}},
     // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
     {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
      [] { change_input_line(5, "0 1 0.01"); }},
