@@ -41,6 +41,8 @@ constexpr int kMostSets = 100;         // MAXSETS_TOT
 constexpr I4 kScopeCountCode = -2899, kNewBcCountCode = -3299, kNewBcTableFull = -3204;
 // Codes of our own for a new boundary condition's code word that does not give its DOFs' fix codes.
 constexpr I4 kNewBcCodeBelow0 = -3205, kNewBcCodeTooLong = -3206;
+// Code of our own for a line count that takes in a line the reader would take for a record's keyword line.
+constexpr I4 kCountTakesInRecord = -1005;
 // Codes of our own, less the record's last line L that the file holds, for a KDSSCOPE and a KDNEWBCS whose
 // lines run past the end of the file (KDSETSCP's count larger than its lines gives -29900 - L).
 constexpr I4 kScopePastEnd = -28900, kNewBcPastEnd = -32900, kSetsPastEnd = -29900;
@@ -414,9 +416,26 @@ struct Reader {
       bool list = false;
       if (!record(k, c, list)) return false;
       if (!list)
-        for (I4 skip = 1; skip < c; ++skip)
+        for (I4 skip = 1; skip < c; ++skip) {
           if (!next()) return code == 0;
+          if (begins_record()) return takes_in_record(c);
+        }
     }
+  }
+
+  /// Whether the current line's first word is a keyword, or the abbreviation of one: the reader would take it
+  /// for a record's keyword line.
+  bool begins_record() {
+    std::string w;
+    return word(1, w) && w != "%" && runenv::TXSALT(w, kKeywords, 19) > 0;
+  }
+  /// The stop of a record whose line count C would skip the current line, which begins a record: that record
+  /// would be lost unread.
+  bool takes_in_record(I4 c) {
+    say_lines({"ERROR: Line count of " + std::string(runenv::trimmed(keyword)) + " takes in a line that begins a record",
+               "File: KELDAR.INP, Line: $$$$$$$$", "Line count: $$$$$$$$, Line taken in: $$$$$$$$"},
+              {keyword_line, c, line_number}, 2);
+    return stop(kCountTakesInRecord, "      ");
   }
 
   void end_of_file(I4 IPRINT) {

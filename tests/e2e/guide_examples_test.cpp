@@ -862,6 +862,8 @@ const Change kChanges[] = {
      [] { change_input_line(5, "0 1 0.01"); }},
     {"input_missing", "input", nullptr, 0, 0, 0, 0, {"ERROR: Word of KDCOOTOL is missing"},
      [] { change_input_line(5, "KDCOOTOL 1"); }},
+    {"input_count", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Line count of KDSRENAM takes in a line that begins a record"},
+     [] { change_input_line(4, "KDSRENAM 1000000000 S1"); }},
     // The first element forces naming description 2 (word 5), then transformation 1 (word 4): neither is there.
     {"no_description", "forces", "S1.VIF", 397, 1, 1, 2,
      {"ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives"}},

@@ -65,6 +65,9 @@ TEST(InputFile, ErrorCodesAndTags) {
       {"no line count", "KDTASKSW\n", -1003, "TXGWRD", "ERROR: Word of KDTASKSW is missing"},
       {"line count not whole", "KDTASKSW 1.5 1\n", -2, "TXGINT", "ERROR: Word of KDTASKSW is not a whole number"},
       {"line count below 1", "KDTASKSW 0 1\n", -1004, "TXGINT", "ERROR: Line count of KDTASKSW is below 1"},
+      // A count that would skip the next record unread: the new support once went missing.
+      {"count takes in a record", "KDSRENAM 3 S1\nKDNEWBCS 2 1 6\n1 2 3 111111\n", -1005, "",
+       "ERROR: Line count of KDSRENAM takes in a line that begins a record"},
       {"no task", "KDTASKSW 1\n", -2001, "TXGWRD", "ERROR: Word of KDTASKSW is missing"},
       {"no tolerance", "KDCOOTOL 1\n", -2101, "TXGWRD", "ERROR: Word of KDCOOTOL is missing"},
       {"bad tolerance", "KDCOOTOL 1 x\n", -3, "TXGREA", "ERROR: Word of KDCOOTOL is not a number"},
