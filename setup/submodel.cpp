@@ -432,7 +432,13 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
             std::array<I4, 4> ipvt{};
             step.call("MTXINV");
             iftoolkit::MTXINV(T, 4, Tinv, w, ipvt, step.status);
-            if (step.status != 0) return;
+            if (step.status != 0) {
+              // A placement without an inverse places no node: named, as the matrix the record holds.
+              stop_with_error(step, {"ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)",
+                                     "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$"},
+                              {ref, type, index});
+              return;
+            }
           } else if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable) {
             step.status = s;
             return;

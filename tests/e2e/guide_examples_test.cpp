@@ -857,6 +857,13 @@ const Change kChanges[] = {
     // Result case 1's analysis type (RDRESREF word 5) made -1.
     {"analysis_type", "input", "R1.VIF", 112, 1, 0, -1,
      {"ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.", "RECORD : RDRESREF, WORD 5"}},
+    // The sub-model placed by an RSUPTRAN after its IDENT whose word 3 is 0: no inverse.
+    {"singular_placement", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)"},
+     [] {
+       submodel_placement(18, false);
+       EXPECT_TRUE(e2e_test::change_value("T1.FEM", 2, 3, 1, 0));
+     }},
     // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
     {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
      [] { change_input_line(5, "0 1 0.01"); }},

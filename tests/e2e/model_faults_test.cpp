@@ -449,6 +449,18 @@ const Row kRows[] = {
      "       established.\n"
      "    ** Error occured during element elasticity       :\n"
      "    ** Routine KDCSET        , call to VIFGLS        , IERR =    7306\n"},
+    // The sub-model placed by an RSUPTRAN (after its IDENT) whose first word of the matrix is 0: once the
+    // coupling table stopped with MTXINV's status alone.
+    {"submodel placement without an inverse", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)\n"
+     "       Superelement:        1, Type:        1, Index:        1\n" + kCouplingTableStop,
+     std::nullopt, {}, 0, 0,
+     [] {
+       std::string text = read_file("T1.FEM");
+       text.insert(text.find('\n') + 1,
+                   e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+       keldar_test::write_file("T1.FEM", text);
+     }},
     // The first boundary condition without its first line: its second line went to the element references
     // before it, and node 1 silently stopped being a coupling node (its reaction lost in FORCES).
     {"boundary condition lost to the element references", "input", "T1.FEM", 106, 0, 0, 0, "",
