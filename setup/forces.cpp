@@ -456,11 +456,7 @@ void KDNEBC(I4& IERR) {
         std::copy_n(b.begin() + 2, 16, R.begin());
         I4 s = 0;
         iftoolkit::MTXINV(R, 4, T, w, ipvt, s);
-        if (s != 0) {
-          step.call("MTXINV");
-          step.status = s;
-          return false;
-        }
+        if (s != 0) return placement_without_inverse(step, se.ref, se.type, se.index);
       }
       // Every node takes part in the search with its coordinates (KDCSIN checked that each has a GCOORD), and
       // only nodes: a point must not go to the coordinates of no node.
@@ -571,7 +567,7 @@ void KDNEBC(I4& IERR) {
             write = false;
             auto digits = [](const std::vector<I4>& c) {
               std::string t;
-              for (const I4 d : c) t += " " + std::to_string(d);
+              for (const I4 d : c) t.append(" ").append(std::to_string(d));
               return t;
             };
             const std::vector<std::string> lines{"Int. Node: " + std::to_string(node), "Ext. Node: " + std::to_string(ext),

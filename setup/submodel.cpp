@@ -142,6 +142,12 @@ bool node_without_coordinates(StepFrame& step, I4 internal, I4 external) {
                                 "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {internal, external});
 }
 
+bool placement_without_inverse(StepFrame& step, I4 ref, I4 type, I4 index) {
+  return stop_with_error(step, {"ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)",
+                                "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$"},
+                         {ref, type, index});
+}
+
 I4 every_record_copied() {
   const ifrecords::NotCopied& left = ifrecords::not_copied();
   if (left.count > 0) {
@@ -433,10 +439,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
             step.call("MTXINV");
             iftoolkit::MTXINV(T, 4, Tinv, w, ipvt, step.status);
             if (step.status != 0) {
-              // A placement without an inverse places no node: named, as the matrix the record holds.
-              stop_with_error(step, {"ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)",
-                                     "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$"},
-                              {ref, type, index});
+              placement_without_inverse(step, ref, type, index);
               return;
             }
           } else if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable) {

@@ -88,6 +88,14 @@ const std::string kOfFirstForces =
     "    ** Error occured during element node-force contr.:\n"
     "    ** Routine KDELRF        , call to               , IERR =      -1\n";
 
+/// FILE with an RSUPTRAN after its IDENT (line 1) whose matrix (words 3 to 18) has no inverse: the identity
+/// with its word 3 made 0.
+void singular_placement_after_ident(const std::string& file) {
+  std::string text = read_file(file);
+  text.insert(text.find('\n') + 1, e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+  keldar_test::write_file(file, text);
+}
+
 const Row kRows[] = {
     {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
      "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
@@ -455,12 +463,14 @@ const Row kRows[] = {
      "    ** ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)\n"
      "       Superelement:        1, Type:        1, Index:        1\n" + kCouplingTableStop,
      std::nullopt, {}, 0, 0,
-     [] {
-       std::string text = read_file("T1.FEM");
-       text.insert(text.find('\n') + 1,
-                   e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
-       keldar_test::write_file("T1.FEM", text);
-     }},
+     [] { singular_placement_after_ident("T1.FEM"); }},
+    {"submodel placement without an inverse, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)\n"
+     "       Superelement:        1, Type:        1, Index:        1\n"
+     "    ** Error occured during implementation of new BCs:\n"
+     "    ** Routine KDNEBC        , call to               , IERR =      -1\n",
+     std::nullopt, {}, 0, 0,
+     [] { singular_placement_after_ident("S1.VIF"); }},
     // The first boundary condition without its first line: its second line went to the element references
     // before it, and node 1 silently stopped being a coupling node (its reaction lost in FORCES).
     {"boundary condition lost to the element references", "input", "T1.FEM", 106, 0, 0, 0, "",
