@@ -401,7 +401,8 @@ TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
 
 // A sub-model superelement in the top's axes needs its HSUPTRAN record too, with the identity (section 3.6):
 // with it the run gives the field itself; without it the task stops in the sub-model's reading with the
-// lines that section 6 shows and nothing else, and the sub-model file stays as it was.
+// lines that section 6 shows, the message naming the superelement (once the status lines stood alone), and
+// nothing else, and the sub-model file stays as it was.
 TEST(GuideStatements, ASuperelementInTheTopsAxesWithItsIdentityPlacementGetsTheField) {
   TempDir dir;
   const std::map<int, Point> at = shell_as_child(false, true);
@@ -423,7 +424,10 @@ TEST(GuideStatements, ASuperelementInTheTopsAxesWithoutItsIdentityPlacementStops
     if (in && !trimmed(l).empty() && l.find("+---") == std::string::npos) after_box.push_back(l);
     if (l.find("| Reading Submodel Data ") != std::string::npos) in = true;
   }
-  EXPECT_EQ(after_box, (std::vector<std::string>{"    ** Error occured during submodel file reading    :",
+  EXPECT_EQ(after_box, (std::vector<std::string>{"    ** ERROR RETURN FROM VIFVIN, IHA =       2",
+                                                 "       Superelement       2 has no RSUPTRAN, and no HSUPTRAN records place it:",
+                                                 "       its own or one of a superelement between it and the top is missing",
+                                                 "    ** Error occured during submodel file reading    :",
                                                  "    ** Routine KDINP         , call to VIFVIN        , IERR =      -3",
                                                  "    ** Error occured during submodelling             :",
                                                  "    ** Routine KELDAR        , call to KDINP         , IERR =      -1"}));
@@ -941,7 +945,8 @@ const std::vector<ListingRun>& listing_runs() {
            std::filesystem::remove("R1.VIN");
          },
          {"** Routine KDCSET , call to OPEN73 , IERR = -1", "File name: R1.VIN", "** Error occured during"}},
-        {"placement", [] { shell_as_child(false, false); }, {"** Routine KDINP , call to VIFVIN , IERR = -3"}},
+        {"placement", [] { shell_as_child(false, false); },
+         {"** ERROR RETURN FROM VIFVIN, IHA = 2", "** Routine KDINP , call to VIFVIN , IERR = -3"}},
         {"global-placement", shell_turned_by_its_global_top,
          {"than its RSUPTRAN (the top's axes when it has none):", "** Routine KDCSET , call to , IERR = -1"}},
         // Node 1's BNDISPL of load case 1 saying it holds 6 words of its 13: a results file written so, which
