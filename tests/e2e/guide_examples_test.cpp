@@ -437,6 +437,65 @@ TEST(GuideStatements, ASuperelementInTheTopsAxesWithoutItsIdentityPlacementStops
 
 namespace {
 
+/// The shell example (section 5.2) in the working folder, its global model the one child (type 1, index 1,
+/// result set 2) of a top: the child's RSUPTRAN mirrors it about its own plane (z to -z), the top's HSUPTRAN
+/// record places it mirrored too (AGREE) or in the top's axes. The nodes' points by internal node.
+std::map<int, Point> shell_mirrored_child(bool agree) {
+  prepare(example("shell"));
+  std::map<int, Point> at;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "GCOORD") at[int(w[0])] = {w[1], w[2], w[3]};
+  const double m = agree ? -1 : 1;
+  std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, m, 0, 0, 0, 0, 1}, true);
+  write_file("TOP.VIF", top + kEnd);
+  std::string child = read_file("R1.VIF");
+  child.insert(child.find('\n') + 1,
+               e2e_test::record("RSUPTRAN", {1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}, true));
+  write_file("R1.VIF", child);
+  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+  return at;
+}
+
+}  // namespace
+
+// A flat global child (the shell, in its own x-y plane) mirrored about its plane: with its HSUPTRAN record
+// saying so too, each node gets the mirror of the field at its mirrored point (translations (u, v, -w),
+// rotations (-rx, -ry, rz)); with an HSUPTRAN record of the top's axes the two placements contradict each
+// other in the one direction the nodes' box has no extent, and the task stops with the box naming word 13
+// (the normal's), where it once wrote the mirrored values without a word.
+TEST(GuideStatements, AFlatChildMirroredAboutItsPlaneIsCheckedAgainstItsHsuptran) {
+  for (const bool agree : {true, false}) {
+    SCOPED_TRACE(agree ? "placements agree" : "placements contradict");
+    TempDir dir;
+    const std::map<int, Point> at = shell_mirrored_child(agree);
+    const std::string before = read_file("T1.FEM");
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    const std::string listing = read_file("KELDAR.MLG");
+    if (!agree) {
+      EXPECT_NE(listing.find("Word of RSUPTRAN that differs most....:      13\n"), std::string::npos) << listing;
+      EXPECT_EQ(read_file("T1.FEM"), before);
+      continue;
+    }
+    EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+    int checked = 0;
+    for (const auto& [name, w] : records("T1.FEM")) {
+      if (name != "BNDISPL") continue;
+      const Point& x = at.at(int(w[4]));
+      const std::array<double, 6> u = shell_field(x[0], x[1], -x[2]);
+      const std::array<double, 6> want{u[0], u[1], -u[2], -u[3], -u[4], u[5]};
+      for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
+      ++checked;
+    }
+    EXPECT_EQ(checked, int(at.size()));
+  }
+}
+
+namespace {
+
 /// The text TEXT with the one occurrence of WAS made NOW.
 std::string replaced(std::string text, const std::string& was, const std::string& now) {
   const std::size_t at = text.find(was);
