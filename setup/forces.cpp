@@ -214,7 +214,13 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 /*ITYPE*/, I4 ISUP, I4 /*NSUP*/
           return (void)stop_with_error(step, {"ERROR: Element without RVELNFOR in a load case of the element forces",
                                               "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
                                        {llc, IEL, external});
-        if (step.status != 0) return;
+        if (step.status != 0) {
+          // The record library's status stays: the record is there and cannot be read as asked for.
+          say_lines({"ERROR: RVELNFOR of a load case and element could not be read",
+                     "Result Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
+                    {ires, IEL, external}, 2);
+          return;
+        }
         const I4 itrans = held_word(force, nforce, 4), idescr = held_word(force, nforce, 5);
         I4 ncomp = 0;
         std::array<I4, 6> code{};

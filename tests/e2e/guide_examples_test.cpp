@@ -927,6 +927,8 @@ const Change kChanges[] = {
        submodel_placement(18, false);
        EXPECT_TRUE(e2e_test::change_value("T1.FEM", 2, 3, 1, 0));
      }},
+    // The element forces' table line saying their records have no reference values (word 2 made 0).
+    {"forces_table", "forces", "S1.VIF", 395, 2, 2, 0, {"ERROR: RVELNFOR of a load case and element could not be read"}},
     // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
     {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
      [] { change_input_line(5, "0 1 0.01"); }},

@@ -457,6 +457,13 @@ const Row kRows[] = {
      "       established.\n"
      "    ** Error occured during element elasticity       :\n"
      "    ** Routine KDCSET        , call to VIFGLS        , IERR =    7306\n"},
+    // The element forces' table line with no reference values (word 2 made 0): the forces of result case 2
+    // and element 5001 cannot be read by their two. Once the record library's status alone.
+    {"element forces of a table without references", "forces", "S1.VIF", 395, 2, 2, 0, "",
+     "    ** ERROR: RVELNFOR of a load case and element could not be read\n"
+     "       Result Case No.:        2, Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to GRES73        , IERR =   -7356\n"},
     // The sub-model placed by an RSUPTRAN (after its IDENT) whose first word of the matrix is 0: once the
     // coupling table stopped with MTXINV's status alone.
     {"submodel placement without an inverse", "input", nullptr, 0, 0, 0, 0, "",
