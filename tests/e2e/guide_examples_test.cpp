@@ -929,6 +929,9 @@ const Change kChanges[] = {
      }},
     // The element forces' table line saying their records have no reference values (word 2 made 0).
     {"forces_table", "forces", "S1.VIF", 395, 2, 2, 0, {"ERROR: RVELNFOR of a load case and element could not be read"}},
+    // Node 1's displacements of case 1 given description 0: combination 3 of cases 1 and 2 cannot be made.
+    {"combination_words", "input", "R1.VIF", 121, 4, 1, 0,
+     {"ERROR IN \"GRESCB\"", "ERROR: Nodal displacements could not be read", "call to GRESCB"}},
     // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
     {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
      [] { change_input_line(5, "0 1 0.01"); }},

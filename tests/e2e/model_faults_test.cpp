@@ -464,6 +464,17 @@ const Row kRows[] = {
      "       Result Case No.:        2, Int. Elem.:        1, Ext. Elem.:     5001\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to GRES73        , IERR =   -7356\n"},
+    // Node 1's displacements of case 1 given description 0 (word 4): the combination, case 3, of cases 1 and 2
+    // cannot take its values from both. GRESCB's lines once stood without the node and the case.
+    {"combination of basic cases of other descriptions", "input", "R1.VIF", 121, 4, 1, 0, "",
+     "       CONSTANT FOR ALL BASIC RESULTS IN COMBINATION.\n"
+     "    ** ERROR: Nodal displacements could not be read\n"
+     "       Node:      1\n"
+     "       Result Case No.:      3\n"
+     "       Comb. from No. of Basic Resultcases:      2\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n"
+     "    ** Error occured during displacement calculation :\n"
+     "    ** Routine KDCDIS        , call to GRESCB        , IERR =      -1\n"},
     // The sub-model placed by an RSUPTRAN (after its IDENT) whose first word of the matrix is 0: once the
     // coupling table stopped with MTXINV's status alone.
     {"submodel placement without an inverse", "input", nullptr, 0, 0, 0, 0, "",
