@@ -81,14 +81,18 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
   }
   std::vector<float> buf(1024);
   I4 n = 0;
-  if (!ident_held(1, fem_file_name(PREFIX, NUMBER > 0 ? "T" : NAME, std::max(NUMBER, 0)))) {
+  const std::string file = fem_file_name(PREFIX, NUMBER > 0 ? "T" : NAME, std::max(NUMBER, 0));
+  if (!ident_held(1, file)) {
     IERR = -1;
     return;
   }
   CREHIR(1, 1, next, n, 1024, buf, s);
   if (s == 1) return;
   if (s != 0) {
-    detail::say("ERROR CREATING TOP LEVEL HIERARCH CARD", 0, -1);
+    runenv::MSGPUT("ERROR CREATING TOP LEVEL HIERARCH CARD");
+    runenv::MSGPUT("File:");
+    runenv::MSGTXT(1, runenv::trimmed(file));
+    runenv::MSGUSE(-1);
     IERR = -1;
     return;
   }

@@ -932,6 +932,8 @@ const Change kChanges[] = {
     // Node 1's displacements of case 1 given description 0: combination 3 of cases 1 and 2 cannot be made.
     {"combination_words", "input", "R1.VIF", 121, 4, 1, 0,
      {"ERROR IN \"GRESCB\"", "ERROR: Nodal displacements could not be read", "call to GRESCB"}},
+    // The sub-model's IDENT of level 2 (word 2), a top without children.
+    {"ident_level", "input", "T1.FEM", 1, 1, 1, 2, {"IDENT WORD 2 (LEVEL)", "ERROR CREATING TOP LEVEL HIERARCH CARD"}},
     // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
     {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
      [] { change_input_line(5, "0 1 0.01"); }},

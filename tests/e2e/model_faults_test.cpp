@@ -475,6 +475,14 @@ const Row kRows[] = {
      "       Global superelement: type      1, index      1, file ref.      1\n"
      "    ** Error occured during displacement calculation :\n"
      "    ** Routine KDCDIS        , call to GRESCB        , IERR =      -1\n"},
+    // The sub-model's IDENT of level 2 (word 2) without children: once "ERROR FROM GNRC73, IERR= 7309" and
+    // "ERROR CREATING TOP LEVEL HIERARCH CARD" without the record or the file.
+    {"submodel IDENT of level 2", "input", "T1.FEM", 1, 1, 1, 2, "",
+     "       IDENT WORD 2 (LEVEL)          2 ABOVE 1: NO HIERARCH OR GELMNT2 RECORDS\n"
+     "       ERROR CREATING TOP LEVEL HIERARCH CARD\n"
+     "       File: T1.FEM\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =      -1\n"},
     // The sub-model placed by an RSUPTRAN (after its IDENT) whose first word of the matrix is 0: once the
     // coupling table stopped with MTXINV's status alone.
     {"submodel placement without an inverse", "input", nullptr, 0, 0, 0, 0, "",
