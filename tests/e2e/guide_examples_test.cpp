@@ -934,6 +934,15 @@ const Change kChanges[] = {
      {"ERROR IN \"GRESCB\"", "ERROR: Nodal displacements could not be read", "call to GRESCB"}},
     // The sub-model's IDENT of level 2 (word 2), a top without children.
     {"ident_level", "input", "T1.FEM", 1, 1, 1, 2, {"IDENT WORD 2 (LEVEL)", "ERROR CREATING TOP LEVEL HIERARCH CARD"}},
+    // The global model placed by an RSUPTRAN after its IDENT (line 3) whose word 3 is 0: no inverse.
+    {"singular_global_placement", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: RSUPTRAN of a global superelement has no inverse (words 3 to 18)"},
+     [] {
+       std::string text = read_file("R1.VIF");
+       text.insert(text.find('\n', text.find("\nIDENT") + 1) + 1,
+                   e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+       write_file("R1.VIF", text);
+     }},
     // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
     {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
      [] { change_input_line(5, "0 1 0.01"); }},

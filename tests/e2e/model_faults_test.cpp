@@ -88,11 +88,13 @@ const std::string kOfFirstForces =
     "    ** Error occured during element node-force contr.:\n"
     "    ** Routine KDELRF        , call to               , IERR =      -1\n";
 
-/// FILE with an RSUPTRAN after its IDENT (line 1) whose matrix (words 3 to 18) has no inverse: the identity
-/// with its word 3 made 0.
+/// FILE with an RSUPTRAN after its IDENT (a line of its own) whose matrix (words 3 to 18) has no inverse: the
+/// identity with its word 3 made 0.
 void singular_placement_after_ident(const std::string& file) {
   std::string text = read_file(file);
-  text.insert(text.find('\n') + 1, e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+  const std::size_t ident = text.rfind("IDENT", 0) == 0 ? 0 : text.find("\nIDENT") + 1;
+  text.insert(text.find('\n', ident) + 1,
+              e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
   keldar_test::write_file(file, text);
 }
 
@@ -490,6 +492,13 @@ const Row kRows[] = {
      "       Superelement:        1, Type:        1, Index:        1\n" + kCouplingTableStop,
      std::nullopt, {}, 0, 0,
      [] { singular_placement_after_ident("T1.FEM"); }},
+    // The same for the global model (its IDENT is line 3): once KDBNBX stopped with MTXINV's status alone.
+    {"global placement without an inverse", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RSUPTRAN of a global superelement has no inverse (words 3 to 18)\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n"
+     "    ** Error occured during TAG'ing Global Elements  :\n"
+     "    ** Routine KDBNBX        , call to MTXINV        , IERR =      -2\n",
+     std::nullopt, {}, 0, 0, [] { singular_placement_after_ident("R1.VIF"); }},
     {"submodel placement without an inverse, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)\n"
      "       Superelement:        1, Type:        1, Index:        1\n"
