@@ -436,6 +436,13 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
       return;
     }
     if (step.status != 0) return;
+    if (n == 0 && count_of("HIERARCH") > 0) {
+      // HIERARCH records whose walk from the top meets no superelement of level 1: none to search.
+      stop_with_error(step, {"ERROR: No superelement of level 1 below the global model's top",
+                             "HIERARCH: word 5 the level, word 9 on the children (0: left out)"},
+                      {});
+      return;
+    }
     if (n == 0) {
       // A results file without hierarchy is one top-level superelement: its first result set.
       n = 1;

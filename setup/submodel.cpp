@@ -267,6 +267,13 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       return;
     }
     if (step.status != 0) return;
+    if (n == 0 && assembly) {
+      // HIERARCH records whose walk from the top meets no superelement of level 1: none to read.
+      stop_with_error(step, {"ERROR: No superelement of level 1 below the submodel's top",
+                             "HIERARCH: word 5 the level, word 9 on the children (0: left out)"},
+                      {});
+      return;
+    }
     if (n == 0) {
       n = 1;
       list[0] = 0;

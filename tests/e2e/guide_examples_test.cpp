@@ -313,7 +313,7 @@ const std::string kEnd = "IEND                0.00            0.00            0.
 /// of a top superelement of type 3 in T3.FEM, which KELDAR.INP names: with TURNED the child is turned by 90
 /// degrees about z against the top, its coordinates in its own axes, else it lies in the top's axes; with
 /// PLACED the top file holds the child's HSUPTRAN record. The nodes' top-level points by internal number.
-std::map<int, Point> shell_as_child(bool turned, bool placed) {
+std::map<int, Point> shell_as_child(bool turned, bool placed, double child_level = 1) {
   const Example& e = example("shell");
   prepare(e);
   const Point t{100000, 50000, 0};
@@ -330,7 +330,7 @@ std::map<int, Point> shell_as_child(bool turned, bool placed) {
   }
   write_file("T1.FEM", child + kEnd);
   top += e2e_test::record("HIERARCH", {1, 3, 0, 2, 1, 1, 1, 2}, true);
-  top += e2e_test::record("HIERARCH", {2, 1, 0, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 0, child_level, 2, 1, 0}, true);
   // HSUPTRAN carries a top-level point into the child's axes: [Q^T, -Q^T t] by columns, or the identity.
   if (placed && turned) top += e2e_test::record("HSUPTRAN", {2, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -t[1], t[0], 0, 1}, true);
   if (placed && !turned) top += e2e_test::record("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
@@ -574,12 +574,12 @@ namespace {
 
 /// The shell example (section 5.2) in the working folder, its global model made the one child (type 1,
 /// index 2) of a top superelement of type 3 in R1.VIN.
-void shell_global_as_child() {
+void shell_global_as_child(double child_level = 1) {
   const Example& e = example("shell");
   for (const auto& [name, text] : e.inputs) write_file(name, text);
   std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
   top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 1, 2}, true);
-  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, child_level, 2, 1, 0}, true);
   write_file("TOP.VIF", top + kEnd);
   const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2");
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
@@ -745,6 +745,21 @@ void shell_children_differing() {
 
 /// The FORCES example as the first of two instances of its type, the second of index 700000000, whose load
 /// cases from 2099999998 on its loads' table by load case and coupling node cannot hold.
+/// The FORCES example as the two instances (result sets 2 and 3) of a top whose HIERARCH lists the children
+/// FIRST and SECOND.
+void forces_as_two_instances(double first, double second) {
+  example_folder("forces", "S1.VIF");
+  std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 2, first, second}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {3, 1, 2, 1, 3, 1, 0}, true);
+  for (const double ref : {2.0, 3.0})
+    top += e2e_test::record("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
+  write_file("TOP.VIF", top + kEnd);
+  const auto r = run_command(kConverter + " TOP.VIF S1.VIN 1 S1.VIF 2 S1.VIF 3");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
 void forces_instance_beyond_16777216() {
   example_folder("forces", "S1.VIF");
   std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
@@ -1039,6 +1054,15 @@ const std::vector<ListingRun>& listing_runs() {
            e2e_test::patch_word("S1.VIN", {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8);
          },
          {"ERROR: RDELNFOR ends before the DOF codes of its components"}},
+        // Child 3 listed twice by the top, child 2 not at all: once the run wrote nothing, saying it found no
+        // coupling nodes.
+        {"child_twice", [] { forces_as_two_instances(3, 3); },
+         {"HIERARCH of superelement 3: it is met twice from the top,"}},
+        // The one child of an assembly given level 2: nothing of level 1 is left to read or search.
+        {"no_level_one", [] { shell_global_as_child(2); },
+         {"ERROR: No superelement of level 1 below the global model's top"}},
+        {"no_level_one_submodel", [] { shell_as_child(false, true, 2); },
+         {"ERROR: No superelement of level 1 below the submodel's top"}},
         {"instance_beyond_16777216", forces_instance_beyond_16777216,
          {"ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216"}},
         // A load the analysed model already has on coupling node 1 in load case 1.
