@@ -743,16 +743,14 @@ void shell_children_differing() {
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
-/// The FORCES example as the first of two instances of its type, the second of index 700000000, whose load
-/// cases from 2099999998 on its loads' table by load case and coupling node cannot hold.
 /// The FORCES example as the two instances (result sets 2 and 3) of a top whose HIERARCH lists the children
-/// FIRST and SECOND.
-void forces_as_two_instances(double first, double second) {
+/// FIRST and SECOND, the second of index SECOND_INDEX.
+void forces_as_two_instances(double first, double second, double second_index = 2) {
   example_folder("forces", "S1.VIF");
   std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
   top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 2, first, second}, true);
   top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
-  top += e2e_test::record("HIERARCH", {3, 1, 2, 1, 3, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {3, 1, second_index, 1, 3, 1, 0}, true);
   for (const double ref : {2.0, 3.0})
     top += e2e_test::record("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
   write_file("TOP.VIF", top + kEnd);
@@ -760,18 +758,9 @@ void forces_as_two_instances(double first, double second) {
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
-void forces_instance_beyond_16777216() {
-  example_folder("forces", "S1.VIF");
-  std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
-  top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true);
-  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
-  top += e2e_test::record("HIERARCH", {3, 1, 7e6, 1, 3, 1, 0}, true);
-  for (const double ref : {2.0, 3.0})
-    top += e2e_test::record("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
-  write_file("TOP.VIF", top + kEnd);
-  const auto r = run_command(kConverter + " TOP.VIF S1.VIN 1 S1.VIF 2 S1.VIF 3");
-  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
-}
+/// The FORCES example as the first of two instances of its type, the second of index 700000000, whose load
+/// cases from 2099999998 on its loads' table by load case and coupling node cannot hold.
+void forces_instance_beyond_16777216() { forces_as_two_instances(2, 3, 7e6); }
 
 /// A run whose listing shows lines that section 6 quotes: its folder, made by MAKE, and the quotes it
 /// claims. A claim is a code span of the section or one line of a quoted block, compared with blanks at
