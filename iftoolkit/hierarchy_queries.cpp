@@ -34,6 +34,9 @@ Stack stack;
 
 // A status for a HIERARCH record whose words do not describe a tree node (damaged file).
 constexpr I4 kDamagedRecord = -1;
+// The walk's own status for a superelement it meets a second time (listed as a child twice, or on its own
+// chain of parents): a damaged file too, reported as kDamagedRecord.
+constexpr I4 kMetTwice = -6;
 // The longest parent chain followed by VIFRTR: deeper chains are taken for a cycle.
 constexpr int kMostLevels = 100;
 
@@ -64,8 +67,10 @@ I4 word_of_buffer(int k) {
 I4 walk(I4 start, I4& at, const std::function<I4(I4)>& visit) {
   IPINIT();
   I4 current = start, n = 0, k = 0;
+  std::set<I4> met;  // a tree meets each superelement once
   for (;;) {
     at = current;
+    if (!met.insert(current).second) return kMetTwice;
     if (I4 s = read_node(current, n); s != 0) return s;
     if (I4 s = visit(current); s != 0) return s;
     k = 0;
@@ -127,12 +132,35 @@ void IPOP(I4& VALUE) {
 namespace {
 
 /// The end of a list walk with status S: 1 (the list is full) is IERR 1; another failure issues LINE with
-/// the superelement AT being visited, empties the list and is IERR.
+/// the superelement AT being visited and a line naming its HIERARCH record (not read, or its children not
+/// held by its words), empties the list and is IERR.
 void end_of_list(I4 s, std::string_view line, I4 at, I4& N, I4& IERR) {
   if (s == 1) {
     IERR = 1;
   } else if (s != 0) {
-    detail::say(line, at, 2);
+    runenv::MSGPUT(line);
+    runenv::MSGINT(at);
+    runenv::MSGPUT("HIERARCH of superelement");
+    runenv::MSGAIN(1, at);
+    if (s == kMetTwice) {
+      runenv::MSGTXT(0, ": it is met twice from the top,");
+      runenv::MSGPUT("listed as a child (word 9 on) more than once, or below itself");
+      s = kDamagedRecord;
+    } else if (s == kDamagedRecord) {
+      std::span<float> rec(hierbf().words);
+      I4 nwr = 0;
+      read_record_by_references("HIERARCH", std::array<I4, 1>{at}, rec, 1000, nwr);
+      runenv::MSGTXT(0, ": word 8, its number of children, does not fit its");
+      runenv::MSGAIN(1, std::min<I4>(nwr, 1000));
+      runenv::MSGTXT(1, "words; word 8:");
+      runenv::MSGTXT(1, runenv::trimmed(ed::fmt_e(nwr >= 8 ? rec[7] : 0.0f, 16, 8, 1)));
+    } else {
+      std::string text(60, ' ');
+      ifrecords::EMSG73(s, text);
+      runenv::MSGTXT(1, "could not be read:");
+      runenv::MSGTXT(1, runenv::trimmed(text));
+    }
+    runenv::MSGUSE(2);
     N = 0;
     IERR = s;
   }

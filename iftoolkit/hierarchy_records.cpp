@@ -96,6 +96,8 @@ void CREHIR(I4 IPARENT, I4 IREF, I4 ISTART, I4& N, I4 NBUF, std::span<float> RBU
     std::array<I4, 3> ranges{};
     I4 nref = 0;
     ifrecords::GNRC73("GELMNT2", n, ranges, nref, s);
+    if (s == ifrecords::kNoTable)
+      return fail("IDENT WORD 2 (LEVEL) $$$$$$$$$$ ABOVE 1: NO HIERARCH OR GELMNT2 RECORDS", level);
     if (s != 0) return fail("ERROR FROM GNRC73, IERR= $$$$$", s);
     if (size < n + 8) return fail("ERROR FROM CREHIR, SIZE OF RBUF TOO SMALL.", 0);
   }

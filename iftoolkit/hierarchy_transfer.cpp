@@ -81,14 +81,18 @@ void VIFHIR(std::string_view /*FIRST*/, std::string_view /*SECOND*/, std::string
   }
   std::vector<float> buf(1024);
   I4 n = 0;
-  if (!ident_held(1, fem_file_name(PREFIX, NUMBER > 0 ? "T" : NAME, std::max(NUMBER, 0)))) {
+  const std::string file = fem_file_name(PREFIX, NUMBER > 0 ? "T" : NAME, std::max(NUMBER, 0));
+  if (!ident_held(1, file)) {
     IERR = -1;
     return;
   }
   CREHIR(1, 1, next, n, 1024, buf, s);
   if (s == 1) return;
   if (s != 0) {
-    detail::say("ERROR CREATING TOP LEVEL HIERARCH CARD", 0, -1);
+    runenv::MSGPUT("ERROR CREATING TOP LEVEL HIERARCH CARD");
+    runenv::MSGPUT("File:");
+    runenv::MSGTXT(1, runenv::trimmed(file));
+    runenv::MSGUSE(-1);
     IERR = -1;
     return;
   }
@@ -268,6 +272,13 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
     if (!runenv::same_field(RSUMOD, "NONE")) {
       CRERSU(index, mode, s);
       if (s != 0) {
+        // Without its own RSUPTRAN a superelement is placed by the chain of HSUPTRAN records up to the top.
+        runenv::MSGPUT("ERROR RETURN FROM VIFVIN, IHA = $$$$$$$ ");
+        runenv::MSGINT(index);
+        runenv::MSGPUT("Superelement $$$$$$$ has no RSUPTRAN, and no HSUPTRAN records place it:");
+        runenv::MSGINT(index);
+        runenv::MSGPUT("its own or one of a superelement between it and the top is missing");
+        runenv::MSGUSE(2);
         IERR = -3;
         return;
       }

@@ -214,7 +214,13 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 /*ITYPE*/, I4 ISUP, I4 /*NSUP*/
           return (void)stop_with_error(step, {"ERROR: Element without RVELNFOR in a load case of the element forces",
                                               "Load Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
                                        {llc, IEL, external});
-        if (step.status != 0) return;
+        if (step.status != 0) {
+          // The record library's status stays: the record is there and cannot be read as asked for.
+          say_lines({"ERROR: RVELNFOR of a load case and element could not be read",
+                     "Result Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$"},
+                    {ires, IEL, external}, 2);
+          return;
+        }
         const I4 itrans = held_word(force, nforce, 4), idescr = held_word(force, nforce, 5);
         I4 ncomp = 0;
         std::array<I4, 6> code{};
@@ -456,11 +462,7 @@ void KDNEBC(I4& IERR) {
         std::copy_n(b.begin() + 2, 16, R.begin());
         I4 s = 0;
         iftoolkit::MTXINV(R, 4, T, w, ipvt, s);
-        if (s != 0) {
-          step.call("MTXINV");
-          step.status = s;
-          return false;
-        }
+        if (s != 0) return placement_without_inverse(step, se.ref, se.type, se.index);
       }
       // Every node takes part in the search with its coordinates (KDCSIN checked that each has a GCOORD), and
       // only nodes: a point must not go to the coordinates of no node.
@@ -571,7 +573,7 @@ void KDNEBC(I4& IERR) {
             write = false;
             auto digits = [](const std::vector<I4>& c) {
               std::string t;
-              for (const I4 d : c) t += " " + std::to_string(d);
+              for (const I4 d : c) t.append(" ").append(std::to_string(d));
               return t;
             };
             const std::vector<std::string> lines{"Int. Node: " + std::to_string(node), "Ext. Node: " + std::to_string(ext),

@@ -177,6 +177,22 @@ std::vector<std::string> superelement_lines(I4 ref) {
   return {value_line(kTypeLabel, type), value_line(kIndexLabel, index), value_line(kReferenceLabel, ref)};
 }
 
+/// The node box LO, HI of a flat superelement (a plate in its own x-y plane) made as deep as it is wide in
+/// each direction thinner than TOL: its nodes alone cannot tell two placements that differ in how they turn
+/// that direction (a mirror about the plate's plane), and such placements still turn its displacements and
+/// rotations and the points through its thickness apart. A box without nodes, or flat in all three, stays.
+void widen_flat_directions(std::array<double, 3>& lo, std::array<double, 3>& hi, float tol) {
+  double widest = 0;
+  for (std::size_t k = 0; k < 3; ++k) widest = std::max(widest, hi[k] - lo[k]);
+  if (!(widest > tol)) return;
+  for (std::size_t k = 0; k < 3; ++k)
+    if (hi[k] - lo[k] < tol) {
+      const double middle = 0.5 * (lo[k] + hi[k]);
+      lo[k] = middle - 0.5 * widest;
+      hi[k] = middle + 0.5 * widest;
+    }
+}
+
 /// A superelement of the access list below the top whose own HSUPTRAN record is on the file must lie where
 /// its RSUPTRAN record (the identity without one) places it, since the searches take RSUPTRAN alone: the
 /// HSUPTRAN records of it and of the superelements between it and the top give its placement too. The two
@@ -230,6 +246,7 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
     std::array<double, 3> lo{}, hi{};
     step.call("GREC73");
     if ((step.status = node_box(lo, hi)) != 0) return;
+    widen_flat_directions(lo, hi, tol);
     const PlacementGap gap = placement_gap(R, chain, lo, hi);
     if (!gap.agree(tol)) {
       std::vector<std::string> lines = superelement_lines(ref);
@@ -419,6 +436,13 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
       return;
     }
     if (step.status != 0) return;
+    if (n == 0 && count_of("HIERARCH") > 0) {
+      // HIERARCH records whose walk from the top meets no superelement of level 1: none to search.
+      stop_with_error(step, {"ERROR: No superelement of level 1 below the global model's top",
+                             "HIERARCH: word 5 the level, word 9 on the children (0: left out)"},
+                      {});
+      return;
+    }
     if (n == 0) {
       // A results file without hierarchy is one top-level superelement: its first result set.
       n = 1;

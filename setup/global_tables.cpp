@@ -335,6 +335,7 @@ void RESNAM(I4 IRUN, I4 IRES, I4 ITYP, std::string& NAME, std::string& TEXT, I4&
     runenv::MSGINT(IRUN);
     runenv::MSGPUT(" ANALYSIS TYPE       : $$$$$$ ");
     runenv::MSGINT(ITYP);
+    runenv::MSGPUT(" RECORD              : RDRESREF, WORD 5");
     runenv::MSGUSE(2);
     IERR = -1;
     return;
@@ -346,6 +347,7 @@ void RESNAM(I4 IRUN, I4 IRES, I4 ITYP, std::string& NAME, std::string& TEXT, I4&
     runenv::MSGINT(IRES);
     runenv::MSGPUT("RUN NUMBER       : $$$$$$$$$$$$ ");
     runenv::MSGINT(IRUN);
+    runenv::MSGPUT("RECORD           : RDRESREF, WORD 2");
     runenv::MSGUSE(2);
     IERR = -2;
     return;

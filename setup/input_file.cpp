@@ -41,6 +41,8 @@ constexpr int kMostSets = 100;         // MAXSETS_TOT
 constexpr I4 kScopeCountCode = -2899, kNewBcCountCode = -3299, kNewBcTableFull = -3204;
 // Codes of our own for a new boundary condition's code word that does not give its DOFs' fix codes.
 constexpr I4 kNewBcCodeBelow0 = -3205, kNewBcCodeTooLong = -3206;
+// Code of our own for a line count that takes in a line the reader would take for a record's keyword line.
+constexpr I4 kCountTakesInRecord = -1005;
 // Codes of our own, less the record's last line L that the file holds, for a KDSSCOPE and a KDNEWBCS whose
 // lines run past the end of the file (KDSETSCP's count larger than its lines gives -29900 - L).
 constexpr I4 kScopePastEnd = -28900, kNewBcPastEnd = -32900, kSetsPastEnd = -29900;
@@ -80,7 +82,13 @@ struct Reader {
     std::string l;
     const int ios = platform::recio::read_line(IUNIT, l);
     if (ios != 0) {
-      if (ios > 0) stop(ios, "KDGUIF");  // a read error, not the end
+      if (ios > 0) {  // a read error, not the end
+        std::string text(60, ' ');
+        runenv::IOSTXT(ios, text);
+        say_lines({"ERROR: KELDAR.INP could not be read", "File: KELDAR.INP, Line: $$$$$$$$", runenv::trimmed(text)},
+                  {line_number + 1}, 2);
+        stop(ios, "KDGUIF");
+      }
       return false;
     }
     line = runenv::fit(l, 132);
@@ -104,24 +112,32 @@ struct Reader {
   template <class T>
   bool number(I4 n, I4 missing, T& v, T (*reader)(std::string_view, I4&), const char* name) {
     std::string w;
-    if (!word(n, w)) return stop(missing, "TXGWRD");
+    if (!word(n, w)) return missing_word(n, missing);
     I4 s = 0;
     callee = name;
     v = reader(w, s);
-    if (s != 0) not_a_number(n, w, std::is_same_v<T, I4>);
+    if (s != 0) word_error(of_keyword(std::is_same_v<T, I4> ? "is not a whole number" : "is not a number"), n, w);
     return s == 0 || stop(s, name);
   }
-  /// The message of word N, W, of the current line that is not a number (WHOLE: a whole number): the
-  /// keyword, the file and line, the word and its value.
-  void not_a_number(I4 n, const std::string& w, bool whole) const {
-    runenv::MSGPUT("ERROR: Word of " + std::string(runenv::trimmed(keyword)) + " is not " +
-                   (whole ? "a whole number" : "a number"));
+  /// "ERROR: Word of" the keyword and WHAT.
+  std::string of_keyword(std::string_view what) const {
+    return "ERROR: Word of " + std::string(runenv::trimmed(keyword)) + " " + std::string(what);
+  }
+  /// The message TEXT of a fault of word N, holding W (empty: the line has no such word), of the current
+  /// line: the text, the file and line, the word and what it holds.
+  void word_error(const std::string& text, I4 n, std::string_view w) const {
+    runenv::MSGPUT(text);
     runenv::MSGPUT("File: KELDAR.INP, Line: $$$$$$$$");
     runenv::MSGINT(line_number);
-    runenv::MSGPUT("Word: $$$$$$$$, Value:");
+    runenv::MSGPUT(w.empty() ? "Word: $$$$$$$$" : "Word: $$$$$$$$, Value:");
     runenv::MSGINT(n);
-    runenv::MSGTXT(1, w);
+    if (!w.empty()) runenv::MSGTXT(1, w);
     runenv::MSGUSE(2);
+  }
+  /// The stop with CODE of a line without its word N, named.
+  bool missing_word(I4 n, I4 code) {
+    word_error(of_keyword("is missing"), n, "");
+    return stop(code, "TXGWRD");
   }
   /// The stop of a list record whose line count C runs past the end of the file, which holds its lines
   /// up to L (the keyword line 1, comments not counted): the message naming the keyword, its line in the
@@ -150,7 +166,9 @@ struct Reader {
     I4 s = 0;
     callee = "KD_TXGFLN";
     KD_TXGFLN(line, 2, " ", field, s);
-    return s == 0 || missing == 0 || stop(missing, "KD_TXGFLN");
+    if (s == 0 || missing == 0) return true;
+    word_error(of_keyword("is missing"), 3, "");
+    return stop(missing, "KD_TXGFLN");
   }
   /// A switch word: the item's first 5 characters; false, true, or unchanged for another word.
   std::string switch_word(I4 n, bool& flag) {
@@ -229,11 +247,14 @@ struct Reader {
           return stop(-2920, "      ");
         }
         ++L;
-        if (!word(1, w1)) return stop(-29500 - L, "TXGWRD");
-        if (!word(2, w2)) return stop(-29600 - L, "TXGWRD");
+        if (!word(1, w1)) return missing_word(1, -29500 - L);
+        if (!word(2, w2)) return missing_word(2, -29600 - L);
       }
     }
     if (c > L) {
+      say_lines({"ERROR: Line count of KDSETSCP is larger than its lines", "File: KELDAR.INP, Line: $$$$$$$$",
+                 "Line count: $$$$$$$$, Lines: $$$$$$$$"},
+                {keyword_line, c, L}, 2);
       code = kSetsPastEnd - L;  // the tag stays that of the scanner last called
       return false;
     }
@@ -376,21 +397,45 @@ struct Reader {
       if (!word(1, w1) || w1 == "%") continue;
       callee = "TXSALT";
       const I4 k = runenv::TXSALT(w1, kKeywords, 19);
-      if (k == 0) return stop(-1002, "TXSALT");
-      if (k < 0) return stop(-1000 - k, "TXSALT");
+      if (k <= 0) {
+        word_error(k == 0 ? "ERROR: First word of a line is no keyword of KELDAR.INP"
+                          : "ERROR: First word of a line abbreviates more than one keyword",
+                   1, w1);
+        return stop(k == 0 ? -1002 : -1000 - k, "TXSALT");
+      }
       keyword = kKeywords[static_cast<std::size_t>(k - 1)];
       keyword_line = line_number;
       I4 c = 0;
-      std::string w2;
-      if (!word(2, w2)) return stop(-1003, "TXGWRD");
       if (!integer(2, -1003, c)) return false;
-      if (c < 1) return stop(-1004, "TXGINT");
+      if (c < 1) {
+        std::string w2;
+        word(2, w2);
+        word_error("ERROR: Line count of " + std::string(runenv::trimmed(keyword)) + " is below 1", 2, w2);
+        return stop(-1004, "TXGINT");
+      }
       bool list = false;
       if (!record(k, c, list)) return false;
       if (!list)
-        for (I4 skip = 1; skip < c; ++skip)
+        for (I4 skip = 1; skip < c; ++skip) {
           if (!next()) return code == 0;
+          if (begins_record()) return takes_in_record(c);
+        }
     }
+  }
+
+  /// Whether the current line's first word is a keyword, or the abbreviation of one: the reader would take it
+  /// for a record's keyword line.
+  bool begins_record() {
+    std::string w;
+    return word(1, w) && w != "%" && runenv::TXSALT(w, kKeywords, 19) > 0;
+  }
+  /// The stop of a record whose line count C would skip the current line, which begins a record: that record
+  /// would be lost unread.
+  bool takes_in_record(I4 c) {
+    say_lines({"ERROR: Line count of " + std::string(runenv::trimmed(keyword)) + " takes in a line that begins a record",
+               "File: KELDAR.INP, Line: $$$$$$$$", "Line count: $$$$$$$$, Line taken in: $$$$$$$$"},
+              {keyword_line, c, line_number}, 2);
+    return stop(kCountTakesInRecord, "      ");
   }
 
   void end_of_file(I4 IPRINT) {

@@ -128,6 +128,10 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, std::int3
 /// GCOORD record: false.
 bool node_without_coordinates(StepFrame& step, std::int32_t internal, std::int32_t external);
 
+/// Stops STEP after the message of a sub-model superelement (REF, TYPE, INDEX) whose RSUPTRAN matrix has no
+/// inverse: false.
+bool placement_without_inverse(StepFrame& step, std::int32_t ref, std::int32_t type, std::int32_t index);
+
 /// After the sub-model's files were copied into a results file (the record library's NotCopied area cleared
 /// before the copies): 0 when every record was copied. Otherwise an error message naming the first record
 /// left out (an earlier record has its identification) and their number, and one naming the file and

@@ -142,6 +142,12 @@ bool node_without_coordinates(StepFrame& step, I4 internal, I4 external) {
                                 "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {internal, external});
 }
 
+bool placement_without_inverse(StepFrame& step, I4 ref, I4 type, I4 index) {
+  return stop_with_error(step, {"ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)",
+                                "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$"},
+                         {ref, type, index});
+}
+
 I4 every_record_copied() {
   const ifrecords::NotCopied& left = ifrecords::not_copied();
   if (left.count > 0) {
@@ -261,6 +267,13 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
       return;
     }
     if (step.status != 0) return;
+    if (n == 0 && assembly) {
+      // HIERARCH records whose walk from the top meets no superelement of level 1: none to read.
+      stop_with_error(step, {"ERROR: No superelement of level 1 below the submodel's top",
+                             "HIERARCH: word 5 the level, word 9 on the children (0: left out)"},
+                      {});
+      return;
+    }
     if (n == 0) {
       n = 1;
       list[0] = 0;
@@ -432,7 +445,10 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
             std::array<I4, 4> ipvt{};
             step.call("MTXINV");
             iftoolkit::MTXINV(T, 4, Tinv, w, ipvt, step.status);
-            if (step.status != 0) return;
+            if (step.status != 0) {
+              placement_without_inverse(step, ref, type, index);
+              return;
+            }
           } else if (s != ifrecords::kOutsideTable && s != ifrecords::kRecordEmpty && s != ifrecords::kNoTable) {
             step.status = s;
             return;

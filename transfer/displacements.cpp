@@ -295,6 +295,10 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         }
         if (s == kUnusableDescription) return stop_on_description(description.fault, node, IRES, step);
         if (s != 0) {
+          // The reader's own lines (GRESCB's for a combination) said what; these say which node and case.
+          detail::say_lines({"ERROR: Nodal displacements could not be read", "Node: $$$$$$", "Result Case No.: $$$$$$",
+                             "Comb. from No. of Basic Resultcases: $$$$$$", kSuperelementLine},
+                            {node, IRES, std::max<I4>(NCOMB, 0), ti[0], ti[1], cache.superelement}, 2);
           step.status = s;
           return;
         }

@@ -58,7 +58,14 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
     std::array<I4, 4> ipvt{};
     callee = "MTXINV";
     iftoolkit::MTXINV(R, 4, Rinv, w, ipvt, s);
-    if (s != 0) return s;
+    if (s != 0) {
+      // A placement without an inverse brings none of the superelement's nodes to the top level.
+      const std::array<I4, 2> ti = setup::global_type_index(reference);
+      say_lines({"ERROR: RSUPTRAN of a global superelement has no inverse (words 3 to 18)",
+                 "Global superelement: type $$$$$$, index $$$$$$, file ref. $$$$$$"},
+                {ti[0], ti[1], reference}, 2);
+      return s;
+    }
   }
   ref = reference;
   if (last.kept) last.ref = reference, last.R = R, last.Rinv = Rinv;

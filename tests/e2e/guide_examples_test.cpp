@@ -313,7 +313,7 @@ const std::string kEnd = "IEND                0.00            0.00            0.
 /// of a top superelement of type 3 in T3.FEM, which KELDAR.INP names: with TURNED the child is turned by 90
 /// degrees about z against the top, its coordinates in its own axes, else it lies in the top's axes; with
 /// PLACED the top file holds the child's HSUPTRAN record. The nodes' top-level points by internal number.
-std::map<int, Point> shell_as_child(bool turned, bool placed) {
+std::map<int, Point> shell_as_child(bool turned, bool placed, double child_level = 1) {
   const Example& e = example("shell");
   prepare(e);
   const Point t{100000, 50000, 0};
@@ -330,7 +330,7 @@ std::map<int, Point> shell_as_child(bool turned, bool placed) {
   }
   write_file("T1.FEM", child + kEnd);
   top += e2e_test::record("HIERARCH", {1, 3, 0, 2, 1, 1, 1, 2}, true);
-  top += e2e_test::record("HIERARCH", {2, 1, 0, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 0, child_level, 2, 1, 0}, true);
   // HSUPTRAN carries a top-level point into the child's axes: [Q^T, -Q^T t] by columns, or the identity.
   if (placed && turned) top += e2e_test::record("HSUPTRAN", {2, 0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, -t[1], t[0], 0, 1}, true);
   if (placed && !turned) top += e2e_test::record("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
@@ -401,7 +401,8 @@ TEST(GuideStatements, ATurnedSubModelSuperelementGetsItsValuesInItsOwnAxes) {
 
 // A sub-model superelement in the top's axes needs its HSUPTRAN record too, with the identity (section 3.6):
 // with it the run gives the field itself; without it the task stops in the sub-model's reading with the
-// lines that section 6 shows and nothing else, and the sub-model file stays as it was.
+// lines that section 6 shows, the message naming the superelement (once the status lines stood alone), and
+// nothing else, and the sub-model file stays as it was.
 TEST(GuideStatements, ASuperelementInTheTopsAxesWithItsIdentityPlacementGetsTheField) {
   TempDir dir;
   const std::map<int, Point> at = shell_as_child(false, true);
@@ -423,12 +424,74 @@ TEST(GuideStatements, ASuperelementInTheTopsAxesWithoutItsIdentityPlacementStops
     if (in && !trimmed(l).empty() && l.find("+---") == std::string::npos) after_box.push_back(l);
     if (l.find("| Reading Submodel Data ") != std::string::npos) in = true;
   }
-  EXPECT_EQ(after_box, (std::vector<std::string>{"    ** Error occured during submodel file reading    :",
+  EXPECT_EQ(after_box, (std::vector<std::string>{"    ** ERROR RETURN FROM VIFVIN, IHA =       2",
+                                                 "       Superelement       2 has no RSUPTRAN, and no HSUPTRAN records place it:",
+                                                 "       its own or one of a superelement between it and the top is missing",
+                                                 "    ** Error occured during submodel file reading    :",
                                                  "    ** Routine KDINP         , call to VIFVIN        , IERR =      -3",
                                                  "    ** Error occured during submodelling             :",
                                                  "    ** Routine KELDAR        , call to KDINP         , IERR =      -1"}));
   EXPECT_EQ(read_file("T1.FEM"), before);
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+}
+
+namespace {
+
+/// The shell example (section 5.2) in the working folder, its global model the one child (type 1, index 1,
+/// result set 2) of a top: the child's RSUPTRAN mirrors it about its own plane (z to -z), the top's HSUPTRAN
+/// record places it mirrored too (AGREE) or in the top's axes. The nodes' points by internal node.
+std::map<int, Point> shell_mirrored_child(bool agree) {
+  prepare(example("shell"));
+  std::map<int, Point> at;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "GCOORD") at[int(w[0])] = {w[1], w[2], w[3]};
+  const double m = agree ? -1 : 1;
+  std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, m, 0, 0, 0, 0, 1}, true);
+  write_file("TOP.VIF", top + kEnd);
+  std::string child = read_file("R1.VIF");
+  child.insert(child.find('\n') + 1,
+               e2e_test::record("RSUPTRAN", {1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}, true));
+  write_file("R1.VIF", child);
+  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+  return at;
+}
+
+}  // namespace
+
+// A flat global child (the shell, in its own x-y plane) mirrored about its plane: with its HSUPTRAN record
+// saying so too, each node gets the mirror of the field at its mirrored point (translations (u, v, -w),
+// rotations (-rx, -ry, rz)); with an HSUPTRAN record of the top's axes the two placements contradict each
+// other in the one direction the nodes' box has no extent, and the task stops with the box naming word 13
+// (the normal's), where it once wrote the mirrored values without a word.
+TEST(GuideStatements, AFlatChildMirroredAboutItsPlaneIsCheckedAgainstItsHsuptran) {
+  for (const bool agree : {true, false}) {
+    SCOPED_TRACE(agree ? "placements agree" : "placements contradict");
+    TempDir dir;
+    const std::map<int, Point> at = shell_mirrored_child(agree);
+    const std::string before = read_file("T1.FEM");
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    const std::string listing = read_file("KELDAR.MLG");
+    if (!agree) {
+      EXPECT_NE(listing.find("Word of RSUPTRAN that differs most....:      13\n"), std::string::npos) << listing;
+      EXPECT_EQ(read_file("T1.FEM"), before);
+      continue;
+    }
+    EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+    int checked = 0;
+    for (const auto& [name, w] : records("T1.FEM")) {
+      if (name != "BNDISPL") continue;
+      const Point& x = at.at(int(w[4]));
+      const std::array<double, 6> u = shell_field(x[0], x[1], -x[2]);
+      const std::array<double, 6> want{u[0], u[1], -u[2], -u[3], -u[4], u[5]};
+      for (std::size_t j = 0; j < 6; ++j) EXPECT_NEAR(w[6 + j], want[j], 1e-9) << "node " << w[4] << " " << j;
+      ++checked;
+    }
+    EXPECT_EQ(checked, int(at.size()));
+  }
 }
 
 namespace {
@@ -511,12 +574,12 @@ namespace {
 
 /// The shell example (section 5.2) in the working folder, its global model made the one child (type 1,
 /// index 2) of a top superelement of type 3 in R1.VIN.
-void shell_global_as_child() {
+void shell_global_as_child(double child_level = 1) {
   const Example& e = example("shell");
   for (const auto& [name, text] : e.inputs) write_file(name, text);
   std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
   top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 1, 2}, true);
-  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, child_level, 2, 1, 0}, true);
   write_file("TOP.VIF", top + kEnd);
   const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2");
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
@@ -680,20 +743,24 @@ void shell_children_differing() {
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
-/// The FORCES example as the first of two instances of its type, the second of index 700000000, whose load
-/// cases from 2099999998 on its loads' table by load case and coupling node cannot hold.
-void forces_instance_beyond_16777216() {
+/// The FORCES example as the two instances (result sets 2 and 3) of a top whose HIERARCH lists the children
+/// FIRST and SECOND, the second of index SECOND_INDEX.
+void forces_as_two_instances(double first, double second, double second_index = 2) {
   example_folder("forces", "S1.VIF");
   std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
-  top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true);
+  top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 2, first, second}, true);
   top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
-  top += e2e_test::record("HIERARCH", {3, 1, 7e6, 1, 3, 1, 0}, true);
+  top += e2e_test::record("HIERARCH", {3, 1, second_index, 1, 3, 1, 0}, true);
   for (const double ref : {2.0, 3.0})
     top += e2e_test::record("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
   write_file("TOP.VIF", top + kEnd);
   const auto r = run_command(kConverter + " TOP.VIF S1.VIN 1 S1.VIF 2 S1.VIF 3");
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
+
+/// The FORCES example as the first of two instances of its type, the second of index 700000000, whose load
+/// cases from 2099999998 on its loads' table by load case and coupling node cannot hold.
+void forces_instance_beyond_16777216() { forces_as_two_instances(2, 3, 7e6); }
 
 /// A run whose listing shows lines that section 6 quotes: its folder, made by MAKE, and the quotes it
 /// claims. A claim is a code span of the section or one line of a quoted block, compared with blanks at
@@ -726,6 +793,16 @@ void submodel_placement(double count, bool swapped) {
   if (swapped) {
     EXPECT_TRUE(e2e_test::edit_line("T1.FEM", 5, e2e_test::LineEdit::kSwap));
   }
+}
+
+/// KELDAR.INP with its line LINE (from 1) made TEXT.
+void change_input_line(std::size_t line, const std::string& text) {
+  std::vector<std::string> lines = read_lines("KELDAR.INP");
+  ASSERT_TRUE(line >= 1 && line <= lines.size());
+  lines[line - 1] = text;
+  std::string inp;
+  for (const std::string& l : lines) inp += l + "\n";
+  write_file("KELDAR.INP", inp);
 }
 
 // A model that contradicts itself: one changed number in an example's files (value FIELD of line LINE of
@@ -841,6 +918,45 @@ const Change kChanges[] = {
      {"** ERROR: Word of KDSSCOPE is not a whole number", "File: KELDAR.INP, Line: 8", "Word: 1, Value: 2O",
       "** Error occured during user input :", "** Routine KDGUIF , call to TXGINT , IERR = 64"},
      [] { write_file("KELDAR.INP", read_file("KELDAR.INP") + "KDSSCOPE 2 1 1\n2O 2\n"); }},
+    // The global model's HIERARCH with its index made 8 (no record of the top, 1, is left), and with a child
+    // count of -1.
+    {"hierarchy_top", "input", "R1.VIF", 1, 2, 1, 8,
+     {"ERROR RETURN FROM VIFGLS, IHA =", "HIERARCH of superelement 1 could not be read:"}},
+    {"hierarchy_children", "input", "R1.VIF", 2, 4, 0, -1,
+     {"ERROR RETURN FROM VIFGLS, IHA =", "HIERARCH of superelement 1: word 8, its number of children, does not fit"}},
+    // Result case 1's analysis type (RDRESREF word 5) made -1.
+    {"analysis_type", "input", "R1.VIF", 112, 1, 0, -1,
+     {"ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.", "RECORD : RDRESREF, WORD 5"}},
+    // The sub-model placed by an RSUPTRAN after its IDENT whose word 3 is 0: no inverse.
+    {"singular_placement", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)"},
+     [] {
+       submodel_placement(18, false);
+       EXPECT_TRUE(e2e_test::change_value("T1.FEM", 2, 3, 1, 0));
+     }},
+    // The element forces' table line saying their records have no reference values (word 2 made 0).
+    {"forces_table", "forces", "S1.VIF", 395, 2, 2, 0, {"ERROR: RVELNFOR of a load case and element could not be read"}},
+    // Node 1's displacements of case 1 given description 0: combination 3 of cases 1 and 2 cannot be made.
+    {"combination_words", "input", "R1.VIF", 121, 4, 1, 0,
+     {"ERROR IN \"GRESCB\"", "ERROR: Nodal displacements could not be read", "call to GRESCB"}},
+    // The sub-model's IDENT of level 2 (word 2), a top without children.
+    {"ident_level", "input", "T1.FEM", 1, 1, 1, 2, {"IDENT WORD 2 (LEVEL)", "ERROR CREATING TOP LEVEL HIERARCH CARD"}},
+    // The global model placed by an RSUPTRAN after its IDENT (line 3) whose word 3 is 0: no inverse.
+    {"singular_global_placement", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: RSUPTRAN of a global superelement has no inverse (words 3 to 18)"},
+     [] {
+       std::string text = read_file("R1.VIF");
+       text.insert(text.find('\n', text.find("\nIDENT") + 1) + 1,
+                   e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+       write_file("R1.VIF", text);
+     }},
+    // The examples' KELDAR.INP with one word changed: KDCOOTOL made 0, and its tolerance left out.
+    {"input_keyword", "input", nullptr, 0, 0, 0, 0, {"ERROR: First word of a line is no keyword of KELDAR.INP"},
+     [] { change_input_line(5, "0 1 0.01"); }},
+    {"input_missing", "input", nullptr, 0, 0, 0, 0, {"ERROR: Word of KDCOOTOL is missing"},
+     [] { change_input_line(5, "KDCOOTOL 1"); }},
+    {"input_count", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Line count of KDSRENAM takes in a line that begins a record"},
+     [] { change_input_line(4, "KDSRENAM 1000000000 S1"); }},
     // The first element forces naming description 2 (word 5), then transformation 1 (word 4): neither is there.
     {"no_description", "forces", "S1.VIF", 397, 1, 1, 2,
      {"ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives"}},
@@ -925,7 +1041,8 @@ const std::vector<ListingRun>& listing_runs() {
            std::filesystem::remove("R1.VIN");
          },
          {"** Routine KDCSET , call to OPEN73 , IERR = -1", "File name: R1.VIN", "** Error occured during"}},
-        {"placement", [] { shell_as_child(false, false); }, {"** Routine KDINP , call to VIFVIN , IERR = -3"}},
+        {"placement", [] { shell_as_child(false, false); },
+         {"** ERROR RETURN FROM VIFVIN, IHA = 2", "** Routine KDINP , call to VIFVIN , IERR = -3"}},
         {"global-placement", shell_turned_by_its_global_top,
          {"than its RSUPTRAN (the top's axes when it has none):", "** Routine KDCSET , call to , IERR = -1"}},
         // Node 1's BNDISPL of load case 1 saying it holds 6 words of its 13: a results file written so, which
@@ -943,6 +1060,15 @@ const std::vector<ListingRun>& listing_runs() {
            e2e_test::patch_word("S1.VIN", {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8);
          },
          {"ERROR: RDELNFOR ends before the DOF codes of its components"}},
+        // Child 3 listed twice by the top, child 2 not at all: once the run wrote nothing, saying it found no
+        // coupling nodes.
+        {"child_twice", [] { forces_as_two_instances(3, 3); },
+         {"HIERARCH of superelement 3: it is met twice from the top,"}},
+        // The one child of an assembly given level 2: nothing of level 1 is left to read or search.
+        {"no_level_one", [] { shell_global_as_child(2); },
+         {"ERROR: No superelement of level 1 below the global model's top"}},
+        {"no_level_one_submodel", [] { shell_as_child(false, true, 2); },
+         {"ERROR: No superelement of level 1 below the submodel's top"}},
         {"instance_beyond_16777216", forces_instance_beyond_16777216,
          {"ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216"}},
         // A load the analysed model already has on coupling node 1 in load case 1.

@@ -88,6 +88,16 @@ const std::string kOfFirstForces =
     "    ** Error occured during element node-force contr.:\n"
     "    ** Routine KDELRF        , call to               , IERR =      -1\n";
 
+/// FILE with an RSUPTRAN after its IDENT (a line of its own) whose matrix (words 3 to 18) has no inverse: the
+/// identity with its word 3 made 0.
+void singular_placement_after_ident(const std::string& file) {
+  std::string text = read_file(file);
+  const std::size_t ident = text.rfind("IDENT", 0) == 0 ? 0 : text.find("\nIDENT") + 1;
+  text.insert(text.find('\n', ident) + 1,
+              e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+  keldar_test::write_file(file, text);
+}
+
 const Row kRows[] = {
     {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
      "vif2vin: the copy of S1.VIF failed: 1 record(s) not copied (same identification as an earlier one), the "
@@ -444,6 +454,67 @@ const Row kRows[] = {
      "    ** Error occured during TAG'ing Global Elements  :\n"
      "    ** Routine KDBNBX        , call to GRES73        , IERR =   -7356\n",
      std::nullopt, {13, 1001, 1, 21, 0, 5}, 0, 12},
+    // The global model's HIERARCH with a child count (word 8) of -1, and with index 8 (word 2) where the walks
+    // begin at the top's 1: once the toolkit's line "ERROR RETURN FROM VIFGLS, IHA = 1" alone.
+    {"global hierarchy of a child count below 0", "input", "R1.VIF", 2, 4, 0, -1, "",
+     "    ** ERROR RETURN FROM VIFGLS, IHA =       1\n"
+     "       HIERARCH of superelement 1: word 8, its number of children, does not fit\n"
+     "       its 8 words; word 8:  -1.00000000E+00\n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDCSET        , call to VIFGLS        , IERR =      -1\n"},
+    {"global hierarchy without the top", "input", "R1.VIF", 1, 2, 1, 8, "",
+     "    ** ERROR RETURN FROM VIFGLS, IHA =       1\n"
+     "       HIERARCH of superelement 1 could not be read: Record is empty or not\n"
+     "       established.\n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDCSET        , call to VIFGLS        , IERR =    7306\n"},
+    // The element forces' table line with no reference values (word 2 made 0): the forces of result case 2
+    // and element 5001 cannot be read by their two. Once the record library's status alone.
+    {"element forces of a table without references", "forces", "S1.VIF", 395, 2, 2, 0, "",
+     "    ** ERROR: RVELNFOR of a load case and element could not be read\n"
+     "       Result Case No.:        2, Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "    ** Error occured during element node-force contr.:\n"
+     "    ** Routine KDELRF        , call to GRES73        , IERR =   -7356\n"},
+    // Node 1's displacements of case 1 given description 0 (word 4): the combination, case 3, of cases 1 and 2
+    // cannot take its values from both. GRESCB's lines once stood without the node and the case.
+    {"combination of basic cases of other descriptions", "input", "R1.VIF", 121, 4, 1, 0, "",
+     "       CONSTANT FOR ALL BASIC RESULTS IN COMBINATION.\n"
+     "    ** ERROR: Nodal displacements could not be read\n"
+     "       Node:      1\n"
+     "       Result Case No.:      3\n"
+     "       Comb. from No. of Basic Resultcases:      2\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n"
+     "    ** Error occured during displacement calculation :\n"
+     "    ** Routine KDCDIS        , call to GRESCB        , IERR =      -1\n"},
+    // The sub-model's IDENT of level 2 (word 2) without children: once "ERROR FROM GNRC73, IERR= 7309" and
+    // "ERROR CREATING TOP LEVEL HIERARCH CARD" without the record or the file.
+    {"submodel IDENT of level 2", "input", "T1.FEM", 1, 1, 1, 2, "",
+     "       IDENT WORD 2 (LEVEL)          2 ABOVE 1: NO HIERARCH OR GELMNT2 RECORDS\n"
+     "       ERROR CREATING TOP LEVEL HIERARCH CARD\n"
+     "       File: T1.FEM\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =      -1\n"},
+    // The sub-model placed by an RSUPTRAN (after its IDENT) whose first word of the matrix is 0: once the
+    // coupling table stopped with MTXINV's status alone.
+    {"submodel placement without an inverse", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)\n"
+     "       Superelement:        1, Type:        1, Index:        1\n" + kCouplingTableStop,
+     std::nullopt, {}, 0, 0,
+     [] { singular_placement_after_ident("T1.FEM"); }},
+    // The same for the global model (its IDENT is line 3): once KDBNBX stopped with MTXINV's status alone.
+    {"global placement without an inverse", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RSUPTRAN of a global superelement has no inverse (words 3 to 18)\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n"
+     "    ** Error occured during TAG'ing Global Elements  :\n"
+     "    ** Routine KDBNBX        , call to MTXINV        , IERR =      -2\n",
+     std::nullopt, {}, 0, 0, [] { singular_placement_after_ident("R1.VIF"); }},
+    {"submodel placement without an inverse, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: RSUPTRAN of a submodel superelement has no inverse (words 3 to 18)\n"
+     "       Superelement:        1, Type:        1, Index:        1\n"
+     "    ** Error occured during implementation of new BCs:\n"
+     "    ** Routine KDNEBC        , call to               , IERR =      -1\n",
+     std::nullopt, {}, 0, 0,
+     [] { singular_placement_after_ident("S1.VIF"); }},
     // The first boundary condition without its first line: its second line went to the element references
     // before it, and node 1 silently stopped being a coupling node (its reaction lost in FORCES).
     {"boundary condition lost to the element references", "input", "T1.FEM", 106, 0, 0, 0, "",

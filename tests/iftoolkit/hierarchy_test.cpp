@@ -3,6 +3,7 @@
 // walks, the retracking route and the printed superelement table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -421,6 +422,44 @@ TEST(HierarchyQueries, ListsOfSuperelements) {
   I4 none = 0;
   EXPECT_TRUE(listed(9, "ALL", 20, none).empty());
   EXPECT_NE(none, 0);
+}
+
+// A walk that meets a superelement twice (listed as a child twice, or below itself) ends with -1, an empty
+// list and a line naming it, where a child listed twice once went into the list twice and the superelement
+// it replaced was silently left out; a child count its words do not hold, and a child without a record, are
+// named too.
+TEST(HierarchyQueries, AWalkThatCannotBeFollowedNamesTheRecord) {
+  struct Case {
+    const char* id;
+    std::vector<F> records;
+    I4 status;
+    std::vector<std::string> says;
+  };
+  F short_count = hierarch(2, 4, 1, 1, {});
+  short_count[7] = 2;  // two children, no words for them
+  const Case cases[] = {
+      {"listed twice", {hierarch(1, 1, 3, 1, {2, 2}), hierarch(2, 4, 1, 1, {})}, -1,
+       {"ERROR RETURN FROM VIFGLS, IHA =       2", "HIERARCH of superelement 2: it is met twice from the top,",
+        "listed as a child (word 9 on) more than once, or below itself"}},
+      {"below itself", {hierarch(1, 1, 3, 1, {2}), hierarch(2, 4, 2, 1, {1})}, -1,
+       {"HIERARCH of superelement 1: it is met twice from the top,"}},
+      {"child count beyond its words", {hierarch(1, 1, 3, 1, {2}), short_count}, -1,
+       {"HIERARCH of superelement 2: word 8, its number of children, does not fit", "its 8 words; word 8:"}},
+      {"child without a record", {hierarch(1, 1, 3, 1, {2, 3}), hierarch(2, 4, 1, 1, {})}, 7305,
+       {"HIERARCH of superelement 3 could not be read:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ResultsDatabase db;
+    hand_written(c.records);
+    I4 ierr = 0;
+    EXPECT_TRUE(listed(1, "ALL", 20, ierr).empty());
+    EXPECT_EQ(ierr, c.status);
+    const std::vector<std::string> lines = db.listing.take();
+    for (const std::string& text : c.says)
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+          << text;
+  }
 }
 
 TEST(HierarchyQueries, ZeroChildSlotsArePassedOverAndSmallFiles) {

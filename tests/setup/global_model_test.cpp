@@ -390,7 +390,9 @@ TEST(GlobalModel, ResultCaseNamesAndCombinations) {
   I4 ierr = 0;
   setup::RESNAM(2, 100000, 0, name, text, ierr);
   EXPECT_EQ(ierr, -2);
-  EXPECT_TRUE(any_line(app.lines(), "ERROR IN S/R RESNAM: TOO BIG RESULT CASE NUMBER"));
+  const std::vector<std::string> said = app.lines();
+  EXPECT_TRUE(any_line(said, "ERROR IN S/R RESNAM: TOO BIG RESULT CASE NUMBER"));
+  EXPECT_TRUE(any_line(said, "RECORD           : RDRESREF, WORD 2"));
   setup::RESNAM(1, 999999, 0, name, text, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(std::string(runenv::trimmed(name)), "LC999999");
@@ -459,7 +461,7 @@ const Damage kDamages[] = {
       "Result Case No.:        2, Complex flag:        2"}},
     {"complex flag -1", [] { basic_cases(-1); }, {"Result Case No.:        2, Complex flag:       -1"}},
     {"analysis type 10", [] { put("RDRESREF", F{6, 1, 1, 1, 10, 0}); },
-     {"ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.", "ANALYSIS TYPE       :     10"}},
+     {"ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.", "ANALYSIS TYPE       :     10", "RECORD              : RDRESREF, WORD 5"}},
     {"name of case 93", [] { basic_cases(0); text("TDRESREF", 93, "LOST", "a text"); },
      {"ERROR: TDRESREF of a result case the global results file does not hold",
       "Result Case No.:       93, No. of result cases:        3"}},

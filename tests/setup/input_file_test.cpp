@@ -53,46 +53,62 @@ bool mentions(const std::vector<std::string>& lines, const std::string& text) {
 
 std::string trim(const std::string& s) { return std::string(runenv::trimmed(s)); }
 
+// Every stop of the reader: its code, the tag of the scanner last called, and the first line of the message
+// that names what stopped it (the keyword and the line of the file, or the limit), where a bare status line
+// once told most of them.
 TEST(InputFile, ErrorCodesAndTags) {
-  struct Case { const char* label; const char* content; std::int32_t code; const char* callee; };
+  struct Case { const char* label; const char* content; std::int32_t code; const char* callee; const char* says; };
   const Case cases[] = {
-      {"no file", nullptr, 29, "OPENSQ"},
-      {"unknown keyword", "KDNOTHING 1\n", -1002, "TXSALT"},
-      {"abbreviates eight", "KDS 1\n", -992, "TXSALT"},
-      {"no line count", "KDTASKSW\n", -1003, "TXGWRD"},
-      {"line count not whole", "KDTASKSW 1.5 1\n", -2, "TXGINT"},
-      {"line count below 1", "KDTASKSW 0 1\n", -1004, "TXGINT"},
-      {"no task", "KDTASKSW 1\n", -2001, "TXGWRD"},
-      {"no tolerance", "KDCOOTOL 1\n", -2101, "TXGWRD"},
-      {"bad tolerance", "KDCOOTOL 1 x\n", -3, "TXGREA"},
-      {"no global name", "KDGLONAM 1\n", -2501, "KD_TXGFLN"},
-      {"no results name", "KDSRENAM 1\n", -3101, "KD_TXGFLN"},
-      {"scope without n", "KDSSCOPE 1 1\n", -2802, "TXGWRD"},
-      {"scope count", "KDSSCOPE 2 1 2\n1 5\n2 7\n", -10002, ""},
-      {"scope count giving 0", "KDSSCOPE 2 1 -10000\n", -2899, ""},
-      {"scope count beyond 32 bits", "KDSSCOPE 2147483647 1 2\n", -2899, ""},
-      {"scope pair without index", "KDSSCOPE 3 1 2\n1 5\n2\n", -104, "TXGWRD"},
-      {"scope blank pair line", "KDSSCOPE 2 1 1\n\n", -101, "TXGWRD"},
-      {"sets beyond 100", "KDSETSCP 1 101\n", -2910, ""},
-      {"set line without name", "KDSETSCP 3 1\n1 1 1\nGROUP\n", -29603, "TXGWRD"},
-      {"sets count too large", "KDSETSCP 5 1\n1 1 1\nGROUP name\n", -29903, "TXGWRD"},
-      {"new BCs count", "KDNEWBCS 3 1 6\n1 2 3 4\n", -200001, ""},
-      {"new BCs ndof", "KDNEWBCS 2 1 7\n1 2 3 4\n", -3203, ""},
-      {"new BC line without code", "KDNEWBCS 2 1 6\n1 2 3\n", -204, "TXGWRD"},
-      {"new BCs beyond 1000", "KDNEWBCS 1002 1001 6\n", -3204, ""},
-      {"new BC code below 0", "KDNEWBCS 3 2 6\n1 2 3 111111\n4 5 6 -1\n", -3205, ""},
-      {"new BC code beyond its DOFs", "KDNEWBCS 2 1 3\n1 2 3 1111\n", -3206, ""},
-      {"all classes skipped", "KDNTSRCH 1 1011\n", -4001, ""},
+      {"no file", nullptr, 29, "OPENSQ", "File name: KELDAR.INP"},
+      {"unknown keyword", "KDNOTHING 1\n", -1002, "TXSALT", "ERROR: First word of a line is no keyword of KELDAR.INP"},
+      {"abbreviates eight", "KDS 1\n", -992, "TXSALT", "ERROR: First word of a line abbreviates more than one keyword"},
+      {"no line count", "KDTASKSW\n", -1003, "TXGWRD", "ERROR: Word of KDTASKSW is missing"},
+      {"line count not whole", "KDTASKSW 1.5 1\n", -2, "TXGINT", "ERROR: Word of KDTASKSW is not a whole number"},
+      {"line count below 1", "KDTASKSW 0 1\n", -1004, "TXGINT", "ERROR: Line count of KDTASKSW is below 1"},
+      // A count that would skip the next record unread: the new support once went missing.
+      {"count takes in a record", "KDSRENAM 3 S1\nKDNEWBCS 2 1 6\n1 2 3 111111\n", -1005, "",
+       "ERROR: Line count of KDSRENAM takes in a line that begins a record"},
+      {"no task", "KDTASKSW 1\n", -2001, "TXGWRD", "ERROR: Word of KDTASKSW is missing"},
+      {"no tolerance", "KDCOOTOL 1\n", -2101, "TXGWRD", "ERROR: Word of KDCOOTOL is missing"},
+      {"bad tolerance", "KDCOOTOL 1 x\n", -3, "TXGREA", "ERROR: Word of KDCOOTOL is not a number"},
+      {"no global name", "KDGLONAM 1\n", -2501, "KD_TXGFLN", "ERROR: Word of KDGLONAM is missing"},
+      {"no results name", "KDSRENAM 1\n", -3101, "KD_TXGFLN", "ERROR: Word of KDSRENAM is missing"},
+      {"scope without n", "KDSSCOPE 1 1\n", -2802, "TXGWRD", "ERROR: Word of KDSSCOPE is missing"},
+      {"scope count", "KDSSCOPE 2 1 2\n1 5\n2 7\n", -10002, "",
+       "ERROR: Line count of KDSSCOPE is not 1 + its number of pairs"},
+      {"scope count giving 0", "KDSSCOPE 2 1 -10000\n", -2899, "",
+       "ERROR: Line count of KDSSCOPE is not 1 + its number of pairs"},
+      {"scope count beyond 32 bits", "KDSSCOPE 2147483647 1 2\n", -2899, "",
+       "ERROR: Line count of KDSSCOPE is not 1 + its number of pairs"},
+      {"scope pair without index", "KDSSCOPE 3 1 2\n1 5\n2\n", -104, "TXGWRD", "ERROR: Word of KDSSCOPE is missing"},
+      {"scope blank pair line", "KDSSCOPE 2 1 1\n\n", -101, "TXGWRD", "ERROR: Word of KDSSCOPE is missing"},
+      {"sets beyond 100", "KDSETSCP 1 101\n", -2910, "", "Maximum number of Superelements with SETs to searh"},
+      {"set line without name", "KDSETSCP 3 1\n1 1 1\nGROUP\n", -29603, "TXGWRD", "ERROR: Word of KDSETSCP is missing"},
+      {"sets count too large", "KDSETSCP 5 1\n1 1 1\nGROUP name\n", -29903, "TXGWRD",
+       "ERROR: Line count of KDSETSCP is larger than its lines"},
+      {"new BCs count", "KDNEWBCS 3 1 6\n1 2 3 4\n", -200001, "",
+       "ERROR: Line count of KDNEWBCS is not 1 + its number of nodes"},
+      {"new BCs ndof", "KDNEWBCS 2 1 7\n1 2 3 4\n", -3203, "", "ERROR: Number of DOFs of KDNEWBCS (word 4) is not 3 to 6"},
+      {"new BC line without code", "KDNEWBCS 2 1 6\n1 2 3\n", -204, "TXGWRD", "ERROR: Word of KDNEWBCS is missing"},
+      {"new BCs beyond 1000", "KDNEWBCS 1002 1001 6\n", -3204, "", "Maximum number of new boundary condition nodes (1000)"},
+      {"new BC code below 0", "KDNEWBCS 3 2 6\n1 2 3 111111\n4 5 6 -1\n", -3205, "", "ERROR: Code of a KDNEWBCS line is below 0"},
+      {"new BC code beyond its DOFs", "KDNEWBCS 2 1 3\n1 2 3 1111\n", -3206, "",
+       "ERROR: Code of a KDNEWBCS line has more digits than its DOFs"},
+      {"all classes skipped", "KDNTSRCH 1 1011\n", -4001, "", "Search in Elements specified, but also specified to skip"},
       // A list whose line count runs past the end of the file: BASE - L, the file holding its lines to L.
-      {"scope past the end of the file", "KDSSCOPE 3 2 2\n4 4\n5 5\nKDSSCOPE 3 1 2\n1 5\n", -28902, ""},
-      {"sets past the end of the file", "KDSETSCP 5 1\n1 1 2\nGROUP one\n% x\n", -29903, "TXGWRD"},
-      {"new BCs past the end of the file", "KDNEWBCS 2 1 6\n", -32901, ""},
+      {"scope past the end of the file", "KDSSCOPE 3 2 2\n4 4\n5 5\nKDSSCOPE 3 1 2\n1 5\n", -28902, "",
+       "ERROR: Lines of KDSSCOPE run past the end of the file"},
+      {"sets past the end of the file", "KDSETSCP 5 1\n1 1 2\nGROUP one\n% x\n", -29903, "TXGWRD",
+       "ERROR: Lines of KDSETSCP run past the end of the file"},
+      {"new BCs past the end of the file", "KDNEWBCS 2 1 6\n", -32901, "",
+       "ERROR: Lines of KDNEWBCS run past the end of the file"},
   };
   for (const Case& c : cases) {
     const InputRun r = read_input(c.content);
     EXPECT_EQ(r.ierr, -1) << c.label;
     EXPECT_EQ(r.code, c.code) << c.label;
     EXPECT_EQ(r.callee, c.callee) << c.label;
+    EXPECT_TRUE(mentions(r.lines, c.says)) << c.label;
   }
 }
 
@@ -164,8 +180,9 @@ TEST(InputFile, AListThatRunsPastTheEndOfTheFileIsNamed) {
   EXPECT_FALSE(mentions(r.lines, "No new boundary conditions"));
 }
 
-// A word that should be a number and is not names its keyword (in full, also when abbreviated), the line
-// of the file (comment lines counted), the word and what it holds.
+// A word that should be a number and is not, or is missing, names its keyword (in full, also when
+// abbreviated), the line of the file (comment lines counted), the word and what it holds; a first word
+// that is no keyword names itself.
 TEST(InputFile, AWordThatIsNoNumberIsNamed) {
   struct Case { const char* label; const char* content; std::vector<std::string> says; };
   const Case cases[] = {
@@ -176,6 +193,11 @@ TEST(InputFile, AWordThatIsNoNumberIsNamed) {
        {"ERROR: Word of KDCOOTOL is not a number", "Line:        1", "Word:        3, Value: 0.0l"}},
       {"scope pair after a comment", "KDSSCOPE 2 1 1\n% the pair\n2O 2\n",
        {"ERROR: Word of KDSSCOPE is not a whole number", "Line:        3", "Word:        1, Value: 2O"}},
+      {"pair line without index", "KDTASKSW 1 1\nKDSSCOPE 3 1 2\n1 5\n% the second\n2\n",
+       {"ERROR: Word of KDSSCOPE is missing", "File: KELDAR.INP, Line:        5", "Word:        2"}},
+      {"no keyword", "KDTASKSW 1 1\n\n1 1\n",
+       {"ERROR: First word of a line is no keyword of KELDAR.INP", "File: KELDAR.INP, Line:        3",
+        "Word:        1, Value: 1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
