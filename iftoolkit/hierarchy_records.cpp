@@ -99,7 +99,17 @@ void CREHIR(I4 IPARENT, I4 IREF, I4 ISTART, I4& N, I4 NBUF, std::span<float> RBU
     if (s == ifrecords::kNoTable)
       return fail("IDENT WORD 2 (LEVEL) $$$$$$$$$$ ABOVE 1: NO HIERARCH OR GELMNT2 RECORDS", level);
     if (s != 0) return fail("ERROR FROM GNRC73, IERR= $$$$$", s);
-    if (size < n + 8) return fail("ERROR FROM CREHIR, SIZE OF RBUF TOO SMALL.", 0);
+    if (size < n + 8) {
+      // More children than the record holds: say how many GELMNT2 records and how many fit.
+      runenv::MSGPUT("ERROR FROM CREHIR, SIZE OF RBUF TOO SMALL.");
+      runenv::MSGPUT("GELMNT2 RECORDS (CHILDREN): $$$$$$$$$$");
+      runenv::MSGINT(n);
+      runenv::MSGPUT("A HIERARCH RECORD OF $$$$$$$$$$ WORDS HOLDS AT MOST 8 + ITS CHILDREN");
+      runenv::MSGINT(size);
+      runenv::MSGUSE(-1);
+      IERR = -1;
+      return;
+    }
   }
   platform::OneBased<float> w(RBUF);
   w[1] = static_cast<float>(n + 8);

@@ -134,8 +134,13 @@ TEST(HierarchyRecords, FourChildrenFromAGivenStartAndTheFirstLevelCases) {
   ResultsDatabase::close_set(7);
   std::array<float, 20> buf{};
   I4 n = 0, ierr = 0;
+  db.listing.take();
   CREHIR(1, 1, 7, n, 11, buf, ierr);  // 8 + 4 words do not fit 11
   EXPECT_EQ(ierr, -1);
+  const std::vector<std::string> said = db.listing.take();
+  EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& l) {
+    return l.find("GELMNT2 RECORDS (CHILDREN):          4") != std::string::npos;
+  })) << "the listing names the GELMNT2 records that do not fit";
   CREHIR(1, 1, 7, n, 12, buf, ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_EQ(n, 4);
