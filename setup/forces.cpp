@@ -34,8 +34,8 @@ I4 first_level(const char* option) {
   I4 first = 0, s = 0, n = 0;
   ifrecords::CSEL73(first, s);
   SuperelementList& list = kdsupl();
-  // The FORCES task lists at most 5000 first-level superelements.
-  iftoolkit::VIFGLS(1, option, 5000, list, n, s);
+  // KDCSIN stopped on more first-level superelements than the list holds.
+  iftoolkit::VIFGLS(1, option, static_cast<I4>(list.size()), list, n, s);
   if (n == 0) {
     n = 1;
     list[0] = 1;
@@ -49,6 +49,17 @@ using namespace forces;
 
 namespace {
 namespace ed = platform::edit;
+
+/// A first-level superelement REF whose data set the analysed results file lacks: its element forces and
+/// boundary conditions are not there, so STEP stops naming it. False.
+bool no_data_of(StepFrame& step, I4 ref) {
+  I4 type = 0, index = 0, parent = 0;
+  select(1);
+  superelement_type_index(ref, kdhbuf(), type, index, parent);
+  return stop_with_error(step, {"ERROR: No data of a first-level superelement in the analysed results",
+                                "Superelement: $$$$$$$$, Type: $$$$$$$$, Index: $$$$$$$$"},
+                         {ref, type, index});
+}
 }  // namespace
 
 void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::string& EXT, I4 IGLOB, I4 ISUB, I4& IERR) {
@@ -73,17 +84,23 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     std::string file(512, ' ');
     runenv::FILNAM(PREFIX, NAME, EXT, file);
     if (!identified(step, runenv::trimmed(file))) return;
+    // Every superelement's HIERARCH record fits the walks' buffer, and the first-level ones the list.
+    if (!hierarchy_records_fit(step)) return;
+    I4 n = 0;
+    if (!list_first_level(step, n)) return;
+    std::vector<I4> first_level(kdsupl().begin(), kdsupl().begin() + n);
+    std::sort(first_level.begin(), first_level.end());
     check_prescribed_displacements(step);
     if (step.status != 0) return;
     check_node_coordinates(step);
     if (step.status != 0) return;
+    // All superelements are copied: the walk meets each once, and each has its HIERARCH record.
+    std::vector<I4> list(static_cast<std::size_t>(std::max(count_of("HIERARCH"), 1)));
     step.call("VIFGLS");
     I4 first = 0;
     ifrecords::CSEL73(first, step.status);
-    SuperelementList& list = kdsupl();
-    I4 n = 0;
-    iftoolkit::VIFGLS(1, "ALL", 10000, list, n, step.status);
-    if (step.status == 1) step.status = 0;
+    if (step.status != 0) return;
+    iftoolkit::VIFGLS(1, "ALL", static_cast<I4>(list.size()), list, n, step.status);
     if (step.status != 0) return;
     if (n == 0) {
       n = 1;
@@ -99,6 +116,13 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
       I4 ref = list[static_cast<std::size_t>(i)];
       step.call("CSEL73");
       ifrecords::CSEL73(ref, step.status);
+      if (step.status == ifrecords::kSetNotFound && ref != 1 &&
+          !std::binary_search(first_level.begin(), first_level.end(), ref)) {
+        // A superelement of children alone (a group) may have no data of its own: nothing to copy.
+        step.status = 0;
+        continue;
+      }
+      if (step.status == ifrecords::kSetNotFound) return void(no_data_of(step, ref));
       if (step.status != 0) return;
       step.call("MRES73");
       if (i == 0) {

@@ -41,7 +41,7 @@ inline I4 held_word(std::span<const float> buf, I4 nwr, I4 k) {
 inline void print(I4 unit, const std::string& line) { platform::recio::write_line(unit, line); }
 
 /// The first-level superelements into KDSUPL (one with reference 1 when the file has no hierarchy); their
-/// number. The FORCES task lists at most 5000.
+/// number. KDCSIN stopped on more than KDSUPL holds.
 I4 first_level(const char* option);
 
 /// One superelement of the list as the FORCES steps see it.

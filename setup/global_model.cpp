@@ -30,14 +30,14 @@ namespace setup {
 using I4 = std::int32_t;
 using ifrecords::select_result_set;
 
-namespace {
-
 I4 count_of(std::string_view group) {
   I4 n = 0, nref = 0, s = 0;
   std::array<I4, 3> ranges{};
   ifrecords::GNRC73(group, n, ranges, nref, s);
   return s == 0 ? n : 0;
 }
+
+namespace {
 
 struct SupFields {
   I4 table = 0, idx = 0, hie = 0, tag = 0, text = 0;

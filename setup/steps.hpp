@@ -144,6 +144,12 @@ std::int32_t every_record_copied();
 /// toolkit's hierarchy buffer of 1000 words: 8 words and at most 992 children. Otherwise STEP stops after a
 /// message naming the superelement, its children and the way round: false.
 bool hierarchy_records_fit(StepFrame& step);
+/// The records of GROUP in the selected result set (0 when it has none).
+std::int32_t count_of(std::string_view group);
+/// The first-level superelements of the sub-model in the current input into KDSUPL (VIFGLS "FIRST-LEVEL"),
+/// their count N. More than KDSUPL holds stop STEP naming the limit, and a failed walk leaves its status in
+/// STEP: false.
+bool list_first_level(StepFrame& step, std::int32_t& n);
 /// Type, index and parent (HIERARCH words 3, 4, 7) of superelement REF from its HIERARCH record, read
 /// into BUF; a file without HIERARCH records is one superelement: the type from IDENT record 1, index 1,
 /// parent 1. The read status (0 when found; kRecordTooShort for a record that ends before those words).

@@ -185,6 +185,20 @@ I4 superelement_type_index(I4 ref, std::span<float> buf, I4& type, I4& index, I4
   return 0;
 }
 
+bool list_first_level(StepFrame& step, I4& n) {
+  SuperelementList& list = kdsupl();
+  step.call("VIFGLS");
+  iftoolkit::VIFGLS(1, "FIRST-LEVEL", static_cast<I4>(list.size()), list, n, step.status);
+  if (step.status == 1) {
+    // Each first-level superelement takes a place in the list.
+    static_assert(std::tuple_size_v<SuperelementList> == 10000, "the message names the bound");
+    return stop_with_error(step, {"ERROR: More than 10000 first-level superelements in the submodel (HIERARCH)",
+                                  "Split it into submodels of 10000 first-level superelements at most"},
+                           {});
+  }
+  return step.status == 0;
+}
+
 bool hierarchy_records_fit(StepFrame& step) {
   I4 s = select_result_set(0);
   if (s == 0) ifrecords::SFIR73("HIERARCH", 0, s);
@@ -256,17 +270,7 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     if (const I4 copied = every_record_copied(); copied != 0) step.status = copied;
     if (step.status != 0) return;
     if (!hierarchy_records_fit(step)) return;
-    step.call("VIFGLS");
-    iftoolkit::VIFGLS(1, "FIRST-LEVEL", static_cast<I4>(list.size()), list, n, step.status);
-    if (step.status == 1) {
-      // Each first-level superelement's index takes a place in the list and a block of load cases.
-      static_assert(kMostSubmodelIndex == 10000, "the message names the bound");
-      stop_with_error(step, {"ERROR: More than 10000 first-level superelements in the submodel (HIERARCH)",
-                             "Split it into submodels of 10000 first-level superelements at most"},
-                      {});
-      return;
-    }
-    if (step.status != 0) return;
+    if (!list_first_level(step, n)) return;
     if (n == 0 && assembly) {
       // HIERARCH records whose walk from the top meets no superelement of level 1: none to read.
       stop_with_error(step, {"ERROR: No superelement of level 1 below the submodel's top",

@@ -536,6 +536,22 @@ INSTANTIATE_TEST_SUITE_P(Counts, ForcesTask, testing::Values("0.00000000E+00", "
 
 namespace {
 
+/// Runs keldar in the folder, its listing into LISTING: with STOP, the listing shows it and no new T1.FEM is
+/// written (false); else the run succeeds and LOADS holds the new file's BNLOAD records by load case (true).
+bool run_for_loads(const char* stop, std::map<int, std::vector<double>>& loads, std::string& listing) {
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  listing = keldar_test::read_file("KELDAR.MLG");
+  if (stop) {
+    EXPECT_NE(listing.find(stop), std::string::npos) << listing;
+    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
+    return false;
+  }
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") loads[int(w[0])] = w;
+  return true;
+}
+
 /// The analysed sub-model as two first-level superelements of one type: the first (index 1) with the
 /// prescribed displacements of CASES load-case blocks of three, the second (index SECOND) with element forces
 /// ten times the first's; converted to S1.VIN, with the input of a FORCES run on it.
@@ -586,17 +602,9 @@ TEST_P(ForcesInstances, EachInstanceGivesItsOwnLoadCases) {
   const InstanceRow& row = GetParam();
   TempDir dir;
   two_instances(row.second_index, row.blocks);
-  ASSERT_EQ(run_command(kExe).exit_code, 0);
-  const std::string listing = keldar_test::read_file("KELDAR.MLG");
-  if (row.stop) {
-    EXPECT_NE(listing.find(row.stop), std::string::npos) << listing;
-    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
-    return;
-  }
-  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
   std::map<int, std::vector<double>> loads;
-  for (const auto& [name, w] : records("T1.FEM"))
-    if (name == "BNLOAD") loads[int(w[0])] = w;
+  std::string listing;
+  if (!run_for_loads(row.stop, loads, listing)) return;
   ASSERT_EQ(loads.size(), 6u) << listing;
   for (int lc = 1; lc <= 6; ++lc) {
     const int L = lc > 3 ? lc - 3 : lc;
@@ -633,6 +641,99 @@ INSTANTIATE_TEST_SUITE_P(
                                 "    ** Error occured during BF-submodelling          :\n"
                                 "    ** Routine KDCSIN        , call to               , IERR =      -1\n"}),
     [](const testing::TestParamInfo<InstanceRow>& info) { return std::string(info.param.id); });
+
+namespace {
+
+/// An analysed sub-model of FIRSTS first-level superelements of type 1 in groups of level 2 (at most 992
+/// each) under a top of type 3: instance 1 the analysed model with its coupling node, the last instance its
+/// element forces ten times over, the others an IDENT alone. Each group has a file of its own (an IDENT
+/// alone) only with GROUP_FILES; the first-level superelement of index LEFT_OUT (0: none) has none, and
+/// with TOP_ALONE only the top is converted.
+struct AssemblyRow {
+  const char* id;
+  int firsts;
+  bool group_files;
+  int left_out;
+  bool top_alone;
+  const char* stop;  // the listing's lines of the stop; null: loads of instance 1 and of the last
+};
+void PrintTo(const AssemblyRow& r, std::ostream* os) { *os << r.id; }
+class ForcesAssembly : public testing::TestWithParam<AssemblyRow> {};
+
+void grouped_instances(const AssemblyRow& row) {
+  const int groups = (row.firsts + 991) / 992, first = 2 + groups;
+  std::vector<FemRecord> top{fem("IDENT", {3, 3, 0, 0})};
+  std::vector<float> w{1, 3, 1, 3, 1, 1, float(groups)};
+  for (int g = 0; g < groups; ++g) w.push_back(float(2 + g));
+  top.push_back(fem("HIERARCH", w, true));
+  std::vector<int> parent;
+  for (int g = 0; g < groups; ++g) {
+    const int from = g * row.firsts / groups, to = (g + 1) * row.firsts / groups;
+    w = {float(2 + g), 2, float(g + 1), 2, float(2 + g), 1, float(to - from)};
+    for (int k = from; k < to; ++k) w.push_back(float(first + k)), parent.push_back(2 + g);
+    top.push_back(fem("HIERARCH", w, true));
+  }
+  for (int k = 0; k < row.firsts; ++k)
+    top.push_back(fem("HIERARCH", {float(first + k), 1, float(k + 1), 1, float(first + k), float(parent[std::size_t(k)]), 0}, true));
+  for (int ref = 2; ref < first + row.firsts; ++ref)
+    top.push_back(fem("HSUPTRAN", {float(ref), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+  std::vector<FemRecord> last = analysed_model(1, 10);
+  std::erase_if(last, [](const FemRecord& r) { return r.name == "BNDISPL" || r.name == "BNBCD"; });
+  iftoolkit_test::write_text("S1TOP.VIF", iftoolkit_test::formatted_fem(top));
+  iftoolkit_test::write_text("S1A.VIF", iftoolkit_test::formatted_fem(analysed_model()));
+  iftoolkit_test::write_text("S1B.VIF", iftoolkit_test::formatted_fem(last));
+  iftoolkit_test::write_text("E1.VIF", iftoolkit_test::formatted_fem({fem("IDENT", {1, 1, 0, 0})}));
+  iftoolkit_test::write_text("E2.VIF", iftoolkit_test::formatted_fem({fem("IDENT", {2, 2, 0, 0})}));
+  std::string args = " S1TOP.VIF S1.VIN 1";
+  for (int g = 0; g < groups && row.group_files && !row.top_alone; ++g) args += " E2.VIF " + std::to_string(2 + g);
+  for (int k = 0; k < row.firsts && !row.top_alone; ++k) {
+    if (k + 1 == row.left_out) continue;
+    const char* file = k == 0 ? "S1A.VIF" : k + 1 == row.firsts ? "S1B.VIF" : "E1.VIF";
+    args += std::string(" ") + file + " " + std::to_string(first + k);
+  }
+  const auto converted = run_command(kConverter + args);
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
+}
+
+}  // namespace
+
+// First-level superelements grouped under superelements of level 2: the last instance takes its own load
+// cases from its element forces. A group holds no data of its own and may have no data set, where the copy
+// of the results stopped with the record library's status alone; a first-level superelement without its
+// data set, and more first-level superelements than the task lists (10000), stop the task naming them.
+TEST_P(ForcesAssembly, EveryFirstLevelSuperelementGivesItsLoadsOrStopsTheTask) {
+  const AssemblyRow& row = GetParam();
+  TempDir dir;
+  grouped_instances(row);
+  std::map<int, std::vector<double>> loads;
+  std::string listing;
+  if (!run_for_loads(row.stop, loads, listing)) return;
+  const int last = 3 * (row.firsts - 1);
+  ASSERT_EQ(loads.size(), 6u) << listing.substr(0, 4000);
+  for (int L = 1; L <= 3; ++L)
+    for (const auto& [lc, scale] : {std::pair{L, 1.0}, std::pair{last + L, 10.0}}) {
+      ASSERT_EQ(loads.count(lc), 1u) << lc;
+      for (int c = 1; c <= 6; ++c)
+        EXPECT_NEAR(loads.at(lc)[5 + static_cast<std::size_t>(c)], scale * load_of(1, L, c, false), 1e-2) << lc << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForcesAssembly,
+    testing::Values(AssemblyRow{"groups_with_data", 3, true, 0, false, nullptr},
+                    AssemblyRow{"groups_without_data", 3, false, 0, false, nullptr},
+                    AssemblyRow{"first_level_without_data", 3, true, 2, false,
+                                "    ** ERROR: No data of a first-level superelement in the analysed results\n"
+                                "       Superelement:        4, Type:        1, Index:        2\n"
+                                "    ** Error occured during BF-submodelling          :\n"
+                                "    ** Routine KDCSIN        , call to               , IERR =      -1\n"},
+                    AssemblyRow{"first_level_10001", 10001, false, 0, true,
+                                "    ** ERROR: More than 10000 first-level superelements in the submodel (HIERARCH)\n"
+                                "       Split it into submodels of 10000 first-level superelements at most\n"
+                                "    ** Error occured during BF-submodelling          :\n"
+                                "    ** Routine KDCSIN        , call to               , IERR =      -1\n"}),
+    [](const testing::TestParamInfo<AssemblyRow>& info) { return std::string(info.param.id); });
 
 namespace {
 

@@ -1069,6 +1069,13 @@ const std::vector<ListingRun>& listing_runs() {
          {"ERROR: No superelement of level 1 below the global model's top"}},
         {"no_level_one_submodel", [] { shell_as_child(false, true, 2); },
          {"ERROR: No superelement of level 1 below the submodel's top"}},
+        // The second instance's file left out of the conversion: its loads would be missing.
+        {"instance_without_data",
+         [] {
+           forces_as_two_instances(2, 3);
+           EXPECT_EQ(run_command(kConverter + " TOP.VIF S1.VIN 1 S1.VIF 2").exit_code, 0);
+         },
+         {"ERROR: No data of a first-level superelement in the analysed results"}},
         {"instance_beyond_16777216", forces_instance_beyond_16777216,
          {"ERROR: Superelement index of HIERARCH (word 4) gives load cases beyond 16777216"}},
         // A load the analysed model already has on coupling node 1 in load case 1.

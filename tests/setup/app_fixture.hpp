@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ds/ds.hpp"
+#include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message_listing.hpp"
 #include "setup/start_up.hpp"
@@ -72,6 +73,13 @@ inline std::vector<I4> records(const char* table_name) {
     if (rec == -1) return out;
     out.push_back(rec);
   }
+}
+
+/// Writes the record NAME of the words REC (word 1 its length) into the result set being written.
+inline void put(const char* name, const std::vector<float>& rec) {
+  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
+  ifrecords::PRES73(name, maxw, rec, maxw, ierr);
+  ASSERT_GE(ierr, 0) << name;
 }
 
 }  // namespace setup_test

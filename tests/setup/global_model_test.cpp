@@ -26,13 +26,8 @@ namespace {
 
 using setup_test::AppRun;
 using setup_test::I4;
+using setup_test::put;
 using F = std::vector<float>;
-
-void put(const char* name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  ifrecords::PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0) << name;
-}
 
 void close_set(I4 ref) {
   I4 ierr = 0;

@@ -19,6 +19,7 @@ namespace {
 
 using setup_test::AppRun;
 using setup_test::I4;
+using setup_test::put;
 using F = std::vector<float>;
 
 enum class Reader {
@@ -38,12 +39,6 @@ struct Row {
   I4 ierr;                        // the reader's status
   std::vector<std::string> says;  // what the listing says of the failure
 };
-
-void put(const char* name, const F& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  ifrecords::PRES73(name, maxw, rec, maxw, ierr);
-  ASSERT_GE(ierr, 0) << name;
-}
 
 void table(const char* name, std::array<I4, 3> dims, I4 code) {
   I4 ierr = 0;
