@@ -494,6 +494,8 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
        "GCOORD  ", 1, 2, blank, "     GCOORD at line 1: line 2 holds 3.0 past column 72."},
       {"a number past zeros after the end mark", end + line("", {"0.0", "0.0", "0.0", "0.0", one}), D::kPastFields,
        "IEND    ", 1, 2, blank, "     IEND at line 1: line 2 holds 1.00000000E+00 past column 72."},
+      {"a fifth number on a first line without a name", line("", {one, one, one, one, one}) + end, D::kPastFields, blank,
+       0, 1, blank, "     Line 1 holds 1.00000000E+00 past column 72."},
       {"a fifth number in the E24.16 form",
        wide24 + line24("MYDATA", {"8.0", one, one, one}) + line24("", {one, one, one, one, one}) + end, D::kPastFields,
        "MYDATA  ", 2, 3, blank, "     MYDATA at line 2: line 3 holds 1.00000000E+00 past column 104."},
