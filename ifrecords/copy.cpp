@@ -151,8 +151,9 @@ struct Copy {
         continue;
       }
       if (get == kEndOfFile || get == kEndOfSuperelement) {
-        // The end of a sequential input's data ends the file: nothing after it may be lost.
-        if (get == kEndOfFile && sequential(in))
+        // The end of a sequential input's data ends the file, its one superelement's end (IEND 1, as the
+        // copy writes it) too: nothing after it may be lost.
+        if (sequential(in))
           if (const I4 s = detail::after_end_mark(in); s < 0) return error_exit(s), false;
         IERR = get;
         return false;

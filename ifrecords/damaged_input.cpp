@@ -69,6 +69,9 @@ std::string damage_text(const DamagedInput& d) {
     case D::kTableLine:
       return record + ": word " + std::to_string(d.place) + " of its table line, " + d.value +
              (d.type_code ? ", is not a type code of a data group" : ", is a table size below 0");
+    case D::kPastFields:
+      return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds " + d.value +
+             " past column " + std::to_string(d.place);
     case D::kAfterEnd:
       return (runenv::trimmed(d.next).empty() ? (d.formatted ? "Line " : "Record ") + std::to_string(d.at)
                                               : std::string(runenv::trimmed(d.next)) + " at " + at) +

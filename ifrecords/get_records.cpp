@@ -610,8 +610,9 @@ struct SequentialGet {
 
   // One head-form line: a name field and four values; formatted lines that hold nothing are passed over.
   // Returns the I/O status (IOS_EOF at the end); a value that does not read (FIT kBadNumber, its place the
-  // field from 0), or a record too short for its values, is a read error. NAME is left as it was where
-  // nothing was read, else shows the name where it stands (valid until the next head line).
+  // field from 0), or a record too short for its values, is a read error; a line holding something past its
+  // fields is kLineOffCount (FIT kPastFields), its record taken where the line has a name. NAME is left as
+  // it was where nothing was read, else shows the name where it stands (valid until the next head line).
   int head_line(std::string_view& name, std::array<double, 4>& v) {
     v = {};
     if (!formatted()) return head_record(name, v);
@@ -624,9 +625,16 @@ struct SequentialGet {
     const std::string& l = head_text();
     if (l.size() >= 8) name = std::string_view(l).substr(0, 8);
     else name = short_name = eight(l);
+    if (past_fields(l, width(), slot.lines_read, fit)) return past_fields_stop(name);
     // The usual line, four fields as the writer gives them, in one pass (its values fit any reals).
     if (width() == 16 && ed::parse_pe16_fields(l, 8, v)) return 0;
     return head_fields(l, name, v);
+  }
+  // Anything past the last field of the head line NAME would be lost: its record (its own, where the line
+  // has a name) stops there. kLineOffCount.
+  [[gnu::noinline]] int past_fields_stop(std::string_view name) {
+    if (!blank_name(name)) taken(name, slot.lines_read);
+    return kLineOffCount;
   }
   // The values of the head line L named NAME where they are not the usual four 16-column fields.
   [[gnu::noinline]] int head_fields(const std::string& l, std::string_view name, std::array<double, 4>& v) {
@@ -664,6 +672,7 @@ struct SequentialGet {
         const int ios = next_line_holding(slot, l);
         if (ios != 0) return ios;
         if (begins_record(l)) return taken_in = eight(l), kLineBeginsRecord;
+        if (past_fields(l, width(), slot.lines_read, fit)) return kLineOffCount;
         std::array<double, 4> v{};
         const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, from + n - k));
         if (const int bad = read_fields<Real>(l, width(), std::span<double>(v).first(m)); bad != 0)
@@ -768,6 +777,7 @@ struct SequentialGet {
           print("     End of result file data.");
           return;
         }
+        if (ios == kLineOffCount) return read_failure(ios);
         if (blank_name(name)) {
           // A line without a name where a record begins: after a record whose end the reader knew, one of
           // zeros adds nothing (the padding the format gives missing words); any other continues no record,
@@ -861,6 +871,7 @@ struct SequentialGet {
       std::array<double, 4> w{};
       const int ios = head_line(next, w);
       if (ios == platform::recio::IOS_EOF) return 0;
+      if (ios == kLineOffCount) return sequential_read_failure(slot, ios, {}, fit);
       if (ios == 0 && (blank_name(next) ? zeros(w) : is_name(next, "IEND    ") || is_name(next, "ENDFILE "))) continue;
       return line_after_end_mark(slot, blank_name(next) ? std::string(8, ' ') : eight(next));
     }
@@ -1016,6 +1027,7 @@ struct SequentialGet {
     I8 end = layout.ends == Ends::kFixed ? layout.fixed : layout.ends == Ends::kOwnCount ? kNotYet : kNoEnd;
     if (layout.ends == Ends::kFixed) slot.counts.fixed = layout.fixed;
     slot.ended = end == kNoEnd ? RecordEnd::kNone : RecordEnd::kLayout;
+    slot.resume.words_left = 0;
     std::string_view next;  // each line's name
     for (;;) {
       if (end == kNotYet && NWR >= layout.needs) {
@@ -1030,6 +1042,8 @@ struct SequentialGet {
       if (NWR + 4 > room()) {
         IERR = kLongerThanBuffer;
         MAXW = NWR;
+        // The partial get reads the rest to the end the layout gives, where it knows one.
+        if (end >= 0) slot.resume.words_left = end - NWR;
         return;
       }
       std::array<double, 4> w{};

@@ -493,13 +493,14 @@ void MRES73(I4 IOPT, I4& IERR);
 /// model record's layout gives (its fixed length or its own count words) that holds a number other than 0,
 /// a continuation line of a record that counts its words holding fewer numbers than the count puts on it or,
 /// as a record's last, a number other than 0 beyond its words, a field that does not read as a number, a
-/// table line whose words no table can have, a record after the end mark IEND; where the copy into a
+/// table line whose words no table can have, a record after the end mark IEND, a numeric line holding
+/// anything but blanks past its last field (where a fifth number would be lost); where the copy into a
 /// results file met a reference value below 1 (-7336); or where the file ended without its end mark IEND
 /// (-7301). Positions count lines (unformatted files: records) from 1.
 struct DamagedInput {
   enum Fault : int {
     kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
-    kNoEndMark, kBadNumber, kTableLine, kAfterEnd
+    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields
   };
   Fault fault = kNone;
   std::string file;                        // the input file's name
@@ -514,10 +515,11 @@ struct DamagedInput {
   I8 reference_word = 0, reference = 0;    // kReferenceBelowOne: the word and its value rounded
   I8 place = 0;                            // kShortLine: the numbers the count puts on the line;
                                            // kNumberBeyondCount: the number's place on the line;
-                                           // kBadNumber, kTableLine: the record's word
+                                           // kBadNumber, kTableLine: the record's word;
+                                           // kPastFields: the last field's last column (72, 104)
   I8 held = 0;                             // kShortLine: the numbers the line holds
   std::string value;                       // kNumberBeyondCount, kBadNumber, kTableLine: the field as the
-                                           // file has it
+                                           // file has it; kPastFields: what stands past the fields
   int ios = 0;                             // kBadNumber: the run time's status (64 no number, 981 range)
   bool type_code = false;                  // kTableLine: the word is the type code (else a table size)
   /// The status the copy stops with: -7326 formatted, -7327 unformatted; -7336 for a reference below 1;
@@ -536,7 +538,8 @@ struct DamagedInput {
 /// "RVNODDIS at line 121: its count (word 1: 11) puts 4 numbers on line 122, which holds 3", "RVNODDIS at
 /// line 121: its count (word 1: 11) ends before number 4 of line 123, 2.00000000E-04", "GCOORD at line 30:
 /// word 3 is not a number, 1.000I0000E+05", "RVNODDIS at line 120: word 2 of its table line, 1000, is not
-/// a type code of a data group", "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
+/// a type code of a data group", "GCOORD at line 30: line 30 holds 9.00000000E+00 past column 72",
+/// "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
 /// at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for kNone.
 std::string damage_text(const DamagedInput& d);
 /// The records MRES73 left out, since the area was last cleared: those the output refused because it

@@ -560,9 +560,14 @@ struct PieceGet {
   }
 
   // The next lines of a line group, four values each, until a line with a name (the next record's first
-  // line, kept in the look-ahead) or the caller's array is full.
+  // line, kept in the look-ahead) or the caller's array is full. A record whose layout gives its end (the
+  // words left of it in the slot's resume state) takes its lines to there, as the record get does: a line
+  // with a name or the end of the file before it, or a number other than 0 beyond it on its last line,
+  // stops the read; the line after it is the next record get's.
   void line_group() {
     I8 p = 1;
+    I8& left = in->resume.words_left;
+    std::string line;
     for (;;) {
       if (p + 3 > capacity) {
         IERR = kLongerThanBuffer;
@@ -572,11 +577,14 @@ struct PieceGet {
       std::string name(8, ' ');
       std::array<Real, 4> v{};
       if (formatted) {
-        std::string line;
         const int ios = detail::next_line_holding(*in, line);
-        if (ios > 0) return read_fail(ios);
+        if (ios > 0 || (ios != 0 && left > 0)) return read_fail(ios);
         if (ios != 0) return;
         name = eight(line);
+        if (detail::past_fields(line, width, in->lines_read, fit)) {
+          if (!detail::blank_name(name)) detail::take_head(*in, name, in->lines_read);
+          return read_fail(detail::kLineOffCount);
+        }
         const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v));
         if (bad != 0) {
           if (detail::blank_name(name)) fit = detail::bad_number<Real>(line, width, 4, IPREC + p - 1, in->lines_read);
@@ -585,11 +593,30 @@ struct PieceGet {
       } else {
         std::vector<std::byte> b;
         const int ios = detail::next_record(*in, b);
-        if (ios > 0) return read_fail(ios);
+        if (ios > 0 || (ios != 0 && left > 0)) return read_fail(ios);
         if (ios != 0) return;
         if (!detail::record_name(b, name)) return read_fail(platform::recio::IOS_END_OF_RECORD);
         const int bad = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v));
         if (bad != 0) return read_fail(bad);
+      }
+      if (left > 0) {
+        if (!detail::blank_name(name)) return read_fail(detail::kLineBeginsRecord, name);
+        const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, left));
+        for (std::size_t k = 0; k < m; ++k) RDATA[static_cast<std::size_t>(p - 1) + k] = v[k];
+        NWR = static_cast<I4>(IPREC + p - 2 + static_cast<I8>(m));
+        left -= static_cast<I8>(m);
+        if (left > 0) {
+          p += 4;
+          continue;
+        }
+        const std::array<double, 4> w{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+                                      static_cast<double>(v[3])};
+        fit = detail::beyond_fit(w, m, formatted ? std::string_view(line) : std::string_view(), width);
+        if (fit.fault != DamagedInput::kNone) {
+          fit.at = in->lines_read;
+          return read_fail(detail::kLineOffCount);
+        }
+        return;
       }
       if (!runenv::trimmed(name).empty()) {
         // The first line of the next record: it waits in the look-ahead.
@@ -618,6 +645,7 @@ struct PieceGet {
       if ((ios = detail::next_line_holding(*in, line)) != 0) return ios;
       name = eight(line);
       if (detail::blank_name(name)) {
+        if (detail::past_fields(line, width, in->lines_read, fit)) return detail::kLineOffCount;
         if ((ios = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m))) != 0)
           return fit = detail::bad_number<Real>(line, width, m, word, in->lines_read), ios;
         return counted.line(detail::formatted_line_fit(line, width, m, last), in->lines_read, fit);

@@ -298,11 +298,24 @@ I8 layout_words(const Layout& l, const FirstWords& w, CountWords& counts);
 /// Field K (from 0) of the formatted line L in fields of WIDTH columns from column 9, blanks at either end
 /// taken off (empty where the line is shorter).
 std::string field_text(std::string_view l, int width, std::size_t k);
-/// Whether the formatted line L holds nothing: no character but blanks (an empty line, or a CR alone, which
-/// the run time takes off). The usual line is told by a look at its first field's last column.
+/// Whether the formatted line L holds nothing: no character but blanks and tabs (an empty line, or a CR
+/// alone, which the run time takes off). The usual line is told by a look at its first field's last column
+/// (a character above the blank is no white space); the others by white_space_alone, out of line.
+bool white_space_alone(std::string_view l);
 inline bool holds_nothing(std::string_view l) {
-  if (l.size() > 23 && l[23] != ' ') return false;
-  return l.find_first_not_of(' ') == std::string_view::npos;
+  if (l.size() > 23 && static_cast<unsigned char>(l[23]) > ' ') return false;
+  return white_space_alone(l);
+}
+/// The fit of the formatted line L (fields of WIDTH columns from column 9), line AT of the file, past its
+/// last field: kPastFields (PLACE the last field's last column, VALUE what stands after it) where anything
+/// but blanks stands there, else kNone. Out of line: the usual line ends there.
+LineFit past_fields_fit(std::string_view l, int width, I8 at);
+/// Whether the numeric line L holds something past its four fields of WIDTH columns, FIT then telling it.
+/// The usual line, at most as long as its fields, costs one length comparison.
+inline bool past_fields(std::string_view l, int width, I8 at, LineFit& fit) {
+  if (l.size() <= 8 + 4 * static_cast<std::size_t>(width)) [[likely]] return false;
+  fit = past_fields_fit(l, width, at);
+  return fit.fault != DamagedInput::kNone;
 }
 /// The first field among the N of WIDTH columns from column 9 of the formatted line L that does not read as
 /// a value of REAL: kBadNumber, its place the record's word FIRST_WORD plus the field's (from 0), what it
@@ -383,6 +396,14 @@ inline std::string type_word(const FileSlot* s) { return s ? s->type : std::stri
 inline void copy_name(std::string& to, std::string_view from) {
   if (to.size() == 8 && from.size() == 8) std::memcpy(to.data(), from.data(), 8);
   else to.assign(from);
+}
+/// The first line of record NAME, line AT of the sequential input S, is taken: a damage found later names
+/// it.
+inline void take_head(FileSlot& s, std::string_view name, I8 at) {
+  copy_name(s.head, name.size() == 8 ? name : std::string_view(eight(name)));
+  s.head_at = at;
+  s.counts.n = 0;
+  s.counts.fixed = 0;
 }
 /// N words of the record at POINTER into OUT; false on a failed transfer.
 template <class Real>

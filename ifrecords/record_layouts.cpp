@@ -136,6 +136,23 @@ LineFit line_fit_of(std::string_view l, int width, std::size_t m, bool last) {
   return fit;
 }
 
+bool white_space_alone(std::string_view l) { return l.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+LineFit past_fields_fit(std::string_view l, int width, I8 at) {
+  LineFit fit;
+  const std::size_t end = 8 + 4 * static_cast<std::size_t>(width);
+  const std::size_t first = l.find_first_not_of(" \r", end);
+  if (first == std::string_view::npos) return fit;
+  // What stands there as the file has it, a long run cut so that the message stays one line.
+  constexpr std::size_t shown = 40;
+  std::string_view rest = runenv::trimmed(l.substr(first));
+  fit.fault = DamagedInput::kPastFields;
+  fit.place = static_cast<I8>(end);
+  fit.value = rest.size() > shown ? std::string(rest.substr(0, shown)) + " ..." : std::string(rest);
+  fit.at = at;
+  return fit;
+}
+
 LineFit beyond_fit(std::span<const double> v, std::size_t m, std::string_view line, int width) {
   LineFit fit;
   for (std::size_t k = m; k < v.size(); ++k) {

@@ -1004,6 +1004,12 @@ const Change kChanges[] = {
        e2e_test::replace_text("T1.FEM", "GCOORD    2.00000000E+00  1.00010000E+05",
                               "GCOORD    2.00000000E+00  1.000I0000E+05");
      }},
+    // A fifth number after node 2's coordinates (line 30), past column 72.
+    {"past_column_72", "input", nullptr, 0, 0, 0, 0, {"GCOORD at line 30: line 30 holds 9.00000000E+00 past column 72"},
+     [] {
+       e2e_test::replace_text("T1.FEM", "5.00050000E+04  0.00000000E+00\nGCOORD    3.0",
+                              "5.00050000E+04  0.00000000E+00  9.00000000E+00\nGCOORD    3.0");
+     }},
     // The sub-model without the first line of node 1's BNBCD (line 106), after the last GELREF1.
     {"references_take_in", "input", nullptr, 0, 0, 0, 0,
      {"GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end",

@@ -558,6 +558,52 @@ const Row kRows[] = {
      "vif2vin: the copy of R1.VIF failed: RVNODDIS at line 120: word 2 of its table line, 1000, is not a type code "
      "of a data group; R1.VIN removed\n",
      ""},
+    // A fifth number on a line (past column 72): it was lost in silence, the run a success.
+    {"fifth number on a coordinate line", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       GCOORD at line 30: line 30 holds 9.00000000E+00 past column 72\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::replace_text("T1.FEM", "5.00050000E+04  0.00000000E+00\nGCOORD    3.0",
+                                               "5.00050000E+04  0.00000000E+00  9.00000000E+00\nGCOORD    3.0"); }},
+    {"fifth number on a line of displacements", "input", nullptr, 0, 0, 0, 0,
+     "vif2vin: the copy of R1.VIF failed: RVNODDIS at line 121: line 122 holds 9.00000000E+00 past column 72; R1.VIN "
+     "removed\n",
+     "", std::nullopt, {}, 0, 0,
+     [] { e2e_test::replace_text("R1.VIF", "-5.00000000E-04  2.00000000E-04\n", "-5.00000000E-04  2.00000000E-04  9.00000000E+00\n"); }},
+    {"fifth number on a line of fix codes, FORCES", "forces", nullptr, 0, 0, 0, 0,
+     "vif2vin: the copy of S1.VIF failed: BNBCD at line 106: line 107 holds 9.00000000E+00 past column 72; S1.VIN "
+     "removed\n",
+     "", std::nullopt, {}, 0, 0, [] {
+       std::vector<std::string> lines = keldar_test::read_lines("S1.VIF");
+       lines[106] += "  9.00000000E+00";
+       std::string text;
+       for (const std::string& l : lines) text += l + "\n";
+       keldar_test::write_file("S1.VIF", text);
+     }},
+    // Node 1's BNBCD moved after an end mark of value 1 (the end of a superelement's data, as the copy writes
+    // it): the run once succeeded without node 1 as a coupling node.
+    {"boundary condition after the end mark IEND 1", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       BNBCD at line 157 follows the end mark IEND at line 156\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] {
+       e2e_test::move_lines("T1.FEM", 106, 107, 159);
+       e2e_test::replace_text("T1.FEM", "IEND                0.00", "IEND                1.00");
+     }},
+    // A BNBCD of 1100 DOFs, longer than the copy's array, followed by a line of fix codes without a name: the
+    // copy once took that line into it in the part read after the array's end.
+    {"line beyond a long boundary condition", "input", nullptr, 0, 0, 0, 0,
+     "vif2vin: the copy of R1.VIF failed: BNBCD at line 283: its count (word 3: 1100) ends before line 559, which has "
+     "no record name; R1.VIN removed\n",
+     "", std::nullopt, {}, 0, 0, [] {
+       std::vector<double> words{999, 1100};
+       words.resize(1102, 2.0);
+       e2e_test::add_before_end("R1.VIF", e2e_test::record("BNBCD", words) + e2e_test::record("", {2, 2, 2, 2}));
+     }},
     {"boundary condition lost to the element references, FORCES", "forces", "S1.VIF", 106, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end "
      "before line 106, which has no record name; S1.VIN removed\n",

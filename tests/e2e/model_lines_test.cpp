@@ -1,10 +1,10 @@
-// The examples' files with lines that hold nothing and with padding: an empty line, a line of blanks or a
-// CR alone after every record (and after IEND), a line of zeros after every record whose end its layout
-// gives (a GELREF1 written with a 14th word 0 among them). vif2vin and keldar read them as the files as they
-// stand, where the copy once stopped at the first such line or took it into the record before: the new
-// sub-model file is the same, byte for byte but the DATE record's lines. And records of a name that neither
-// the record library nor the record-type dictionary knows go into the new file as they were read, where
-// they once vanished from it without a word.
+// The examples' files with lines that hold nothing and with padding: an empty line, a line of blanks or of
+// blanks and tabs, or a CR alone after every record (and after IEND), a line of zeros after every record
+// whose end its layout gives (a GELREF1 written with a 14th word 0 among them). vif2vin and keldar read
+// them as the files as they stand, where the copy once stopped at the first such line or took it into the
+// record before (a tab alone: a record named by the tab): the new sub-model file is the same, byte for byte
+// but the DATE record's lines. And records of a name that neither the record library nor the record-type
+// dictionary knows go into the new file as they were read, where they once vanished from it without a word.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,18 +27,18 @@ using e2e::kExe;
 using e2e::kInput;
 
 /// FILE with a line of nothing before every record but the first, and after the last line (an empty line,
-/// a line of blanks and a CR alone in turn), and a line of zeros after every record but MISOSEL (whose
+/// a line of blanks, a CR alone, a tab alone and blanks with tabs in turn), and a line of zeros after every record but MISOSEL (whose
 /// lines the next name ends: zeros there would be its words).
 void with_nothing_and_padding(const std::string& file) {
   const std::vector<std::string> lines = read_lines(file);
-  const std::string nothing[] = {"", "        ", "\r"};
+  const std::string nothing[] = {"", "        ", "\r", "\t", " \t  \t\r"};
   std::string text, last;
   int k = 0;
   for (const std::string& l : lines) {
     const std::string name = l.substr(0, l.find(' '));
     if (!name.empty() && !last.empty()) {
       if (last != "MISOSEL") text += "          0.00000000E+00  0.00000000E+00\n";
-      text += nothing[k++ % 3] + "\n";
+      text += nothing[k++ % 5] + "\n";
     }
     if (!name.empty()) last = name;
     text += l + "\n";

@@ -318,6 +318,14 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
     return l + "\n";
   };
   const std::string wide24 = line("FORMAT24", {"2.00", "24.16"});
+  // A BNBCD of 1100 DOFs (1103 words), longer than the copy's array: its last line (276) holds words 1102 and
+  // 1103, the copy going on with the partial get from word 1026. LINES its continuation lines (all 275 when
+  // 0), LAST what its last one holds.
+  const auto long_bnbcd = [&](int lines, const std::vector<std::string>& last) {
+    std::string t = line("BNBCD", {one, "1.1E+03", "2.0", "2.0"});
+    for (int k = 1; k < (lines > 0 ? lines : 275); ++k) t += line("", {"2.0", "2.0", "2.0", "2.0"});
+    return t + line("", last);
+  };
   const LayoutCase cases[] = {
       {"a line without a name after a table line",
        line("BNDISPL", {"-1.0", one, "0.0", "0.0"}) + line("", {one, "6.0", one, one}) + end, D::kNoName, "BNDISPL ",
@@ -468,6 +476,61 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
        D::kBadNumber, "GCOORD  ", 2, 2, blank, "     GCOORD at line 2: word 3 is not a number, 1.0000E."},
       {"a number out of range", line("GCOORD", {one, "1.0E+999", one, one}) + end, D::kBadNumber, "GCOORD  ", 1, 1,
        blank, "     GCOORD at line 1: word 3 is a number out of range, 1.0E+999."},
+      // A numeric line holds four fields: anything past the last would be lost (a fifth number), on a head
+      // line, a continuation line of a counted, own-count or fixed record, a table line, padding or a line
+      // after IEND, in either width. Blanks there are nothing.
+      {"a fifth number on a head line", line("GCOORD", {one, one, one, one, "9.00000000E+00"}) + end, D::kPastFields,
+       "GCOORD  ", 1, 1, blank, "     GCOORD at line 1: line 1 holds 9.00000000E+00 past column 72."},
+      {"a fifth number on a counted record's line",
+       line("MYDATA", {"8.0", one, one, one}) + line("", {one, one, one, one, "5.0"}) + end, D::kPastFields, "MYDATA  ",
+       1, 2, blank, "     MYDATA at line 1: line 2 holds 5.0 past column 72."},
+      {"a fifth number on an own-count record's line",
+       line("BNBCD", {one, "6.0", "2.0", "2.0"}) + line("", {"2.0", "2.0", "2.0", "2.0", "2.0"}) + end, D::kPastFields,
+       "BNBCD   ", 1, 2, blank, "     BNBCD at line 1: line 2 holds 2.0 past column 72."},
+      {"text past a table line", line("RVNODDIS", {"-4.0", "2.0", "2.0", "2.7E+01"}).substr(0, 72) + "  x\n" + end, D::kPastFields,
+       "RVNODDIS", 1, 1, blank, "     RVNODDIS at line 1: line 1 holds x past column 72."},
+      {"a number past the padding after a fixed length",
+       line("GCOORD", {one, one, one, one}) + line("", {"0.0", "0.0", "0.0", "0.0", "3.0"}) + end, D::kPastFields,
+       "GCOORD  ", 1, 2, blank, "     GCOORD at line 1: line 2 holds 3.0 past column 72."},
+      {"a number past zeros after the end mark", end + line("", {"0.0", "0.0", "0.0", "0.0", one}), D::kPastFields,
+       "IEND    ", 1, 2, blank, "     IEND at line 1: line 2 holds 1.00000000E+00 past column 72."},
+      {"a fifth number on a first line without a name", line("", {one, one, one, one, one}) + end, D::kPastFields, blank,
+       0, 1, blank, "     Line 1 holds 1.00000000E+00 past column 72."},
+      {"a fifth number in the E24.16 form",
+       wide24 + line24("MYDATA", {"8.0", one, one, one}) + line24("", {one, one, one, one, one}) + end, D::kPastFields,
+       "MYDATA  ", 2, 3, blank, "     MYDATA at line 2: line 3 holds 1.00000000E+00 past column 104."},
+      {"blanks past the fields",
+       line("GCOORD", {one, one, one, one}).substr(0, 72) + "      \n" +
+           line("", {"0.0", "0.0", "0.0", "0.0"}).substr(0, 72) + "   \r\n" + end,
+       D::kNone, blank, 0, 0, blank, ""},
+      {"a fifth number on a cut record's line taken on by the partial get",
+       cut.substr(0, cut.size() - 1) + "             7.0\n" + end, D::kPastFields, "MYDATA  ", 1, 301, blank,
+       "     MYDATA at line 1: line 301 holds 7.0 past column 72."},
+      {"a fifth number on a cut model record's line taken on by the partial get",
+       long_bnbcd(0, {"2.0", "2.0", "0.0", "0.0", "2.0"}) + end, D::kPastFields, "BNBCD   ", 1, 276, blank,
+       "     BNBCD at line 1: line 276 holds 2.0 past column 72."},
+      // A line that holds blanks and tabs alone is nothing, as an empty line is.
+      {"lines of blanks and tabs", line("GCOORD", {one, one, one, one}) + "\t\n  \t \r\n" + line("GCOORD", {"2.0", one, one, one}) + end,
+       D::kNone, blank, 0, 0, blank, ""},
+      // A model record longer than the copy's array ends where its count says in the part the partial get
+      // reads too: a line with a name before, a line without a name after it, a number beyond it.
+      {"a cut model record read whole", long_bnbcd(0, {"2.0", "2.0"}) + end, D::kNone, blank, 0, 0, blank, ""},
+      {"a cut model record whose count takes in the next record",
+       long_bnbcd(260, {"2.0", "2.0", "2.0", "2.0"}) + line("GNODE", {"1.0", "1.0", "6.0", "1.23456E+05"}) + end,
+       D::kTakesInRecord, "BNBCD   ", 1, 262, "GNODE   ",
+       "     BNBCD at line 1: its count (word 3: 1100) takes in line 262, which begins GNODE."},
+      {"a line beyond a cut model record's count",
+       long_bnbcd(0, {"2.0", "2.0"}) + line("", {"2.0", "2.0", "2.0", "2.0"}) + end, D::kBeyondCount, "BNBCD   ", 1, 277,
+       blank, "     BNBCD at line 1: its count (word 3: 1100) ends before line 277, which has no record name."},
+      {"a number beyond a cut model record's count", long_bnbcd(0, {"2.0", "2.0", "2.0"}) + end, D::kNumberBeyondCount,
+       "BNBCD   ", 1, 276, blank, "     BNBCD at line 1: its count (word 3: 1100) ends before number 3 of line 276, 2.0."},
+      {"a cut model record past the end", long_bnbcd(270, {"2.0", "2.0", "2.0", "2.0"}), D::kPastEnd, "BNBCD   ", 1, 0,
+       blank, "     BNBCD at line 1: its count (word 3: 1100) runs past the end of the file."},
+      // The end of a superelement's data (IEND 1, as the copy writes it) ends the file's data too.
+      {"a record after the end mark IEND 1",
+       line("GNODE", {one, one, "6.0", "1.23456E+05"}) + line("IEND", {"1.00"}) + line("BNBCD", {one, "6.0", "2.0", "2.0"}) +
+           line("", {"2.0", "2.0", "2.0", "2.0"}),
+       D::kAfterEnd, "IEND    ", 2, 3, "BNBCD   ", "     BNBCD at line 3 follows the end mark IEND at line 2."},
       // A table line's words are a type code and table sizes: others would make a table no file can hold.
       {"a table line of no type code", line("RVNODDIS", {"-4.0", "1.0E+03", "2.0", "2.7E+01"}) + end, D::kTableLine,
        "RVNODDIS", 1, 1, blank, "     RVNODDIS at line 1: word 2 of its table line, 1000, is not a type code of a data group."},
