@@ -210,7 +210,7 @@ struct Copy {
     I8 entries = 1;
     for (std::size_t k = 0; k < static_cast<std::size_t>(NREF); ++k) entries = capped_product(entries, r[k]);
     if (entries <= limit) return true;
-    detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit);
+    detail::report_table_limit(name, std::span<const I8>(r).first(static_cast<std::size_t>(NREF)), limit, in);
     error_exit(-kReferenceTooLarge);
     return false;
   }

@@ -179,11 +179,15 @@ I8 table_limit(I8 unit) {
   return std::max<I8>(I8{1} << 25, 8 * static_cast<I8>(std::min<std::uintmax_t>(bytes, std::uintmax_t{1} << 56)));
 }
 
-void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit) {
+void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit, const FileSlot& s) {
   std::string l = "     Maximum reference value exceeded. IDGR: " + eight(name) + " ITAB:";
   for (const I8 v : sizes) l += ed::fmt_i(v, 12);
   print(l);
   print("     More table entries than the input file can hold:" + ed::fmt_i(limit, 14));
+  if (s.head_at < 1) return;
+  const std::string file = platform::recio::file_of(static_cast<int>(s.unit));
+  print("     " + std::string(runenv::trimmed(s.head)) + (s.kind() == FileKind::formatted ? " at line " : " at record ") +
+        std::to_string(s.head_at) + (file.empty() ? "" : " of " + file));
 }
 
 int next_line(FileSlot& s, std::string& line) {
@@ -945,7 +949,7 @@ struct SequentialGet {
     I8 entries = 1;
     for (std::size_t k = 0; k < nref; ++k) entries = std::min<I8>(entries * std::max<I8>(sizes[k], 1), I8{1} << 62);
     if (entries > limit) {
-      report_table_limit(name, std::span<const I8>(sizes).first(nref), limit);
+      report_table_limit(name, std::span<const I8>(sizes).first(nref), limit, slot);
       error_line(-kReferenceTooLarge);
       return false;
     }

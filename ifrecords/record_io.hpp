@@ -345,8 +345,10 @@ int next_line_holding(FileSlot& s, std::string& line);
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
 /// such a file that needs more is refused before any table is sized.
 I8 table_limit(I8 unit);
-/// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit.
-void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit);
+/// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit, then where the
+/// record (or table line) that asked for it stands in the sequential input S: its first line (unformatted:
+/// record) and the file.
+void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit, const FileSlot& s);
 
 /// Follows the type-5 chain from the record at FIRST: LAST its last record, COUNT its records. False
 /// when a link comes back to a record already passed (the chain would never end) or a read fails (the

@@ -812,6 +812,11 @@ TEST(DamagedInput, ReferencesBeyondWhatTheFileCanHoldEndTheCopy) {
       return x.starts_with("     Maximum reference value exceeded. IDGR: " + runenv::fit(beyond, 8));
     });
     EXPECT_EQ(reported, want == -kReferenceTooLarge);
+    // ... naming the record's line in its file.
+    const std::string where = std::string(runenv::trimmed(beyond)) + " at line ";
+    EXPECT_EQ(std::any_of(l.begin(), l.end(),
+                          [&](const std::string& x) { return x.starts_with("     " + where) && x.ends_with("in.vif"); }),
+              want == -kReferenceTooLarge);
     std::vector<std::string> warnings, expected;
     for (const std::string& x : l)
       if (x.starts_with("     WARNING MRES73:")) warnings.push_back(x);
