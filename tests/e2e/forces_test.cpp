@@ -552,26 +552,27 @@ bool run_for_loads(const char* stop, std::map<int, std::vector<double>>& loads, 
   return true;
 }
 
+/// A later instance of the analysed model's type: its element forces ten times the first's, without the
+/// coupling node's boundary conditions and prescribed displacements (the first instance's file holds them).
+std::vector<FemRecord> later_instance() {
+  std::vector<FemRecord> r = analysed_model(1, 10);
+  std::erase_if(r, [](const FemRecord& x) { return x.name == "BNDISPL" || x.name == "BNBCD"; });
+  return r;
+}
+/// The HSUPTRAN record that places superelement REF in its parent's axes unmoved.
+FemRecord unmoved(float ref) { return fem("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true); }
+
 /// The analysed sub-model as two first-level superelements of one type: the first (index 1) with the
 /// prescribed displacements of CASES load-case blocks of three, the second (index SECOND) with element forces
 /// ten times the first's; converted to S1.VIN, with the input of a FORCES run on it.
 void two_instances(int second_index, int cases) {
-  const std::vector<float> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  std::vector<FemRecord> top{fem("IDENT", {2, 2, 0, 0}), fem("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true),
-                             fem("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true),
-                             fem("HIERARCH", {3, 1, float(second_index), 1, 3, 1, 0}, true)};
-  for (float ref : {2.0f, 3.0f}) {
-    std::vector<float> w{ref};
-    w.insert(w.end(), identity.begin(), identity.end());
-    top.push_back(fem("HSUPTRAN", w, true));
-  }
-  std::vector<FemRecord> second = analysed_model(1, 10);
-  second.erase(std::remove_if(second.begin(), second.end(),
-                              [](const FemRecord& r) { return r.name == "BNDISPL" || r.name == "BNBCD"; }),
-               second.end());
+  const std::vector<FemRecord> top{fem("IDENT", {2, 2, 0, 0}), fem("HIERARCH", {1, 2, 1, 2, 1, 1, 2, 2, 3}, true),
+                                   fem("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true),
+                                   fem("HIERARCH", {3, 1, float(second_index), 1, 3, 1, 0}, true), unmoved(2),
+                                   unmoved(3)};
   iftoolkit_test::write_text("S1TOP.VIF", iftoolkit_test::formatted_fem(top));
   iftoolkit_test::write_text("S1A.VIF", iftoolkit_test::formatted_fem(analysed_model(cases)));
-  iftoolkit_test::write_text("S1B.VIF", iftoolkit_test::formatted_fem(second));
+  iftoolkit_test::write_text("S1B.VIF", iftoolkit_test::formatted_fem(later_instance()));
   const auto converted = run_command(kConverter + " S1TOP.VIF S1.VIN 1 S1A.VIF 2 S1B.VIF 3");
   ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
   keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\n");
@@ -675,13 +676,10 @@ void grouped_instances(const AssemblyRow& row) {
   }
   for (int k = 0; k < row.firsts; ++k)
     top.push_back(fem("HIERARCH", {float(first + k), 1, float(k + 1), 1, float(first + k), float(parent[std::size_t(k)]), 0}, true));
-  for (int ref = 2; ref < first + row.firsts; ++ref)
-    top.push_back(fem("HSUPTRAN", {float(ref), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
-  std::vector<FemRecord> last = analysed_model(1, 10);
-  std::erase_if(last, [](const FemRecord& r) { return r.name == "BNDISPL" || r.name == "BNBCD"; });
+  for (int ref = 2; ref < first + row.firsts; ++ref) top.push_back(unmoved(float(ref)));
   iftoolkit_test::write_text("S1TOP.VIF", iftoolkit_test::formatted_fem(top));
   iftoolkit_test::write_text("S1A.VIF", iftoolkit_test::formatted_fem(analysed_model()));
-  iftoolkit_test::write_text("S1B.VIF", iftoolkit_test::formatted_fem(last));
+  iftoolkit_test::write_text("S1B.VIF", iftoolkit_test::formatted_fem(later_instance()));
   iftoolkit_test::write_text("E1.VIF", iftoolkit_test::formatted_fem({fem("IDENT", {1, 1, 0, 0})}));
   iftoolkit_test::write_text("E2.VIF", iftoolkit_test::formatted_fem({fem("IDENT", {2, 2, 0, 0})}));
   std::string args = " S1TOP.VIF S1.VIN 1";
