@@ -6,17 +6,22 @@
 // k with its own result cases (load cases (k - 1) x CASES + 1 to k x CASES).
 //
 //   forces_bench                         the standard set: 10^5 and 10^6 hexahedra with 3 load cases in 2
-//                                        instances, then the cubes, the plates and the instances below
+//                                        instances, then the cubes, the plates, the instances and the load
+//                                        cases below, with the ratios the set is judged by
 //   forces_bench cube N [CASES [K]]      one cube (CASES 1, K 1 unless given)
 //   forces_bench plate N [CASES]         one plate (CASES 4 unless given)
+//   forces_bench targets                 the configurations the run is judged by, and their ratios
 //
-// Each configuration writes S1.VIF in a folder of its own, converts it with vif2vin (timed) and runs keldar
-// on it (timed); both are child processes, their CPU seconds (user and system) read when they end. The line
-// says the model's size, both times and their ratio, and checks the new T1.FEM: each coupling node's load in
+// Each configuration writes S1.VIF in a folder of its own, converts it with vif2vin (timed), runs keldar on
+// it (timed) and converts the new T1.FEM with vif2vin (timed); all are child processes, their CPU seconds
+// (user and system) read when they end. The floor is both conversions: reading, parsing and writing files of
+// the sizes the run reads and writes. The line says the model's size, the times and the run's ratio to its
+// floor, and checks the new T1.FEM: each coupling node's load in
 // each case must be the sum of its elements' forces at it (case L, component c of every element node is
 // L x c, so the load is L x c x the node's places in elements), every case and node present once, in the
 // order of the case and then the node. KELDAR_BENCH_KELDAR in the environment runs another keldar (an older
-// build, for figures before a change). Exit code 1 after a wrong output.
+// build, for figures before a change); KELDAR_BENCH_KEEP keeps each configuration's folder (to profile keldar
+// there). Exit code 1 after a wrong output.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -196,14 +201,24 @@ std::string program(const char* env, const char* built) {
   return p && *p ? p : built;
 }
 
-/// One configuration in a folder of its own: the line of figures; false after a wrong output.
-bool one(const std::string& what, const Model& m) {
+/// The figures of one configuration: keldar's CPU seconds and its floor's (both conversions); RIGHT false
+/// after a wrong output.
+struct Figures {
+  double forces = 0, floor = 0;
+  bool right = false;
+};
+
+/// One configuration in a folder of its own: the line of figures.
+Figures one(const std::string& what, const Model& m) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("keldar-forces-bench-" + std::to_string(getpid()));
+  static int configuration = 0;
+  const fs::path dir = fs::temp_directory_path() /
+                       ("keldar-forces-bench-" + std::to_string(getpid()) + "-" + std::to_string(++configuration));
   fs::create_directories(dir);
   fs::current_path(dir);
   const auto t0 = std::chrono::steady_clock::now();
-  std::vector<std::string> convert{program("KELDAR_BENCH_VIF2VIN", VIF2VIN_EXE)};
+  const std::string vif2vin = program("KELDAR_BENCH_VIF2VIN", VIF2VIN_EXE);
+  std::vector<std::string> convert{vif2vin};
   if (m.instances == 1) {
     write_instance(m, 1, "S1.VIF");
     convert.insert(convert.end(), {"S1.VIF", "S1.VIN"});
@@ -226,16 +241,30 @@ bool one(const std::string& what, const Model& m) {
   const auto [forces, krc] = run({program("KELDAR_BENCH_KELDAR", KELDAR_EXE)});
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
   const long loads = crc == 0 && krc == 0 ? check(m) : -1;
-  std::printf("%-10s %8ld hex %7ld coupling nodes %5d cases | VIF %.0f MB (generated in %.1fs) | vif2vin %.2fs | "
-              "FORCES %.2fs CPU (%.2fs wall) | %.2fx vif2vin | %ld BNLOAD%s\n",
-              what.c_str(), m.elements() * m.instances, m.coupling_nodes(),
-              m.cases * m.instances, bytes / 1048576.0, generate, converted, forces, wall,
-              converted > 0 ? forces / converted : 0.0, loads, loads < 0 ? " WRONG OUTPUT" : "");
-  if (loads < 0) std::printf("  vif2vin exit code %d, keldar exit code %d, folder %s kept\n", crc, krc, dir.c_str());
+  // The new file converted as the analysed one was: what reading and writing its bytes costs.
+  const auto [written, wrc] = loads >= 0 ? run({vif2vin, "T1.FEM", "T1.VIN"}) : std::pair<double, int>{0, 0};
+  const double floor = converted + written;
+  const bool right = loads >= 0 && wrc == 0;
+  std::printf("%-10s %8ld hex %7ld coupling nodes %5d cases | VIF %.0f MB (generated in %.1fs) | floor %.2fs "
+              "(vif2vin %.2fs + %.2fs) | FORCES %.2fs CPU (%.2fs wall) | %.2fx floor | %ld BNLOAD%s\n",
+              what.c_str(), m.elements() * m.instances, m.coupling_nodes(), m.cases * m.instances, bytes / 1048576.0,
+              generate, floor, converted, written, forces, wall, floor > 0 ? forces / floor : 0.0, loads,
+              right ? "" : " WRONG OUTPUT");
+  if (!right)
+    std::printf("  vif2vin exit codes %d and %d, keldar exit code %d, folder %s kept\n", crc, wrc, krc, dir.c_str());
+  const bool keep = std::getenv("KELDAR_BENCH_KEEP") != nullptr;
+  if (keep) std::printf("  folder %s kept\n", dir.c_str());
   std::fflush(stdout);
   fs::current_path("/");
-  if (loads >= 0) fs::remove_all(dir);
-  return loads >= 0;
+  if (right && !keep) fs::remove_all(dir);
+  return {forces, floor, right};
+}
+
+/// The line of a ratio the standard set is judged by: how much A's run costs beside B's, and the most it may.
+void ratio(const char* what, const Figures& a, const Figures& b, double most) {
+  const double r = b.forces > 0 ? a.forces / b.forces : 0.0;
+  std::printf("%-44s %.2fx (at most %.1fx)%s\n", what, r, most, r > most ? " ABOVE" : "");
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -244,18 +273,41 @@ int main(int argc, char** argv) {
   const std::vector<std::string> a(argv + 1, argv + argc);
   auto arg = [&](std::size_t i, int fallback) { return a.size() > i ? std::atoi(a[i].c_str()) : fallback; };
   bool right = true;
+  auto take = [&](const std::string& what, const Model& m) {
+    const Figures f = one(what, m);
+    right = right && f.right;
+    return f;
+  };
+  // The configurations the run is judged by, and their ratios.
+  auto targets = [&] {
+    const Figures plate = take("plate", {128, 128, 1, 4, 1, true});
+    // A type of many instances, one result case each: 62720 BNLOAD at 640.
+    const Figures i40 = take("instances", {4, 4, 4, 1, 40, false});
+    const Figures i320 = take("instances", {4, 4, 4, 1, 320, false});
+    take("instances", {4, 4, 4, 1, 640, false});
+    // Many load cases of one superelement: its results file 107 MB at 320, many times the buffer pool.
+    const Figures lc160 = take("cases", {8, 8, 8, 160, 1, false});
+    const Figures lc320 = take("cases", {8, 8, 8, 320, 1, false});
+    ratio("plate 128: FORCES / its floor", plate, {plate.floor, 0, true}, 3);
+    ratio("320 instances: FORCES / its floor", i320, {i320.floor, 0, true}, 3);
+    ratio("320 instances / 40 instances", i320, i40, 10);
+    ratio("load cases 320 / 160", lc320, lc160, 2.5);
+  };
   if (!a.empty() && a[0] == "cube") {
     const int n = arg(1, 8);
-    right = one("cube", {n, n, n, arg(2, 1), arg(3, 1), false});
+    take("cube", {n, n, n, arg(2, 1), arg(3, 1), false});
   } else if (!a.empty() && a[0] == "plate") {
     const int n = arg(1, 16);
-    right = one("plate", {n, n, 1, arg(2, 4), 1, true});
+    take("plate", {n, n, 1, arg(2, 4), 1, true});
+  } else if (!a.empty() && a[0] == "targets") {
+    targets();
   } else {
-    right = one("1e5", {37, 37, 37, 3, 2, false}) && right;
-    right = one("1e6", {79, 79, 79, 3, 2, false}) && right;
-    for (int n : {16, 24, 32, 48}) right = one("cube", {n, n, n, 1, 1, false}) && right;
-    for (int n : {64, 90}) right = one("plate", {n, n, 1, 4, 1, true}) && right;
-    for (int k : {10, 40, 160, 320, 640}) right = one("instances", {4, 4, 4, 3, k, false}) && right;
+    take("1e5", {37, 37, 37, 3, 2, false});
+    take("1e6", {79, 79, 79, 3, 2, false});
+    for (int n : {16, 24, 32, 48}) take("cube", {n, n, n, 1, 1, false});
+    for (int n : {64, 90}) take("plate", {n, n, 1, 4, 1, true});
+    for (int k : {10, 160}) take("instances", {4, 4, 4, 3, k, false});
+    targets();
   }
   return right ? 0 : 1;
 }
