@@ -171,6 +171,12 @@ void TPJA30(Reals XG, Reals YG, Reals ZG, Reals DER, I4 IOPT, double& DETJ, Real
 /// 8-node hexahedron in closed form. DETJ signed; with IOPT > 0 AJINV is the inverse when det > 0 and
 /// zero otherwise. Never prints, never fails.
 void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, double ZE, double& DETJ, I4 IOPT);
+/// Whether a solid whose corners give its orientation is numbered inside out: the first node (from 1) at
+/// whose corner the Jacobian determinant of element type IELTYP (21 LHEX by LHJA30's words, 32 TPRI by
+/// TPJA30's) is negative, as a mirrored element has it at every corner; 0 when none is (a zero determinant,
+/// as at a collapsed corner, passes), for every other type and for arrays shorter than the element. What
+/// LHEX31 refuses, so that the hexahedron's weights fail, and what the FORCES task refuses at coupling nodes.
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG);
 
 // ---- direct location -----------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "elemgeom/geometries.hpp"
 #include "elemgeom/mat3.hpp"
 
 namespace elemgeom {
@@ -55,6 +56,16 @@ struct Hex8Edges {
     const M3 aj = jacobian(xi, et, ze);
     detj = det3(aj);
     hex8_inverse(aj, detj, ajinv);
+  }
+  /// The first node (1 to 8, in order) at whose corner the Jacobian determinant is negative: the element is
+  /// numbered inside out there (everywhere when mirrored). 0 when there is none; a zero determinant, as at
+  /// the corners of a collapsed element, passes.
+  int inverted_corner() const {
+    for (std::size_t k = 0; k < Hex8::node_at.size(); ++k) {
+      const auto& c = Hex8::node_at[k];
+      if (det3(jacobian(c[0], c[1], c[2])) < 0) return static_cast<int>(k + 1);
+    }
+    return 0;
   }
 };
 

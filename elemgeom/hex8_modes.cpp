@@ -131,15 +131,10 @@ void LHEX31(RealsOut SK, RealsOut A1, RealsOut A2, Reals EMAT, Reals XG, Reals Y
     return;
   }
   IERR = 0;
-  std::array<double, 9> none{};
-  for (const auto& c : Hex8::node_at) {
-    double det = 0;
-    LHJA30(none, XG, YG, ZG, c[0], c[1], c[2], det, 0);
-    if (det < 0) {
-      IERR = -2;
-      rep.error(IERR, e);
-      return;
-    }
+  if (inverted_corner(21, XG, YG, ZG) != 0) {
+    IERR = -2;
+    rep.error(IERR, e);
+    return;
   }
   double gx[3] = {}, gw[3] = {};
   GAUS30(gx, gw, NIP);
@@ -280,8 +275,7 @@ bool condensed_a1(std::span<double, 216> A1, Reals EMAT, Reals XG, Reals YG, Rea
   if (!all_finite(e.data(), e.size())) return false;
   // The Jacobians (LHJA30's words) from the element's edges, taken once.
   const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
-  for (const auto& c : Hex8::node_at)
-    if (det3(edges.jacobian(c[0], c[1], c[2])) < 0) return false;
+  if (edges.inverted_corner() != 0) return false;
   double gx[3] = {}, gw[3] = {};
   GAUS30(gx, gw, 2);
   M3 j0inv{};

@@ -1,16 +1,19 @@
 // elemgeom/jacobians.cpp: the Jacobian of an element's mapping at one point, its determinant and its
 // inverse by cofactors: 3-node beams (JACB31), shells with nodal normals (JACO30), isoparametric solids
-// (JACI31), the 6-node prism (TPJA30) and the 8-node hexahedron in closed form (LHJA30).
+// (JACI31), the 6-node prism (TPJA30) and the 8-node hexahedron in closed form (LHJA30); the corner test of
+// those two, whose orientation their corners give (inverted_corner).
 // AJ(i, c) = dx_c / dxi_i; the first three report |det| on success, the last two the signed det.
 // The derivatives are summed over the nodes' coordinates relative to node 1 (the derivatives of the shape
 // functions sum to zero, so the Jacobian is the same): far from the origin the absolute coordinates would
 // cancel and leave a flat element a determinant of the order of the offset's rounding.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
 
 #include "elemgeom/elemgeom.hpp"
+#include "elemgeom/geometries.hpp"
 #include "elemgeom/hex8_jacobian.hpp"
 #include "elemgeom/listing.hpp"
 #include "elemgeom/mat3.hpp"
@@ -311,6 +314,25 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
   }
   DETJ = det3(aj);
   if (IOPT > 0) hex8_inverse(aj, DETJ, AJINV);
+}
+
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG) {
+  constexpr I4 LHEX = 21, TPRI = 32;
+  if (IELTYP == LHEX && all_hold(8, {XG.size(), YG.size(), ZG.size()}))
+    return Hex8Edges(XG.data(), YG.data(), ZG.data()).inverted_corner();
+  if (IELTYP == TPRI && all_hold(6, {XG.size(), YG.size(), ZG.size()})) {
+    for (std::size_t k = 0; k < Prism6::node_at.size(); ++k) {
+      const auto& c = Prism6::node_at[k];
+      std::array<double, 18> der{};
+      std::array<double, 9> none{};
+      double det = 0;
+      I4 s = 0;
+      TPDE30(der, c[0], c[1], c[2], 0, 0, -1);
+      TPJA30(XG, YG, ZG, der, 0, det, none, 0, 0, -1, s);
+      if (det < 0) return static_cast<I4>(k + 1);
+    }
+  }
+  return 0;
 }
 
 }  // namespace elemgeom

@@ -2,6 +2,7 @@
 // the returned determinant and the zero-determinant threshold exactly at its bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -245,6 +246,63 @@ TEST(Jacobians, ClosedFormHexahedron) {
   for (double& v : ajinv) v = 5;
   LHJA30(ajinv, n.x, n.y, n.z, 0, 0, 0, detj, 0);
   for (double v : ajinv) EXPECT_EQ(v, 5.0);
+}
+
+// The solids whose corners give their orientation: an element numbered inside out (its two faces exchanged,
+// or mirrored) has a negative Jacobian determinant at its first corner, one folded at a corner there; a
+// sound element has none, in metres or millimetres far from the origin, rounded to single precision as a
+// model file holds it, and so has a collapsed one (zero at its collapsed corners). Other types have no test.
+TEST(Jacobians, InvertedCornersOfTheSolidsWhoseCornersGiveTheirOrientation) {
+  auto placed = [](Nodes n, double offset, double size) {
+    for (std::vector<double>* v : {&n.x, &n.y, &n.z})
+      for (double& c : *v) c = double(float(offset + size * c));
+    return n;
+  };
+  auto swapped_faces = [](Nodes n, std::size_t half) {
+    for (std::vector<double>* v : {&n.x, &n.y, &n.z})
+      std::rotate(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(half), v->end());
+    return n;
+  };
+  auto mirrored = [](Nodes n) {
+    for (double& x : n.x) x = -x;
+    return n;
+  };
+  Nodes folded = unit_cube();  // node 3 (at the origin) pushed in past the centre: its corner alone folds
+  folded.x[2] = 0.6, folded.y[2] = 0.6, folded.z[2] = 0.6;
+  Nodes collapsed = unit_cube();  // a wedge: nodes 4 and 8 on nodes 3 and 7
+  collapsed.x[3] = collapsed.x[2], collapsed.y[3] = collapsed.y[2];
+  collapsed.x[7] = collapsed.x[6], collapsed.y[7] = collapsed.y[6];
+  Nodes wedge = distorted<Prism6>();  // its edge 3-6 collapsed
+  wedge.x[5] = wedge.x[2], wedge.y[5] = wedge.y[2], wedge.z[5] = wedge.z[2];
+  struct Case {
+    const char* id;
+    I4 type;
+    Nodes n;
+    I4 corner;
+  };
+  const Case cases[] = {
+      {"LHEX", 21, distorted<Hex8>(), 0},
+      {"LHEX metres at 1e5", 21, placed(distorted<Hex8>(), 1e5, 0.05), 0},
+      {"LHEX millimetres at 1e5", 21, placed(distorted<Hex8>(), 1e5, 1.0), 0},
+      {"LHEX small at 1e5", 21, placed(distorted<Hex8>(), 1e5, 0.1), 0},
+      {"LHEX collapsed", 21, collapsed, 0},
+      {"LHEX faces exchanged", 21, swapped_faces(distorted<Hex8>(), 4), 1},
+      {"LHEX faces exchanged at 1e5", 21, placed(swapped_faces(distorted<Hex8>(), 4), 1e5, 1.0), 1},
+      {"LHEX mirrored", 21, mirrored(unit_cube()), 1},
+      {"LHEX folded at node 3", 21, folded, 3},
+      {"TPRI", 32, distorted<Prism6>(), 0},
+      {"TPRI at 1e5", 32, placed(distorted<Prism6>(), 1e5, 1.0), 0},
+      {"TPRI collapsed", 32, wedge, 0},
+      {"TPRI faces exchanged", 32, swapped_faces(distorted<Prism6>(), 3), 1},
+      {"TPRI mirrored", 32, mirrored(distorted<Prism6>()), 1},
+      {"IHEX mirrored", 20, mirrored(distorted<Hex20>()), 0},
+      {"TETR mirrored", 33, mirrored(distorted<Tet4>()), 0},
+      {"LHEX of 7 nodes", 21, Nodes{{0, 1, 1, 0, 0, 1, 1}, {0, 0, 1, 1, 0, 0, 1}, {0, 0, 0, 0, 1, 1, 1}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(inverted_corner(c.type, c.n.x, c.n.y, c.n.z), c.corner);
+  }
 }
 
 // Minimal inputs whose Jacobian is diagonal with D at word AT and ones elsewhere, so that the
