@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,11 @@
 namespace setup {
 
 namespace forces {
+
+ForcesState& forces_state() {
+  static ForcesState state;
+  return state;
+}
 
 I4 first_level(const char* option) {
   I4 first = 0, s = 0, n = 0;
@@ -153,83 +160,130 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
   }, IERR);
 }
 
-void KDDDIS(I4 NODE, I4 ISUP, I4& IERR) {
+namespace forces {
+
+void KDDDIS(I4 ISUP, I4& IERR) {
   StepFrame step("KDDDIS", "BNDISPL-del./BNLOAD-init.", "GRES73");
-  work_areas().load_cases.clear();
   step.run([&] {
     ReactionLoads* loads = reactions_of(ISUP);
     if (loads == nullptr) return;
     std::array<float, 10000>& b = kdrbuf();
-    // The node's records of each load case, read by their references: KDCSIN checked that a node has at most
-    // one of a load case, that it holds its DOFs' values, and that its load case is one of these.
-    for (const auto& [lc, cplx] : loads->cases) {
-      std::vector<float>* rec = loads->find(NODE, lc);
-      if (rec == nullptr) return;  // not a coupling node of these loads
-      // A load the analysed model already has on the node in the case would be written beside its reaction.
-      I4 nwr = 0;
-      if (const I4 s = read_record("BNLOAD", std::array{lc, NODE}, 2, kdhbuf(), nwr);
-          s == 0 || s == ifrecords::kLastRecord || s == ifrecords::kMoreRecords)
-        return (void)stop_with_error(step, {"ERROR: BNLOAD of a coupling node in a load case of its reaction",
-                                            "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$"}, {NODE, lc});
-      step.call("GRES73");
-      const I4 s = read_record("BNDISPL", std::array{lc, NODE}, 7, b, nwr);
-      if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) continue;
-      if (s != 0 && s != ifrecords::kLastRecord) {
-        step.status = s;
-        return;
-      }
-      work_areas().load_cases.push_back({lc, record_word_int_or_zero(b, 4)});
-      // The load keeps words 1, 2 and 4 to 7 of the record; its values start at 0.
-      rec->assign(b.begin(), b.begin() + std::min<std::ptrdiff_t>(nwr, static_cast<std::ptrdiff_t>(b.size())));
-      (*rec)[2] = 0.0f;
-      std::fill(rec->begin() + 7, rec->end(), 0.0f);
-      const std::array<I4, 3> ref{lc, NODE, 0};
-      I4 gone = 0, d = 0;
-      step.call("DREC73");
-      ifrecords::DREC73("BNDISPL", gone, ref, 2, d);
-      if (d < 0) {
-        step.status = d;
-        return;
+    // The nodes' records read by their references in the order a file holds them, load case by load case,
+    // each case's nodes ascending: a file larger than the buffer pool is read once, not once per node.
+    for (std::size_t c = 0; c < loads->cases.size(); ++c) {
+      const I4 lc = loads->cases[c][0];
+      for (std::size_t p = 0; p < loads->nodes.size(); ++p) {
+        const I4 NODE = loads->nodes[p];
+        // A load the analysed model already has on the node in the case would be written beside its reaction.
+        I4 nwr = 0;
+        if (const I4 s = read_record("BNLOAD", std::array{lc, NODE}, 2, kdhbuf(), nwr);
+            s == 0 || s == ifrecords::kLastRecord || s == ifrecords::kMoreRecords)
+          return (void)stop_with_error(step, {"ERROR: BNLOAD of a coupling node in a load case of its reaction",
+                                              "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$"}, {NODE, lc});
+        step.call("GRES73");
+        const I4 s = read_record("BNDISPL", std::array{lc, NODE}, 7, b, nwr);
+        if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) continue;
+        if (s != 0 && s != ifrecords::kLastRecord) {
+          step.status = s;
+          return;
+        }
+        // The load takes the record's words: its flag, its node's DOFs and their values.
+        if (!prescribed_values_fit(step, b, nwr, loads->dofs[p].declared)) return;
+        // The load keeps words 1, 2 and 4 to 7 of the record; its values start at 0.
+        std::vector<float>& rec = loads->load(p, c);
+        rec.assign(b.begin(), b.begin() + std::min<std::ptrdiff_t>(nwr, static_cast<std::ptrdiff_t>(b.size())));
+        rec[2] = 0.0f;
+        std::fill(rec.begin() + 7, rec.end(), 0.0f);
+        const std::array<I4, 3> ref{lc, NODE, 0};
+        I4 gone = 0, d = 0;
+        step.call("DREC73");
+        ifrecords::DREC73("BNDISPL", gone, ref, 2, d);
+        if (d < 0) {
+          step.status = d;
+          return;
+        }
       }
     }
   }, IERR);
 }
 
-void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 /*ITYPE*/, I4 ISUP, I4 /*NSUP*/, I4& IERR) {
+namespace {
+
+/// The forces at node NPOS (from 1) of the element force record FORCE, whose element of NODES nodes has
+/// NCOMP components of DOFs CODE each, of PARTS parts (2 for a complex case): RE and IM, by DOF position.
+void forces_at(std::span<const float> force, I4 NPOS, I4 nodes, I4 ncomp, const std::array<I4, 6>& code, I4 parts,
+               std::array<double, 6>& re, std::array<double, 6>& im) {
+  re = {};
+  im = {};
+  if (NPOS < 1 || NPOS > nodes) return;
+  const std::int64_t start = 6 + std::int64_t{NPOS - 1} * parts * ncomp;
+  for (I4 k = 0; k < ncomp; ++k) {
+    const auto d = static_cast<std::size_t>(code[static_cast<std::size_t>(k)] - 1);
+    const auto at = static_cast<std::size_t>(start - 1 + parts * k);
+    re[d] = force[at];
+    if (parts == 2) im[d] = force[at + 1];
+  }
+}
+
+/// RE and IM turned by the 3 x 3 matrix (by columns) of TRANS that starts at word BASE (0-based): the
+/// translations (positions 1 to 3) and the rotations (4 to 6).
+void turn(std::span<const float> trans, std::size_t base, std::array<double, 6>& re, std::array<double, 6>& im) {
+  auto by = [&](std::array<double, 6>& v, int from) {
+    double r[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c)
+        r[i] += double(trans[base + static_cast<std::size_t>(3 * c + i)]) * v[static_cast<std::size_t>(from + c)];
+    for (int i = 0; i < 3; ++i) v[static_cast<std::size_t>(from + i)] = r[i];
+  };
+  by(re, 0), by(re, 3), by(im, 0), by(im, 3);
+}
+
+}  // namespace
+
+void KDELRF(I4 INST, I4 ISUP, I4& IERR) {
   StepFrame step("KDELRF", "element node-force contr.", "CSEL73");
+  bool selected = false;
   auto run = [&]() {
-    std::vector<float> force(10000), descr(100), trans(10000);
+    ForcesState& state = forces_state();
     ReactionLoads* loads = reactions_of(ISUP);
-    // The element's nodes: its forces hold each node's components, one run after another.
+    if (loads == nullptr || INST < 1 || static_cast<std::size_t>(INST) > state.instances.size()) return;
+    const ForceInstance& in = state.instances[static_cast<std::size_t>(INST - 1)];
+    if (in.cases.empty()) return;
+    // The DOFs of the nodes that take forces, each looked up once in the task, while ISUP is selected.
+    for (const auto& [p, k] : loads->places)
+      if (!dofs_of(step, loads->nodes[static_cast<std::size_t>(p)], loads->dofs[static_cast<std::size_t>(p)])) return;
+    // The load cases of the instance's range, ascending: those its element forces hold take its forces.
+    const std::vector<std::array<I4, 2>>& cases = loads->cases;
+    const I4 index = in.index, nrc = in.cases.back();
+    const std::int64_t first = (std::int64_t{std::max(index, 1)} - 1) * nrc + 1;
+    const auto from = std::lower_bound(cases.begin(), cases.end(), first,
+                                       [](const std::array<I4, 2>& c, std::int64_t v) { return c[0] < v; });
+    if (from == cases.end() || (*from)[0] >= first + nrc) return;
     step.call("CSEL73");
-    if ((step.status = select(ISUP)) != 0) return;
-    step.call("GRES73");
-    I4 nel = 0;
-    if ((step.status = read_record("GELMNT1", std::array{IEL}, 3, force, nel)) != 0) return;
-    const I4 nodes = element_nodes(force, nel), external = held_word(force, nel, 2);
-    // The node's load cases in ascending order of their numbers: each instance takes a range of them.
-    const std::vector<std::array<I4, 2>>& cases = work_areas().load_cases;
-    std::vector<std::size_t> order;
-    for (std::size_t L = 0; L < cases.size() && L < static_cast<std::size_t>(std::max(NLC, 0)); ++L) order.push_back(L);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cases[a][0] < cases[b][0]; });
-    // The node's DOF positions, read from its GNODE once the first force comes.
-    I4 ndof = 0, ext_node = 0;
-    std::array<I4, 6> position{};
-    // The instances of the type (ITYPE, the superelement's) that hold element forces, each selected only for
-    // the load cases of its own range.
-    for (const ForceInstance& in : work_areas().force_instances) {
-      if (in.cases.empty()) continue;
-      const I4 index = in.index, nrc = in.cases.back();
-      const std::int64_t first = (std::int64_t{std::max(index, 1)} - 1) * nrc + 1;
-      auto L = std::lower_bound(order.begin(), order.end(), first,
-                                [&](std::size_t k, std::int64_t v) { return cases[k][0] < v; });
-      if (L == order.end() || cases[*L][0] >= first + nrc) continue;
-      step.call("CSEL73");
-      if (select(in.ref) != 0) continue;
-      for (; L != order.end() && cases[*L][0] < first + nrc; ++L) {
-        const I4 llc = cases[*L][0], cplx = cases[*L][1];
-        const I4 ires = result_case_of(llc, index, nrc);
-        if (ires == 0 || !std::binary_search(in.cases.begin(), in.cases.end(), ires)) continue;
+    if ((step.status = select(in.ref)) != 0) return;
+    selected = true;
+    std::array<float, 10000>& force = kdrbuf();
+    if (state.trans.empty()) state.trans.assign(10000, 0.0f);
+    std::vector<float>& trans = state.trans;
+    // The force descriptions met: each of the instance's records that names one has its components.
+    struct Described {
+      I4 ref, ncomp;
+      std::array<I4, 6> code;
+    };
+    std::vector<Described> described;
+    for (auto at = from; at != cases.end() && (*at)[0] < first + nrc; ++at) {
+      const I4 llc = (*at)[0];
+      const auto c = static_cast<std::size_t>(at - cases.begin());
+      const I4 ires = result_case_of(llc, index, nrc);
+      if (ires == 0 || !std::binary_search(in.cases.begin(), in.cases.end(), ires)) continue;
+      // The load case's records read by their references in the order a file holds them, element by element
+      // ascending, each once for every coupling node of its element.
+      for (const ElementOfNodes& e : loads->elements) {
+        const I4 IEL = e.element, external = e.external, nodes = e.nodes;
+        const std::span<const std::array<I4, 2>> places(loads->places.data() + e.first, e.count);
+        auto flag_of = [&](const std::array<I4, 2>& place) {
+          return record_word_int_or_zero(loads->load(static_cast<std::size_t>(place[0]), c), 4);
+        };
         step.call("GRES73");
         I4 nforce = 0, nw = 0;
         step.status = read_record("RVELNFOR", std::array{ires, IEL}, 3, force, nforce);
@@ -246,80 +300,70 @@ void KDELRF(I4 IEL, I4 NODE, I4 NPOS, I4 NLC, I4 /*ITYPE*/, I4 ISUP, I4 /*NSUP*/
           return;
         }
         const I4 itrans = held_word(force, nforce, 4), idescr = held_word(force, nforce, 5);
-        I4 ncomp = 0;
-        std::array<I4, 6> code{};
-        if (nforce < 5) return (void)force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL);
+        if (nforce < 5) return (void)force_words_fit(step, nforce, nodes, 0, flag_of(places[0]), llc, IEL);
         const ForceOf of{in.ref, ires, llc, IEL, external};
-        if (!force_components(step, idescr, of, descr, ncomp, code)) return;
-        // The record holds a run of PARTS x NCOMP words for each node of the element, no more, from word 6.
-        if (!force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL)) return;
-        const I4 parts = cplx == 1 ? 2 : 1;
-        std::array<double, 6> re{}, im{};
-        if (NPOS >= 1 && NPOS <= nodes) {
-          const std::int64_t start = 6 + std::int64_t{NPOS - 1} * parts * ncomp;
-          for (I4 k = 0; k < ncomp; ++k) {
-            const auto d = static_cast<std::size_t>(code[static_cast<std::size_t>(k)] - 1);
-            const auto at = static_cast<std::size_t>(start - 1 + parts * k);
-            re[d] = force[at];
-            if (parts == 2) im[d] = force[at + 1];
+        auto known = std::find_if(described.begin(), described.end(), [&](const Described& d) { return d.ref == idescr; });
+        if (known == described.end()) {
+          Described d{idescr, 0, {}};
+          if (!force_components(step, idescr, of, kdhbuf(), d.ncomp, d.code)) return;
+          known = described.insert(described.end(), d);
+        }
+        const I4 ncomp = known->ncomp;
+        I4 m = 0;  // the matrices of the record's RDTRANS, read at its first place
+        for (const auto& [p, NPOS] : places) {
+          std::vector<float>& rec = loads->load(static_cast<std::size_t>(p), c);
+          const I4 cplx = record_word_int_or_zero(rec, 4);
+          // The record holds a run of PARTS x NCOMP words for each node of the element, no more, from word 6.
+          if (!force_words_fit(step, nforce, nodes, ncomp, cplx, llc, IEL)) return;
+          const I4 parts = cplx == 1 ? 2 : 1;
+          std::array<double, 6> re{}, im{};
+          forces_at(force, NPOS, nodes, ncomp, known->code, parts, re, im);
+          if (itrans != 0) {
+            if (m == 0) {
+              if (!read_description(step, "RDTRANS", 4, itrans, of, trans, nw)) return;
+              // One 3 x 3 matrix for each node, or one for all: the last serves the nodes beyond it.
+              m = held_word(trans, nw, 3);
+              if (nw < 3 || (m >= 1 && nw < 3 + 9 * std::int64_t{m}))
+                return (void)stop_with_error(step, {"ERROR: RDTRANS ends before its matrices",
+                                                    "Reference: $$$$$$$$, No. of matrices: $$$$$$$$, Words: $$$$$$$$"},
+                                             {itrans, m, nw});
+              if (m < 1)
+                return (void)stop_with_error(step, {"ERROR: RDTRANS holds no matrix",
+                                                    "Reference: $$$$$$$$, No. of matrices: $$$$$$$$"}, {itrans, m});
+            }
+            const I4 q = std::min(NPOS, m);
+            if (q >= 1) turn(trans, static_cast<std::size_t>(9 * q - 5 - 1), re, im);
           }
-        }
-        if (itrans != 0) {
-          if (!read_description(step, "RDTRANS", 4, itrans, of, trans, nw)) return;
-          // One 3 x 3 matrix for each node, or one for all: the last serves the nodes beyond it.
-          const I4 m = held_word(trans, nw, 3), p = std::min(NPOS, m);
-          if (nw < 3 || (m >= 1 && nw < 3 + 9 * std::int64_t{m}))
-            return (void)stop_with_error(step, {"ERROR: RDTRANS ends before its matrices",
-                                                "Reference: $$$$$$$$, No. of matrices: $$$$$$$$, Words: $$$$$$$$"},
-                                         {itrans, m, nw});
-          if (m < 1)
-            return (void)stop_with_error(step, {"ERROR: RDTRANS holds no matrix", "Reference: $$$$$$$$, No. of matrices: $$$$$$$$"},
-                                         {itrans, m});
-          const std::size_t base = static_cast<std::size_t>(9 * p - 5 - 1);
-          if (p >= 1) {
-            auto turn = [&](std::array<double, 6>& v, int from) {
-              double r[3] = {0, 0, 0};
-              for (int i = 0; i < 3; ++i)
-                for (int c = 0; c < 3; ++c) r[i] += double(trans[base + static_cast<std::size_t>(3 * c + i)]) * v[static_cast<std::size_t>(from + c)];
-              for (int i = 0; i < 3; ++i) v[static_cast<std::size_t>(from + i)] = r[i];
-            };
-            turn(re, 0), turn(re, 3), turn(im, 0), turn(im, 3);
+          // A force on a DOF the node does not have would vanish from its reaction.
+          const I4 NODE = loads->nodes[static_cast<std::size_t>(p)];
+          const NodeDofs& dofs = loads->dofs[static_cast<std::size_t>(p)];
+          std::array<bool, 6> placed{};
+          for (I4 k = 1; k <= dofs.ndof; ++k) placed[static_cast<std::size_t>(dofs.position[static_cast<std::size_t>(k - 1)] - 1)] = true;
+          for (std::size_t d = 0; d < 6; ++d)
+            if (!placed[d] && (re[d] != 0 || im[d] != 0))
+              return (void)stop_with_error(step, {"ERROR: Element force on a DOF its node does not have",
+                                                  "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, Int. Elem.: $$$$$$$$",
+                                                  "Load Case No.: $$$$$$$$, DOF: $$$$$$$$"},
+                                           {NODE, dofs.external, IEL, llc, static_cast<I4>(d + 1)});
+          // The node's load in the case, made by KDDDIS or KDBCBF of its complex flag and the node's DOFs.
+          if (rec.size() < static_cast<std::size_t>(7 + dofs.ndof * parts))
+            return (void)stop_with_error(step, {"ERROR: No load of the coupling node in a load case of its element forces",
+                                                "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$"}, {NODE, llc});
+          for (I4 k = 1; k <= dofs.ndof; ++k) {
+            const I4 d = dofs.position[static_cast<std::size_t>(k - 1)];
+            rec[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
+            if (cplx == 1) rec[static_cast<std::size_t>(6 + dofs.ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
           }
-        }
-        if (ndof == 0) {
-          step.call("CSEL73");
-          if ((step.status = select(ISUP)) != 0) return;
-          if (!node_positions(step, NODE, ndof, position)) return;
-          ext_node = record_word_int_or_zero(kdhbuf(), 2);
-          step.call("CSEL73");
-          if ((step.status = select(in.ref)) != 0) return;
-        }
-        // A force on a DOF the node does not have would vanish from its reaction.
-        std::array<bool, 6> placed{};
-        for (I4 k = 1; k <= ndof; ++k) placed[static_cast<std::size_t>(position[static_cast<std::size_t>(k - 1)] - 1)] = true;
-        for (std::size_t d = 0; d < 6; ++d)
-          if (!placed[d] && (re[d] != 0 || im[d] != 0))
-            return (void)stop_with_error(step, {"ERROR: Element force on a DOF its node does not have",
-                                                "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, Int. Elem.: $$$$$$$$",
-                                                "Load Case No.: $$$$$$$$, DOF: $$$$$$$$"},
-                                         {NODE, ext_node, IEL, llc, static_cast<I4>(d + 1)});
-        // The node's load in the case, made by KDDDIS or KDBCBF of its complex flag and the node's DOFs.
-        std::vector<float>* rec = loads ? loads->find(NODE, llc) : nullptr;
-        if (rec == nullptr || rec->size() < static_cast<std::size_t>(7 + ndof * parts))
-          return (void)stop_with_error(step, {"ERROR: No load of the coupling node in a load case of its element forces",
-                                              "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$"}, {NODE, llc});
-        for (I4 k = 1; k <= ndof; ++k) {
-          const I4 d = position[static_cast<std::size_t>(k - 1)];
-          (*rec)[static_cast<std::size_t>(6 + k)] += float(re[static_cast<std::size_t>(d - 1)]);
-          if (cplx == 1) (*rec)[static_cast<std::size_t>(6 + ndof + k)] += float(im[static_cast<std::size_t>(d - 1)]);
         }
       }
     }
   };
   run();
-  select(ISUP);
+  if (selected) select(ISUP);
   step.report(IERR);
 }
+
+}  // namespace forces
 
 void KDBCBF(I4& NCOUPL, I4& IERR) {
   StepFrame step("KDBCBF", "BC-removal/RF-creation", "VIFGLS");
@@ -327,7 +371,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
   NCOUPL = 0;
   runenv::IOUNIT(2, inunit, prunit);
   const std::string b7(7, ' ');
-  work_areas().reactions.clear();
+  forces_state() = {};
   step.run([&] {
     const I4 n = first_level("FIRST-LEVEL");
     std::array<float, 10000>& b = kdrbuf();
@@ -369,36 +413,38 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         if (codes.ndof > 0 && codes.prescribed == codes.ndof) nodes.push_back(codes.node);
       }
       std::sort(nodes.begin(), nodes.end());
-      // Each coupling node's places in the elements, found in the one walk of the elements: (element, its
-      // external number, the node's place in it), ascending.
-      struct Place {
-        I4 element, external, k;
-      };
-      std::vector<std::vector<Place>> places(nodes.size());
+      // The nodes of the data set, for the elements' nodes to be found among.
+      std::vector<I4> model_nodes;
+      if (!sorted_numbers(step, "GNODE", 3, model_nodes)) return false;
+      // The coupling nodes' places in the elements, found in the one walk of the elements: each element with
+      // its places that hold a coupling node, ascending.
+      std::vector<ElementOfNodes> elements;
+      std::vector<std::array<I4, 2>> places;
       I4 count = 0, nel = 0;
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
-      const I4 elements = s == 0 ? ranges[0] : 0;
+      const I4 last = s == 0 ? ranges[0] : 0;
       std::vector<I4> numbers;  // the elements that have a GELMNT1, ascending
       // Each node of each element must be a node here: a coupling node would lose that element's share.
-      for (I4 e = 1; e <= elements; ++e) {
+      for (I4 e = 1; e <= last; ++e) {
         I4 nwr = 0;
         step.call("GRES73");
         s = read_record("GELMNT1", std::array{e}, 3, el, nwr);
         if (s > 0) continue;  // no element of that number
         if ((step.status = s) != 0) return false;
         numbers.push_back(e);
-        for (I4 k = 1, nn = element_nodes(el, nwr); k <= nn; ++k) {
+        ElementOfNodes element{e, record_word_int_or_zero(el, 2), element_nodes(el, nwr), places.size(), 0};
+        for (I4 k = 1; k <= element.nodes; ++k) {
           const I4 node = element_node(el, nwr, k);
-          if (!is_node(step, node, kdhbuf())) {
-            if (step.status != 0) return false;
+          if (!std::binary_search(model_nodes.begin(), model_nodes.end(), node))
             return stop_with_error(step, {"ERROR: Node of GELMNT1 is not a node of the submodel",
                                           "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
                                           "Element node: $$$$$$$$, Node: $$$$$$$$"},
-                                   {e, record_word_int_or_zero(el, 2), k, node});
-          }
+                                   {e, element.external, k, node});
           if (const auto at = std::lower_bound(nodes.begin(), nodes.end(), node); at != nodes.end() && *at == node)
-            places[static_cast<std::size_t>(at - nodes.begin())].push_back({e, record_word_int_or_zero(el, 2), k});
+            places.push_back({static_cast<I4>(at - nodes.begin()), k});
         }
+        element.count = places.size() - element.first;
+        if (element.count != 0) elements.push_back(element);
       }
       // Every load case of the superelement's prescribed displacements or of its type's element forces gives
       // each coupling node a load, whether or not the node had prescribed displacements in it.
@@ -410,26 +456,38 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
                                       "Superelement: $$$$$$$$, Coupling nodes: $$$$$$$$"},
                                {ref, static_cast<I4>(nodes.size())});
       ReactionLoads& loads = reaction_loads(ref, nodes, cases);
+      loads.elements = std::move(elements);
+      loads.places = std::move(places);
+      // Each coupling node's external number and number of DOFs, read once.
       for (std::size_t p = 0; p < nodes.size(); ++p) {
-        const I4 node = nodes[p];
-        step.call("KDDDIS");
-        KDDDIS(node, ref, step.status);
-        if (step.status != 0) return false;
-        if (!loads_of_every_case(step, node, loads)) return false;
         std::array<float, 1000>& gn = kdhbuf();
         step.call("GRES73");
-        if ((step.status = read_one("GNODE", node, 2, gn)) != 0) return false;
-        const I4 ext = record_word_int_or_zero(gn, 2);
-        // The element's force at the node: at each of its places, where a collapsed element has it twice.
-        const std::vector<Place>& mine = places[p];
-        for (std::size_t q = 0; q < mine.size(); ++q) {
-          step.call("KDELRF");
-          KDELRF(mine[q].element, node, mine[q].k, static_cast<I4>(work_areas().load_cases.size()), type, ref, n,
-                 step.status);
-          if (step.status != 0) return false;
-          if (q + 1 == mine.size() || mine[q + 1].element != mine[q].element)
-            print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(ext, 15) + ed::fmt_i(mine[q].element, 15) +
-                              ed::fmt_i(mine[q].external, 15));
+        if ((step.status = read_one("GNODE", nodes[p], 4, gn)) != 0) return false;
+        loads.dofs[p].external = record_word_int_or_zero(gn, 2);
+        loads.dofs[p].declared = record_word_int_or_zero(gn, 4);
+      }
+      step.call("KDDDIS");
+      KDDDIS(ref, step.status);
+      if (step.status != 0) return false;
+      // The rows of each node: its elements, ascending, each once (a collapsed element has it at two places).
+      std::vector<std::size_t> row_end(nodes.size() + 1, 0);
+      std::vector<std::size_t> seen(nodes.size(), SIZE_MAX);
+      for (std::size_t i = 0; i < loads.elements.size(); ++i)
+        for (std::size_t q = loads.elements[i].first; q < loads.elements[i].first + loads.elements[i].count; ++q)
+          if (const auto p = static_cast<std::size_t>(loads.places[q][0]); seen[p] != i) seen[p] = i, ++row_end[p + 1];
+      for (std::size_t p = 0; p < nodes.size(); ++p) row_end[p + 1] += row_end[p];
+      std::vector<std::size_t> rows(row_end[nodes.size()]), filled(row_end.begin(), row_end.end() - 1);
+      seen.assign(nodes.size(), SIZE_MAX);
+      for (std::size_t i = 0; i < loads.elements.size(); ++i)
+        for (std::size_t q = loads.elements[i].first; q < loads.elements[i].first + loads.elements[i].count; ++q)
+          if (const auto p = static_cast<std::size_t>(loads.places[q][0]); seen[p] != i) seen[p] = i, rows[filled[p]++] = i;
+      for (std::size_t p = 0; p < nodes.size(); ++p) {
+        const I4 node = nodes[p];
+        if (!loads_of_every_case(step, p, loads)) return false;
+        for (std::size_t r = row_end[p]; r < row_end[p + 1]; ++r) {
+          const ElementOfNodes& e = loads.elements[rows[r]];
+          print(prunit, ed::fmt_i(node, 15) + ed::fmt_i(loads.dofs[p].external, 15) + ed::fmt_i(e.element, 15) +
+                            ed::fmt_i(e.external, 15));
         }
         const std::array<I4, 3> nref3{node, 0, 0};
         I4 gone = 0;
@@ -439,6 +497,14 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         step.status = 0;
         ++count;
       }
+      // The element forces at the coupling nodes, each instance's data set selected once.
+      for (std::size_t i = 0; i < forces_state().instances.size(); ++i) {
+        step.call("KDELRF");
+        KDELRF(static_cast<I4>(i + 1), ref, step.status);
+        if (step.status != 0) return false;
+      }
+      loads.elements = {};
+      loads.places = {};
       print(prunit, "");
       print(prunit, b7 + "Number of coupling-nodes:" + ed::fmt_i(count, 6));
       print(prunit, b7 + "Number of load cases    :" + ed::fmt_i(static_cast<I4>(std::min<std::size_t>(cases.size(), INT32_MAX)), 6));

@@ -97,6 +97,35 @@ bool is_node(StepFrame& step, I4 node, std::span<float> buf) {
   return s == 0;
 }
 
+bool no_result_case(StepFrame& step, I4 lc) {
+  return stop_with_error(step, {"ERROR: No result case in the analysed results for a load case of BNDISPL",
+                                "Load Case No.: $$$$$$$$"}, {lc});
+}
+
+bool complex_flag_holds(StepFrame& step, std::span<const float> b, I4 nwr) {
+  const I4 cplx = held_word(b, nwr, 4);
+  if (cplx == 0 || cplx == 1) return true;
+  return stop_with_error(step, {"ERROR: Complex flag of BNDISPL is not 0 or 1", "Node: $$$$$$$$",
+                                "Load Case No.: $$$$$$$$", "Complex flag: $$$$$$$$"},
+                         {held_word(b, nwr, 6), held_word(b, nwr, 2), cplx});
+}
+
+bool prescribed_values_fit(StepFrame& step, std::span<const float> b, I4 nwr, I4 node_dofs) {
+  // The load record made of it takes its words: the node's DOFs, real or complex values.
+  if (!complex_flag_holds(step, b, nwr)) return false;
+  const I4 node = held_word(b, nwr, 6), lc = held_word(b, nwr, 2);
+  const I4 cplx = held_word(b, nwr, 4), ndof = held_word(b, nwr, 7);
+  if (ndof != node_dofs)
+    return stop_with_error(step, {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE", "Node: $$$$$$$$",
+                                  "Load Case No.: $$$$$$$$", "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"},
+                           {node, lc, ndof, node_dofs});
+  if (words_held(nwr, 7 + std::int64_t{ndof} * (cplx + 1)) != 0)
+    return stop_with_error(step, {"ERROR: BNDISPL ends before the values of its DOFs", "Node: $$$$$$$$",
+                                  "Load Case No.: $$$$$$$$", "No. of DOFs: $$$$$$$$, Complex flag: $$$$$$$$, Words: $$$$$$$$"},
+                           {node, lc, ndof, cplx, nwr});
+  return true;
+}
+
 /// The analysed results the task makes reactions of, checked on the selected results file before anything is
 /// copied or sized: every prescribed displacement (BNDISPL) of the superelements the task handles (index 1)
 /// names a node of the superelement and a load case for which an instance of its type holds element forces
@@ -137,34 +166,17 @@ void check_prescribed_displacements(StepFrame& step) {
       }
       return false;
     };
-    auto no_result_case = [&](I4 lc) {
-      return stop_with_error(step, {"ERROR: No result case in the analysed results for a load case of BNDISPL",
-                                    "Load Case No.: $$$$$$$$"}, {lc});
-    };
-    if (!analysed(ranges[0])) return no_result_case(ranges[0]);
+    if (!analysed(ranges[0])) return no_result_case(step, ranges[0]);
     std::unordered_set<std::int64_t> seen;  // load case and node of each record
     return each_prescribed_displacement(step, [&](I4 nwr) {
       const I4 lc = record_word_int_or_zero(b, 2), node = record_word_int_or_zero(b, 6);
-      if (!analysed(lc)) return no_result_case(lc);
+      if (!analysed(lc)) return no_result_case(step, lc);
       std::array<float, 1000>& gn = kdhbuf();
       if (!is_node(step, node, gn))
         return step.status != 0 ? false
                                 : stop_with_error(step, {"ERROR: Node of BNDISPL is not a node of the submodel",
                                                          "Node: $$$$$$$$", "Load Case No.: $$$$$$$$"}, {node, lc});
-      // The load record made of it takes its words: the node's DOFs, real or complex values.
-      const I4 cplx = record_word_int_or_zero(b, 4), ndof = record_word_int_or_zero(b, 7);
-      const I4 node_dofs = record_word_int_or_zero(gn, 4);
-      if (cplx != 0 && cplx != 1)
-        return stop_with_error(step, {"ERROR: Complex flag of BNDISPL is not 0 or 1", "Node: $$$$$$$$",
-                                      "Load Case No.: $$$$$$$$", "Complex flag: $$$$$$$$"}, {node, lc, cplx});
-      if (ndof != node_dofs)
-        return stop_with_error(step, {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE", "Node: $$$$$$$$",
-                                      "Load Case No.: $$$$$$$$", "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"},
-                               {node, lc, ndof, node_dofs});
-      if (words_held(nwr, 7 + std::int64_t{ndof} * (cplx + 1)) != 0)
-        return stop_with_error(step, {"ERROR: BNDISPL ends before the values of its DOFs", "Node: $$$$$$$$",
-                                      "Load Case No.: $$$$$$$$", "No. of DOFs: $$$$$$$$, Complex flag: $$$$$$$$, Words: $$$$$$$$"},
-                               {node, lc, ndof, cplx, nwr});
+      if (!prescribed_values_fit(step, b, nwr, record_word_int_or_zero(gn, 4))) return false;
       // One load record per node and load case: a second would add the forces twice to the first.
       if (!seen.insert(std::int64_t{lc} << 32 | static_cast<std::uint32_t>(node)).second)
         return stop_with_error(step, {"ERROR: Two BNDISPL of one node and load case", "Node: $$$$$$$$",
@@ -303,7 +315,5 @@ bool node_positions(StepFrame& step, I4 node, I4& ndof, std::array<I4, 6>& posit
                                 "No. of DOFs: $$$$$$$$, DOF code: $$$$$$$$$$$"},
                          {node, record_word_int_or_zero(gn, 2), ndof, odof});
 }
-
-/// A load case of the superelement in hand: its number, its complex flag (that of its first BNDISPL; -1
 
 }  // namespace setup::forces

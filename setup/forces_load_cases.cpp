@@ -48,7 +48,7 @@ bool element_force_flag(StepFrame& step, I4 ref, LoadCase& c) {
 /// after STEP was stopped.
 bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, const std::vector<I4>& elements,
                              std::vector<LoadCase>& out) {
-  std::vector<ForceInstance>& instances = work_areas().force_instances;
+  std::vector<ForceInstance>& instances = forces_state().instances;
   instances.clear();
   std::map<std::int64_t, LoadCase> cases;
   std::map<I4, ForceRecord> held;
@@ -76,10 +76,15 @@ bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, cons
   step.call("CSEL73");
   if ((step.status = select(se.ref)) != 0) return false;
   const std::array<float, 10000>& b = kdrbuf();
-  // KDCSIN checked that each of them holds word 7 and is of a load case of the element forces.
+  // Each is of a load case of the element forces (as KDCSIN checked on the analysed file): one that is not
+  // would have no reaction.
   if (!each_record(step, "BNDISPL", [&](I4 nwr) {
-        LoadCase& c = cases.at(held_word(b, nwr, 2));
-        if (c.cplx < 0) c.cplx = held_word(b, nwr, 4);
+        const auto c = cases.find(held_word(b, nwr, 2));
+        if (c == cases.end()) return no_result_case(step, held_word(b, nwr, 2));
+        if (c->second.cplx >= 0) return true;
+        // The flag sizes the loads of the case.
+        if (!complex_flag_holds(step, b, nwr)) return false;
+        c->second.cplx = held_word(b, nwr, 4);
         return true;
       }))
     return false;
@@ -94,39 +99,45 @@ bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, cons
 }
 
 ReactionLoads& reaction_loads(I4 ref, const std::vector<I4>& nodes, const std::vector<LoadCase>& cases) {
-  ReactionLoads& r = work_areas().reactions.emplace_back();
+  ReactionLoads& r = forces_state().reactions.emplace_back();
   r.ref = ref;
   r.nodes = nodes;
   for (const LoadCase& c : cases) r.cases.push_back({static_cast<I4>(c.lc), c.cplx});
   r.loads.assign(nodes.size() * cases.size(), {});
+  r.dofs.assign(nodes.size(), {});
   return r;
 }
 
 ReactionLoads* reactions_of(I4 ref) {
-  for (ReactionLoads& r : work_areas().reactions)
+  for (ReactionLoads& r : forces_state().reactions)
     if (r.ref == ref) return &r;
   return nullptr;
 }
 
-bool loads_of_every_case(StepFrame& step, I4 node, ReactionLoads& loads) {
-  std::vector<std::array<I4, 2>>& mine = work_areas().load_cases;
-  I4 ndof = 0;
-  std::array<I4, 6> position{};
-  for (const auto& [lc, cplx] : loads.cases) {
-    std::vector<float>& rec = *loads.find(node, lc);
+bool dofs_of(StepFrame& step, I4 node, NodeDofs& dofs) {
+  if (dofs.ndof != 0) return true;
+  NodeDofs found = dofs;
+  if (!node_positions(step, node, found.ndof, found.position)) return false;
+  found.external = record_word_int_or_zero(kdhbuf(), 2);
+  dofs = found;
+  return true;
+}
+
+bool loads_of_every_case(StepFrame& step, std::size_t p, ReactionLoads& loads) {
+  for (std::size_t c = 0; c < loads.cases.size(); ++c) {
+    std::vector<float>& rec = loads.load(p, c);
     if (!rec.empty()) continue;
     // The node's DOFs size the record: each must be one of its own.
-    if (ndof == 0 && !node_positions(step, node, ndof, position)) return false;
-    rec.assign(static_cast<std::size_t>(7 + ndof * (cplx + 1)), 0.0f);
+    NodeDofs& dofs = loads.dofs[p];
+    if (!dofs_of(step, loads.nodes[p], dofs)) return false;
+    const auto [lc, cplx] = loads.cases[c];
+    rec.assign(static_cast<std::size_t>(7 + dofs.ndof * (cplx + 1)), 0.0f);
     rec[0] = float(rec.size());
     rec[1] = float(lc);
     rec[3] = float(cplx);
-    rec[5] = float(node);
-    rec[6] = float(ndof);
+    rec[5] = float(loads.nodes[p]);
+    rec[6] = float(dofs.ndof);
   }
-  // Each load case with the complex flag of the node's own load: that of its BNDISPL, or the case's.
-  mine.clear();
-  for (const auto& c : loads.cases) mine.push_back({c[0], record_word_int_or_zero(*loads.find(node, c[0]), 4)});
   return true;
 }
 

@@ -1,10 +1,12 @@
-// setup/forces_parts.hpp: what the files of the FORCES task share (internal to setup/): the superelement and
-// record walks, the readers of the analysed results with their checks (forces_checks.cpp), and the load cases
-// of a superelement (forces_load_cases.cpp), used by the task's routines (forces.cpp).
+// setup/forces_parts.hpp: what the files of the FORCES task share (internal to setup/): the task's state
+// (its instances and reaction loads) and the routines KDBCBF calls, the superelement and record walks, the
+// readers of the analysed results with their checks (forces_checks.cpp), and the load cases of a superelement
+// (forces_load_cases.cpp), used by the task's routines (forces.cpp).
 #pragma once
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -22,6 +24,76 @@ namespace setup::forces {
 
 using I4 = std::int32_t;
 using iftoolkit::record_word_int_or_zero;
+
+// ---- the task's state (forces.cpp) --------------------------------------------------------------------
+
+/// An instance of the superelement type the task handles whose element nodal forces (RVELNFOR) hold result
+/// cases: its place in KDSUPL (from 1), reference, index and those result cases, ascending.
+struct ForceInstance {
+  I4 position = 0, ref = 0, index = 0;
+  std::vector<I4> cases;
+};
+
+/// A coupling node's GNODE as the task reads it: its external number and number of DOFs (words 2 and 4, read
+/// for every coupling node), and the DOF position (1 to 6) of each DOF, looked up where forces or a zero load
+/// need them (NDOF 0 until then).
+struct NodeDofs {
+  I4 external = 0, declared = 0;
+  I4 ndof = 0;
+  std::array<I4, 6> position{};
+};
+
+/// An element that has coupling nodes: its internal and external number, its number of nodes
+/// (element_nodes), and where its places that hold a coupling node stand in ReactionLoads::places (COUNT of
+/// them from FIRST, in the element's order).
+struct ElementOfNodes {
+  I4 element = 0, external = 0, nodes = 0;
+  std::size_t first = 0, count = 0;
+};
+
+/// The reaction loads of one superelement the task handles (index 1): the load record (BNLOAD) of each
+/// coupling node in each load case, made by KDDDIS and KDBCBF, summed by KDELRF and written by KDNFEM with
+/// the superelement's new file. Held by places, not by numbers: the node's place among the coupling nodes and
+/// the case's among the load cases, so that their size follows the records written.
+struct ReactionLoads {
+  I4 ref = 0;                                 // the superelement (its KDSUPL entry)
+  std::vector<I4> nodes;                      // its coupling nodes, ascending
+  std::vector<std::array<I4, 2>> cases;       // its load cases (number, complex flag), ascending
+  std::vector<std::vector<float>> loads;      // by node place x number of cases + case place; empty: none
+  std::vector<NodeDofs> dofs;                 // by node place, each looked up once
+  std::vector<ElementOfNodes> elements;       // the coupling nodes' elements, ascending (KDBCBF to KDELRF)
+  std::vector<std::array<I4, 2>> places;      // theirs: (the node's place, the place in the element from 1)
+  /// The load record of the node and the case at places P and C (from 0).
+  std::vector<float>& load(std::size_t p, std::size_t c) { return loads[p * cases.size() + c]; }
+  /// The load record of NODE in load case LC (empty when not made yet); null when either is not one of these.
+  std::vector<float>* find(I4 node, I4 lc) {
+    const auto n = std::lower_bound(nodes.begin(), nodes.end(), node);
+    const auto c = std::lower_bound(cases.begin(), cases.end(), std::array<I4, 2>{lc, INT32_MIN});
+    if (n == nodes.end() || *n != node || c == cases.end() || (*c)[0] != lc) return nullptr;
+    return &load(static_cast<std::size_t>(n - nodes.begin()), static_cast<std::size_t>(c - cases.begin()));
+  }
+};
+
+/// The FORCES task's state. Rule: KDBCBF starts it afresh; the instances are those of the superelement in
+/// hand (KDBCBF fills them, KDELRF reads them); the reaction loads, one entry per superelement handled in the
+/// order handled, live on for KDNFEM.
+struct ForcesState {
+  std::vector<ForceInstance> instances;
+  std::vector<ReactionLoads> reactions;
+  std::vector<float> trans;  // the RDTRANS read of KDELRF, 10000 words once made
+};
+ForcesState& forces_state();
+
+/// Turns the BNDISPL records of the coupling nodes of superelement ISUP's reaction loads (ISUP selected)
+/// into their zeroed loads, held there, and deletes them: load case by load case, the nodes of each in
+/// ascending order, as the file holds them. IERR 0, -1 after a message, or a read's status.
+void KDDDIS(I4 ISUP, I4& IERR);
+/// Adds the nodal forces of instance INST (from 1, of forces_state's instances) at the coupling nodes of
+/// superelement ISUP to their loads held there: the instance's data set selected once, its element forces
+/// read load case by load case, the elements of each in ascending order, each record once for all its
+/// element's coupling nodes. The nodes' DOFs are looked up first (once per node in the task; ISUP selected on
+/// entry and again on return). IERR 0, -1 after a message, or a read's status.
+void KDELRF(I4 INST, I4 ISUP, I4& IERR);
 
 /// Selects superelement REF (reference 1 as the first data set). The status.
 inline I4 select(I4 ref) { return ifrecords::select_result_set(ref == 1 ? 0 : ref); }
@@ -132,6 +204,15 @@ I4 element_node(std::span<const float> el, I4 nwr, I4 k);
 /// into BUF; a read that failed otherwise than for a node without a record leaves its status in STEP.
 bool is_node(StepFrame& step, I4 node, std::span<float> buf);
 
+/// Stops STEP naming load case LC of a BNDISPL for which no instance holds element forces: false.
+bool no_result_case(StepFrame& step, I4 lc);
+/// Whether the BNDISPL record of NWR words in B has a complex flag (word 4) of 0 or 1; otherwise STEP is
+/// stopped naming it.
+bool complex_flag_holds(StepFrame& step, std::span<const float> b, I4 nwr);
+/// Whether the BNDISPL record of NWR words in B (words 1 to 7 held) can be made its node's load: a complex
+/// flag 0 or 1, the number of DOFs NODE_DOFS of its node's GNODE (word 4), and the values of these DOFs;
+/// otherwise STEP is stopped naming it.
+bool prescribed_values_fit(StepFrame& step, std::span<const float> b, I4 nwr, I4 node_dofs);
 /// The analysed results the task makes reactions of, checked on the selected results file before anything is
 /// copied or sized (forces_checks.cpp has the rules). STEP: 0, or -1 after a message naming the record, or
 /// the status of a read that failed.
@@ -182,18 +263,20 @@ struct LoadCase {
 };
 /// Every load case of superelement SE (of the N listed) that its BNDISPL records or the element forces
 /// (RVELNFOR) of an instance of its type hold, ascending, each with its complex flag; the instances of the type
-/// that hold element forces into force_instances. Every element force record must be of one of ELEMENTS
+/// that hold element forces into forces_state().instances. Every element force record must be of one of ELEMENTS
 /// (ascending), SE's elements. SE is selected at the end. False after STEP was stopped.
 bool superelement_load_cases(StepFrame& step, const Superelement& se, I4 n, const std::vector<I4>& elements,
                              std::vector<LoadCase>& out);
-/// New reaction loads of superelement REF (in work_areas().reactions) for its coupling NODES (ascending) in
-/// its load CASES, none made yet.
+/// New reaction loads of superelement REF (in forces_state().reactions) for its coupling NODES (ascending)
+/// in its load CASES, none made yet.
 ReactionLoads& reaction_loads(I4 ref, const std::vector<I4>& nodes, const std::vector<LoadCase>& cases);
 /// The reaction loads of superelement REF; null when the task made none.
 ReactionLoads* reactions_of(I4 ref);
-/// Completes the loads of coupling NODE of LOADS (its superelement selected), whose BNDISPL records KDDDIS
-/// turned into loads: a zero load of each other load case, of the case's complex flag and the node's DOFs, to
-/// take its elements' forces; load_cases then holds every load case. False after STEP was stopped.
-bool loads_of_every_case(StepFrame& step, I4 node, ReactionLoads& loads);
+/// Completes the loads of the coupling node at place P of LOADS (its superelement selected), whose BNDISPL
+/// records KDDDIS turned into loads: a zero load of each other load case, of the case's complex flag and the
+/// node's DOFs, to take its elements' forces. False after STEP was stopped.
+bool loads_of_every_case(StepFrame& step, std::size_t p, ReactionLoads& loads);
+/// The DOFs of NODE (node_positions) into DOFS unless known. False after STEP was stopped.
+bool dofs_of(StepFrame& step, I4 node, NodeDofs& dofs);
 
 }  // namespace setup::forces

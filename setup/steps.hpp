@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,43 +17,13 @@ namespace setup {
 
 /// KDSUPL: superelement reference numbers shared by the set-up, the search and the transfer.
 using SuperelementList = std::array<std::int32_t, 10000>;
-/// The FORCES task's reaction loads of one superelement it handles (index 1): the load record (BNLOAD) of each
-/// coupling node in each load case, made by KDDDIS and KDBCBF, summed by KDELRF and written by KDNFEM with the
-/// superelement's new file. Held by places, not by numbers: the node's place among the coupling nodes and the
-/// case's among the load cases, so that their size follows the records written.
-struct ReactionLoads {
-  std::int32_t ref = 0;                            // the superelement (its KDSUPL entry)
-  std::vector<std::int32_t> nodes;                 // its coupling nodes, ascending
-  std::vector<std::array<std::int32_t, 2>> cases;  // its load cases (number, complex flag), ascending
-  std::vector<std::vector<float>> loads;           // by node place x number of cases + case place; empty: none
-  /// The load record of NODE in load case LC (empty when not made yet); null when either is not one of these.
-  std::vector<float>* find(std::int32_t node, std::int32_t lc) {
-    const auto n = std::lower_bound(nodes.begin(), nodes.end(), node);
-    const auto c = std::lower_bound(cases.begin(), cases.end(), std::array<std::int32_t, 2>{lc, INT32_MIN});
-    if (n == nodes.end() || *n != node || c == cases.end() || (*c)[0] != lc) return nullptr;
-    return &loads[static_cast<std::size_t>(n - nodes.begin()) * cases.size() + static_cast<std::size_t>(c - cases.begin())];
-  }
-};
-/// An instance of the superelement type the FORCES task handles, whose element nodal forces (RVELNFOR) hold
-/// result cases: its place in KDSUPL (from 1), reference, index and those result cases, ascending.
-struct ForceInstance {
-  std::int32_t position = 0, ref = 0, index = 0;
-  std::vector<std::int32_t> cases;
-};
 /// The work areas the steps share. Rule: each step fills what it reads before it reads it; nothing in them
-/// is kept from one step to the next except KDSUPL, which the set-up steps fill for the later ones, and the
-/// FORCES task's reaction loads, which KDBCBF fills for KDNFEM.
+/// is kept from one step to the next except KDSUPL, which the set-up steps fill for the later ones. (The
+/// FORCES task keeps its own state with its routines.)
 struct WorkAreas {
   SuperelementList KDSUPL{};
   std::array<float, 10000> KDRBUF{};  // the record buffer (word 1 the record's length)
   std::array<float, 1000> KDHBUF{};   // the buffer of HIERARCH, GNODE and GELMNT1 reads
-  /// The FORCES task's load cases of the coupling node in hand, (load case, complex flag): from its BNDISPL
-  /// records (KDDDIS), then every load case of its superelement (KDBCBF), ascending; read by KDELRF.
-  std::vector<std::array<std::int32_t, 2>> load_cases;
-  /// The FORCES task's instances of the type in hand that hold element forces: filled by KDBCBF, read by KDELRF.
-  std::vector<ForceInstance> force_instances;
-  /// The FORCES task's reaction loads, one entry per superelement handled, in the order handled.
-  std::vector<ReactionLoads> reactions;
 };
 WorkAreas& work_areas();
 inline SuperelementList& kdsupl() { return work_areas().KDSUPL; }
@@ -218,13 +187,6 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
             std::int32_t ISUB, std::int32_t& IERR);
 void KDBCBF(std::int32_t& NCOUPL, std::int32_t& IERR);
 void KDNEBC(std::int32_t& IERR);
-/// Turns the BNDISPL records of NODE, one of the coupling nodes of superelement ISUP's reaction loads, into
-/// its zeroed loads (BNLOAD records held there; the load cases kept for KDELRF) and deletes them. IERR 0 or -1.
-void KDDDIS(std::int32_t NODE, std::int32_t ISUP, std::int32_t& IERR);
-/// Adds element IEL's nodal forces at NODE (position NPOS among its nodes) to the node's loads held in
-/// superelement ISUP's reaction loads, from the instances of type ITYPE in force_instances.
-void KDELRF(std::int32_t IEL, std::int32_t NODE, std::int32_t NPOS, std::int32_t NLC, std::int32_t ITYPE,
-            std::int32_t ISUP, std::int32_t NSUP, std::int32_t& IERR);
 /// The first-level superelements' hierarchy arrays (IERR 0 or -1).
 void KDC_SUB_SUPH(std::int32_t N, std::span<const std::int32_t> KDSUPL, std::int32_t& IERR);
 /// One LGC record per coupling node of the N listed superelements; NCOUP their number. IERR 0 or -1.

@@ -468,11 +468,12 @@ const Row kRows[] = {
      "       established.\n"
      "    ** Error occured during element elasticity       :\n"
      "    ** Routine KDCSET        , call to VIFGLS        , IERR =    7306\n"},
-    // The element forces' table line with no reference values (word 2 made 0): the forces of result case 2
-    // and element 5001 cannot be read by their two. Once the record library's status alone.
+    // The element forces' table line with no reference values (word 2 made 0): read case by case, element by
+    // element, the forces of result case 1 and element 5002 are the first that cannot be read by their two.
+    // Once the record library's status alone.
     {"element forces of a table without references", "forces", "S1.VIF", 395, 2, 2, 0, "",
      "    ** ERROR: RVELNFOR of a load case and element could not be read\n"
-     "       Result Case No.:        2, Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Result Case No.:        1, Int. Elem.:        2, Ext. Elem.:     5002\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to GRES73        , IERR =   -7356\n"},
     // Node 1's displacements of case 1 given description 0 (word 4): the combination, case 3, of cases 1 and 2

@@ -13,6 +13,7 @@
 #include "cut_records.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "runenv/fields.hpp"
+#include "setup/forces_parts.hpp"
 #include "setup/steps.hpp"
 
 namespace {
@@ -139,12 +140,23 @@ I4 run(const Row& row) {
       break;
     }
     case Reader::kReactions:
-      // As KDBCBF and KDDDIS leave them: result case 1 of superelement 1, node 5's load of load case 1.
-      setup::work_areas().load_cases = {{1, 0}};
-      setup::work_areas().force_instances = {{1, 1, 1, {1}}};
-      setup::work_areas().reactions = {{1, {5}, {{1, 0}}, {{13, 1, 0, 0, 0, 5, 6, 0, 0, 0, 0, 0, 0}}}};
-      setup::KDELRF(1, 5, 2, 1, 1, 1, 1, ierr);
+    {
+      // As KDBCBF and KDDDIS leave them: result case 1 of superelement 1, node 5's load of load case 1, and
+      // element 1 (external 101, of 2 nodes) with node 5 at its second place.
+      setup::forces::ForcesState& state = setup::forces::forces_state();
+      state.instances = {{1, 1, 1, {1}}};
+      setup::forces::ReactionLoads loads;
+      loads.ref = 1;
+      loads.nodes = {5};
+      loads.cases = {{1, 0}};
+      loads.loads = {{13, 1, 0, 0, 0, 5, 6, 0, 0, 0, 0, 0, 0}};
+      loads.dofs.assign(1, {});
+      loads.elements = {{1, 101, 2, 0, 1}};
+      loads.places = {{0, 2}};
+      state.reactions = {loads};
+      setup::forces::KDELRF(1, 1, ierr);
       break;
+    }
     case Reader::kNewSupports: {
       setup::KDPARM& p = setup::kdparm();
       p.NNEWBC = 1;
@@ -268,7 +280,7 @@ TEST_P(WholeRecords, AreRead) {
   }
   if (GetParam().reader == Reader::kReactions) {
     // Node 5's forces (7 .. 12) turned by RDTRANS matrix 2, (x, y, z) to (y, -x, z), into its held load values.
-    const std::vector<float>* rec = setup::work_areas().reactions.at(0).find(5, 1);
+    const std::vector<float>* rec = setup::forces::forces_state().reactions.at(0).find(5, 1);
     ASSERT_TRUE(rec != nullptr);
     ASSERT_EQ(rec->size(), 13u);
     const std::array<float, 6> want{8, -7, 9, 11, -10, 12};
@@ -279,17 +291,19 @@ TEST_P(WholeRecords, AreRead) {
 INSTANTIATE_TEST_SUITE_P(Table, WholeRecords, testing::ValuesIn(kWhole),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.id); });
 
-// KDBCBF over coupling node 1 of beams 1 (nodes 1, 2) and 2 (nodes 3, 1), element 2's GELMNT1 record
-// destroyed when DESTROY (its internal number, word 3, made 5). The step's status and its listing.
-I4 reactions(bool destroy, AppRun& app, std::vector<std::string>& listing) {
+// KDBCBF over coupling node 1 of beams 1 (nodes 1, 2) and 2 (nodes 3, 1) with its prescribed displacement
+// BNDISPL (load case 1, six values), element 2's GELMNT1 record destroyed when DESTROY (its internal number,
+// word 3, made 5). The step's status and its listing.
+const F kDisplacement{13, 1, 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6};
+I4 reactions(bool destroy, AppRun& app, std::vector<std::string>& listing, const F& bndispl = kDisplacement) {
   std::string word = "NEW     ";
   ifrecords::OPEN73(1, "", "R1", ".VIN", word);
   EXPECT_NE(word.substr(0, 5), "ERROR");
   put("IDENT", F{5, 1, 1, 0, 0});
   for (int n = 1; n <= 3; ++n) put("GNODE", F{5, float(10 + n), float(n), 6, 123456});
   put("BNBCD", F{9, 1, 6, 2, 2, 2, 2, 2, 2});
-  table("BNDISPL", {1, 3, 0}, 52);
-  put("BNDISPL", F{13, 1, 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6});
+  table("BNDISPL", {2, 3, 0}, 52);
+  put("BNDISPL", bndispl);
   put("GELMNT1", F{8, 101, 1, 15, 0, 1, 2, 0});
   put("GELMNT1", F{8, 102, 2, 15, 0, 3, 1, 0});
   put("RDELNFOR", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
@@ -316,7 +330,9 @@ I4 reactions(bool destroy, AppRun& app, std::vector<std::string>& listing) {
   I4 ncoupl = 0;
   setup::KDBCBF(ncoupl, ierr);
   listing = app.lines();
-  EXPECT_EQ(ncoupl, destroy ? 0 : 1);
+  if (ierr == 0) {
+    EXPECT_EQ(ncoupl, destroy ? 0 : 1);
+  }
   return ierr;
 }
 
@@ -327,8 +343,8 @@ TEST(DestroyedRecords, EveryElementOfTheCouplingNodeGivesItsForces) {
   std::vector<std::string> listing;
   ASSERT_EQ(reactions(false, app, listing), 0);
   // The load the step holds for the new file: node 1's in load case 1.
-  ASSERT_EQ(setup::work_areas().reactions.size(), 1u);
-  const std::vector<float>* rec = setup::work_areas().reactions[0].find(1, 1);
+  ASSERT_EQ(setup::forces::forces_state().reactions.size(), 1u);
+  const std::vector<float>* rec = setup::forces::forces_state().reactions[0].find(1, 1);
   ASSERT_TRUE(rec != nullptr);
   ASSERT_EQ(rec->size(), 13u);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ((*rec)[7 + k], float(101 + k + 207 + k)) << k;
@@ -342,5 +358,43 @@ TEST(DestroyedRecords, AnElementRecordThatCannotBeUsedStopsTheReactions) {
   EXPECT_EQ(reactions(true, app, listing), -1);
   EXPECT_TRUE(said(listing, "** Routine KDBCBF        , call to GRES73        , IERR =   -7356"));
 }
+
+// A prescribed displacement that the checks of the analysed file (KDCSIN) would have refused, met by the
+// steps that read it: each stops naming the record, where a load case without element forces once ended the
+// run with an exception and a flag or DOF count not the node's went into the load's words.
+struct DisplacementRow {
+  const char* id;
+  F bndispl;
+  std::vector<std::string> says;
+};
+void PrintTo(const DisplacementRow& row, std::ostream* os) { *os << row.id; }
+
+class DestroyedDisplacements : public testing::TestWithParam<DisplacementRow> {};
+
+TEST_P(DestroyedDisplacements, APrescribedDisplacementThatCannotBeALoadStopsTheReactions) {
+  AppRun app;
+  std::vector<std::string> listing;
+  EXPECT_EQ(reactions(false, app, listing, GetParam().bndispl), -1);
+  for (const std::string& text : GetParam().says) EXPECT_TRUE(said(listing, text)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DestroyedDisplacements,
+    testing::Values(
+        DisplacementRow{"case_without_forces", {13, 2, 1, 0, 0, 1, 6, 1, 2, 3, 4, 5, 6},
+                        {"ERROR: No result case in the analysed results for a load case of BNDISPL",
+                         "Load Case No.:        2", "Routine KDBCBF        , call to               , IERR =      -1"}},
+        DisplacementRow{"complex_flag", {13, 1, 1, 3, 0, 1, 6, 1, 2, 3, 4, 5, 6},
+                        {"ERROR: Complex flag of BNDISPL is not 0 or 1", "Complex flag:        3",
+                         "Routine KDBCBF        , call to               , IERR =      -1"}},
+        DisplacementRow{"dofs", {12, 1, 1, 0, 0, 1, 5, 1, 2, 3, 4, 5},
+                        {"ERROR: No. of DOFs of BNDISPL is not that of its node's GNODE",
+                         "No. of DOFs:        5, in GNODE:        6",
+                         "Routine KDDDIS        , call to               , IERR =      -1"}},
+        DisplacementRow{"values", {12, 1, 1, 0, 0, 1, 6, 1, 2, 3, 4, 5},
+                        {"ERROR: BNDISPL ends before the values of its DOFs",
+                         "No. of DOFs:        6, Complex flag:        0, Words:       12",
+                         "Routine KDDDIS        , call to               , IERR =      -1"}}),
+    [](const testing::TestParamInfo<DisplacementRow>& info) { return std::string(info.param.id); });
 
 }  // namespace
