@@ -11,8 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "elemgeom/elemgeom.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/matrix.hpp"
@@ -23,6 +25,7 @@
 #include "runenv/message.hpp"
 #include "runenv/store.hpp"
 #include "runenv/text.hpp"
+#include "setup/element_types.hpp"
 #include "setup/forces_parts.hpp"
 #include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
@@ -365,6 +368,68 @@ void KDELRF(I4 INST, I4 ISUP, I4& IERR) {
 
 }  // namespace forces
 
+namespace {
+
+/// The nodes' coordinates (GCOORD) of the selected data set, by node ascending: read in one walk when a solid
+/// whose corners give its orientation first needs them.
+struct Coordinates {
+  bool read = false;
+  std::vector<std::pair<I4, std::array<float, 3>>> of;
+  /// Reads them unless read. False after STEP took the status of a read that failed.
+  bool take(StepFrame& step) {
+    if (read) return true;
+    const std::array<float, 10000>& b = kdrbuf();
+    if (!each_record(step, "GCOORD", [&](I4 nwr) {
+          if ((step.status = words_held(nwr, 5)) != 0) return false;
+          of.push_back({record_word_int_or_zero(b, 2), {b[2], b[3], b[4]}});
+          return true;
+        }))
+      return false;
+    std::sort(of.begin(), of.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    read = true;
+    return true;
+  }
+  /// The coordinates of NODE; null when it has none.
+  const std::array<float, 3>* at(I4 node) const {
+    const auto n = std::lower_bound(of.begin(), of.end(), node, [](const auto& a, I4 v) { return a.first < v; });
+    return n != of.end() && n->first == node ? &n->second : nullptr;
+  }
+};
+
+/// The element of GELMNT1 record EL (NWR words), internal number IEL, is not numbered inside out where its
+/// type's corners give its orientation (an 8-node hexahedron or 6-node prism: elemgeom's corner test, which
+/// the location and weights of the global model's elements share): its forces would be those of nodes other
+/// than the ones it lists. False after STEP was stopped naming it.
+bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, Coordinates& coordinates) {
+  const I4 type = record_word_int_or_zero(el, 4);
+  I4 corners = 0, s = 0;
+  if (type != 21 && type != 32) return true;  // LHEX, TPRI
+  ELBNNE(type, corners, s);
+  std::array<double, 8> x{}, y{}, z{};
+  if (!coordinates.take(step)) return false;
+  for (I4 k = 1; k <= corners; ++k) {
+    const I4 node = element_node(el, nwr, k);
+    const std::array<float, 3>* at = coordinates.at(node);
+    if (at == nullptr) {
+      // Every node has its coordinates (KDCSIN checked it on the analysed file).
+      step.call("GRES73");
+      if ((step.status = read_one("GNODE", node, 2, kdhbuf())) != 0) return false;
+      return node_without_coordinates(step, node, record_word_int_or_zero(kdhbuf(), 2));
+    }
+    const auto i = static_cast<std::size_t>(k - 1);
+    x[i] = (*at)[0], y[i] = (*at)[1], z[i] = (*at)[2];
+  }
+  const auto n = static_cast<std::size_t>(corners);
+  const I4 corner = elemgeom::inverted_corner(type, std::span(x).first(n), std::span(y).first(n), std::span(z).first(n));
+  if (corner == 0) return true;
+  return stop_with_error(step, {"ERROR: Solid element numbered inside out (negative Jacobian at a corner)",
+                                "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$, Element type: $$$$$$$$",
+                                "Corner: $$$$$$$$, Int. Node: $$$$$$$$"},
+                         {IEL, record_word_int_or_zero(el, 2), type, corner, element_node(el, nwr, corner)});
+}
+
+}  // namespace
+
 void KDBCBF(I4& NCOUPL, I4& IERR) {
   StepFrame step("KDBCBF", "BC-removal/RF-creation", "VIFGLS");
   I4 inunit = 0, prunit = 6;
@@ -420,6 +485,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       // its places that hold a coupling node, ascending.
       std::vector<ElementOfNodes> elements;
       std::vector<std::array<I4, 2>> places;
+      Coordinates coordinates;
       I4 count = 0, nel = 0;
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
       const I4 last = s == 0 ? ranges[0] : 0;
@@ -444,7 +510,9 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
             places.push_back({static_cast<I4>(at - nodes.begin()), k});
         }
         element.count = places.size() - element.first;
-        if (element.count != 0) elements.push_back(element);
+        if (element.count == 0) continue;
+        if (!right_side_out(step, el, nwr, e, coordinates)) return false;
+        elements.push_back(element);
       }
       // Every load case of the superelement's prescribed displacements or of its type's element forces gives
       // each coupling node a load, whether or not the node had prescribed displacements in it.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -592,6 +593,73 @@ void PrintTo(const InstanceRow& r, std::ostream* os) { *os << r.id; }
 class ForcesInstances : public testing::TestWithParam<InstanceRow> {};
 
 }  // namespace
+
+namespace {
+
+/// The FORCES example's S1.VIF with every node moved towards (100000, 50000, 0) to SCALE times its distance
+/// from there, written as 1P,E16.8 as a file holds it.
+void scaled_example(double scale) {
+  std::vector<std::string> lines = read_lines((kInput.parent_path() / "forces" / "S1.VIF").string());
+  const double at[3] = {100000, 50000, 0};
+  std::string vif;
+  for (std::string& l : lines) {
+    if (l.rfind("GCOORD", 0) == 0)
+      for (std::size_t k = 0; k < 3; ++k) {
+        const double x = std::stod(l.substr(24 + 16 * k, 16));
+        char field[32];
+        std::snprintf(field, sizeof field, "%16.8E", at[k] + scale * (x - at[k]));
+        l.replace(24 + 16 * k, 16, field);
+      }
+    vif += l + "\n";
+  }
+  keldar_test::write_file("S1.VIF", vif);
+}
+
+struct InsideOutRow {
+  const char* id;
+  double scale;  // of the example's element size (5)
+  bool swapped;  // element 5001's two node lines (59, 60) exchanged: its top face listed first
+};
+void PrintTo(const InsideOutRow& r, std::ostream* os) { *os << r.id; }
+
+class ForcesInsideOut : public testing::TestWithParam<InsideOutRow> {};
+
+}  // namespace
+
+// The FORCES example with element 5001's node lines exchanged: its corners give it inside out, so its forces
+// would belong to other nodes (42 of the 78 loads were wrong and the run a success). The task stops naming
+// the element, its type, the corner and its node, and writes no new file. The example's elements made small
+// far from the origin (0.05 at 1e5, single precision moving a node by up to 0.004) are sound and run.
+
+TEST_P(ForcesInsideOut, AnElementNumberedInsideOutStopsTheTask) {
+  const InsideOutRow& row = GetParam();
+  TempDir dir;
+  std::filesystem::copy_file(kInput.parent_path() / "forces" / "KELDAR.INP", "KELDAR.INP");
+  scaled_example(row.scale);
+  if (row.swapped) {
+    ASSERT_TRUE(e2e_test::edit_line("S1.VIF", 59, e2e_test::LineEdit::kSwap));
+  }
+  ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
+  std::map<int, std::vector<double>> by_case;
+  std::string listing;
+  if (!run_for_loads(row.swapped ? "    ** ERROR: Solid element numbered inside out (negative Jacobian at a corner)\n"
+                                   "       Int. Elem.:        1, Ext. Elem.:     5001, Element type:       21\n"
+                                   "       Corner:        1, Int. Node:       14\n"
+                                   "    ** Error occured during BC-removal/RF-creation   :\n"
+                                   "    ** Routine KDBCBF        , call to               , IERR =      -1\n"
+                                 : nullptr,
+                     by_case, listing))
+    return;
+  int loads = 0;
+  for (const auto& [name, w] : records("T1.FEM")) loads += name == "BNLOAD";
+  EXPECT_EQ(loads, 78);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ForcesInsideOut,
+                         testing::Values(InsideOutRow{"as_written", 1, false}, InsideOutRow{"small_at_1e5", 0.01, false},
+                                         InsideOutRow{"inside_out", 1, true},
+                                         InsideOutRow{"inside_out_small_at_1e5", 0.01, true}),
+                         [](const testing::TestParamInfo<InsideOutRow>& info) { return std::string(info.param.id); });
 
 // Two first-level superelements of the sub-model's type. With index 2 the second takes load cases 4 to 6,
 // its cases 1 to 3, with its own element forces (ten times the first's here), whether or not the coupling

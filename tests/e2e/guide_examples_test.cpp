@@ -852,6 +852,10 @@ const Change kChanges[] = {
      [] { e2e_test::patch_word("S1.VIN", {1, 0, 0, 1, 6, 1.1e-3f}, 1, 1); }},
     {"two_displacements", "forces", "S1.VIF", 159, 1, 1, 2, {"ERROR: Two BNDISPL of one node and load case"}},
     {"element_node", "forces", "S1.VIF", 59, 3, 1, 0, {"ERROR: Node of GELMNT1 is not a node of the submodel"}},
+    // Element 5001's two node lines (59, 60) exchanged: its top face first, the element inside out.
+    {"inside_out", "forces", nullptr, 0, 0, 0, 0,
+     {"ERROR: Solid element numbered inside out (negative Jacobian at a corner)"},
+     [] { EXPECT_TRUE(e2e_test::edit_line("S1.VIF", 59, e2e_test::LineEdit::kSwap)); }},
     {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
     {"component_dof", "forces", "S1.VIF", 393, 2, 3, -1,
      {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component"}},
