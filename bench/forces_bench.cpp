@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     const Figures i40 = take("instances", {4, 4, 4, 1, 40, false});
     const Figures i320 = take("instances", {4, 4, 4, 1, 320, false});
     take("instances", {4, 4, 4, 1, 640, false});
-    // Many load cases of one superelement: its results file 107 MB at 320, many times the buffer pool.
+    // Many load cases of one superelement: its results file 15 and 31 MB, twice and four times the buffer pool.
     const Figures lc160 = take("cases", {8, 8, 8, 160, 1, false});
     const Figures lc320 = take("cases", {8, 8, 8, 320, 1, false});
     ratio("plate 128: FORCES / its floor", plate, {plate.floor, 0, true}, 3);
