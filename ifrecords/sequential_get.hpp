@@ -111,7 +111,8 @@ struct SequentialGet {
   // was not read in this call).
   std::string written(std::size_t k, double v) const;
 
-  // sequential_heads.cpp: the next record, control records and table lines.
+  // sequential_heads.cpp: the next record, control records, table lines, and the layout a data record is
+  // read by.
   void run();
   I4 after_end_mark();
   bool definition(std::string_view name, const std::array<double, 4>& v);

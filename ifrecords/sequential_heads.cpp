@@ -1,7 +1,7 @@
 // ifrecords/sequential_heads.cpp: the record get on the sequential kinds, its heads: the next record's first
 // line (from the look-ahead, or read), the control records (IEND, ENDFILE, IRECSIZE, the width switches),
-// the table lines that establish a group's table on the current output, and what may follow the end mark.
-// The data records themselves are read by sequential_records.cpp.
+// the table lines that establish a group's table on the current output, what may follow the end mark, and
+// the layout each data record is read by (record_layouts.cpp); sequential_records.cpp reads it.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -50,7 +50,7 @@ int SequentialGet<Real>::head_fields(const std::string& l, std::string_view name
   int ios = read_fields<Real>(l, width(), std::span<double>(v));
   if (ios == 0) return 0;
   // A text record's first line has the file's width as the writer writes it; older writers' 16 columns
-  // read too (a line of 16-column fields never reads in 24 columns).
+  // read too (two or more 16-column fields never read as 24-column ones).
   if (width() == 24 && named && layout_of(name).ends == Ends::kText && read_fields<Real>(l, 16, std::span<double>(v)) == 0)
     return 0;
   fit = bad_number<Real>(l, width(), 4, 0, slot.lines_read);
@@ -73,6 +73,8 @@ int SequentialGet<Real>::head_record(std::string_view& name, std::array<double, 
   return record_fields<Real>(b, 8, size, std::span<double>(v));
 }
 
+// Value K of the first line as the file has it: its field where the line was read in this call, else V as
+// the writer writes it.
 template <class Real>
 std::string SequentialGet<Real>::written(std::size_t k, double v) const {
   const std::string_view line = head_line_text();
@@ -202,7 +204,6 @@ void SequentialGet<Real>::run() {
     return data_record(name, v);
   }
 }
-
 
 // After the end mark of the file's data (IEND, record S.head): lines that hold nothing, lines of zeros
 // without a name and further end marks (IEND, ENDFILE) to the end of the file. 0, or the status with the
