@@ -66,9 +66,16 @@ std::string damage_text(const DamagedInput& d) {
       return record + ": word " + std::to_string(d.place) + (d.at != d.first ? " on " + at : "") +
              (d.ios == platform::recio::IOS_NUMERIC_RANGE ? " is a number out of range, " : " is not a number, ") +
              d.value;
-    case D::kTableLine:
-      return record + ": word " + std::to_string(d.place) + " of its table line, " + d.value +
-             (d.type_code ? ", is not a type code of a data group" : ", is a table size below 0");
+    case D::kTableLine: {
+      const std::string word = record + ": word " + std::to_string(d.place) + " of its table line, " + d.value;
+      if (d.table_fault == D::kTypeCode) return word + ", is not a type code of a data group";
+      if (d.table_fault == D::kSizeBelowZero) return word + ", is a table size below 0";
+      const I8 w1 = d.counts.n > 0 ? rounded(d.counts.value[0]) : 0;
+      return word + ", lies beyond the " + std::to_string(detail::table_line_words(w1)) + " words its word 1 (" +
+             std::to_string(w1) + ") gives it";
+    }
+    case D::kLengthBelowOne:
+      return record + ": its length (word 1, " + d.value + ") is " + std::to_string(d.reference) + ", below 1";
     case D::kPastFields:
       return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds " + d.value +
              " past column " + std::to_string(d.place);

@@ -236,10 +236,11 @@ struct CountWords {
 };
 
 /// How the record a sequential input took last ended: not by a length the reader knew (none yet, or a
-/// line group the next name ends); by its count (a counted or text record, a table line, a control
-/// record); by its model layout (a fixed length or its own count words). A line after a record whose end
-/// the reader knew adds nothing when it holds only zeros.
-enum class RecordEnd : std::uint8_t { kNone, kCount, kLayout };
+/// line group the next name ends); by its count (a counted or text record, a control record); by its model
+/// layout (a fixed length or its own count words); as a table line, at the words its word 1 gives. A line
+/// after a record whose count or layout the reader knew adds nothing when it holds only zeros; after a table
+/// line, which is never continued, it stops the reading.
+enum class RecordEnd : std::uint8_t { kNone, kCount, kLayout, kTable };
 
 /// Where a record cut with 7304 goes on: the partial get and put continue it from here.
 struct Resume {
@@ -252,7 +253,8 @@ struct Resume {
 struct FileSlot {
   I8 unit = 0;                       // unit; the MD-file number of a direct-access file; 0 free
   std::string type = std::string(11, ' ');  // "TREMAL", "FORMATTED" or "UNFORMATTED", blank-padded
-  I4 width = 0;                      // record field width 16 or 24 (0 at the start counts as 16)
+  I4 width = 0;                      // record field width 16 or 24 (0 counts as 16): 0 at the start and
+                                     // for each file read from its start, whose FORMAT records switch it
   I4 record_size = 0;                // values per unformatted record; 1024 once a file is assigned
   std::string look_ahead = std::string(8, ' ');  // name of the record read ahead; blank when none
   std::array<float, 4> ahead4{};     // its four values as 4-byte reals
@@ -268,8 +270,10 @@ struct FileSlot {
   RecordEnd ended = RecordEnd::kNone;  // how it ended
 
   FileKind kind() const { return file_kind(type); }
-  /// The slot becomes an input from its start: no look-ahead, no line read.
+  /// The slot becomes an input from its start: no look-ahead, no line read, the width of a file's start
+  /// (a width that another file's FORMAT24 set would change the meaning of this one's lines).
   void start_reading() {
+    width = 0;
     look_ahead = std::string(8, ' ');
     lines_read = ahead_at = head_at = 0;
     head = std::string(8, ' ');
@@ -500,8 +504,11 @@ void MRES73(I4 IOPT, I4& IERR);
 struct DamagedInput {
   enum Fault : int {
     kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
-    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields
+    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne
   };
+  /// kTableLine: what is wrong with its word: a type code of no data group, a table size below 0, or a number
+  /// other than 0 beyond the words its word 1 gives it.
+  enum TableFault : int { kTypeCode, kSizeBelowZero, kBeyondWords };
   Fault fault = kNone;
   std::string file;                        // the input file's name
   bool formatted = true;                   // positions are lines (else unformatted records)
@@ -512,16 +519,18 @@ struct DamagedInput {
   std::string next = std::string(8, ' ');  // kTakesInRecord, kAfterEnd: the name that line begins with
   CountWords counts{};                     // the record's count words or fixed length (kTakesInRecord,
                                            // kPastEnd, kBeyondCount, kShortLine, kNumberBeyondCount)
-  I8 reference_word = 0, reference = 0;    // kReferenceBelowOne: the word and its value rounded
+  I8 reference_word = 0, reference = 0;    // kReferenceBelowOne: the word and its value rounded;
+                                           // kLengthBelowOne: word 1 rounded in REFERENCE
   I8 place = 0;                            // kShortLine: the numbers the count puts on the line;
                                            // kNumberBeyondCount: the number's place on the line;
                                            // kBadNumber, kTableLine: the record's word;
                                            // kPastFields: the last field's last column (72, 104)
   I8 held = 0;                             // kShortLine: the numbers the line holds
-  std::string value;                       // kNumberBeyondCount, kBadNumber, kTableLine: the field as the
-                                           // file has it; kPastFields: what stands past the fields
+  std::string value;                       // kNumberBeyondCount, kBadNumber, kTableLine, kLengthBelowOne:
+                                           // the field as the file has it; kPastFields: what stands past
+                                           // the fields
   int ios = 0;                             // kBadNumber: the run time's status (64 no number, 981 range)
-  bool type_code = false;                  // kTableLine: the word is the type code (else a table size)
+  TableFault table_fault = kTypeCode;      // kTableLine: what is wrong with its word
   /// The status the copy stops with: -7326 formatted, -7327 unformatted; -7336 for a reference below 1;
   /// -7301 for a file without its end mark.
   I4 status() const {

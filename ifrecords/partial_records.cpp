@@ -587,8 +587,14 @@ struct PieceGet {
         }
         const int bad = detail::read_fields<Real>(line, width, std::span<Real>(v));
         if (bad != 0) {
-          if (detail::blank_name(name)) fit = detail::bad_number<Real>(line, width, 4, IPREC + p - 1, in->lines_read);
-          return read_fail(bad);
+          // Its word: of this record, or of the next one, whose first line this is.
+          I8 first = IPREC + p - 1;
+          if (!detail::blank_name(name)) {
+            detail::take_head(*in, name, in->lines_read);
+            first = detail::layout_of(name).first_word;
+          }
+          fit = detail::bad_number<Real>(line, width, 4, first, in->lines_read);
+          return read_fail(fit.fault == DamagedInput::kBadNumber ? fit.ios : bad);
         }
       } else {
         std::vector<std::byte> b;
@@ -646,8 +652,10 @@ struct PieceGet {
       name = eight(line);
       if (detail::blank_name(name)) {
         if (detail::past_fields(line, width, in->lines_read, fit)) return detail::kLineOffCount;
-        if ((ios = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m))) != 0)
-          return fit = detail::bad_number<Real>(line, width, m, word, in->lines_read), ios;
+        if ((ios = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m))) != 0) {
+          fit = detail::bad_number<Real>(line, width, m, word, in->lines_read);
+          return fit.fault == DamagedInput::kBadNumber ? fit.ios : ios;
+        }
         return counted.line(detail::formatted_line_fit(line, width, m, last), in->lines_read, fit);
       }
     } else {

@@ -300,7 +300,10 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
       return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
   } else {
     const std::array<I8, 3> w{d.at(IND, NWTAB), d.at(IND, NWTB2), NREF == 3 ? d.at(IND, NWTB3) : 1};
-    if (w[0] < 1 || w[1] < 1 || w[2] < 1 || w[0] > max_table / w[1] / w[2])
+    // A list that no record entered (a table line of sizes not given, and none of its records) makes a table
+    // of no entries, as one reference's table of no records is.
+    const bool empty = d.at(IND, IDSEQ) == 0 && w[0] == 0 && w[1] == 0 && (NREF == 2 || w[2] == 0);
+    if (!empty && (w[0] < 1 || w[1] < 1 || w[2] < 1 || w[0] > max_table / w[1] / w[2]))
       return fail(-kReferenceTooLarge, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
     d.at(IND, NWALL) = w[0];
     d.at(IND, NWAL2) = w[1];

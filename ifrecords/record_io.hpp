@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -129,11 +130,17 @@ struct ResultSetIndex {
 ResultSetIndex& result_set_index();
 
 /// Values of a formatted interface-file line: fields of WIDTH columns from column 9 into V. A field that
-/// is no number gives the run time's conversion status; a value out of range, or one that the caller's
+/// is no number (a field of blanks and tabs alone is blank) gives the run time's conversion status; a value out of range, or one that the caller's
 /// reals (REAL) cannot hold, IOS_NUMERIC_RANGE. A blank field reads as 0, as the run time reads it.
+/// LINE with the tabs of its first N fields of WIDTH columns from column 9 made blanks in each field that
+/// holds nothing but blanks and tabs (a tab among a number's characters stays).
+std::string tabs_of_empty_fields_blank(std::string_view line, int width, std::size_t n);
 template <class Real, class T>
 int read_fields(std::string_view line, int width, std::span<T> v) {
-  const int ios = platform::edit::parse_fields(line, 8, width, v);
+  int ios = platform::edit::parse_fields(line, 8, width, v);
+  // A field of blanks and tabs alone is blank, as a line of them is nothing (a tab left after a short line).
+  if (ios != 0 && line.find('\t') != std::string_view::npos)
+    ios = platform::edit::parse_fields(tabs_of_empty_fields_blank(line, width, v.size()), 8, width, v);
   if (ios != 0) return ios;
   for (const T x : v)
     if (std::isfinite(x) && !std::isfinite(static_cast<Real>(x))) return platform::recio::IOS_NUMERIC_RANGE;
@@ -231,7 +238,11 @@ struct CountedLines {
 LineFit beyond_fit(std::span<const double> v, std::size_t m, std::string_view line = {}, int width = 16);
 /// The next line (unformatted: record) of the sequential input S, counted in S.lines_read unless the
 /// file ended.
-int next_line(FileSlot& s, std::string& line);
+inline int next_line(FileSlot& s, std::string& line) {
+  const int ios = platform::recio::read_line(static_cast<int>(s.unit), line);
+  if (ios != platform::recio::IOS_EOF) ++s.lines_read;
+  return ios;
+}
 int next_record(FileSlot& s, std::vector<std::byte>& b);
 /// A line read IOS that failed inside record S.head (its first line S.head_at) of the sequential input S:
 /// the end of the file (the record's count runs past it) or kLineBeginsRecord (the count takes in the line
@@ -255,9 +266,13 @@ void reference_below_one(const FileSlot& s, I8 word, I8 value);
 /// The same for the line read last, NEXT its name (blank: none), which follows the end mark IEND of record
 /// S.head: a record after the end of the file's data. The status.
 I4 line_after_end_mark(FileSlot& s, std::string_view next);
-/// The same for word WORD of the table line S.head, which holds VALUE (rounded): a type code no table can
-/// have (TYPE_CODE), else a table size below 0. The status.
-I4 table_line_fault(FileSlot& s, I8 word, I8 value, bool type_code);
+/// The same for word WORD of the table line S.head, which holds VALUE (as the file has it, or rounded): a
+/// type code no table can have, a table size below 0, or a number beyond the words its word 1 gives (FAULT).
+/// The status.
+I4 table_line_fault(FileSlot& s, I8 word, std::string value, DamagedInput::TableFault fault);
+/// The same for the counted record S.head, whose word 1 (VALUE as the file has it) rounds to LENGTH, below 1:
+/// no record's length (and no table line's, which is -1 or below). The status.
+I4 length_below_one(FileSlot& s, I8 length, std::string value);
 /// What follows the end mark of the file's data, IEND (record S.head), on the sequential input S: lines
 /// that hold nothing, lines of zeros without a name and further end marks (IEND, ENDFILE) are read to the
 /// end of the file; anything else is a record after the end, noted and told. 0, or the status (-7326
@@ -266,12 +281,13 @@ I4 after_end_mark(FileSlot& s);
 /// Notes and tells that the sequential input S ended (at its line read last) before its end mark IEND,
 /// where the copy of it stops. The status (-7301).
 I4 no_end_mark(const FileSlot& s);
-/// Where a record read from a sequential file ends (the table of record layouts, record_layouts.cpp):
-/// kWordOne its word 1 (counted records: group types 0 and 1, groups the library does not know); kText its
-/// line counts (group type 4); kFixed a length the format fixes (GNODE, GCOORD, IDENT, ...); kOwnCount its
-/// own count words (BNBCD, BNDISPL, BNLOAD, GELMNT1, GELREF1); kOpen the next line with a name (every other
-/// line group, as MISOSEL).
-enum class Ends : std::uint8_t { kWordOne, kText, kFixed, kOwnCount, kOpen };
+/// Where a record read from a sequential file ends (the table of record layouts, record_layouts.cpp, the one
+/// place that decides it): kWordOne its word 1 (counted records: group types 0 and 1, groups the library
+/// does not know); kText its text lines' counts (TEXT and DATE: word 4 lines of 72 characters; the
+/// name-and-text records of group type 4: words 3 and 4); kLegacy its words 4 and 5 (BNWALO, BEWALO1); kFixed
+/// a length the format fixes (GNODE, GCOORD, IDENT, ...); kOwnCount its own count words (BNBCD, BNDISPL,
+/// BNLOAD, GELMNT1, GELREF1); kOpen the next line with a name (every other line group, as MISOSEL).
+enum class Ends : std::uint8_t { kWordOne, kText, kLegacy, kFixed, kOwnCount, kOpen };
 inline constexpr I8 kNotYet = -1;  // layout_words: a count word lies beyond the words given
 inline constexpr I8 kNoEnd = -2;   // layout_words: the words give no end (open)
 /// The first N words of a record as the reader holds them, in 4-byte (F) or 8-byte (D) reals: word k (from
@@ -282,38 +298,91 @@ struct FirstWords {
   I8 n = 0;
   double operator()(I8 k) const { return k < 1 || k > n ? 0.0 : f ? static_cast<double>(f[k - 1]) : d[k - 1]; }
 };
+/// The lines of a text record: in each of two blocks LINES lines of CHARS characters, (A72) lines of 72
+/// characters (TEXT, DATE: the first block alone), or lines behind 8 blanks (BEHIND_BLANKS: the name and
+/// text lines of a name-and-text record).
+struct TextLines {
+  bool behind_blanks = false;
+  std::array<I8, 2> lines{}, chars{};
+};
 struct Layout {
   Ends ends;
-  I8 fixed;                                            // kFixed: the record's words
-  I8 needs;                                            // kOwnCount: the words that hold its counts
-  I8 (*own)(const FirstWords& w, CountWords& counts);  // kOwnCount: its words from its first NEEDS
+  I8 first_word;  // the record's word that the first number of its first line is (1, or 2: word 1 unwritten)
+  I8 fixed;       // kFixed: the record's words
+  I8 needs;       // kWordOne, kText, kLegacy, kOwnCount: the words that hold its count words
+  I8 (*words)(const FirstWords& w, CountWords& counts);      // kWordOne, kLegacy, kOwnCount: its words
+  TextLines (*lines)(const FirstWords& w, CountWords& counts);  // kText: its lines
 };
-/// The layout of record NAME (8 characters) of group type GT (a line group: 2, 3 or 5).
-const Layout& layout_of(std::string_view name, I4 GT);
-/// The words the layout L gives a record whose first words are W (word k W(k)): kFixed its length;
-/// kOwnCount what its count words give (the count words added to COUNTS), kNotYet while they lie beyond W,
-/// kNoEnd when they give no length (fewer than 0 DOFs, another complex flag, an element type of no fixed
-/// number of nodes, a GELREF1 with node-wise lists); kNoEnd for the other layouts.
-I8 layout_words(const Layout& l, const FirstWords& w, CountWords& counts);
+/// The 8 characters of a record name as the one word they are compared as.
+constexpr std::uint64_t name_key(const char (&word)[9]) {
+  return std::bit_cast<std::uint64_t>(std::array<char, 8>{word[0], word[1], word[2], word[3], word[4], word[5], word[6], word[7]});
+}
+/// The layout of the name of KEY among the names that decide a layout alone; null for any other.
+const Layout* layout_of_name(std::uint64_t key);
+/// The layout of record NAME (8 characters) decided by its name alone (TEXT, DATE, BNWALO, BEWALO1, of any
+/// group); null for any other name (told by four word comparisons).
+inline const Layout* layout_by_name(std::string_view name) {
+  if (name.size() != 8) return nullptr;
+  std::uint64_t key = 0;
+  std::memcpy(&key, name.data(), 8);
+  if (key != name_key("TEXT    ") && key != name_key("DATE    ") && key != name_key("BNWALO  ") &&
+      key != name_key("BEWALO1 "))
+    return nullptr;
+  return layout_of_name(key);
+}
+/// The layout of record NAME (8 characters), not one of layout_by_name's, of group type GT (0 for a group the
+/// library does not know): a name-and-text record (4), a line group (2, 3, 5) by its row or open, a counted
+/// record (any other).
+const Layout& layout_of_group(std::string_view name, I4 GT);
+/// The layout of record NAME (8 characters), its group looked up on the current input (FGRI73, its status
+/// not kept) where its name alone does not give it.
+const Layout& layout_of(std::string_view name);
+/// The words the layout L gives a record whose first words are W (word k W(k)), the count words added to
+/// COUNTS: kFixed its length (COUNTS.fixed); kWordOne, kLegacy and kOwnCount what its count words give,
+/// kNotYet while they lie beyond W, kNoEnd where they give no length (fewer than 0 DOFs, another complex flag,
+/// an element type of no fixed number of nodes, a GELREF1 with node-wise lists); kNoEnd for kOpen.
+inline I8 layout_words(const Layout& l, const FirstWords& w, CountWords& counts) {
+  if (l.ends == Ends::kFixed) {
+    counts.fixed = l.fixed;
+    return l.fixed;
+  }
+  if (!l.words) return kNoEnd;
+  return w.n < l.needs ? kNotYet : l.words(w, counts);
+}
+/// The lines the kText layout L gives a record whose first words (the first line's) are W, the count words
+/// added to COUNTS.
+TextLines layout_lines(const Layout& l, const FirstWords& w, CountWords& counts);
+/// The words of a table line (a pointer-table definition) whose word 1 is NW (below 0): 3 for the short form
+/// of older files (-1, -2, -3: word 1 and two sizes), -NW otherwise.
+I8 table_line_words(I8 NW);
 /// Field K (from 0) of the formatted line L in fields of WIDTH columns from column 9, blanks at either end
 /// taken off (empty where the line is shorter).
 std::string field_text(std::string_view l, int width, std::size_t k);
-/// Whether the formatted line L holds nothing: no character but blanks and tabs (an empty line, or a CR
-/// alone, which the run time takes off). The usual line is told by a look at its first field's last column
-/// (a character above the blank is no white space); the others by white_space_alone, out of line.
-bool white_space_alone(std::string_view l);
-inline bool holds_nothing(std::string_view l) {
+/// The columns of a formatted numeric line that hold its name and four fields of WIDTH columns: 72, or 104
+/// in the E24.16 form. The next kSequenceColumns (73-80, 105-112) are a card's sequence columns, which hold
+/// no data (a sequence number, a short note).
+constexpr std::size_t data_columns(int width) { return 8 + 4 * static_cast<std::size_t>(width); }
+inline constexpr std::size_t kSequenceColumns = 8;
+/// Whether the formatted line L holds nothing in its fields of WIDTH columns and after the card's sequence
+/// columns: no character but blanks, tabs and CR there (an empty line, or a CR alone, which the run time
+/// takes off, a line of blanks and tabs, a card with its sequence number alone). Out of line.
+bool nothing_in_columns(std::string_view l, int width);
+/// The same, the usual line told by a look at its first field's last column (a character above the blank
+/// is no white space).
+inline bool holds_nothing(std::string_view l, int width) {
   if (l.size() > 23 && static_cast<unsigned char>(l[23]) > ' ') return false;
-  return white_space_alone(l);
+  return nothing_in_columns(l, width);
 }
-/// The fit of the formatted line L (fields of WIDTH columns from column 9), line AT of the file, past its
-/// last field: kPastFields (PLACE the last field's last column, VALUE what stands after it) where anything
-/// but blanks stands there, else kNone. Out of line: the usual line ends there.
+/// The fit of the formatted line L (fields of WIDTH columns from column 9), line AT of the file, after its
+/// fields and the card's sequence columns: kPastFields (PLACE the last field's last column, VALUE what stands
+/// after it, from its first character that is not blank) where anything but blanks, tabs and CR stands past
+/// the sequence columns, else kNone. Out of line: the usual line ends before.
 LineFit past_fields_fit(std::string_view l, int width, I8 at);
-/// Whether the numeric line L holds something past its four fields of WIDTH columns, FIT then telling it.
-/// The usual line, at most as long as its fields, costs one length comparison.
+/// Whether the numeric line L holds something past its four fields of WIDTH columns and the card's sequence
+/// columns after them, FIT then telling it (a fifth number in the line's form reaches past them). The usual
+/// line, at most as long as a card, costs one length comparison.
 inline bool past_fields(std::string_view l, int width, I8 at, LineFit& fit) {
-  if (l.size() <= 8 + 4 * static_cast<std::size_t>(width)) [[likely]] return false;
+  if (l.size() <= data_columns(width) + kSequenceColumns) [[likely]] return false;
   fit = past_fields_fit(l, width, at);
   return fit.fault != DamagedInput::kNone;
 }
@@ -339,7 +408,13 @@ LineFit bad_number(std::string_view l, int width, std::size_t n, I8 first_word, 
 }
 /// The next formatted line of the sequential input S that holds something into LINE, the lines that hold
 /// nothing passed over; the read status.
-int next_line_holding(FileSlot& s, std::string& line);
+inline int next_line_holding(FileSlot& s, std::string& line) {
+  const int width = s.width == 24 ? 24 : 16;
+  int ios = 0;
+  while ((ios = next_line(s, line)) == 0 && holds_nothing(line, width)) {
+  }
+  return ios;
+}
 
 /// Entries a results-file table made from the sequential file on UNIT may have: 8 for every byte of the
 /// file, at least 2^25 (no bound when the file's size is unknown). A reference or a table size read from
@@ -401,8 +476,9 @@ inline void copy_name(std::string& to, std::string_view from) {
 }
 /// The first line of record NAME, line AT of the sequential input S, is taken: a damage found later names
 /// it.
-inline void take_head(FileSlot& s, std::string_view name, I8 at) {
-  copy_name(s.head, name.size() == 8 ? name : std::string_view(eight(name)));
+[[gnu::always_inline]] inline void take_head(FileSlot& s, std::string_view name, I8 at) {
+  if (name.size() == 8 && s.head.size() == 8) std::memcpy(s.head.data(), name.data(), 8);
+  else s.head = eight(name);
   s.head_at = at;
   s.counts.n = 0;
   s.counts.fixed = 0;

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     ifrecords::PSEL73(reference, ierr);
     if (ierr < 0) return fail_and_remove(output, "the result set could not be closed, status " + std::to_string(ierr));
     runenv::CLOSRD(8, ios);
-    // The slot goes with the file: the next input starts with nothing read ahead.
+    // The slot goes with the file: the next input starts with nothing read ahead, at 16 columns.
     in = -8;
     out = 0;
     ifrecords::SRES73(in, form, out, "DEFAULT", 0, ierr);

@@ -485,6 +485,33 @@ INSTANTIATE_TEST_SUITE_P(Indices, TwoInstances,
                                          Instances{"result_case_gap", 2, true}),
                          [](const testing::TestParamInfo<Instances>& info) { return std::string(info.param.id); });
 
+// The two instances' files read by keldar one after the other, the top file T3.FEM or the type's T1.FEM in
+// the E24.16 form after its IDENT, to its end: the same new T1.FEM as from the 16-column files. Each file
+// read from its start begins at 16 columns, whatever the file before it switched to.
+TEST(TwoInstancesOfTheSubModel, ReadFromFilesOfEitherWidthWriteTheSameFile) {
+  std::map<std::string, std::string> written;
+  for (const std::string wide : {"", "T3.FEM", "T1.FEM"}) {
+    SCOPED_TRACE(wide);
+    TempDir dir;
+    for (const char* f : {"T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
+    ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
+    two_instances(5, 0);
+    if (!wide.empty()) {
+      const std::string text = keldar_test::read_file(wide);
+      const std::size_t second = text.find('\n') + 1;
+      keldar_test::write_file(wide, e2e_test::in_older_form(text, e2e_test::OlderForm::kE24_16,
+                                                            text.substr(second, text.find(' ', second) - second)));
+    }
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    EXPECT_EQ(keldar_test::read_file("KELDAR.MLG").find("Error occured"), std::string::npos)
+        << keldar_test::read_file("KELDAR.MLG");
+    written[wide] = e2e_test::without_date("T1.FEM");
+  }
+  EXPECT_NE(written[""].find("BNDISPL"), std::string::npos);
+  EXPECT_EQ(written["T3.FEM"], written[""]);
+  EXPECT_EQ(written["T1.FEM"], written[""]);
+}
+
 namespace {
 
 struct IndexStop {

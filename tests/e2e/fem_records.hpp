@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -187,5 +188,81 @@ inline bool edit_line(const std::string& path, std::size_t line, LineEdit how) {
 }
 /// The file PATH without its line LINE (from 1); false, the file unchanged, when it has no such line.
 inline bool delete_line(const std::string& path, std::size_t line) { return edit_line(path, line, LineEdit::kDelete); }
+
+/// The text of FILE without the lines of its DATE record (its head and the text lines its word 4 counts).
+inline std::string without_date(const std::string& file) {
+  std::string text;
+  std::size_t skip = 0;
+  for (const std::string& l : keldar_test::read_lines(file)) {
+    if (skip > 0) {
+      --skip;
+      continue;
+    }
+    if (l.rfind("DATE    ", 0) == 0) {
+      skip = static_cast<std::size_t>(std::stod(l.substr(40, 16)));
+      continue;
+    }
+    text += l + "\n";
+  }
+  return text;
+}
+
+/// How an older writer or a card deck may leave a formatted interface file that the writer wrote: a sequence
+/// number in columns 73-80 of every line (columns 105-112 in the E24.16 form), a tab after every line's last
+/// character, CR LF line ends, D in place of E in every exponent, or the E24.16 form from a record on.
+enum class OlderForm { kSequenceNumbers, kTrailingTabs, kCrLf, kDExponents, kE24_16 };
+
+/// TEXT, a formatted interface file in 16 columns as the writer writes it, in the form HOW; for kE24_16 from
+/// the first record named FROM on: a FORMAT24 line before it, every number from there in 24 columns (16
+/// digits, a name record's first line too), the IEND and FORMAT lines in their 16-column form and the text
+/// lines (DATE, TEXT, and the name and text lines of the TD and TS records) as they stand.
+inline std::string in_older_form(const std::string& text, OlderForm how, const std::string& from = "") {
+  std::string out;
+  std::size_t text_lines = 0, number = 0;  // text lines still to come; cards numbered
+  bool wide = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string l = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    const std::string name = l.substr(0, std::min<std::size_t>(8, l.size()));
+    const std::string trimmed_name = name.substr(0, name.find(' '));
+    const bool is_text = text_lines > 0;
+    if (is_text) {
+      --text_lines;
+    } else if (!trimmed_name.empty()) {
+      const auto value = [&](std::size_t k) { return l.size() >= 8 + 16 * (k + 1) ? std::stod(l.substr(8 + 16 * k, 16)) : 0.0; };
+      if (trimmed_name == "DATE" || trimmed_name == "TEXT") text_lines = static_cast<std::size_t>(std::lround(value(2)));
+      else if (trimmed_name.rfind("TD", 0) == 0 || trimmed_name.rfind("TS", 0) == 0)
+        text_lines = static_cast<std::size_t>(std::lround(value(2)) / 100 + std::lround(value(3)) / 100);
+    }
+    const bool control = trimmed_name == "IEND" || trimmed_name.rfind("FORMAT", 0) == 0;
+    if (how == OlderForm::kE24_16 && !wide && trimmed_name == from) {
+      out += "FORMAT24            2.00           24.16\n";
+      wide = true;
+    }
+    if (how == OlderForm::kE24_16 && wide && !is_text && !control) {
+      std::string w = name + std::string(8 - name.size(), ' ');
+      for (std::size_t at = 8; at + 16 <= l.size(); at += 16) {
+        char b[40];
+        std::snprintf(b, sizeof b, "%24.16E", std::stod(l.substr(at, 16)));
+        w += b;
+      }
+      l = w;
+    }
+    if (how == OlderForm::kDExponents && !is_text)
+      for (std::size_t at = 8; (at = l.find('E', at)) != std::string::npos; ++at) l[at] = 'D';
+    if (how == OlderForm::kSequenceNumbers) {
+      l.resize(wide && !is_text && !control ? 104 : 72, ' ');
+      char b[16];
+      std::snprintf(b, sizeof b, "%08zu", ++number * 10);
+      l += b;
+    }
+    if (how == OlderForm::kTrailingTabs) l += "\t";
+    if (how == OlderForm::kCrLf) l += "\r";
+    out += l + "\n";
+  }
+  return out;
+}
 
 }  // namespace e2e_test

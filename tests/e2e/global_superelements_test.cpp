@@ -249,6 +249,34 @@ TEST(GlobalSuperelements, NodesAlternatingBetweenPlacedChildrenGetTheFieldWithAn
   EXPECT_EQ(written["TRUE 5 2000"], written["FALSE 5 2000"]);
 }
 
+// Child A written in the E24.16 form after its IDENT, to its end, as a pre-processor writes it: vif2vin
+// converts the assembly in either order of the children and keldar writes the prescribed displacements of the
+// 16-column files. A file read from its start begins at 16 columns; once the width child A's FORMAT24 set went
+// on into the next file ("IDENT at line 1: word 2 is not a number" when B came after A).
+TEST(GlobalSuperelements, AChildInTheE2416FormConvertsInEitherOrder) {
+  const std::vector<V3> points = coupling_points();
+  std::map<std::string, std::string> written;
+  for (const char* order : {"", "A.VIF 2 B.VIF 3", "B.VIF 3 A.VIF 2"}) {
+    SCOPED_TRACE(order);
+    TempDir dir;
+    const bool wide = *order != '\0';
+    write_file("TOP.VIF", top());
+    write_file("A.VIF", wide ? e2e_test::in_older_form(child(kA, false), e2e_test::OlderForm::kE24_16, "GNODE")
+                             : child(kA, false));
+    write_file("B.VIF", child(kB, true));
+    write_file("T1.FEM", sub_model(points));
+    write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+    const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 " + (wide ? order : "A.VIF 2 B.VIF 3"));
+    ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    EXPECT_EQ(keldar_test::read_file("KELDAR.MLG").find("Error occured"), std::string::npos);
+    written[order] = e2e_test::without_date("T1.FEM");
+    EXPECT_NE(written[order].find("BNDISPL"), std::string::npos);
+  }
+  EXPECT_EQ(written["A.VIF 2 B.VIF 3"], written[""]);
+  EXPECT_EQ(written["B.VIF 3 A.VIF 2"], written[""]);
+}
+
 namespace {
 
 /// The turn by ANGLE (radians) about the unit vector AXIS.

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <stdexcept>
@@ -218,6 +219,53 @@ TEST_P(GuideExample, PrintsTheStatedField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Guide, GuideExample, testing::Values("tetra", "shell", "layered", "beam", "forces"));
+
+namespace {
+
+/// The interface files a run of example E writes (those the guide shows lines of), without their DATE record, after a
+/// run on its model files in the form HOW (none: as the guide prints them); empty where a program failed.
+std::map<std::string, std::string> written(const Example& e, std::optional<e2e_test::OlderForm> how) {
+  TempDir dir;
+  for (const auto& [name, text] : e.inputs) {
+    const bool model = name.ends_with(".VIF") || name.ends_with(".FEM");
+    // The E24.16 form from the first result record's name line (TDRESREF, section 5.4), else after IDENT.
+    const std::size_t named = text.find("\nTDRESREF");
+    const std::size_t second = text.find('\n') + 1;
+    const std::string from = named != std::string::npos ? "TDRESREF" : text.substr(second, text.find(' ', second) - second);
+    write_file(name, model && how ? e2e_test::in_older_form(text, *how, from) : text);
+  }
+  std::map<std::string, std::string> out;
+  for (const auto& [name, text] : e.inputs) {
+    if (!name.ends_with(".VIF")) continue;
+    const auto r = run_command(kConverter + " " + name + " " + name.substr(0, name.size() - 4) + ".VIN");
+    EXPECT_EQ(r.exit_code, 0) << name << ": " << r.err << r.out;
+    if (r.exit_code != 0) return out;
+  }
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  EXPECT_EQ(read_file("KELDAR.MLG").find("Error occured"), std::string::npos) << read_file("KELDAR.MLG");
+  for (const Example::Expected& x : e.expected)
+    if (x.file.ends_with(".FEM")) out[x.file] = e2e_test::without_date(x.file);
+  return out;
+}
+
+}  // namespace
+
+// Each example with its model files as older writers and card decks leave them (section 3.1): a sequence
+// number or note in columns 73-80 (105-112 in the E24.16 form), a tab after the last field, CR LF line
+// ends, D exponents, the E24.16 form from TDRESREF's first line or after IDENT: the same new files, byte for
+// byte but the DATE record's lines. The first two once stopped ("line 1 holds 00000010 past column 72"), and
+// so did TDRESREF's first line in 24 columns ("its reference value (word 2) is 0").
+TEST_P(GuideExample, WritesTheSameFilesFromModelFilesAsOlderWritersLeaveThem) {
+  using e2e_test::OlderForm;
+  const Example& e = example(GetParam());
+  const std::map<std::string, std::string> plain = written(e, std::nullopt);
+  ASSERT_FALSE(plain.empty());
+  for (const OlderForm how :
+       {OlderForm::kSequenceNumbers, OlderForm::kTrailingTabs, OlderForm::kCrLf, OlderForm::kDExponents, OlderForm::kE24_16}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    EXPECT_EQ(written(e, how), plain);
+  }
+}
 
 namespace {
 
@@ -830,6 +878,21 @@ const Change kChanges[] = {
     {"text count", "rerun", "T1.FEM", 163, 4, 164, 1664,
      {"TDLOAD at line 163: its counts (words 3, 4: 108, 1664) take in line 166,"}},
     {"table line", "rerun", "T1.FEM", 172, 1, 1, -1, {"has no record name where a record begins"}},
+    // Node 2's x out of single precision's range, its y with a letter O for a digit 0 after it: the first is
+    // named (the line's status and the field named once differed, and neither was told).
+    {"out_of_range", "input", "T1.FEM", 30, 2, 1.0001e5, 9.78869087e44,
+     {"GCOORD at line 30: word 3 is a number out of range, 9.78869087E+44"},
+     [] { e2e_test::replace_text("T1.FEM", "9.78869087E+44  5.00050000E+04", "9.78869087E+44  5.0005000OE+04"); }},
+    // An RSUPTRAN after the sub-model's IDENT whose word 1 rounds to 0, and one whose word 1 is -1 (the short
+    // form of a table line) with word 4 other than 0.
+    {"length_below_one", "input", nullptr, 0, 0, 0, 0, {"its length (word 1, -4.00000000E-01) is 0, below 1"},
+     [] { submodel_placement(-0.4, false); }},
+    {"beyond_a_table_line", "input", nullptr, 0, 0, 0, 0,
+     {"word 4 of its table line, 1.00000000E+00, lies beyond the 3 words its word 1 (-1) gives it"}, [] {
+       std::string text = read_file("T1.FEM");
+       text.insert(text.find('\n') + 1, e2e_test::record("RSUPTRAN", {-1, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+       write_file("T1.FEM", text);
+     }},
     {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
     {"component", "input", "R1.VIF", 108, 4, 1, 0,
      {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},

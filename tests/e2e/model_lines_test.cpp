@@ -13,6 +13,7 @@
 
 #include "common/test_support.hpp"
 #include "e2e/programs.hpp"
+#include "fem_records.hpp"
 
 using keldar_test::read_file;
 using keldar_test::read_lines;
@@ -25,44 +26,30 @@ namespace {
 using e2e::kConverter;
 using e2e::kExe;
 using e2e::kInput;
+using e2e_test::without_date;
 
 /// FILE with a line of nothing before every record but the first, and after the last line (an empty line,
 /// a line of blanks, a CR alone, a tab alone and blanks with tabs in turn), and a line of zeros after every record but MISOSEL (whose
-/// lines the next name ends: zeros there would be its words).
+/// lines the next name ends: zeros there would be its words) and a table line (whose words are its own).
 void with_nothing_and_padding(const std::string& file) {
   const std::vector<std::string> lines = read_lines(file);
   const std::string nothing[] = {"", "        ", "\r", "\t", " \t  \t\r"};
   std::string text, last;
+  bool table_line = false;
   int k = 0;
   for (const std::string& l : lines) {
     const std::string name = l.substr(0, l.find(' '));
     if (!name.empty() && !last.empty()) {
-      if (last != "MISOSEL") text += "          0.00000000E+00  0.00000000E+00\n";
+      if (last != "MISOSEL" && !table_line) text += "          0.00000000E+00  0.00000000E+00\n";
       text += nothing[k++ % 5] + "\n";
     }
-    if (!name.empty()) last = name;
+    if (!name.empty()) {
+      last = name;
+      table_line = l.size() > 9 && l[9] == '-';
+    }
     text += l + "\n";
   }
   write_file(file, text + "\n");
-}
-
-/// The text of FILE without the lines of its DATE record (its head and the text lines its word 4 counts).
-std::string without_date(const std::string& file) {
-  const std::vector<std::string> lines = read_lines(file);
-  std::string text;
-  std::size_t skip = 0;
-  for (const std::string& l : lines) {
-    if (skip > 0) {
-      --skip;
-      continue;
-    }
-    if (l.rfind("DATE    ", 0) == 0) {
-      skip = static_cast<std::size_t>(std::stod(l.substr(40, 16)));
-      continue;
-    }
-    text += l + "\n";
-  }
-  return text;
 }
 
 /// The new sub-model file of a run of EXAMPLE (input: DISPLAS, forces: FORCES) as it stands, or with every

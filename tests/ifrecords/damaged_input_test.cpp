@@ -318,6 +318,12 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
     return l + "\n";
   };
   const std::string wide24 = line("FORMAT24", {"2.00", "24.16"});
+  // The line L (its line end taken off) as a card: blanks to column COLUMNS, then TEXT in its sequence columns.
+  const auto card = [](std::string l, const std::string& text, std::size_t columns = 72) {
+    l.pop_back();
+    l.resize(columns, ' ');
+    return l + text + "\n";
+  };
   // A BNBCD of 1100 DOFs (1103 words), longer than the copy's array: its last line (276) holds words 1102 and
   // 1103, the copy going on with the partial get from word 1026. LINES its continuation lines (all 275 when
   // 0), LAST what its last one holds.
@@ -431,8 +437,22 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
        line("GELREF1", {one, one, "0.0", "0.0"}) + line("", {"0.0", "0.0", "0.0", "0.0"}) +
            line("", {"0.0", "0.0", "0.0", "0.0"}) + line("", {"0.0"}) + line("GCOORD", {one, one, one, one}) +
            line("", {"0.0", "0.0", "0.0", "0.0"}) + line("MYDATA", {"4.0", one, one, one}) + line("", {"0.0", "0.0"}) +
-           line("MYTABLE", {"-2.0", "5.0", "0.0", "0.0"}) + line("", {"0.0"}) + end + line("", {"0.0", "0.0"}),
+           end + line("", {"0.0", "0.0"}),
        D::kNone, blank, 0, 0, blank, ""},
+      // A table line holds the words its word 1 gives (the short form -1 to -3: word 1 and two sizes on one
+      // line) and no line continues it: a counted record whose word 1 became -1 would read as one, its
+      // further lines as padding.
+      {"zeros after a table line", line("MYTABLE", {"-2.0", "5.0", "0.0", "0.0"}) + line("", {"0.0"}) + end, D::kNoName,
+       "MYTABLE ", 1, 2, blank, "     Line 2 has no record name where a record begins (after MYTABLE at line 1)."},
+      {"a number beyond a short table line's words",
+       line("RDRESREF", {"-1.00000000E+00", one, one, one}) + line("", {"0.0", "0.0"}) + end, D::kTableLine, "RDRESREF",
+       1, 1, blank,
+       "     RDRESREF at line 1: word 4 of its table line, 1.00000000E+00, lies beyond the 3 words its word 1 (-1) "
+       "gives it."},
+      // A counted record's word 1 is its length, at least 1; below 0 (rounded) it is a table line.
+      {"a length that rounds to 0", line("RVNODDIS", {"-4.00000000E-01", "2.0", "2.0", "2.7E+01"}) + end,
+       D::kLengthBelowOne, "RVNODDIS", 1, 1, blank,
+       "     RVNODDIS at line 1: its length (word 1, -4.00000000E-01) is 0, below 1."},
       {"zeros where no record ended", line("", {"0.0"}) + end, D::kNoName, blank, 0, 1, blank,
        "     Line 1 has no record name where a record begins."},
       // A record whose words the format fixes ends at its last word: a line beyond it that holds a number
@@ -476,6 +496,14 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
        D::kBadNumber, "GCOORD  ", 2, 2, blank, "     GCOORD at line 2: word 3 is not a number, 1.0000E."},
       {"a number out of range", line("GCOORD", {one, "1.0E+999", one, one}) + end, D::kBadNumber, "GCOORD  ", 1, 1,
        blank, "     GCOORD at line 1: word 3 is a number out of range, 1.0E+999."},
+      // The first field of a line that does not read is named, whatever the field after it holds (the line's
+      // status and the field once differed, and neither was named).
+      {"a number beyond 4-byte reals before a letter for a digit",
+       line("GCOORD", {"1.3E+01", "9.78869087E+44", "1.000000O0E+01", one}) + end, D::kBadNumber, "GCOORD  ", 1, 1,
+       blank, "     GCOORD at line 1: word 3 is a number out of range, 9.78869087E+44."},
+      {"the same on a continuation line",
+       line("MYDATA", {"8.0", one, one, one}) + line("", {one, "-9.9E+44", "x", one}) + end, D::kBadNumber, "MYDATA  ",
+       1, 2, blank, "     MYDATA at line 1: word 6 on line 2 is a number out of range, -9.9E+44."},
       // A numeric line holds four fields: anything past the last would be lost (a fifth number), on a head
       // line, a continuation line of a counted, own-count or fixed record, a table line, padding or a line
       // after IEND, in either width. Blanks there are nothing.
@@ -487,8 +515,12 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
       {"a fifth number on an own-count record's line",
        line("BNBCD", {one, "6.0", "2.0", "2.0"}) + line("", {"2.0", "2.0", "2.0", "2.0", "2.0"}) + end, D::kPastFields,
        "BNBCD   ", 1, 2, blank, "     BNBCD at line 1: line 2 holds 2.0 past column 72."},
-      {"text past a table line", line("RVNODDIS", {"-4.0", "2.0", "2.0", "2.7E+01"}).substr(0, 72) + "  x\n" + end, D::kPastFields,
-       "RVNODDIS", 1, 1, blank, "     RVNODDIS at line 1: line 1 holds x past column 72."},
+      {"text past a table line", line("RVNODDIS", {"-4.0", "2.0", "2.0", "2.7E+01"}).substr(0, 72) + "          x\n" + end,
+       D::kPastFields, "RVNODDIS", 1, 1, blank, "     RVNODDIS at line 1: line 1 holds x past column 72."},
+      {"text past a card's sequence columns",
+       card(line("GCOORD", {one, one, one, one}), "00000001") + card(line("BNBCD", {one, "4.0", "2.0", "2.0"}), "00000002x") +
+           line("", {"2.0", "2.0"}) + end,
+       D::kPastFields, "BNBCD   ", 2, 2, blank, "     BNBCD at line 2: line 2 holds 00000002x past column 72."},
       {"a number past the padding after a fixed length",
        line("GCOORD", {one, one, one, one}) + line("", {"0.0", "0.0", "0.0", "0.0", "3.0"}) + end, D::kPastFields,
        "GCOORD  ", 1, 2, blank, "     GCOORD at line 1: line 2 holds 3.0 past column 72."},
@@ -499,6 +531,19 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
       {"a fifth number in the E24.16 form",
        wide24 + line24("MYDATA", {"8.0", one, one, one}) + line24("", {one, one, one, one, one}) + end, D::kPastFields,
        "MYDATA  ", 2, 3, blank, "     MYDATA at line 2: line 3 holds 1.00000000E+00 past column 104."},
+      // Columns 73-80 (105-112 in the E24.16 form) are a card's sequence columns: a sequence number or a note
+      // there is no data, on any line; so are blanks and tabs after them.
+      {"sequence numbers and notes in columns 73-80",
+       card(line("GCOORD", {one, one, one, one}), "00000010") + card(line("BNBCD", {one, "6.0", "2.0", "2.0"}), "K0000002") +
+           card(line("", {"2.0", "2.0", "2.0", "2.0"}), "K0000003") + card(line("MYDATA", {"5.0", one, one, one}), "note") +
+           card(line("", {one}), "00000005\t") + card(line("RVNODDIS", {"-4.0", "2.0", "2.0", "2.7E+01"}), "\t0000006") +
+           card(line("", {}), "00000007") + card(line("TEXT", {"0.0", "0.0", "1.0", "72.0"}), "00000008") +
+           std::string(72, 't') + "\n" + card(end, "00000009") + card(line("", {}), "00000010"),
+       D::kNone, blank, 0, 0, blank, ""},
+      {"sequence numbers in the E24.16 form",
+       wide24 + card(line24("MYDATA", {"7.0", one, one, one}), "00000002", 104) +
+           card(line24("", {one, one, one}), "00000003\t  ", 104) + end,
+       D::kNone, blank, 0, 0, blank, ""},
       {"blanks past the fields",
        line("GCOORD", {one, one, one, one}).substr(0, 72) + "      \n" +
            line("", {"0.0", "0.0", "0.0", "0.0"}).substr(0, 72) + "   \r\n" + end,

@@ -186,6 +186,36 @@ TEST(PointerTables, TemporaryTablesCompleted) {
   }
 }
 
+// A table of two references whose sizes were not given (a table line of sizes 0) and that no record entered
+// completes to a table of no entries, as a table of one reference does, where it once stopped with -7335
+// ("Maximum reference value exceeded") alone; the result set closes and is read back with the group empty.
+TEST(PointerTables, ATemporaryTableThatNoRecordEnteredCompletesEmpty) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  I4 ierr = 0;
+  const std::array<I4, 3> unknown{0, 0, 0};
+  PTAB73("ZZTABLE", unknown, 2, ierr);
+  PTAB73("ZZCUBE", unknown, 3, ierr);
+  ASSERT_EQ(ierr, 0);
+  PSEL73(1, ierr);
+  EXPECT_EQ(ierr, 0);
+  for (const char* name : {"ZZTABLE", "ZZCUBE"}) {
+    const I8 ind = find(name);
+    ASSERT_GT(ind, 0);
+    EXPECT_EQ(rdir73().at(ind, NWALL), 0);
+    EXPECT_EQ(rdir73().at(ind, IATAB), 0);
+  }
+  I4 ref = 1;
+  CSEL73(ref, ierr);
+  EXPECT_EQ(ierr, 0);
+  I4 nrec = -1, nref = 0;
+  std::array<I4, 3> ranges{};
+  GNRC73("ZZTABLE", nrec, ranges, nref, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nrec, 0);
+  EXPECT_EQ(nref, 2);
+}
+
 }  // namespace
 
 namespace {

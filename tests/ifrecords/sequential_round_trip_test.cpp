@@ -1,11 +1,13 @@
 // Formatted and unformatted interface files written by the put routines and read back by the get
-// routines: counted records, line groups (padded to 4k + 1 words), text and name-and-text records, the end
-// marks of IEND, a missing end, the width switch of FORMAT24, and a definition record that establishes a
-// table on the current output.
+// routines: counted records, line groups (padded to 4k + 1 words), text and name-and-text records (also at
+// width 24), the end marks of IEND, a missing end, the width switch of FORMAT24, and a definition record that
+// establishes a table on the current output.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <bit>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -333,6 +335,116 @@ TEST(SequentialRoundTrip, ControlLinesAreBoundedByTheFileAlone) {
   EXPECT_EQ(g.ierr, kNoTable);  // a predefined group without a table: the look-up's status
   EXPECT_EQ(g.rec, (F{5, 10, 2, 6, 123456}));
   EXPECT_EQ(next().ierr, -kEndOfFile);
+  platform::recio::close(32);
+}
+
+}  // namespace
+
+namespace {
+
+// At width 24 a name record's and a text record's first line stand in 24 columns as every other line, as the
+// writer of that width writes them (its first line in 16 columns once read its values out of place: "its
+// reference value (word 2) is 0"); in 16 columns, as older writers and PRES73 write them, they read too. An
+// unformatted first record holds 8-byte values, or 4-byte ones (24 bytes) as those writers leave it.
+TEST(SequentialRoundTrip, TextRecordsAtWidth24ReadInEitherForm) {
+  const std::string name_line = "        NODE0007\n", text_line = std::string(72, 't') + "\n";
+  // A first line of the name and values V in fields of WIDTH columns.
+  const auto first_line = [](const std::string& name, std::vector<double> v, int width) {
+    std::string l = name;
+    l.resize(8, ' ');
+    for (const double x : v) {
+      char b[32];
+      std::snprintf(b, sizeof b, "%*.*E", width, width == 24 ? 16 : 8, x);
+      l += b;
+    }
+    return l + "\n";
+  };
+  const auto e24 = [&](const std::string& name, std::vector<double> v) { return first_line(name, v, 24); };
+  const auto e16 = [&](const std::string& name, std::vector<double> v) { return first_line(name, v, 16); };
+  const auto expect_texts = [](const std::string& form) {
+    SCOPED_TRACE(form);
+    EXPECT_EQ(next().ierr, kPrecisionChanged);  // FORMAT24
+    for (int k = 0; k < 2; ++k) {
+      Got g = next();
+      EXPECT_EQ(g.name, "TDNODE  ");
+      ASSERT_GE(g.rec.size(), 5u);
+      EXPECT_EQ(g.rec[1], 7.0f);
+      EXPECT_EQ(g.rec[2], 108.0f);
+      EXPECT_EQ(g.rec[3], 0.0f);
+      g = next();
+      EXPECT_EQ(g.name, "TEXT    ");
+      EXPECT_EQ(g.rec.size(), 5u + 19u);
+      ASSERT_GE(g.rec.size(), 5u);
+      EXPECT_EQ(g.rec[3], 1.0f);
+    }
+    EXPECT_EQ(next().ierr, kEndOfFile);
+  };
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  read_from(listing, "wide.vif",
+            "FORMAT24            2.00           24.16\n" + e24("TDNODE", {4, 7, 108, 0}) + name_line +
+                e24("TEXT", {0, 0, 1, 72}) + text_line + e16("TDNODE", {4, 7, 108, 0}) + name_line +
+                e16("TEXT", {0, 0, 1, 72}) + text_line + "IEND                0.00            0.00            0.00            0.00\n");
+  expect_texts("formatted");
+  platform::recio::close(32);
+
+  open_unit(listing, 33, "wide.viu", true, true);
+  const auto head = [](const std::string& name, std::vector<double> v, bool wide) {
+    std::vector<std::byte> b(8);
+    std::memcpy(b.data(), (name + std::string(8 - name.size(), ' ')).data(), 8);
+    for (const double x : v) {
+      const float y = static_cast<float>(x);
+      const auto* p = wide ? reinterpret_cast<const std::byte*>(&x) : reinterpret_cast<const std::byte*>(&y);
+      b.insert(b.end(), p, p + (wide ? 8 : 4));
+    }
+    return b;
+  };
+  const auto chars = [](const std::string& t) {
+    std::vector<std::byte> b(t.size());
+    std::memcpy(b.data(), t.data(), t.size());
+    return b;
+  };
+  ASSERT_EQ(platform::recio::write_record(33, head("FORMAT24", {2, 24.16, 0, 0}, false)), 0);
+  for (const bool wide : {true, false}) {
+    ASSERT_EQ(platform::recio::write_record(33, head("TDNODE", {4, 7, 108, 0}, wide)), 0);
+    ASSERT_EQ(platform::recio::write_record(33, chars("NODE0007")), 0);
+    ASSERT_EQ(platform::recio::write_record(33, head("TEXT", {0, 0, 1, 72}, wide)), 0);
+    ASSERT_EQ(platform::recio::write_record(33, chars(std::string(72, 't'))), 0);
+  }
+  ASSERT_EQ(platform::recio::write_record(33, head("IEND", {0, 0, 0, 0}, true)), 0);
+  platform::recio::close(33);
+  open_unit(listing, 33, "wide.viu", true, false);
+  I4 in = 33, out = 0, ierr = 0;
+  SRES73(in, "UNFORMATTED", out, "DEFAULT", 0, ierr);
+  expect_texts("unformatted");
+  platform::recio::close(33);
+}
+
+}  // namespace
+
+namespace {
+
+// At width 24 the first line of a record that follows a line group (read ahead, while the line group's end was
+// sought) gives its 16 digits to the 8-byte get, as a first line read at once does; it once came rounded to
+// a 4-byte real.
+TEST(SequentialRoundTrip, AFirstLineReadAheadKeepsItsDigitsAtWidth24) {
+  dhs_test::Listing listing;
+  rdir73() = RDIR73{};
+  rfil73() = RFIL73{};
+  read_from(listing, "ahead.vif",
+            "FORMAT24            2.00           24.16\n"
+            "GELTH     1.0000000000000000E+00  1.2345678901234567E-01\n"
+            "MYDATA    2.0000000000000000E+00  1.2345678901234567E-01\n"
+            "IEND                0.00            0.00            0.00            0.00\n");
+  std::string name(8, ' ');
+  std::vector<double> rec(16);
+  I4 nwr = 0, maxw = 16, ierr = 0;
+  for (const char* want : {"GELTH   ", "MYDATA  "}) {
+    GREC73_D(name, nwr, rec, maxw, ierr);
+    EXPECT_EQ(name, want);
+    EXPECT_EQ(rec[want[0] == 'G' ? 2 : 1], 1.2345678901234567e-01) << want;
+  }
   platform::recio::close(32);
 }
 
