@@ -490,6 +490,7 @@ struct SetClose {
 
 void PSEL73(I4 IREF, I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   if (f.output_kind() != FileKind::direct) return;
   if (IREF == 0) {
@@ -529,6 +530,7 @@ struct SetSelect {
   std::vector<std::int64_t> slots{};  // the groups' header positions, from slot 1
   I8 last_used = 0;                   // the directory entry restored last
   I4 damaged = 0;                     // -7337 once a group was skipped for a damaged header
+  std::vector<I8> restored{};         // the entries restored, in order
 
   bool error_line(I4 status) {
     error_return("CSEL73", status, IERR);
@@ -762,6 +764,7 @@ struct SetSelect {
     d.at(ind, Entry::IORDER) = f.read_order;
     d.at(ind, IPDIR) = ptab + i;
     d.at(ind, IRSET) = IREF;
+    restored.push_back(ind);
     if (f.print_switch > 2)
       print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(w[CODE], 8) +
             ed::fmt_i(x.nwtab, 8));
@@ -769,7 +772,56 @@ struct SetSelect {
   }
 };
 
+// The selection kept (record_io.hpp): the set, and the words its selection gave its groups' entries.
+struct KeptSelection {
+  bool kept = false;
+  I8 file = 0;            // the input's MD-file
+  I4 asked = 0, ref = 0;  // the reference asked for (0: the first set) and the set's own
+  I8 ngroup = 0;          // NGROUP after the selection
+  std::vector<std::pair<I8, std::array<I8, RDIR73::WORDS>>> entries;  // each entry restored, with its words
+};
+KeptSelection& kept_selection() {
+  static KeptSelection k;
+  return k;
+}
+
+// Keeps selection C, which ended with status 0 (1).
+void keep(const SetSelect& c, I4 asked) {
+  KeptSelection& k = kept_selection();
+  const RDIR73& d = rdir73();
+  k.kept = true;
+  k.file = c.F;
+  k.asked = asked;
+  k.ref = c.IREF;
+  k.ngroup = d.NGROUP;
+  k.entries.clear();
+  for (const I8 ind : c.restored) {
+    std::array<I8, RDIR73::WORDS> w{};
+    for (int j = 0; j < RDIR73::WORDS; ++j) w[static_cast<std::size_t>(j)] = d.at(ind, j);
+    k.entries.emplace_back(ind, w);
+  }
+}
+
+// The selection of IREF on the current input from the one kept, where it may be used (1): its groups' entries
+// as that selection left them, the walking order in force now; IREF the set's reference. False otherwise.
+bool select_kept(I4& IREF) {
+  const KeptSelection& k = kept_selection();
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  if (!k.kept || k.file != f.input_unit() || f.print_switch > 0 || dhs_failed() || d.NGROUP != k.ngroup) return false;
+  if (IREF != k.ref && (IREF != 0 || k.asked != 0)) return false;
+  for (const auto& [ind, w] : k.entries) {
+    for (int j = 0; j < RDIR73::WORDS; ++j) d.at(ind, j) = w[static_cast<std::size_t>(j)];
+    d.at(ind, Entry::IORDER) = f.read_order;
+  }
+  f.last_input = 0;
+  IREF = k.ref;
+  return true;
+}
+
 }  // namespace
+
+void detail::end_kept_selection() { kept_selection().kept = false; }
 
 void CSEL73(I4& IREF, I4& IERR) {
   IERR = 0;
@@ -778,16 +830,21 @@ void CSEL73(I4& IREF, I4& IERR) {
     if (dhs_failed()) error_return("CSEL73", -kAddressableRead, IERR);
     return;
   }
+  if (select_kept(IREF)) return;
+  detail::end_kept_selection();
+  const I4 asked = IREF;
   SetSelect c{IREF, IERR};
   c.forget_input_groups();
   if (!c.find_set() || !c.read_directory()) return;
   for (I8 i = 1; i <= c.NG; ++i)
     if (!c.restore_group(i)) return;
   if (c.damaged < 0) c.error_line(c.damaged);
+  else if (IERR == 0) keep(c, asked);
 }
 
 void RSEL73(I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   if (f.output_kind() != FileKind::direct) return;
