@@ -60,6 +60,28 @@ inline bool find_input_table(std::string_view name, I8& IND, I4& NREF, I4& GT, I
   no_table(name, IERR);
   return false;
 }
+/// Group IDGR of two reference values on the current direct-access input (FGRI73): its entry IND. False with
+/// IERR set otherwise: -7308 and ROUTINE's error line for an input of another kind, FGRI73's status for a group
+/// without a table or known nowhere, 7338 for a group of another number of reference values.
+inline bool find_two_reference_group(std::string_view routine, std::string_view IDGR, I8& IND, I4& IERR) {
+  if (rfil73().input_kind() != FileKind::direct) {
+    IERR = -kWrongFileType;
+    print(" *** ERROR " + std::string(routine) + ", FLAG=" + platform::edit::fmt_i(IERR, 6) +
+          " Impossible file type for operation.");
+    return false;
+  }
+  I4 NREF = 0, GT = 0, s = 0;
+  FGRI73(IDGR, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = s;
+    return false;
+  }
+  if (NREF != 2) {
+    IERR = kWrongReferenceCount;
+    return false;
+  }
+  return true;
+}
 inline bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 /// The status of a failed transfer or reservation: a file the data handling system reports as read only
 /// (its error -219 on a write, -319 on a reservation) gives -7319 with its error word reset; any other
