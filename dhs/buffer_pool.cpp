@@ -129,9 +129,12 @@ namespace detail {
 std::int64_t found_in_slot(std::int64_t INDX, std::int64_t u, std::int64_t slot, std::int64_t s) {
   if (s > -2) return 0;
   const PoolOwn& o = own();
-  for (std::int64_t n = o.slot_first[static_cast<std::size_t>(slot)]; n != 0;
-       n = o.slot_next[static_cast<std::size_t>(buffer_place(n))])
+  std::int64_t k = 0;  // the place of buffer n; a slot's buffers are at most all of them
+  for (std::int64_t n = o.slot_first[static_cast<std::size_t>(slot)], steps = 0; n != 0 && steps < -s;
+       n = o.slot_next[static_cast<std::size_t>(k)], ++steps) {
     if (address(n) == u && std::abs(owner(n)) == INDX) return n;
+    if ((k = buffer_place(n)) < 0) break;
+  }
   return 0;
 }
 
@@ -208,7 +211,7 @@ std::int64_t slot_of(std::int64_t n) { return slot_index(address(n) + std::abs(o
 std::int64_t& slot_word_at(std::int64_t slot) { return word(d().AREA.IXHASH + 3 + slot); }
 std::int64_t& next_in_slot(std::int64_t n) {
   const std::int64_t k = buffer_place(n);
-  assert(k >= 0 && "a slot holds buffers only");
+  if (k < 0) return pool::detail::stray_word();  // a slot holds buffers only: our own fault, asserted
   return own().slot_next[static_cast<std::size_t>(k)];
 }
 
@@ -219,8 +222,8 @@ bool leave_slot(std::int64_t n) {
   std::int64_t& s = slot_word_at(slot);
   if (s != n && s > -2) return false;
   std::int64_t* link = &own().slot_first[static_cast<std::size_t>(slot)];
-  while (*link != 0 && *link != n) link = &next_in_slot(*link);
-  if (*link == 0) return false;
+  for (std::int64_t steps = 0; *link != 0 && *link != n && steps < d().AREA.NRBUF; ++steps) link = &next_in_slot(*link);
+  if (*link != n) return false;
   *link = next_in_slot(n);
   next_in_slot(n) = 0;
   // What is left: none, the one buffer (the slot holds it), or the count of several.
