@@ -158,9 +158,8 @@ ResultSetIndex& result_set_index();
 
 /* A SELECTION KEPT (result_sets.cpp): CSEL73 of the set it selected last on the same input file, with
 ** nothing since that could change the selection or a group, costs nothing: the entries of the set's groups
-** get back the words the selection gave them (the walk positions and walking order that gets move: the
-** walking order in force now, as a selection gives it), and the same reference comes back with status 0,
-** without a read of the file.
+** get back what a selection gives the words that gets move (their walks at the start, the walking order in
+** force now), and the same reference comes back with status 0, without a read of the file.
 ** (1) Kept: a CSEL73 that ended with status 0. Used: the same input file and reference (or 0 again, when it
 **     was asked for with 0), the print switch at 0 or below (a selection would print nothing), the data
 **     handling system's error flag clear.

@@ -514,6 +514,19 @@ struct Extents {
   I8 nwtab = 0, nwall = 0, nwtb2 = 0, nwal2 = 0, nwtb3 = 0, nwal3 = 0;
 };
 
+// The selection kept (record_io.hpp): the set, and the entries its selection restored.
+struct KeptSelection {
+  bool kept = false;
+  I8 file = 0;            // the input's MD-file
+  I4 asked = 0, ref = 0;  // the reference asked for (0: the first set) and the set's own
+  I8 ngroup = 0;          // NGROUP after the selection
+  std::vector<I8> entries;  // each entry restored, in order
+};
+KeptSelection& kept_selection() {
+  static KeptSelection k;
+  return k;
+}
+
 // CSEL73 in phases: the input's groups forgotten, the set found in the file key table, its directory
 // read, and each group restored from its stored header.
 struct SetSelect {
@@ -530,7 +543,7 @@ struct SetSelect {
   std::vector<std::int64_t> slots{};  // the groups' header positions, from slot 1
   I8 last_used = 0;                   // the directory entry restored last
   I4 damaged = 0;                     // -7337 once a group was skipped for a damaged header
-  std::vector<I8> restored{};         // the entries restored, in order
+  KeptSelection& kept = kept_selection();  // the entries restored, in order, kept when the selection ends with 0
 
   bool error_line(I4 status) {
     error_return("CSEL73", status, IERR);
@@ -764,7 +777,7 @@ struct SetSelect {
     d.at(ind, Entry::IORDER) = f.read_order;
     d.at(ind, IPDIR) = ptab + i;
     d.at(ind, IRSET) = IREF;
-    restored.push_back(ind);
+    kept.entries.push_back(ind);
     if (f.print_switch > 2)
       print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(w[CODE], 8) +
             ed::fmt_i(x.nwtab, 8));
@@ -772,46 +785,27 @@ struct SetSelect {
   }
 };
 
-// The selection kept (record_io.hpp): the set, and the words its selection gave its groups' entries.
-struct KeptSelection {
-  bool kept = false;
-  I8 file = 0;            // the input's MD-file
-  I4 asked = 0, ref = 0;  // the reference asked for (0: the first set) and the set's own
-  I8 ngroup = 0;          // NGROUP after the selection
-  std::vector<std::pair<I8, std::array<I8, RDIR73::WORDS>>> entries;  // each entry restored, with its words
-};
-KeptSelection& kept_selection() {
-  static KeptSelection k;
-  return k;
-}
-
 // Keeps selection C, which ended with status 0 (1).
 void keep(const SetSelect& c, I4 asked) {
-  KeptSelection& k = kept_selection();
-  const RDIR73& d = rdir73();
+  KeptSelection& k = c.kept;
   k.kept = true;
   k.file = c.F;
   k.asked = asked;
   k.ref = c.IREF;
-  k.ngroup = d.NGROUP;
-  k.entries.clear();
-  for (const I8 ind : c.restored) {
-    std::array<I8, RDIR73::WORDS> w{};
-    for (int j = 0; j < RDIR73::WORDS; ++j) w[static_cast<std::size_t>(j)] = d.at(ind, j);
-    k.entries.emplace_back(ind, w);
-  }
+  k.ngroup = rdir73().NGROUP;
 }
 
 // The selection of IREF on the current input from the one kept, where it may be used (1): its groups' entries
-// as that selection left them, the walking order in force now; IREF the set's reference. False otherwise.
+// as a selection restores them, their walks at their start and the walking order in force (gets move nothing
+// else); IREF the set's reference. False otherwise.
 bool select_kept(I4& IREF) {
   const KeptSelection& k = kept_selection();
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   if (!k.kept || k.file != f.input_unit() || f.print_switch > 0 || dhs_failed() || d.NGROUP != k.ngroup) return false;
   if (IREF != k.ref && (IREF != 0 || k.asked != 0)) return false;
-  for (const auto& [ind, w] : k.entries) {
-    for (int j = 0; j < RDIR73::WORDS; ++j) d.at(ind, j) = w[static_cast<std::size_t>(j)];
+  for (const I8 ind : k.entries) {
+    d.at(ind, IATAB) = d.at(ind, IDSEQ) = d.at(ind, IPSEQ) = d.at(ind, IDSQ2) = d.at(ind, IDSQ3) = 0;
     d.at(ind, Entry::IORDER) = f.read_order;
   }
   f.last_input = 0;
@@ -831,9 +825,10 @@ void CSEL73(I4& IREF, I4& IERR) {
     return;
   }
   if (select_kept(IREF)) return;
-  detail::end_kept_selection();
   const I4 asked = IREF;
   SetSelect c{IREF, IERR};
+  c.kept.kept = false;
+  c.kept.entries.clear();
   c.forget_input_groups();
   if (!c.find_set() || !c.read_directory()) return;
   for (I8 i = 1; i <= c.NG; ++i)

@@ -621,11 +621,19 @@ const Event kEvents[] = {
     {"nothing", [](const std::string&) {}},
     {"gets_and_another_walking_order",
      [](const std::string&) {
-       I4 ierr = 0, nwr = 0, maxw = 10;
+       I4 ierr = 0, nwr = 0, maxw = 10, nw = 0, nrec = 0, nref = 0, second = 0;
        F rec(10);
        SFIR73("BNDISPL", 2, ierr);
        GREC73("BNDISPL", nwr, rec, maxw, ierr);
+       SFIR73("MYGROUP", 0, ierr);
+       GREC73("MYGROUP", nwr, rec, maxw, ierr);
        GRES73("GCOORD", nwr, kNode2, 1, rec, 10, ierr);
+       GREM73("MYGROUP", nwr, std::array<I4, 3>{2, 2, 0}, 2, 2, rec, nw, ierr);
+       std::array<I4, 3> ranges{};
+       GNRC73("MYGROUP", nrec, ranges, nref, ierr);
+       first_in_row("MYGROUP", 2, second, ierr);
+       std::array<I8, 2> places{};
+       row_places("MYGROUP", 1, std::array<I4, 2>{1, 3}, places, ierr);
      }},
     {"put_of_a_new_group", [](const std::string&) { put("NEWGRP", F{3, 1, 7}); }},
     {"put_into_a_group_of_the_set", [](const std::string&) { put("GCOORD", F{5, 4, 99, 99, 99}); }},
