@@ -14,6 +14,12 @@
 //                                    the real sub-model runs (below) of one size: small (6^3 global
 //                                    hexahedra), 1e4, 1e5 or 1e6; NUMBERING ascending or random, LAYOUT
 //                                    packed or block (without them: every combination)
+//   keldar_bench cases [R]           the keldar program on 10^3 hexahedra with R (320) and 2R result cases
+//                                    and one combination, the displacements written case after case, node
+//                                    after node and in a shuffled node order; how each grows from R to 2R
+//   keldar_bench cases R ORDER [TIMES [N [NODES]]]
+//                                    one of them (ORDER case, node or shuffled), its seconds appended to
+//                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes
 //
 // A sub-model run: a distorted global block of n^3 hexahedra with linear fields (2 basic cases, 2
 // combinations) and a finer sub-model block of about 2.2 n^3 hexahedra inside it whose surface nodes are
@@ -85,6 +91,11 @@ struct GlobalShape {
   bool distort = false;
   std::vector<int> node_numbers, element_numbers;
   int first_case = 1;  // the number of the first basic case; the others and the combinations follow it
+  int dofs = 6;          // DOFs of a node and components of its displacements (3: translations alone)
+  int combinations = 2;  // the combined cases after the basic ones (1 or 2)
+  /// The order of the displacement records: case after case (each case's nodes in turn), node after node
+  /// (each node's cases in turn), or case after case with each case's nodes in a shuffled order.
+  enum class Order { by_case, by_node, shuffled } order = Order::by_case;
 };
 
 /// The generated displacement field of basic case C at top-level point P (rotations 0).
@@ -108,7 +119,8 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
   };
   put("IDENT", {5, 1, 1, 0, 0});
   const int nodes = m * m * m;
-  for (int v = 1; v <= nodes; ++v) put("GNODE", {5, float(external(shape.node_numbers, v)), float(v), 6, 123456});
+  const float codes = shape.dofs == 3 ? 123 : 123456;
+  for (int v = 1; v <= nodes; ++v) put("GNODE", {5, float(external(shape.node_numbers, v)), float(v), float(shape.dofs), codes});
   for (int k = 0; k < m; ++k)
     for (int j = 0; j < m; ++j)
       for (int i = 0; i < m; ++i) {
@@ -128,24 +140,39 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
   // Each kind of record together, as model programs write them.
   for (int k = 1; k <= e; ++k) put("GELREF1", {13, float(k), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   put("MISOSEL", {5, 1, 2.1e11f, 0.3f, 7850});
-  put("RDNODRES", {9, 1, 6, 1, 2, 3, 4, 5, 6});
+  if (shape.dofs == 3) put("RDNODRES", {6, 1, 3, 1, 2, 3});
+  else put("RDNODRES", {9, 1, 6, 1, 2, 3, 4, 5, 6});
   // Case c (1, 2, ...) is numbered number(c); the load cases of the new file are their places, c.
   const auto number = [&](int c) { return float(shape.first_case - 1 + c); };
   for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, number(c), 1, float(c), 0, 0});
   put("RDRESREF", {6, number(cases + 1), 1, float(cases + 1), 100, 0});
   put("RDRESCMB", {10, number(cases + 1), 0, 2, number(1), 1.5f, 0, number(cases), -0.5f, 0});
-  put("RDRESREF", {6, number(cases + 2), 1, float(cases + 2), 100, 0});
-  put("RDRESCMB", {10, number(cases + 2), 0, 2, number(1), 0.5f, 0, number(cases), 2, 0});
+  if (shape.combinations > 1) {
+    put("RDRESREF", {6, number(cases + 2), 1, float(cases + 2), 100, 0});
+    put("RDRESCMB", {10, number(cases + 2), 0, 2, number(1), 0.5f, 0, number(cases), 2, 0});
+  }
   I4 ierr = 0;
   const std::array<I4, 3> dims{I4(number(cases)), nodes, 0};
   ifrecords::PTAB73("RVNODDIS", dims, 2, ierr);
-  for (int c = 1; c <= cases; ++c)
-    for (int k = 0; k < m; ++k)
-      for (int j = 0; j < m; ++j)
-        for (int i = 0; i < m; ++i) {
-          const std::array<double, 3> u = field(c, position(i, j, k));
-          put("RVNODDIS", {11, number(c), float(node(i, j, k)), 1, 0, float(u[0]), float(u[1]), float(u[2]), 0, 0, 0});
-        }
+  // Node v's record of case c (v - 1 = i + m (j + m k)).
+  const auto displacements = [&](int c, int v) {
+    const int i = (v - 1) % m, j = (v - 1) / m % m, k = (v - 1) / (m * m);
+    const std::array<double, 3> u = field(c, position(i, j, k));
+    std::vector<float> rec{5, number(c), float(v), 1, 0, float(u[0]), float(u[1]), float(u[2])};
+    if (shape.dofs == 6) rec.insert(rec.end(), {0, 0, 0});
+    rec[0] = float(rec.size());
+    put("RVNODDIS", rec);
+  };
+  std::vector<int> in_order(static_cast<std::size_t>(nodes));
+  for (int v = 1; v <= nodes; ++v) in_order[std::size_t(v - 1)] = v;
+  if (shape.order == GlobalShape::Order::shuffled) std::shuffle(in_order.begin(), in_order.end(), std::mt19937(5));
+  if (shape.order == GlobalShape::Order::by_node) {
+    for (int v = 1; v <= nodes; ++v)
+      for (int c = 1; c <= cases; ++c) displacements(c, v);
+  } else {
+    for (int c = 1; c <= cases; ++c)
+      for (int v : in_order) displacements(c, v);
+  }
   ifrecords::PSEL73(1, ierr);
   ifrecords::CLOS73(0, ierr);
 }
@@ -187,8 +214,9 @@ using bench::as_read;
 
 double total_ratio(double run, double floor) { return floor > 0 ? run / floor : 0.0; }
 
-/// T1.FEM: COUNT coupling nodes inside the block (on global nodes in node mode); their points.
-std::vector<std::array<double, 3>> submodel(int n, int count, bool on_nodes) {
+/// T1.FEM: COUNT coupling nodes inside the block (on global nodes in node mode), of DOFS DOFs (6 or 3) all
+/// prescribed; their points.
+std::vector<std::array<double, 3>> submodel(int n, int count, bool on_nodes, int dofs = 6) {
   std::mt19937 random(12345);
   std::uniform_real_distribution<double> u(0.5, 10.0 * n - 0.5);
   std::uniform_int_distribution<int> g(0, n);
@@ -207,14 +235,15 @@ std::vector<std::array<double, 3>> submodel(int n, int count, bool on_nodes) {
   for (int k = 1; k <= count; ++k)
     points.push_back(on_nodes ? std::array<double, 3>{X0 + 10.0 * g(random), Y0 + 10.0 * g(random), 10.0 * g(random)}
                               : std::array<double, 3>{X0 + u(random), Y0 + u(random), u(random)});
-  for (int k = 1; k <= count; ++k) line("GNODE", {double(k), double(k), 6, 123456});
+  for (int k = 1; k <= count; ++k) line("GNODE", {double(k), double(k), double(dofs), dofs == 3 ? 123.0 : 123456.0});
   for (int k = 1; k <= count; ++k) line("GCOORD", {double(k), points[k - 1][0], points[k - 1][1], points[k - 1][2]});
   // The run holds the coordinates as written and read into single precision.
   for (auto& p : points)
     for (double& c : p) c = as_read(c);
   for (int k = 1; k <= count; ++k) {
-    line("BNBCD", {double(k), 6, 2, 2});
-    line("", {2, 2, 2, 2});
+    line("BNBCD", {double(k), double(dofs), 2, 2});
+    if (dofs == 3) line("", {2});
+    else line("", {2, 2, 2, 2});
   }
   f << "IEND                0.00            0.00            0.00            0.00\n";
   return points;
@@ -643,6 +672,61 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
   }
 }
 
+// ---- many result cases: the keldar program on a small model -------------------------------------------------
+
+/// The order name of a global model's displacement records and back.
+GlobalShape::Order order_named(const std::string& name) {
+  if (name == "node") return GlobalShape::Order::by_node;
+  if (name == "shuffled") return GlobalShape::Order::shuffled;
+  return GlobalShape::Order::by_case;
+}
+
+/// Runs the program PATH in the working folder with its output to /dev/null: its processor seconds (user and
+/// system) and its exit code.
+std::pair<double, int> run_program(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1), dup2(null, 2);
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  int status = 0;
+  rusage r{};
+  if (pid < 0 || wait4(pid, &status, 0, &r) != pid) return {0, 127};
+  auto s = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  return {s(r.ru_utime) + s(r.ru_stime), WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+}
+
+/// DISPLAS with CASES result cases and one combination on the small model: N^3 (10^3) LHEX of nodes of three DOFs,
+/// its displacements written in ORDER, and COUNT (1000) coupling nodes at random points inside it, run by the keldar
+/// program (KELDAR_BENCH_KELDAR, else this build's) in a process of its own. The line gives keldar's processor
+/// seconds (user and system) and the floor: reading R1.VIN once and writing as many bytes of interface-file
+/// lines as the new T1.FEM holds. With TIMES, the seconds are also appended to that file.
+int many_cases(int cases, const std::string& order, const char* times, int n = 10, int count = 1000) {
+  Work w = enter_work();
+  GlobalShape shape;
+  shape.dofs = 3;
+  shape.combinations = 1;
+  shape.order = order_named(order);
+  global_model(n, cases, shape);
+  const std::vector<std::array<double, 3>> points = submodel(n, count, false, 3);
+  std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n";
+  const double global_bytes = file_bytes("R1.VIN");
+  const char* other = std::getenv("KELDAR_BENCH_KELDAR");
+  const auto [seconds, rc] = run_program(other ? other : KELDAR_EXE);
+  const double out_bytes = file_bytes("T1.FEM");
+  const auto [worst, records] = check_output(points, cases);
+  const double floor = floor_seconds(out_bytes);
+  std::fprintf(w.out,
+               "%8d hex %6d nodes, %4d cases+1 by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d) | floor %.2fs, %.1fx | "
+               "T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e",
+               n * n * n, count, cases, order.c_str(), global_bytes / 1048576.0, seconds, rc, floor,
+               total_ratio(seconds, floor), out_bytes / 1048576.0, records, worst);
+  if (times) std::ofstream(times, std::ios::app) << seconds << ' ' << floor << '\n';
+  leave_work(w, rc == 0 && records == long(count) * (cases + 1) && worst < 1e-6);
+}
+
 /// Runs ARGS of this program in a child process; false when it failed.
 bool child(const std::vector<std::string>& args, char* self) {
   std::fflush(stdout);
@@ -666,8 +750,33 @@ bool child(const std::vector<std::string>& args, char* self) {
 
 }  // namespace
 
+/// DISPLAS with R and 2R result cases (each record order of ORDERS), each in a process of its own, and how
+/// the second's seconds and floor grow from the first's (target: at most 2.5x).
+bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
+  bool ok = true;
+  for (const std::string& order : orders) {
+    const std::string times = std::filesystem::temp_directory_path() / ("keldar-bench-times-" + std::to_string(getpid()));
+    std::remove(times.c_str());
+    ok = child({"cases", std::to_string(r), order, times}, self) && ok;
+    ok = child({"cases", std::to_string(2 * r), order, times}, self) && ok;
+    std::ifstream f(times);
+    double s1 = 0, f1 = 0, s2 = 0, f2 = 0;
+    if (f >> s1 >> f1 >> s2 >> f2 && s1 > 0 && f1 > 0)
+      std::printf("    cases %d -> %d by %s: keldar %.2fx, floor %.2fx (target: at most 2.5x)\n", r, 2 * r, order.c_str(),
+                  s2 / s1, f2 / f1);
+    std::remove(times.c_str());
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "cases") {
+    if (args.size() >= 3)
+      return many_cases(std::atoi(argv[2]), args[2], args.size() >= 4 && args[3] != "-" ? argv[4] : nullptr,
+                        args.size() >= 5 ? std::atoi(argv[5]) : 10, args.size() >= 6 ? std::atoi(argv[6]) : 1000);
+    return cases_doubled(args.size() == 2 ? std::atoi(argv[2]) : 320, {"case", "node", "shuffled"}, argv[0]) ? 0 : 1;
+  }
   if ((args.size() == 4 || args.size() == 5) && args[0] != "sub")
     return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]), args.size() == 5 ? std::atoi(argv[5]) : 1);
   if (!args.empty() && args[0] == "sub") {
@@ -695,5 +804,6 @@ int main(int argc, char** argv) {
   }
   if (all)
     for (const char* size : {"1e4", "1e5"}) ok = child({"sub", size}, argv[0]) && ok;
+  if (all) ok = cases_doubled(320, {"case", "node", "shuffled"}, argv[0]) && ok;
   return ok ? 0 : 1;
 }

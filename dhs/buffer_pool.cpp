@@ -7,7 +7,8 @@
 **     a clean or changed buffer hangs on the chain of its owner (a file packet or, for CD blocks, the
 **     chain of its CD-array), most recently used first.
 ** (2) No (owner, block) is held by two buffers. A slot of the hashing table holds 0, the one buffer that
-**     maps to it, or -k for k buffers mapping to it; a slot holding a buffer holds one of that slot.
+**     maps to it, or -k for the k >= 2 buffers mapping to it (never -1: a slot left with one buffer by
+**     a buffer taken out holds the one left); a slot holding a buffer holds one of that slot.
 ** (3) A changed buffer is written back before its buffer is taken for another block; CLOS02 writes
 **     every changed buffer back and empties the pool.
 ** (4) Every buffer is on exactly one chain: free + held = number of buffers.
@@ -15,11 +16,15 @@
 **     none of them buffered, into clean buffers with the missed block in one transfer (read-ahead); a
 **     changed buffer is written back in one transfer with the changed buffers of the blocks next to it,
 **     which become clean. Both move what block-by-block transfers would: the same words, file bytes.
+** (6) Each slot keeps its buffers (pool_own.slot_first, slot_next): exactly the held buffers mapping to
+**     it, each once, entered by enter and taken out by leave_slot. A block is found, or found missing,
+**     among its slot's buffers alone, never by a walk of its owner's chain: the cost of a look-up does
+**     not grow with the pool.
 ** free -> clean [IBRD02 reads a block]   free -> changed [IBWT02]   clean -> changed [IBWT02]
 ** changed -> free [IBGT02 takes it, after the write-back; CLOS02]   clean -> free [IBGT02, CLOS02]
 ** A hit, IBTS02's and the held-block reads' and writes' alike, moves its buffer to the front through
-** to_front and stamps it through stamp (pool.hpp). pool_consistent() checks (1), (2) and (4); the test
-** build asserts it where a buffer changed its chain or its identity (a miss, a direct write, a close,
+** to_front and stamps it through stamp (pool.hpp). pool_consistent() checks (1), (2), (4) and (6); the
+** test build asserts it where a buffer changed its chain or its identity (a miss, a direct write, a close,
 ** CLOS02, BUOP01) and checks each hit in place (hit_in_place).
 */
 #include <sys/sysinfo.h>
@@ -121,16 +126,14 @@ std::int64_t held(std::int64_t P, std::int64_t u) {
 
 namespace detail {
 
-// Most buffers looked at on the owner's chain for a block whose hashing slot counts several buffers.
-constexpr std::int64_t SHORT_WALK = 8;
-
-std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u, std::int64_t s) {
+std::int64_t found_in_slot(std::int64_t INDX, std::int64_t u, std::int64_t slot, std::int64_t s) {
   if (s > -2) return 0;
-  const std::int64_t most = std::min(SHORT_WALK, d().AREA.NRBUF);
-  std::int64_t steps = 0;
-  for (std::int64_t n = fwd(INDX); n != INDX; n = fwd(n)) {
-    if (++steps > most || n < INDX || n < 1) return 0;
-    if (address(n) == u) return n;
+  const PoolOwn& o = own();
+  std::int64_t k = 0;  // the place of buffer n; a slot's buffers are at most all of them
+  for (std::int64_t n = o.slot_first[static_cast<std::size_t>(slot)], steps = 0; n != 0 && steps < -s;
+       n = o.slot_next[static_cast<std::size_t>(k)], ++steps) {
+    if (address(n) == u && std::abs(owner(n)) == INDX) return n;
+    if ((k = buffer_place(n)) < 0) break;
   }
   return 0;
 }
@@ -150,7 +153,24 @@ void to_front_by_words(std::int64_t head, std::int64_t n) {
 bool hit_in_place(std::int64_t head, std::int64_t INDX, std::int64_t n) {
   if (fwd(head) != n || back(n) != head || back(fwd(n)) != n || std::abs(owner(n)) != INDX) return false;
   const std::int64_t s = slot_word(INDX, address(n));
-  return s == n || s < 0;
+  return s == n || s < -1;
+}
+
+std::int64_t buffer_place(std::int64_t n) {
+  const BufferArea& A = d().AREA;
+  const std::int64_t stride = A.NWR + 5, extended = own().count, stat = A.NRBUF - extended;
+  if (stride < 6) return -1;
+  if (n >= A.NEXT && (n - A.NEXT) % stride == 0 && (n - A.NEXT) / stride < stat) return (n - A.NEXT) / stride;
+  const std::int64_t f = own().first;
+  if (extended > 0 && n >= f && (n - f) % stride == 0 && (n - f) / stride < extended) return stat + (n - f) / stride;
+  return -1;
+}
+
+std::int64_t buffer_holding(std::int64_t P, std::int64_t u) {
+  const std::int64_t m = hash_size();
+  if (u < 0 || m < 1) return 0;
+  const std::int64_t slot = slot_index(u + P, m), s = word(d().AREA.IXHASH + 3 + slot);
+  return s > 0 ? detail::buffer_of_slot(P, u, s) : detail::found_in_slot(P, u, slot, s);
 }
 
 /// Whether block U of owner P may be in a buffer (a slot counting several buffers: perhaps).
@@ -184,27 +204,51 @@ std::int64_t write_back(std::int64_t n) {
   return nwr;
 }
 
+namespace {
+
+// The slot of buffer N's identity: its index and its word.
+std::int64_t slot_of(std::int64_t n) { return slot_index(address(n) + std::abs(owner(n)), hash_size()); }
+std::int64_t& slot_word_at(std::int64_t slot) { return word(d().AREA.IXHASH + 3 + slot); }
+std::int64_t& next_in_slot(std::int64_t n) {
+  const std::int64_t k = buffer_place(n);
+  if (k < 0) return pool::detail::stray_word();  // a slot holds buffers only: our own fault, asserted
+  return own().slot_next[static_cast<std::size_t>(k)];
+}
+
+}  // namespace
+
+bool leave_slot(std::int64_t n) {
+  const std::int64_t slot = slot_of(n);
+  std::int64_t& s = slot_word_at(slot);
+  if (s != n && s > -2) return false;
+  std::int64_t* link = &own().slot_first[static_cast<std::size_t>(slot)];
+  for (std::int64_t steps = 0; *link != 0 && *link != n && steps < d().AREA.NRBUF; ++steps) link = &next_in_slot(*link);
+  if (*link != n) return false;
+  *link = next_in_slot(n);
+  next_in_slot(n) = 0;
+  // What is left: none, the one buffer (the slot holds it), or the count of several.
+  const std::int64_t first = own().slot_first[static_cast<std::size_t>(slot)];
+  s = s == n ? 0 : s == -2 ? first : s + 1;
+  return true;
+}
+
 std::int64_t forget(std::int64_t n, const char* who) {
-  std::int64_t& s = slot_word(std::abs(owner(n)), address(n));
-  if (s == n) {
-    s = 0;
-  } else if (s < 0) {
-    s += 1;
-  } else {
-    print(std::string(" ") + who + " Undetected error in hashing table." + fmt_i(s, 6) + fmt_i(n, 6) +
-          fmt_i(&s - &word(d().AREA.IXHASH + 3), 6) + fmt_i(d().AREA.IXHASH, 6));
-    ERHK00();
-    HCHK02();
-    return -255;
-  }
-  return 0;
+  if (leave_slot(n)) return 0;
+  const std::int64_t slot = slot_of(n);
+  print(std::string(" ") + who + " Undetected error in hashing table." + fmt_i(slot_word_at(slot), 6) + fmt_i(n, 6) +
+        fmt_i(slot, 6) + fmt_i(d().AREA.IXHASH, 6));
+  ERHK00();
+  HCHK02();
+  return -255;
 }
 
 void enter(std::int64_t n) {
-  std::int64_t& s = slot_word(std::abs(owner(n)), address(n));
-  if (s == 0) s = n;
-  else if (s > 0) s = -2;
-  else s -= 1;
+  const std::int64_t slot = slot_of(n);
+  std::int64_t& s = slot_word_at(slot);
+  std::int64_t& first = own().slot_first[static_cast<std::size_t>(slot)];
+  next_in_slot(n) = first;
+  first = n;
+  s = s == 0 ? n : s > 0 ? -2 : s - 1;
 }
 
 std::string gigabytes(std::int64_t address) {
@@ -390,6 +434,7 @@ void BUOP01() {
   word(h) = own().count >= 3 ? own().first : 0;
   word(h + 1) = P;
   for (std::int64_t s = 0; s < P; ++s) word(h + 3 + s) = 0;
+  own().slot_first.assign(static_cast<std::size_t>(P), 0);
   if (b.IPSWAL >= 0) print("     HASHING TABLE WITH " + fmt_i(P, 6) + " ENTRIES AT INDEX" + fmt_i(h, 5));
   const std::int64_t B = (A.LENGT - (A.NEXT + P + 5) - 199) / (A.NWR + 5);
   A.NEXT = A.NEXT + P + 7;
@@ -422,6 +467,7 @@ void BUOP01() {
     own().count = 0;
     own().first = 0;
   }
+  own().slot_next.assign(static_cast<std::size_t>(A.NRBUF), 0);
   check_pool();
   if (b.IPSWAL > 1) {
     print("");
@@ -436,62 +482,20 @@ std::int64_t IBTS02(std::int64_t INDX, std::int64_t ADDR, std::int64_t, std::int
   if ((b.AREA.IXHASH < 1 || hash_size() < 1 || b.AREA.NWR < 1) && table_unusable()) return 0;
   const std::int64_t nwr = b.AREA.NWR;
   const std::int64_t e = ADDR >= 0 ? place_in_block(ADDR, nwr) : ADDR % nwr, u = ADDR - e;
-  std::int64_t& slot = slot_word(INDX, u);
-  const std::int64_t entry = slot;
-  if (entry > 0 && address(entry) == u && std::abs(owner(entry)) == INDX) {
-    to_front(INDX, entry);
-    assert(hit_in_place(INDX, INDX, entry));
+  if (const std::int64_t n = buffer_holding(INDX, u); n > 0) {
+    to_front(INDX, n);
+    assert(hit_in_place(INDX, INDX, n));
     M = 0;
-    return entry;
+    return n;
   }
-  bool walk = entry < 0;
-  if (!walk) {
-    for (std::int64_t k = 1; k * nwr < e + M; ++k) {
-      const std::int64_t s = slot_word(INDX, u + k * nwr);
-      if (s == 0) continue;
-      if (s < 0) {
-        walk = true;
-        break;
-      }
-      if (address(s) == u + k * nwr && std::abs(owner(s)) == INDX) {
-        M = (u + k * nwr) - ADDR;
-        return -s;
-      }
+  // The nearest later block of the range that a buffer holds, each found as the block itself is (6).
+  for (std::int64_t k = 1; k * nwr < e + M; ++k) {
+    if (const std::int64_t n = buffer_holding(INDX, u + k * nwr); n > 0) {
+      M = (u + k * nwr) - ADDR;
+      return -n;
     }
-    if (!walk) return 0;
   }
-  // Walk the owner's chain: a hit, or the nearest later block of the range.
-  std::int64_t later = 0, steps = 0;
-  for (std::int64_t n = fwd(INDX); n != INDX; n = fwd(n)) {
-    if (++steps > b.AREA.NRBUF) {
-      b.IERR = -2;
-      print("     ERROR RETURN FROM IBTS02 ERROR FLAG:" + fmt_i(-2, 4));
-      print("     Chain of buffers is linked in loop. N:" + fmt_i(steps, 8));
-      return 0;
-    }
-    if (n < INDX || n < 1) {
-      b.IERR = -1;
-      print("     ERROR RETURN FROM IBTS02 ERROR FLAG:" + fmt_i(-1, 4));
-      print("     A buffer in front of control packet. INDX:" + fmt_i(INDX, 8) + " LAD:" + fmt_i(n, 8));
-      b.IPSWMD = 4;
-      TRST02(3);
-      return 0;
-    }
-    if (address(n) == u) {
-      if (slot == 0 || slot == -1) {
-        if (slot == 0) ERHK00();
-        slot = n;
-      }
-      to_front(INDX, n);
-      assert(hit_in_place(INDX, INDX, n));
-      M = 0;
-      return n;
-    }
-    if (address(n) > u && address(n) < ADDR + M && (later == 0 || address(n) < address(later))) later = n;
-  }
-  if (later == 0) return 0;
-  M = address(later) - ADDR;
-  return -later;
+  return 0;
 }
 
 std::int64_t IBGT02(std::int64_t INDX, std::int64_t, std::int64_t IBUF, std::span<std::int64_t>) {
@@ -541,25 +545,15 @@ void transfer_report(const Transfer& t, std::int64_t code) {
 std::int64_t drop_buffered(std::int64_t INDX, std::int64_t from, std::int64_t n) {
   const std::int64_t nwr = NWR();
   for (std::int64_t u = from - from % nwr; u < from + n; u += nwr) {
-    const std::int64_t s = slot_word(INDX, u);
-    if (s == 0) continue;
-    std::int64_t found = 0;
-    if (s > 0 && address(s) == u && std::abs(owner(s)) == INDX) {
-      found = s;
-    } else {
-      for (std::int64_t k = fwd(INDX), steps = 0; k != INDX && steps <= d().AREA.NRBUF; k = fwd(k), ++steps)
-        if (address(k) == u) {
-          found = k;
-          break;
-        }
-    }
+    const std::int64_t found = buffer_holding(INDX, u);
     if (found == 0) continue;
     if (owner(found) > 0 && (u < from || u + nwr > from + n)) {
       const std::int64_t c = write_back(found);
       if (c != nwr) return c < 0 ? c : -1;
     }
     if (forget(found, "IBWT02") != 0) {
-      print("     Undetected error in hashing table." + fmt_i(s, 8) + fmt_i(found, 8) + fmt_i(u, 8) + fmt_i(INDX, 8));
+      print("     Undetected error in hashing table." + fmt_i(slot_word(INDX, u), 8) + fmt_i(found, 8) + fmt_i(u, 8) +
+            fmt_i(INDX, 8));
       return -255;
     }
     unlink(found);
@@ -682,11 +676,11 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
   std::int64_t a = IP - 1, done = 0;
   while (done < NW) {
     const std::int64_t rest = NW - done;
-    std::int64_t m = rest;
+    const std::int64_t e = place_in_block(a, nwr), u = a - e;
+    std::int64_t m = std::min(nwr - e, rest);  // this block alone: a later buffered one changes nothing here
     const std::int64_t flag = b.IERR;
     const std::int64_t n = IBTS02(INDX, a, 0, m);
-    if (b.IERR != flag && b.IERR < 0) return fail(b.IERR);  // the table or a chain is broken
-    const std::int64_t e = place_in_block(a, nwr), u = a - e;
+    if (b.IERR != flag && b.IERR < 0) return fail(b.IERR);  // the table is broken
     if (n > 0) {
       const std::int64_t k = std::min(nwr - e, rest);
       std::span<std::int64_t> buf = data(n);
@@ -733,10 +727,11 @@ std::int64_t block_transfer(bool write, std::int64_t INDX, std::int64_t NW, std:
         }
         std::fill(part.begin() + have, part.end(), b.IZERO);
         // Changed buffered data of the range is newer than the file.
-        for (std::int64_t k = fwd(INDX), steps = 0; k != INDX && steps <= b.AREA.NRBUF; k = fwd(k), ++steps) {
-          if (owner(k) <= 0) continue;
-          const std::int64_t lo = std::max(address(k), a), hi = std::min(address(k) + nwr, a + whole);
-          if (lo < hi) std::copy(data(k).begin() + (lo - address(k)), data(k).begin() + (hi - address(k)), part.begin() + (lo - a));
+        for (std::int64_t v = a - place_in_block(a, nwr); v < a + whole; v += nwr) {
+          const std::int64_t k = buffer_holding(INDX, v);
+          if (k == 0 || owner(k) <= 0) continue;
+          const std::int64_t lo = std::max(v, a), hi = std::min(v + nwr, a + whole);
+          std::copy(data(k).begin() + (lo - v), data(k).begin() + (hi - v), part.begin() + (lo - a));
         }
       }
       done += whole;
@@ -833,6 +828,8 @@ void CLOS02() {
   b.IUSE = 1;
   own().streams = {};
   for (std::int64_t s = 0; s < hash_size(); ++s) word(h + 3 + s) = 0;
+  std::ranges::fill(own().slot_first, 0);
+  std::ranges::fill(own().slot_next, 0);
   check_pool();
   if (talk) print("     LEAVING CLOS02");
 }
@@ -982,24 +979,16 @@ void MMRP00(std::int64_t& AVAIL, std::int64_t& TOTAL, std::int64_t& PAGEFILE, st
 bool pool_consistent() {
   const BufferArea& A = d().AREA;
   if (A.IXHASH < 1) return true;
-  const std::int64_t P = hash_size(), stride = A.NWR + 5, extended = own().count, stat = A.NRBUF - extended;
-  if (P < 1 || stat < 0) return false;
+  const std::int64_t P = hash_size();
+  if (P < 1 || A.NRBUF - own().count < 0) return false;
   const auto nrbuf = static_cast<std::size_t>(A.NRBUF);
-  // Buffer N's place among the buffers (the static ones in index order, then the extended ones); -1 for an
-  // index that is no buffer's.
-  const auto ordinal = [&](std::int64_t n) -> std::int64_t {
-    if (n >= A.NEXT && (n - A.NEXT) % stride == 0 && (n - A.NEXT) / stride < stat) return (n - A.NEXT) / stride;
-    const std::int64_t f = own().first;
-    if (extended > 0 && n >= f && (n - f) % stride == 0 && (n - f) / stride < extended) return stat + (n - f) / stride;
-    return -1;
-  };
   // (1)/(4) every buffer on exactly one chain, its links mutual and its owner the chain's
   std::vector<std::int64_t> buffer(nrbuf, 0);  // by place: the buffer found there on a chain
   std::size_t found = 0;
   const auto walk = [&](std::int64_t c, std::int64_t want_owner) {
     std::int64_t steps = 0;
     for (std::int64_t n = fwd(c); n != c; n = fwd(n)) {
-      const std::int64_t k = ordinal(n);
+      const std::int64_t k = buffer_place(n);
       if (++steps > A.NRBUF || k < 0 || buffer[static_cast<std::size_t>(k)] != 0 || back(fwd(n)) != n) return false;
       if (want_owner == 0 ? owner(n) != 0 : std::abs(owner(n)) != want_owner) return false;
       buffer[static_cast<std::size_t>(k)] = n;
@@ -1018,26 +1007,30 @@ bool pool_consistent() {
   }
   if (found != nrbuf) return false;
   // (2) one buffer per identity (two of one identity would share a slot); every slot holds its one
-  // buffer or the count of its buffers
-  std::vector<std::int64_t> count(static_cast<std::size_t>(P), 0), last(static_cast<std::size_t>(P), 0);
-  std::vector<std::int64_t> before(nrbuf, 0);  // by place: the buffer met before it in the same slot
-  for (std::size_t k = 0; k < nrbuf; ++k) {
-    const std::int64_t n = buffer[k];
-    if (owner(n) == 0) continue;
-    if (address(n) % A.NWR != 0) return false;
-    const auto slot = static_cast<std::size_t>((std::abs(owner(n)) + address(n)) % P);
-    for (std::int64_t m = last[slot]; m != 0; m = before[static_cast<std::size_t>(ordinal(m))])
-      if (address(m) == address(n) && std::abs(owner(m)) == std::abs(owner(n))) return false;
-    before[k] = last[slot];
-    last[slot] = n;
-    ++count[slot];
-  }
+  // buffer or the count of its buffers. (6) each slot's buffers are exactly those mapping to it, each once.
+  const pool::detail::PoolOwn& o = own();
+  if (o.slot_first.size() != static_cast<std::size_t>(P) || o.slot_next.size() != nrbuf) return false;
+  std::vector<char> listed(nrbuf, 0);  // by place: met on its slot's buffers
   for (std::int64_t s = 0; s < P; ++s) {
-    const std::int64_t v = word(A.IXHASH + 3 + s), c = count[static_cast<std::size_t>(s)];
-    if (v > 0 && (c != 1 || last[static_cast<std::size_t>(s)] != v)) return false;
+    const std::int64_t v = word(A.IXHASH + 3 + s);
+    std::int64_t c = 0;
+    for (std::int64_t n = o.slot_first[static_cast<std::size_t>(s)]; n != 0; n = o.slot_next[static_cast<std::size_t>(buffer_place(n))]) {
+      const std::int64_t k = buffer_place(n);
+      if (k < 0 || listed[static_cast<std::size_t>(k)] || owner(n) == 0 || address(n) % A.NWR != 0) return false;
+      if ((std::abs(owner(n)) + address(n)) % P != s) return false;
+      for (std::int64_t m = o.slot_first[static_cast<std::size_t>(s)]; m != n; m = o.slot_next[static_cast<std::size_t>(buffer_place(m))])
+        if (address(m) == address(n) && std::abs(owner(m)) == std::abs(owner(n))) return false;
+      listed[static_cast<std::size_t>(k)] = 1;
+      ++c;
+    }
+    if (v > 0 && (c != 1 || o.slot_first[static_cast<std::size_t>(s)] != v)) return false;
     if (v == 0 && c != 0) return false;
-    if (v < 0 && -v != c) return false;
+    if (v < 0 && (c < 2 || -v != c)) return false;
   }
+  for (std::size_t k = 0; k < nrbuf; ++k)
+    if ((owner(buffer[k]) != 0) != (listed[k] != 0)) return false;
+  for (std::size_t k = 0; k < nrbuf; ++k)
+    if (listed[k] == 0 && o.slot_next[k] != 0) return false;
   return true;
 }
 

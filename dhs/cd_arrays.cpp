@@ -79,20 +79,8 @@ std::int64_t write_word(std::int64_t P, std::int64_t w, std::int64_t value) {
   return IBWT02(P, 1, std::span<const std::int64_t>(&value, 1), ip);
 }
 
-// The buffer that holds the block at CD-file address A (1-based), when it is in the pool: the slot's one
-// buffer, or for a slot counting several the first of array J's chain with that address.
-std::int64_t buffered_block(std::int64_t j, std::int64_t A) {
-  const std::int64_t u = A - 1;
-  if (u < 0 || hash_size() < 1) return 0;
-  const std::int64_t s = slot_word(cd.cd, u);
-  if (s > 0) return address(s) == u && std::abs(owner(s)) == cd.cd ? s : 0;
-  if (s == 0) return 0;
-  const std::int64_t c = cd_chain(j);
-  std::int64_t steps = 0;
-  for (std::int64_t n = fwd(c); n != c && steps++ <= d().AREA.NRBUF; n = fwd(n))
-    if (address(n) == u) return n;
-  return 0;
-}
+// The buffer that holds the block at CD-file address A (1-based), when it is in the pool.
+std::int64_t buffered_block(std::int64_t A) { return buffer_holding(cd.cd, A - 1); }
 
 // The entry of block M in array J's index on the master file: its word address there, following (and,
 // when ALLOCATE, appending) index blocks. Returns 0 and sets CODE on failure.
@@ -186,7 +174,7 @@ void iwrb01_report(std::int64_t code, std::int64_t IA, std::int64_t p, std::int6
 std::int64_t block_buffer(std::int64_t j, std::int64_t p, std::int64_t& offset) {
   const std::int64_t m = (p - 1) / per_block();
   if (const std::int64_t a = known_address(j, m); a > 0) {
-    if (const std::int64_t n = buffered_block(j, a); n > 0) {
+    if (const std::int64_t n = buffered_block(a); n > 0) {
       offset = p - data(n)[0];
       if (offset < 0 || offset > NWR() - 4) return -1;  // a header that cannot be right
       to_front(cd_chain(j), n);
@@ -427,7 +415,7 @@ bool write_held_block(std::int64_t IA, std::int64_t& IP, std::int64_t NW, std::s
     block = w / pb;
   }
   const std::int64_t a = known_address(IA, block);
-  const std::int64_t n = a > 0 ? buffered_block(IA, a) : 0;
+  const std::int64_t n = a > 0 ? buffered_block(a) : 0;
   if (n <= 0) return false;
   std::int64_t* const N = link_words(n);
   const std::span<std::int64_t> block_words = data(n);
@@ -616,7 +604,7 @@ bool cd_consistent() {
       const std::int64_t a = cd.address[j][m];
       if (a == 0) continue;
       if ((a - 1) % NWR() != 0 || (a - 1) / NWR() >= cd.data_blocks) return false;
-      const std::int64_t n = buffered_block(static_cast<std::int64_t>(j + 1), a);
+      const std::int64_t n = buffered_block(a);
       if (n > 0 && data(n)[0] != static_cast<std::int64_t>(m) * per_block() + 1) return false;
     }
   }

@@ -174,12 +174,8 @@ std::int64_t write_back_file(std::int64_t F, bool release, const char* routine) 
       owner(n) = -P;
     }
     if (release) {
-      std::int64_t& s = slot_word(P, address(n));
-      if (s == n) {
-        s = 0;
-      } else if (s < 0) {
-        s += 1;
-      } else {
+      if (!leave_slot(n)) {
+        const std::int64_t& s = slot_word(P, address(n));
         print(" MACL02 Undetected error in hashing table.");
         print("        Hash value        " + fmt_i((P + address(n)) % hash_size(), 8));
         print("        Hash table index  " + fmt_i(&s - &word(d().AREA.IXHASH + 3), 8));

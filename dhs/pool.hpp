@@ -49,6 +49,10 @@ struct PoolOwn {
   // the hashing table size's 64-bit reciprocal for slot_index(), kept while the size stays the same
   std::int64_t divisor = 0;
   std::uint64_t reciprocal = 0;
+  // the hashing table's slots as chains (invariant 6 of buffer_pool.cpp): the buffers whose identity maps
+  // to each slot, linked by their places among the buffers; sized by BUOP01, emptied by CLOS02
+  std::vector<std::int64_t> slot_first;  // by slot: the buffer entered there last (0: none)
+  std::vector<std::int64_t> slot_next;   // by buffer place: the next buffer of its slot (0: none)
   // sequential walks: a miss of a walk's next block reads a run twice as long as the last
   std::array<Stream, 8> streams{};
   std::int64_t stream_clock = 0;
@@ -140,11 +144,17 @@ inline std::int64_t extended_count() { return detail::pool_own.count; }
 /// The buffer holding block U (0-based word address) of owner P when the hashing table's slot shows it
 /// at once; 0 when no buffer does or the slot counts several. Nothing is changed.
 std::int64_t held(std::int64_t P, std::int64_t u);
+/// The buffer holding block U of owner P, 0 when none does: the slot's one buffer, or the one among the
+/// buffers of a slot counting several; never a walk of the owner's chain. Nothing is changed.
+std::int64_t buffer_holding(std::int64_t P, std::int64_t u);
+/// Buffer N's place among the buffers (0-based: the static ones in index order, then the extended ones);
+/// -1 for an index that is no buffer's.
+std::int64_t buffer_place(std::int64_t n);
 
 namespace detail {
-/// The rare ends of held_block and to_front, out of line: the short walk of a slot counting several
-/// buffers, a slot's buffer outside one area, and links reached word by word.
-std::int64_t found_on_short_walk(std::int64_t INDX, std::int64_t u, std::int64_t s);
+/// The rare ends of held_block and to_front, out of line: the buffers of slot SLOT whose word S counts
+/// several, a slot's buffer outside one area, and links reached word by word.
+std::int64_t found_in_slot(std::int64_t INDX, std::int64_t u, std::int64_t slot, std::int64_t s);
 std::int64_t buffer_of_slot(std::int64_t INDX, std::int64_t u, std::int64_t s);
 void to_front_by_words(std::int64_t head, std::int64_t n);
 }  // namespace detail
@@ -211,7 +221,7 @@ inline void touch(std::int64_t n) {
 }
 
 /// Buffer N after a hit on the chain at HEAD of owner INDX: first there, its links mutual, its owner INDX
-/// and its hashing slot holding it or a count (invariants 1 and 2 where the hit touched them). O(1).
+/// and its hashing slot holding it or a count of several (invariants 1 and 2 where the hit touched them). O(1).
 bool hit_in_place(std::int64_t head, std::int64_t INDX, std::int64_t n);
 /// The pool's invariants (pool_consistent) where an operation that moved buffers between chains or in and
 /// out of the hashing table ends; a hit is checked in place. Asserted: the test build checks them all.
@@ -226,9 +236,8 @@ inline void check_pool() { assert(pool_consistent()); }
 /// The buffer of the block holding words A .. A+NW-1 of owner INDX when they lie in one block that the
 /// hashing table shows in a buffer; 0 otherwise (nothing is changed). A table that IBTS02 would report as
 /// unusable is left to it. The slot is found once: a slot holding another buffer means the block is not
-/// held (invariant 2), a count of several leads to a short walk of the owner's chain (the first of its first
-/// 8 buffers with that address, as IBTS02's walk finds it; 0 beyond them and for a slot of -1, which IBTS02
-/// fills). Inline: the held reads and writes of every record go through here.
+/// held (invariant 2), a count of several leads to the slot's own buffers (invariant 6). Inline: the held
+/// reads and writes of every record go through here.
 [[gnu::always_inline]] inline std::int64_t held_block(std::int64_t INDX, std::int64_t a, std::int64_t nw) {
   const BufferArea& A = dhscom().AREA;
   const std::int64_t nwr = A.NWR, ix = A.IXHASH;
@@ -237,9 +246,9 @@ inline void check_pool() { assert(pool_consistent()); }
   if (e + nw > nwr) return 0;
   const std::int64_t m = word(ix + 1);  // hash_size()
   if (m < 1) return 0;
-  const std::int64_t u = a - e;
-  const std::int64_t s = word(ix + 3 + slot_index(u + INDX, m));  // slot_word(INDX, u)
-  if (s <= 0) return detail::found_on_short_walk(INDX, u, s);
+  const std::int64_t u = a - e, slot = slot_index(u + INDX, m);
+  const std::int64_t s = word(ix + 3 + slot);  // slot_word(INDX, u)
+  if (s <= 0) return detail::found_in_slot(INDX, u, slot, s);
   const std::int64_t* const S = link_words(s);
   if (!S) return detail::buffer_of_slot(INDX, u, s);
   return S[ADDRESS] == u && std::abs(S[OWNER]) == INDX ? s : 0;
@@ -267,10 +276,13 @@ inline TransferCounts& transfer_counts() { return detail::pool_own.counts; }
 /// of the blocks next to it in the same file (they become clean); returns NWR when all was written,
 /// otherwise the file layer's status (or -1 for a short write) and every buffer stays changed.
 std::int64_t write_back(std::int64_t n);
-/// Removes buffer N's identity from the hashing table: 0, or -255 when the slot holds another buffer.
+/// Takes buffer N's identity out of its hashing slot: the slot's word and its buffers (a slot left with one
+/// buffer holds it). False, with nothing changed, when N is not among the slot's buffers.
+bool leave_slot(std::int64_t n);
+/// leave_slot, WHO's line and HCHK02's report when N was not there: 0, or -255.
 std::int64_t forget(std::int64_t n, const char* who);
-/// Enters buffer N (address and owner already set) into the hashing table: 0, or -2 when the slot
-/// holds another buffer of the same identity form (a collision entry that was not counted).
+/// Enters buffer N (address and owner already set) into the hashing table: the slot's word becomes N
+/// (the slot was empty) or the count of its buffers, and N joins them.
 void enter(std::int64_t n);
 
 /// File size in gigabytes as the write-failure lines show it: ((address + NWR) div 1024 + 1) x NBYIN / 2^20.

@@ -94,6 +94,7 @@ bool release_record(I8 IND, I8 IP, I4 GT, I8& NWR, I4& IERR, const char* routine
 
 void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   auto error_line = [&](I4 status) {
     error_return("DREC73", status, IERR);
@@ -152,6 +153,7 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
 
 void DTAB73(std::string_view NAME, I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   auto error_line = [&](I4 status) {
     error_return("DTAB73", status, IERR);

@@ -135,7 +135,8 @@ struct Side {
   const char* label() const { return input ? "Input " : "Output"; }
 };
 
-// One side of SRES73. Returns false when the call ends here (IERR set).
+// One side of SRES73. Returns false when the call ends here (IERR set). A change of a slot or of the current
+// file ends the selection kept; an assignment that changes nothing leaves it.
 bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   RFIL73& f = rfil73();
   const Word11 type(TYPE);
@@ -150,11 +151,13 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   if (found > 0) {
     if (NUMBER < 0) {
       if (!side.input) complete_temporary_tables({f.output_unit()}, false);
+      detail::end_kept_selection();
       free_slot(found);
       if (cur == found) cur = 0;
       return true;
     }
     if (!side.input && cur != found) complete_temporary_tables({f.output_unit()}, false);
+    if (cur != found) detail::end_kept_selection();
     cur = found;
     if (side.input && f.output > 0 && slot(f.output).unit == NUMBER && type.in(slot(f.output).type))
       complete_temporary_tables({static_cast<I8>(NUMBER)}, true);
@@ -179,12 +182,14 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   }
   if (!file_type) {
     if (cur > 0) {
+      detail::end_kept_selection();
       slot(cur).unit = 0;
       slot(cur).type = std::string(11, ' ');
     }
     return true;
   }
   if (!side.input) complete_temporary_tables({f.output_unit()}, false);
+  detail::end_kept_selection();
   cur = free_at;
   FileSlot& s = slot(cur);
   s.unit = NUMBER;
@@ -243,6 +248,7 @@ void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::strin
   if (d.IERR > 0) d.IERR = 0;
   detail::forget_record_area(IFILE);
   detail::result_set_index().forget(IFILE);
+  detail::end_kept_selection();
   const std::string kept = runenv::fit(STATUS.substr(0, std::min<std::size_t>(STATUS.size(), 7)), 7);
   std::string status = STATUS;
   I8 nws = 1;
@@ -273,6 +279,7 @@ void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::strin
 
 void CLOS73(I4 IFLAG, I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   const bool out_tremal = f.output > 0 && is(slot(f.output).type, "TREMAL");

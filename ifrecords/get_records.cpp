@@ -671,22 +671,8 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
 void first_in_row(std::string_view IDGR, I4 FIRST, I4& SECOND, I4& IERR) {
   IERR = 0;
   SECOND = 0;
-  if (!direct_input()) {
-    IERR = -kWrongFileType;
-    print(" *** ERROR first_in_row, FLAG=" + ed::fmt_i(IERR, 6) + " Impossible file type for operation.");
-    return;
-  }
   I8 IND = 0;
-  I4 NREF = 0, GT = 0, s = 0;
-  FGRI73(IDGR, IND, NREF, GT, s);
-  if (IND <= 0) {
-    IERR = s;
-    return;
-  }
-  if (NREF != 2) {
-    IERR = kWrongReferenceCount;
-    return;
-  }
+  if (!detail::find_two_reference_group("first_in_row", IDGR, IND, IERR)) return;
   RDIR73& d = rdir73();
   if (FIRST < 1 || FIRST > d.at(IND, NWTAB)) {
     IERR = kOutsideTable;

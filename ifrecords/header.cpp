@@ -80,6 +80,7 @@ I8 table_words(I4 nref, I8 nwall, I8 nwal2, I8 nwal3) {
 
 void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   const Failure fail{IERR, IDGR, IND};
   RFIL73& f = rfil73();
   if (f.output_kind() != FileKind::direct) return fail(-kWrongFileType);

@@ -426,6 +426,11 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
 /// table entries are read, no record. IERR 0; 7305 FIRST outside the table's used rows; 7309 no table, 7331
 /// an unknown group; 7338 a group of another number of reference values; -7308, -7324.
 void first_in_row(std::string_view IDGR, I4 FIRST, I4& SECOND, I4& IERR);
+/// Where the records of row FIRST of the two-reference group IDGR on the current direct-access input lie: for
+/// each second reference value SECONDS[k], PLACES[k] the record's position on the file (0: none, or outside
+/// the table). Only pointer table entries are read, no record. IERR 0; 7305 FIRST outside the table; 7309 no
+/// table, 7331 an unknown group; 7338 a group of another number of reference values; -7308, -7324.
+void row_places(std::string_view IDGR, I4 FIRST, std::span<const I4> SECONDS, std::span<I8> PLACES, I4& IERR);
 /// Resets the walk of group IDGR on the current direct-access input file; IORDER not 0 becomes its read
 /// order and the default. IERR 0, 7303 (no records), 7309 (no table). Sequential inputs: nothing.
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);

@@ -428,6 +428,7 @@ template <class Real>
 void put_piece(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const Real> RDATA,
                I4& NW, I4& IERR, const Variant& var) {
   IERR = 0;
+  detail::end_kept_selection();
   I4 nwr = NWR;
   Piece pc{NAME, nwr, IREF, NIREF, IPREC, NW, IERR, var.name};
   pc.extend = var.extend;

@@ -269,6 +269,7 @@ void sequential_definition(FileSlot& slot, std::string_view IDGR, std::span<cons
 }  // namespace
 
 void PTCL73(std::string_view IDGR, I4& IERR) {
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   if (f.output_kind() != FileKind::direct) return;
   I8 IND = 0;
@@ -694,6 +695,7 @@ struct TableCreate {
 }  // namespace
 
 void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) {
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   if (f.output < 1) return;
   const FileKind kind = f.output_kind();

@@ -722,6 +722,7 @@ template <class Real>
 void put(std::string_view NAME, I4 NWR, std::span<const Real> RDATA, I4& MAXW, I4& IERR, int field, Special special,
          bool iend_special) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   const FileKind kind = f.output_kind();
   // The direct-access state is set up only for the kinds that use it (a sequential put needs none).

@@ -61,6 +61,28 @@ inline bool find_input_table(std::string_view name, I8& IND, I4& NREF, I4& GT, I
   no_table(name, IERR);
   return false;
 }
+/// Group IDGR of two reference values on the current direct-access input (FGRI73): its entry IND. False with
+/// IERR set otherwise: -7308 and ROUTINE's error line for an input of another kind, FGRI73's status for a group
+/// without a table or known nowhere, 7338 for a group of another number of reference values.
+inline bool find_two_reference_group(std::string_view routine, std::string_view IDGR, I8& IND, I4& IERR) {
+  if (rfil73().input_kind() != FileKind::direct) {
+    IERR = -kWrongFileType;
+    print(" *** ERROR " + std::string(routine) + ", FLAG=" + platform::edit::fmt_i(IERR, 6) +
+          " Impossible file type for operation.");
+    return false;
+  }
+  I4 NREF = 0, GT = 0, s = 0;
+  FGRI73(IDGR, IND, NREF, GT, s);
+  if (IND <= 0) {
+    IERR = s;
+    return false;
+  }
+  if (NREF != 2) {
+    IERR = kWrongReferenceCount;
+    return false;
+  }
+  return true;
+}
 inline bool dhs_failed() { return dhs::dhscom().IERR < 0; }
 /// The status of a failed transfer or reservation: a file the data handling system reports as read only
 /// (its error -219 on a write, -319 on a reservation) gives -7319 with its error word reset; any other
@@ -102,6 +124,12 @@ bool read_key(I8 F, I8 pos, KeyEntry& e);
 ** (5) PSEL73 keeps (1)-(3) for what it writes; OPEN73 and CLOS73 forget a file, the first direct-access
 **     assignment of a run forgets all. What the index says is read back from the file before it is used
 **     (the entry found, or "IEND"); a file that no longer says so is walked again from half-word 1.
+** What the index cannot see: a key-table entry changed by a writer other than PSEL73 (the data handling
+** system's transfers called on the open file, another program between OPEN73 and CLOS73) among the entries
+** it passed, while the entry it reads back still says what the index says. So a "RESULTS " entry of the
+** reference asked for written ahead of the one known, or over an entry of another reference or kind, is
+** not found, and an "IEND" written ahead of the entry known is passed over. Seen, and the table walked
+** again: the entry used changed (another key or reference), the last entry no longer "IEND".
 */
 struct ResultSetIndex {
   struct Entry {
@@ -128,6 +156,24 @@ struct ResultSetIndex {
   bool consistent() const;
 };
 ResultSetIndex& result_set_index();
+
+/* A SELECTION KEPT (result_sets.cpp): CSEL73 of the set it selected last on the same input file, with
+** nothing since that could change the selection or a group, costs nothing: the entries of the set's groups
+** get back what a selection gives the words that gets move (their walks at the start, the walking order in
+** force now), and the same reference comes back with status 0, without a read of the file.
+** (1) Kept: a CSEL73 that ended with status 0. Used: the same input file and reference (or 0 again, when it
+**     was asked for with 0), the print switch at 0 or below (a selection would print nothing), the data
+**     handling system's error flag clear.
+** (2) What ends it (end_kept_selection): any select, put, release or delete of any set or group on any file:
+**     CSEL73 itself (another set, or a failure), PSEL73, RSEL73; the puts PRES73, PREM73, PTXT73 (MRES73
+**     puts through them); DREC73, DTAB73; whatever writes the directory RDIR73 or a pointer table: PTAB73,
+**     PTCL73, PHED73; OPEN73, CLOS73, and SRES73 where it changes a current file. Gets (GRES73, GREC73,
+**     GREM73, GTXT73, GNRC73, SFIR73) do not: they move only what a reselection sets back.
+** (3) What it cannot see: the file or the directory changed by another way than the library's routines
+**     (the data handling system's transfers called on the file, another program).
+*/
+/// Ends the selection kept (2).
+void end_kept_selection();
 
 /// Values of a formatted interface-file line: fields of WIDTH columns from column 9 into V. A field that
 /// is no number (a field of blanks and tabs alone is blank) gives the run time's conversion status; a value out of range, or one that the caller's

@@ -490,6 +490,7 @@ struct SetClose {
 
 void PSEL73(I4 IREF, I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   if (f.output_kind() != FileKind::direct) return;
   if (IREF == 0) {
@@ -513,6 +514,19 @@ struct Extents {
   I8 nwtab = 0, nwall = 0, nwtb2 = 0, nwal2 = 0, nwtb3 = 0, nwal3 = 0;
 };
 
+// The selection kept (record_io.hpp): the set, and the entries its selection restored.
+struct KeptSelection {
+  bool kept = false;
+  I8 file = 0;            // the input's MD-file
+  I4 asked = 0, ref = 0;  // the reference asked for (0: the first set) and the set's own
+  I8 ngroup = 0;          // NGROUP after the selection
+  std::vector<I8> entries;  // each entry restored, in order
+};
+KeptSelection& kept_selection() {
+  static KeptSelection k;
+  return k;
+}
+
 // CSEL73 in phases: the input's groups forgotten, the set found in the file key table, its directory
 // read, and each group restored from its stored header.
 struct SetSelect {
@@ -529,6 +543,7 @@ struct SetSelect {
   std::vector<std::int64_t> slots{};  // the groups' header positions, from slot 1
   I8 last_used = 0;                   // the directory entry restored last
   I4 damaged = 0;                     // -7337 once a group was skipped for a damaged header
+  KeptSelection& kept = kept_selection();  // the entries restored, in order, kept when the selection ends with 0
 
   bool error_line(I4 status) {
     error_return("CSEL73", status, IERR);
@@ -762,6 +777,7 @@ struct SetSelect {
     d.at(ind, Entry::IORDER) = f.read_order;
     d.at(ind, IPDIR) = ptab + i;
     d.at(ind, IRSET) = IREF;
+    kept.entries.push_back(ind);
     if (f.print_switch > 2)
       print("     CSEL73, Data group restored, IDGR: " + name + ed::fmt_i(ind, 8) + ed::fmt_i(w[CODE], 8) +
             ed::fmt_i(x.nwtab, 8));
@@ -769,7 +785,37 @@ struct SetSelect {
   }
 };
 
+// Keeps selection C, which ended with status 0 (1).
+void keep(const SetSelect& c, I4 asked) {
+  KeptSelection& k = c.kept;
+  k.kept = true;
+  k.file = c.F;
+  k.asked = asked;
+  k.ref = c.IREF;
+  k.ngroup = rdir73().NGROUP;
+}
+
+// The selection of IREF on the current input from the one kept, where it may be used (1): its groups' entries
+// as a selection restores them, their walks at their start and the walking order in force (gets move nothing
+// else); IREF the set's reference. False otherwise.
+bool select_kept(I4& IREF) {
+  const KeptSelection& k = kept_selection();
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  if (!k.kept || k.file != f.input_unit() || f.print_switch > 0 || dhs_failed() || d.NGROUP != k.ngroup) return false;
+  if (IREF != k.ref && (IREF != 0 || k.asked != 0)) return false;
+  for (const I8 ind : k.entries) {
+    d.at(ind, IATAB) = d.at(ind, IDSEQ) = d.at(ind, IPSEQ) = d.at(ind, IDSQ2) = d.at(ind, IDSQ3) = 0;
+    d.at(ind, Entry::IORDER) = f.read_order;
+  }
+  f.last_input = 0;
+  IREF = k.ref;
+  return true;
+}
+
 }  // namespace
+
+void detail::end_kept_selection() { kept_selection().kept = false; }
 
 void CSEL73(I4& IREF, I4& IERR) {
   IERR = 0;
@@ -778,16 +824,22 @@ void CSEL73(I4& IREF, I4& IERR) {
     if (dhs_failed()) error_return("CSEL73", -kAddressableRead, IERR);
     return;
   }
+  if (select_kept(IREF)) return;
+  const I4 asked = IREF;
   SetSelect c{IREF, IERR};
+  c.kept.kept = false;
+  c.kept.entries.clear();
   c.forget_input_groups();
   if (!c.find_set() || !c.read_directory()) return;
   for (I8 i = 1; i <= c.NG; ++i)
     if (!c.restore_group(i)) return;
   if (c.damaged < 0) c.error_line(c.damaged);
+  else if (IERR == 0) keep(c, asked);
 }
 
 void RSEL73(I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   if (f.output_kind() != FileKind::direct) return;

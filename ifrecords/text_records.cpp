@@ -231,6 +231,7 @@ struct TextPut {
 void PTXT73(std::string_view NAME, std::span<const I4> IREF, I4 ISW, std::string_view TNAME, I4 NT,
             std::span<const std::string> LINES, I4 NLINE, I4& IERR) {
   IERR = 0;
+  detail::end_kept_selection();
   TextPut t{NAME, IREF, ISW, TNAME, NT, LINES, NLINE, IERR};
   if (!t.file_kind_known() || !t.text_group()) return;
   if (t.direct || (t.unformatted && t.NREF == 1)) return t.put_packed();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,26 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   return s;
 }
 
+/// NODES (ascending) in the order the file holds their RVNODDIS records of case IRES: a file larger than the
+/// buffer pool is then read about once per case, not once per record. Nodes without a record come last; where
+/// the places cannot be read, NODES as they are.
+std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
+  std::vector<I4> nodes(NODES.begin(), NODES.end());
+  std::vector<ifrecords::I8> places(nodes.size());
+  I4 s = 0;
+  ifrecords::row_places("RVNODDIS", IRES, nodes, places, s);
+  if (s != 0) return nodes;
+  const auto key = [&](std::size_t k) { return places[k] > 0 ? places[k] : INT64_MAX; };
+  const auto by_place = [&](std::size_t a, std::size_t b) { return key(a) < key(b); };
+  std::vector<std::size_t> order(nodes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (std::is_sorted(order.begin(), order.end(), by_place)) return nodes;  // the file's order already
+  std::stable_sort(order.begin(), order.end(), by_place);
+  std::vector<I4> sorted(nodes.size());
+  for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = nodes[order[k]];
+  return sorted;
+}
+
 }  // namespace
 
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
@@ -214,7 +235,7 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
   Description description;
   I4 ndofg = 0;
   std::string_view callee;
-  for (I4 node : NODES) {
+  for (I4 node : in_file_order(NCOMB < 1 ? IRES : static_cast<I4>(COMB[0]), NODES)) {
     if (cache.nodes.find(node) != nullptr) continue;
     detail::NodeValues values;
     AxesFault axes;

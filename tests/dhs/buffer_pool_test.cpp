@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -178,7 +179,9 @@ TEST(BufferPool, LargeAlignedTransfersBypassTheBuffers) {
   for (std::size_t i = 1; i < r.size(); ++i) ASSERT_EQ(r[i], static_cast<std::int64_t>(i - 1)) << i;
 }
 
-TEST(BufferPool, TwoBlocksInOneSlotAreBothFound) {
+// Two blocks of two files in one slot: the slot counts them and both are found; once one leaves, the slot
+// holds the other (never a count of one).
+TEST(BufferPool, TwoBlocksInOneSlotAreBothFoundAndTheOneLeftIsTheSlots) {
   dhs_test::Listing listing;
   dhs_test::start({.nwr = 64, .block_sizes = {1, 1}});
   const std::int64_t P = area_word(dhs::dhscom().AREA.IXHASH + 1);
@@ -199,6 +202,25 @@ TEST(BufferPool, TwoBlocksInOneSlotAreBothFound) {
   ip = 1;
   ASSERT_EQ(dhs::IBRD02(38, 1, r, ip), 1);
   EXPECT_EQ(r[0], 222);
+  EXPECT_TRUE(dhs::pool_consistent());
+  // File 1's block written past the buffers (with the block before it, which no buffer holds) takes its
+  // buffer out: the slot holds file 2's buffer again, and file 2's block is found there without a read.
+  dhs::dhscom().DIRTRA = 64;
+  std::vector<std::int64_t> whole(128, 333);
+  ASSERT_GE(k, 1);
+  ip = 64 * (k - 1) + 1;
+  ASSERT_EQ(dhs::IBWT02(19, 128, whole, ip), 128);
+  const std::int64_t other = packet(2, 18);  // the first (only) buffer of file 2's chain
+  EXPECT_EQ(area_word(dhs::dhscom().AREA.IXHASH + 3 + slot), other);
+  EXPECT_EQ(area_word(other), 0);  // it holds block 0
+  const std::int64_t reads = dhs::pool::transfer_counts().reads;
+  ip = 1;
+  ASSERT_EQ(dhs::IBRD02(38, 1, r, ip), 1);
+  EXPECT_EQ(r[0], 222);
+  EXPECT_EQ(dhs::pool::transfer_counts().reads, reads);
+  ip = 64 * k + 1;
+  ASSERT_EQ(dhs::IBRD02(19, 1, r, ip), 1);
+  EXPECT_EQ(r[0], 333);
   EXPECT_TRUE(dhs::pool_consistent());
 }
 
@@ -247,6 +269,50 @@ TEST(BufferPool, ExtendedBuffersJoinTheFreeChainAfterTheStaticOnes) {
   EXPECT_EQ(r, w);
   dhs::CLOS02();
   EXPECT_TRUE(dhs::pool_consistent());
+}
+
+// IBTS02's answers where slots count several buffers: the block's buffer, else the nearest later block of the
+// range that a buffer holds (minus its index, the count cut to the words before it), else 0.
+TEST(BufferPool, LookUpsInSlotsOfSeveralBuffers) {
+  dhs_test::Listing listing;
+  dhs_test::start({.nwr = 64, .block_sizes = {1, 1}});
+  const std::int64_t P = dhs::pool::hash_size();
+  // Blocks 0, 2 and 5 of file 1; file 2 holds the block sharing each one's slot.
+  const auto clash = [&](std::int64_t block) {  // file 2's block in the slot of file 1's BLOCK
+    std::int64_t j = 0;
+    while ((38 + 64 * j - 19 - 64 * block) % P != 0) ++j;
+    return j;
+  };
+  std::vector<std::int64_t> one = {1};
+  std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> buffer;  // (owner, block) -> its buffer
+  for (std::int64_t block : {0, 2, 5}) {
+    for (std::int64_t owner : {19, 38}) {
+      std::int64_t ip = 64 * (owner == 19 ? block : clash(block)) + 1;
+      ASSERT_EQ(dhs::IBWT02(owner, 1, one, ip), 1);
+      buffer[{owner, (ip - 2) / 64}] = area_word(owner - 1);  // the owner's first buffer: the one just used
+    }
+    EXPECT_EQ(area_word(dhs::dhscom().AREA.IXHASH + 3 + (19 + 64 * block) % P), -2);
+  }
+  struct Case {
+    const char* id;
+    std::int64_t addr, m, want_block, want_m;  // want_block: -1 none; want_m: the count after
+  };
+  const Case cases[] = {{"hit", 2 * 64 + 7, 500, 2, 0},          {"later-in-range", 64 + 3, 300, 2, 64 - 3},
+                        {"nearest-later", 3 * 64, 1000, 5, 128},  {"later-beyond-range", 3 * 64, 128, -1, 128},
+                        {"none-after", 6 * 64 + 1, 640, -1, 640}, {"block-alone", 64 + 3, 61, -1, 61}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::int64_t m = c.m;
+    const std::int64_t got = dhs::IBTS02(19, c.addr, 0, m);
+    if (c.want_block < 0) {
+      EXPECT_EQ(got, 0);
+    } else {
+      const std::int64_t n = buffer[{19, c.want_block}];
+      EXPECT_EQ(got, c.want_block * 64 <= c.addr ? n : -n);
+    }
+    EXPECT_EQ(m, c.want_m);
+    EXPECT_TRUE(dhs::pool_consistent());
+  }
 }
 
 // Random transfers on three files through a pool of a handful of buffers, against plain vectors.

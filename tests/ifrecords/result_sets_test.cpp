@@ -551,3 +551,283 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Break{"continued_backwards", "IEXT    ", {5, 0, 1, 0, 512}, -kResultNotFound, -kKeyTableUpdate},
                     Break{"counting_no_half_words", "UNKNOWN1", {0, 0, 0, 0, 0}, -kResultNotFound, -kKeyTableUpdate}),
     [](const testing::TestParamInfo<Break>& info) { return std::string(info.param.id); });
+
+namespace {
+
+// What a selection of ASKED gives: its status and reference, the directory right after it (every word and
+// name), then each record of the set read (GCOORD by node, MYGROUP by references, the BNDISPL walk): its status
+// and a word that tells the set.
+struct Answers {
+  I4 status = 0, ref = 0;
+  I8 ngroup = 0;
+  std::vector<I8> words;
+  std::vector<std::string> names;
+  std::vector<float> read;
+  bool operator==(const Answers&) const = default;
+};
+void PrintTo(const Answers& a, std::ostream* os) {
+  *os << "status " << a.status << " ref " << a.ref << " NGROUP " << a.ngroup << " read";
+  for (float v : a.read) *os << ' ' << v;
+}
+Answers select_and_read(I4 asked) {
+  Answers a;
+  a.ref = asked;
+  CSEL73(a.ref, a.status);
+  const RDIR73& d = rdir73();
+  a.ngroup = d.NGROUP;
+  a.words.assign(d.words.begin(), d.words.end());
+  for (I8 b = 1; b <= RDIR73::MAX_GROUPS; ++b) a.names.push_back(d.entry_name(b));
+  I4 ierr = 0, nwr = 0;
+  F rec(10, 0);
+  for (int node = 1; node <= 4; ++node) {
+    const std::array<I4, 3> ref{node, 0, 0};
+    GRES73("GCOORD", nwr, ref, 1, rec, 10, ierr);
+    a.read.insert(a.read.end(), {float(ierr), rec[3]});
+  }
+  const std::array<I4, 3> ij{2, 3, 0};
+  GRES73("MYGROUP", nwr, ij, 2, rec, 10, ierr);
+  a.read.insert(a.read.end(), {float(ierr), rec[3]});
+  SFIR73("BNDISPL", 0, ierr);
+  for (int k = 0; k < 4; ++k) {
+    I4 maxw = 10;
+    GREC73("BNDISPL", nwr, rec, maxw, ierr);
+    a.read.insert(a.read.end(), {float(ierr), rec[2]});
+  }
+  return a;
+}
+
+// Sets 1 and 2 (write_set) closed on sets.vin, which stays open as the current input and output.
+void two_sets(const std::string& dir) {
+  ifrecords_test::start_vin(dir, "sets");
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  I4 ierr = 0;
+  for (int s : {1, 2}) {
+    write_set(s);
+    PSEL73(s, ierr);
+    ASSERT_EQ(ierr, 0);
+    RSEL73(ierr);
+  }
+}
+
+struct Event {
+  const char* id;
+  void (*happen)(const std::string& dir);
+};
+void PrintTo(const Event& e, std::ostream* os) { *os << e.id; }
+class KeptSelection : public testing::TestWithParam<Event> {};
+
+const std::array<I4, 3> kNode2{2, 0, 0};
+const Event kEvents[] = {
+    {"nothing", [](const std::string&) {}},
+    {"gets_and_another_walking_order",
+     [](const std::string&) {
+       I4 ierr = 0, nwr = 0, maxw = 10, nw = 0, nrec = 0, nref = 0, second = 0;
+       F rec(10);
+       SFIR73("BNDISPL", 2, ierr);
+       GREC73("BNDISPL", nwr, rec, maxw, ierr);
+       SFIR73("MYGROUP", 0, ierr);
+       GREC73("MYGROUP", nwr, rec, maxw, ierr);
+       GRES73("GCOORD", nwr, kNode2, 1, rec, 10, ierr);
+       GREM73("MYGROUP", nwr, std::array<I4, 3>{2, 2, 0}, 2, 2, rec, nw, ierr);
+       std::array<I4, 3> ranges{};
+       GNRC73("MYGROUP", nrec, ranges, nref, ierr);
+       first_in_row("MYGROUP", 2, second, ierr);
+       std::array<I8, 2> places{};
+       row_places("MYGROUP", 1, std::array<I4, 2>{1, 3}, places, ierr);
+     }},
+    {"put_of_a_new_group", [](const std::string&) { put("NEWGRP", F{3, 1, 7}); }},
+    {"put_into_a_group_of_the_set", [](const std::string&) { put("GCOORD", F{5, 4, 99, 99, 99}); }},
+    {"put_of_a_piece",
+     [](const std::string&) {
+       I4 ierr = 0, nw = 0;
+       const std::array<I4, 3> one{1, 0, 0};
+       PREM73("MYDATA", 3, one, 1, 1, F{3, 1, 5}, nw, ierr);
+     }},
+    {"put_of_a_text",
+     [](const std::string&) {
+       I4 ierr = 0;
+       const std::array<I4, 3> none{};
+       PTXT73("TEXT", none, 1, "", 0, std::vector<std::string>{"A TEXT"}, 1, ierr);
+     }},
+    {"delete_of_a_record",
+     [](const std::string&) {
+       I4 ierr = 0, nwr = 0;
+       DREC73("GCOORD", nwr, kNode2, 1, ierr);
+     }},
+    {"delete_of_a_table",
+     [](const std::string&) {
+       I4 ierr = 0;
+       DTAB73("MYGROUP", ierr);
+     }},
+    {"new_table",
+     [](const std::string&) {
+       I4 ierr = 0;
+       PTAB73("NEWTAB", std::array<I4, 3>{3, 0, 0}, 1, ierr);
+     }},
+    {"table_completed",
+     [](const std::string&) {
+       put("TMPGRP", F{3, 1, 7});
+       I4 ierr = 0;
+       PTCL73("TMPGRP", ierr);
+     }},
+    {"header_written",
+     [](const std::string&) {
+       I8 ind = 0;
+       I4 nref = 0, irec = 0, ierr = 0;
+       FGRO73("GCOORD", ind, nref, irec, ierr);
+       PHED73("GCOORD", ind, nref, ierr);
+     }},
+    {"release",
+     [](const std::string&) {
+       I4 ierr = 0;
+       RSEL73(ierr);
+     }},
+    {"set_closed",
+     [](const std::string&) {
+       I4 ierr = 0;
+       PSEL73(3, ierr);
+     }},
+    {"input_released_and_assigned_again",
+     [](const std::string&) {
+       I4 in = -3, out = 0, ierr = 0;
+       SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+       in = 3;
+       SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+     }},
+    {"closed_and_opened_again",
+     [](const std::string& dir) {
+       I4 ierr = 0;
+       CLOS73(0, ierr);
+       open(dir, "OLD");
+     }},
+};
+
+}  // namespace
+
+// Set 1 selected and read, then an event; selecting set 1 again gives what a selection of it after another set
+// gives (every status, the directory word for word, every record read), whatever the event: the selection kept
+// is used where nothing could change it and ended by every select, put, release or delete.
+TEST_P(KeptSelection, ASelectionAgainAfterAnEventAnswersAsAFreshOne) {
+  dhs_test::Listing listing;
+  two_sets(listing.path());
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  const Answers first = select_and_read(1);
+  ASSERT_EQ(first.status, 0);
+  EXPECT_EQ(first.read[1], 1.0f * 1);  // GCOORD of node 1 in set 1
+  GetParam().happen(listing.path());
+  const Answers again = select_and_read(1);
+  ASSERT_NE(select_and_read(2).ref, 0);
+  const Answers fresh = select_and_read(1);
+  EXPECT_EQ(again, fresh);
+  EXPECT_TRUE(rdir73().consistent());
+  dhs::dhscom().IERR = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, KeptSelection, testing::ValuesIn(kEvents),
+                         [](const testing::TestParamInfo<Event>& info) { return std::string(info.param.id); });
+
+// A selection of the set selected last reads nothing: a group header of the set destroyed on the file behind
+// the library's back (through the data handling system, as another writer would) is not seen by it, while a
+// selection after another set's meets it (7337).
+TEST(KeptSelectionReadsNothing, AHeaderDestroyedBehindItsBackIsSeenOnlyByTheNextFullSelection) {
+  dhs_test::Listing listing;
+  two_sets(listing.path());
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  const Answers first = select_and_read(1);
+  ASSERT_EQ(first.status, 0);
+  I8 ind = 0;
+  I4 nref = 0, irec = 0, ierr = 0;
+  FGRI73("GCOORD", ind, nref, irec, ierr);
+  ASSERT_GT(ind, 0);
+  std::array<std::int64_t, 1> zero{0};
+  I8 at = rdir73().at(ind, IPHED);  // the group's header on the file
+  dhs::MAWI02(3, at, 1, zero);      // its name's first word: the header reads as destroyed
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_EQ(select_and_read(1), first);
+  I4 two = 2;
+  CSEL73(two, ierr);
+  I4 one = 1;
+  CSEL73(one, ierr);
+  EXPECT_EQ(ierr, kTableCorrupted);  // a header reading as 0 is passed over with 7337
+}
+
+namespace {
+
+// DIR/NAME.vin holding one set (write_set's records of TAG) closed under reference REF, then closed.
+void one_set_file(const std::string& dir, const char* name, I4 ref, int tag) {
+  std::string status = "NEW     ";
+  OPEN73(3, dir + "/", name, ".vin", status);
+  I4 in = 3, out = 3, ierr = 0;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  write_set(tag);
+  PSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+}
+
+// a.vin holds set 1, b.vin set 2 in the same place of an equal key table, so that each table's "IEND" stands
+// where the other's does.
+void files_a_and_b(const std::string& dir) {
+  start();
+  one_set_file(dir, "a", 1, 1);
+  one_set_file(dir, "b", 2, 2);
+}
+
+void open_named(const std::string& dir, const char* name) {
+  std::string status = "OLD     ";
+  OPEN73(3, dir + "/", name, ".vin", status);
+  ASSERT_EQ(status.substr(0, 7), "RESULTS");
+}
+
+}  // namespace
+
+// OPEN73 of another file under the MD-file number of an open one (no CLOS73 between) forgets what the
+// result-set index knew of the first: set 2, which a.vin lacks (its whole table known, "IEND" at the place where
+// b.vin has its own), is found on b.vin.
+TEST(ResultSetIndex, AnotherFileOpenedUnderTheSameNumberIsWalkedAfresh) {
+  dhs_test::Listing listing;
+  files_a_and_b(listing.path());
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  open_named(listing.path(), "a");
+  EXPECT_EQ(select(2).status, kSetNotFound);
+  open_named(listing.path(), "b");
+  const Answers b = select_and_read(2);
+  EXPECT_EQ(b.status, 0);
+  EXPECT_EQ(b.read[1], 2.0f);  // GCOORD of node 1 in b.vin's set
+  EXPECT_TRUE(detail::result_set_index().consistent());
+}
+
+// OPEN73 of another file under the same number ends the selection kept: set 1, selected on a.vin, is not on
+// b.vin (7345).
+TEST(KeptSelectionReadsNothing, AnotherFileOpenedUnderTheSameNumberEndsIt) {
+  dhs_test::Listing listing;
+  files_a_and_b(listing.path());
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  open_named(listing.path(), "a");
+  EXPECT_EQ(select(1).status, 0);
+  EXPECT_EQ(select(1).status, 0);
+  open_named(listing.path(), "b");
+  EXPECT_EQ(select(1).status, kSetNotFound);
+}
+
+// The entry the index found for a reference is read back before it is used: set 2's entry given reference 7
+// on the open file (through the data handling system, as another writer would) makes 2 unknown and 7 that set.
+TEST(ResultSetIndex, TheEntryFoundIsReadBackBeforeUse) {
+  dhs_test::Listing listing;
+  ifrecords_test::start_vin(listing.path(), "sets");
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  for (I4 s = 1; s <= 3; ++s) close_tagged(s, float(s), 0);
+  EXPECT_EQ(select(2).tag, 2.0f);
+  const detail::ResultSetIndex::File& x = detail::result_set_index().files.at(3);
+  I8 at = x.entries[x.sets.at(2)].pos + 4;  // the entry's first data word: its reference
+  const std::array<std::int32_t, 1> seven{7};
+  dhs::MAWS02(3, at, 1, seven);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  I4 ierr = 0;
+  RSEL73(ierr);  // ends the selection kept, so that the selection asks the index
+  EXPECT_EQ(select(2).status, kSetNotFound);
+  EXPECT_EQ(select(7).tag, 2.0f);
+  EXPECT_EQ(select(3).tag, 3.0f);
+  EXPECT_TRUE(detail::result_set_index().consistent());
+}

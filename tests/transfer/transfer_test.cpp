@@ -37,8 +37,9 @@ double real1(int k, int c) { return (c < 3 ? std::pow(10.0, c) : 0.1 * (c - 2)) 
 C complex2(int k, int c) { return C(c + 1 + k, c + 1 - k) / 1000.0; }
 
 /// One hexahedron, RDRESREF 1 (real) and 2 (complex), and its nodes' displacements (node 1 has none of
-/// case 1; node 3's are stored in its own system, turned by 90 degrees about z), described by DESCRIPTION.
-void model(const F& description = F{9, 1, 6, 1, 2, 3, 4, 5, 6}) {
+/// case 1; node 3's are stored in its own system, turned by 90 degrees about z), described by DESCRIPTION;
+/// case 2's written from node 8 down to node 1 where DOWN.
+void model(const F& description = F{9, 1, 6, 1, 2, 3, 4, 5, 6}, bool down = false) {
   std::vector<std::array<double, 3>> nodes;
   std::vector<Element> elements{hexahedron(nodes, X0, Y0, 0, 10)};
   global_model(nodes, elements, [&] {
@@ -52,7 +53,8 @@ void model(const F& description = F{9, 1, 6, 1, 2, 3, 4, 5, 6}) {
       for (int c = 0; c < 6; ++c) rec.push_back(float(real1(k, c)));
       put("RVNODDIS", rec);
     }
-    for (int k = 1; k <= 8; ++k) {
+    for (int n = 1; n <= 8; ++n) {
+      const int k = down ? 9 - n : n;
       F rec{17, 2, float(k), 1, 0};
       for (int c = 0; c < 6; ++c) rec.insert(rec.end(), {float(complex2(k, c).real()), float(complex2(k, c).imag())});
       put("RVNODDIS", rec);
@@ -277,6 +279,45 @@ TEST(NodeDisplacements, KeptCouplingNodeGivesWhatAFreshReadGives) {
   // The failures are there: node 1 has no record of case 1 (alone or combined), node 3's cases differ in
   // their system word and cannot be combined, and the 3-DOF node meets 6 global DOFs.
   EXPECT_EQ(statuses, (std::vector<I4>{-1, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1}));
+}
+
+// A case's nodes read ahead in the order the file holds their records (case 2's written from node 8 down) give
+// each node what a read of it alone gives, for a basic case, a complex one and a combination; node 1, without a
+// record of case 1, comes last, so that the nodes before it are read ahead.
+TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
+  AppRun app;
+  model(F{9, 1, 6, 1, 2, 3, 4, 5, 6}, true);
+  struct Case { I4 ires, icplx; std::vector<float> comb; };
+  const std::vector<Case> cases{{1, 0, {}}, {2, 1, {}}, {3, 1, {2, 2, 0.5f, 1, 0.5f, -0.25f}}};
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  transfer::detail::CaseValues& held = transfer::detail::search_state().case_values;
+  for (const Case& c : cases) {
+    const I4 ncomb = static_cast<I4>(c.comb.size() / 3);
+    for (int k = 1; k <= 8; ++k) {
+      SCOPED_TRACE("case " + std::to_string(c.ires) + " node " + std::to_string(k));
+      std::array<float, 8> w{};
+      w[static_cast<std::size_t>(k - 1)] = 1;
+      const I4 rec = coupled(w, 6, kIdentity);
+      std::array<std::array<float, 12>, 2> v{};
+      std::array<I4, 2> ierr{9, 9};
+      for (int ahead = 0; ahead < 2; ++ahead) {
+        held = {};
+        if (ahead) {
+          transfer::prefetch_case(1, c.ires, c.comb, ncomb, c.icplx, nodes);
+          EXPECT_NE(held.nodes.find(8), nullptr);
+        } else {
+          transfer::start_case(1, c.ires, c.comb, ncomb);
+        }
+        I4 ndofg = 0, ndof = 0, mask = 0;
+        transfer::KDGDIS(settings(), rec, c.ires, c.comb, ncomb, c.icplx, 12, v[static_cast<std::size_t>(ahead)], ndofg,
+                         ndof, mask, ierr[static_cast<std::size_t>(ahead)]);
+      }
+      EXPECT_EQ(ierr[1], ierr[0]);
+      EXPECT_EQ(v[1], v[0]);
+      // Node 1 has no record of case 1, node 3's cases differ in their system word and cannot be combined.
+      EXPECT_EQ(ierr[0], (k == 1 && c.ires != 2) || (k == 3 && c.ires == 3) ? -1 : 0);
+    }
+  }
 }
 
 /// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
