@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "iftoolkit/matrix.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "platform/edit.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "setup/run_parameters.hpp"
@@ -140,6 +142,109 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
 bool node_without_coordinates(StepFrame& step, I4 internal, I4 external) {
   return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
                                 "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {internal, external});
+}
+
+std::string submodel_superelement_line(I4 ref, I4 type, I4 index) {
+  namespace ed = platform::edit;
+  return "Superelement: " + ed::fmt_i(ref, 8) + ", Type: " + ed::fmt_i(type, 8) + ", Index: " + ed::fmt_i(index, 8);
+}
+
+I4 read_placement(std::string_view name, I4 ref, std::span<float> buf, const std::function<std::string()>& who) {
+  I4 nwr = 0;
+  const I4 s = read_record(name, std::array{ref}, 18, buf, nwr);
+  // Read, but shorter than its matrix: a word left out where the record was written.
+  if (s == kRecordTooShort && nwr >= 1 && nwr < 18)
+    say_lines({std::string("ERROR: ").append(name).append(" ends before word 18, the last of its matrix"),
+               "Reference: $$$$$$$$, Words: $$$$$$$$", who()},
+              {ref, nwr}, 2);
+  return s;
+}
+
+namespace {
+
+/// Word K of each record of group NAME of the selected data set, found by one walk, ascending: sized by the
+/// records alone. The status of a read that failed, else 0.
+I4 sorted_words(std::string_view name, I4 k, std::vector<I4>& words) {
+  words.clear();
+  I4 s = 0;
+  ifrecords::SFIR73(name, 0, s);
+  if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return 0;
+  std::array<float, 1000>& b = work.KDHBUF;
+  while (s == 0) {
+    I4 nwr = 0, maxw = static_cast<I4>(b.size());
+    ifrecords::GREC73(name, nwr, b, maxw, s);
+    if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) break;
+    if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords)
+      return s;
+    s = 0;
+    words.push_back(k <= std::min(nwr, maxw) ? record_word_int_or_zero(b, k) : 0);
+  }
+  std::sort(words.begin(), words.end());
+  return 0;
+}
+
+/// The line that says where record NAME of element ELEMENT (its word WORD) of superelement REF of TYPE and
+/// INDEX came from: the sub-model's FEM file and its line there, or, for a results file (SOURCE without a
+/// name), the superelement. The data base is the current input and output afterwards.
+std::string where_is(const ModelSource& source, std::string_view name, I4 word, I4 element, I4 ref, I4 type, I4 index) {
+  if (source.name.empty()) return submodel_superelement_line(ref, type, index);
+  // The top file holds the superelement of reference 1 (0: a file without hierarchy), T<type> each other.
+  const bool top = ref <= 1;
+  const std::string_view stem = top ? std::string_view(source.name) : "T";
+  const I4 number = top ? 0 : type;
+  bool formatted = true;
+  const std::int64_t line =
+      iftoolkit::record_line(source.prefix, stem, number, source.unit, source.data_base, name, word, element, formatted);
+  std::string where = "File: " + std::string(runenv::trimmed(iftoolkit::fem_file_name(source.prefix, stem, number)));
+  if (line > 0) where += std::string(formatted ? ", Line: " : ", Record no.: ") + std::to_string(line);
+  return where;
+}
+
+}  // namespace
+
+bool elements_keep_references(StepFrame& step, std::span<const I4> list, const ModelSource& source) {
+  std::vector<I4> elements, references;
+  for (const I4 ref : list) {
+    step.call("CSEL73");
+    if (select_result_set(ref <= 1 ? 0 : ref) != 0) continue;  // passed over by the steps too
+    step.call("GRES73");
+    I4 type = 0, index = 0, parent = 0;
+    if ((step.status = superelement_type_index(ref, work.KDHBUF, type, index, parent)) != 0) return false;
+    if (index > 1) continue;  // its instances share the data set of index 1
+    step.call("GREC73");
+    if ((step.status = sorted_words("GELMNT1", 3, elements)) != 0 ||
+        (step.status = sorted_words("GELREF1", 2, references)) != 0)
+      return false;
+    // A GELREF1 whose element is not there: the element's GELMNT1 was lost (its lines read into the record
+    // before it), or the record means nothing.
+    auto e = elements.begin();
+    for (const I4 r : references) {
+      e = std::lower_bound(e, elements.end(), r);
+      if (e != elements.end() && *e == r) continue;
+      const std::string where = where_is(source, "GELREF1", 2, r, ref, type, index);
+      return stop_with_error(step, {"ERROR: GELREF1 of an element without GELMNT1", "Int. Elem.: $$$$$$$$", where}, {r});
+    }
+    if (references.empty()) continue;  // a model that gives its elements no GELREF1 at all
+    // Elements without their GELREF1 in a model that gives them: one lost to the lines before it, or an
+    // element the new file holds without references. Named, the first one with their number.
+    I4 missing = 0, first = 0;
+    auto r = references.begin();
+    for (const I4 el : elements) {
+      r = std::lower_bound(r, references.end(), el);
+      if (r != references.end() && *r == el) continue;
+      if (missing++ == 0) first = el;
+    }
+    if (missing == 0) continue;
+    I4 nwr = 0;
+    const I4 external = setup::read_record("GELMNT1", std::array{first}, 2, work.KDHBUF, nwr) == 0
+                            ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
+    const std::string where = where_is(source, "GELMNT1", 3, first, ref, type, index);
+    say_lines({"WARNING: Element without GELREF1, where the other elements have theirs",
+               "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$", where, "Elements without GELREF1: $$$$$$$$"},
+              {first, external, missing}, 2);
+  }
+  step.status = select_result_set(0);
+  return step.status == 0;
 }
 
 bool placement_without_inverse(StepFrame& step, I4 ref, I4 type, I4 index) {
@@ -292,6 +397,9 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     step.call("KDC_SUB_SUPH");
     KDC_SUB_SUPH(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), step.status);
     if (step.status != 0) return;
+    // No element or its references lost between the lines of the files.
+    const ModelSource files{FILE_PREFIX[0], std::string(runenv::trimmed(FILE_NAME[0])), IFEM, ISUB};
+    if (!elements_keep_references(step, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), files)) return;
     step.call("KDCLGC");
     KDCLGC(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), NCOUPL, step.status);
   }, IERR);
@@ -440,7 +548,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         step.call("GRES73");
         if (!transformed) {
           transformed = true;
-          s = read_record("RSUPTRAN", 1, 18);
+          s = read_placement("RSUPTRAN", 1, work.KDRBUF, [&] { return submodel_superelement_line(ref, type, index); });
           iftoolkit::MTXIDN(T, 4, 4);
           iftoolkit::MTXIDN(Tinv, 4, 4);
           if (s == 0) {
