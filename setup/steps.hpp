@@ -140,11 +140,12 @@ struct ModelSource {
   std::int32_t unit = 0, data_base = 0;
 };
 /// Whether the elements (GELMNT1, word 3) of the data sets of the LIST of first-level superelements of the
-/// current input (index 1 or 0: the others share them) and their references (GELREF1, word 2) pair as a model
-/// holds them, checked with one walk of each group: a GELREF1 of an element without GELMNT1 stops STEP after a
-/// message naming the element and where the record came from (SOURCE): false. Elements without GELREF1 in a data
-/// set that holds GELREF1 records get a warning naming the first and their number. The first result set is
-/// selected afterwards; a read that failed leaves its status in STEP (false).
+/// current input (index 1 or 0: the others share them) and their references (GELREF1, word 2) pair as a
+/// model holds them, checked with one walk of each group's pointer table: a GELREF1 of an element without
+/// GELMNT1 stops STEP after a message naming the element and where the record came from (SOURCE): false.
+/// Elements without GELREF1 in a data set that holds GELREF1 records get a warning naming the first and
+/// their number. The first result set is selected afterwards; a read that failed leaves its status in STEP
+/// (false).
 bool elements_keep_references(StepFrame& step, std::span<const std::int32_t> list, const ModelSource& source);
 /// The line that names sub-model superelement REF of TYPE and INDEX in a message:
 /// "Superelement:        2, Type:        1, Index:        1".

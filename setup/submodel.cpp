@@ -12,6 +12,7 @@
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "iftoolkit/record_words.hpp"
@@ -162,27 +163,6 @@ I4 read_placement(std::string_view name, I4 ref, std::span<float> buf, const std
 
 namespace {
 
-/// Word K of each record of group NAME of the selected data set, found by one walk, ascending: sized by the
-/// records alone. The status of a read that failed, else 0.
-I4 sorted_words(std::string_view name, I4 k, std::vector<I4>& words) {
-  words.clear();
-  I4 s = 0;
-  ifrecords::SFIR73(name, 0, s);
-  if (s == ifrecords::kNoTable || s == ifrecords::kEndOfGroup) return 0;
-  std::array<float, 1000>& b = work.KDHBUF;
-  while (s == 0) {
-    I4 nwr = 0, maxw = static_cast<I4>(b.size());
-    ifrecords::GREC73(name, nwr, b, maxw, s);
-    if (s >= ifrecords::kEndOfFile && s <= ifrecords::kEndOfGroup) break;
-    if (s != 0 && s != ifrecords::kLongerThanBuffer && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords)
-      return s;
-    s = 0;
-    words.push_back(k <= std::min(nwr, maxw) ? record_word_int_or_zero(b, k) : 0);
-  }
-  std::sort(words.begin(), words.end());
-  return 0;
-}
-
 /// The line that says where record NAME of element ELEMENT (its word WORD) of superelement REF of TYPE and
 /// INDEX came from: the sub-model's FEM file and its line there, or, for a results file (SOURCE without a
 /// name), the superelement. The data base is the current input and output afterwards.
@@ -211,28 +191,27 @@ bool elements_keep_references(StepFrame& step, std::span<const I4> list, const M
     I4 type = 0, index = 0, parent = 0;
     if ((step.status = superelement_type_index(ref, work.KDHBUF, type, index, parent)) != 0) return false;
     if (index > 1) continue;  // its instances share the data set of index 1
-    step.call("GREC73");
-    if ((step.status = sorted_words("GELMNT1", 3, elements)) != 0 ||
-        (step.status = sorted_words("GELREF1", 2, references)) != 0)
-      return false;
-    // A GELREF1 whose element is not there: the element's GELMNT1 was lost (its lines read into the record
-    // before it), or the record means nothing.
-    auto e = elements.begin();
-    for (const I4 r : references) {
-      e = std::lower_bound(e, elements.end(), r);
-      if (e != elements.end() && *e == r) continue;
-      const std::string where = where_is(source, "GELREF1", 2, r, ref, type, index);
-      return stop_with_error(step, {"ERROR: GELREF1 of an element without GELMNT1", "Int. Elem.: $$$$$$$$", where}, {r});
-    }
+    // The elements and the references held, from the two pointer tables: no record read, whatever their order.
+    step.call("GNRC73");
+    if ((step.status = iftoolkit::references_held("GELREF1", references)) != 0) return false;
     if (references.empty()) continue;  // a model that gives its elements no GELREF1 at all
-    // Elements without their GELREF1 in a model that gives them: one lost to the lines before it, or an
-    // element the new file holds without references. Named, the first one with their number.
+    if ((step.status = iftoolkit::references_held("GELMNT1", elements)) != 0) return false;
+    // Both ascending: one merge finds a GELREF1 whose element is not there (the element's GELMNT1 was lost,
+    // its lines read into the record before it, or the record means nothing) and the elements without
+    // their GELREF1 in a model that gives them (one lost to the lines before it, or an element the new file
+    // holds without references), named: the first one with their number.
     I4 missing = 0, first = 0;
-    auto r = references.begin();
-    for (const I4 el : elements) {
-      r = std::lower_bound(r, references.end(), el);
-      if (r != references.end() && *r == el) continue;
-      if (missing++ == 0) first = el;
+    for (std::size_t i = 0, j = 0; i < elements.size() || j < references.size();) {
+      if (j == references.size() || (i < elements.size() && elements[i] < references[j])) {
+        if (missing++ == 0) first = elements[i];
+        ++i;
+      } else if (i == elements.size() || references[j] < elements[i]) {
+        const std::string where = where_is(source, "GELREF1", 2, references[j], ref, type, index);
+        return stop_with_error(step, {"ERROR: GELREF1 of an element without GELMNT1", "Int. Elem.: $$$$$$$$", where},
+                               {references[j]});
+      } else {
+        ++i, ++j;
+      }
     }
     if (missing == 0) continue;
     I4 nwr = 0;
