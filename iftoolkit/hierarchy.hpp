@@ -41,15 +41,19 @@ void CREHIR(std::int32_t IPARENT, std::int32_t IREF, std::int32_t ISTART, std::i
 void CREHSU(std::int32_t IPARENT, std::int32_t INDEX, std::int32_t ITYPE, std::int32_t IPOS, std::int32_t& IERR);
 /// Creates the RSUPTRAN record of superelement INDEX (and an IDENT record when it has no result set).
 /// MODE "IFDATA": only when the set exists; "IFEMPTY": only when it does not; any other text: always.
-/// Nothing is written when the set already holds an RSUPTRAN record. IERR 0 or -1.
+/// Nothing is written when the set already holds an RSUPTRAN record. IERR 0, -4 (an HSUPTRAN record of its
+/// chain ends before word 18, named in a message) or -1.
 void CRERSU(std::int32_t INDEX, std::string_view MODE, std::int32_t& IERR);
 /// Gives superelement INDEX its index among the superelements of its type (HIERARCH word 4) when it has
 /// none yet: the largest of the others of that type plus 1. ITYPIX the index. IERR 0 or the failing
 /// call's status (-1 for a record word that is not a whole number).
 void UPDHIR(std::int32_t INDEX, std::int32_t& ITYPIX, std::int32_t& IERR);
+/// The status of VIFTRN, each_placement and CRERSU for an HSUPTRAN record that ends before word 18.
+inline constexpr std::int32_t kPlacementCutShort = -4;
 /// TMAT (4 x 4, column by column) := H(INDEX) x H(parent) x ... x H(child of IANCES), the HSUPTRAN
 /// matrices up the parent chain. IERR 0, -1 (a selection or read failed), -2 (the top was reached without
-/// meeting IANCES), -3 (the chain repeats a superelement or runs beyond 100 levels).
+/// meeting IANCES), -3 (the chain repeats a superelement or runs beyond 100 levels), -4 (an HSUPTRAN record
+/// ends before word 18, the last of its matrix: a message names it, its words and its superelement).
 void VIFTRN(std::int32_t INDEX, std::int32_t IANCES, std::span<float> TMAT, std::int32_t& IERR);
 /// The HSUPTRAN matrices (16 words, column by column) of VIFTRN's chain, from INDEX's up to the child of
 /// IANCES, handed to TAKE one by one, the first result set selected. The status as VIFTRN's IERR.

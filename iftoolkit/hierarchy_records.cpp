@@ -199,7 +199,7 @@ void CRERSU(I4 INDEX, std::string_view MODE, I4& IERR) {
   std::array<float, 18> r{};
   VIFTRN(INDEX, 1, std::span<float>(r).subspan(2), s);
   if (s != 0) {
-    IERR = -1;
+    IERR = s == kPlacementCutShort ? s : -1;
     return;
   }
   if (!exists) {
@@ -284,7 +284,21 @@ I4 each_placement(I4 INDEX, I4 IANCES, const std::function<void(std::span<const 
     if (!piece_read(get_piece("HIERARCH", a, 6, link))) return -1;
     I4 href = 0, parent = 0;
     if (!round_word(link[0], href) || !round_word(link[1], parent)) return -1;
-    if (!piece_read(get_piece("HSUPTRAN", href, 3, h))) return -1;
+    std::array<float, 18> rec{};
+    I4 nwr = 0;
+    if (!piece_read(read_record_by_references("HSUPTRAN", std::array<I4, 1>{href}, rec, 18, nwr))) return -1;
+    if (nwr < 18) {
+      // A word left out where the record was written: the missing ones would be taken for 0.
+      runenv::MSGPUT("ERROR: HSUPTRAN ends before word 18, the last of its matrix");
+      runenv::MSGPUT("Reference: $$$$$$$$, Words: $$$$$$$$");
+      runenv::MSGINT(href);
+      runenv::MSGINT(nwr);
+      runenv::MSGPUT("Superelement: $$$$$$$$");
+      runenv::MSGINT(a);
+      runenv::MSGUSE(2);
+      return kPlacementCutShort;
+    }
+    std::copy(rec.begin() + 2, rec.end(), h.begin());
     take(h);
     if (parent == IANCES) return 0;
     if (parent == 1) return -2;

@@ -272,12 +272,15 @@ void VIFVIN(std::span<const I4> LIST, I4 N, std::string_view SELECT, std::string
     if (!runenv::same_field(RSUMOD, "NONE")) {
       CRERSU(index, mode, s);
       if (s != 0) {
-        // Without its own RSUPTRAN a superelement is placed by the chain of HSUPTRAN records up to the top.
+        // Without its own RSUPTRAN a superelement is placed by the chain of HSUPTRAN records up to the top; one
+        // of them cut short has been named.
         runenv::MSGPUT("ERROR RETURN FROM VIFVIN, IHA = $$$$$$$ ");
         runenv::MSGINT(index);
-        runenv::MSGPUT("Superelement $$$$$$$ has no RSUPTRAN, and no HSUPTRAN records place it:");
-        runenv::MSGINT(index);
-        runenv::MSGPUT("its own or one of a superelement between it and the top is missing");
+        if (s != kPlacementCutShort) {
+          runenv::MSGPUT("Superelement $$$$$$$ has no RSUPTRAN, and no HSUPTRAN records place it:");
+          runenv::MSGINT(index);
+          runenv::MSGPUT("its own or one of a superelement between it and the top is missing");
+        }
         runenv::MSGUSE(2);
         IERR = -3;
         return;

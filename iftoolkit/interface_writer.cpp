@@ -112,8 +112,9 @@ struct Writer {
   }
 
   /// A warning for the records of data type NAME, of a class CLS not asked for, that the set holds: a model's
-  /// records (matrix elements, soil or hydrodynamic data, ...) that the new file goes without. Results and
-  /// the hierarchy are left out without a word: the new file is one superelement's model for a new analysis.
+  /// records (matrix elements, soil or hydrodynamic data, ...) that the new file goes without, or results of a
+  /// name the dictionary lacks, which only their name tells apart from a model's own. The dictionary's results
+  /// and the hierarchy are left out without a word: the new file is one superelement's model for a new analysis.
   static void say_not_written(const std::string& name, const std::string& cls) {
     I4 nrec = 0, nref = 0, s = 0;
     std::array<I4, 3> ranges{};
@@ -189,26 +190,42 @@ struct Writer {
   }
 };
 
-/// The data groups of the current input that neither the dictionary nor the record library knows, in the
-/// order of the directory: a model's records of a name of its own, which the writer copies as they were
-/// read after the dictionary's types, where they would otherwise be lost from the new file.
-std::vector<std::string> groups_of_no_type() {
+/// Whether NAME, a name the dictionary does not hold, names a result record by the format's naming: result
+/// records begin with R (RD descriptions, RV values, RS sums, RB combinations, as RDTRANS, RDRESREF,
+/// RVNODDIS, RSUPTRAN), their name records with TDRES (TDRESREF). Such a record is a result, not a model's
+/// record of its own: it goes with the class RESU.
+bool names_results(std::string_view name) { return name.starts_with('R') || name.starts_with("TDRES"); }
+
+/// A data group of the current input that the dictionary does not hold: its name, and whether the record
+/// library predefines it.
+struct GroupOfNoType {
+  std::string name;
+  bool predefined;
+};
+
+/// The data groups of the current input that the dictionary does not hold, in the order of the directory:
+/// a model's records of a name of its own, which the writer copies as they were read after the dictionary's
+/// types, where they would otherwise be lost from the new file; results of a name the dictionary lacks
+/// (names_results); groups the record library predefines outside the dictionary.
+std::vector<GroupOfNoType> groups_of_no_type() {
   const ifrecords::RDIR73& d = ifrecords::rdir73();
   const I8 unit = ifrecords::rfil73().input_unit();
-  std::vector<std::string> names;
+  std::vector<GroupOfNoType> groups;
   for (I8 b = 1; b <= d.NGROUP; ++b) {
     const std::string& name = d.entry_name(b);
     if (runenv::trimmed(name).empty() || d.at(ifrecords::RDIR73::ind_of(b), ifrecords::IFTAB) != unit) continue;
-    bool predefined = false;
-    for (const ifrecords::PredefinedGroup& g : ifrecords::PRDG73()) predefined = predefined || runenv::same_field(g.name, name);
     std::string n = name, cls(4, ' '), descr(50, ' ');
     I4 A = 0, T = 0, B = 0, K = 0, R = 0, F = 0, s = 0;
     std::array<std::string, 10> kcls, rcls;
     std::array<I4, 10> kpos{}, kknd{}, rpos{}, rknd{};
-    if (!predefined) VIFTYP(0, n, cls, descr, A, T, B, K, R, F, kcls, kpos, kknd, rcls, rpos, rknd, s);
-    if (!predefined && s == -4) names.push_back(name);
+    VIFTYP(0, n, cls, descr, A, T, B, K, R, F, kcls, kpos, kknd, rcls, rpos, rknd, s);
+    if (s != -4) continue;
+    bool predefined = false;
+    for (const ifrecords::PredefinedGroup& g : ifrecords::PRDG73())
+      predefined = predefined || runenv::same_field(g.name, name);
+    groups.push_back({name, predefined});
   }
-  return names;
+  return groups;
 }
 
 void three_lines(std::string_view middle) {
@@ -249,13 +266,21 @@ void VIFMOV(I4 /*IOPT*/, std::span<const std::string> CLASSES, I4 NCLASS, std::s
       break;
     }
   }
-  // The groups of no type of the dictionary follow its types, whatever the classes.
+  // The groups of no type of the dictionary follow its types: a model's own whatever the classes, results
+  // where the class RESU is asked for; others are named as left out, a group the record library predefines
+  // outside the dictionary with no class (it has no place in the file the dictionary orders).
   if (w.tag.empty() && !end)
-    for (const std::string& group : groups_of_no_type())
-      if (!w.records_of(group, end)) {
+    for (const GroupOfNoType& group : groups_of_no_type()) {
+      const bool results = names_results(group.name);
+      if (results ? !w.wanted("RESU") : group.predefined) {
+        Writer::say_not_written(group.name, results ? "RESU" : "none");
+        continue;
+      }
+      if (!w.records_of(group.name, end)) {
         if (end) IERR = 0, w.tag.clear();
         break;
       }
+    }
   if (w.tag.empty()) {
     const std::array<float, 4> zeros{};
     I4 maxw = 1028;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/lookups.hpp"
@@ -303,6 +304,32 @@ void GCOMPS(std::string_view NAME, I4& IREF, I4 MAXC, std::span<I4> KCOMP, I4& N
       return;
     }
   NCOMP = std::max(n, 0);
+}
+
+std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& REFS) {
+  REFS.clear();
+  const ifrecords::RFIL73& f = ifrecords::rfil73();
+  if (f.input_kind() != ifrecords::FileKind::direct) return -ifrecords::kWrongFileType;
+  std::int64_t IND = 0;
+  I4 NREF = 0, GT = 0, s = 0;
+  ifrecords::FGRI73(NAME, IND, NREF, GT, s);
+  if (IND <= 0) return 0;
+  if (NREF != 1) return ifrecords::kWrongReferenceCount;
+  const ifrecords::RDIR73& d = ifrecords::rdir73();
+  const std::int64_t used = d.at(IND, ifrecords::NWTAB), start = d.table_entry(IND, 1, {1, 0, 0});
+  // The entries lie one after another, a record's position or 0: read in runs.
+  std::array<std::int64_t, 1024> w{};
+  for (std::int64_t done = 0; done < used; done += static_cast<std::int64_t>(w.size())) {
+    const std::int64_t m = std::min<std::int64_t>(static_cast<std::int64_t>(w.size()), used - done);
+    std::int64_t p = start + done;
+    const std::span<std::int64_t> run(w.data(), static_cast<std::size_t>(m));
+    if (d.at(IND, ifrecords::IATAB) >= 1) dhs::NCDR01(d.at(IND, ifrecords::IATAB), p, m, run);
+    else dhs::MARI02(d.at(IND, ifrecords::IFTAB), p, m, run);
+    if (dhs::dhscom().IERR < 0) return -ifrecords::kTableRead;
+    for (std::int64_t k = 0; k < m; ++k)
+      if (w[static_cast<std::size_t>(k)] > 0) REFS.push_back(static_cast<std::int32_t>(done + k + 1));
+  }
+  return 0;
 }
 
 }  // namespace iftoolkit

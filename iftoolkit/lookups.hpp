@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace iftoolkit {
 
@@ -38,5 +39,11 @@ void GRESCB(std::string_view NAME, std::int32_t& NWR, std::int32_t INODE, std::s
 /// short or whose words are no whole numbers; otherwise the read's status.
 void GCOMPS(std::string_view NAME, std::int32_t& IREF, std::int32_t MAXC, std::span<std::int32_t> KCOMP,
             std::int32_t& NCOMP, std::int32_t& IERR);
+/// The reference values of the records that the one-reference group NAME holds in the selected result set of
+/// the current direct-access input, ascending, into REFS: read from its pointer table alone, no record, so
+/// that a group's records stored in any order cost a walk of its table. The status: 0 (a group without a
+/// table holds none), 7338 a group of another number of reference values, -7308 another kind of input,
+/// -7324 the table could not be read.
+std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& REFS);
 
 }  // namespace iftoolkit

@@ -2,6 +2,7 @@
 // into a superelement's result set of the data base (VIFREH, VIFRET, VIFRDL).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -61,14 +62,26 @@ std::string other_form(const std::string& form) {
   return runenv::same_field(form, "FORMATTED") ? "UNFORMATTED" : "FORMATTED";
 }
 
-/// Reads the first record of the file on IUNIT in FORM: an 8-character name and four values.
+/// Whether LINE is text as a formatted file holds it: no control character but tabs and a carriage return.
+/// An unformatted file begins with a record's length in binary, whose bytes are not.
+bool plain_text(std::string_view line) {
+  return std::none_of(line.begin(), line.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t' && c != '\r') || b == 0x7F;
+  });
+}
+
+/// Reads the first record of the file on IUNIT in FORM: an 8-character name and four values. A line of
+/// plain text whose numbers do not read is taken as read: the file is formatted, and its reading names the
+/// damaged word at its line, where the other form would only find that the file is not unformatted.
 int read_first_record(I4 IUNIT, const std::string& form) {
   if (runenv::same_field(form, "FORMATTED")) {
     std::string line;
     const int ios = platform::recio::read_line(IUNIT, line);
     if (ios != 0) return ios;
     std::array<float, 4> v{};
-    return platform::edit::parse_fields(line, 8, 16, std::span<float>(v));
+    const int parsed = platform::edit::parse_fields(line, 8, 16, std::span<float>(v));
+    return parsed > 0 && plain_text(line) ? 0 : parsed;
   }
   std::vector<std::byte> record;
   const int ios = platform::recio::read_record(IUNIT, record);
@@ -265,6 +278,56 @@ void VIFOPF(std::string_view PREFIX, std::string_view NAME, I4 NUMBER, std::stri
     I4 ios = 0;
     runenv::CLOSFM(IUNIT, ios);
   }
+}
+
+std::int64_t record_line(std::string_view PREFIX, std::string_view NAME, I4 NUMBER, I4 IUNIT, I4 IDBU,
+                         std::string_view RECORD, I4 WORD, I4 VALUE, bool& FORMATTED) {
+  FORMATTED = true;
+  ModelFile file;
+  file.kind = 0;
+  if (file.open_file(PREFIX, NAME, NUMBER, "", IUNIT) != 0) {
+    data_base_current(IDBU, 0);
+    return 0;
+  }
+  FORMATTED = runenv::same_field(file.form, "FORMATTED");
+  std::int64_t line = 0;
+  I4 in = IUNIT, out = IDBU, s = 0;
+  ifrecords::SRES73(in, runenv::trimmed(file.form), out, "TREMAL", 0, s);
+  // The records in turn, as the copy read them: each one's first line is where the slot took its head.
+  std::vector<float> a4(1028);
+  std::vector<double> a8(1028);
+  bool wide = false;
+  while (s >= 0 && s != ifrecords::kNoFreeSlot && line == 0) {
+    std::string name(8, ' ');
+    I4 nwr = 0, maxw = 1028, got = 0;
+    if (wide) ifrecords::GREC73_D(name, nwr, a8, maxw, got);
+    else ifrecords::GREC73_R(name, nwr, a4, maxw, got);
+    if (got == ifrecords::kPrecisionChanged) {
+      wide = !wide;
+      continue;
+    }
+    if (got != 0 && got != ifrecords::kLongerThanBuffer && got != ifrecords::kNoTable &&
+        got != ifrecords::kUnknownGroup && got != ifrecords::kMoreRecords && got != ifrecords::kLastRecord)
+      break;
+    const std::int64_t held = std::min<std::int64_t>(nwr, 1028);
+    if (runenv::same_field(name, RECORD) && WORD >= 1 && WORD <= held) {
+      const double w = wide ? a8[static_cast<std::size_t>(WORD - 1)] : a4[static_cast<std::size_t>(WORD - 1)];
+      if (std::isfinite(w) && std::llround(w) == VALUE) line = ifrecords::rfil73().input_slot()->head_at;
+    }
+    // The rest of a record longer than the buffer, to reach the next one.
+    for (I4 IPREC = static_cast<I4>(held) + 1; got == ifrecords::kLongerThanBuffer && line == 0;) {
+      I4 pn = 0, NW = 1024;
+      const std::array<I4, 3> none{};
+      if (wide) ifrecords::GREM73_D(name, pn, none, 1, IPREC, a8, NW, got);
+      else ifrecords::GREM73_R(name, pn, none, 1, IPREC, a4, NW, got);
+      if (got != ifrecords::kLongerThanBuffer) break;
+      if (pn < 1) s = -1;  // no progress: leave the file
+      IPREC += std::min(pn, 1024);
+    }
+  }
+  file.close();
+  data_base_current(IDBU, 0);
+  return line;
 }
 
 void VIFREH(std::string_view PREFIX, std::string_view NAME, I4 NUMBER, std::string_view FILTYP,

@@ -34,6 +34,15 @@ std::string fem_file_name(std::string_view PREFIX, std::string_view NAME, std::i
 void VIFOPF(std::string_view PREFIX, std::string_view NAME, std::int32_t NUMBER, std::string& FORM,
             std::int32_t IUNIT, std::int32_t MSGSW, std::string& FULL, std::int32_t& IERR);
 
+/// Where the first record RECORD of FEM file PREFIX NAME[NUMBER] (opened as VIFOPF opens it, on IUNIT) whose
+/// word WORD (2 to 5, on its first line) is VALUE begins: its line, or in an unformatted file its record's
+/// number (FORMATTED false); 0 when the file has no such record or cannot be read again. The file is read
+/// from its start and closed; the data base IDBU is the current input and output afterwards (no result set
+/// selected). For naming, in a message, a record the data base holds of that file.
+std::int64_t record_line(std::string_view PREFIX, std::string_view NAME, std::int32_t NUMBER, std::int32_t IUNIT,
+                         std::int32_t IDBU, std::string_view RECORD, std::int32_t WORD, std::int32_t VALUE,
+                         bool& FORMATTED);
+
 // ---- reading into the data base ----------------------------------------------------------------------------
 
 /// Reads the top-level file (FILTYP "FEM", "VIF", "VIU"; PREFIX NAME when NUMBER < 1, else "T"/"R" and

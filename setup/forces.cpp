@@ -160,6 +160,10 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     in = ISUB;
     out = ISUB;
     ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
+    if (step.status != 0) return;
+    // The copy holds every element with its references: none lost between the lines of the analysed model.
+    const auto listed = static_cast<std::size_t>(forces::first_level("FIRST-LEVEL"));
+    elements_keep_references(step, std::span<const I4>(kdsupl().data(), listed), {});
   }, IERR);
 }
 
@@ -607,7 +611,8 @@ void KDNEBC(I4& IERR) {
       // RSUPTRAN carries top-level coordinates into the superelement's axes: its inverse brings the nodes up.
       std::array<float, 16> T{};
       iftoolkit::MTXIDN(T, 4, 4);
-      const I4 placed = read_one("RSUPTRAN", 1, 18, b);
+      const I4 placed =
+          read_placement("RSUPTRAN", 1, b, [&] { return submodel_superelement_line(se.ref, se.type, se.index); });
       if (placed < 0) {  // absent is the identity; a record that cannot be read is not
         step.call("GRES73");
         step.status = placed;
@@ -736,7 +741,9 @@ void KDNEBC(I4& IERR) {
             };
             const std::vector<std::string> lines{"Int. Node: " + std::to_string(node), "Ext. Node: " + std::to_string(ext),
                                                  "Fix codes kept:" + digits(kept),
-                                                 "Fix codes not written:" + digits(codes)};
+                                                 "Fix codes not written:" + digits(codes),
+                                                 "For the support, write its codes into this BNBCD of the new file;",
+                                                 "to keep these codes, leave its point out of KDNEWBCS."};
             error_box(" ", "KDNEBC", "New support not written: its node keeps the BNBCD it has,",
                       "which fixes a DOF.", lines, 1);
             shown = kept;

@@ -218,7 +218,7 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
       step.status = kRecordTooShort;
       return;
     }
-    const I4 own = read_record("HSUPTRAN", std::array{href}, 18, b, nwr);
+    const I4 own = read_placement("HSUPTRAN", href, b, [&] { return global_superelement_line(ref); });
     if (own > 0) continue;  // placed by RSUPTRAN alone
     if ((step.status = own) != 0) return;
     // VIFTRN's walk up to the top, each matrix kept: their product is taken in double precision.
@@ -237,7 +237,7 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
     std::array<float, 16> R{};
     iftoolkit::MTXIDN(R, 4, 4);
     step.call("GRES73");
-    const I4 placed = read_record("RSUPTRAN", std::array{1}, 18, b, nwr);
+    const I4 placed = read_placement("RSUPTRAN", 1, b, [&] { return global_superelement_line(ref); });
     if (placed < 0) {
       step.status = placed;
       return;
@@ -303,6 +303,13 @@ std::array<I4, 2> global_type_index(I4 ref) {
   if (f.look_up(false) != 0) return {0, 0};
   const I4 rec = f.by_reference(ref);
   return rec == -1 ? std::array<I4, 2>{0, 0} : f.type_index(rec);
+}
+
+std::string global_superelement_line(I4 ref) {
+  const std::array<I4, 2> ti = global_type_index(ref);
+  namespace ed = platform::edit;
+  return "Global superelement: type " + ed::fmt_i(ti[0], 6) + ", index " + ed::fmt_i(ti[1], 6) + ", file ref. " +
+         ed::fmt_i(ref, 6);
 }
 
 PlacementGap placement_gap(std::span<const float> R, std::span<const std::array<float, 16>> CHAIN,

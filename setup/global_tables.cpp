@@ -176,9 +176,11 @@ I4 displacements_of_no_case(const std::vector<CaseRef>& cases) {
 /// cases in CASES. Each listed superelement must describe the node displacements it holds (an RDRESREF for
 /// every case of its RVNODDIS), and those that hold results must hold the same cases, each real or complex
 /// alike: the first one's cases and their forms are transferred at every node. Otherwise the message names
-/// the record and the superelement (its file reference), and the status is -1.
-I4 transferred_cases(std::span<const I4> list, std::vector<CaseRef>& cases) {
+/// the record and the superelement (its file reference), and the status is -1. FROM: the superelement whose
+/// set is selected (0 when none of LIST could be).
+I4 transferred_cases(std::span<const I4> list, std::vector<CaseRef>& cases, I4& from) {
   cases.clear();
+  from = 0;
   I4 first = INT32_MIN, selectable = INT32_MIN;
   for (const I4 ref : list) {
     if (select_result_set(ref) != 0) continue;
@@ -212,8 +214,12 @@ I4 transferred_cases(std::span<const I4> list, std::vector<CaseRef>& cases) {
                                "Superelement: $$$$$$$$, Complex flag: $$$$$$$$"},
                               {own[k].number, first, cases[k].complex, ref, own[k].complex});
   }
-  if (first != INT32_MIN || selectable != INT32_MIN) select_result_set(first != INT32_MIN ? first : selectable);
-  else cases = result_cases();  // a scope that leaves nothing to search: the set selected before, as before
+  if (first != INT32_MIN || selectable != INT32_MIN) {
+    from = first != INT32_MIN ? first : selectable;
+    select_result_set(from);
+  } else {
+    cases = result_cases();  // a scope that leaves nothing to search: the set selected before, as before
+  }
   return 0;
 }
 
@@ -389,7 +395,13 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
            fcfc = field_id("RES.CFC", res), fcph = field_id("RES.CPH", res);
   const I4 n = std::clamp<I4>(N, 0, static_cast<I4>(KDSUPL.size()));
   std::vector<CaseRef> cases;
-  if ((IERR = transferred_cases(KDSUPL.first(static_cast<std::size_t>(n)), cases)) != 0) return;
+  I4 from = 0;
+  if ((IERR = transferred_cases(KDSUPL.first(static_cast<std::size_t>(n)), cases, from)) != 0) return;
+  // The cases' records are those of superelement FROM: a stop on one names it after the record.
+  const std::string of_from = from != 0 ? global_superelement_line(from) : std::string();
+  auto stop = [&](std::string_view what, std::string_view which, std::initializer_list<I4> values) {
+    return of_from.empty() ? damaged_record({what, which}, values) : damaged_record({what, which, of_from}, values);
+  };
   const I4 nres = static_cast<I4>(cases.size());
   const std::span<float> rbuf = RBUF.first(static_cast<std::size_t>(std::clamp<I4>(LBUF, 0, static_cast<I4>(RBUF.size()))));
   I4 count = 0;
@@ -409,9 +421,9 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     // The form of the case's results: one value per component, or a (real, imaginary) pair. It sizes what
     // the transfer takes of each node and writes.
     if (!record_word_int(RBUF, 6, cplx) || (cplx != 0 && cplx != 1)) {
-      IERR = damaged_record({"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)",
-                             "Result Case No.: $$$$$$$$, Complex flag: $$$$$$$$"},
-                            {IRES, cplx});
+      IERR = stop("ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)",
+                  "Result Case No.: $$$$$$$$, Complex flag: $$$$$$$$",
+                  {IRES, cplx});
       return;
     }
     std::vector<Basic> basics;
@@ -420,15 +432,15 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       // A combination without its record, or with a damaged one, stops the set-up: it would be lost.
       s = read_record("RDRESCMB", ref, 4, rbuf, nwr);
       if (s == ifrecords::kOutsideTable || s == ifrecords::kRecordEmpty || s == ifrecords::kNoTable) {
-        IERR = damaged_record({"ERROR: Combined result case without its RDRESCMB record",
-                               "Result Case No.: $$$$$$$$, Load case: $$$$$$$$, Run: $$$$$$$$"},
-                              {IRES, load_case, run});
+        IERR = stop("ERROR: Combined result case without its RDRESCMB record",
+                    "Result Case No.: $$$$$$$$, Load case: $$$$$$$$, Run: $$$$$$$$",
+                    {IRES, load_case, run});
         return;
       }
       if (s != 0) {
-        IERR = damaged_record({"ERROR: RDRESCMB of a combined result case could not be read",
-                               "Result Case No.: $$$$$$$$, Status: $$$$$$$$"},
-                              {IRES, s});
+        IERR = stop("ERROR: RDRESCMB of a combined result case could not be read",
+                    "Result Case No.: $$$$$$$$, Status: $$$$$$$$",
+                    {IRES, s});
         return;
       }
       // Word 4 says how many basic cases follow, three words each; the transfer takes at most 1000.
@@ -439,17 +451,17 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
         return;
       }
       if (nbasic < 1 || words_held(nwr, 4 + 3 * std::int64_t{nbasic}) != 0) {
-        IERR = damaged_record({"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words",
-                               "Result Case No.: $$$$$$$$, No. of basic cases: $$$$$$$$"},
-                              {IRES, nbasic});
+        IERR = stop("ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words",
+                    "Result Case No.: $$$$$$$$, No. of basic cases: $$$$$$$$",
+                    {IRES, nbasic});
         return;
       }
       for (I4 c = 0; c < nbasic; ++c) {
         const I4 basic = record_word_int_or_zero(RBUF, 5 + 3 * c);
         if (!holds_case(cases, basic)) {
-          IERR = damaged_record({"ERROR: Basic case of RDRESCMB is not a result case of the global results file",
-                                 "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$"},
-                                {IRES, basic});
+          IERR = stop("ERROR: Basic case of RDRESCMB is not a result case of the global results file",
+                      "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$",
+                      {IRES, basic});
           return;
         }
         basics.push_back({basic, RBUF[static_cast<std::size_t>(5 + 3 * c)], RBUF[static_cast<std::size_t>(6 + 3 * c)]});
@@ -503,9 +515,9 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
       I4 pos = 0, brec = -1;
       ds::DSKIV1(res, fires, b.number, pos, brec);
       if (brec < 0) {
-        IERR = damaged_record({"ERROR: Basic case of a combined result case is not in the table of result cases",
-                               "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$"},
-                              {comb.IRES, b.number});
+        IERR = stop("ERROR: Basic case of a combined result case is not in the table of result cases",
+                    "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$",
+                    {comb.IRES, b.number});
         return;
       }
       std::vector<std::string> one(1, std::string(64, ' '));
@@ -523,9 +535,9 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
   // for lost its name or its combination.
   for (const char* group : {"TDRESREF", "RDRESCMB"})
     if (const I4 c = record_of_no_case(group, cases); c != 0) {
-      IERR = damaged_record({std::string("ERROR: ") + group + " of a result case the global results file does not hold",
-                             "Result Case No.: $$$$$$$$, No. of result cases: $$$$$$$$"},
-                            {c, nres});
+      IERR = stop(std::string("ERROR: ") + group + " of a result case the global results file does not hold",
+                  "Result Case No.: $$$$$$$$, No. of result cases: $$$$$$$$",
+                  {c, nres});
       return;
     }
   select_result_set(0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ GlobalModel& global_model();
 /// Type and index of global superelement REF as the superelement table (SUP) holds them; zeros when it has
 /// no SUP record. Reads the work database only: the result set selected stays.
 std::array<std::int32_t, 2> global_type_index(std::int32_t ref);
+/// The line that names global superelement REF in a message, as its SUP record gives type and index:
+/// "Global superelement: type      1, index      1, file ref.      1".
+std::string global_superelement_line(std::int32_t ref);
 /// Stops the run as ROUTINE (MSGSYS, exit code 1) with the lines that say which record of the global
 /// results file could not be read (RECORD with reference REF) and the record library's STATUS.
 void stop_on_global_record(std::string_view routine, std::string_view record, std::int32_t ref, std::int32_t status);
@@ -97,6 +101,29 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, std::int3
 /// GCOORD record: false.
 bool node_without_coordinates(StepFrame& step, std::int32_t internal, std::int32_t external);
 
+/// Where a sub-model's data sets came from, for the messages that name their records: its FEM files
+/// (DISPLAS: the top file PREFIX NAME, each other superelement's T<type>, read again on UNIT for a record's
+/// line while DATA_BASE holds them), or, with NAME empty, a results file (FORCES: the superelement names them).
+struct ModelSource {
+  std::string prefix, name;
+  std::int32_t unit = 0, data_base = 0;
+};
+/// Whether the elements (GELMNT1, word 3) of the data sets of the LIST of first-level superelements of the
+/// current input (index 1 or 0: the others share them) and their references (GELREF1, word 2) pair as a
+/// model holds them, checked with one walk of each group's pointer table: a GELREF1 of an element without
+/// GELMNT1 stops STEP after a message naming the element and where the record came from (SOURCE): false.
+/// Elements without GELREF1 in a data set that holds GELREF1 records get a warning naming the first and
+/// their number. The first result set is selected afterwards; a read that failed leaves its status in STEP
+/// (false).
+bool elements_keep_references(StepFrame& step, std::span<const std::int32_t> list, const ModelSource& source);
+/// The line that names sub-model superelement REF of TYPE and INDEX in a message:
+/// "Superelement:        2, Type:        1, Index:        1".
+std::string submodel_superelement_line(std::int32_t ref, std::int32_t type, std::int32_t index);
+/// Reads placement record NAME (RSUPTRAN or HSUPTRAN) of reference REF of the selected data set into BUF,
+/// words 1 to 18 (read_record): its status. One that ends before word 18, the last of its matrix, gets a
+/// message (severity 2) naming it, its words and the superelement, which the line WHO gives names.
+std::int32_t read_placement(std::string_view name, std::int32_t ref, std::span<float> buf,
+                            const std::function<std::string()>& who);
 /// Stops STEP after the message of a sub-model superelement (REF, TYPE, INDEX) whose RSUPTRAN matrix has no
 /// inverse: false.
 bool placement_without_inverse(StepFrame& step, std::int32_t ref, std::int32_t type, std::int32_t index);

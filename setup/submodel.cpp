@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
+#include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "platform/edit.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
 #include "setup/run_parameters.hpp"
@@ -140,6 +143,87 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
 bool node_without_coordinates(StepFrame& step, I4 internal, I4 external) {
   return stop_with_error(step, {"ERROR: GNODE without GCOORD: its node has no coordinates",
                                 "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$"}, {internal, external});
+}
+
+std::string submodel_superelement_line(I4 ref, I4 type, I4 index) {
+  namespace ed = platform::edit;
+  return "Superelement: " + ed::fmt_i(ref, 8) + ", Type: " + ed::fmt_i(type, 8) + ", Index: " + ed::fmt_i(index, 8);
+}
+
+I4 read_placement(std::string_view name, I4 ref, std::span<float> buf, const std::function<std::string()>& who) {
+  I4 nwr = 0;
+  const I4 s = read_record(name, std::array{ref}, 18, buf, nwr);
+  // Read, but shorter than its matrix: a word left out where the record was written.
+  if (s == kRecordTooShort && nwr >= 1 && nwr < 18)
+    say_lines({std::string("ERROR: ").append(name).append(" ends before word 18, the last of its matrix"),
+               "Reference: $$$$$$$$, Words: $$$$$$$$", who()},
+              {ref, nwr}, 2);
+  return s;
+}
+
+namespace {
+
+/// The line that says where record NAME of element ELEMENT (its word WORD) of superelement REF of TYPE and
+/// INDEX came from: the sub-model's FEM file and its line there, or, for a results file (SOURCE without a
+/// name), the superelement. The data base is the current input and output afterwards.
+std::string where_is(const ModelSource& source, std::string_view name, I4 word, I4 element, I4 ref, I4 type, I4 index) {
+  if (source.name.empty()) return submodel_superelement_line(ref, type, index);
+  // The top file holds the superelement of reference 1 (0: a file without hierarchy), T<type> each other.
+  const bool top = ref <= 1;
+  const std::string_view stem = top ? std::string_view(source.name) : "T";
+  const I4 number = top ? 0 : type;
+  bool formatted = true;
+  const std::int64_t line =
+      iftoolkit::record_line(source.prefix, stem, number, source.unit, source.data_base, name, word, element, formatted);
+  std::string where = "File: " + std::string(runenv::trimmed(iftoolkit::fem_file_name(source.prefix, stem, number)));
+  if (line > 0) where += std::string(formatted ? ", Line: " : ", Record no.: ") + std::to_string(line);
+  return where;
+}
+
+}  // namespace
+
+bool elements_keep_references(StepFrame& step, std::span<const I4> list, const ModelSource& source) {
+  std::vector<I4> elements, references;
+  for (const I4 ref : list) {
+    step.call("CSEL73");
+    if (select_result_set(ref <= 1 ? 0 : ref) != 0) continue;  // passed over by the steps too
+    step.call("GRES73");
+    I4 type = 0, index = 0, parent = 0;
+    if ((step.status = superelement_type_index(ref, work.KDHBUF, type, index, parent)) != 0) return false;
+    if (index > 1) continue;  // its instances share the data set of index 1
+    // The elements and the references held, from the two pointer tables: no record read, whatever their order.
+    step.call("GNRC73");
+    if ((step.status = iftoolkit::references_held("GELREF1", references)) != 0) return false;
+    if (references.empty()) continue;  // a model that gives its elements no GELREF1 at all
+    if ((step.status = iftoolkit::references_held("GELMNT1", elements)) != 0) return false;
+    // Both ascending: one merge finds a GELREF1 whose element is not there (the element's GELMNT1 was lost,
+    // its lines read into the record before it, or the record means nothing) and the elements without
+    // their GELREF1 in a model that gives them (one lost to the lines before it, or an element the new file
+    // holds without references), named: the first one with their number.
+    I4 missing = 0, first = 0;
+    for (std::size_t i = 0, j = 0; i < elements.size() || j < references.size();) {
+      if (j == references.size() || (i < elements.size() && elements[i] < references[j])) {
+        if (missing++ == 0) first = elements[i];
+        ++i;
+      } else if (i == elements.size() || references[j] < elements[i]) {
+        const std::string where = where_is(source, "GELREF1", 2, references[j], ref, type, index);
+        return stop_with_error(step, {"ERROR: GELREF1 of an element without GELMNT1", "Int. Elem.: $$$$$$$$", where},
+                               {references[j]});
+      } else {
+        ++i, ++j;
+      }
+    }
+    if (missing == 0) continue;
+    I4 nwr = 0;
+    const I4 external = setup::read_record("GELMNT1", std::array{first}, 2, work.KDHBUF, nwr) == 0
+                            ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
+    const std::string where = where_is(source, "GELMNT1", 3, first, ref, type, index);
+    say_lines({"WARNING: Element without GELREF1, where the other elements have theirs",
+               "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$", where, "Elements without GELREF1: $$$$$$$$"},
+              {first, external, missing}, 2);
+  }
+  step.status = select_result_set(0);
+  return step.status == 0;
 }
 
 bool placement_without_inverse(StepFrame& step, I4 ref, I4 type, I4 index) {
@@ -292,6 +376,9 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     step.call("KDC_SUB_SUPH");
     KDC_SUB_SUPH(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), step.status);
     if (step.status != 0) return;
+    // No element or its references lost between the lines of the files.
+    const ModelSource files{FILE_PREFIX[0], std::string(runenv::trimmed(FILE_NAME[0])), IFEM, ISUB};
+    if (!elements_keep_references(step, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), files)) return;
     step.call("KDCLGC");
     KDCLGC(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), NCOUPL, step.status);
   }, IERR);
@@ -440,7 +527,7 @@ void KDCLGC(I4 N, std::span<const I4> KDSUPL, I4& NCOUP, I4& IERR) {
         step.call("GRES73");
         if (!transformed) {
           transformed = true;
-          s = read_record("RSUPTRAN", 1, 18);
+          s = read_placement("RSUPTRAN", 1, work.KDRBUF, [&] { return submodel_superelement_line(ref, type, index); });
           iftoolkit::MTXIDN(T, 4, 4);
           iftoolkit::MTXIDN(Tinv, 4, 4);
           if (s == 0) {

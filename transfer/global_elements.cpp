@@ -50,7 +50,7 @@ I4 Placement::select(I4 reference, std::string_view& callee) {
   iftoolkit::MTXIDN(R, 4, 4);
   iftoolkit::MTXIDN(Rinv, 4, 4);
   callee = "GRES73";
-  s = read_record("RSUPTRAN", 1, 18);
+  s = setup::read_placement("RSUPTRAN", 1, setup::kdrbuf(), [&] { return setup::global_superelement_line(reference); });
   if (s < 0) return s;  // absent is the identity; a record that cannot be read is not
   if (s == 0) {
     std::copy_n(setup::kdrbuf().begin() + 2, 16, R.begin());

@@ -363,7 +363,7 @@ class ForcesNewSupport : public testing::TestWithParam<SupportRow> {};
 // new support at its point, fix codes 1 1 1 0 0 0. A BNBCD of free codes only, as pre-processors write a free
 // node, holds no condition: the support takes its place (the file once kept the free codes while the listing
 // showed the support imposed). One that fixes a DOF stays: a warning names the node, the codes kept and the
-// support not written, and the listing's row shows the codes the file holds.
+// support not written and says what to do, and the listing's row shows the codes the file holds.
 TEST_P(ForcesNewSupport, ANodesOwnConditionsGiveWayOnlyWhenTheyFixNothing) {
   const SupportRow& row = GetParam();
   TempDir dir;
@@ -387,6 +387,9 @@ TEST_P(ForcesNewSupport, ANodesOwnConditionsGiveWayOnlyWhenTheyFixNothing) {
   const bool warned = row.codes[0] != 0;
   EXPECT_EQ(listing.find("Fix codes kept: 1 0 0 0 0 0") != std::string::npos, warned) << listing;
   EXPECT_EQ(listing.find("Fix codes not written: 1 1 1 0 0 0") != std::string::npos, warned) << listing;
+  EXPECT_EQ(listing.find("For the support, write its codes into this BNBCD of the new file;") != std::string::npos &&
+                listing.find("to keep these codes, leave its point out of KDNEWBCS.") != std::string::npos,
+            warned);
   EXPECT_EQ(listing.find("Int. Node: 14") != std::string::npos && listing.find("Ext. Node: 514") != std::string::npos,
             warned);
 }

@@ -432,6 +432,35 @@ INSTANTIATE_TEST_SUITE_P(
                     Contradiction{"moved", kA, Placement{kB.Q, {kB.t[0] + 1, kB.t[1], kB.t[2]}}, 2, 3, 15}),
     [](const testing::TestParamInfo<Contradiction>& info) { return std::string(info.param.id); });
 
+// Child B's placement a word short, word 1 saying 17 and its last word left out, in its HSUPTRAN record (the
+// top's file) or in its RSUPTRAN record (its own): the record, its words and the superelement are named, where
+// the task once stopped with "call to GRES73, IERR = -7356" alone.
+TEST(GlobalSuperelements, APlacementAWordShortIsNamed) {
+  for (const char* record : {"HSUPTRAN", "RSUPTRAN"}) {
+    SCOPED_TRACE(record);
+    TempDir dir;
+    const bool own = std::string(record) == "RSUPTRAN";
+    std::vector<double> words{own ? 1.0 : 3.0};
+    for (double v : kB.to_local()) words.push_back(v);
+    const std::string whole = e2e_test::record(record, words, true);
+    words.pop_back();
+    const std::string cut = e2e_test::record(record, words, true);
+    std::string t = top(), b = child(kB, true);
+    std::string& in = own ? b : t;
+    in.replace(in.find(whole), whole.size(), cut);
+    const std::string before = run_assembly(t, child(kA, false), b);
+    const std::string listing = keldar_test::read_file("KELDAR.MLG");
+    EXPECT_NE(listing.find("    ** ERROR: " + std::string(record) + " ends before word 18, the last of its matrix\n"
+                           "       Reference:        " + (own ? "1" : "3") + ", Words:       17\n"
+                           "       Global superelement: type      2, index      1, file ref.      3\n"
+                           "    ** Error occured during element elasticity       :\n"
+                           "    ** Routine KDCSET        , call to GRES73        , IERR =   -7356\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(keldar_test::read_file("T1.FEM"), before);
+  }
+}
+
 namespace {
 
 // Child B placed at (98, 32, 10), its nodes up to 120 from the origin: the words of its placement reach 100.87.

@@ -483,6 +483,30 @@ TEST(GuideStatements, ASuperelementInTheTopsAxesWithoutItsIdentityPlacementStops
   EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
 }
 
+// The same sub-model whose top holds the child's HSUPTRAN a word short (word 1 says 17, the last word left
+// out): the record, its words and the superelement are named, where a placement with that word 0 once went on
+// to "RSUPTRAN of a submodel superelement has no inverse", a record the file does not hold.
+TEST(GuideStatements, ASubmodelPlacementAWordShortIsNamed) {
+  TempDir dir;
+  shell_as_child(false, true);
+  std::string top = read_file("T3.FEM");
+  std::vector<double> words{2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const std::string whole = e2e_test::record("HSUPTRAN", words, true);
+  words.pop_back();
+  top.replace(top.find(whole), whole.size(), e2e_test::record("HSUPTRAN", words, true));
+  write_file("T3.FEM", top);
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find("    ** ERROR: HSUPTRAN ends before word 18, the last of its matrix\n"
+                         "       Reference:        2, Words:       17\n"
+                         "       Superelement:        2\n"
+                         "    ** ERROR RETURN FROM VIFVIN, IHA =       2\n"
+                         "    ** Error occured during submodel file reading    :\n"
+                         "    ** Routine KDINP         , call to VIFVIN        , IERR =      -3\n"),
+            std::string::npos)
+      << listing;
+}
+
 namespace {
 
 /// The shell example (section 5.2) in the working folder, its global model the one child (type 1, index 1,
@@ -894,6 +918,26 @@ const Change kChanges[] = {
        write_file("T1.FEM", text);
      }},
     {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
+    // Element 5001's first line (line 58) deleted: its GELREF1 names no element.
+    {"element_name_line", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: GELREF1 of an element without GELMNT1", "File: T1.FEM, Line: 81"},
+     [] { drop_lines("T1.FEM", 58, 58, "GELMNT1"); }},
+    // The first line of element 5001's GELREF1 (line 82) deleted: its zeros read as padding.
+    {"reference_name_line", "input", nullptr, 0, 0, 0, 0,
+     {"WARNING: Element without GELREF1, where the other elements have theirs"},
+     [] { drop_lines("T1.FEM", 82, 82, "GELREF1"); }},
+    // An RSUPTRAN of the sub-model (after its IDENT), word 1 saying 17 and its last word left out.
+    {"placement_a_word_short", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: RSUPTRAN ends before word 18, the last of its matrix", "Reference:        1, Words:       17"}, [] {
+       const std::string ident = "IDENT     1.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n";
+       e2e_test::replace_text(
+           "T1.FEM", ident,
+           ident + e2e_test::record("RSUPTRAN", {1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0}, true));
+     }},
+    // The RDRESCMB of result case 3, a combination (lines 117 to 119), left out.
+    {"combination_without_record", "input", nullptr, 0, 0, 0, 0,
+     {"** ERROR: Combined result case without its RDRESCMB record"},
+     [] { drop_lines("R1.VIF", 117, 119, "RDRESCMB"); }},
     {"component", "input", "R1.VIF", 108, 4, 1, 0,
      {"ERROR: DOF code of RDNODRES is not 1 to its number of components, each once"}},
     {"name", "beam", "R1.VIF", 18, 2, 1, 93, {"ERROR: TDRESREF of a result case the global results file does not hold"}},
@@ -930,10 +974,13 @@ const Change kChanges[] = {
     // The first element forces given a transformation (it follows) that holds no matrix.
     {"no_matrix", "forces", "S1.VIF", 396, 4, 0, 1, {"ERROR: RDTRANS holds no matrix"},
      [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("RDTRANS", {1, 0}, true)); }},
-    // Element 5001's GELMNT1 (lines 58 to 60) left out, its forces kept: the run once ended as a success
-    // without them in the reactions of its nodes.
+    // Element 5001's GELMNT1 (lines 58 to 60) and GELREF1 (82 to 84) left out, its forces kept: the run once
+    // ended as a success without them in the reactions of its nodes.
     {"no_element_record", "forces", nullptr, 0, 0, 0, 0,
-     {"ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes"}, [] { drop_lines("S1.VIF", 58, 60, "GELMNT1"); }},
+     {"ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes"}, [] {
+       drop_lines("S1.VIF", 82, 84, "GELREF1");
+       drop_lines("S1.VIF", 58, 60, "GELMNT1");
+     }},
     // Element 5001's forces of load case 1 given load case 4, which no other element's forces hold.
     {"case_without_forces", "forces", "S1.VIF", 396, 2, 1, 4,
      {"ERROR: Element without RVELNFOR in a load case of the element forces"}},
@@ -1444,3 +1491,4 @@ TEST_P(GuideForcesCase, TakesTheLoadCaseNumberAsItStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, GuideForcesCase, testing::Values(2, 99999));
+

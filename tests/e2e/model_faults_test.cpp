@@ -6,10 +6,12 @@
 // element in a load case, or whose description or transformation is missing, a results file without IDENT,
 // a node without coordinates, a line left without a record where a record begins, a count that takes in the
 // next record, a result case neither real nor complex, a result component without a DOF of its own, a
-// sub-model of no superelement type; or one deleted line, which leaves a model record with more or fewer
-// lines than its counts give, or a reference of 0. vif2vin refuses a file it cannot copy whole; keldar stops
-// the task with a message naming the record and writes no new sub-model file, where before both ended as a
-// success with other loads, displacements or supports, or stopped with a status alone.
+// sub-model of no superelement type, a placement (RSUPTRAN) a word short, a number that does not read on a
+// file's first line; or one deleted line, which leaves a model record with more or fewer lines than its
+// counts give, a reference of 0, or an element's references (GELREF1) without the element. vif2vin refuses
+// a file it cannot copy whole; keldar stops the task with a message naming the record and writes no new
+// sub-model file, where before both ended as a success with other loads, displacements or supports, or
+// stopped with a status alone.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -88,15 +90,26 @@ const std::string kOfFirstForces =
     "    ** Error occured during element node-force contr.:\n"
     "    ** Routine KDELRF        , call to               , IERR =      -1\n";
 
-/// FILE with an RSUPTRAN after its IDENT (a line of its own) whose matrix (words 3 to 18) has no inverse: the
-/// identity with its word 3 made 0.
-void singular_placement_after_ident(const std::string& file) {
+/// FILE with an RSUPTRAN of WORDS (from word 2; word 1, its length, written first) after its IDENT.
+void placement_after_ident(const std::string& file, const std::vector<double>& words) {
   std::string text = read_file(file);
   const std::size_t ident = text.rfind("IDENT", 0) == 0 ? 0 : text.find("\nIDENT") + 1;
-  text.insert(text.find('\n', ident) + 1,
-              e2e_test::record("RSUPTRAN", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true));
+  text.insert(text.find('\n', ident) + 1, e2e_test::record("RSUPTRAN", words, true));
   keldar_test::write_file(file, text);
 }
+/// FILE with an RSUPTRAN after its IDENT whose matrix (words 3 to 18) has no inverse: the identity with its
+/// word 3 made 0.
+void singular_placement_after_ident(const std::string& file) {
+  placement_after_ident(file, {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+}
+/// FILE with an RSUPTRAN after its IDENT whose last word (18) is left out: word 1 says 17.
+void placement_cut_short_after_ident(const std::string& file) {
+  placement_after_ident(file, {1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0});
+}
+const std::string kCutShort =
+    "    ** ERROR: RSUPTRAN ends before word 18, the last of its matrix\n"
+    "       Reference:        1, Words:       17\n";
+const std::string kOfSubmodel = "       Superelement:        1, Type:        1, Index:        1\n";
 
 const Row kRows[] = {
     {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
@@ -168,6 +181,7 @@ const Row kRows[] = {
     {"complex flag other than 0 and 1", "input", "R1.VIF", 112, 2, 0, 2, "",
      "    ** ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)\n"
      "       Result Case No.:        1, Complex flag:        2\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n"
      "    ** Error occured during element elasticity       :\n"
      "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"},
     {"result component without a DOF", "input", "R1.VIF", 108, 4, 1, 0, "",
@@ -281,13 +295,14 @@ const Row kRows[] = {
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n",
      std::nullopt, {9, 1, 6, 1, 2, 3, 4, 5, 6}, 0, 8},
-    // Element 5001 given internal number 9: element 1's forces have no element, and once stopped the task with a
-    // status alone where element 9's were looked for.
+    // Element 5001 given internal number 9, its GELREF1 too: element 1's forces have no element, and once
+    // stopped the task with a status alone where element 9's were looked for.
     {"element forces of no element", "forces", "S1.VIF", 58, 2, 1, 9, "",
      "    ** ERROR: RVELNFOR of an element without GELMNT1: its forces have no nodes\n"
      "       Superelement:        1, Result Case No.:        1, Int. Elem.:        1\n"
      "    ** Error occured during BC-removal/RF-creation   :\n"
-     "    ** Routine KDBCBF        , call to               , IERR =      -1\n"},
+     "    ** Routine KDBCBF        , call to               , IERR =      -1\n",
+     std::nullopt, {}, 0, 0, [] { EXPECT_TRUE(e2e_test::change_value("S1.VIF", 82, 1, 1, 9)); }},
     // Element 5001's forces of load case 1 given case 4: a case of the element forces of which element 5001, at
     // coupling node 1, has none (once a status alone).
     {"element without forces in a load case", "forces", "S1.VIF", 396, 2, 1, 4, "",
@@ -605,6 +620,45 @@ const Row kRows[] = {
        words.resize(1102, 2.0);
        e2e_test::add_before_end("R1.VIF", e2e_test::record("BNBCD", words) + e2e_test::record("", {2, 2, 2, 2}));
      }},
+    // A placement of 17 words, its last one dropped: once "call to GRES73, IERR = -7356" alone.
+    {"global placement cut short", "input", nullptr, 0, 0, 0, 0, "",
+     kCutShort + "       Global superelement: type      1, index      1, file ref.      1\n"
+                 "    ** Error occured during TAG'ing Global Elements  :\n"
+                 "    ** Routine KDBNBX        , call to GRES73        , IERR =   -7356\n",
+     std::nullopt, {}, 0, 0, [] { placement_cut_short_after_ident("R1.VIF"); }},
+    {"submodel placement cut short", "input", nullptr, 0, 0, 0, 0, "",
+     kCutShort + kOfSubmodel + "    ** Error occured during coupling table creation  :\n"
+                               "    ** Routine KDCLGC        , call to GRES73        , IERR =   -7356\n",
+     std::nullopt, {}, 0, 0, [] { placement_cut_short_after_ident("T1.FEM"); }},
+    {"submodel placement cut short, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
+     kCutShort + kOfSubmodel + "    ** Error occured during implementation of new BCs:\n"
+                               "    ** Routine KDNEBC        , call to GRES73        , IERR =   -7356\n",
+     std::nullopt, {}, 0, 0, [] { placement_cut_short_after_ident("S1.VIF"); }},
+    // A letter I for a digit 1 in the first line (IDENT): once "605:ILLEGAL STRUCTURE FOR UNFORMATTED FILE"
+    // alone, after a try of the other form.
+    {"damaged number on the first line", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       IDENT at line 1: word 3 is not a number, 1.0000I000E+00\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::replace_text("T1.FEM", "IDENT     1.00000000E+00  1.00000000E+00",
+                                                             "IDENT     1.00000000E+00  1.0000I000E+00"); }},
+    // Element 5001's first line (its name) deleted: its node lines read into the MISOSEL before it, which ends
+    // at the next name, and its GELREF1 names no element. Once a success without the element.
+    {"element without its name line", "input", "T1.FEM", 58, 0, 0, 0, "",
+     "    ** ERROR: GELREF1 of an element without GELMNT1\n"
+     "       Int. Elem.:        1\n"
+     "       File: T1.FEM, Line: 81\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to               , IERR =      -1\n",
+     kDelete},
+    {"element without its name line, FORCES", "forces", "S1.VIF", 58, 0, 0, 0, "",
+     "    ** ERROR: GELREF1 of an element without GELMNT1\n"
+     "       Int. Elem.:        1\n" + kOfSubmodel +
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
+     kDelete},
     {"boundary condition lost to the element references, FORCES", "forces", "S1.VIF", 106, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end "
      "before line 106, which has no record name; S1.VIN removed\n",

@@ -7,6 +7,7 @@
 // dictionary knows go into the new file as they were read, where they once vanished from it without a word.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,8 +54,10 @@ void with_nothing_and_padding(const std::string& file) {
 }
 
 /// The new sub-model file of a run of EXAMPLE (input: DISPLAS, forces: FORCES) as it stands, or with every
-/// interface file given lines of nothing and padding; empty when a program failed.
-std::string new_submodel(const std::string& example, bool lined) {
+/// interface file given lines of nothing and padding, then CHANGE made; empty when a program failed. LISTING:
+/// the run's listing.
+std::string new_submodel(const std::string& example, bool lined, void (*change)() = nullptr,
+                         std::string* listing_out = nullptr) {
   TempDir dir;
   for (const auto& e : std::filesystem::directory_iterator(kInput.parent_path() / example))
     std::filesystem::copy_file(e.path(), e.path().filename());
@@ -63,11 +66,13 @@ std::string new_submodel(const std::string& example, bool lined) {
     with_nothing_and_padding(results + ".VIF");
     if (example != "forces") with_nothing_and_padding("T1.FEM");
   }
+  if (change) change();
   const auto converted = run_command(kConverter + " " + results + ".VIF " + results + ".VIN");
   EXPECT_EQ(converted.exit_code, 0) << converted.err;
   EXPECT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = read_file("KELDAR.MLG");
   EXPECT_EQ(listing.find("** Error occured during"), std::string::npos) << listing;
+  if (listing_out) *listing_out = listing;
   if (converted.exit_code != 0 || !std::filesystem::exists("T1.FEM")) return "";
   return without_date("T1.FEM");
 }
@@ -114,13 +119,16 @@ TEST(ModelLines, RecordsOfANameOfTheirOwnAreCopied) {
 }
 
 // Records of the model's own that the new file goes without (a matrix element, a result series, hydrodynamic
-// and soil data: data types of classes other than the model's and the loads') are each named in a warning
-// with their count, where they once vanished without a word; the task's output is that of the example.
+// and soil data: data types of classes other than the model's and the loads'; names the record library knows
+// beyond the dictionary) are each named in a warning with their count, where they once vanished without a
+// word; so are results of names the dictionary lacks, told by their name (R..., TDRES...), which once went
+// into the new file as a model's own. The task's output is that of the example.
 TEST(ModelLines, RecordsTheNewFileGoesWithoutAreNamed) {
   TempDir dir;
   for (const char* f : {"KELDAR.INP", "T1.FEM", "R1.VIF"}) std::filesystem::copy_file(kInput / f, f);
   ASSERT_EQ(run_command(kConverter + " R1.VIF R1.VIN").exit_code, 0);
-  const char* const names[] = {"AMATRIX ", "RDSERIES", "W1PANEL ", "RVSOILAY"};
+  const char* const names[] = {"AMATRIX ", "RDSERIES", "W1PANEL ", "RVSOILAY", "RDTRANS ", "TDRESEXT", "BROT    ",
+                               "GLMASS  "};
   std::string extra;
   char b[96];
   for (const char* name : names) {
@@ -137,7 +145,9 @@ TEST(ModelLines, RecordsTheNewFileGoesWithoutAreNamed) {
   EXPECT_EQ(run_command(kExe).exit_code, 0);
   const std::string listing = read_file("KELDAR.MLG");
   EXPECT_EQ(listing.find("** Error occured during"), std::string::npos) << listing;
-  for (const char* cls : {"AMATRIX  (class MELE)", "RDSERIES (class SERI)", "W1PANEL  (class WHYD)", "RVSOILAY (class SOIL)"}) {
+  for (const char* cls : {"AMATRIX  (class MELE)", "RDSERIES (class SERI)", "W1PANEL  (class WHYD)",
+                          "RVSOILAY (class SOIL)", "RDTRANS  (class RESU)", "TDRESEXT (class RESU)",
+                          "BROT     (class none)", "GLMASS   (class none)"}) {
     SCOPED_TRACE(cls);
     const std::size_t at = listing.find(std::string("** WARNING: Data type ") + cls + " is not written into the new file");
     ASSERT_NE(at, std::string::npos) << listing;
@@ -145,8 +155,100 @@ TEST(ModelLines, RecordsTheNewFileGoesWithoutAreNamed) {
     EXPECT_EQ(listing.substr(listing.find('\n', at) + 1, count.size()), count);
   }
   const std::string written = read_file("T1.FEM");
-  EXPECT_EQ(written.find("AMATRIX"), std::string::npos);
+  for (const char* name : names) EXPECT_EQ(written.find(name), std::string::npos) << name;
   std::size_t displacements = 0;
   for (std::size_t at = written.find("BNDISPL"); at != std::string::npos; at = written.find("BNDISPL", at + 1)) ++displacements;
   EXPECT_EQ(displacements, 78u);
+}
+
+namespace {
+
+/// The number of records NAME in the text of a model file.
+std::size_t count_of(const std::string& text, const std::string& name) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find("\n" + name); at != std::string::npos; at = text.find("\n" + name, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The FORCES example's first element forces turned by a transformation, the identity (RVELNFOR word 4 names
+// RDTRANS 1): the new file is the one without it, where the RDTRANS records once went into it as a model's
+// own; the listing names them among the records left out.
+TEST(ModelLines, ATransformationOfElementForcesStaysOutOfTheNewFile) {
+  std::string listing;
+  const std::string turned = new_submodel("forces", false, [] {
+    EXPECT_TRUE(e2e_test::change_value("S1.VIF", 396, 4, 0, 1));
+    e2e_test::add_before_end("S1.VIF", e2e_test::record("RDTRANS", {1, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1}, true));
+  }, &listing);
+  EXPECT_EQ(turned, new_submodel("forces", false));
+  EXPECT_NE(listing.find("    ** WARNING: Data type RDTRANS  (class RESU) is not written into the new file\n"
+                         "       Records left out:        1\n"),
+            std::string::npos)
+      << listing;
+}
+
+// The name line of element 5001's GELREF1 (line 82) deleted: its two lines of zeros read as padding after the
+// GELMNT1 before them. In either task the run goes on, the new file with 7 GELREF1 for 8 elements as the file
+// shows them, and a warning names the element and where it stands, where it once went without a word.
+TEST(ModelLines, AnElementWhoseReferencesLostTheirNameLineIsNamed) {
+  struct Case {
+    const char* example;
+    void (*change)();
+    const char* where;
+  };
+  const Case cases[] = {
+      {"input", [] { EXPECT_TRUE(e2e_test::edit_line("T1.FEM", 82, e2e_test::LineEdit::kDelete)); },
+       "       File: T1.FEM, Line: 58\n"},
+      {"forces", [] { EXPECT_TRUE(e2e_test::edit_line("S1.VIF", 82, e2e_test::LineEdit::kDelete)); },
+       "       Superelement:        1, Type:        1, Index:        1\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    std::string listing;
+    const std::string written = new_submodel(c.example, false, c.change, &listing);
+    EXPECT_NE(listing.find(std::string("    ** WARNING: Element without GELREF1, where the other elements have theirs\n"
+                                       "       Int. Elem.:        1, Ext. Elem.:     5001\n") +
+                           c.where + "       Elements without GELREF1:        1\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(count_of(written, "GELREF1"), 7u);
+    EXPECT_EQ(count_of(written, "GELMNT1"), 8u);
+  }
+}
+
+// The DISPLAS example's elements numbered with gaps (internal k made 1000 k + 7) and their GELREF1 records in
+// the other order, with lines of nothing and padding: a sound model, read without a word about its elements.
+TEST(ModelLines, ElementsNumberedWithGapsInAnyOrderAreSound) {
+  std::string listing;
+  const std::string written = new_submodel("input", true, [] {
+    std::vector<std::string> lines = read_lines("T1.FEM");
+    std::vector<std::string> references;
+    std::string text, last;
+    char b[32];
+    for (const std::string& l : lines) {
+      const std::string name = l.substr(0, l.find(' '));
+      if (!name.empty()) last = name;
+      std::string line = l;
+      const std::size_t field = name == "GELMNT1" ? 24 : name == "GELREF1" ? 8 : 0;
+      if (field > 0) {
+        std::snprintf(b, sizeof b, "%16.8E", 1000 * std::stod(l.substr(field, 16)) + 7);
+        line.replace(field, 16, b);
+      }
+      if (last == "GELREF1" && !l.empty() && l.find_first_not_of(" \t\r") != std::string::npos) {
+        if (!name.empty()) references.emplace_back();
+        references.back() += line + "\n";
+      } else {
+        if (last != "GELREF1" && !references.empty()) {
+          for (auto r = references.rbegin(); r != references.rend(); ++r) text += *r;
+          references.clear();
+        }
+        text += line + "\n";
+      }
+    }
+    keldar_test::write_file("T1.FEM", text);
+  }, &listing);
+  EXPECT_EQ(listing.find("without GELREF1"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("without GELMNT1"), std::string::npos) << listing;
+  EXPECT_EQ(count_of(written, "GELREF1"), 8u);
+  EXPECT_NE(written.find("GELREF1   8.00700000E+03"), std::string::npos) << written;
 }

@@ -134,6 +134,27 @@ TEST(RecordByKey, FirstMatchAndMisses) {
   EXPECT_EQ(irecno, 0);
 }
 
+// The references a one-reference group holds, from its pointer table alone: elements put as 9000, 3, 7 and
+// 1000 (in that order, with gaps) come back ascending; a group the set lacks holds none; a group of two
+// reference values is refused.
+TEST(ReferencesHeld, TheTableGivesThemAscending) {
+  ResultsDatabase db;
+  ResultsDatabase::put("IDENT", F{5, 1, 1, 0, 0});
+  for (int k : {9000, 3, 7, 1000}) ResultsDatabase::put("GELMNT1", F{6, float(k + 1), float(k), 4, 0, 1});
+  I4 ierr = 0;
+  ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{1, 6, 0}, 2, ierr);
+  ASSERT_GE(ierr, 0);
+  ResultsDatabase::put("RVNODDIS", F{8, 1, 6, 1, 0, 1, 1, 1});
+  ResultsDatabase::close_set(1);
+  ASSERT_EQ(ResultsDatabase::select(0), 0);
+  V refs{99};
+  EXPECT_EQ(references_held("GELMNT1", refs), 0);
+  EXPECT_EQ(refs, (V{3, 7, 1000, 9000}));
+  EXPECT_EQ(references_held("GELREF1", refs), 0);
+  EXPECT_TRUE(refs.empty());
+  EXPECT_EQ(references_held("RVNODDIS", refs), ifrecords::kWrongReferenceCount);
+}
+
 // Result cases: 1 and 3 real, 2 complex, 4 of form 2, 5 of form -1. Node 6 has results of every case but 7;
 // case 3 has another descriptor (word 4), case 6 its values in the node's own axes (word 5 = 1), case 8 in
 // the global axes as case 1, but with word 5 = 40.

@@ -492,13 +492,15 @@ const Damage kDamages[] = {
      },
      {"ERROR: RDRESCMB of a result case the global results file does not hold",
       "Result Case No.:        7, No. of result cases:        3"}},
-    // A combination whose RDRESCMB is missing would be left out, unsaid by the run's outcome.
+    // A combination whose RDRESCMB is missing would be left out, unsaid by the run's outcome. The stop names
+    // the superelement whose cases were read.
     {"combination without its record", [] {
        basic_cases(0);
        put("RDRESREF", F{6, 4, 2, 7, 100, 0});
      },
      {"ERROR: Combined result case without its RDRESCMB record",
-      "Result Case No.:        4, Load case:        7, Run:        2"}},
+      "Result Case No.:        4, Load case:        7, Run:        2",
+      "Global superelement: type      6, index      1, file ref.      1"}},
     // More basic cases than the transfer takes stop before the search, not after it.
     {"combination of 1001 basic cases", [] {
        basic_cases(0);
