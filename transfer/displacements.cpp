@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dhs/dhs.hpp"
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/lookups.hpp"
@@ -226,16 +227,15 @@ std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
   return sorted;
 }
 
-}  // namespace
-
-void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
-  start_case(superelement, IRES, COMB, NCOMB);
+/// Reads NODES' displacements of case IRES (or the combination COMB) in that order into the case's table,
+/// up to the first read that fails; a node stored in its own system is passed over.
+void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
   detail::CaseValues& cache = detail::search_state().case_values;
-  if (!NODES.empty()) cache.nodes.reserve(NODES.back(), NODES.size());
+  if (!NODES.empty()) cache.nodes.reserve(*std::max_element(NODES.begin(), NODES.end()), NODES.size());
   Description description;
   I4 ndofg = 0;
   std::string_view callee;
-  for (I4 node : in_file_order(NCOMB < 1 ? IRES : static_cast<I4>(COMB[0]), NODES)) {
+  for (I4 node : NODES) {
     if (cache.nodes.find(node) != nullptr) continue;
     detail::NodeValues values;
     AxesFault axes;
@@ -244,6 +244,147 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
     if (s != 0) return;    // the failure is met, and reported, where the node is needed
     cache.nodes.insert(node, values);
   }
+}
+
+/// While it lives, the record library and the data handling system write no line (their print unit is none):
+/// the reads ahead of the cases that come later say nothing, and a case's failing read is read again when the
+/// case comes, so that the listing says what it says then.
+class QuietReads {
+ public:
+  QuietReads() : unit_(dhs::dhscom().IW) { dhs::dhscom().IW = -1; }
+  ~QuietReads() { dhs::dhscom().IW = unit_; }
+  QuietReads(const QuietReads&) = delete;
+  QuietReads& operator=(const QuietReads&) = delete;
+
+ private:
+  std::int64_t unit_;
+};
+
+/// The most bytes a batch of basic cases read ahead takes: each (case, node) holds its values and its read's
+/// place in the order of the reads. A node-major file of 1331 nodes then takes about 500 cases a pass; 10^6
+/// nodes take one case at a time.
+constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
+
+/// A read of a batch: the record's place on the file (INT64_MAX: none), the case's row and the node's column.
+struct BatchRead {
+  ifrecords::I8 place;
+  std::uint32_t row, column;
+};
+constexpr std::size_t kPairBytes = sizeof(detail::NodeValues) + sizeof(BatchRead);
+
+/// The places of NODES' records of case C of SUPERELEMENT into PLACES, those kept of the case that came after
+/// the last batch when it is C; said only when LOUD. Row_places' status.
+I4 case_places(detail::CaseBatch& b, I4 superelement, const BasicCase& c, std::span<const I4> NODES,
+               std::vector<ifrecords::I8>& places, bool loud) {
+  detail::CaseBatch::Next& n = b.next;
+  if (!n.places.empty() && n.superelement == superelement && n.ires == c.ires && n.icplx == c.icplx) {
+    places.swap(n.places);
+    n.places.clear();
+    return 0;
+  }
+  places.resize(NODES.size());
+  I4 s = 0;
+  if (loud) {
+    ifrecords::row_places("RVNODDIS", c.ires, NODES, places, s);
+  } else {
+    QuietReads quiet;
+    ifrecords::row_places("RVNODDIS", c.ires, NODES, places, s);
+  }
+  return s;
+}
+
+/// Reads NODES' displacements (ascending) of the basic cases CASES ahead together, the records of them all
+/// in the order the file holds them. A case joins while its records lie among those of the cases before it
+/// (else reading case by case reads the file in its order already) and kBatchBytes holds it; a case whose
+/// records' places cannot be read ends the batch before it: false when that is the first one. Each case's
+/// reads stop at its first failing one; a node stored in its own system is passed over. Nothing is said: the
+/// place reads of the later cases and all record reads are quiet.
+bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<const I4> NODES) {
+  detail::CaseBatch& b = detail::search_state().case_values.ahead;
+  const std::size_t width = NODES.size();
+  if (!std::equal(NODES.begin(), NODES.end(), b.nodes.begin(), b.nodes.end())) {
+    b = detail::CaseBatch{};
+    b.nodes.assign(NODES.begin(), NODES.end());
+    b.column.reserve(NODES.empty() ? 0 : NODES.back(), width);
+    for (std::size_t k = 0; k < width; ++k) b.column.insert(NODES[k], static_cast<I4>(k + 1));
+  }
+  b.superelement = INT32_MIN;
+  b.rows.clear();
+  const std::size_t most = std::max<std::size_t>(1, kBatchBytes / std::max<std::size_t>(1, width * kPairBytes));
+  std::vector<BatchRead> reads;
+  reads.reserve(width);
+  std::vector<ifrecords::I8> places;
+  ifrecords::I8 last = 0;  // the last record of the cases taken
+  for (std::size_t r = 0; r < CASES.size() && r < most; ++r) {
+    const BasicCase& c = CASES[r];
+    if (b.row_of(superelement, c.ires, c.icplx) >= 0) break;  // a case met again is read with its own turn
+    if (case_places(b, superelement, c, NODES, places, r == 0) != 0) break;
+    ifrecords::I8 first = INT64_MAX, end = 0;
+    for (const ifrecords::I8 p : places)
+      if (p > 0) first = std::min(first, p), end = std::max(end, p);
+    if (r > 0 && first > last) {
+      // Kept for its own batch, which it begins.
+      b.next.superelement = superelement, b.next.ires = c.ires, b.next.icplx = c.icplx;
+      b.next.places.swap(places);
+      break;
+    }
+    last = std::max(last, end);
+    b.superelement = superelement;
+    b.rows.push_back({c.ires, c.icplx});
+    for (std::size_t k = 0; k < width; ++k)
+      reads.push_back({places[k] > 0 ? places[k] : INT64_MAX, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
+  }
+  if (b.rows.empty()) return false;
+  // Within a case this is its file order with the nodes without a record last, in node order.
+  const auto before = [](const BatchRead& x, const BatchRead& y) {
+    return x.place != y.place ? x.place < y.place : x.row != y.row ? x.row < y.row : x.column < y.column;
+  };
+  if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
+  b.values.assign(b.rows.size() * width, detail::NodeValues{});
+  std::vector<Description> descriptions(b.rows.size());
+  std::vector<I4> ndofg(b.rows.size(), 0);
+  std::string_view callee;
+  QuietReads quiet;
+  for (const BatchRead& read : reads) {
+    detail::CaseBatch::Row& row = b.rows[read.row];
+    if (row.failed) continue;
+    const I4 node = NODES[read.column];
+    detail::NodeValues& values = b.values[read.row * width + read.column];
+    AxesFault axes;
+    const I4 s = read_values(node, row.ires, {}, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values,
+                             callee, axes);
+    if (s == 0) continue;
+    values = detail::NodeValues{};  // nothing read
+    if (s == 1) continue;  // in the node's own system: read where it is needed
+    row.failed = true;     // the failure is met, and reported, where the node is needed
+    row.failed_node = node;
+  }
+  return true;
+}
+
+}  // namespace
+
+void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
+                   std::span<const BasicCase> NEXT) {
+  start_case(superelement, IRES, COMB, NCOMB);
+  if (NCOMB >= 1) return read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
+  detail::CaseValues& cache = detail::search_state().case_values;
+  cache.row = cache.ahead.row_of(superelement, IRES, ICPLX);
+  if (cache.row < 0) {
+    std::vector<BasicCase> cases{{IRES, ICPLX}};
+    cases.insert(cases.end(), NEXT.begin(), NEXT.end());
+    if (!read_batch(superelement, cases, NODES)) return read_in_order(IRES, COMB, NCOMB, ICPLX, NODES);
+    cache.row = 0;
+  }
+  const detail::CaseBatch::Row& r = cache.ahead.rows[static_cast<std::size_t>(cache.row)];
+  if (!r.failed) return;
+  // The failing read once more, now that its case has come: what it says goes into the listing here.
+  Description description;
+  I4 ndofg = 0;
+  detail::NodeValues values;
+  std::string_view callee;
+  AxesFault axes;
+  read_values(r.failed_node, IRES, {}, 0, ICPLX, false, description, ndofg, values, callee, axes);
 }
 
 void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
@@ -257,7 +398,9 @@ void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB)
   const std::span<const float> comb = COMB.first(std::clamp<std::size_t>(3 * static_cast<std::size_t>(std::max(NCOMB, 0)), 0, COMB.size()));
   detail::CaseValues& cache = detail::search_state().case_values;
   if (cache.holds(superelement, ires, comb)) return;
+  detail::CaseBatch ahead = std::move(cache.ahead);  // the basic cases read ahead stay for their turn
   cache = detail::CaseValues{};
+  cache.ahead = std::move(ahead);
   cache.superelement = superelement;
   cache.ires = ires;
   cache.combination.assign(comb.begin(), comb.end());
@@ -282,7 +425,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       const auto li = static_cast<std::size_t>(l);
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
-      const detail::NodeValues* hit = cache.nodes.find(node);
+      const detail::NodeValues* hit = cache.find(node);
       if (hit == nullptr) {
         detail::NodeValues& values = read;
         values = detail::NodeValues{};
