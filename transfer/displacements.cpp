@@ -247,8 +247,7 @@ void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std
 }
 
 /// While it lives, the record library and the data handling system write no line (their print unit is none):
-/// the reads ahead of the cases that come later say nothing, and a case's failing read is read again when the
-/// case comes, so that the listing says what it says then.
+/// the reads ahead of a batch say nothing, and a case's failing read is read again when the case comes.
 class QuietReads {
  public:
   QuietReads() : unit_(dhs::dhscom().IW) { dhs::dhscom().IW = -1; }
@@ -260,45 +259,63 @@ class QuietReads {
   std::int64_t unit_;
 };
 
-/// The most bytes a batch of basic cases read ahead takes: each (case, node) holds its values and its read's
-/// place in the order of the reads. A node-major file of 1331 nodes then takes about 500 cases a pass; 10^6
-/// nodes take one case at a time.
-constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
-
 /// A read of a batch: the record's place on the file (INT64_MAX: none), the case's row and the node's column.
 struct BatchRead {
   ifrecords::I8 place;
   std::uint32_t row, column;
 };
-constexpr std::size_t kPairBytes = sizeof(detail::NodeValues) + sizeof(BatchRead);
 
-/// The places of NODES' records of case C of SUPERELEMENT into PLACES, those kept of the case that came after
-/// the last batch when it is C; said only when LOUD. Row_places' status.
-I4 case_places(detail::CaseBatch& b, I4 superelement, const BasicCase& c, std::span<const I4> NODES,
-               std::vector<ifrecords::I8>& places, bool loud) {
-  detail::CaseBatch::Next& n = b.next;
-  if (!n.places.empty() && n.superelement == superelement && n.ires == c.ires && n.icplx == c.icplx) {
-    places.swap(n.places);
-    n.places.clear();
-    return 0;
+/// The reads of NODES' records of the basic cases CASES, in the order the file holds the records, within a
+/// case its own file order with the nodes without a record last: the first case, and each next one while its
+/// records lie among those of the cases before it (else reading case by case reads the file in its order
+/// already), its number is not one of theirs and MOST cases are not reached; ROWS cases. A case whose places
+/// cannot be read ends the cases before it; none are taken when the first one's cannot, after what row_places
+/// says of it (it says nothing of the later ones').
+std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST,
+                                   std::size_t& ROWS) {
+  const std::size_t width = NODES.size();
+  std::vector<BatchRead> reads;
+  reads.reserve(width);
+  std::vector<ifrecords::I8> places(width);
+  ifrecords::I8 last = 0;  // the last record of the cases taken
+  ROWS = 0;
+  for (std::size_t r = 0; r < CASES.size() && r < std::max<std::size_t>(MOST, 1); ++r) {
+    const I4 ires = CASES[r].ires;
+    if (std::any_of(CASES.begin(), CASES.begin() + static_cast<std::ptrdiff_t>(r), [&](const BasicCase& c) { return c.ires == ires; }))
+      break;
+    I4 s = 0;
+    if (r == 0) {
+      ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
+    } else {
+      QuietReads quiet;
+      ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
+    }
+    if (s != 0) break;
+    ifrecords::I8 first = INT64_MAX, end = 0;
+    for (const ifrecords::I8 p : places)
+      if (p > 0) first = std::min(first, p), end = std::max(end, p);
+    if (r > 0 && first > last) break;
+    last = std::max(last, end);
+    ROWS = r + 1;
+    for (std::size_t k = 0; k < width; ++k)
+      reads.push_back({places[k] > 0 ? places[k] : INT64_MAX, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
   }
-  places.resize(NODES.size());
-  I4 s = 0;
-  if (loud) {
-    ifrecords::row_places("RVNODDIS", c.ires, NODES, places, s);
-  } else {
-    QuietReads quiet;
-    ifrecords::row_places("RVNODDIS", c.ires, NODES, places, s);
-  }
-  return s;
+  const auto before = [](const BatchRead& x, const BatchRead& y) {
+    return x.place != y.place ? x.place < y.place : x.row != y.row ? x.row < y.row : x.column < y.column;
+  };
+  if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
+  return reads;
 }
 
+/// The most bytes the values of a batch of basic cases read ahead take, with their reads' order: a node-major
+/// file of 1331 nodes then takes about 370 cases a pass; 10^6 nodes take one case at a time.
+constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
+constexpr std::size_t kPairBytes = sizeof(detail::NodeValues) + sizeof(BatchRead);
+
 /// Reads NODES' displacements (ascending) of the basic cases CASES ahead together, the records of them all
-/// in the order the file holds them. A case joins while its records lie among those of the cases before it
-/// (else reading case by case reads the file in its order already) and kBatchBytes holds it; a case whose
-/// records' places cannot be read ends the batch before it: false when that is the first one. Each case's
-/// reads stop at its first failing one; a node stored in its own system is passed over. Nothing is said: the
-/// place reads of the later cases and all record reads are quiet.
+/// in the order the file holds them (batch_order, as many cases as kBatchBytes holds). False when the first
+/// case's places cannot be read. Each case's reads stop at its first failing one; a node stored in its own
+/// system is passed over. Nothing is said: all reads are quiet.
 bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<const I4> NODES) {
   detail::CaseBatch& b = detail::search_state().case_values.ahead;
   const std::size_t width = NODES.size();
@@ -310,36 +327,12 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   }
   b.superelement = INT32_MIN;
   b.rows.clear();
-  const std::size_t most = std::max<std::size_t>(1, kBatchBytes / std::max<std::size_t>(1, width * kPairBytes));
-  std::vector<BatchRead> reads;
-  reads.reserve(width);
-  std::vector<ifrecords::I8> places;
-  ifrecords::I8 last = 0;  // the last record of the cases taken
-  for (std::size_t r = 0; r < CASES.size() && r < most; ++r) {
-    const BasicCase& c = CASES[r];
-    if (b.row_of(superelement, c.ires, c.icplx) >= 0) break;  // a case met again is read with its own turn
-    if (case_places(b, superelement, c, NODES, places, r == 0) != 0) break;
-    ifrecords::I8 first = INT64_MAX, end = 0;
-    for (const ifrecords::I8 p : places)
-      if (p > 0) first = std::min(first, p), end = std::max(end, p);
-    if (r > 0 && first > last) {
-      // Kept for its own batch, which it begins.
-      b.next.superelement = superelement, b.next.ires = c.ires, b.next.icplx = c.icplx;
-      b.next.places.swap(places);
-      break;
-    }
-    last = std::max(last, end);
-    b.superelement = superelement;
-    b.rows.push_back({c.ires, c.icplx});
-    for (std::size_t k = 0; k < width; ++k)
-      reads.push_back({places[k] > 0 ? places[k] : INT64_MAX, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
-  }
-  if (b.rows.empty()) return false;
-  // Within a case this is its file order with the nodes without a record last, in node order.
-  const auto before = [](const BatchRead& x, const BatchRead& y) {
-    return x.place != y.place ? x.place < y.place : x.row != y.row ? x.row < y.row : x.column < y.column;
-  };
-  if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
+  const std::size_t most = kBatchBytes / std::max<std::size_t>(1, width * kPairBytes);
+  std::size_t rows = 0;
+  const std::vector<BatchRead> reads = batch_order(CASES, NODES, most, rows);
+  if (rows == 0) return false;
+  b.superelement = superelement;
+  for (std::size_t r = 0; r < rows; ++r) b.rows.push_back({CASES[r].ires, CASES[r].icplx});
   b.values.assign(b.rows.size() * width, detail::NodeValues{});
   std::vector<Description> descriptions(b.rows.size());
   std::vector<I4> ndofg(b.rows.size(), 0);

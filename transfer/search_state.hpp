@@ -281,12 +281,6 @@ struct CaseBatch {
   std::vector<I4> nodes;           // the nodes read, ascending, a column each
   NumberTable<I4> column;          // node -> 1-based column
   std::vector<NodeValues> values;  // rows x nodes, row by row; ndofg 0 where nothing was read
-  /// The case that came after the last batch with its records' places (none: empty), read to see whether
-  /// it joined and kept for its own batch.
-  struct Next {
-    I4 superelement = INT32_MIN, ires = 0, icplx = 0;
-    std::vector<std::int64_t> places;
-  } next;
   /// The row of case IRES (complex flag ICPLX) of superelement S; -1 when the batch does not hold it.
   std::int64_t row_of(I4 s, I4 ires, I4 icplx) const {
     if (s != superelement) return -1;
