@@ -8,7 +8,9 @@
 //   forces_bench                         the standard set: 10^5 and 10^6 hexahedra with 3 load cases in 2
 //                                        instances, then the cubes, the plates, the instances and the load
 //                                        cases below, with the ratios the set is judged by
-//   forces_bench cube N [CASES [K]]      one cube (CASES 1, K 1 unless given)
+//   forces_bench cube N [CASES [K [ORDER]]]
+//                                        one cube (CASES 1, K 1 unless given), its element forces written
+//                                        case after case (ORDER case) or element after element (element)
 //   forces_bench plate N [CASES]         one plate (CASES 4 unless given)
 //   forces_bench targets                 the configurations the run is judged by, and their ratios
 //
@@ -70,6 +72,7 @@ struct Model {
   int nx, ny, nz;  // hexahedra in each direction
   int cases, instances;
   bool all_nodes;  // every node a coupling node (the plate), else the surface nodes
+  bool by_element = false;  // element forces written element after element (all cases of each), else case after case
   int node(int i, int j, int k) const { return 1 + i + (nx + 1) * (j + (ny + 1) * k); }
   bool coupling(int i, int j, int k) const {
     return all_nodes || i == 0 || j == 0 || k == 0 || i == nx || j == ny || k == nz;
@@ -122,14 +125,19 @@ void write_instance(const Model& m, int index, const char* file) {
   }
   v.counted("RDELNFOR", {1, 3, 1, 2, 3});
   v.record("RVELNFOR", {-4, 2, double(m.cases), double(m.elements())});
-  for (int c = 1; c <= m.cases; ++c) {
+  auto forces = [&](int c, int e) {
     const double L = double((index - 1) * m.cases + c);  // the load case these forces make
+    std::vector<double> w{double(c), double(e), 0, 1};
+    for (int p = 0; p < 8; ++p)
+      for (int q = 1; q <= 3; ++q) w.push_back(L * q);
+    v.counted("RVELNFOR", w);
+  };
+  if (m.by_element) {
     each_element([&](int e, const std::vector<double>&) {
-      std::vector<double> w{double(c), double(e), 0, 1};
-      for (int p = 0; p < 8; ++p)
-        for (int q = 1; q <= 3; ++q) w.push_back(L * q);
-      v.counted("RVELNFOR", w);
+      for (int c = 1; c <= m.cases; ++c) forces(c, e);
     });
+  } else {
+    for (int c = 1; c <= m.cases; ++c) each_element([&](int e, const std::vector<double>&) { forces(c, e); });
   }
   std::fputs("IEND                0.00            0.00            0.00            0.00\n", v.f);
   std::fclose(v.f);
@@ -295,7 +303,9 @@ int main(int argc, char** argv) {
   };
   if (!a.empty() && a[0] == "cube") {
     const int n = arg(1, 8);
-    take("cube", {n, n, n, arg(2, 1), arg(3, 1), false});
+    Model m{n, n, n, arg(2, 1), arg(3, 1), false};
+    m.by_element = a.size() > 4 && a[4] == "element";
+    take(m.by_element ? "by element" : "cube", m);
   } else if (!a.empty() && a[0] == "plate") {
     const int n = arg(1, 16);
     take("plate", {n, n, 1, arg(2, 4), 1, true});

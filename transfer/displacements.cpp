@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dhs/dhs.hpp"
 #include "ds/ds.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/lookups.hpp"
@@ -226,16 +227,15 @@ std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
   return sorted;
 }
 
-}  // namespace
-
-void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
-  start_case(superelement, IRES, COMB, NCOMB);
+/// Reads NODES' displacements of case IRES (or the combination COMB) in that order into the case's table,
+/// up to the first read that fails; a node stored in its own system is passed over.
+void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
   detail::CaseValues& cache = detail::search_state().case_values;
-  if (!NODES.empty()) cache.nodes.reserve(NODES.back(), NODES.size());
+  if (!NODES.empty()) cache.nodes.reserve(*std::max_element(NODES.begin(), NODES.end()), NODES.size());
   Description description;
   I4 ndofg = 0;
   std::string_view callee;
-  for (I4 node : in_file_order(NCOMB < 1 ? IRES : static_cast<I4>(COMB[0]), NODES)) {
+  for (I4 node : NODES) {
     if (cache.nodes.find(node) != nullptr) continue;
     detail::NodeValues values;
     AxesFault axes;
@@ -244,6 +244,140 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
     if (s != 0) return;    // the failure is met, and reported, where the node is needed
     cache.nodes.insert(node, values);
   }
+}
+
+/// While it lives, the record library and the data handling system write no line (their print unit is none):
+/// the reads ahead of a batch say nothing, and a case's failing read is read again when the case comes.
+class QuietReads {
+ public:
+  QuietReads() : unit_(dhs::dhscom().IW) { dhs::dhscom().IW = -1; }
+  ~QuietReads() { dhs::dhscom().IW = unit_; }
+  QuietReads(const QuietReads&) = delete;
+  QuietReads& operator=(const QuietReads&) = delete;
+
+ private:
+  std::int64_t unit_;
+};
+
+/// A read of a batch: the record's place on the file (INT64_MAX: none), the case's row and the node's column.
+struct BatchRead {
+  ifrecords::I8 place;
+  std::uint32_t row, column;
+};
+
+/// The reads of NODES' records of the basic cases CASES, in the order the file holds the records, within a
+/// case its own file order with the nodes without a record last: the first case, and each next one while its
+/// records lie among those of the cases before it (else reading case by case reads the file in its order
+/// already), its number is not one of theirs and MOST cases are not reached; ROWS cases. A case whose places
+/// cannot be read ends the cases before it; none are taken when the first one's cannot, after what row_places
+/// says of it (it says nothing of the later ones').
+std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST,
+                                   std::size_t& ROWS) {
+  const std::size_t width = NODES.size();
+  std::vector<BatchRead> reads;
+  reads.reserve(width);
+  std::vector<ifrecords::I8> places(width);
+  ifrecords::I8 last = 0;  // the last record of the cases taken
+  ROWS = 0;
+  for (std::size_t r = 0; r < CASES.size() && r < std::max<std::size_t>(MOST, 1); ++r) {
+    const I4 ires = CASES[r].ires;
+    if (std::any_of(CASES.begin(), CASES.begin() + static_cast<std::ptrdiff_t>(r), [&](const BasicCase& c) { return c.ires == ires; }))
+      break;
+    I4 s = 0;
+    if (r == 0) {
+      ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
+    } else {
+      QuietReads quiet;
+      ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
+    }
+    if (s != 0) break;
+    ifrecords::I8 first = INT64_MAX, end = 0;
+    for (const ifrecords::I8 p : places)
+      if (p > 0) first = std::min(first, p), end = std::max(end, p);
+    if (r > 0 && first > last) break;
+    last = std::max(last, end);
+    ROWS = r + 1;
+    for (std::size_t k = 0; k < width; ++k)
+      reads.push_back({places[k] > 0 ? places[k] : INT64_MAX, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
+  }
+  const auto before = [](const BatchRead& x, const BatchRead& y) {
+    return x.place != y.place ? x.place < y.place : x.row != y.row ? x.row < y.row : x.column < y.column;
+  };
+  if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
+  return reads;
+}
+
+/// The most bytes the values of a batch of basic cases read ahead take, with their reads' order: a node-major
+/// file of 1331 nodes then takes about 370 cases a pass; 10^6 nodes take one case at a time.
+constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
+constexpr std::size_t kPairBytes = sizeof(detail::NodeValues) + sizeof(BatchRead);
+
+/// Reads NODES' displacements (ascending) of the basic cases CASES ahead together, the records of them all
+/// in the order the file holds them (batch_order, as many cases as kBatchBytes holds). False when the first
+/// case's places cannot be read. Each case's reads stop at its first failing one; a node stored in its own
+/// system is passed over. Nothing is said: all reads are quiet.
+bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<const I4> NODES) {
+  detail::CaseBatch& b = detail::search_state().case_values.ahead;
+  const std::size_t width = NODES.size();
+  if (!std::equal(NODES.begin(), NODES.end(), b.nodes.begin(), b.nodes.end())) {
+    b = detail::CaseBatch{};
+    b.nodes.assign(NODES.begin(), NODES.end());
+    b.column.reserve(NODES.empty() ? 0 : NODES.back(), width);
+    for (std::size_t k = 0; k < width; ++k) b.column.insert(NODES[k], static_cast<I4>(k + 1));
+  }
+  b.superelement = INT32_MIN;
+  b.rows.clear();
+  const std::size_t most = kBatchBytes / std::max<std::size_t>(1, width * kPairBytes);
+  std::size_t rows = 0;
+  const std::vector<BatchRead> reads = batch_order(CASES, NODES, most, rows);
+  if (rows == 0) return false;
+  b.superelement = superelement;
+  for (std::size_t r = 0; r < rows; ++r) b.rows.push_back({CASES[r].ires, CASES[r].icplx});
+  b.values.assign(b.rows.size() * width, detail::NodeValues{});
+  std::vector<Description> descriptions(b.rows.size());
+  std::vector<I4> ndofg(b.rows.size(), 0);
+  std::string_view callee;
+  QuietReads quiet;
+  for (const BatchRead& read : reads) {
+    detail::CaseBatch::Row& row = b.rows[read.row];
+    if (row.failed) continue;
+    const I4 node = NODES[read.column];
+    detail::NodeValues& values = b.values[read.row * width + read.column];
+    AxesFault axes;
+    const I4 s = read_values(node, row.ires, {}, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values,
+                             callee, axes);
+    if (s == 0) continue;
+    values = detail::NodeValues{};  // nothing read
+    if (s == 1) continue;  // in the node's own system: read where it is needed
+    row.failed = true;     // the failure is met, and reported, where the node is needed
+    row.failed_node = node;
+  }
+  return true;
+}
+
+}  // namespace
+
+void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
+                   std::span<const BasicCase> NEXT) {
+  start_case(superelement, IRES, COMB, NCOMB);
+  if (NCOMB >= 1) return read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
+  detail::CaseValues& cache = detail::search_state().case_values;
+  cache.row = cache.ahead.row_of(superelement, IRES, ICPLX);
+  if (cache.row < 0) {
+    std::vector<BasicCase> cases{{IRES, ICPLX}};
+    cases.insert(cases.end(), NEXT.begin(), NEXT.end());
+    if (!read_batch(superelement, cases, NODES)) return read_in_order(IRES, COMB, NCOMB, ICPLX, NODES);
+    cache.row = 0;
+  }
+  const detail::CaseBatch::Row& r = cache.ahead.rows[static_cast<std::size_t>(cache.row)];
+  if (!r.failed) return;
+  // The failing read once more, now that its case has come: what it says goes into the listing here.
+  Description description;
+  I4 ndofg = 0;
+  detail::NodeValues values;
+  std::string_view callee;
+  AxesFault axes;
+  read_values(r.failed_node, IRES, {}, 0, ICPLX, false, description, ndofg, values, callee, axes);
 }
 
 void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
@@ -257,7 +391,9 @@ void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB)
   const std::span<const float> comb = COMB.first(std::clamp<std::size_t>(3 * static_cast<std::size_t>(std::max(NCOMB, 0)), 0, COMB.size()));
   detail::CaseValues& cache = detail::search_state().case_values;
   if (cache.holds(superelement, ires, comb)) return;
+  detail::CaseBatch ahead = std::move(cache.ahead);  // the basic cases read ahead stay for their turn
   cache = detail::CaseValues{};
+  cache.ahead = std::move(ahead);
   cache.superelement = superelement;
   cache.ires = ires;
   cache.combination.assign(comb.begin(), comb.end());
@@ -282,7 +418,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       const auto li = static_cast<std::size_t>(l);
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
-      const detail::NodeValues* hit = cache.nodes.find(node);
+      const detail::NodeValues* hit = cache.find(node);
       if (hit == nullptr) {
         detail::NodeValues& values = read;
         values = detail::NodeValues{};

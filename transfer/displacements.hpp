@@ -47,10 +47,19 @@ void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<fl
 /// words each) of global superelement SUPERELEMENT: every node's record is read once while these stay
 /// the same.
 void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB);
+/// A basic result case as the transfer reads it ahead: its number and its complex flag.
+struct BasicCase {
+  I4 ires = 0, icplx = 0;
+};
 /// Starts case IRES (combination COMB) of SUPERELEMENT, whose result set is selected, and reads the
-/// displacements of NODES (ascending) ahead, quietly: the records are then read in file order. A node
-/// stored in its own system, and every node from the first failing read on, is left to be read where it
-/// is needed, so that each failure is met and reported where the node-by-node reading meets it.
-void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES);
+/// displacements of NODES (ascending) ahead, quietly: the records are then read in file order. A basic case
+/// is read together with the basic cases NEXT that follow it, as many as a fixed memory budget holds (at least
+/// itself alone), all their records in the order the file holds them, unless an earlier call read it so; a
+/// combination alone. A node stored in its own system, and every node of a case from its first failing read
+/// on, is left to be read where it is needed, so that each failure is met and reported where the node-by-node
+/// reading meets it; the failing read is read again when its case starts here, so that what it says is said
+/// then, as a read of that case alone would say it.
+void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
+                   std::span<const BasicCase> NEXT = {});
 
 }  // namespace transfer

@@ -266,15 +266,56 @@ struct NodeValues {
 
 using NodeTable = NumberTable<NodeValues>;
 
+/// Basic result cases of superelement SUPERELEMENT read ahead together: the values of the same nodes in
+/// each case, a row per case, read in the order the file holds the records of all of them.
+struct CaseBatch {
+  /// A case: its number and complex flag, and the node whose read failed first (read again when the case
+  /// comes, so that what the read says is said then).
+  struct Row {
+    I4 ires = 0, icplx = 0;
+    bool failed = false;
+    I4 failed_node = 0;
+  };
+  I4 superelement = INT32_MIN;
+  std::vector<Row> rows;
+  std::vector<I4> nodes;           // the nodes read, ascending, a column each
+  NumberTable<I4> column;          // node -> 1-based column
+  std::vector<NodeValues> values;  // rows x nodes, row by row; ndofg 0 where nothing was read
+  /// The row of case IRES (complex flag ICPLX) of superelement S; -1 when the batch does not hold it.
+  std::int64_t row_of(I4 s, I4 ires, I4 icplx) const {
+    if (s != superelement) return -1;
+    for (std::size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].ires == ires && rows[r].icplx == icplx) return static_cast<std::int64_t>(r);
+    return -1;
+  }
+  /// NODE's values in row ROW, or none.
+  const NodeValues* find(std::size_t row, I4 node) const {
+    const I4* c = column.find(node);
+    if (c == nullptr) return nullptr;
+    const NodeValues& v = values[row * nodes.size() + static_cast<std::size_t>(*c - 1)];
+    return v.ndofg > 0 ? &v : nullptr;  // a value read has 1 to 6 components
+  }
+};
+
 /// The displacements read in one result case: of superelement SUPERELEMENT, case IRES and the
-/// combination's words (basic case, factor, phase per basic case; none for a basic case).
+/// combination's words (basic case, factor, phase per basic case; none for a basic case). NODES holds what
+/// was read where it was needed (and a combination's read ahead), AHEAD the basic cases read ahead, ROW
+/// this case's row there (-1 none).
 struct CaseValues {
   I4 superelement = INT32_MIN, ires = 0;
   std::vector<float> combination;
   NodeTable nodes;
+  CaseBatch ahead;
+  std::int64_t row = -1;
   /// Whether these are the values of that case.
   bool holds(I4 s, I4 r, std::span<const float> comb) const {
     return superelement == s && ires == r && std::equal(combination.begin(), combination.end(), comb.begin(), comb.end());
+  }
+  /// NODE's values in this case, or none.
+  const NodeValues* find(I4 node) const {
+    if (row >= 0)
+      if (const NodeValues* v = ahead.find(static_cast<std::size_t>(row), node)) return v;
+    return nodes.find(node);
   }
 };
 

@@ -422,15 +422,15 @@ bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR
   return true;
 }
 
-/// Case C's BNDISPL records: the NEEDED nodes of global superelement ONLY read ahead, one record per
-/// coupled node, then the end of the case's records. SELECTED is the global result set selected; false
-/// with STEP's status.
+/// Case C's BNDISPL records: the NEEDED nodes of global superelement ONLY read ahead (a basic case together
+/// with the basic cases NEXT that follow it), one record per coupled node, then the end of the case's records.
+/// SELECTED is the global result set selected; false with STEP's status.
 bool write_case_records(const Settings& S, I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes,
                         std::vector<CoupledNode>& kept, const std::vector<I4>& needed, I4 only, const ResultCase& c,
-                        I4 nres, I4& selected, I4& ICUR, setup::StepFrame& step) {
+                        std::span<const BasicCase> next, I4 nres, I4& selected, I4& ICUR, setup::StepFrame& step) {
   if (!needed.empty()) {
     if (!select_global(only, selected, step)) return false;
-    prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed);
+    prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed, next);
   }
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const CouplingNode& n = nodes[k];
@@ -478,16 +478,29 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
     // What KDGDIS reads of each coupling node is read in the first case and kept for the others.
     std::vector<CoupledNode> kept(nodes.size());
     I4 selected = INT32_MIN, ICUR = -1;
-    ResultCase c;
+    // The cases in the order they are transferred, and the basic ones among them, read ahead together.
+    std::vector<I4> records;
+    std::vector<BasicCase> basics;
+    std::vector<std::size_t> after;  // per case: its place in BASICS when basic, the basic cases' count before it
     for (I4 rec = -1;;) {
       ds::DSADAD(f.res, 11, rec);
       if (rec == -1) break;
+      I4 ires = 0, cplx = 0, cnb = 0;
+      ds::DSXIV3(ds::JGET, f.res, rec, f.rf[RES_IRES], ires, f.rf[RES_CPLX], cplx, f.rf[RES_CNB], cnb);
+      records.push_back(rec);
+      after.push_back(basics.size());
+      if (cnb < 1) basics.push_back({ires, cplx});
+    }
+    ResultCase c;
+    for (std::size_t k = 0; k < records.size(); ++k) {
+      const I4 rec = records[k];
       if (!read_case(f, rec, c, step)) return;
       c.place = ++NRCASE;
       if (!read_combination(f, rec, c, step)) return;
       if (c.cnb > 0) ++NCCASE;
       if (!write_case_texts(IFIL1, IFIL2, c, nres, ICUR, step)) return;
-      if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, needed, only, c, nres, selected, ICUR, step)) return;
+      const std::span<const BasicCase> next = std::span<const BasicCase>(basics).subspan(std::min(after[k] + 1, basics.size()));
+      if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, needed, only, c, next, nres, selected, ICUR, step)) return;
     }
     I4 nl = 0, nt = 0;
     step.call("KDWRNM");

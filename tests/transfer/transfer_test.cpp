@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <span>
 #include <cmath>
 #include <complex>
 #include <map>
@@ -304,7 +305,7 @@ TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
         held = {};
         if (ahead) {
           transfer::prefetch_case(1, c.ires, c.comb, ncomb, c.icplx, nodes);
-          EXPECT_NE(held.nodes.find(8), nullptr);
+          EXPECT_NE(held.find(8), nullptr);
         } else {
           transfer::start_case(1, c.ires, c.comb, ncomb);
         }
@@ -319,6 +320,69 @@ TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
     }
   }
 }
+
+// Five basic cases of one hexahedron, each value a linear field of node, case and component, the records written
+// node after node or case after case; case 2 has no record of node 3, case 4 none of node 6, which the print switch
+// tells. Read ahead from case 1, a node-major file's cases come in one batch, a case-major file's one by one (read
+// case by case, it is read in its order already); every node of every case gives the field, a missing one fails
+// where it is needed, and the listing says nothing of a case before it comes, then what a read of it says.
+class CasesReadAhead : public testing::TestWithParam<bool> {};
+
+TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
+  const bool by_node = GetParam();
+  AppRun app;
+  const auto field = [](int k, int r, int c) { return float(k + 10 * r) + 0.125f * float(c); };
+  const auto missing = [](int k, int r) { return (r == 2 && k == 3) || (r == 4 && k == 6); };
+  std::vector<std::array<double, 3>> corners;
+  std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
+  global_model(corners, elements, [&] {
+    for (int r = 2; r <= 5; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, 0});
+    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+    I4 ierr = 0;
+    ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{5, 8, 0}, 2, ierr);
+    for (int a = 1; a <= (by_node ? 8 : 5); ++a)
+      for (int b = 1; b <= (by_node ? 5 : 8); ++b) {
+        const int k = by_node ? a : b, r = by_node ? b : a;
+        if (missing(k, r)) continue;
+        F rec{11, float(r), float(k), 1, 0};
+        for (int c = 0; c < 6; ++c) rec.push_back(field(k, r, c));
+        put("RVNODDIS", rec);
+      }
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+  ifrecords::rfil73().print_switch = 1;
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<transfer::BasicCase> cases{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+  for (int r = 1; r <= 5; ++r) {
+    SCOPED_TRACE("case " + std::to_string(r));
+    app.lines();
+    transfer::prefetch_case(1, r, {}, 0, 0, nodes, std::span(cases).subspan(static_cast<std::size_t>(r)));
+    const std::size_t batch = transfer::detail::search_state().case_values.ahead.rows.size();
+    if (r == 1) {
+      EXPECT_EQ(batch, by_node ? 5u : 1u);
+    }
+    std::vector<std::string> said;
+    if (r == 2) said = {"     Record does not exist. IDGR:RVNODDIS NREF:   2 IREF:       2       3"};
+    if (r == 4) said = {"     Record does not exist. IDGR:RVNODDIS NREF:   2 IREF:       4       6"};
+    EXPECT_EQ(app.lines(), said);
+    for (int k = 1; k <= 8; ++k) {
+      std::array<float, 8> w{};
+      w[static_cast<std::size_t>(k - 1)] = 1;
+      const I4 rec = coupled(w, 6, kIdentity);
+      std::array<float, 12> v{};
+      I4 ndofg = 0, ndof = 0, mask = 0;
+      transfer::KDGDIS(settings(), rec, r, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
+      EXPECT_EQ(ierr, missing(k, r) ? -1 : 0) << "node " << k;
+      for (int c = 0; c < 6 && ierr == 0; ++c) {
+        EXPECT_EQ(v[static_cast<std::size_t>(c)], field(k, r, c)) << "node " << k;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CasesReadAhead, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "node_major" : "case_major"; });
 
 /// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
 const float kSpecials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
