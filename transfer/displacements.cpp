@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -207,26 +206,6 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   return s;
 }
 
-/// NODES (ascending) in the order the file holds their RVNODDIS records of case IRES: a file larger than the
-/// buffer pool is then read about once per case, not once per record. Nodes without a record come last; where
-/// the places cannot be read, NODES as they are.
-std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
-  std::vector<I4> nodes(NODES.begin(), NODES.end());
-  std::vector<ifrecords::I8> places(nodes.size());
-  I4 s = 0;
-  ifrecords::row_places("RVNODDIS", IRES, nodes, places, s);
-  if (s != 0) return nodes;
-  const auto key = [&](std::size_t k) { return places[k] > 0 ? places[k] : INT64_MAX; };
-  const auto by_place = [&](std::size_t a, std::size_t b) { return key(a) < key(b); };
-  std::vector<std::size_t> order(nodes.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  if (std::is_sorted(order.begin(), order.end(), by_place)) return nodes;  // the file's order already
-  std::stable_sort(order.begin(), order.end(), by_place);
-  std::vector<I4> sorted(nodes.size());
-  for (std::size_t k = 0; k < order.size(); ++k) sorted[k] = nodes[order[k]];
-  return sorted;
-}
-
 /// Reads NODES' displacements of case IRES (or the combination COMB) in that order into the case's table,
 /// up to the first read that fails; a node stored in its own system is passed over.
 void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
@@ -305,6 +284,19 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
   };
   if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
   return reads;
+}
+
+/// NODES (ascending) in the order the file holds their RVNODDIS records of case IRES: a file larger than the
+/// buffer pool is then read about once per case, not once per record. Nodes without a record come last; where
+/// the places cannot be read, NODES as they are.
+std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
+  std::size_t rows = 0;
+  const std::vector<BatchRead> reads = batch_order(std::array{BasicCase{IRES, 0}}, NODES, 1, rows);
+  if (rows == 0) return {NODES.begin(), NODES.end()};
+  std::vector<I4> nodes;
+  nodes.reserve(reads.size());
+  for (const BatchRead& read : reads) nodes.push_back(NODES[read.column]);
+  return nodes;
 }
 
 /// The most bytes the values of a batch of basic cases read ahead take, with their reads' order: a node-major
