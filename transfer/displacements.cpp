@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dhs/dhs.hpp"
@@ -257,11 +258,11 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
   reads.reserve(width);
   std::vector<ifrecords::I8> places(width);
   ifrecords::I8 last = 0;  // the last record of the cases taken
+  std::unordered_set<I4> taken;
   ROWS = 0;
   for (std::size_t r = 0; r < CASES.size() && r < std::max<std::size_t>(MOST, 1); ++r) {
     const I4 ires = CASES[r].ires;
-    if (std::any_of(CASES.begin(), CASES.begin() + static_cast<std::ptrdiff_t>(r), [&](const BasicCase& c) { return c.ires == ires; }))
-      break;
+    if (!taken.insert(ires).second) break;
     I4 s = 0;
     if (r == 0) {
       ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
@@ -319,6 +320,7 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   }
   b.superelement = INT32_MIN;
   b.rows.clear();
+  b.next = 0;
   const std::size_t most = kBatchBytes / std::max<std::size_t>(1, width * kPairBytes);
   std::size_t rows = 0;
   const std::vector<BatchRead> reads = batch_order(CASES, NODES, most, rows);

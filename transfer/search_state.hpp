@@ -281,12 +281,17 @@ struct CaseBatch {
   std::vector<I4> nodes;           // the nodes read, ascending, a column each
   NumberTable<I4> column;          // node -> 1-based column
   std::vector<NodeValues> values;  // rows x nodes, row by row; ndofg 0 where nothing was read
-  /// The row of case IRES (complex flag ICPLX) of superelement S; -1 when the batch does not hold it.
-  std::int64_t row_of(I4 s, I4 ires, I4 icplx) const {
+  std::size_t next = 0;  // the row after the one found last: the cases come in the order of the rows
+  /// The row of case IRES (complex flag ICPLX) of superelement S; -1 when the batch does not hold it. Each
+  /// case is in one row at most.
+  std::int64_t row_of(I4 s, I4 ires, I4 icplx) {
     if (s != superelement) return -1;
-    for (std::size_t r = 0; r < rows.size(); ++r)
-      if (rows[r].ires == ires && rows[r].icplx == icplx) return static_cast<std::int64_t>(r);
-    return -1;
+    const auto is = [&](std::size_t r) { return rows[r].ires == ires && rows[r].icplx == icplx; };
+    std::size_t r = next < rows.size() && is(next) ? next : 0;
+    while (r < rows.size() && !is(r)) ++r;
+    if (r == rows.size()) return -1;
+    next = r + 1;
+    return static_cast<std::int64_t>(r);
   }
   /// NODE's values in row ROW, or none.
   const NodeValues* find(std::size_t row, I4 node) const {
