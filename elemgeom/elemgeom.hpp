@@ -176,7 +176,9 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 /// TPJA30's) is negative, as a mirrored element has it at every corner; 0 when none is (a zero determinant,
 /// as at a collapsed corner, passes), for every other type and for arrays shorter than the element. What
 /// LHEX31 refuses, so that the hexahedron's weights fail, and what the FORCES task refuses at coupling nodes.
-I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG);
+/// With coordinates known only to within ROUNDING (a length, 0 exact), a corner negative by no more than
+/// that rounding can move its determinant passes as a zero one, unless every corner is negative.
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING = 0);
 
 // ---- direct location -----------------------------------------------------------------------------------
 

@@ -316,23 +316,57 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
   if (IOPT > 0) hex8_inverse(aj, DETJ, AJINV);
 }
 
-I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG) {
+namespace {
+
+/// How much coordinates off by up to ROUNDING can move the determinant of J, whose row i then moves by up to
+/// ROUNDING times WEIGHT[i] (the sum of its coefficients' sizes) in each component: to first order the
+/// product of each row's move and the other two rows' lengths.
+double rounding_of_det(const M3& j, const std::array<double, 3>& weight, double rounding) {
+  std::array<double, 3> len{};
+  for (int i = 0; i < 3; ++i)
+    len[static_cast<std::size_t>(i)] = std::hypot(at(j, i + 1, 1), at(j, i + 1, 2), at(j, i + 1, 3));
+  return std::sqrt(3.0) * rounding *
+         (weight[0] * len[1] * len[2] + weight[1] * len[0] * len[2] + weight[2] * len[0] * len[1]);
+}
+
+}  // namespace
+
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING) {
   constexpr I4 LHEX = 21, TPRI = 32;
-  if (IELTYP == LHEX && all_hold(8, {XG.size(), YG.size(), ZG.size()}))
-    return Hex8Edges(XG.data(), YG.data(), ZG.data()).inverted_corner();
-  if (IELTYP == TPRI && all_hold(6, {XG.size(), YG.size(), ZG.size()})) {
-    for (std::size_t k = 0; k < Prism6::node_at.size(); ++k) {
-      const auto& c = Prism6::node_at[k];
+  // Each corner's determinant, and how much the coordinates' rounding can move it.
+  std::array<double, 8> det{}, slack{};
+  std::size_t corners = 0;
+  if (IELTYP == LHEX && all_hold(8, {XG.size(), YG.size(), ZG.size()})) {
+    const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
+    for (const auto& c : Hex8::node_at) {
+      const M3 j = edges.jacobian(c[0], c[1], c[2]);
+      det[corners] = det3(j);
+      slack[corners++] = rounding_of_det(j, {1, 1, 1}, ROUNDING);  // at a corner each row is half an edge
+    }
+  } else if (IELTYP == TPRI && all_hold(6, {XG.size(), YG.size(), ZG.size()})) {
+    const Reals xyz[3] = {XG, YG, ZG};
+    for (const auto& c : Prism6::node_at) {
       std::array<double, 18> der{};
       std::array<double, 9> none{};
-      double det = 0;
       I4 s = 0;
       TPDE30(der, c[0], c[1], c[2], 0, 0, -1);
-      TPJA30(XG, YG, ZG, der, 0, det, none, 0, 0, -1, s);
-      if (det < 0) return static_cast<I4>(k + 1);
+      TPJA30(XG, YG, ZG, der, 0, det[corners], none, 0, 0, -1, s);
+      M3 j{};
+      std::array<double, 3> weight{};
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t k = 0; k < 6; ++k) {
+          weight[i] += std::abs(der[k + 6 * i]);
+          for (std::size_t d = 0; d < 3; ++d) j[i + 3 * d] += der[k + 6 * i] * (xyz[d][k] - xyz[d][0]);
+        }
+      slack[corners++] = rounding_of_det(j, weight, ROUNDING);
     }
   }
-  return 0;
+  // A corner negative beyond what the rounding accounts for, else every corner negative (mirrored).
+  for (std::size_t k = 0; k < corners; ++k)
+    if (det[k] < -slack[k]) return static_cast<I4>(k + 1);
+  const bool all_negative = corners > 0 && std::all_of(det.begin(), det.begin() + static_cast<std::ptrdiff_t>(corners),
+                                                        [](double d) { return d < 0; });
+  return all_negative ? 1 : 0;
 }
 
 }  // namespace elemgeom

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -424,7 +425,13 @@ bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, 
     x[i] = (*at)[0], y[i] = (*at)[1], z[i] = (*at)[2];
   }
   const auto n = static_cast<std::size_t>(corners);
-  const I4 corner = elemgeom::inverted_corner(type, std::span(x).first(n), std::span(y).first(n), std::span(z).first(n));
+  // The coordinates are read in single precision: each is off by up to a step of its largest one, so a
+  // corner that is a straight angle, or a thin element far from the origin, may come a little negative.
+  double largest = 0;
+  for (std::size_t i = 0; i < n; ++i) largest = std::max({largest, std::abs(x[i]), std::abs(y[i]), std::abs(z[i])});
+  const double rounding = largest * std::numeric_limits<float>::epsilon();
+  const I4 corner = elemgeom::inverted_corner(type, std::span(x).first(n), std::span(y).first(n), std::span(z).first(n),
+                                              rounding);
   if (corner == 0) return true;
   return stop_with_error(step, {"ERROR: Solid element numbered inside out (negative Jacobian at a corner)",
                                 "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$, Element type: $$$$$$$$",

@@ -305,6 +305,57 @@ TEST(Jacobians, InvertedCornersOfTheSolidsWhoseCornersGiveTheirOrientation) {
   }
 }
 
+// Coordinates known only to single precision far from the origin. A millimetre LHEX of about 400 turned in
+// space whose face 1-2-3-4 is a triangle, node 4 on the straight line from node 1 to node 3 (node 8 likewise),
+// its nodes as a file writes them: a zero determinant at corner 4 exactly, about -48 of 2e6 once rounded to
+// single precision, which one step of the largest coordinate accounts for. So do a thin LHEX's (0.1 by 0.1
+// by 0.002 at 1e5, right side out as written). An element mirrored or folded beyond that still is refused,
+// and so is a small one at 1e5 negative at every corner.
+TEST(Jacobians, ACornerNegativeByTheCoordinatesRoundingAlonePasses) {
+  auto in_single = [](Nodes n) {
+    for (std::vector<double>* v : {&n.x, &n.y, &n.z})
+      for (double& c : *v) c = double(float(c));
+    return n;
+  };
+  const Nodes straight = in_single(
+      {{9.98146944E+04, 9.96863305E+04, 1.00000000E+05, 9.99073472E+04, 9.99394770E+04, 9.98111131E+04, 1.00124783E+05,
+        1.00032130E+05},
+       {5.04994360E+04, 5.02472318E+04, 5.00000000E+04, 5.02497180E+04, 5.05947577E+04, 5.03425535E+04, 5.00953217E+04,
+        5.03450397E+04},
+       {8.54310247E+02, 1.09267079E+03, 1.00000000E+03, 9.27155124E+02, 1.02236703E+03, 1.26072757E+03, 1.16805678E+03,
+        1.09521190E+03}});
+  const Nodes thin = in_single(
+      {{9.99999275E+04, 9.99999865E+04, 1.00000000E+05, 9.99999410E+04, 9.99999259E+04, 9.99999849E+04, 9.99999984E+04,
+        9.99999394E+04},
+       {4.99999117E+04, 4.99999910E+04, 5.00000000E+04, 4.99999207E+04, 4.99999129E+04, 4.99999922E+04, 5.00000012E+04,
+        4.99999219E+04},
+       {1.00008336E+03, 1.00009867E+03, 1.00000000E+03, 9.99984683E+02, 1.00008325E+03, 1.00009857E+03, 9.99999893E+02,
+        9.99984576E+02}});
+  auto swapped_faces = [](Nodes n) {
+    for (std::vector<double>* v : {&n.x, &n.y, &n.z}) std::rotate(v->begin(), v->begin() + 4, v->end());
+    return n;
+  };
+  Nodes small_mirrored = unit_cube();
+  for (std::size_t k = 0; k < 8; ++k) {
+    small_mirrored.x[k] = double(float(1e5 - 0.05 * small_mirrored.x[k]));
+    small_mirrored.y[k] = double(float(5e4 + 0.05 * small_mirrored.y[k]));
+    small_mirrored.z[k] = double(float(1e3 + 0.05 * small_mirrored.z[k]));
+  }
+  const double step = 1.0000002e5 * std::numeric_limits<float>::epsilon();
+  EXPECT_EQ(inverted_corner(21, straight.x, straight.y, straight.z), 4);  // judged without the rounding
+  EXPECT_EQ(inverted_corner(21, straight.x, straight.y, straight.z, step), 0);
+  EXPECT_NE(inverted_corner(21, thin.x, thin.y, thin.z), 0);
+  EXPECT_EQ(inverted_corner(21, thin.x, thin.y, thin.z, step), 0);
+  EXPECT_EQ(inverted_corner(21, swapped_faces(straight).x, swapped_faces(straight).y, swapped_faces(straight).z, step), 1);
+  EXPECT_EQ(inverted_corner(21, small_mirrored.x, small_mirrored.y, small_mirrored.z, step), 1);
+  Nodes folded = unit_cube();
+  folded.x[2] = 0.6, folded.y[2] = 0.6, folded.z[2] = 0.6;
+  EXPECT_EQ(inverted_corner(21, folded.x, folded.y, folded.z, 1e-3), 3);
+  Nodes prism = distorted<Prism6>();
+  for (double& x : prism.x) x = -x;
+  EXPECT_EQ(inverted_corner(32, prism.x, prism.y, prism.z, 1e-3), 1);
+}
+
 // Minimal inputs whose Jacobian is diagonal with D at word AT and ones elsewhere, so that the
 // determinant is exactly D.
 struct Outcome {
