@@ -333,15 +333,18 @@ double rounding_of_det(const M3& j, const std::array<double, 3>& weight, double 
 
 I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING) {
   constexpr I4 LHEX = 21, TPRI = 32;
-  // Each corner's determinant, and how much the coordinates' rounding can move it.
-  std::array<double, 8> det{}, slack{};
+  // Each corner's Jacobian, its determinant and its rows' weights; what the coordinates' rounding can move
+  // the determinant is asked only of a negative one.
+  std::array<M3, 8> jac{};
+  std::array<double, 8> det{};
+  std::array<std::array<double, 3>, 8> weight{};
   std::size_t corners = 0;
   if (IELTYP == LHEX && all_hold(8, {XG.size(), YG.size(), ZG.size()})) {
     const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
     for (const auto& c : Hex8::node_at) {
-      const M3 j = edges.jacobian(c[0], c[1], c[2]);
-      det[corners] = det3(j);
-      slack[corners++] = rounding_of_det(j, {1, 1, 1}, ROUNDING);  // at a corner each row is half an edge
+      jac[corners] = edges.jacobian(c[0], c[1], c[2]);
+      det[corners] = det3(jac[corners]);
+      weight[corners++] = {1, 1, 1};  // at a corner each row is half an edge
     }
   } else if (IELTYP == TPRI && all_hold(6, {XG.size(), YG.size(), ZG.size()})) {
     const Reals xyz[3] = {XG, YG, ZG};
@@ -351,19 +354,18 @@ I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING) {
       I4 s = 0;
       TPDE30(der, c[0], c[1], c[2], 0, 0, -1);
       TPJA30(XG, YG, ZG, der, 0, det[corners], none, 0, 0, -1, s);
-      M3 j{};
-      std::array<double, 3> weight{};
+      M3& j = jac[corners];
+      std::array<double, 3>& w = weight[corners++];
       for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t k = 0; k < 6; ++k) {
-          weight[i] += std::abs(der[k + 6 * i]);
+          w[i] += std::abs(der[k + 6 * i]);
           for (std::size_t d = 0; d < 3; ++d) j[i + 3 * d] += der[k + 6 * i] * (xyz[d][k] - xyz[d][0]);
         }
-      slack[corners++] = rounding_of_det(j, weight, ROUNDING);
     }
   }
   // A corner negative beyond what the rounding accounts for, else every corner negative (mirrored).
   for (std::size_t k = 0; k < corners; ++k)
-    if (det[k] < -slack[k]) return static_cast<I4>(k + 1);
+    if (det[k] < 0 && det[k] < -rounding_of_det(jac[k], weight[k], ROUNDING)) return static_cast<I4>(k + 1);
   const bool all_negative = corners > 0 && std::all_of(det.begin(), det.begin() + static_cast<std::ptrdiff_t>(corners),
                                                         [](double d) { return d < 0; });
   return all_negative ? 1 : 0;
