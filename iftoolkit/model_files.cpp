@@ -321,7 +321,10 @@ std::int64_t record_line(std::string_view PREFIX, std::string_view NAME, I4 NUMB
       if (wide) ifrecords::GREM73_D(name, pn, none, 1, IPREC, a8, NW, got);
       else ifrecords::GREM73_R(name, pn, none, 1, IPREC, a4, NW, got);
       if (got != ifrecords::kLongerThanBuffer) break;
-      if (pn < 1) s = -1;  // no progress: leave the file
+      if (pn < 1) {  // no progress: leave the file
+        s = -1;
+        break;
+      }
       IPREC += std::min(pn, 1024);
     }
   }
