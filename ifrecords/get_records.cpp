@@ -174,6 +174,15 @@ void give_back_whole_blocks(I8 file, I8 p, I8 n) {
 
 }  // namespace detail
 
+bool read_table_entries(I8 IND, I8 P, std::span<std::int64_t> OUT) {
+  const RDIR73& d = rdir73();
+  I8 p = P;
+  const I8 n = static_cast<I8>(OUT.size());
+  if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, n, OUT);
+  else dhs::MARI02(d.at(IND, IFTAB), p, n, OUT);
+  return !detail::dhs_failed();
+}
+
 using namespace detail;
 
 namespace {
@@ -611,10 +620,7 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
     std::array<std::int64_t, 300> w{};
     for (I8 done = 0; done < n; done += 300) {
       const I8 m = std::min<I8>(300, n - done);
-      I8 p = P + done;
-      if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
-      else dhs::MARI02(d.at(IND, IFTAB), p, m, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)));
-      if (dhs_failed()) return false;
+      if (!read_table_entries(IND, P + done, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)))) return false;
       for (I8 k = 0; k < m; ++k) {
         I8 pos = w[static_cast<std::size_t>(k)];
         if (pos <= 0) continue;
@@ -685,11 +691,7 @@ void first_in_row(std::string_view IDGR, I4 FIRST, I4& SECOND, I4& IERR) {
   std::array<std::int64_t, 1024> w{};
   for (I8 done = 0; done < columns; done += static_cast<I8>(w.size())) {
     const I8 m = std::min<I8>(static_cast<I8>(w.size()), columns - done);
-    I8 p = P + done;
-    const std::span<std::int64_t> run(w.data(), static_cast<std::size_t>(m));
-    if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, m, run);
-    else dhs::MARI02(d.at(IND, IFTAB), p, m, run);
-    if (dhs_failed()) {
+    if (!read_table_entries(IND, P + done, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m)))) {
       IERR = -kTableRead;
       print(" *** ERROR first_in_row, FLAG=" + ed::fmt_i(IERR, 6) + "     Error reading pointer table.");
       return;

@@ -431,6 +431,9 @@ void first_in_row(std::string_view IDGR, I4 FIRST, I4& SECOND, I4& IERR);
 /// the table). Only pointer table entries are read, no record. IERR 0; 7305 FIRST outside the table; 7309 no
 /// table, 7331 an unknown group; 7338 a group of another number of reference values; -7308, -7324.
 void row_places(std::string_view IDGR, I4 FIRST, std::span<const I4> SECONDS, std::span<I8> PLACES, I4& IERR);
+/// Entries P to P + OUT.size() - 1 (at most 1024) of the pointer table of directory entry IND, one after
+/// another as a row's lie: from its CD-array, else its MD-file, in one read. False on a failed read.
+bool read_table_entries(I8 IND, I8 P, std::span<std::int64_t> OUT);
 /// Resets the walk of group IDGR on the current direct-access input file; IORDER not 0 becomes its read
 /// order and the default. IERR 0, 7303 (no records), 7309 (no table). Sequential inputs: nothing.
 void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);

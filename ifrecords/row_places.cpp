@@ -7,27 +7,11 @@
 #include <span>
 #include <string_view>
 
-#include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 
 namespace ifrecords {
-
-namespace {
-
-// Entries [from, from + out.size()) of the table of group IND, whose position P is FROM's entry: from its
-// CD-array, else its MD-file, in one run. False on a failed read.
-bool read_run(I8 IND, I8 P, std::span<std::int64_t> out) {
-  const RDIR73& d = rdir73();
-  I8 p = P;
-  const I8 n = static_cast<I8>(out.size());
-  if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, n, out);
-  else dhs::MARI02(d.at(IND, IFTAB), p, n, out);
-  return !detail::dhs_failed();
-}
-
-}  // namespace
 
 void row_places(std::string_view IDGR, I4 FIRST, std::span<const I4> SECONDS, std::span<I8> PLACES, I4& IERR) {
   IERR = 0;
@@ -57,7 +41,7 @@ void row_places(std::string_view IDGR, I4 FIRST, std::span<const I4> SECONDS, st
     if (8 * (j - k + 1) < span) j = k;  // too few of them asked for: this one alone
     const std::size_t m = static_cast<std::size_t>(SECONDS[j] - from) + 1;
     const I8 P = d.table_entry(IND, 2, {FIRST, from, 0});
-    if (m == 1 ? !detail::read_entry(IND, P, run[0]) : !read_run(IND, P, std::span<std::int64_t>(run).first(m))) {
+    if (m == 1 ? !detail::read_entry(IND, P, run[0]) : !read_table_entries(IND, P, std::span<std::int64_t>(run).first(m))) {
       IERR = -kTableRead;
       detail::print(" *** ERROR row_places, FLAG=" + platform::edit::fmt_i(IERR, 6) + "     Error reading pointer table.");
       return;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/lookups.hpp"
@@ -321,11 +320,8 @@ std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& R
   std::array<std::int64_t, 1024> w{};
   for (std::int64_t done = 0; done < used; done += static_cast<std::int64_t>(w.size())) {
     const std::int64_t m = std::min<std::int64_t>(static_cast<std::int64_t>(w.size()), used - done);
-    std::int64_t p = start + done;
-    const std::span<std::int64_t> run(w.data(), static_cast<std::size_t>(m));
-    if (d.at(IND, ifrecords::IATAB) >= 1) dhs::NCDR01(d.at(IND, ifrecords::IATAB), p, m, run);
-    else dhs::MARI02(d.at(IND, ifrecords::IFTAB), p, m, run);
-    if (dhs::dhscom().IERR < 0) return -ifrecords::kTableRead;
+    if (!ifrecords::read_table_entries(IND, start + done, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m))))
+      return -ifrecords::kTableRead;
     for (std::int64_t k = 0; k < m; ++k)
       if (w[static_cast<std::size_t>(k)] > 0) REFS.push_back(static_cast<std::int32_t>(done + k + 1));
   }
