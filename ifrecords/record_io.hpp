@@ -175,12 +175,13 @@ ResultSetIndex& result_set_index();
 /// Ends the selection kept (2).
 void end_kept_selection();
 
-/// Values of a formatted interface-file line: fields of WIDTH columns from column 9 into V. A field that
-/// is no number (a field of blanks and tabs alone is blank) gives the run time's conversion status; a value out of range, or one that the caller's
-/// reals (REAL) cannot hold, IOS_NUMERIC_RANGE. A blank field reads as 0, as the run time reads it.
 /// LINE with the tabs of its first N fields of WIDTH columns from column 9 made blanks in each field that
 /// holds nothing but blanks and tabs (a tab among a number's characters stays).
 std::string tabs_of_empty_fields_blank(std::string_view line, int width, std::size_t n);
+/// Values of a formatted interface-file line: fields of WIDTH columns from column 9 into V. A field that
+/// is no number (a field of blanks and tabs alone is blank) gives the run time's conversion status; a value
+/// out of range, or one that the caller's reals (REAL) cannot hold, IOS_NUMERIC_RANGE. A blank field reads as
+/// 0, as the run time reads it.
 template <class Real, class T>
 int read_fields(std::string_view line, int width, std::span<T> v) {
   int ios = platform::edit::parse_fields(line, 8, width, v);
