@@ -375,37 +375,45 @@ void KDELRF(I4 INST, I4 ISUP, I4& IERR) {
 
 namespace {
 
-/// The nodes' coordinates (GCOORD) of the selected data set, by node ascending: read in one walk when a solid
-/// whose corners give its orientation first needs them.
+/// The coordinates (GCOORD) of the nodes NODES (ascending) of the selected data set, by their places there:
+/// read in one walk when a solid whose corners give its orientation first needs them.
 struct Coordinates {
+  explicit Coordinates(const std::vector<I4>& numbers) : nodes(numbers) {}
+  const std::vector<I4>& nodes;
   bool read = false;
-  std::vector<std::pair<I4, std::array<float, 3>>> of;
+  std::vector<std::array<float, 3>> of;  // by place
+  std::vector<char> held;                // by place: whether the node has a GCOORD
   /// Reads them unless read. False after STEP took the status of a read that failed.
   bool take(StepFrame& step) {
     if (read) return true;
+    of.assign(nodes.size(), {});
+    held.assign(nodes.size(), 0);
     const std::array<float, 10000>& b = kdrbuf();
     if (!each_record(step, "GCOORD", [&](I4 nwr) {
           if ((step.status = words_held(nwr, 5)) != 0) return false;
-          of.push_back({record_word_int_or_zero(b, 2), {b[2], b[3], b[4]}});
+          const I4 node = record_word_int_or_zero(b, 2);
+          const auto n = std::lower_bound(nodes.begin(), nodes.end(), node);
+          if (n == nodes.end() || *n != node) return true;  // of no node here: no element's corner
+          const auto q = static_cast<std::size_t>(n - nodes.begin());
+          of[q] = {b[2], b[3], b[4]};
+          held[q] = 1;
           return true;
         }))
       return false;
-    std::sort(of.begin(), of.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     read = true;
     return true;
   }
-  /// The coordinates of NODE; null when it has none.
-  const std::array<float, 3>* at(I4 node) const {
-    const auto n = std::lower_bound(of.begin(), of.end(), node, [](const auto& a, I4 v) { return a.first < v; });
-    return n != of.end() && n->first == node ? &n->second : nullptr;
-  }
+  /// The coordinates of the node at place Q; null when it has none.
+  const std::array<float, 3>* at(std::size_t q) const { return held[q] != 0 ? &of[q] : nullptr; }
 };
 
 /// The element of GELMNT1 record EL (NWR words), internal number IEL, is not numbered inside out where its
 /// type's corners give its orientation (an 8-node hexahedron or 6-node prism: elemgeom's corner test, which
 /// the location and weights of the global model's elements share): its forces would be those of nodes other
-/// than the ones it lists. False after STEP was stopped naming it.
-bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, Coordinates& coordinates) {
+/// than the ones it lists. AT holds the places of its nodes among the nodes of COORDINATES. False after STEP
+/// was stopped naming it.
+bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, std::span<const std::size_t> at,
+                    Coordinates& coordinates) {
   const I4 type = record_word_int_or_zero(el, 4);
   I4 corners = 0, s = 0;
   if (type != 21 && type != 32) return true;  // LHEX, TPRI
@@ -413,16 +421,16 @@ bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, 
   std::array<double, 8> x{}, y{}, z{};
   if (!coordinates.take(step)) return false;
   for (I4 k = 1; k <= corners; ++k) {
-    const I4 node = element_node(el, nwr, k);
-    const std::array<float, 3>* at = coordinates.at(node);
-    if (at == nullptr) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    const std::array<float, 3>* xyz = coordinates.at(at[i]);
+    if (xyz == nullptr) {
       // Every node has its coordinates (KDCSIN checked it on the analysed file).
+      const I4 node = element_node(el, nwr, k);
       step.call("GRES73");
       if ((step.status = read_one("GNODE", node, 2, kdhbuf())) != 0) return false;
       return node_without_coordinates(step, node, record_word_int_or_zero(kdhbuf(), 2));
     }
-    const auto i = static_cast<std::size_t>(k - 1);
-    x[i] = (*at)[0], y[i] = (*at)[1], z[i] = (*at)[2];
+    x[i] = (*xyz)[0], y[i] = (*xyz)[1], z[i] = (*xyz)[2];
   }
   const auto n = static_cast<std::size_t>(corners);
   // The coordinates are read in single precision: each is off by up to a step of its largest one, so a
@@ -489,14 +497,22 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         if (codes.ndof > 0 && codes.prescribed == codes.ndof) nodes.push_back(codes.node);
       }
       std::sort(nodes.begin(), nodes.end());
-      // The nodes of the data set, for the elements' nodes to be found among.
+      // The nodes of the data set, for the elements' nodes to be found among, each with its place among the
+      // coupling nodes (-1: none), matched in one pass of both.
       std::vector<I4> model_nodes;
       if (!sorted_numbers(step, "GNODE", 3, model_nodes)) return false;
+      std::vector<I4> coupling(model_nodes.size(), -1);
+      for (std::size_t q = 0, p = 0; q < model_nodes.size() && p < nodes.size();) {
+        if (model_nodes[q] < nodes[p]) ++q;
+        else if (nodes[p] < model_nodes[q]) ++p;
+        else coupling[q++] = static_cast<I4>(p++);
+      }
       // The coupling nodes' places in the elements, found in the one walk of the elements: each element with
       // its places that hold a coupling node, ascending.
       std::vector<ElementOfNodes> elements;
       std::vector<std::array<I4, 2>> places;
-      Coordinates coordinates;
+      Coordinates coordinates(model_nodes);
+      std::vector<std::size_t> at;  // the places of an element's nodes among the nodes
       I4 count = 0, nel = 0;
       ifrecords::GNRC73("GELMNT1", nel, ranges, nref, s);
       const I4 last = s == 0 ? ranges[0] : 0;
@@ -510,19 +526,21 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
         if ((step.status = s) != 0) return false;
         numbers.push_back(e);
         ElementOfNodes element{e, record_word_int_or_zero(el, 2), element_nodes(el, nwr), places.size(), 0};
+        at.clear();
         for (I4 k = 1; k <= element.nodes; ++k) {
           const I4 node = element_node(el, nwr, k);
-          if (!std::binary_search(model_nodes.begin(), model_nodes.end(), node))
+          const auto n = std::lower_bound(model_nodes.begin(), model_nodes.end(), node);
+          if (n == model_nodes.end() || *n != node)
             return stop_with_error(step, {"ERROR: Node of GELMNT1 is not a node of the submodel",
                                           "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
                                           "Element node: $$$$$$$$, Node: $$$$$$$$"},
                                    {e, element.external, k, node});
-          if (const auto at = std::lower_bound(nodes.begin(), nodes.end(), node); at != nodes.end() && *at == node)
-            places.push_back({static_cast<I4>(at - nodes.begin()), k});
+          at.push_back(static_cast<std::size_t>(n - model_nodes.begin()));
+          if (const I4 p = coupling[at.back()]; p >= 0) places.push_back({p, k});
         }
         element.count = places.size() - element.first;
         if (element.count == 0) continue;
-        if (!right_side_out(step, el, nwr, e, coordinates)) return false;
+        if (!right_side_out(step, el, nwr, e, at, coordinates)) return false;
         elements.push_back(element);
       }
       // Every load case of the superelement's prescribed displacements or of its type's element forces gives
