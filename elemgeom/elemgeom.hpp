@@ -177,8 +177,10 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 /// as at a collapsed corner, passes), for every other type and for arrays shorter than the element. What
 /// LHEX31 refuses, so that the hexahedron's weights fail, and what the FORCES task refuses at coupling nodes.
 /// With coordinates known only to within ROUNDING (a length, 0 exact), a corner negative by no more than
-/// that rounding can move its determinant passes as a zero one, unless every corner is negative.
-I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING = 0);
+/// that rounding can move its determinant, or by no more than FLAT times the product of its Jacobian's row
+/// lengths (a flat corner, such as a straight angle, written to fewer digits), passes as a zero one, unless
+/// every corner is negative.
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING = 0, double FLAT = 0);
 
 // ---- direct location -----------------------------------------------------------------------------------
 

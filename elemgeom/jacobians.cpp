@@ -318,23 +318,25 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 
 namespace {
 
-/// How much coordinates off by up to ROUNDING can move the determinant of J, whose row i then moves by up to
-/// ROUNDING times WEIGHT[i] (the sum of its coefficients' sizes) in each component: to first order the
-/// product of each row's move and the other two rows' lengths.
-double rounding_of_det(const M3& j, const std::array<double, 3>& weight, double rounding) {
+/// How far below zero the determinant of J may lie with the corner still flat: what coordinates off by up to
+/// ROUNDING can move it (row i then moves by up to ROUNDING times WEIGHT[i], the sum of its coefficients' sizes,
+/// in each component: to first order the product of each row's move and the other two rows' lengths), or FLAT
+/// times the product of the rows' lengths (the most a determinant can be), whichever is more.
+double flat_margin(const M3& j, const std::array<double, 3>& weight, double rounding, double flat) {
   std::array<double, 3> len{};
   for (int i = 0; i < 3; ++i)
     len[static_cast<std::size_t>(i)] = std::hypot(at(j, i + 1, 1), at(j, i + 1, 2), at(j, i + 1, 3));
-  return std::sqrt(3.0) * rounding *
-         (weight[0] * len[1] * len[2] + weight[1] * len[0] * len[2] + weight[2] * len[0] * len[1]);
+  return std::max(std::sqrt(3.0) * rounding *
+                      (weight[0] * len[1] * len[2] + weight[1] * len[0] * len[2] + weight[2] * len[0] * len[1]),
+                  flat * len[0] * len[1] * len[2]);
 }
 
 }  // namespace
 
-I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING) {
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING, double FLAT) {
   constexpr I4 LHEX = 21, TPRI = 32;
-  // Each corner's Jacobian, its determinant and its rows' weights; what the coordinates' rounding can move
-  // the determinant is asked only of a negative one.
+  // Each corner's Jacobian, its determinant and its rows' weights; how far below zero a flat corner's
+  // determinant may lie is asked only of a negative one.
   std::array<M3, 8> jac{};
   std::array<double, 8> det{};
   std::array<std::array<double, 3>, 8> weight{};
@@ -363,9 +365,9 @@ I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING) {
         }
     }
   }
-  // A corner negative beyond what the rounding accounts for, else every corner negative (mirrored).
+  // A corner negative beyond what a flat one may be, else every corner negative (mirrored).
   for (std::size_t k = 0; k < corners; ++k)
-    if (det[k] < 0 && det[k] < -rounding_of_det(jac[k], weight[k], ROUNDING)) return static_cast<I4>(k + 1);
+    if (det[k] < 0 && det[k] < -flat_margin(jac[k], weight[k], ROUNDING, FLAT)) return static_cast<I4>(k + 1);
   const bool all_negative = corners > 0 && std::all_of(det.begin(), det.begin() + static_cast<std::ptrdiff_t>(corners),
                                                         [](double d) { return d < 0; });
   return all_negative ? 1 : 0;

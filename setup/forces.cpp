@@ -434,12 +434,15 @@ bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, 
   }
   const auto n = static_cast<std::size_t>(corners);
   // The coordinates are read in single precision: each is off by up to a step of its largest one, so a
-  // corner that is a straight angle, or a thin element far from the origin, may come a little negative.
+  // corner that is a straight angle, or a thin element far from the origin, may come a little negative; a
+  // straight angle written to fewer digits may come negative by a small part of its edges' product (flat
+  // below 5 % of it). An element numbered inside out is negative by about the whole of it.
+  constexpr double kFlat = 0.05;
   double largest = 0;
   for (std::size_t i = 0; i < n; ++i) largest = std::max({largest, std::abs(x[i]), std::abs(y[i]), std::abs(z[i])});
   const double rounding = largest * std::numeric_limits<float>::epsilon();
   const I4 corner = elemgeom::inverted_corner(type, std::span(x).first(n), std::span(y).first(n), std::span(z).first(n),
-                                              rounding);
+                                              rounding, kFlat);
   if (corner == 0) return true;
   return stop_with_error(step, {"ERROR: Solid element numbered inside out (negative Jacobian at a corner)",
                                 "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$, Element type: $$$$$$$$",

@@ -354,6 +354,18 @@ TEST(Jacobians, ACornerNegativeByTheCoordinatesRoundingAlonePasses) {
   Nodes prism = distorted<Prism6>();
   for (double& x : prism.x) x = -x;
   EXPECT_EQ(inverted_corner(32, prism.x, prism.y, prism.z, 1e-3), 1);
+  // A straight angle of a 400 mm element at 1e5 written to six digits: negative beyond the single-precision
+  // step, flat within 5 % of its rows' product; the inside-out ones above stay so with that flatness.
+  const Nodes six_digits{{1.00000E+05, 1.00064E+05, 9.96783E+04, 9.98392E+04, 9.99150E+04, 9.99789E+04, 9.95933E+04, 9.97541E+04},
+                         {1.00000E+05, 1.00319E+05, 1.00420E+05, 1.00210E+05, 9.97813E+04, 1.00101E+05, 1.00202E+05, 9.99916E+04},
+                         {1.00000E+05, 1.00232E+05, 1.00199E+05, 1.00100E+05, 1.00324E+05, 1.00556E+05, 1.00523E+05, 1.00424E+05}};
+  const double at_1e5 = 1.00556e5 * std::numeric_limits<float>::epsilon();
+  EXPECT_EQ(inverted_corner(21, six_digits.x, six_digits.y, six_digits.z, at_1e5), 4);
+  EXPECT_EQ(inverted_corner(21, six_digits.x, six_digits.y, six_digits.z, at_1e5, 0.05), 0);
+  EXPECT_EQ(inverted_corner(21, swapped_faces(straight).x, swapped_faces(straight).y, swapped_faces(straight).z, step, 0.05), 1);
+  EXPECT_EQ(inverted_corner(21, small_mirrored.x, small_mirrored.y, small_mirrored.z, step, 0.05), 1);
+  EXPECT_EQ(inverted_corner(21, folded.x, folded.y, folded.z, 1e-3, 0.05), 3);
+  EXPECT_EQ(inverted_corner(32, prism.x, prism.y, prism.z, 1e-3, 0.05), 1);
 }
 
 // Minimal inputs whose Jacobian is diagonal with D at word AT and ones elsewhere, so that the
