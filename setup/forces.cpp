@@ -422,7 +422,7 @@ bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, 
   if (!coordinates.take(step)) return false;
   for (I4 k = 1; k <= corners; ++k) {
     const auto i = static_cast<std::size_t>(k - 1);
-    const std::array<float, 3>* xyz = coordinates.at(at[i]);
+    const std::array<float, 3>* xyz = i < at.size() ? coordinates.at(at[i]) : nullptr;
     if (xyz == nullptr) {
       // Every node has its coordinates (KDCSIN checked it on the analysed file).
       const I4 node = element_node(el, nwr, k);
