@@ -175,12 +175,24 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
 /// whose corner the Jacobian determinant of element type IELTYP (21 LHEX by LHJA30's words, 32 TPRI by
 /// TPJA30's) is negative, as a mirrored element has it at every corner; 0 when none is (a zero determinant,
 /// as at a collapsed corner, passes), for every other type and for arrays shorter than the element. What
-/// LHEX31 refuses, so that the hexahedron's weights fail, and what the FORCES task refuses at coupling nodes.
-/// With coordinates known only to within ROUNDING (a length, 0 exact), a corner negative by no more than
-/// that rounding can move its determinant, or by no more than FLAT times the product of its Jacobian's row
-/// lengths (a flat corner, such as a straight angle, written to fewer digits), passes as a zero one, unless
-/// every corner is negative.
-I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING = 0, double FLAT = 0);
+/// LHEX31 refuses, so that the hexahedron's weights fail.
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG);
+
+/// The integration points of a solid at which its Jacobian determinant is negative.
+struct NegativePoints {
+  I4 points = 0;    // the type's integration points; 0 for other types and arrays shorter than the element
+  I4 negative = 0;  // how many of them have a negative determinant: all of them when numbered inside out
+  I4 first = 0;     // the first of them (from 1), numbered as the corner node it lies nearest; 0 for none
+};
+/// The signs of the Jacobian determinant of element type IELTYP at the integration points of its stiffness,
+/// where an analysis integrates it: 21 LHEX at its 2 x 2 x 2 Gauss points (LHEX31's), 32 TPRI at the three
+/// points (2/3, 1/6, 1/6) of its triangles times the two Gauss points through its thickness. Each point lies
+/// nearest one corner node. A sound element, a concave or collapsed corner or a straight angle among them,
+/// is positive at each; a mirrored one is negative at each, and one with two nodes exchanged at some. With
+/// coordinates known only to within ROUNDING (a length, 0 exact), a determinant negative by no more than
+/// that rounding can move it counts as zero, and so does one not above 2.220446049250313e-14 times the
+/// cube of the element's size: zero is not negative.
+NegativePoints negative_integration_points(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING);
 
 // ---- direct location -----------------------------------------------------------------------------------
 

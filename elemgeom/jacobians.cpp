@@ -1,7 +1,8 @@
 // elemgeom/jacobians.cpp: the Jacobian of an element's mapping at one point, its determinant and its
 // inverse by cofactors: 3-node beams (JACB31), shells with nodal normals (JACO30), isoparametric solids
 // (JACI31), the 6-node prism (TPJA30) and the 8-node hexahedron in closed form (LHJA30); the corner test of
-// those two, whose orientation their corners give (inverted_corner).
+// those two, whose orientation their corners give (inverted_corner), and their determinants' signs at the
+// integration points of their stiffness (negative_integration_points).
 // AJ(i, c) = dx_c / dxi_i; the first three report |det| on success, the last two the signed det.
 // The derivatives are summed over the nodes' coordinates relative to node 1 (the derivatives of the shape
 // functions sum to zero, so the Jacobian is the same): far from the origin the absolute coordinates would
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 
 #include "elemgeom/elemgeom.hpp"
 #include "elemgeom/geometries.hpp"
@@ -316,61 +318,95 @@ void LHJA30(RealsOut AJINV, Reals XG, Reals YG, Reals ZG, double XI, double ET, 
   if (IOPT > 0) hex8_inverse(aj, DETJ, AJINV);
 }
 
+I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG) {
+  constexpr I4 LHEX = 21, TPRI = 32;
+  if (IELTYP == LHEX && all_hold(8, {XG.size(), YG.size(), ZG.size()}))
+    return Hex8Edges(XG.data(), YG.data(), ZG.data()).inverted_corner();
+  if (IELTYP == TPRI && all_hold(6, {XG.size(), YG.size(), ZG.size()})) {
+    for (std::size_t k = 0; k < Prism6::node_at.size(); ++k) {
+      const auto& c = Prism6::node_at[k];
+      std::array<double, 18> der{};
+      std::array<double, 9> none{};
+      double det = 0;
+      I4 s = 0;
+      TPDE30(der, c[0], c[1], c[2], 0, 0, -1);
+      TPJA30(XG, YG, ZG, der, 0, det, none, 0, 0, -1, s);
+      if (det < 0) return static_cast<I4>(k + 1);
+    }
+  }
+  return 0;
+}
+
 namespace {
 
-/// How far below zero the determinant of J may lie with the corner still flat: what coordinates off by up to
-/// ROUNDING can move it (row i then moves by up to ROUNDING times WEIGHT[i], the sum of its coefficients' sizes,
-/// in each component: to first order the product of each row's move and the other two rows' lengths), or FLAT
-/// times the product of the rows' lengths (the most a determinant can be), whichever is more.
-double flat_margin(const M3& j, const std::array<double, 3>& weight, double rounding, double flat) {
-  std::array<double, 3> len{};
-  for (int i = 0; i < 3; ++i)
-    len[static_cast<std::size_t>(i)] = std::hypot(at(j, i + 1, 1), at(j, i + 1, 2), at(j, i + 1, 3));
-  return std::max(std::sqrt(3.0) * rounding *
-                      (weight[0] * len[1] * len[2] + weight[1] * len[0] * len[2] + weight[2] * len[0] * len[1]),
-                  flat * len[0] * len[1] * len[2]);
+/// How far the determinant of J, the Jacobian at a point whose shape-function derivatives are D, can move
+/// when each coordinate of the N nodes is off by up to ROUNDING: to first order ROUNDING times the sum of
+/// the sizes of its derivatives with respect to the coordinates (node k's coordinate c moves row i of J by
+/// D[k][i] times its move, so det by that times the cofactor (i, c)); the terms of second and third order,
+/// each a product of moved rows and rows, are bound by their lengths (Hadamard's inequality), a row moving
+/// by up to sqrt(3) ROUNDING times the sum of its coefficients' sizes.
+template <class D>
+double rounding_margin(const M3& j, const D& d, std::size_t n, double rounding) {
+  const M3 adj = adjugate3(j);  // adj(c, i) = cofactor (i, c)
+  std::array<double, 3> len{}, move{};
+  double first = 0;
+  for (int i = 1; i <= 3; ++i) {
+    const auto r = static_cast<std::size_t>(i - 1);
+    len[r] = std::hypot(at(j, i, 1), at(j, i, 2), at(j, i, 3));
+    for (std::size_t k = 0; k < n; ++k) move[r] += std::abs(d[k][r]);
+    move[r] *= std::sqrt(3.0) * rounding;
+  }
+  for (std::size_t k = 0; k < n; ++k)
+    for (int c = 1; c <= 3; ++c)
+      first += std::abs(d[k][0] * at(adj, c, 1) + d[k][1] * at(adj, c, 2) + d[k][2] * at(adj, c, 3));
+  return rounding * first + len[0] * move[1] * move[2] + len[1] * move[0] * move[2] + len[2] * move[0] * move[1] +
+         move[0] * move[1] * move[2];
+}
+
+/// The integration points of G's stiffness, point k the one nearest corner node k: the 2-point Gauss
+/// abscissae of GAUS30 in each natural coordinate of the hexahedron (LHEX31's 2 x 2 x 2 points); for the
+/// prism the three points (2/3, 1/6, 1/6) of its triangles times the same two through its thickness.
+template <class G>
+typename G::Coords integration_point(std::size_t k) {
+  double gx[2] = {}, gw[2] = {};
+  GAUS30(gx, gw, 2);
+  const auto& c = G::node_at[k];
+  if constexpr (std::is_same_v<G, Hex8>) return {gx[0] * c[0], gx[0] * c[1], gx[0] * c[2]};
+  else return {(1 + 3 * c[0]) / 6, (1 + 3 * c[1]) / 6, gx[0] * c[2]};
+}
+
+/// negative_integration_points for the geometry G, the Jacobian summed relative to node 1.
+template <class G>
+NegativePoints negative_points(Reals XG, Reals YG, Reals ZG, double ROUNDING) {
+  constexpr auto n = static_cast<std::size_t>(G::nodes);
+  const Reals xyz[3] = {XG, YG, ZG};
+  NegativePoints r{G::nodes, 0, 0};
+  for (std::size_t p = 0; p < n; ++p) {
+    const typename G::Derivs d = G::dshape(integration_point<G>(p));
+    M3 j{};
+    for (int i = 1; i <= 3; ++i)
+      for (int c = 1; c <= 3; ++c)
+        for (std::size_t k = 1; k < n; ++k)
+          at(j, i, c) += d[k][static_cast<std::size_t>(i - 1)] * (xyz[c - 1][k] - xyz[c - 1][0]);
+    const double det = det3(j);
+    // How far rounding can move it is asked only of a negative one.
+    if (!(det < 0) || !(det < -rounding_margin(j, d, n, ROUNDING)) ||
+        volume_is_zero(det, det_zero, element_size(XG, YG, ZG, n)))
+      continue;
+    if (r.negative++ == 0) r.first = static_cast<I4>(p + 1);
+  }
+  return r;
 }
 
 }  // namespace
 
-I4 inverted_corner(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING, double FLAT) {
+NegativePoints negative_integration_points(I4 IELTYP, Reals XG, Reals YG, Reals ZG, double ROUNDING) {
   constexpr I4 LHEX = 21, TPRI = 32;
-  // Each corner's Jacobian, its determinant and its rows' weights; how far below zero a flat corner's
-  // determinant may lie is asked only of a negative one.
-  std::array<M3, 8> jac{};
-  std::array<double, 8> det{};
-  std::array<std::array<double, 3>, 8> weight{};
-  std::size_t corners = 0;
-  if (IELTYP == LHEX && all_hold(8, {XG.size(), YG.size(), ZG.size()})) {
-    const Hex8Edges edges(XG.data(), YG.data(), ZG.data());
-    for (const auto& c : Hex8::node_at) {
-      jac[corners] = edges.jacobian(c[0], c[1], c[2]);
-      det[corners] = det3(jac[corners]);
-      weight[corners++] = {1, 1, 1};  // at a corner each row is half an edge
-    }
-  } else if (IELTYP == TPRI && all_hold(6, {XG.size(), YG.size(), ZG.size()})) {
-    const Reals xyz[3] = {XG, YG, ZG};
-    for (const auto& c : Prism6::node_at) {
-      std::array<double, 18> der{};
-      std::array<double, 9> none{};
-      I4 s = 0;
-      TPDE30(der, c[0], c[1], c[2], 0, 0, -1);
-      TPJA30(XG, YG, ZG, der, 0, det[corners], none, 0, 0, -1, s);
-      M3& j = jac[corners];
-      std::array<double, 3>& w = weight[corners++];
-      for (std::size_t i = 0; i < 3; ++i)
-        for (std::size_t k = 0; k < 6; ++k) {
-          w[i] += std::abs(der[k + 6 * i]);
-          for (std::size_t d = 0; d < 3; ++d) j[i + 3 * d] += der[k + 6 * i] * (xyz[d][k] - xyz[d][0]);
-        }
-    }
-  }
-  // A corner negative beyond what a flat one may be, else every corner negative (mirrored).
-  for (std::size_t k = 0; k < corners; ++k)
-    if (det[k] < 0 && det[k] < -flat_margin(jac[k], weight[k], ROUNDING, FLAT)) return static_cast<I4>(k + 1);
-  const bool all_negative = corners > 0 && std::all_of(det.begin(), det.begin() + static_cast<std::ptrdiff_t>(corners),
-                                                        [](double d) { return d < 0; });
-  return all_negative ? 1 : 0;
+  if (IELTYP == LHEX && all_hold(8, {XG.size(), YG.size(), ZG.size()}))
+    return negative_points<Hex8>(XG, YG, ZG, ROUNDING);
+  if (IELTYP == TPRI && all_hold(6, {XG.size(), YG.size(), ZG.size()}))
+    return negative_points<Prism6>(XG, YG, ZG, ROUNDING);
+  return {};
 }
 
 }  // namespace elemgeom

@@ -407,11 +407,12 @@ struct Coordinates {
   const std::array<float, 3>* at(std::size_t q) const { return held[q] != 0 ? &of[q] : nullptr; }
 };
 
-/// The element of GELMNT1 record EL (NWR words), internal number IEL, is not numbered inside out where its
-/// type's corners give its orientation (an 8-node hexahedron or 6-node prism: elemgeom's corner test, which
-/// the location and weights of the global model's elements share): its forces would be those of nodes other
-/// than the ones it lists. AT holds the places of its nodes among the nodes of COORDINATES. False after STEP
-/// was stopped naming it.
+/// The element of GELMNT1 record EL (NWR words), internal number IEL, is one that its analysis could
+/// integrate where its type gives it integration points of its own (an 8-node hexahedron or 6-node prism):
+/// no negative Jacobian determinant at them (elemgeom's negative_integration_points). Numbered inside out
+/// (negative at each) or with nodes exchanged (at some), its forces would be those of nodes other than the
+/// ones it lists. AT holds the places of its nodes among the nodes of COORDINATES. False after STEP was
+/// stopped naming it.
 bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, std::span<const std::size_t> at,
                     Coordinates& coordinates) {
   const I4 type = record_word_int_or_zero(el, 4);
@@ -433,21 +434,26 @@ bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, 
     x[i] = (*xyz)[0], y[i] = (*xyz)[1], z[i] = (*xyz)[2];
   }
   const auto n = static_cast<std::size_t>(corners);
-  // The coordinates are read in single precision: each is off by up to a step of its largest one, so a
-  // corner that is a straight angle, or a thin element far from the origin, may come a little negative; a
-  // straight angle written to fewer digits may come negative by a small part of its edges' product (flat
-  // below 5 % of it). An element numbered inside out is negative by about the whole of it.
-  constexpr double kFlat = 0.05;
+  // The coordinates are read in single precision: each is off by up to half a step of the largest one, so
+  // a point of a thin element far from the origin, or of one smaller than that step, may come negative.
   double largest = 0;
   for (std::size_t i = 0; i < n; ++i) largest = std::max({largest, std::abs(x[i]), std::abs(y[i]), std::abs(z[i])});
-  const double rounding = largest * std::numeric_limits<float>::epsilon();
-  const I4 corner = elemgeom::inverted_corner(type, std::span(x).first(n), std::span(y).first(n), std::span(z).first(n),
-                                              rounding, kFlat);
-  if (corner == 0) return true;
-  return stop_with_error(step, {"ERROR: Solid element numbered inside out (negative Jacobian at a corner)",
+  const int digits = std::numeric_limits<float>::digits;
+  const double rounding = largest > 0 ? std::ldexp(1.0, std::ilogb(largest) - digits) : 0.0;
+  const elemgeom::NegativePoints negative = elemgeom::negative_integration_points(
+      type, std::span(x).first(n), std::span(y).first(n), std::span(z).first(n), rounding);
+  if (negative.negative == 0) return true;
+  const I4 ext = record_word_int_or_zero(el, 2);
+  if (negative.negative == negative.points)
+    return stop_with_error(step, {"ERROR: Solid element numbered inside out (negative Jacobian everywhere)",
+                                  "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$, Element type: $$$$$$$$"},
+                           {IEL, ext, type});
+  return stop_with_error(step, {"ERROR: Solid element distorted (negative Jacobian at some integration points)",
                                 "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$, Element type: $$$$$$$$",
-                                "Corner: $$$$$$$$, Int. Node: $$$$$$$$"},
-                         {IEL, record_word_int_or_zero(el, 2), type, corner, element_node(el, nwr, corner)});
+                                "Negative at: $$$$$$$$ of $$$$$$$$ integration points",
+                                "The first near corner: $$$$$$$$, Int. Node: $$$$$$$$"},
+                         {IEL, ext, type, negative.negative, negative.points, negative.first,
+                          element_node(el, nwr, negative.first)});
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/solid_shapes.hpp"
 #include "common/test_support.hpp"
 #include "e2e/programs.hpp"
 #include "fem_records.hpp"
@@ -600,8 +601,8 @@ class ForcesInstances : public testing::TestWithParam<InstanceRow> {};
 namespace {
 
 /// The FORCES example's S1.VIF with every node moved towards (100000, 50000, 0) to SCALE times its distance
-/// from there, written as 1P,E16.8 as a file holds it.
-void scaled_example(double scale) {
+/// from there, and its z to Z_SCALE times that, written as 1P,E16.8 as a file holds it.
+void scaled_example(double scale, double z_scale = 1) {
   std::vector<std::string> lines = read_lines((kInput.parent_path() / "forces" / "S1.VIF").string());
   const double at[3] = {100000, 50000, 0};
   std::string vif;
@@ -610,7 +611,7 @@ void scaled_example(double scale) {
       for (std::size_t k = 0; k < 3; ++k) {
         const double x = std::stod(l.substr(24 + 16 * k, 16));
         char field[32];
-        std::snprintf(field, sizeof field, "%16.8E", at[k] + scale * (x - at[k]));
+        std::snprintf(field, sizeof field, "%16.8E", at[k] + scale * (k == 2 ? z_scale : 1) * (x - at[k]));
         l.replace(24 + 16 * k, 16, field);
       }
     vif += l + "\n";
@@ -618,51 +619,262 @@ void scaled_example(double scale) {
   keldar_test::write_file("S1.VIF", vif);
 }
 
+enum class Numbering { kAsWritten, kFacesExchanged, kPlaces7And8Exchanged };
+
 struct InsideOutRow {
   const char* id;
-  double scale;  // of the example's element size (5)
-  bool swapped;  // element 5001's two node lines (59, 60) exchanged: its top face listed first
+  double scale;    // of the example's element size (5)
+  double z_scale;  // of its thickness
+  Numbering numbering;
+  const char* stop;
 };
 void PrintTo(const InsideOutRow& r, std::ostream* os) { *os << r.id; }
 
 class ForcesInsideOut : public testing::TestWithParam<InsideOutRow> {};
 
+const char* const kInsideOut =
+    "    ** ERROR: Solid element numbered inside out (negative Jacobian everywhere)\n"
+    "       Int. Elem.:        1, Ext. Elem.:     5001, Element type:       21\n"
+    "    ** Error occured during BC-removal/RF-creation   :\n"
+    "    ** Routine KDBCBF        , call to               , IERR =      -1\n";
+
 }  // namespace
 
-// The FORCES example with element 5001's node lines exchanged: its corners give it inside out, so its forces
-// would belong to other nodes (42 of the 78 loads were wrong and the run a success). The task stops naming
-// the element, its type, the corner and its node, and writes no new file. The example's elements made small
-// far from the origin (0.05 at 1e5, single precision moving a node by up to 0.004) are sound and run.
-
+// The FORCES example with element 5001's node lines exchanged: negative at every integration point, it is
+// numbered inside out, so its forces would belong to other nodes (42 of the 78 loads were wrong and the run a
+// success). Made thin (5 x 5 x 0.2) with the nodes of its places 7 and 8 exchanged, it is negative at the two
+// points nearest them (as negative as a sound one is positive, where its corners passed it as flat and the
+// run gave 6 loads other than the thin example's). The task stops naming the element, its type and what it
+// found, and writes no new file. The example's elements made small far from the origin (0.05 at 1e5, single
+// precision moving a node by up to 0.004) or thin are sound and run.
 TEST_P(ForcesInsideOut, AnElementNumberedInsideOutStopsTheTask) {
   const InsideOutRow& row = GetParam();
   TempDir dir;
   std::filesystem::copy_file(kInput.parent_path() / "forces" / "KELDAR.INP", "KELDAR.INP");
-  scaled_example(row.scale);
-  if (row.swapped) {
+  scaled_example(row.scale, row.z_scale);
+  if (row.numbering == Numbering::kFacesExchanged) {
     ASSERT_TRUE(e2e_test::edit_line("S1.VIF", 59, e2e_test::LineEdit::kSwap));
+  } else if (row.numbering == Numbering::kPlaces7And8Exchanged) {
+    ASSERT_TRUE(e2e_test::change_value("S1.VIF", 60, 3, 10, 11));
+    ASSERT_TRUE(e2e_test::change_value("S1.VIF", 60, 4, 11, 10));
   }
   ASSERT_EQ(run_command(kConverter + " S1.VIF S1.VIN").exit_code, 0);
   std::map<int, std::vector<double>> by_case;
   std::string listing;
-  if (!run_for_loads(row.swapped ? "    ** ERROR: Solid element numbered inside out (negative Jacobian at a corner)\n"
-                                   "       Int. Elem.:        1, Ext. Elem.:     5001, Element type:       21\n"
-                                   "       Corner:        1, Int. Node:       14\n"
-                                   "    ** Error occured during BC-removal/RF-creation   :\n"
-                                   "    ** Routine KDBCBF        , call to               , IERR =      -1\n"
-                                 : nullptr,
-                     by_case, listing))
-    return;
+  if (!run_for_loads(row.stop, by_case, listing)) return;
   int loads = 0;
   for (const auto& [name, w] : records("T1.FEM")) loads += name == "BNLOAD";
   EXPECT_EQ(loads, 78);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ForcesInsideOut,
-                         testing::Values(InsideOutRow{"as_written", 1, false}, InsideOutRow{"small_at_1e5", 0.01, false},
-                                         InsideOutRow{"inside_out", 1, true},
-                                         InsideOutRow{"inside_out_small_at_1e5", 0.01, true}),
-                         [](const testing::TestParamInfo<InsideOutRow>& info) { return std::string(info.param.id); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForcesInsideOut,
+    testing::Values(InsideOutRow{"as_written", 1, 1, Numbering::kAsWritten, nullptr},
+                    InsideOutRow{"small_at_1e5", 0.01, 1, Numbering::kAsWritten, nullptr},
+                    InsideOutRow{"thin", 1, 0.04, Numbering::kAsWritten, nullptr},
+                    InsideOutRow{"inside_out", 1, 1, Numbering::kFacesExchanged, kInsideOut},
+                    InsideOutRow{"inside_out_small_at_1e5", 0.01, 1, Numbering::kFacesExchanged, kInsideOut},
+                    InsideOutRow{"thin_places_7_and_8_exchanged", 1, 0.04, Numbering::kPlaces7And8Exchanged,
+                                 "    ** ERROR: Solid element distorted (negative Jacobian at some integration points)\n"
+                                 "       Int. Elem.:        1, Ext. Elem.:     5001, Element type:       21\n"
+                                 "       Negative at:        2 of        8 integration points\n"
+                                 "       The first near corner:        7, Int. Node:       11\n"
+                                 "    ** Error occured during BC-removal/RF-creation   :\n"
+                                 "    ** Routine KDBCBF        , call to               , IERR =      -1\n"}),
+    [](const testing::TestParamInfo<InsideOutRow>& info) { return std::string(info.param.id); });
+
+namespace {
+
+/// The force of a solid's element node at place P on DOF C.
+float solid_force(int p, int c) { return float(10 * p + c); }
+
+/// An analysed sub-model of one solid of TYPE (21 LHEX, 32 TPRI; external number 1001) whose nodes 1 .. n
+/// lie at NODES, its GELMNT1 listing them with the nodes of places I and J (from 1) exchanged when given: each
+/// a coupling node of three DOFs with a prescribed displacement in load case 1, the element's force at place
+/// p on DOF c solid_force(p, c).
+void one_solid(int type, const keldar_test::SolidNodes& nodes, int i = 0, int j = 0) {
+  const auto n = static_cast<int>(nodes.x.size());
+  std::vector<FemRecord> r{fem("IDENT", {1, 1, 0, 0})};
+  for (int k = 1; k <= n; ++k) r.push_back(fem("GNODE", {float(100 + k), float(k), 3, 123}));
+  for (int k = 1; k <= n; ++k) {
+    const auto q = static_cast<std::size_t>(k - 1);
+    r.push_back(fem("GCOORD", {float(k), float(nodes.x[q]), float(nodes.y[q]), float(nodes.z[q])}));
+  }
+  for (int k = 1; k <= n; ++k) r.push_back(fem("BNBCD", {float(k), 3, 2, 2, 2}));
+  std::vector<float> element{1001, 1, float(type), 0};
+  for (int k = 1; k <= n; ++k) element.push_back(float(k == i ? j : k == j ? i : k));
+  r.push_back(fem("GELMNT1", element));
+  for (int k = 1; k <= n; ++k) r.push_back(fem("BNDISPL", {1, 1, 0, 0, float(k), 3, 1e-3f, 2e-3f, 3e-3f}));
+  r.push_back(fem("RDELNFOR", {1, 3, 1, 2, 3}, true));
+  r.push_back({"RVELNFOR", {-4, 2, 1, 1}, true});
+  std::vector<float> forces{1, 1, 0, 1};
+  for (int p = 1; p <= n; ++p)
+    for (int c = 1; c <= 3; ++c) forces.push_back(solid_force(p, c));
+  r.push_back(fem("RVELNFOR", forces, true));
+  forces_folder(r);
+}
+
+struct SolidRow {
+  const char* id;
+  int type;
+  keldar_test::SolidNodes nodes;  // turned at 1e5 as a results file holds them
+};
+void PrintTo(const SolidRow& r, std::ostream* os) { *os << r.id; }
+class ForcesSolids : public testing::TestWithParam<SolidRow> {};
+
+keldar_test::SolidNodes moved(keldar_test::SolidNodes n, std::size_t k, double x, double y, double z) {
+  n.x[k] = x, n.y[k] = y, n.z[k] = z;
+  return n;
+}
+
+/// An LHEX of SIZE whose face 1-2-3-4 is a triangle, node 4 on the straight line from node 1 to node 3 (node 8
+/// likewise), turned by TURN (radians) about z, then at 1e5 with its coordinates written to DIGITS digits.
+keldar_test::SolidNodes straight_angle(double size, int digits, double turn = 0) {
+  keldar_test::SolidNodes n = keldar_test::hex_box(size, size, size);
+  n.x[3] = n.x[0] / 2, n.y[3] = n.y[0] / 2, n.x[7] = n.x[4] / 2, n.y[7] = n.y[4] / 2;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const double x = n.x[k], y = n.y[k];
+    n.x[k] = std::cos(turn) * x - std::sin(turn) * y, n.y[k] = std::sin(turn) * x + std::cos(turn) * y;
+  }
+  return keldar_test::turned_at_1e5(n, digits);
+}
+
+}  // namespace
+
+// Sound solids that an analysis integrates (positive at every integration point), whose corners a corner
+// test refuses or rounding makes flat, turned at 1e5: each node takes the force of its place in the element,
+// as the build before any such test gave it. An LHEX of 20 x 10 x 10 concave at node 2 (moved 0.5 or 3 past
+// the line from node 1 to node 3); a cube of 10 with node 1 moved towards its centre until its corner is
+// negative by 6 % or 20 % of the product of its Jacobian's rows, and a TPRI with node 4 leaning below the
+// plane of nodes 1 to 3 likewise; LHEX whose face 1-2-3-4 has a straight angle, written to six digits (sizes
+// 5, 10 and 400; at 5 and 10 turned so that a corner comes negative by more than 5 % of its rows' product,
+// which stopped the task) or seven (0.4: six place a node only to within 0.5 there); a thin LHEX that single
+// precision leaves negative at two points, by less than its rounding can move them.
+TEST_P(ForcesSolids, ASoundSolidGivesEachNodeTheForceOfItsPlace) {
+  const SolidRow& row = GetParam();
+  TempDir dir;
+  one_solid(row.type, row.nodes);
+  std::map<int, std::vector<double>> by_node;
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNLOAD") by_node[int(w[4])] = w;
+  ASSERT_EQ(by_node.size(), row.nodes.x.size()) << keldar_test::read_file("KELDAR.MLG");
+  for (const auto& [node, w] : by_node)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(w[5 + static_cast<std::size_t>(c)], solid_force(node, c)) << node << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ForcesSolids,
+    testing::Values(
+        SolidRow{"cube", 21, keldar_test::turned_at_1e5(keldar_test::hex_box(10, 10, 10))},
+        SolidRow{"concave_by_0_5", 21,
+                 keldar_test::turned_at_1e5(moved(keldar_test::hex_box(20, 10, 10), 1, 4 + 0.5 / std::sqrt(5.0),
+                                                  2 - 1 / std::sqrt(5.0), 0))},
+        SolidRow{"concave_by_3", 21,
+                 keldar_test::turned_at_1e5(moved(keldar_test::hex_box(20, 10, 10), 1, 4 + 3 / std::sqrt(5.0),
+                                                  2 - 6 / std::sqrt(5.0), 0))},
+        SolidRow{"corner_at_6_percent", 21,
+                 keldar_test::turned_at_1e5(moved(keldar_test::hex_box(10, 10, 10), 0, 6.558, 6.558, 3.442))},
+        SolidRow{"corner_at_20_percent", 21,
+                 keldar_test::turned_at_1e5(moved(keldar_test::hex_box(10, 10, 10), 0, 6.3, 6.3, 3.7))},
+        SolidRow{"straight_angle_5", 21, straight_angle(5, 6, std::acos(-1.0) / 30)},
+        SolidRow{"straight_angle_10", 21, straight_angle(10, 6)},
+        SolidRow{"straight_angle_400", 21, straight_angle(400, 6)},
+        SolidRow{"straight_angle_0_4", 21, straight_angle(0.4, 7)},
+        // A distorted LHEX of size 1 made 0.002 thick, turned at 1e5: single precision moves its nodes by up to
+        // 0.004, which leaves it negative at two points, by less than that rounding can move them.
+        SolidRow{"thin_rounded_at_1e5", 21,
+                 {{100000.195, 99999.5156, 99999.8203, 100000.766, 100000.391, 99999.3203, 100000, 100000.648},
+                  {50000.8945, 50000.0859, 49999.1758, 49999.9219, 50000.6523, 49999.9805, 49999.3281, 49999.668},
+                  {999.985962, 1000.21509, 1000.01257, 999.665344, 999.883728, 1000.29083, 999.948669, 999.694885}}},
+        SolidRow{"prism", 32, keldar_test::turned_at_1e5(keldar_test::right_prism(10, 10, 3))},
+        SolidRow{"prism_corner_at_6_percent", 32,
+                 keldar_test::turned_at_1e5(moved(keldar_test::right_prism(10, 10, 3), 3, 15, 0, -0.3))},
+        SolidRow{"prism_corner_at_20_percent", 32,
+                 keldar_test::turned_at_1e5(moved(keldar_test::right_prism(10, 10, 3), 3, 15, 0, -1.02))}),
+    [](const testing::TestParamInfo<SolidRow>& info) { return std::string(info.param.id); });
+
+namespace {
+
+struct ExchangeRow {
+  std::string id;
+  int type;
+  keldar_test::SolidNodes nodes;                              // sound, turned at 1e5 as a results file holds them
+  std::vector<std::pair<std::size_t, std::size_t>> exchanges;  // a share of the pairs of nodes (from 1), in turn
+};
+void PrintTo(const ExchangeRow& r, std::ostream* os) { *os << r.id; }
+class ForcesExchangedNodes : public testing::TestWithParam<ExchangeRow> {};
+
+}  // namespace
+
+// Every exchange of two nodes of a solid, a cube or a thin plate (5 x 5 x 0.2, 1:25) turned at 1e5, stops the
+// task naming the element: negative at every integration point (an LHEX's nodes across its body, a TPRI's
+// across its faces) it is numbered inside out; negative at some, those nearest the smallest edge or face that
+// holds the two nodes, distorted, with the number of them and the corner and node nearest the first. No new
+// file is written.
+TEST_P(ForcesExchangedNodes, EveryExchangeOfTwoNodesStopsTheTask) {
+  const ExchangeRow& row = GetParam();
+  const std::size_t n = row.nodes.x.size();
+  TempDir dir;
+  one_solid(row.type, row.nodes);
+  std::filesystem::copy_file("S1.VIN", "sound.VIN");
+  std::vector<float> element{1001, 1, float(row.type), 0};
+  for (std::size_t k = 1; k <= n; ++k) element.push_back(float(k));
+  for (const auto& [i, j] : row.exchanges) {
+    SCOPED_TRACE("nodes " + std::to_string(i) + " and " + std::to_string(j));
+    // The sound element's results file with the two node numbers of its GELMNT1 exchanged.
+    std::filesystem::copy_file("sound.VIN", "S1.VIN", std::filesystem::copy_options::overwrite_existing);
+    e2e_test::patch_word("S1.VIN", element, 3 + i, float(j));
+    std::vector<float> once = element;
+    once[3 + i] = float(j);
+    e2e_test::patch_word("S1.VIN", once, 3 + j, float(i));
+    const std::vector<std::size_t> negative = keldar_test::turned_over(row.type, i - 1, j - 1);
+    const std::string element_line = "       Int. Elem.:        1, Ext. Elem.:     1001, Element type:" +
+                                     std::string(row.type == 21 ? "       21\n" : "       32\n");
+    std::string stop;
+    if (negative.size() == n) {
+      stop = "    ** ERROR: Solid element numbered inside out (negative Jacobian everywhere)\n" + element_line;
+    } else {
+      const std::size_t corner = negative.front() + 1, node = corner == i ? j : corner == j ? i : corner;
+      char lines[200];
+      std::snprintf(lines, sizeof lines,
+                    "       Negative at: %8zu of %8zu integration points\n"
+                    "       The first near corner: %8zu, Int. Node: %8zu\n",
+                    negative.size(), n, corner, node);
+      stop = "    ** ERROR: Solid element distorted (negative Jacobian at some integration points)\n" + element_line +
+             lines;
+    }
+    expect_stop(stop + "    ** Error occured during BC-removal/RF-creation   :\n");
+  }
+}
+
+namespace {
+
+std::vector<ExchangeRow> exchange_rows() {
+  const struct {
+    const char* id;
+    int type;
+    keldar_test::SolidNodes nodes;
+  } shapes[] = {{"cube", 21, keldar_test::hex_box(10, 10, 10)},
+                {"thin_plate", 21, keldar_test::hex_box(5, 5, 0.2)},
+                {"thin_prism", 32, keldar_test::right_prism(5, 5, 0.2)}};
+  // Shares of four exchanges, so that each row runs keldar a few times only.
+  std::vector<ExchangeRow> rows;
+  for (const auto& s : shapes)
+    for (std::size_t i = 1; i < s.nodes.x.size(); ++i)
+      for (std::size_t j = i + 1; j <= s.nodes.x.size(); ++j) {
+        if (rows.empty() || rows.back().id.rfind(s.id, 0) != 0 || rows.back().exchanges.size() == 4)
+          rows.push_back({std::string(s.id) + "_" + std::to_string(i) + "_" + std::to_string(j), s.type,
+                          keldar_test::turned_at_1e5(s.nodes), {}});
+        rows.back().exchanges.emplace_back(i, j);
+      }
+  return rows;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Rows, ForcesExchangedNodes, testing::ValuesIn(exchange_rows()),
+                         [](const testing::TestParamInfo<ExchangeRow>& info) { return info.param.id; });
 
 // Two first-level superelements of the sub-model's type. With index 2 the second takes load cases 4 to 6,
 // its cases 1 to 3, with its own element forces (ten times the first's here), whether or not the coupling

@@ -961,8 +961,12 @@ const Change kChanges[] = {
     {"element_node", "forces", "S1.VIF", 59, 3, 1, 0, {"ERROR: Node of GELMNT1 is not a node of the submodel"}},
     // Element 5001's two node lines (59, 60) exchanged: its top face first, the element inside out.
     {"inside_out", "forces", nullptr, 0, 0, 0, 0,
-     {"ERROR: Solid element numbered inside out (negative Jacobian at a corner)"},
+     {"ERROR: Solid element numbered inside out (negative Jacobian everywhere)"},
      [] { EXPECT_TRUE(e2e_test::edit_line("S1.VIF", 59, e2e_test::LineEdit::kSwap)); }},
+    // Element 5001's nodes of places 7 and 8 (line 60) exchanged.
+    {"exchanged_nodes", "forces", "S1.VIF", 60, 3, 10, 11,
+     {"ERROR: Solid element distorted (negative Jacobian at some integration points)"},
+     [] { EXPECT_TRUE(e2e_test::change_value("S1.VIF", 60, 4, 11, 10)); }},
     {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
     {"component_dof", "forces", "S1.VIF", 393, 2, 3, -1,
      {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component"}},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/solid_shapes.hpp"
 #include "common/test_support.hpp"
 #include "elemgeom/geometries.hpp"
 #include "platform/recio.hpp"
@@ -35,9 +36,7 @@ inline std::vector<std::string> after_blanks(int n, const std::string& text) {
 
 // Node coordinates of a distorted element: a smooth map of the reference node positions, so that the
 // surfaces of shells stay regular (their normals are defined) while no two nodes line up by accident.
-struct Nodes {
-  std::vector<double> x, y, z;
-};
+using Nodes = keldar_test::SolidNodes;
 
 template <class G>
 inline Nodes distorted() {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,11 @@ namespace {
 using namespace elemgeom;
 using elemgeom_test::distorted;
 using elemgeom_test::Nodes;
+using keldar_test::exchanged;
+using keldar_test::hex_box;
+using keldar_test::right_prism;
+using keldar_test::turned_at_1e5;
+using keldar_test::turned_over;
 using P3 = std::array<double, 3>;
 using J = std::array<double, 9>;  // column-major, J(i, c) = dx_c / dxi_i
 
@@ -305,67 +312,144 @@ TEST(Jacobians, InvertedCornersOfTheSolidsWhoseCornersGiveTheirOrientation) {
   }
 }
 
-// Coordinates known only to single precision far from the origin. A millimetre LHEX of about 400 turned in
-// space whose face 1-2-3-4 is a triangle, node 4 on the straight line from node 1 to node 3 (node 8 likewise),
-// its nodes as a file writes them: a zero determinant at corner 4 exactly, about -48 of 2e6 once rounded to
-// single precision, which one step of the largest coordinate accounts for. So do a thin LHEX's (0.1 by 0.1
-// by 0.002 at 1e5, right side out as written). An element mirrored or folded beyond that still is refused,
-// and so is a small one at 1e5 negative at every corner.
-TEST(Jacobians, ACornerNegativeByTheCoordinatesRoundingAlonePasses) {
-  auto in_single = [](Nodes n) {
-    for (std::vector<double>* v : {&n.x, &n.y, &n.z})
-      for (double& c : *v) c = double(float(c));
+// ---- the integration points of the solids ----------------------------------------------------------------
+
+// Half a single-precision step of the largest coordinate: how far each coordinate of N may lie from the one
+// it stands for.
+double single_rounding(const Nodes& n) {
+  double largest = 0;
+  for (const std::vector<double>* v : {&n.x, &n.y, &n.z})
+    for (double c : *v) largest = std::max(largest, std::abs(c));
+  return std::ldexp(1.0, std::ilogb(largest) - 24);
+}
+
+// Every exchange of two nodes of a solid, a cube or a plate (1:100, and 5 x 5 x 0.2 as a thin element of the
+// FORCES example), as written or turned far from the origin in single precision, is negative at the
+// integration points that the exchange turns over, those nearest the nodes of the smallest edge, face or body
+// holding the two: along an LHEX's edge the two at its ends, across a face that face's four, across the body
+// all eight (mirrored); along a TPRI's edge between its triangles those two, within a triangle that
+// triangle's three, else all six. The element as listed is positive at each point, mirrored negative at each.
+TEST(Jacobians, EveryExchangeOfTwoNodesIsNegativeAtTheIntegrationPointsItTurnsOver) {
+  struct Shape {
+    const char* id;
+    I4 type;
+    Nodes n;
+  };
+  const Shape shapes[] = {{"LHEX cube", 21, hex_box(10, 10, 10)},   {"LHEX plate", 21, hex_box(100, 100, 1)},
+                          {"LHEX thin", 21, hex_box(5, 5, 0.2)},    {"TPRI cube", 32, right_prism(10, 10, 10)},
+                          {"TPRI plate", 32, right_prism(100, 100, 1)}, {"TPRI thin", 32, right_prism(5, 5, 0.2)}};
+  for (const Shape& s : shapes)
+    for (const bool far : {false, true}) {
+      SCOPED_TRACE(std::string(s.id) + (far ? " turned at 1e5" : " as written"));
+      const Nodes n = far ? turned_at_1e5(s.n) : s.n;
+      const double rounding = far ? single_rounding(n) : 0;
+      const auto points = static_cast<std::size_t>(n.x.size());
+      NegativePoints got = negative_integration_points(s.type, n.x, n.y, n.z, rounding);
+      EXPECT_EQ(got.points, I4(points));
+      EXPECT_EQ(got.negative, 0);
+      Nodes mirrored = n;
+      for (double& x : mirrored.x) x = 2e5 - x;
+      EXPECT_EQ(negative_integration_points(s.type, mirrored.x, mirrored.y, mirrored.z, rounding).negative, I4(points));
+      for (std::size_t i = 0; i < points; ++i)
+        for (std::size_t j = i + 1; j < points; ++j) {
+          SCOPED_TRACE("nodes " + std::to_string(i + 1) + " and " + std::to_string(j + 1));
+          const Nodes e = exchanged(n, i, j);
+          got = negative_integration_points(s.type, e.x, e.y, e.z, rounding);
+          const std::vector<std::size_t> want = turned_over(s.type, i, j);
+          EXPECT_EQ(got.negative, I4(want.size()));
+          EXPECT_EQ(got.first, I4(want.front() + 1));
+        }
+    }
+}
+
+// Sound solids that the corner test refuses, and their analysis integrated: positive at every integration
+// point. An LHEX of 20 x 10 x 10 whose face 1-2-3-4 is concave, node 2 moved 0.5 or 3 past the line from node
+// 1 to node 3; a cube of 10 with node 1 moved towards its centre until its corner is negative by 6 % or 20 %
+// of the product of its Jacobian's rows there, and a TPRI with node 4 leaning below the plane of nodes 1 to 3
+// likewise; an LHEX turned at 1e5 whose face 1-2-3-4 is a triangle (node 4 on the line from node 1 to node 3,
+// node 8 likewise) with its coordinates written to six digits (sizes 5 to 400) or seven (0.4 and 2: six
+// place a node only to within 0.5 there). So is a collapsed one, zero at its collapsed corners.
+TEST(Jacobians, SoundSolidsArePositiveAtEveryIntegrationPointWhateverTheirCorners) {
+  auto moved = [](Nodes n, std::size_t k, double x, double y, double z) {
+    n.x[k] = x, n.y[k] = y, n.z[k] = z;
     return n;
   };
-  const Nodes straight = in_single(
-      {{9.98146944E+04, 9.96863305E+04, 1.00000000E+05, 9.99073472E+04, 9.99394770E+04, 9.98111131E+04, 1.00124783E+05,
-        1.00032130E+05},
-       {5.04994360E+04, 5.02472318E+04, 5.00000000E+04, 5.02497180E+04, 5.05947577E+04, 5.03425535E+04, 5.00953217E+04,
-        5.03450397E+04},
-       {8.54310247E+02, 1.09267079E+03, 1.00000000E+03, 9.27155124E+02, 1.02236703E+03, 1.26072757E+03, 1.16805678E+03,
-        1.09521190E+03}});
-  const Nodes thin = in_single(
-      {{9.99999275E+04, 9.99999865E+04, 1.00000000E+05, 9.99999410E+04, 9.99999259E+04, 9.99999849E+04, 9.99999984E+04,
-        9.99999394E+04},
-       {4.99999117E+04, 4.99999910E+04, 5.00000000E+04, 4.99999207E+04, 4.99999129E+04, 4.99999922E+04, 5.00000012E+04,
-        4.99999219E+04},
-       {1.00008336E+03, 1.00009867E+03, 1.00000000E+03, 9.99984683E+02, 1.00008325E+03, 1.00009857E+03, 9.99999893E+02,
-        9.99984576E+02}});
-  auto swapped_faces = [](Nodes n) {
-    for (std::vector<double>* v : {&n.x, &n.y, &n.z}) std::rotate(v->begin(), v->begin() + 4, v->end());
-    return n;
+  const double root5 = std::sqrt(5.0);
+  struct Case {
+    const char* id;
+    I4 type;
+    Nodes n;
+    I4 corner;  // the corner test's
   };
-  Nodes small_mirrored = unit_cube();
-  for (std::size_t k = 0; k < 8; ++k) {
-    small_mirrored.x[k] = double(float(1e5 - 0.05 * small_mirrored.x[k]));
-    small_mirrored.y[k] = double(float(5e4 + 0.05 * small_mirrored.y[k]));
-    small_mirrored.z[k] = double(float(1e3 + 0.05 * small_mirrored.z[k]));
+  const Case cases[] = {
+      {"concave by 0.5", 21, moved(hex_box(20, 10, 10), 1, 4 + 0.5 / root5, 2 - 1.0 / root5, 0), 2},
+      {"concave by 3", 21, moved(hex_box(20, 10, 10), 1, 4 + 3 / root5, 2 - 6 / root5, 0), 2},
+      {"corner at -6 %", 21, moved(hex_box(10, 10, 10), 0, 10 - 3.442, 10 - 3.442, 3.442), 1},
+      {"corner at -20 %", 21, moved(hex_box(10, 10, 10), 0, 10 - 3.7, 10 - 3.7, 3.7), 1},
+      {"TPRI corner at -6 %", 32, moved(right_prism(10, 10, 3), 3, 15, 0, -0.3), 1},
+      {"TPRI corner at -20 %", 32, moved(right_prism(10, 10, 3), 3, 15, 0, -1.02), 1},
+      {"LHEX collapsed to a wedge", 21, moved(moved(hex_box(1, 1, 1), 3, 0, 0, 0), 7, 0, 0, 1), 0},
+      {"TPRI collapsed", 32, moved(right_prism(1, 1, 1), 5, 0, 0, 0), 0},
+  };
+  for (const Case& c : cases)
+    for (const bool far : {false, true}) {
+      SCOPED_TRACE(std::string(c.id) + (far ? " turned at 1e5" : ""));
+      const Nodes n = far ? turned_at_1e5(c.n) : c.n;
+      if (!far) {
+        EXPECT_EQ(inverted_corner(c.type, n.x, n.y, n.z), c.corner);
+      }
+      EXPECT_EQ(negative_integration_points(c.type, n.x, n.y, n.z, far ? single_rounding(n) : 0).negative, 0);
+    }
+  std::mt19937_64 rng(76);
+  std::uniform_real_distribution<double> angle(-1, 1);
+  for (const double size : {0.4, 2.0, 5.0, 10.0, 40.0, 400.0}) {
+    const int digits = size < 5 ? 7 : 6;
+    for (int k = 0; k < 20; ++k) {
+      SCOPED_TRACE("straight angle of size " + std::to_string(size) + ", " + std::to_string(k));
+      // A random turn of the triangle-faced element about its node 3.
+      Nodes n = hex_box(size, size, size);
+      n.x[3] = n.x[0] / 2, n.y[3] = n.y[0] / 2, n.x[7] = n.x[4] / 2, n.y[7] = n.y[4] / 2;
+      const double a = angle(rng) * 3.14159, b = angle(rng) * 1.5;
+      for (std::size_t m = 0; m < 8; ++m) {
+        const double x = n.x[m], y = n.y[m], z = n.z[m];
+        const double x1 = std::cos(a) * x - std::sin(a) * y, y1 = std::sin(a) * x + std::cos(a) * y;
+        n.x[m] = std::cos(b) * x1 + std::sin(b) * z, n.y[m] = y1, n.z[m] = -std::sin(b) * x1 + std::cos(b) * z;
+      }
+      n = turned_at_1e5(n, digits);
+      EXPECT_EQ(negative_integration_points(21, n.x, n.y, n.z, single_rounding(n)).negative, 0);
+    }
   }
-  const double step = 1.0000002e5 * std::numeric_limits<float>::epsilon();
-  EXPECT_EQ(inverted_corner(21, straight.x, straight.y, straight.z), 4);  // judged without the rounding
-  EXPECT_EQ(inverted_corner(21, straight.x, straight.y, straight.z, step), 0);
-  EXPECT_NE(inverted_corner(21, thin.x, thin.y, thin.z), 0);
-  EXPECT_EQ(inverted_corner(21, thin.x, thin.y, thin.z, step), 0);
-  EXPECT_EQ(inverted_corner(21, swapped_faces(straight).x, swapped_faces(straight).y, swapped_faces(straight).z, step), 1);
-  EXPECT_EQ(inverted_corner(21, small_mirrored.x, small_mirrored.y, small_mirrored.z, step), 1);
-  Nodes folded = unit_cube();
-  folded.x[2] = 0.6, folded.y[2] = 0.6, folded.z[2] = 0.6;
-  EXPECT_EQ(inverted_corner(21, folded.x, folded.y, folded.z, 1e-3), 3);
-  Nodes prism = distorted<Prism6>();
-  for (double& x : prism.x) x = -x;
-  EXPECT_EQ(inverted_corner(32, prism.x, prism.y, prism.z, 1e-3), 1);
-  // A straight angle of a 400 mm element at 1e5 written to six digits: negative beyond the single-precision
-  // step, flat within 5 % of its rows' product; the inside-out ones above stay so with that flatness.
-  const Nodes six_digits{{1.00000E+05, 1.00064E+05, 9.96783E+04, 9.98392E+04, 9.99150E+04, 9.99789E+04, 9.95933E+04, 9.97541E+04},
-                         {1.00000E+05, 1.00319E+05, 1.00420E+05, 1.00210E+05, 9.97813E+04, 1.00101E+05, 1.00202E+05, 9.99916E+04},
-                         {1.00000E+05, 1.00232E+05, 1.00199E+05, 1.00100E+05, 1.00324E+05, 1.00556E+05, 1.00523E+05, 1.00424E+05}};
-  const double at_1e5 = 1.00556e5 * std::numeric_limits<float>::epsilon();
-  EXPECT_EQ(inverted_corner(21, six_digits.x, six_digits.y, six_digits.z, at_1e5), 4);
-  EXPECT_EQ(inverted_corner(21, six_digits.x, six_digits.y, six_digits.z, at_1e5, 0.05), 0);
-  EXPECT_EQ(inverted_corner(21, swapped_faces(straight).x, swapped_faces(straight).y, swapped_faces(straight).z, step, 0.05), 1);
-  EXPECT_EQ(inverted_corner(21, small_mirrored.x, small_mirrored.y, small_mirrored.z, step, 0.05), 1);
-  EXPECT_EQ(inverted_corner(21, folded.x, folded.y, folded.z, 1e-3, 0.05), 3);
-  EXPECT_EQ(inverted_corner(32, prism.x, prism.y, prism.z, 1e-3, 0.05), 1);
+}
+
+// A determinant that the coordinates' rounding can move to zero is no sign: thin LHEX (random hexahedra of
+// size 1 made 0.002 thick, turned at 1e5, right side out as written) come negative at integration points in
+// single precision, and pass with its rounding; so does one flat in single precision. An element mirrored is
+// negative beyond it at every point, also when it is small far from the origin (0.05 at 1e5, its nodes moved
+// by up to 8 % of its size).
+TEST(Jacobians, ADeterminantTheCoordinatesRoundingCanMoveToZeroIsNoSign) {
+  std::mt19937_64 rng(76);
+  int negative = 0;
+  for (int k = 0; k < 1000; ++k) {
+    Nodes n = elemgeom_test::random_hex(rng, 0, 1);
+    for (double& z : n.z) z *= 0.002;
+    n = turned_at_1e5(n);
+    negative += negative_integration_points(21, n.x, n.y, n.z, 0).negative > 0;
+    EXPECT_EQ(negative_integration_points(21, n.x, n.y, n.z, single_rounding(n)).negative, 0) << k;
+  }
+  EXPECT_GT(negative, 10);
+  const Nodes flat = turned_at_1e5(hex_box(5, 5, 0));
+  EXPECT_EQ(negative_integration_points(21, flat.x, flat.y, flat.z, single_rounding(flat)).negative, 0);
+  Nodes small = hex_box(0.05, 0.05, 0.05);
+  for (double& x : small.x) x = -x;
+  small = turned_at_1e5(small);
+  const NegativePoints got = negative_integration_points(21, small.x, small.y, small.z, single_rounding(small));
+  EXPECT_EQ(got.negative, 8);
+  EXPECT_EQ(got.first, 1);
+  // Other types, and arrays shorter than the element, have no integration points here.
+  const Nodes tet = distorted<Tet4>();
+  EXPECT_EQ(negative_integration_points(33, tet.x, tet.y, tet.z, 0).points, 0);
+  const Nodes hex = hex_box(1, 1, 1);
+  EXPECT_EQ(negative_integration_points(21, std::span(hex.x).first(7), hex.y, hex.z, 0).points, 0);
 }
 
 // Minimal inputs whose Jacobian is diagonal with D at word AT and ones elsewhere, so that the
