@@ -626,6 +626,57 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
   }, IERR);
 }
 
+namespace {
+
+/// The box of a superelement's nodes in its own axes (LO above HI without nodes).
+struct NodeBox {
+  std::array<double, 3> lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  void add(float x, float y, float z) {
+    const std::array<double, 3> p{x, y, z};
+    for (std::size_t k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+  }
+};
+
+/// KDNEBC's search takes the nodes of superelement SE, which has no RSUPTRAN record, in its own axes as if they
+/// were the top level's. Where its HSUPTRAN records (the chain up to the top) move the box of its nodes farther
+/// than the rounding of their words accounts for, the supports may land on other nodes than their points name:
+/// a warning box names the superelement and the distance. False after STEP was stopped on a placement record
+/// that cannot be read; a chain that cannot be followed places nothing and gets no word.
+bool own_axes_taken(StepFrame& step, const Superelement& se, const NodeBox& box) {
+  if (se.ref == 1) return true;  // the top: its axes are the top level's
+  const auto who = [&] { return submodel_superelement_line(se.ref, se.type, se.index); };
+  step.call("CSEL73");
+  if ((step.status = select(1)) != 0) return false;
+  step.call("GRES73");
+  if (const I4 own = placed_by_hsuptran(se.ref, kdrbuf(), who); own <= 0) {
+    step.status = own;
+    return own == 0;
+  }
+  std::vector<std::array<float, 16>> chain;
+  step.call("VIFTRN");
+  const I4 s = iftoolkit::each_placement(se.ref, 1, [&](std::span<const float> h) {
+    chain.emplace_back();
+    std::copy_n(h.begin(), 16, chain.back().begin());
+  });
+  if (s == iftoolkit::kPlacementCutShort) {
+    step.status = s;
+    return false;
+  }
+  if (s != 0) return true;
+  std::array<float, 16> identity{};
+  iftoolkit::MTXIDN(identity, 4, 4);
+  const PlacementGap gap = placement_gap(identity, chain, box.lo, box.hi);
+  if (!std::isfinite(gap.distance) || gap.distance <= gap.rounding) return true;
+  const std::vector<std::string> lines{who(), "Its HSUPTRAN records move its nodes by up to:" + ed::fmt_e(gap.distance, 16, 8, 1),
+                                       "Give it an RSUPTRAN record (the top level's axes into its own),",
+                                       "or write the points of KDNEWBCS in its axes."};
+  error_box(" ", "KDNEBC", "KDNEWBCS points are in the top level's axes; the nodes of a",
+            "superelement without RSUPTRAN are taken in their own axes:", lines, 1);
+  return true;
+}
+
+}  // namespace
+
 void KDNEBC(I4& IERR) {
   StepFrame step("KDNEBC", "implementation of new BCs", "VIFGLS");
   I4 inunit = 0, prunit = 6;
@@ -665,11 +716,13 @@ void KDNEBC(I4& IERR) {
       // only nodes: a point must not go to the coordinates of no node.
       std::vector<I4> nodes;
       if (!sorted_numbers(step, "GNODE", 3, nodes)) return false;
-      return each_record(step, "GCOORD", [&](I4 nwr) {
+      NodeBox box;
+      const bool searched = each_record(step, "GCOORD", [&](I4 nwr) {
         if ((step.status = words_held(nwr, 5)) != 0) return false;
         const I4 node = record_word_int_or_zero(b, 2);
         if (!std::binary_search(nodes.begin(), nodes.end(), node))
           return stop_with_error(step, {"ERROR: Node of GCOORD is not a node of the submodel", "Node: $$$$$$$$"}, {node});
+        box.add(b[2], b[3], b[4]);
         const std::array<float, 4> x{b[2], b[3], b[4], 1.0f};
         std::array<float, 4> X{};
         iftoolkit::MTXMUL(T, x, X, 4, 4, 1);
@@ -684,6 +737,8 @@ void KDNEBC(I4& IERR) {
         }
         return true;
       });
+      // Without RSUPTRAN its nodes were taken in their own axes as the top level's.
+      return searched && (placed == 0 || own_axes_taken(step, se, box));
     });
     if (step.status != 0) return;
     for (I4 i = 0; i < npts; ++i) {

@@ -209,18 +209,12 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
     step.call("CSEL73");
     if ((step.status = select_result_set(0)) != 0) return;
     step.call("GRES73");
-    I4 nwr = 0;
-    const I4 hierarchy = read_record("HIERARCH", std::array{ref}, 6, kdhbuf(), nwr);
-    if (hierarchy > 0) continue;  // a file without hierarchy: one superelement
-    if ((step.status = hierarchy) != 0) return;
-    I4 href = 0;
-    if (!iftoolkit::record_word_int(kdhbuf(), 6, href)) {
-      step.status = kRecordTooShort;
+    const I4 own = placed_by_hsuptran(ref, b, [&] { return global_superelement_line(ref); });
+    if (own == 0) continue;  // placed by RSUPTRAN alone
+    if (own < 0) {
+      step.status = own;
       return;
     }
-    const I4 own = read_placement("HSUPTRAN", href, b, [&] { return global_superelement_line(ref); });
-    if (own > 0) continue;  // placed by RSUPTRAN alone
-    if ((step.status = own) != 0) return;
     // VIFTRN's walk up to the top, each matrix kept: their product is taken in double precision.
     std::vector<std::array<float, 16>> chain;
     step.call("VIFTRN");
@@ -292,6 +286,26 @@ void warn_of_elements_not_searched(std::span<const I4> first_level) {
               "(one with children) are not searched:", lines, 1);
   }
   select_result_set(0);
+}
+
+/// First-level superelements of the access list LIST whose result sets the global results file lacks (a
+/// file left out of its conversion): their elements are never searched, and a coupling node in them only is
+/// non-matched. One warning box names the first ten by type, index and file reference with their number;
+/// the superelement table marks each with "-". The first result set is selected afterwards.
+void warn_of_superelements_without_data(std::span<const I4> list) {
+  constexpr std::size_t kNamed = 10;
+  std::vector<std::string> lines;
+  I4 without = 0;
+  for (const I4 ref : list) {
+    if (global_type_index(ref)[0] < 1 || select_result_set(ref) == 0) continue;  // no SUP record: ignored before
+    if (++without <= static_cast<I4>(kNamed)) lines.push_back(global_superelement_line(ref));
+  }
+  select_result_set(0);
+  if (without == 0) return;
+  lines.push_back(value_line("No. of superelements without data.....:", without));
+  if (without > static_cast<I4>(kNamed)) lines.push_back("The others: '-' before their route in the table below.");
+  error_box(" ", "KDCSET", "Global superelements in scope have no data on the results",
+            "file (not converted): their elements are not searched:", lines, 1);
 }
 
 }  // namespace
@@ -392,6 +406,17 @@ PlacementGap placement_gap(std::span<const float> R, std::span<const std::array<
   return gap;
 }
 
+I4 placed_by_hsuptran(I4 ref, std::span<float> buf, const std::function<std::string()>& who) {
+  I4 nwr = 0;
+  const I4 hierarchy = read_record("HIERARCH", std::array{ref}, 6, buf, nwr);
+  if (hierarchy > 0) return 0;  // a file without hierarchy: one superelement
+  if (hierarchy < 0) return hierarchy;
+  I4 href = 0;
+  if (!iftoolkit::record_word_int(buf, 6, href)) return kRecordTooShort;
+  const I4 own = read_placement("HSUPTRAN", href, buf, who);
+  return own > 0 ? 0 : own < 0 ? own : 1;
+}
+
 void stop_on_global_record(std::string_view routine, std::string_view record, I4 ref, I4 status) {
   runenv::MSGPUT("Record $$$$$$$$ $$$$$$$ of the global results file could not be read:");
   runenv::MSGSTR(record);
@@ -465,6 +490,7 @@ void KDCSET(I4 IGLOB, const std::string& PREFIX, const std::string& NAME, const 
     KDSCOP(n, listed, step.status);
     if (step.status != 0) return;
     list.resize(static_cast<std::size_t>(n));  // the access list
+    warn_of_superelements_without_data(list);
     check_placements(step, n, list);
     if (step.status != 0) return;
     step.call("PWCELE");

@@ -124,6 +124,11 @@ std::string submodel_superelement_line(std::int32_t ref, std::int32_t type, std:
 /// message (severity 2) naming it, its words and the superelement, which the line WHO gives names.
 std::int32_t read_placement(std::string_view name, std::int32_t ref, std::span<float> buf,
                             const std::function<std::string()>& who);
+/// Whether the first result set (selected) of the current input places superelement REF by an HSUPTRAN record
+/// of its own, which its HIERARCH record names (word 6), read into BUF (read_placement, WHO naming REF): 1 when
+/// it does, 0 when it has no HIERARCH or no such HSUPTRAN (RSUPTRAN alone places it), or the status of a read
+/// that failed (kRecordTooShort for a HIERARCH without word 6).
+std::int32_t placed_by_hsuptran(std::int32_t ref, std::span<float> buf, const std::function<std::string()>& who);
 /// Stops STEP after the message of a sub-model superelement (REF, TYPE, INDEX) whose RSUPTRAN matrix has no
 /// inverse: false.
 bool placement_without_inverse(StepFrame& step, std::int32_t ref, std::int32_t type, std::int32_t index);

@@ -19,6 +19,7 @@
 #include "platform/edit.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
+#include "setup/forces_parts.hpp"
 #include "setup/run_parameters.hpp"
 #include "setup/status_report.hpp"
 #include "setup/steps.hpp"
@@ -180,6 +181,100 @@ std::string where_is(const ModelSource& source, std::string_view name, I4 word, 
   return where;
 }
 
+/// The record groups numbered by their word 2 that a GELREF1 names: the materials (its word 3, MATNO) and the
+/// sections and thicknesses (its word 10, GEONO, or the node-wise list after word 13 that GEONO -1 gives).
+constexpr std::array<std::string_view, 20> kMaterialGroups{
+    "MISOSEL", "MISOPL", "MISOHL", "MISOHNL", "MISOEML", "MISOAL", "MORSMEL", "MORSSEL", "MORSSOL", "MAXSPR",
+    "MAXDMP", "MGSPRNG", "MGDAMP", "MSHGLSP", "MGLMASS", "MGLDAMP", "MGMASS", "MISTEL", "MTENONL", "MCNT"};
+constexpr std::array<std::string_view, 19> kSectionGroups{
+    "GELTH", "GBEAMG", "GIORH", "GUSYI", "GCHAN", "GBOX", "GPIPE", "GBARM", "GTONP", "GDOBO",
+    "GLSEC", "GIORHR", "GCHANR", "GLSECR", "GPGDOW", "GPGBOX", "GSLAYER", "GSEPSPEC", "GSLSOLID"};
+
+/// The numbers (word 2) of the records of GROUPS in the selected data set, ascending, one walk of each group;
+/// FIRST the group and number of the first record met, in the order of GROUPS (an empty name: none). False
+/// after a read that failed (its status in STEP).
+bool numbers_held(StepFrame& step, std::span<const std::string_view> groups, std::vector<I4>& numbers,
+                  std::pair<std::string_view, I4>& first) {
+  numbers.clear();
+  first = {};
+  for (const std::string_view group : groups)
+    if (!forces::each_record(step, group, [&](I4) {
+          numbers.push_back(record_word_int_or_zero(work.KDRBUF, 2));
+          if (first.first.empty()) first = {group, numbers.back()};
+          return true;
+        }))
+      return false;
+  std::sort(numbers.begin(), numbers.end());
+  return true;
+}
+
+/// Whether each GELREF1 of the selected data set (superelement REF of TYPE and INDEX, its records from SOURCE)
+/// names a material (word 3) and a section or thickness (word 10, or each number of its node-wise list) that
+/// a record of the data set holds, 0 naming none: one walk of the GELREF1 records and of the material and
+/// section groups. A number no record holds stops STEP after a message naming the element, the word and the
+/// number, and where the GELREF1 came from: false (also after a read that failed).
+bool references_name_their_records(StepFrame& step, const ModelSource& source, I4 ref, I4 type, I4 index) {
+  std::vector<I4> materials, sections;
+  std::pair<std::string_view, I4> first;
+  if (!numbers_held(step, kMaterialGroups, materials, first) || !numbers_held(step, kSectionGroups, sections, first))
+    return false;
+  const auto held = [](const std::vector<I4>& numbers, I4 n) { return std::binary_search(numbers.begin(), numbers.end(), n); };
+  // The first number named that no record holds: its element, word and kind.
+  I4 element = 0, word = 0, number = 0;
+  bool found = false, material = false;
+  const bool walked = forces::each_record(step, "GELREF1", [&](I4 nwr) {
+    const std::span<const float> rec(work.KDRBUF.data(), static_cast<std::size_t>(std::clamp<I4>(nwr, 0, 10000)));
+    const auto lacking = [&](I4 w, const std::vector<I4>& numbers) {
+      const I4 n = record_word_int_or_zero(rec, w);
+      if (n <= 0 || held(numbers, n)) return false;
+      found = true, material = &numbers == &materials;
+      element = record_word_int_or_zero(rec, 2), word = w, number = n;
+      return true;
+    };
+    if (lacking(3, materials) || lacking(10, sections)) return false;
+    if (record_word_int_or_zero(rec, 10) >= 0) return true;
+    // GEONO -1: one number per node in the first list after word 13 (a list for each of words 10 to 13 that
+    // is negative, each as long as the element has nodes).
+    I4 lists = 0;
+    for (I4 w = 10; w <= 13; ++w) lists += record_word_int_or_zero(rec, w) < 0 ? 1 : 0;
+    const I4 nodes = nwr > 13 ? (nwr - 13) / lists : 0;
+    for (I4 k = 1; k <= nodes; ++k)
+      if (lacking(13 + k, sections)) return false;
+    return true;
+  });
+  if (!found) return walked;
+  I4 nwr = 0;
+  const I4 external = setup::read_record("GELMNT1", std::array{element}, 2, work.KDHBUF, nwr) == 0
+                          ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
+  const std::string where = where_is(source, "GELREF1", 2, element, ref, type, index);
+  return stop_with_error(step, {material ? "ERROR: GELREF1 names a material that no record of the model holds"
+                                         : "ERROR: GELREF1 names a section or thickness that no record of the model holds",
+                                "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
+                                material ? "Word: $$$$$$$$, Material No.: $$$$$$$$" : "Word: $$$$$$$$, Section No.: $$$$$$$$",
+                                where},
+                         {element, external, word, number});
+}
+
+/// Materials in the selected data set (superelement REF of TYPE and INDEX, its records from SOURCE) whose
+/// ELEMENTS have no GELREF1 at all: no element names them, as where the name lines of every GELREF1 were lost.
+/// A model whose elements take no material from a GELREF1 (and carries a spare one) looks so too: a warning
+/// names the first material and the numbers of materials and elements. False after a read that failed.
+bool materials_named_by_no_element(StepFrame& step, std::size_t elements, const ModelSource& source, I4 ref, I4 type,
+                                   I4 index) {
+  std::vector<I4> materials;
+  std::pair<std::string_view, I4> first;
+  if (!numbers_held(step, kMaterialGroups, materials, first)) return false;
+  if (materials.empty() || elements == 0) return true;
+  const std::string where = where_is(source, first.first, 2, first.second, ref, type, index);
+  const std::string record = "Record: " + runenv::fit(first.first, 8) + ", Material No.: $$$$$$$$";
+  say_lines({"WARNING: Materials that no element names: the elements have no GELREF1", record,
+             "Materials: $$$$$$$$, Elements: $$$$$$$$", where},
+            {first.second, static_cast<I4>(std::min<std::size_t>(materials.size(), INT32_MAX)),
+             static_cast<I4>(std::min<std::size_t>(elements, INT32_MAX))},
+            2);
+  return true;
+}
+
 }  // namespace
 
 bool elements_keep_references(StepFrame& step, std::span<const I4> list, const ModelSource& source) {
@@ -194,8 +289,12 @@ bool elements_keep_references(StepFrame& step, std::span<const I4> list, const M
     // The elements and the references held, from the two pointer tables: no record read, whatever their order.
     step.call("GNRC73");
     if ((step.status = iftoolkit::references_held("GELREF1", references)) != 0) return false;
-    if (references.empty()) continue;  // a model that gives its elements no GELREF1 at all
     if ((step.status = iftoolkit::references_held("GELMNT1", elements)) != 0) return false;
+    if (references.empty()) {
+      // A model that gives its elements no GELREF1 at all.
+      if (!materials_named_by_no_element(step, elements.size(), source, ref, type, index)) return false;
+      continue;
+    }
     // Both ascending: one merge finds a GELREF1 whose element is not there (the element's GELMNT1 was lost,
     // its lines read into the record before it, or the record means nothing) and the elements without
     // their GELREF1 in a model that gives them (one lost to the lines before it, or an element the new file
@@ -213,14 +312,18 @@ bool elements_keep_references(StepFrame& step, std::span<const I4> list, const M
         ++i, ++j;
       }
     }
-    if (missing == 0) continue;
-    I4 nwr = 0;
-    const I4 external = setup::read_record("GELMNT1", std::array{first}, 2, work.KDHBUF, nwr) == 0
-                            ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
-    const std::string where = where_is(source, "GELMNT1", 3, first, ref, type, index);
-    say_lines({"WARNING: Element without GELREF1, where the other elements have theirs",
-               "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$", where, "Elements without GELREF1: $$$$$$$$"},
-              {first, external, missing}, 2);
+    if (missing > 0) {
+      I4 nwr = 0;
+      const I4 external = setup::read_record("GELMNT1", std::array{first}, 2, work.KDHBUF, nwr) == 0
+                              ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
+      const std::string where = where_is(source, "GELMNT1", 3, first, ref, type, index);
+      say_lines({"WARNING: Element without GELREF1, where the other elements have theirs",
+                 "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$", where, "Elements without GELREF1: $$$$$$$$"},
+                {first, external, missing}, 2);
+      // where_is left the data base selected without a set.
+      if (!source.name.empty() && (step.status = select_result_set(ref <= 1 ? 0 : ref)) != 0) return false;
+    }
+    if (!references_name_their_records(step, source, ref, type, index)) return false;
   }
   step.status = select_result_set(0);
   return step.status == 0;

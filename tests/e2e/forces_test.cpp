@@ -403,6 +403,69 @@ INSTANTIATE_TEST_SUITE_P(
                                "            14           514       0.0000E+00        6        1 0 0 0 0 0\n"}),
     [](const testing::TestParamInfo<SupportRow>& info) { return std::string(info.param.id); });
 
+namespace {
+
+struct PlacedSupportRow {
+  const char* id;
+  float shift;      // the child's place: its own axes moved by SHIFT along the top level's x (HSUPTRAN)
+  bool rsuptran;    // its data set holds the RSUPTRAN record of that place
+  int node;         // the node the support goes to
+  bool warned;
+};
+void PrintTo(const PlacedSupportRow& r, std::ostream* os) { *os << r.id; }
+class ForcesPlacedSupport : public testing::TestWithParam<PlacedSupportRow> {};
+
+}  // namespace
+
+// The analysed model as the one child (index 1) of a top whose HSUPTRAN record places it SHIFT along x, a
+// support at the top level's point (100000, 50000, 0): its own point (100000 - SHIFT, 50000, 0). The search
+// takes each point in the top level's axes and each node through the child's RSUPTRAN, the identity without
+// one. With RSUPTRAN the support goes to node 3, own x 99990; without it to node 1, which lies at the point in
+// the child's own axes: the rule stands, and a warning names the child and how far its HSUPTRAN record moves
+// its nodes, where the support went elsewhere without a word. An unmoved child gets no word.
+TEST_P(ForcesPlacedSupport, ASupportOfAChildPlacedByHsuptranAloneIsNamed) {
+  const PlacedSupportRow& row = GetParam();
+  TempDir dir;
+  const std::vector<float> to_own{2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -row.shift, 0, 0, 1};
+  const std::vector<FemRecord> top{fem("IDENT", {2, 2, 0, 0}), fem("HIERARCH", {1, 2, 1, 2, 1, 1, 1, 2}, true),
+                                   fem("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true), fem("HSUPTRAN", to_own, true)};
+  std::vector<FemRecord> child = analysed_model();
+  if (row.rsuptran) {
+    std::vector<float> w = to_own;
+    w[0] = 1;
+    child.insert(child.begin() + 1, fem("RSUPTRAN", w, true));
+  }
+  iftoolkit_test::write_text("S1TOP.VIF", iftoolkit_test::formatted_fem(top));
+  iftoolkit_test::write_text("S1A.VIF", iftoolkit_test::formatted_fem(child));
+  const auto converted = run_command(kConverter + " S1TOP.VIF S1.VIN 1 S1A.VIF 2");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  keldar_test::write_file("KELDAR.INP", "KDTASKSW 1 2\nKDSRENAM 1 S1\nKDNEWBCS 2 1 6\n100000 50000 0 111000\n");
+  EXPECT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  std::map<int, std::vector<double>> bcs;
+  for (const auto& [name, w] : records("T1.FEM"))
+    if (name == "BNBCD") bcs[int(w[0])] = w;
+  ASSERT_EQ(bcs.count(row.node), 1u) << listing;
+  EXPECT_EQ(bcs.at(row.node), (std::vector<double>{double(row.node), 6, 1, 1, 1, 0, 0, 0}));
+  const std::string box =
+      "       ** WARNING ** KDNEWBCS points are in the top level's axes; the nodes of a\n"
+      "                     superelement without RSUPTRAN are taken in their own axes:\n"
+      "                     Superelement:        2, Type:        1, Index:        1\n"
+      "                     Its HSUPTRAN records move its nodes by up to:  1.00000000E+01\n"
+      "                     Give it an RSUPTRAN record (the top level's axes into its own),\n"
+      "                     or write the points of KDNEWBCS in its axes.\n"
+      "                     WARNING IN ROUTINE KDNEBC         . STATUS FLAG =        1\n";
+  EXPECT_EQ(listing.find(box) != std::string::npos, row.warned) << listing;
+  EXPECT_EQ(listing.find("KDNEWBCS points are in the top level's axes") != std::string::npos, row.warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ForcesPlacedSupport,
+                         testing::Values(PlacedSupportRow{"moved_by_hsuptran_alone", 10, false, 1, true},
+                                         PlacedSupportRow{"moved_with_rsuptran", 10, true, 3, false},
+                                         PlacedSupportRow{"unmoved", 0, false, 1, false}),
+                         [](const testing::TestParamInfo<PlacedSupportRow>& info) { return std::string(info.param.id); });
+
 // Both tasks on the example: DISPLAS writes the sub-model's prescribed displacements; the sub-model, given
 // element nodal forces as its analysis would, then goes through FORCES: every coupling node gets in each case
 // the sum of its elements' forces at it, and loses its prescribed displacements and boundary conditions.

@@ -400,6 +400,15 @@ void expect_field(const std::vector<V3>& points, const V3& origin, double tolera
   EXPECT_EQ(checked, 28);
 }
 
+/// The warning box of KDCSET that names global superelements in scope without data on the results file: its
+/// LINES, one each.
+std::string without_data_box(const std::vector<std::string>& lines) {
+  std::string box = "       ** WARNING ** Global superelements in scope have no data on the results\n"
+                    "                     file (not converted): their elements are not searched:\n";
+  for (const std::string& l : lines) box += "                     " + l + "\n";
+  return box + "                     WARNING IN ROUTINE KDCSET         . STATUS FLAG =        1\n";
+}
+
 struct Contradiction {
   const char* id;
   Placement a, b;  // the children's placements in the top's HSUPTRAN records
@@ -431,6 +440,64 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Contradiction{"turned", turned_about(rotation({0, 0, 1}, M_PI / 2), {10, 5, 5}), kB, 1, 2, 4},
                     Contradiction{"moved", kA, Placement{kB.Q, {kB.t[0] + 1, kB.t[1], kB.t[2]}}, 2, 3, 15}),
     [](const testing::TestParamInfo<Contradiction>& info) { return std::string(info.param.id); });
+
+// A child that HIERARCH names but whose file vif2vin was not given has no result set: its elements are not
+// searched, and its coupling nodes are non-matched. A warning box names it by type, index and file reference
+// and the run goes on with the others, where the superelement table's '-' was the only sign. With 30 of 40
+// children left out, one box names the first ten and the number, and says where the others stand.
+TEST(GlobalSuperelements, ChildrenLeftOutOfTheConversionAreNamed) {
+  {
+    SCOPED_TRACE("child B");
+    TempDir dir;
+    write_file("TOP.VIF", top());
+    write_file("A.VIF", child(kA, false));
+    write_file("T1.FEM", sub_model(coupling_points()));
+    write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+    ASSERT_EQ(run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2").exit_code, 0);
+    ASSERT_EQ(run_command(kExe).exit_code, 0);
+    const std::string listing = keldar_test::read_file("KELDAR.MLG");
+    EXPECT_NE(listing.find(without_data_box({"Global superelement: type      2, index      1, file ref.      3",
+                                             "No. of superelements without data.....:       1"})),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+    // The nodes in A are matched, those in B (11 of the 21) are not.
+    EXPECT_TRUE(has_line(read_lines("KELDAR.MLG"), "       Number of non-matching coupling-nodes ....:     11")) << listing;
+  }
+  SCOPED_TRACE("30 of 40 children");
+  TempDir dir;
+  std::vector<double> hierarchy{1, 3, 1, 2, 1, 1, 40};
+  std::string tail;
+  for (int k = 1; k <= 40; ++k) {
+    hierarchy.push_back(k + 1);
+    tail += record("HIERARCH", {double(k + 1), 1, double(k), 1, double(k + 1), 1, 0}, true);
+  }
+  std::string hsuptrans;
+  for (int k = 1; k <= 40; ++k) hsuptrans += hsuptran(k + 1, kA);
+  write_file("TOP.VIF", record("IDENT", {2, 3, 0, 0}) + record("HIERARCH", hierarchy, true) + tail + hsuptrans + kEnd);
+  write_file("A.VIF", child(kA, false));
+  std::vector<V3> points;
+  for (const V3& l : kLocal) points.push_back(kA.top(l));
+  write_file("T1.FEM", sub_model(points));
+  // The points lie inside A, away from its nodes: no element has a node in their box.
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\nKDSKBNBX 1 1\n");
+  std::string converter = kConverter + " TOP.VIF R1.VIN 1";
+  for (int ref = 2; ref <= 11; ++ref) converter += " A.VIF " + std::to_string(ref);
+  const auto converted = run_command(converter);
+  ASSERT_EQ(converted.exit_code, 0) << converted.err;
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  std::vector<std::string> lines;
+  for (int ref = 12; ref <= 21; ++ref) {
+    char line[96];
+    std::snprintf(line, sizeof line, "Global superelement: type      1, index %6d, file ref. %6d", ref - 1, ref);
+    lines.push_back(line);
+  }
+  lines.push_back("No. of superelements without data.....:      30");
+  lines.push_back("The others: '-' before their route in the table below.");
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  EXPECT_NE(listing.find(without_data_box(lines)), std::string::npos) << listing;
+  EXPECT_TRUE(has_line(read_lines("KELDAR.MLG"), "       Number of non-matching coupling-nodes ....:      0")) << listing;
+}
 
 // Child B's placement a word short, word 1 saying 17 and its last word left out, in its HSUPTRAN record (the
 // top's file) or in its RSUPTRAN record (its own): the record, its words and the superelement are named, where

@@ -799,20 +799,26 @@ void solids_folder() {
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
-/// The shell example's global model as two children of a top superelement (file references 2 and 3), the
-/// second holding a result case 2 that the first does not.
-void shell_children_differing() {
-  prepare(example("shell"));
+/// The shell example's global model as the first of two children (type 1, indices 1 and 2, file references 2
+/// and 3) of a top superelement, converted with the file SECOND as the second (none: left out, without data).
+void shell_as_two_children(const std::string& second) {
   std::string top = e2e_test::record("IDENT", {2, 3, 0, 0});
   top += e2e_test::record("HIERARCH", {1, 3, 1, 2, 1, 1, 2, 2, 3}, true);
   top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
   top += e2e_test::record("HIERARCH", {3, 1, 2, 1, 3, 1, 0}, true);
   write_file("TOP.VIF", top + kEnd);
+  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2" + (second.empty() ? "" : " " + second + " 3"));
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
+/// The shell example's global model as two children of a top superelement (file references 2 and 3), the
+/// second holding a result case 2 that the first does not.
+void shell_children_differing() {
+  prepare(example("shell"));
   std::string second = read_file("R1.VIF");
   second.insert(second.find("RVNODDIS"), e2e_test::record("RDRESREF", {2, 1, 2, 0, 0}, true));
   write_file("B.VIF", second);
-  const auto r = run_command(kConverter + " TOP.VIF R1.VIN 1 R1.VIF 2 B.VIF 3");
-  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+  shell_as_two_children("B.VIF");
 }
 
 /// The FORCES example as the two instances (result sets 2 and 3) of a top whose HIERARCH lists the children
@@ -827,6 +833,26 @@ void forces_as_two_instances(double first, double second, double second_index = 
     top += e2e_test::record("HSUPTRAN", {ref, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, true);
   write_file("TOP.VIF", top + kEnd);
   const auto r = run_command(kConverter + " TOP.VIF S1.VIN 1 S1.VIF 2 S1.VIF 3");
+  EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
+}
+
+/// The shell example (section 5.2) with its global model the first of two children of a top superelement, the
+/// second left out of the conversion: it has no data.
+void shell_child_without_data() {
+  prepare(example("shell"));
+  shell_as_two_children("");
+}
+
+/// The FORCES example as the one child (type 1, index 1, result set 2) of a top superelement whose HSUPTRAN
+/// record moves it by 10 along x, while it has no RSUPTRAN record.
+void forces_moved_by_its_top() {
+  example_folder("forces", "S1.VIF");
+  std::string top = e2e_test::record("IDENT", {2, 2, 0, 0});
+  top += e2e_test::record("HIERARCH", {1, 2, 1, 2, 1, 1, 1, 2}, true);
+  top += e2e_test::record("HIERARCH", {2, 1, 1, 1, 2, 1, 0}, true);
+  top += e2e_test::record("HSUPTRAN", {2, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -10, 0, 0, 1}, true);
+  write_file("TOP.VIF", top + kEnd);
+  const auto r = run_command(kConverter + " TOP.VIF S1.VIN 1 S1.VIF 2");
   EXPECT_EQ(r.exit_code, 0) << r.err << r.out;
 }
 
@@ -1128,6 +1154,22 @@ const Change kChanges[] = {
        e2e_test::replace_text("T1.FEM", "5.00050000E+04  0.00000000E+00\nGCOORD    3.0",
                               "5.00050000E+04  0.00000000E+00  9.00000000E+00\nGCOORD    3.0");
      }},
+    // The examples' T1.FEM without its MISOSEL (lines 56 and 57): the material its elements name is not there.
+    {"material_lost", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: GELREF1 names a material that no record of the model holds", "Word:        3, Material No.:        1"},
+     [] { drop_lines("T1.FEM", 56, 57, "MISOSEL"); }},
+    // Element 5001's GELREF1 naming section 7 (word 10, line 84), which no record holds.
+    {"section_lost", "input", "T1.FEM", 84, 1, 0, 7,
+     {"ERROR: GELREF1 names a section or thickness that no record of the model holds"}},
+    // Every GELREF1 without its name line: their lines of zeros read as padding, and no element names the
+    // material.
+    {"reference_names_lost", "input", nullptr, 0, 0, 0, 0,
+     {"WARNING: Materials that no element names: the elements have no GELREF1"}, [] {
+       std::string text;
+       for (const std::string& l : read_lines("T1.FEM"))
+         if (l.rfind("GELREF1", 0) != 0) text += l + "\n";
+       write_file("T1.FEM", text);
+     }},
     // The sub-model without the first line of node 1's BNBCD (line 106), after the last GELREF1.
     {"references_take_in", "input", nullptr, 0, 0, 0, 0,
      {"GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end",
@@ -1138,7 +1180,8 @@ const Change kChanges[] = {
 /// The runs: the examples' DISPLAS and FORCES runs, a second DISPLAS run on the first one's output, one
 /// without the global results file, a sub-model whose child has no HSUPTRAN record, a global child that its
 /// top's HSUPTRAN record turns while it has no RSUPTRAN record, global solids located with the element
-/// library's messages, a global top that holds elements of its own, and each row of kChanges.
+/// library's messages, a global top that holds elements of its own, a global child without data, a FORCES
+/// child placed by HSUPTRAN alone, and each row of kChanges.
 const std::vector<ListingRun>& listing_runs() {
   static const std::vector<ListingRun> runs = [] {
     std::vector<ListingRun> out{
@@ -1210,6 +1253,14 @@ const std::vector<ListingRun>& listing_runs() {
            });
          },
          {"ERROR: BNLOAD of a coupling node in a load case of its reaction"}},
+        // The shell example's global model as the first of two children, the second not converted.
+        {"child_without_data", shell_child_without_data,
+         {"Global superelement: type      1, index      2, file ref.      3",
+          "No. of superelements without data.....:       1"}},
+        // The FORCES example moved by its top's HSUPTRAN record, without RSUPTRAN: its new support.
+        {"support_in_own_axes", forces_moved_by_its_top,
+         {"superelement without RSUPTRAN are taken in their own axes:",
+          "Its HSUPTRAN records move its nodes by up to:  1.00000000E+01"}},
         {"solids", solids_folder,
          {"*** WARNING", "*** ERROR RETURN FROM XHZ330",
           "IF NODE IS FOUND LATER IN ANOTHER ELEMENT, DISREGARD THIS ERROR MESSAGE."}},

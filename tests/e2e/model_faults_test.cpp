@@ -659,6 +659,46 @@ const Row kRows[] = {
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
      kDelete},
+    // The material (MISOSEL, lines 56 and 57) deleted: the elements' GELREF1 name material 1, which the new
+    // file once went without, without a word.
+    {"material record lost", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: GELREF1 names a material that no record of the model holds\n"
+     "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Word:        3, Material No.:        1\n"
+     "       File: T1.FEM, Line: 80\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to               , IERR =      -1\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::drop_lines("T1.FEM", 56, 57, "MISOSEL"); }},
+    {"material record lost, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: GELREF1 names a material that no record of the model holds\n"
+     "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Word:        3, Material No.:        1\n" + kOfSubmodel +
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::drop_lines("S1.VIF", 56, 57, "MISOSEL"); }},
+    // Element 5001's GELREF1 given a section (word 10) that no GELTH or beam section holds; given one per node
+    // (word 10 -1, the list after word 13), GELTH 1 for its first seven nodes and 2, which is not there, for
+    // its eighth.
+    {"section of no record", "input", "T1.FEM", 84, 1, 0, 7, "",
+     "    ** ERROR: GELREF1 names a section or thickness that no record of the model holds\n"
+     "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Word:       10, Section No.:        7\n"
+     "       File: T1.FEM, Line: 82\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to               , IERR =      -1\n"},
+    {"section of a node of no record", "input", "T1.FEM", 84, 1, 0, -1, "",
+     "    ** ERROR: GELREF1 names a section or thickness that no record of the model holds\n"
+     "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Word:       21, Section No.:        2\n"
+     "       File: T1.FEM, Line: 82\n",
+     std::nullopt, {}, 0, 0, [] {
+       std::vector<std::string> lines = keldar_test::read_lines("T1.FEM");
+       lines.insert(lines.begin() + 84, e2e_test::record("", {1, 1, 1, 1, 1, 1, 1, 2}));
+       std::string text;
+       for (const std::string& l : lines) text += l + (l.back() == '\n' ? "" : "\n");
+       keldar_test::write_file("T1.FEM", text);
+       e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}));
+     }},
     {"boundary condition lost to the element references, FORCES", "forces", "S1.VIF", 106, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end "
      "before line 106, which has no record name; S1.VIN removed\n",

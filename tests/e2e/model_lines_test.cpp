@@ -216,6 +216,91 @@ TEST(ModelLines, AnElementWhoseReferencesLostTheirNameLineIsNamed) {
   }
 }
 
+namespace {
+
+/// FILE without the first line (its name line) of each GELREF1.
+void without_reference_names(const char* file) {
+  std::string text;
+  for (const std::string& l : read_lines(file))
+    if (l.rfind("GELREF1", 0) != 0) text += l + "\n";
+  write_file(file, text);
+}
+
+}  // namespace
+
+// Every GELREF1 name line of an example's model deleted: their lines of zeros read as padding after the
+// GELMNT1 records, and no element names the material. In either task the run goes on, the new file without
+// GELREF1 as the file shows it, and a warning names the first material, the materials and the elements, where
+// it once went without a word.
+TEST(ModelLines, MaterialsThatNoElementNamesAreNamed) {
+  struct Case {
+    const char* example;
+    void (*change)();
+    const char* where;
+  };
+  const Case cases[] = {{"input", [] { without_reference_names("T1.FEM"); }, "       File: T1.FEM, Line: 56\n"},
+                        {"forces", [] { without_reference_names("S1.VIF"); },
+                         "       Superelement:        1, Type:        1, Index:        1\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    std::string listing;
+    const std::string written = new_submodel(c.example, false, c.change, &listing);
+    EXPECT_NE(listing.find(std::string("    ** WARNING: Materials that no element names: the elements have no GELREF1\n"
+                                       "       Record: MISOSEL , Material No.:        1\n"
+                                       "       Materials:        1, Elements:        8\n") + c.where),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(count_of(written, "GELREF1"), 0u);
+    EXPECT_EQ(count_of(written, "MISOSEL"), 1u);
+  }
+}
+
+// Sound models whose GELREF1 name what the model holds: a spare material that no element names, the material
+// as an anisotropic one (MORSSOL), element 5001's thickness given per node (GEONO -1, GELTH 1 and 2), and an
+// element of no material (MATNO 0). The run says nothing of them and the new file holds every record.
+TEST(ModelLines, ReferencesToRecordsTheModelHoldsAreSound) {
+  struct Case {
+    const char* id;
+    void (*change)();
+    const char* record;  // a record the new file holds
+  };
+  const Case cases[] = {
+      {"spare material", [] { e2e_test::add_before_end("T1.FEM", e2e_test::record("MISOSEL", {2, 2.1e11, 0.3, 7850, 0})); },
+       "MISOSEL   2.00000000E+00"},
+      {"anisotropic material",
+       [] {
+         std::vector<double> words{1, 0, 2.8e11};
+         words.resize(30, 0.0);
+         e2e_test::drop_lines("T1.FEM", 56, 57, "MISOSEL");
+         e2e_test::add_before_end("T1.FEM", e2e_test::record("MORSSOL", words));
+       },
+       "MORSSOL   1.00000000E+00"},
+      {"thickness by node",
+       [] {
+         EXPECT_TRUE(e2e_test::change_value("T1.FEM", 84, 1, 0, -1));
+         std::vector<std::string> lines = read_lines("T1.FEM");
+         std::string list = e2e_test::record("", {1, 1, 1, 1, 2, 2, 2, 2});
+         list.pop_back();
+         lines.insert(lines.begin() + 84, list);
+         std::string text;
+         for (const std::string& l : lines) text += l + "\n";
+         write_file("T1.FEM", text);
+         e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}) + e2e_test::record("GELTH", {2, 0.3}));
+       },
+       "GELTH     2.00000000E+00"},
+      {"no material", [] { EXPECT_TRUE(e2e_test::change_value("T1.FEM", 82, 2, 1, 0)); }, "GELREF1   1.00000000E+00  0.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string listing;
+    const std::string written = new_submodel("input", false, c.change, &listing);
+    EXPECT_EQ(listing.find("GELREF1 names"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("no element names"), std::string::npos) << listing;
+    EXPECT_EQ(count_of(written, "GELREF1"), 8u);
+    EXPECT_NE(written.find(c.record), std::string::npos) << written;
+  }
+}
+
 // The DISPLAS example's elements numbered with gaps (internal k made 1000 k + 7) and their GELREF1 records in
 // the other order, with lines of nothing and padding: a sound model, read without a word about its elements.
 TEST(ModelLines, ElementsNumberedWithGapsInAnyOrderAreSound) {

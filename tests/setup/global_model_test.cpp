@@ -274,12 +274,15 @@ std::vector<I4> assembly_file(const std::vector<int>& groups, const std::vector<
 
 // More first-level superelements than 5000 (6 groups of 900) are each listed, tagged and searched: the
 // last one's element is in the search, and no warning says a superelement of level 1 is not. Only the
-// first 5000 once were, each one beyond named as "not of level 1".
+// first 5000 once were, each one beyond named as "not of level 1". The 5398 without a result set are counted
+// in one warning box.
 TEST(GlobalModel, FirstLevelSuperelementsBeyondFiveThousandAreEachSearched) {
   AppRun app;
   const std::vector<I4> firsts = assembly_file(std::vector<int>(6, 900), {0, 5399});
   ASSERT_EQ(set_up(), 0);
-  EXPECT_FALSE(any_line(app.lines(), "are not searched"));
+  const std::vector<std::string> said = app.lines();
+  EXPECT_FALSE(any_line(said, "(one with children) are not searched"));
+  EXPECT_TRUE(any_line(said, "No. of superelements without data.....:    5398"));
   EXPECT_EQ(setup::global_model().superelements, firsts);
   EXPECT_EQ(sup_rows().size(), 5400u);
   std::vector<std::array<I4, 2>> walked;
