@@ -34,7 +34,8 @@ bool RDIR73::consistent() const {
         if (runenv::same_field(entry_name(c), name) && at(ind_of(c), IFTAB) == at(ind_of(b), IFTAB)) return false;
       continue;
     }
-    for (int k = 0; k < WORDS; ++k)
+    // (2) released: no table of any file
+    for (int k : {IATAB, IPTAB, IFTAB})
       if (at(ind_of(b), k) != 0) return false;
   }
   return true;

@@ -150,8 +150,12 @@ enum Entry : int {
 };
 
 /// RDIR73: at most 200 groups over all open files. Invariants: (1) 0 <= NGROUP <= 200; (2) a released
-/// entry below NGROUP has 18 zero words and a blank name; (3) a group is identified by name and IFTAB
-/// together; (4) for a table on the MD-file the used extents do not exceed the allocated ones.
+/// entry (a blank name) below NGROUP holds no table of any file: IATAB, IPTAB and IFTAB are 0. Most releases
+/// zero all 18 words; RSEL73 zeroes +0 to +11 and leaves +12 to +17 (the extents and places of references 2
+/// and 3) as they stood, and PSEL73 leaves the "PTAB" entry it releases with its words but IFTAB and IPTAB.
+/// No routine reads those words again: a new group or a selection that takes the entry sets all 18;
+/// (3) a group is identified by name and IFTAB together; (4) for a table on the MD-file the used extents do
+/// not exceed the allocated ones.
 struct RDIR73 {
   static constexpr int MAX_GROUPS = 200, WORDS = 18;
   I8 NGROUP = 0;

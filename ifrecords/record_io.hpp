@@ -167,11 +167,24 @@ ResultSetIndex& result_set_index();
 ** (2) What ends it (end_kept_selection): any select, put, release or delete of any set or group on any file:
 **     CSEL73 itself (another set, or a failure), PSEL73, RSEL73; the puts PRES73, PREM73, PTXT73 (MRES73
 **     puts through them); DREC73, DTAB73; whatever writes the directory RDIR73 or a pointer table: PTAB73,
-**     PTCL73, PHED73; OPEN73, CLOS73, and SRES73 where it changes a current file. Gets (GRES73, GREC73,
-**     GREM73, GTXT73, GNRC73, SFIR73) do not: they move only what a reselection sets back.
+**     PTCL73, PHED73; OPEN73, CLOS73, and SRES73 where it changes a current file or slot (one given up, a
+**     new one taken, the input moved to another). Each ends it itself at its start, also where a routine it
+**     calls would (PSEL73 calls PTAB73 and PHED73) or one that must follow would (a slot given up is taken
+**     again by SRES73): no end rests on another path. Gets (GRES73, GREC73, GREM73, GTXT73, GNRC73, SFIR73)
+**     do not: they move only what a reselection sets back.
 ** (3) What it cannot see: the file or the directory changed by another way than the library's routines
 **     (the data handling system's transfers called on the file, another program).
 */
+struct KeptSelection {
+  bool kept = false;        // (1): a selection ended with 0 and nothing of (2) since
+  I8 file = 0;              // the input's MD-file
+  I4 asked = 0, ref = 0;    // the reference asked for (0: the first set) and the set's own
+  I8 ngroup = 0;            // NGROUP after the selection
+  std::vector<I8> entries;  // each directory entry the selection restored, in order
+  /// Forgets everything: a run's first direct-access assignment, as it resets the result-set index.
+  void reset() { *this = {}; }
+};
+KeptSelection& kept_selection();
 /// Ends the selection kept (2).
 void end_kept_selection();
 

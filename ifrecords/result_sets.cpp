@@ -514,19 +514,6 @@ struct Extents {
   I8 nwtab = 0, nwall = 0, nwtb2 = 0, nwal2 = 0, nwtb3 = 0, nwal3 = 0;
 };
 
-// The selection kept (record_io.hpp): the set, and the entries its selection restored.
-struct KeptSelection {
-  bool kept = false;
-  I8 file = 0;            // the input's MD-file
-  I4 asked = 0, ref = 0;  // the reference asked for (0: the first set) and the set's own
-  I8 ngroup = 0;          // NGROUP after the selection
-  std::vector<I8> entries;  // each entry restored, in order
-};
-KeptSelection& kept_selection() {
-  static KeptSelection k;
-  return k;
-}
-
 // CSEL73 in phases: the input's groups forgotten, the set found in the file key table, its directory
 // read, and each group restored from its stored header.
 struct SetSelect {
@@ -543,7 +530,7 @@ struct SetSelect {
   std::vector<std::int64_t> slots{};  // the groups' header positions, from slot 1
   I8 last_used = 0;                   // the directory entry restored last
   I4 damaged = 0;                     // -7337 once a group was skipped for a damaged header
-  KeptSelection& kept = kept_selection();  // the entries restored, in order, kept when the selection ends with 0
+  detail::KeptSelection& kept = detail::kept_selection();  // its entries restored, kept when it ends with 0
 
   bool error_line(I4 status) {
     error_return("CSEL73", status, IERR);
@@ -787,7 +774,7 @@ struct SetSelect {
 
 // Keeps selection C, which ended with status 0 (1).
 void keep(const SetSelect& c, I4 asked) {
-  KeptSelection& k = c.kept;
+  detail::KeptSelection& k = c.kept;
   k.kept = true;
   k.file = c.F;
   k.asked = asked;
@@ -799,7 +786,7 @@ void keep(const SetSelect& c, I4 asked) {
 // as a selection restores them, their walks at their start and the walking order in force (gets move nothing
 // else); IREF the set's reference. False otherwise.
 bool select_kept(I4& IREF) {
-  const KeptSelection& k = kept_selection();
+  const detail::KeptSelection& k = detail::kept_selection();
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   if (!k.kept || k.file != f.input_unit() || f.print_switch > 0 || dhs_failed() || d.NGROUP != k.ngroup) return false;
@@ -814,6 +801,11 @@ bool select_kept(I4& IREF) {
 }
 
 }  // namespace
+
+detail::KeptSelection& detail::kept_selection() {
+  static KeptSelection k;
+  return k;
+}
 
 void detail::end_kept_selection() { kept_selection().kept = false; }
 

@@ -315,6 +315,75 @@ TEST(BufferPool, LookUpsInSlotsOfSeveralBuffers) {
   }
 }
 
+// Word AT (1-based) of the file of packet P, read through the pool.
+std::int64_t word_of(std::int64_t P, std::int64_t at) {
+  std::vector<std::int64_t> r(1);
+  std::int64_t ip = at;
+  EXPECT_EQ(dhs::IBRD02(P, 1, r, ip), 1);
+  return r[0];
+}
+
+// A slot is found by block address plus owner, so the same block of two files whose packets differ by a
+// multiple of the table size falls into one slot: each file reads its own words there, whether the slot holds
+// the other file's buffer alone or counts it among several. Twelve files and three buffers make the table
+// 11 entries long, and files 1 and 12 (packets 19 and 228) share every block's slot.
+TEST(BufferPool, TheSameBlockOfAnotherFileInTheSlotIsNotTaken) {
+  struct Case {
+    const char* id;
+    std::vector<std::int64_t> file1_blocks;  // blocks of file 1 held in buffers (those of the shared slot)
+    std::int64_t slot_word;                  // what the slot holds then: file 1's buffer, or a count
+  };
+  const Case cases[] = {{"one buffer in the slot", {0}, 0}, {"several in the slot", {0, 11}, -2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    dhs_test::PoolSetup s{.nwr = 64, .block_sizes = std::vector<std::int64_t>(12, 1)};
+    s.lengt = 19 * 12 + 1 + 3 + 199 + 3 * (64 + 8) + 50;
+    dhs_test::start(s);
+    ASSERT_EQ(dhs::pool::hash_size(), 11);
+    ASSERT_EQ((228 - 19) % 11, 0);
+    std::vector<std::int64_t> w = {222};
+    std::int64_t ip = 1;
+    ASSERT_EQ(dhs::IBWT02(228, 1, w, ip), 1);  // file 12's block 0 on its file, no buffer left
+    dhs::CLOS02();
+    for (std::int64_t block : c.file1_blocks) {
+      w = {111 + block};
+      ip = 64 * block + 1;
+      ASSERT_EQ(dhs::IBWT02(19, 1, w, ip), 1);
+    }
+    const std::int64_t slot = area_word(dhs::dhscom().AREA.IXHASH + 3 + 19 % 11);
+    EXPECT_EQ(slot, c.slot_word == 0 ? area_word(19 - 1) : c.slot_word);  // file 1's first buffer
+    EXPECT_EQ(word_of(228, 1), 222);
+    EXPECT_EQ(word_of(19, 1), 111);
+    EXPECT_TRUE(dhs::pool_consistent());
+  }
+}
+
+// The same layout: a changed block written back goes to its file with the changed blocks beside it of the same
+// file alone. File 12's block 1 shares a slot with file 1's block 1, which no buffer holds, and file 1's block 0
+// shares one with file 12's block 0: each file gets its own word.
+TEST(BufferPool, AWriteBackRunTakesNoBlockOfAnotherFile) {
+  dhs_test::Listing listing;
+  dhs_test::PoolSetup s{.nwr = 64, .block_sizes = std::vector<std::int64_t>(12, 1)};
+  s.lengt = 19 * 12 + 1 + 3 + 199 + 3 * (64 + 8) + 50;
+  dhs_test::start(s);
+  ASSERT_EQ(dhs::pool::hash_size(), 11);
+  std::vector<std::int64_t> w = {555};
+  std::int64_t ip = 64 + 1;
+  ASSERT_EQ(dhs::IBWT02(228, 1, w, ip), 1);
+  w = {111};
+  ip = 1;
+  ASSERT_EQ(dhs::IBWT02(19, 1, w, ip), 1);
+  dhs::CLOS02();
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  std::vector<std::int64_t> one(64, 0), twelve(128, 0);
+  one[0] = 111;
+  twelve[64] = 555;
+  EXPECT_EQ(dhs_test::file_words("md1.dat"), one);
+  EXPECT_EQ(dhs_test::file_words("md12.dat"), twelve);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
+
 // Random transfers on three files through a pool of a handful of buffers, against plain vectors.
 TEST(BufferPool, RandomTransfersMatchAPlainModel) {
   dhs_test::Listing listing;

@@ -67,7 +67,7 @@ inline void start(const PoolSetup& s) {
 inline std::vector<std::int64_t> file_words(const std::string& name) {
   const std::string s = keldar_test::read_file(name);
   std::vector<std::int64_t> v(s.size() / 8);
-  std::memcpy(v.data(), s.data(), v.size() * 8);
+  if (!v.empty()) std::memcpy(v.data(), s.data(), v.size() * 8);  // an empty file has no words to copy
   return v;
 }
 

@@ -22,6 +22,7 @@
 #include "ifrecords/record_io.hpp"
 #include "ifrecords/results_fixture.hpp"
 #include "iftoolkit/toolkit.hpp"
+#include "platform/recio.hpp"
 
 namespace {
 
@@ -552,6 +553,48 @@ INSTANTIATE_TEST_SUITE_P(
                     Break{"counting_no_half_words", "UNKNOWN1", {0, 0, 0, 0, 0}, -kResultNotFound, -kKeyTableUpdate}),
     [](const testing::TestParamInfo<Break>& info) { return std::string(info.param.id); });
 
+// The directory after releases (invariant (2) of RDIR73): RSEL73 releases the set's groups below a HIERARCH
+// group, which stays, so their entries stay below NGROUP; the two-reference group's entry keeps the extents of
+// its second reference, as the release leaves them, and holds no table of any file. PSEL73's "PTAB" entry,
+// released, belongs to no file either. The directory is consistent, and selecting the set again takes the
+// entries with every word set.
+TEST(ResultSets, EntriesReleasedBelowAGroupThatStaysHoldNoTable) {
+  dhs_test::Listing listing;
+  ifrecords_test::start_records({.scratch_arrays = true});  // HIERARCH's table is held in one
+  std::string status = "NEW     ";
+  OPEN73(3, listing.path() + "/", "sets", ".vin", status);
+  I4 in = 3, out = 3, ierr = 0;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  write_set(1);
+  put("HIERARCH", F{4, 1, 0, 0});
+  RDIR73& d = rdir73();
+  const I8 groups = d.NGROUP;
+  I8 mygroup = 0;
+  I4 nref = 0, irec = 0;
+  FGRO73("MYGROUP", mygroup, nref, irec, ierr);
+  ASSERT_GT(mygroup, 0);
+  PSEL73(1, ierr);
+  ASSERT_EQ(ierr, 0);
+  ASSERT_EQ(d.NGROUP, groups);
+  const I8 ptab = RDIR73::ind_of(groups + 1);
+  EXPECT_EQ(d.name_of(ptab), "        ");
+  EXPECT_EQ(d.at(ptab, IFTAB), 0);
+  EXPECT_EQ(d.at(ptab, IPTAB), 0);
+  EXPECT_EQ(d.at(ptab, IATAB), 0);
+  RSEL73(ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(d.NGROUP, groups);  // HIERARCH, the last, stays
+  EXPECT_EQ(d.name_of(mygroup), "        ");
+  EXPECT_EQ(d.at(mygroup, IFTAB), 0);
+  EXPECT_EQ(d.at(mygroup, NWAL2), 3);  // left as it stood
+  EXPECT_TRUE(d.consistent());
+  I4 one = 1;
+  CSEL73(one, ierr);
+  ASSERT_EQ(ierr, 0);
+  check_set(1);
+  EXPECT_TRUE(d.consistent());
+}
+
 namespace {
 
 // What a selection of ASKED gives: its status and reference, the directory right after it (every word and
@@ -609,16 +652,31 @@ void two_sets(const std::string& dir) {
   }
 }
 
+// An event after set 1 was selected: what HAPPENs, whether it ends the selection kept (all but gets do),
+// and what comes BEFORE the selection, so that the event alone makes its change.
 struct Event {
   const char* id;
   void (*happen)(const std::string& dir);
+  bool ends = true;
+  void (*before)(const std::string& dir) = nullptr;
 };
 void PrintTo(const Event& e, std::ostream* os) { *os << e.id; }
 class KeptSelection : public testing::TestWithParam<Event> {};
 
+// Formatted unit 40 (DIR/out.vif) made the current output; the input stays sets.vin.
+void formatted_output(const std::string& dir) {
+  platform::recio::OpenSpec spec;
+  spec.file = dir + "/out.vif";
+  spec.status = platform::recio::Status::Replace;
+  ASSERT_EQ(platform::recio::open(40, spec), 0);
+  I4 in = 0, out = 40, ierr = 0;
+  SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
+  ASSERT_EQ(ierr, 0);
+}
+
 const std::array<I4, 3> kNode2{2, 0, 0};
 const Event kEvents[] = {
-    {"nothing", [](const std::string&) {}},
+    {"nothing", [](const std::string&) {}, false},
     {"gets_and_another_walking_order",
      [](const std::string&) {
        I4 ierr = 0, nwr = 0, maxw = 10, nw = 0, nrec = 0, nref = 0, second = 0;
@@ -634,7 +692,8 @@ const Event kEvents[] = {
        first_in_row("MYGROUP", 2, second, ierr);
        std::array<I8, 2> places{};
        row_places("MYGROUP", 1, std::array<I4, 2>{1, 3}, places, ierr);
-     }},
+     },
+     false},
     {"put_of_a_new_group", [](const std::string&) { put("NEWGRP", F{3, 1, 7}); }},
     {"put_into_a_group_of_the_set", [](const std::string&) { put("GCOORD", F{5, 4, 99, 99, 99}); }},
     {"put_of_a_piece",
@@ -643,6 +702,18 @@ const Event kEvents[] = {
        const std::array<I4, 3> one{1, 0, 0};
        PREM73("MYDATA", 3, one, 1, 1, F{3, 1, 5}, nw, ierr);
      }},
+    {"put_of_a_piece_into_a_record_of_the_set",
+     [](const std::string&) {
+       I4 ierr = 0, nw = 0;
+       PREM73("GCOORD", 5, kNode2, 1, 3, F{97}, nw, ierr);
+     }},
+    {"put_of_a_text_on_a_sequential_output",
+     [](const std::string&) {
+       I4 ierr = 0;
+       const std::array<I4, 3> none{};
+       PTXT73("TEXT", none, 1, "", 0, std::vector<std::string>{"A TEXT"}, 1, ierr);
+     },
+     true, formatted_output},
     {"put_of_a_text",
      [](const std::string&) {
        I4 ierr = 0;
@@ -664,11 +735,21 @@ const Event kEvents[] = {
        I4 ierr = 0;
        PTAB73("NEWTAB", std::array<I4, 3>{3, 0, 0}, 1, ierr);
      }},
+    {"new_temporary_table",
+     [](const std::string&) {
+       I4 ierr = 0;
+       PTAB73("NEWTAB", std::array<I4, 3>{-1, 0, 0}, 1, ierr);
+     }},
     {"table_completed",
      [](const std::string&) {
        put("TMPGRP", F{3, 1, 7});
        I4 ierr = 0;
        PTCL73("TMPGRP", ierr);
+     }},
+    {"table_of_the_set_completed",
+     [](const std::string&) {
+       I4 ierr = 0;
+       PTCL73("GCOORD", ierr);
      }},
     {"header_written",
      [](const std::string&) {
@@ -687,12 +768,46 @@ const Event kEvents[] = {
        I4 ierr = 0;
        PSEL73(3, ierr);
      }},
+    {"set_closed_on_a_sequential_output",
+     [](const std::string&) {
+       I4 ierr = 0;
+       PSEL73(3, ierr);
+     },
+     true, formatted_output},
+    {"input_released",
+     [](const std::string&) {
+       I4 in = -3, out = 0, ierr = 0;
+       SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+     }},
+    {"input_made_a_new_slots_file",
+     [](const std::string&) {
+       I4 in = 41, out = 0, ierr = 0;
+       SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+     }},
+    {"input_given_a_word_of_no_file_kind",
+     [](const std::string&) {
+       I4 in = 3, out = 0, ierr = 0;
+       SRES73(in, "NOKIND", out, "DEFAULT", 0, ierr);
+     }},
+    {"input_moved_to_the_outputs_slot_and_back",
+     [](const std::string&) {
+       I4 in = 40, out = 0, ierr = 0;
+       SRES73(in, "FORMATTED", out, "DEFAULT", 0, ierr);
+       in = 3;
+       SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+     },
+     true, formatted_output},
     {"input_released_and_assigned_again",
      [](const std::string&) {
        I4 in = -3, out = 0, ierr = 0;
        SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
        in = 3;
        SRES73(in, "TREMAL", out, "DEFAULT", 0, ierr);
+     }},
+    {"closed",
+     [](const std::string&) {
+       I4 ierr = 0;
+       CLOS73(0, ierr);
      }},
     {"closed_and_opened_again",
      [](const std::string& dir) {
@@ -706,15 +821,23 @@ const Event kEvents[] = {
 
 // Set 1 selected and read, then an event; selecting set 1 again gives what a selection of it after another set
 // gives (every status, the directory word for word, every record read), whatever the event: the selection kept
-// is used where nothing could change it and ended by every select, put, release or delete.
+// is used where nothing could change it and ended by every select, put, release or delete, on any file, and by
+// every change of the input's slot (record_io.hpp (2)). Most such events leave nothing a selection would read
+// otherwise, or end it again on the way back to the file (a slot given up, then a file assigned), so the
+// selection kept is also asked whether the event ended it.
 TEST_P(KeptSelection, ASelectionAgainAfterAnEventAnswersAsAFreshOne) {
+  const Event& e = GetParam();
   dhs_test::Listing listing;
   two_sets(listing.path());
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  if (e.before) e.before(listing.path());
   ASSERT_FALSE(testing::Test::HasFatalFailure());
   const Answers first = select_and_read(1);
   ASSERT_EQ(first.status, 0);
   EXPECT_EQ(first.read[1], 1.0f * 1);  // GCOORD of node 1 in set 1
-  GetParam().happen(listing.path());
+  ASSERT_TRUE(detail::kept_selection().kept);
+  e.happen(listing.path());
+  EXPECT_EQ(detail::kept_selection().kept, !e.ends);
   const Answers again = select_and_read(1);
   ASSERT_NE(select_and_read(2).ref, 0);
   const Answers fresh = select_and_read(1);
