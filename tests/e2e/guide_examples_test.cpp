@@ -918,6 +918,8 @@ const Change kChanges[] = {
        write_file("T1.FEM", text);
      }},
     {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
+    // The first result case's description a word short, its last zero read as padding: once a system error.
+    {"description_short", "input", "R1.VIF", 111, 1, 6, 5, {"ERROR: RDRESREF ends before word 6, its complex flag"}},
     // Element 5001's first line (line 58) deleted: its GELREF1 names no element.
     {"element_name_line", "input", nullptr, 0, 0, 0, 0,
      {"ERROR: GELREF1 of an element without GELMNT1", "File: T1.FEM, Line: 81"},
@@ -1071,6 +1073,16 @@ const Change kChanges[] = {
      [] { change_input_line(5, "KDCOOTOL 1"); }},
     {"input_count", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Line count of KDSRENAM takes in a line that begins a record"},
      [] { change_input_line(4, "KDSRENAM 1000000000 S1"); }},
+    // The examples' KELDAR.INP with CR line ends, and with a note after its task past column 132.
+    {"input_cr", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: Line of KELDAR.INP holds a CR before its end", "The file's lines end in CR alone: end them in LF or CR LF"},
+     [] { e2e_test::cr_line_ends("KELDAR.INP"); }},
+    {"input_past_132", "input", nullptr, 0, 0, 0, 0, {"ERROR: Line of KELDAR.INP holds text past column 132"},
+     [] { change_input_line(2, "KDTASKSW 1 1" + std::string(120, ' ') + "DISPLAS"); }},
+    // The sub-model's file with CR line ends.
+    {"model_cr", "input", nullptr, 0, 0, 0, 0,
+     {"IDENT at line 1: line 1 holds a CR at column 73: the file's lines end in", "CR alone, where LF or CR LF must end them"},
+     [] { e2e_test::cr_line_ends("T1.FEM"); }},
     // The first element forces naming description 2 (word 5), then transformation 1 (word 4): neither is there.
     {"no_description", "forces", "S1.VIF", 397, 1, 1, 2,
      {"ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives"}},
