@@ -103,7 +103,8 @@ struct Reader {
     ++line_number;
     if (const std::size_t cr = l.find('\r'); cr != std::string::npos) return holds_cr(l, cr);
     const std::size_t last = l.find_last_not_of(' ');
-    cut_text = last != std::string::npos && last >= kLineLength ? static_cast<I4>(std::min<std::size_t>(last + 1, INT32_MAX)) : 0;
+    const bool cut = last != std::string::npos && last >= kLineLength;
+    cut_text = cut ? static_cast<I4>(std::min<std::size_t>(last + 1, INT32_MAX)) : 0;
     if (skipped || cut_text == 0) return true;
     const std::string tag = callee;  // the scanner last called stays named
     const bool comment = is_comment();

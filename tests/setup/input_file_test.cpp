@@ -219,7 +219,8 @@ TEST(InputFile, LineEndsAndTextPastTheCut) {
     for (const std::string& l : lines) t += l + end;
     return t;
   };
-  for (const std::string& content : {joined("\n"), joined("\r\n"), joined("\r\n").substr(0, joined("\r\n").size() - 2)}) {
+  const std::string crlf = joined("\r\n");
+  for (const std::string& content : {joined("\n"), crlf, crlf.substr(0, crlf.size() - 2)}) {
     SCOPED_TRACE(content);
     const InputRun r = read_input(content.c_str());
     ASSERT_EQ(r.ierr, 0);
@@ -237,7 +238,8 @@ TEST(InputFile, LineEndsAndTextPastTheCut) {
       {"CR CR LF", "KDTASKSW 1 1\r\r\n", -1006, {"File: KELDAR.INP, Line:        1, Column:       13"}},
       {"CR in a skipped line", "KDCOOTOL 2 0.5\nx\ry\nKDTASKSW 1 1\n", -1006, {"Line:        2, Column:        2"}},
       {"file name past column 132", "KDTASKSW 1 1\n" + past + "\n", -1007,
-       {"ERROR: Line of KELDAR.INP holds text past column 132", "File: KELDAR.INP, Line:        2, Characters:      133"}},
+       {"ERROR: Line of KELDAR.INP holds text past column 132",
+        "File: KELDAR.INP, Line:        2, Characters:      133"}},
       {"pair line past column 132", "KDSSCOPE 2 1 1\n1 1" + std::string(129, ' ') + "2\n", -1007,
        {"File: KELDAR.INP, Line:        2, Characters:      133"}},
       {"set line past column 132", "KDSETSCP 3 1\n1 1 1\nGROUP " + std::string(127, 'n') + "\n", -1007,
