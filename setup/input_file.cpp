@@ -102,7 +102,7 @@ struct Reader {
     line = runenv::fit(l, kLineLength);
     ++line_number;
     if (const std::size_t cr = l.find('\r'); cr != std::string::npos) return holds_cr(l, cr);
-    const std::size_t last = l.find_last_not_of(' ');
+    const std::size_t last = l.find_last_not_of(" \t");  // blanks and tabs past the cut lose nothing
     const bool cut = last != std::string::npos && last >= kLineLength;
     cut_text = cut ? static_cast<I4>(std::min<std::size_t>(last + 1, INT32_MAX)) : 0;
     if (skipped || cut_text == 0) return true;
@@ -113,7 +113,7 @@ struct Reader {
   }
   /// The stop of the current line L, which holds a CR at CR (from 0): only LF and CR LF end a line.
   bool holds_cr(std::string_view l, std::size_t cr) {
-    const bool more = l.find_first_not_of(" \r", cr) != std::string_view::npos;
+    const bool more = l.find_first_not_of(" \t\r", cr) != std::string_view::npos;
     std::vector<std::string_view> lines{"ERROR: Line of KELDAR.INP holds a CR before its end",
                                         "File: KELDAR.INP, Line: $$$$$$$$, Column: $$$$$$$$"};
     // Text after it: the CR ended a line where it was written.

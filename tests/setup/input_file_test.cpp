@@ -254,7 +254,7 @@ TEST(InputFile, LineEndsAndTextPastTheCut) {
     for (const std::string& text : c.says) EXPECT_TRUE(mentions(r.lines, text)) << text;
   }
   const std::string goes_on[] = {
-      "KDSUBNAM 1 T2" + std::string(200, ' ') + "\n",
+      "KDSUBNAM 1 T2" + std::string(200, ' ') + "\t\n",
       "% " + std::string(200, 'c') + "\nKDSUBNAM 1 T2\n",
       "KDSUBNAM 2 T2\n" + std::string(200, 'x') + "\n",
       "KDSUBNAM 1 T2\nKDSETSCP 3 1\n1 1 1\nGROUP % " + std::string(200, 'c') + "\nGROUP one\n",
