@@ -79,6 +79,9 @@ std::string damage_text(const DamagedInput& d) {
     case D::kPastFields:
       return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds " + d.value +
              " past column " + std::to_string(d.place);
+    case D::kHoldsCr:
+      return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds a CR at column " +
+             std::to_string(d.place) + ": the file's lines end in CR alone, where LF or CR LF must end them";
     case D::kAfterEnd:
       return (runenv::trimmed(d.next).empty() ? (d.formatted ? "Line " : "Record ") + std::to_string(d.at)
                                               : std::string(runenv::trimmed(d.next)) + " at " + at) +

@@ -510,13 +510,14 @@ void MRES73(I4 IOPT, I4& IERR);
 /// a continuation line of a record that counts its words holding fewer numbers than the count puts on it or,
 /// as a record's last, a number other than 0 beyond its words, a field that does not read as a number, a
 /// table line whose words no table can have, a record after the end mark IEND, a numeric line holding
-/// anything but blanks past its last field (where a fifth number would be lost); where the copy into a
+/// anything but blanks past its last field (where a fifth number would be lost), or such a line that holds
+/// a CR before its text ends (a file whose lines end in CR alone reads as one line); where the copy into a
 /// results file met a reference value below 1 (-7336); or where the file ended without its end mark IEND
 /// (-7301). Positions count lines (unformatted files: records) from 1.
 struct DamagedInput {
   enum Fault : int {
     kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
-    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne
+    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne, kHoldsCr
   };
   /// kTableLine: what is wrong with its word: a type code of no data group, a table size below 0, or a number
   /// other than 0 beyond the words its word 1 gives it.
@@ -536,7 +537,8 @@ struct DamagedInput {
   I8 place = 0;                            // kShortLine: the numbers the count puts on the line;
                                            // kNumberBeyondCount: the number's place on the line;
                                            // kBadNumber, kTableLine: the record's word;
-                                           // kPastFields: the last field's last column (72, 104)
+                                           // kPastFields: the last field's last column (72, 104);
+                                           // kHoldsCr: the column of the CR
   I8 held = 0;                             // kShortLine: the numbers the line holds
   std::string value;                       // kNumberBeyondCount, kBadNumber, kTableLine, kLengthBelowOne:
                                            // the field as the file has it; kPastFields: what stands past
@@ -559,7 +561,8 @@ struct DamagedInput {
 /// "RVNODDIS at line 121: its count (word 1: 11) puts 4 numbers on line 122, which holds 3", "RVNODDIS at
 /// line 121: its count (word 1: 11) ends before number 4 of line 123, 2.00000000E-04", "GCOORD at line 30:
 /// word 3 is not a number, 1.000I0000E+05", "RVNODDIS at line 120: word 2 of its table line, 1000, is not
-/// a type code of a data group", "GCOORD at line 30: line 30 holds 9.00000000E+00 past column 72",
+/// a type code of a data group", "GCOORD at line 30: line 30 holds 9.00000000E+00 past column 72", "IDENT at
+/// line 1: line 1 holds a CR at column 73: the file's lines end in CR alone, where LF or CR LF must end them",
 /// "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
 /// at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for kNone.
 std::string damage_text(const DamagedInput& d);

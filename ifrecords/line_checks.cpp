@@ -96,10 +96,17 @@ LineFit past_fields_fit(std::string_view l, int width, I8 at) {
   const std::string_view after = l.substr(end);
   std::string_view rest = after.substr(after.find_first_not_of(kBlanks));
   rest = rest.substr(0, rest.find_last_not_of(kBlanks) + 1);
+  fit.at = at;
+  // A CR with text after it ended a line where the file was written: its lines end in CR alone, which ends
+  // no line here, and the file reads as one line.
+  if (const std::size_t cr = l.find('\r'); cr < l.find_last_not_of(kBlanks)) {
+    fit.fault = DamagedInput::kHoldsCr;
+    fit.place = static_cast<I8>(cr + 1);
+    return fit;
+  }
   fit.fault = DamagedInput::kPastFields;
   fit.place = static_cast<I8>(end);
   fit.value = rest.size() > shown ? std::string(rest.substr(0, shown)) + " ..." : std::string(rest);
-  fit.at = at;
   return fit;
 }
 

@@ -436,7 +436,8 @@ inline bool holds_nothing(std::string_view l, int width) {
 /// The fit of the formatted line L (fields of WIDTH columns from column 9), line AT of the file, after its
 /// fields and the card's sequence columns: kPastFields (PLACE the last field's last column, VALUE what stands
 /// after it, from its first character that is not blank) where anything but blanks, tabs and CR stands past
-/// the sequence columns, else kNone. Out of line: the usual line ends before.
+/// the sequence columns, kHoldsCr (PLACE the CR's column) where such a line holds a CR before its text ends
+/// (its lines end in CR alone), else kNone. Out of line: the usual line ends before.
 LineFit past_fields_fit(std::string_view l, int width, I8 at);
 /// Whether the numeric line L holds something past its four fields of WIDTH columns and the card's sequence
 /// columns after them, FIT then telling it (a fifth number in the line's form reaches past them). The usual

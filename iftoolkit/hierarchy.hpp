@@ -56,9 +56,10 @@ inline constexpr std::int32_t kPlacementCutShort = -4;
 /// ends before word 18, the last of its matrix: a message names it, its words and its superelement).
 void VIFTRN(std::int32_t INDEX, std::int32_t IANCES, std::span<float> TMAT, std::int32_t& IERR);
 /// The HSUPTRAN matrices (16 words, column by column) of VIFTRN's chain, from INDEX's up to the child of
-/// IANCES, handed to TAKE one by one, the first result set selected. The status as VIFTRN's IERR.
+/// IANCES, handed to TAKE one by one with the record's reference, the first result set selected. The status
+/// as VIFTRN's IERR.
 std::int32_t each_placement(std::int32_t INDEX, std::int32_t IANCES,
-                            const std::function<void(std::span<const float>)>& TAKE);
+                            const std::function<void(std::span<const float>, std::int32_t)>& TAKE);
 
 // ---- tree-walk stack ----------------------------------------------------------------------------------------
 

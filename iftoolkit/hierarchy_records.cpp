@@ -275,7 +275,7 @@ void UPDHIR(I4 INDEX, I4& ITYPIX, I4& IERR) {
   if (s < 0) IERR = s;
 }
 
-I4 each_placement(I4 INDEX, I4 IANCES, const std::function<void(std::span<const float>)>& take) {
+I4 each_placement(I4 INDEX, I4 IANCES, const std::function<void(std::span<const float>, I4)>& take) {
   std::set<I4> met;
   for (I4 a = INDEX;;) {
     if (!met.insert(a).second || static_cast<int>(met.size()) > kMostLevels) return -3;
@@ -299,7 +299,7 @@ I4 each_placement(I4 INDEX, I4 IANCES, const std::function<void(std::span<const 
       return kPlacementCutShort;
     }
     std::copy(rec.begin() + 2, rec.end(), h.begin());
-    take(h);
+    take(h, href);
     if (parent == IANCES) return 0;
     if (parent == 1) return -2;
     a = parent;
@@ -317,7 +317,7 @@ void VIFTRN(I4 INDEX, I4 IANCES, std::span<float> TMAT, I4& IERR) {
     return;
   }
   MTXIDN(TMAT, 4, 4);
-  IERR = each_placement(INDEX, IANCES, [&](std::span<const float> h) {
+  IERR = each_placement(INDEX, IANCES, [&](std::span<const float> h, I4) {
     std::array<float, 16> product{};
     MTXMUL(TMAT.first(16), h, product, 4, 4, 4);
     MTXCOP(product, TMAT, 4, 4);

@@ -654,7 +654,7 @@ bool own_axes_taken(StepFrame& step, const Superelement& se, const NodeBox& box)
   }
   std::vector<std::array<float, 16>> chain;
   step.call("VIFTRN");
-  const I4 s = iftoolkit::each_placement(se.ref, 1, [&](std::span<const float> h) {
+  const I4 s = iftoolkit::each_placement(se.ref, 1, [&](std::span<const float> h, I4) {
     chain.emplace_back();
     std::copy_n(h.begin(), 16, chain.back().begin());
   });

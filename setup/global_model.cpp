@@ -177,6 +177,36 @@ std::vector<std::string> superelement_lines(I4 ref) {
   return {value_line(kTypeLabel, type), value_line(kIndexLabel, index), value_line(kReferenceLabel, ref)};
 }
 
+/// A label of a box's value line: TEXT filled with dots to the 39 columns of the other labels.
+std::string label(const std::string& text) {
+  return text + std::string(text.size() < 38 ? 38 - text.size() : 0, '.') + ":";
+}
+
+/// The lines of the placement box that name placement record NAME of reference REF, words 3 to 18 in M, when
+/// its matrix has no inverse: the record, then its first word that is no number, else its first word of the
+/// last row (6, 10, 14, 18) that differs from a placement's (0, 0, 0, 1), the one a word lost or shifted
+/// breaks, else that its turn has no inverse. Empty when the matrix has an inverse.
+std::vector<std::string> without_inverse(const std::string& name, I4 ref, std::span<const float> M) {
+  M4 m{}, unused{};
+  std::copy_n(M.begin(), 16, m.begin());
+  if (inverse(m, unused)) return {};
+  std::vector<std::string> lines{value_line(label(name + " without an inverse, reference"), ref)};
+  for (std::size_t k = 0; k < 16; ++k)
+    if (!std::isfinite(m[k])) {
+      lines.push_back(value_line(label("Its word " + std::to_string(k + 3) + ", no number"), m[k]));
+      return lines;
+    }
+  for (std::size_t j = 0; j < 4; ++j)
+    if (m[4 * j + 3] != (j == 3 ? 1.0 : 0.0)) {
+      lines.push_back(value_line(label("Its word " + std::to_string(4 * j + 6) + ", " + (j == 3 ? "1" : "0") +
+                                       " in every placement"),
+                                 m[4 * j + 3]));
+      return lines;
+    }
+  lines.push_back("Its words 3 to 14 (its turn) have no inverse");
+  return lines;
+}
+
 /// The node box LO, HI of a flat superelement (a plate in its own x-y plane) made as deep as it is wide in
 /// each direction thinner than TOL: its nodes alone cannot tell two placements that differ in how they turn
 /// that direction (a mirror about the plate's plane), and such placements still turn its displacements and
@@ -215,12 +245,15 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
       step.status = own;
       return;
     }
-    // VIFTRN's walk up to the top, each matrix kept: their product is taken in double precision.
+    // VIFTRN's walk up to the top, each matrix kept with its reference: their product is taken in double
+    // precision.
     std::vector<std::array<float, 16>> chain;
+    std::vector<I4> chain_refs;
     step.call("VIFTRN");
-    step.status = iftoolkit::each_placement(ref, 1, [&](std::span<const float> h) {
+    step.status = iftoolkit::each_placement(ref, 1, [&](std::span<const float> h, I4 reference) {
       chain.emplace_back();
       std::copy_n(h.begin(), 16, chain.back().begin());
+      chain_refs.push_back(reference);
     });
     if (step.status != 0) {
       error_box("VIFTRN", "KDCSET", "HSUPTRAN records of a global superelement cannot be followed",
@@ -247,7 +280,12 @@ void check_placements(StepFrame& step, I4 n, std::span<const I4> list) {
       lines.push_back(value_line("Word of RSUPTRAN that differs most....:", gap.word));
       lines.push_back(value_line("Its value in RSUPTRAN.................:", gap.in_rsuptran));
       lines.push_back(value_line("Its value by the HSUPTRAN records.....:", gap.by_hsuptran));
-      lines.push_back(value_line("Its nodes placed apart by up to.......:", gap.distance));
+      // A placement without an inverse places no node: its record and the word that breaks it, not a distance.
+      std::vector<std::string> singular = without_inverse("RSUPTRAN", 1, R);
+      for (std::size_t k = 0; singular.empty() && k < chain.size(); ++k)
+        singular = without_inverse("HSUPTRAN", chain_refs[k], chain[k]);
+      if (singular.empty()) singular.push_back(value_line("Its nodes placed apart by up to.......:", gap.distance));
+      lines.insert(lines.end(), singular.begin(), singular.end());
       lines.push_back(value_line(gap.rounding > 0.5 * tol ? "Allowed: single-precision rounding....:"
                                                           : "Allowed: half of KDCOOTOL.............:",
                                  gap.allowed(tol)));

@@ -113,24 +113,42 @@ struct CaseRef {
   I4 number = 0, complex = 0;
 };
 
-/// The result cases of the selected result set, ascending: one per RDRESREF record, found by walking the
-/// pointer table up to its last record (the numbers may have gaps; nothing is sized by them). A record
-/// that is there but cannot be read stops the run, as PWCRES.
-std::vector<CaseRef> result_cases() {
-  std::vector<CaseRef> cases;
+/// Reads the RDRESREF record of result case IRES of the selected result set (that of global superelement
+/// REF; 0 when it is not known) into BUF, words 1 to 6: 0, the library's status for a case without one
+/// (kRecordEmpty, kOutsideTable), or -1 after the error message of one that is there but cannot be read or
+/// ends before word 6, the complex flag, naming the case and the superelement.
+I4 read_description(I4 IRES, I4 REF, std::span<float> buf) {
+  I4 nwr = 0;
+  const I4 s = read_record("RDRESREF", std::array{IRES}, 6, buf, nwr);
+  if (s == 0 || s == ifrecords::kRecordEmpty || s == ifrecords::kOutsideTable) return s;
+  const std::string of = REF != 0 ? global_superelement_line(REF) : std::string();
+  const bool short_record = s == kRecordTooShort && nwr < 6;
+  const std::string_view what = short_record ? "ERROR: RDRESREF ends before word 6, its complex flag"
+                                             : "ERROR: RDRESREF of a result case could not be read";
+  const std::string_view which = short_record ? "Result Case No.: $$$$$$$$, Words: $$$$$$$$"
+                                              : "Result Case No.: $$$$$$$$, Status: $$$$$$$$";
+  return of.empty() ? damaged_record({what, which}, {IRES, short_record ? nwr : s})
+                    : damaged_record({what, which, of}, {IRES, short_record ? nwr : s});
+}
+
+/// The result cases of the selected result set (that of global superelement REF, 0 when not known) into
+/// CASES, ascending: one per RDRESREF record, found by walking the pointer table up to its last record (the
+/// numbers may have gaps; nothing is sized by them). 0, or -1 after the message of a record that is there
+/// but cannot be read (read_description).
+I4 result_cases(I4 REF, std::vector<CaseRef>& cases) {
+  cases.clear();
   I4 n = 0, nref = 0, s = 0;
   std::array<I4, 3> ranges{};
   ifrecords::GNRC73("RDRESREF", n, ranges, nref, s);
-  if (s != 0) return cases;
+  if (s != 0) return 0;
   std::array<float, 64> buf{};
   for (I4 c = 1; static_cast<I4>(cases.size()) < n && c <= ranges[0]; ++c) {
-    I4 nwr = 0;
-    s = read_record("RDRESREF", std::array{c}, 6, buf, nwr);
+    s = read_description(c, REF, buf);
     if (s == ifrecords::kRecordEmpty || s == ifrecords::kOutsideTable) continue;
-    if (s != 0) stop_on_global_record("PWCRES", "RDRESREF", c, s);
+    if (s != 0) return s;
     cases.push_back({c, record_word_int_or_zero(buf, 6)});
   }
-  return cases;
+  return 0;
 }
 
 bool holds_case(const std::vector<CaseRef>& cases, I4 c) {
@@ -185,7 +203,8 @@ I4 transferred_cases(std::span<const I4> list, std::vector<CaseRef>& cases, I4& 
   for (const I4 ref : list) {
     if (select_result_set(ref) != 0) continue;
     if (selectable == INT32_MIN) selectable = ref;
-    const std::vector<CaseRef> own = result_cases();
+    std::vector<CaseRef> own;
+    if (const I4 s = result_cases(ref, own); s != 0) return s;
     if (const I4 c = displacements_of_no_case(own); c != 0)
       return damaged_record({"ERROR: RVNODDIS of a result case that has no RDRESREF in its superelement",
                              "Result Case No.: $$$$$$$$, Superelement: $$$$$$$$"},
@@ -218,7 +237,8 @@ I4 transferred_cases(std::span<const I4> list, std::vector<CaseRef>& cases, I4& 
     from = first != INT32_MIN ? first : selectable;
     select_result_set(from);
   } else {
-    cases = result_cases();  // a scope that leaves nothing to search: the set selected before, as before
+    // A scope that leaves nothing to search: the set selected before, as before.
+    if (const I4 s = result_cases(0, cases); s != 0) return s;
   }
   return 0;
 }
@@ -414,8 +434,7 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     const I4 IRES = described.number;
     const std::array<I4, 1> ref{IRES};
     I4 nwr = 0;
-    s = read_record("RDRESREF", ref, 6, rbuf, nwr);
-    if (s != 0) stop_on_global_record("PWCRES", "RDRESREF", IRES, s);
+    if ((IERR = read_description(IRES, from, rbuf)) != 0) return;
     const I4 run = record_word_int_or_zero(RBUF, 3), load_case = record_word_int_or_zero(RBUF, 4);
     I4 type = record_word_int_or_zero(RBUF, 5), nbasic = 0, cplx = 0;
     // The form of the case's results: one value per component, or a (real, imaginary) pair. It sizes what

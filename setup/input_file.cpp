@@ -46,6 +46,10 @@ constexpr I4 kCountTakesInRecord = -1005;
 // Codes of our own, less the record's last line L that the file holds, for a KDSSCOPE and a KDNEWBCS whose
 // lines run past the end of the file (KDSETSCP's count larger than its lines gives -29900 - L).
 constexpr I4 kScopePastEnd = -28900, kNewBcPastEnd = -32900, kSetsPastEnd = -29900;
+// Codes of our own for a line that holds a CR (a file whose lines end in CR alone reads as one line), and for
+// one whose text goes on past column 132, where the reader cuts it.
+constexpr I4 kLineHoldsCr = -1006, kTextPastCut = -1007;
+constexpr std::size_t kLineLength = 132;
 
 /// A line-count code 10000 - 10000c - n (or 100000 - ...) computed in 64 bits; never 0.
 I4 count_code(std::int64_t unit, std::int64_t c, std::int64_t n, I4 fallback) {
@@ -65,6 +69,7 @@ struct Reader {
   I4 code = 0;                  // the code that stopped reading
   std::string callee = "      ";  // the scanner last called
   std::string line;
+  I4 cut_text = 0;              // the current line's last column that is not blank, where the cut drops it
   I4 line_number = 0;           // of the current line in the file
   std::string_view keyword;     // of the record being read
   I4 keyword_line = 0;          // its first line in the file
@@ -77,8 +82,11 @@ struct Reader {
     callee = tag;
     return false;
   }
-  /// The next line, cut or blank-padded to 132 characters; false at the end of the file.
-  bool next() {
+  /// The next line, cut or blank-padded to 132 characters; false at the end of the file, and after the stop
+  /// of a line that holds a CR (any line: in a file whose lines end in CR alone the first line holds the
+  /// file). Unless SKIPPED (a line a count passes over unread), a line whose text goes on past column 132
+  /// stops the reading too, a comment aside: the cut would lose what it states.
+  bool next(bool skipped = false) {
     std::string l;
     const int ios = platform::recio::read_line(IUNIT, l);
     if (ios != 0) {
@@ -91,9 +99,34 @@ struct Reader {
       }
       return false;
     }
-    line = runenv::fit(l, 132);
+    line = runenv::fit(l, kLineLength);
     ++line_number;
-    return true;
+    if (const std::size_t cr = l.find('\r'); cr != std::string::npos) return holds_cr(l, cr);
+    const std::size_t last = l.find_last_not_of(" \t");  // blanks and tabs past the cut lose nothing
+    const bool cut = last != std::string::npos && last >= kLineLength;
+    cut_text = cut ? static_cast<I4>(std::min<std::size_t>(last + 1, INT32_MAX)) : 0;
+    if (skipped || cut_text == 0) return true;
+    const std::string tag = callee;  // the scanner last called stays named
+    const bool comment = is_comment();
+    callee = tag;
+    return comment || text_past_cut();
+  }
+  /// The stop of the current line L, which holds a CR at CR (from 0): only LF and CR LF end a line.
+  bool holds_cr(std::string_view l, std::size_t cr) {
+    const bool more = l.find_first_not_of(" \t\r", cr) != std::string_view::npos;
+    std::vector<std::string_view> lines{"ERROR: Line of KELDAR.INP holds a CR before its end",
+                                        "File: KELDAR.INP, Line: $$$$$$$$, Column: $$$$$$$$"};
+    // Text after it: the CR ended a line where it was written.
+    if (more) lines.push_back("The file's lines end in CR alone: end them in LF or CR LF");
+    say_lines(lines, {line_number, static_cast<I4>(std::min<std::size_t>(cr + 1, INT32_MAX))}, 2);
+    return stop(kLineHoldsCr, "      ");
+  }
+  /// The stop of the current line, whose text goes on past column 132 to column CUT_TEXT.
+  bool text_past_cut() {
+    say_lines({"ERROR: Line of KELDAR.INP holds text past column 132",
+               "File: KELDAR.INP, Line: $$$$$$$$, Characters: $$$$$$$$"},
+              {line_number, cut_text}, 2);
+    return stop(kTextPastCut, "      ");
   }
   bool word(I4 n, std::string& w) {
     w.assign(132, ' ');
@@ -231,7 +264,7 @@ struct Reader {
         return false;
       for (I4 s = 1; s <= nsets; ++s) {
         if (L >= c) return true;
-        if (!next()) return code == 0 && past_end(c, L, kSetsPastEnd, true);
+        if (!next(true)) return code == 0 && past_end(c, L, kSetsPastEnd, true);
         std::string w1, w2;
         word(1, w1);
         word(2, w2);
@@ -239,6 +272,7 @@ struct Reader {
           --s;
           continue;
         }
+        if (cut_text != 0) return text_past_cut();
         if (++sets_total > kMostSets) {
           const std::vector<std::string> label{"MAXIMUM NUMBER OF SETS (MAXSETS_TOT):"};
           const std::vector<I4> value{kMostSets};
@@ -417,7 +451,7 @@ struct Reader {
       if (!record(k, c, list)) return false;
       if (!list)
         for (I4 skip = 1; skip < c; ++skip) {
-          if (!next()) return code == 0;
+          if (!next(true)) return code == 0;
           if (begins_record()) return takes_in_record(c);
         }
     }

@@ -116,7 +116,7 @@ void DATINF(I4& IERR) {
   const std::vector<std::string> label{"NLIN:"};
   const std::vector<I4> value{4};
   KDERRF("DATINFPTXT73", "NOT ABLE TO WRITE 'DATE' RECORD ON ", "MODIF. INP. INTERFACE FILE ('IIF').", label, value, 1,
-         IERR);
+         IERR, BoxForm::kEndsTask);
 }
 
 }  // namespace setup

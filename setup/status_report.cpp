@@ -33,18 +33,17 @@ std::int32_t value_lines(std::int32_t count, std::size_t labels, std::size_t val
                                                           static_cast<std::int32_t>(values)}));
 }
 
-// The head of an error box (IERR below 0) or warning box: a blank line and the two text lines.
-void box_head(std::string_view TEXT1, std::string_view TEXT2, std::int32_t IERR) {
+// The head of an error box (ERROR) or warning box: a blank line and the two text lines.
+void box_head(std::string_view TEXT1, std::string_view TEXT2, bool error) {
   issue_line(k14);
-  runenv::MSGPUT(std::string(IERR < 0 ? "*** ERROR *** " : "** WARNING ** ") + text_of(TEXT1, 60));
+  runenv::MSGPUT(std::string(error ? "*** ERROR *** " : "** WARNING ** ") + text_of(TEXT1, 60));
   runenv::MSGPUT(k14 + text_of(TEXT2, 60));
   runenv::MSGUSE(0);
 }
 
 // The end of a box: the routine lines naming CALLEE (when not blank) and CALLER with IERR, in the fields of
-// the integer box (REALS false) or of the real one, and a blank line.
-void box_tail(std::string_view CALLEE, std::string_view CALLER, std::int32_t IERR, bool reals) {
-  const bool error = IERR < 0;
+// the integer box (REALS false) or of the real one, in the ERROR forms or the warning ones, and a blank line.
+void box_tail(std::string_view CALLEE, std::string_view CALLER, std::int32_t IERR, bool reals, bool error) {
   const std::string routine = reals ? "$$$$$$$" : "$$$$$$$$$$$$$$$";
   const std::string caller = reals ? "$$$$$$" : "$$$$$$$$$$$$$$";
   if (!runenv::trimmed(CALLEE).empty()) {
@@ -61,13 +60,13 @@ void box_tail(std::string_view CALLEE, std::string_view CALLER, std::int32_t IER
   runenv::flush_listing();
 }
 
-// The error and warning box of integer (REAL_VALUES false) or real values.
+// The error box (ERROR) and warning box of integer (REALS false) or real values.
 template <class T>
 void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
          std::span<const std::string> LABELS, std::span<const T> VALUES, std::int32_t COUNT, std::int32_t IERR,
-         bool reals) {
+         bool reals, bool error) {
   if (IERR == 0) return;
-  box_head(TEXT1, TEXT2, IERR);
+  box_head(TEXT1, TEXT2, error);
   const std::int32_t n = value_lines(COUNT, LABELS.size(), VALUES.size());
   if (COUNT != 0 && n > 0) {
     for (std::int32_t i = 0; i < n; ++i) {
@@ -78,7 +77,7 @@ void box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT
     }
     runenv::MSGUSE(0);
   }
-  box_tail(CALLEE, CALLER, IERR, reals);
+  box_tail(CALLEE, CALLER, IERR, reals, error);
 }
 
 // The four lines of an allocation-failure report after the blank line; IERR made negative.
@@ -142,31 +141,33 @@ bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> li
 
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
-            std::int32_t IERR) {
-  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, false);
+            std::int32_t IERR, BoxForm FORM) {
+  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, false, FORM == BoxForm::kEndsTask || IERR < 0);
 }
 
 void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR) {
-  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, true);
+  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, true, IERR < 0);
 }
 
 void error_box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
-               std::span<const std::string> LINES, std::int32_t IERR) {
+               std::span<const std::string> LINES, std::int32_t IERR, BoxForm FORM) {
   if (IERR == 0) return;
-  box_head(TEXT1, TEXT2, IERR);
+  const bool error = FORM == BoxForm::kEndsTask || IERR < 0;
+  box_head(TEXT1, TEXT2, error);
   if (!LINES.empty()) {
     for (const std::string& line : LINES) runenv::MSGPUT(k14 + line);
     runenv::MSGUSE(0);
   }
-  box_tail(CALLEE, CALLER, IERR, false);
+  box_tail(CALLEE, CALLER, IERR, false, error);
 }
 
 void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT2, std::span<const std::string> LABELS,
-            std::span<const std::int32_t> VALUES, std::int32_t COUNT, std::int32_t IERR) {
+            std::span<const std::int32_t> VALUES, std::int32_t COUNT, std::int32_t IERR, BoxForm FORM) {
   const std::string tags = runenv::fit(TAGS, 12);
   issue_line(k15);
-  runenv::MSGPUT(std::string(IERR < 0 ? " *** ERROR *** " : " ** WARNING ** ") + text_of(TEXT1, 60));
+  const bool error = IERR < 0 || (FORM == BoxForm::kEndsTask && IERR != 0);
+  runenv::MSGPUT(std::string(error ? " *** ERROR *** " : " ** WARNING ** ") + text_of(TEXT1, 60));
   runenv::MSGPUT(k15 + text_of(TEXT2, 60));
   std::string& top = topfil();
   if (runenv::trimmed(top).empty()) runenv::assign_field(top, " NO FILENAME AVAILABLE");

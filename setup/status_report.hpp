@@ -55,22 +55,28 @@ inline void say_lines(std::initializer_list<std::string_view> lines, std::initia
 bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> lines,
                      std::initializer_list<std::int32_t> values);
 
+/// How a box is headed: by the sign of its status (the ERROR forms below 0, the WARNING forms above), or
+/// (kEndsTask) in the ERROR forms whatever the sign, for a failure that ends the task, which a positive
+/// status (a record the library did not find) would show as a warning.
+enum class BoxForm { kBySign, kEndsTask };
 /// Error box with at most 6 labelled integer values (nothing when IERR is 0; the WARNING forms for IERR
 /// above 0; the "ERROR IN ROUTINE" form naming CALLER when CALLEE is blank).
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
-            std::int32_t IERR);
+            std::int32_t IERR, BoxForm FORM = BoxForm::kBySign);
 /// The same box with real values.
 void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR);
 /// The box of KDERRI with value lines already written out: each of LINES (at most 24) a label and its value
-/// as they are printed, for values the integer and real fields do not show.
+/// as they are printed, for values the integer and real fields do not show; headed as FORM says.
 void error_box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
-               std::span<const std::string> LINES, std::int32_t IERR);
+               std::span<const std::string> LINES, std::int32_t IERR, BoxForm FORM = BoxForm::kBySign);
 /// Interface-file box for every IERR (0 too): TAGS holds the own tag (1-6) and the callee tag (7-12); the
-/// top-level file name from TOPFIL; the record library's text for statuses of 7300 and beyond.
+/// top-level file name from TOPFIL; the record library's text for statuses of 7300 and beyond. Headed as an
+/// error for IERR below 0, or (FORM kEndsTask) for any IERR but 0.
 void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT2, std::span<const std::string> LABELS,
-            std::span<const std::int32_t> VALUES, std::int32_t COUNT, std::int32_t IERR);
+            std::span<const std::int32_t> VALUES, std::int32_t COUNT, std::int32_t IERR,
+            BoxForm FORM = BoxForm::kBySign);
 /// TEXT as one message of lines of NPR_LNG columns: the first after LFT_MARG blanks, the others after
 /// LFT_MARG + NADD_MARG. Parameters out of range end the run (exit code 1) after one line on unit 6.
 void KDPRTL(std::string_view TEXT, std::int32_t LFT_MARG, std::int32_t NADD_MARG, std::int32_t NPR_LNG);

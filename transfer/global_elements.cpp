@@ -169,7 +169,7 @@ void element_box(std::string_view text1, std::string_view text2, I4 IELX, I4 IEL
   const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
                                         "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:"};
   const std::vector<I4> values{IELX, IEL, IELTYP, IHREF};
-  setup::KDERRI(" ", routine, text1, text2, labels, values, 4, status);
+  setup::KDERRI(" ", routine, text1, text2, labels, values, 4, status, setup::BoxForm::kEndsTask);
 }
 
 }  // namespace transfer::detail

@@ -73,7 +73,7 @@ I4 element_node_coordinates(I4 IELX, I4 IEL, I4 L, I4 NODE, const Placement& P, 
 using setup::say_lines;
 /// "<NAME> to small: $$$$$, required size $$$$$" (severity 2).
 void too_many_nodes(std::string_view name, I4 capacity, I4 nn);
-/// The four labelled values of the element data boxes, with TEXT1 and TEXT2 and STATUS.
+/// The element data box of a failure that ends the task: the four labelled values, TEXT1, TEXT2 and STATUS.
 void element_box(std::string_view text1, std::string_view text2, I4 IELX, I4 IEL, I4 IELTYP, I4 IHREF, I4 status,
                  std::string_view routine);
 

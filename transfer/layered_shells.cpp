@@ -236,7 +236,7 @@ void THILAY(I4 IEXTNO, I4 IINTNO, I4 IELTYP, I4 IGEONO, I4 ISUPREF, I4 NN, std::
   };
   build();
   setup::KDERRI(" ", "THILAY", stack.text1, stack.text2, stack.labels, stack.values, static_cast<I4>(stack.values.size()),
-                stack.step.status);
+                stack.step.status, setup::BoxForm::kEndsTask);
   stack.step.report(IERR);
 }
 

@@ -153,7 +153,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     for (std::size_t k = 0; k < values.size(); ++k) lines.push_back(labels[k] + platform::edit::fmt_i(values[k], 8));
     for (std::size_t k = 0; k < material.size() && k < material_labels.size(); ++k)
       lines.push_back(material_labels[k] + platform::edit::fmt_e(material[k], 15, 7, 1));
-    setup::error_box(" ", "KDDMAT", text1, text2, lines, step.status);
+    setup::error_box(" ", "KDDMAT", text1, text2, lines, step.status, setup::BoxForm::kEndsTask);
   }
   step.report(IERR);
 }

@@ -100,7 +100,7 @@ I4 table(const char* group, std::array<I4, 3> dims, I4 code, I4 ref, I4 nres, I4
     values.push_back(ref);
     setup::KDERRF(tags, "NOT POSSIBLE TO ESTABLISH POINTER TABLE FOR DATA",
                   text ? "GROUP TYPE 'TDLOAD' ON SUB-MODEL INTERFACE FILE." : "GROUP TYPE 'BNDISPL' ON SUB-MODEL INTERFACE FILE.",
-                  labels, values, static_cast<I4>(values.size()), s);
+                  labels, values, static_cast<I4>(values.size()), s, setup::BoxForm::kEndsTask);
   }
   return s;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -188,6 +189,15 @@ inline bool edit_line(const std::string& path, std::size_t line, LineEdit how) {
 }
 /// The file PATH without its line LINE (from 1); false, the file unchanged, when it has no such line.
 inline bool delete_line(const std::string& path, std::size_t line) { return edit_line(path, line, LineEdit::kDelete); }
+
+/// The file PATH with its lines FROM to TO (from 1) ended by a CR alone, as some writers end them, the others
+/// by LF.
+inline void cr_line_ends(const std::string& path, std::size_t from = 1, std::size_t to = SIZE_MAX) {
+  std::string text;
+  std::size_t k = 0;
+  for (const std::string& l : keldar_test::read_lines(path)) text += l + (++k >= from && k <= to ? "\r" : "\n");
+  keldar_test::write_file(path, text);
+}
 
 /// The text of FILE without the lines of its DATE record (its head and the text lines its word 4 counts).
 inline std::string without_date(const std::string& file) {

@@ -528,6 +528,51 @@ TEST(GlobalSuperelements, APlacementAWordShortIsNamed) {
   }
 }
 
+// A placement without an inverse places no node: child B's HSUPTRAN record (the top's file) with its word 18
+// made 0 (the 1 of its last row lost, as a line left out with the words after it shifted leaves it), with its
+// turn's first column 0, with a word that is no number, and its RSUPTRAN record with word 18 made 0. The box
+// names the record, its reference and the word in place of the distance, where it once said "Infinity".
+TEST(GlobalSuperelements, APlacementWithoutAnInverseIsNamedInPlaceOfADistance) {
+  struct Case {
+    const char* id;
+    const char* record;
+    std::vector<int> words;  // made VALUE
+    double value;
+    std::vector<std::string> says;
+  };
+  const Case cases[] = {
+      {"last row", "HSUPTRAN", {18}, 0,
+       {"                     HSUPTRAN without an inverse, reference:       3\n"
+        "                     Its word 18, 1 in every placement.....:  0.00000000E+00\n"}},
+      {"turn", "HSUPTRAN", {3, 4, 5}, 0,
+       {"                     HSUPTRAN without an inverse, reference:       3\n"
+        "                     Its words 3 to 14 (its turn) have no inverse\n"}},
+      {"no number", "HSUPTRAN", {7}, std::nan(""),
+       {"                     Its word 7, no number.................:             NaN\n"}},
+      {"own placement", "RSUPTRAN", {18}, 0,
+       {"                     RSUPTRAN without an inverse, reference:       1\n"
+        "                     Its word 18, 1 in every placement.....:  0.00000000E+00\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    TempDir dir;
+    const bool own = std::string(c.record) == "RSUPTRAN";
+    std::vector<double> words{own ? 1.0 : 3.0};
+    for (double v : kB.to_local()) words.push_back(v);
+    const std::string whole = e2e_test::record(c.record, words, true);
+    for (int w : c.words) words[static_cast<std::size_t>(w - 2)] = c.value;
+    std::string t = top(), b = child(kB, true);
+    std::string& in = own ? b : t;
+    in.replace(in.find(whole), whole.size(), e2e_test::record(c.record, words, true));
+    const std::string before = run_assembly(t, child(kA, false), b);
+    expect_stopped(stop_box(kOtherwise, 2, 3), kInKdcset, std::string(14, ' '), before);
+    const std::string listing = keldar_test::read_file("KELDAR.MLG");
+    for (const std::string& text : c.says) EXPECT_NE(listing.find(text), std::string::npos) << text << listing;
+    EXPECT_EQ(listing.find("Its nodes placed apart"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Infinity"), std::string::npos) << listing;
+  }
+}
+
 namespace {
 
 // Child B placed at (98, 32, 10), its nodes up to 120 from the origin: the words of its placement reach 100.87.

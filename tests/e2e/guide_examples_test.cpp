@@ -944,6 +944,8 @@ const Change kChanges[] = {
        write_file("T1.FEM", text);
      }},
     {"complex", "input", "R1.VIF", 112, 2, 0, 2, {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)"}},
+    // The first result case's description a word short, its last zero read as padding: once a system error.
+    {"description_short", "input", "R1.VIF", 111, 1, 6, 5, {"ERROR: RDRESREF ends before word 6, its complex flag"}},
     // Element 5001's first line (line 58) deleted: its GELREF1 names no element.
     {"element_name_line", "input", nullptr, 0, 0, 0, 0,
      {"ERROR: GELREF1 of an element without GELMNT1", "File: T1.FEM, Line: 81"},
@@ -1101,6 +1103,18 @@ const Change kChanges[] = {
      [] { change_input_line(5, "KDCOOTOL 1"); }},
     {"input_count", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Line count of KDSRENAM takes in a line that begins a record"},
      [] { change_input_line(4, "KDSRENAM 1000000000 S1"); }},
+    // The examples' KELDAR.INP with CR line ends, and with a note after its task past column 132.
+    {"input_cr", "input", nullptr, 0, 0, 0, 0,
+     {"ERROR: Line of KELDAR.INP holds a CR before its end",
+      "The file's lines end in CR alone: end them in LF or CR LF"},
+     [] { e2e_test::cr_line_ends("KELDAR.INP"); }},
+    {"input_past_132", "input", nullptr, 0, 0, 0, 0, {"ERROR: Line of KELDAR.INP holds text past column 132"},
+     [] { change_input_line(2, "KDTASKSW 1 1" + std::string(120, ' ') + "DISPLAS"); }},
+    // The sub-model's file with CR line ends.
+    {"model_cr", "input", nullptr, 0, 0, 0, 0,
+     {"IDENT at line 1: line 1 holds a CR at column 73: the file's lines end in",
+      "CR alone, where LF or CR LF must end them"},
+     [] { e2e_test::cr_line_ends("T1.FEM"); }},
     // The first element forces naming description 2 (word 5), then transformation 1 (word 4): neither is there.
     {"no_description", "forces", "S1.VIF", 397, 1, 1, 2,
      {"ERROR: No RDELNFOR of the reference that RVELNFOR word 5 gives"}},
@@ -1547,3 +1561,64 @@ TEST_P(GuideForcesCase, TakesTheLoadCaseNumberAsItStands) {
 
 INSTANTIATE_TEST_SUITE_P(Numbers, GuideForcesCase, testing::Values(2, 99999));
 
+
+namespace {
+
+// A record that an element of the guide's examples names, deleted (section 3.3): the task stops with a box
+// headed as an error, its status as the record library gave it (7309: no such record), where a positive
+// status once headed the box that ends the task "** WARNING **".
+struct MissingRecord {
+  const char* id;
+  const char* example;  // a worked example of the guide, or input (examples/input)
+  const char* record;   // its first record of this name is deleted, all its lines
+  std::vector<std::string> box;  // lines of the box, as the listing shows them
+};
+void PrintTo(const MissingRecord& m, std::ostream* os) { *os << m.id; }
+
+const MissingRecord kMissing[] = {
+    {"section", "beam", "GBEAMG",
+     {"       *** ERROR *** Could not find nodal cross section areas for beam",
+      "                     ERROR IN ROUTINE KDINI_BINSRCH  . STATUS FLAG =     7309"}},
+    {"unit_vector", "beam", "GUNIVEC",
+     {"       *** ERROR *** Could not find unit vector for 2-noded beam element",
+      "                     ERROR IN ROUTINE KDINI_BINSRCH  . STATUS FLAG =     7309"}},
+    {"thickness", "shell", "GELTH",
+     {"       *** ERROR *** Could not find nodal thicknesses for shell element in",
+      "                     ERROR IN ROUTINE KDFELM         . STATUS FLAG =     7309"}},
+    {"layer_set", "layered", "GSLAYER",
+     {"       *** ERROR *** Could not find element record for layered shell element",
+      "                     RECORD TYPE:GSLAYER , WITH REFERENCE NO.:       1",
+      "                     ERROR IN ROUTINE THILAY         . STATUS FLAG =     7309"}},
+    {"material", "input", "MISOSEL",
+     {"       *** ERROR *** Could not find material matrix for 8-noded solid element in",
+      "                     RECORD TYPE:MORSSOL , WITH REFERENCE NO.:       1",
+      "                     ERROR IN ROUTINE KDDMAT         . STATUS FLAG =     7309"}},
+};
+
+class MissingRecords : public testing::TestWithParam<MissingRecord> {};
+
+}  // namespace
+
+TEST_P(MissingRecords, StopTheTaskWithAnErrorBox) {
+  const MissingRecord& m = GetParam();
+  TempDir dir;
+  example_folder(m.example, "R1.VIF", [&] {
+    const std::vector<std::string> lines = read_lines("R1.VIF");
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].rfind(std::string(m.record) + " ", 0) != 0) ++first;
+    ASSERT_LT(first, lines.size());
+    std::size_t last = first + 1;
+    while (last < lines.size() && lines[last].rfind("        ", 0) == 0) ++last;
+    drop_lines("R1.VIF", first + 1, last, m.record);
+  });
+  const std::string before = read_file("T1.FEM");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::vector<std::string> listing = read_lines("KELDAR.MLG");
+  EXPECT_TRUE(holds(listing, m.box, false)) << read_file("KELDAR.MLG");
+  const auto warning = [](const std::string& l) { return l.find("WARNING") != std::string::npos; };
+  EXPECT_TRUE(std::none_of(listing.begin(), listing.end(), warning)) << read_file("KELDAR.MLG");
+  EXPECT_EQ(read_file("T1.FEM"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MissingRecords, testing::ValuesIn(kMissing),
+                         [](const testing::TestParamInfo<MissingRecord>& info) { return std::string(info.param.id); });

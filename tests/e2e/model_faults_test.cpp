@@ -110,6 +110,9 @@ const std::string kCutShort =
     "    ** ERROR: RSUPTRAN ends before word 18, the last of its matrix\n"
     "       Reference:        1, Words:       17\n";
 const std::string kOfSubmodel = "       Superelement:        1, Type:        1, Index:        1\n";
+const std::string kCrInInput =
+    "    ** ERROR: Line of KELDAR.INP holds a CR before its end\n"
+    "       File: KELDAR.INP, Line:        1, Column:       ";
 
 const Row kRows[] = {
     {"element number repeated", "forces", "S1.VIF", 61, 2, 2, 1,
@@ -699,6 +702,45 @@ const Row kRows[] = {
        keldar_test::write_file("T1.FEM", text);
        e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}));
      }},
+    // The first result case's description of 5 words, its last zero read as padding: once a system error.
+    {"result case description without its complex flag", "input", "R1.VIF", 111, 1, 6, 5, "",
+     "    ** ERROR: RDRESREF ends before word 6, its complex flag\n"
+     "       Result Case No.:        1, Words:        5\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n"
+     "    ** Error occured during element elasticity       :\n"
+     "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"},
+    // KELDAR.INP with CR line ends, which once read as one line: DISPLAS ran with the defaults (element
+    // matching where the file asks for node matching), FORCES ran as DISPLAS.
+    {"input file with CR line ends", "input", nullptr, 0, 0, 0, 0, "",
+     kCrInInput + "80\n"
+     "       The file's lines end in CR alone: end them in LF or CR LF\n"
+     "    ** Error occured during user input               :\n"
+     "    ** Routine KDGUIF        , call to               , IERR =   -1006\n",
+     std::nullopt, {}, 0, 0, [] {
+       e2e_test::replace_text("KELDAR.INP", "KDMATELN 1 1", "KDMATELN 1 2");
+       e2e_test::cr_line_ends("KELDAR.INP");
+     }},
+    {"input file with CR line ends, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
+     kCrInInput + "92\n"
+     "       The file's lines end in CR alone: end them in LF or CR LF\n"
+     "    ** Error occured during user input               :\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::cr_line_ends("KELDAR.INP"); }},
+    // Model files with CR line ends, whole or in part: once "past column 72".
+    {"model file with CR line ends", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       IDENT at line 1: line 1 holds a CR at column 73: the file's lines end in\n"
+     "       CR alone, where LF or CR LF must end them\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::cr_line_ends("T1.FEM"); }},
+    {"model file with CR line ends in part", "input", nullptr, 0, 0, 0, 0, "",
+     "       GNODE at line 10: line 10 holds a CR at column 73: the file's lines end\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::cr_line_ends("T1.FEM", 10, 20); }},
+    {"results file with CR line ends", "input", nullptr, 0, 0, 0, 0,
+     "vif2vin: the copy of R1.VIF failed: HIERARCH at line 1: line 1 holds a CR at column 73: the file's lines end "
+     "in CR alone, where LF or CR LF must end them; R1.VIN removed\n",
+     "", std::nullopt, {}, 0, 0, [] { e2e_test::cr_line_ends("R1.VIF"); }},
     {"boundary condition lost to the element references, FORCES", "forces", "S1.VIF", 106, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end "
      "before line 106, which has no record name; S1.VIN removed\n",

@@ -458,6 +458,14 @@ const Damage kDamages[] = {
      {"ERROR: Complex flag of RDRESREF is neither 0 (real) nor 1 (complex)",
       "Result Case No.:        2, Complex flag:        2"}},
     {"complex flag -1", [] { basic_cases(-1); }, {"Result Case No.:        2, Complex flag:       -1"}},
+    // Case 2's description ends before its complex flag: the run once ended with a system error (exit code 1).
+    {"description without its complex flag", [] {
+       put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+       put("RDRESREF", F{4, 2, 1, 2});
+       put("RDRESREF", F{6, 3, 1, 3, 0, 0});
+     },
+     {"ERROR: RDRESREF ends before word 6, its complex flag", "Result Case No.:        2, Words:        4",
+      "Global superelement: type "}},
     {"analysis type 10", [] { put("RDRESREF", F{6, 1, 1, 1, 10, 0}); },
      {"ERROR IN S/R RESNAM: INVALID ANALYSIS TYPE.", "ANALYSIS TYPE       :     10", "RECORD              : RDRESREF, WORD 5"}},
     {"name of case 93", [] { basic_cases(0); text("TDRESREF", 93, "LOST", "a text"); },
@@ -589,26 +597,6 @@ TEST(GlobalModel, WholeResultCaseRecordsAreTransferred) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"NAMED", "LOADED", "COMBINED"}));
   EXPECT_EQ(flags, (std::vector<I4>{0, 1, 0}));
-}
-
-// A result case description that cannot be read (here: record 2 of three ends before its complex flag)
-// stops the run with exit code 1; the stop names the record and the file, in the listing and on standard
-// error.
-TEST(GlobalModel, UnreadableResultCaseStopNamesRecordAndFile) {
-  keldar_test::ChildTempRoot children;  // the child's folder, which its stop leaves behind
-  EXPECT_EXIT(
-      {
-        AppRun app;
-        file_without_hierarchy(1, [] {
-          put("RDRESREF", F{6, 1, 1, 1, 0, 0});
-          put("RDRESREF", F{4, 2, 1, 2});
-          put("RDRESREF", F{6, 3, 1, 3, 0, 0});
-        });
-        set_up();
-      },
-      testing::ExitedWithCode(1),
-      "^Error: [*]{5} SYSTEM ERROR IN ROUTINE: PWCRES [*]{5} Record RDRESREF +2 of the global results file could "
-      "not be read: R1[.]VIN Status +-7356 [A-Za-z]");
 }
 
 /// A RES record: its result case number, its number of basic cases, and their names and factors.

@@ -207,6 +207,66 @@ TEST(InputFile, AWordThatIsNoNumberIsNamed) {
   }
 }
 
+// Line ends: LF and CR LF read alike, a missing last line end too; a file whose lines end in CR alone, which
+// once read as one line of 132 characters and ran with the defaults (element matching where the file asks for
+// node matching), stops naming the line and the CR's column, and so does a CR anywhere else in a line, also in
+// a comment or a line a count skips. A line whose text goes on past column 132 stops naming it, where the cut
+// once lost the rest; blanks there, a comment and a line a count skips are passed over as before.
+TEST(InputFile, LineEndsAndTextPastTheCut) {
+  const std::string lines[] = {"% node matching", "KDTASKSW 1 1", "KDMATELN 1 2", "KDCOOTOL 1 0.01"};
+  const auto joined = [&](const char* end) {
+    std::string t;
+    for (const std::string& l : lines) t += l + end;
+    return t;
+  };
+  const std::string crlf = joined("\r\n");
+  for (const std::string& content : {joined("\n"), crlf, crlf.substr(0, crlf.size() - 2)}) {
+    SCOPED_TRACE(content);
+    const InputRun r = read_input(content.c_str());
+    ASSERT_EQ(r.ierr, 0);
+    EXPECT_EQ(trim(setup::kdparm().MATCH_MODE), "NODE");
+    EXPECT_FLOAT_EQ(r.tol, 0.01f);
+  }
+  const std::string past = "KDSUBNAM 1 " + std::string(121, 'a') + "b";  // 133 characters
+  struct Case { const char* label; std::string content; std::int32_t code; std::vector<std::string> says; };
+  const Case stops[] = {
+      {"CR alone", joined("\r"), -1006,
+       {"ERROR: Line of KELDAR.INP holds a CR before its end", "File: KELDAR.INP, Line:        1, Column:       16",
+        "The file's lines end in CR alone: end them in LF or CR LF"}},
+      {"CR alone after two LF lines", "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 2\rKDSKBNBX 1 1\r", -1006,
+       {"File: KELDAR.INP, Line:        3, Column:       13"}},
+      {"CR CR LF", "KDTASKSW 1 1\r\r\n", -1006, {"File: KELDAR.INP, Line:        1, Column:       13"}},
+      {"CR in a skipped line", "KDCOOTOL 2 0.5\nx\ry\nKDTASKSW 1 1\n", -1006, {"Line:        2, Column:        2"}},
+      {"file name past column 132", "KDTASKSW 1 1\n" + past + "\n", -1007,
+       {"ERROR: Line of KELDAR.INP holds text past column 132",
+        "File: KELDAR.INP, Line:        2, Characters:      133"}},
+      {"pair line past column 132", "KDSSCOPE 2 1 1\n1 1" + std::string(129, ' ') + "2\n", -1007,
+       {"File: KELDAR.INP, Line:        2, Characters:      133"}},
+      {"set line past column 132", "KDSETSCP 3 1\n1 1 1\nGROUP " + std::string(127, 'n') + "\n", -1007,
+       {"File: KELDAR.INP, Line:        3, Characters:      133"}},
+  };
+  for (const Case& c : stops) {
+    SCOPED_TRACE(c.label);
+    const InputRun r = read_input(c.content.c_str());
+    EXPECT_EQ(r.ierr, -1);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.callee, "");
+    for (const std::string& text : c.says) EXPECT_TRUE(mentions(r.lines, text)) << text;
+  }
+  const std::string goes_on[] = {
+      "KDSUBNAM 1 T2" + std::string(200, ' ') + "\t\n",
+      "% " + std::string(200, 'c') + "\nKDSUBNAM 1 T2\n",
+      "KDSUBNAM 2 T2\n" + std::string(200, 'x') + "\n",
+      "KDSUBNAM 1 T2\nKDSETSCP 3 1\n1 1 1\nGROUP % " + std::string(200, 'c') + "\nGROUP one\n",
+  };
+  for (const std::string& content : goes_on) {
+    SCOPED_TRACE(content);
+    const InputRun r = read_input(content.c_str());
+    ASSERT_EQ(r.ierr, 0) << r.code;
+    EXPECT_EQ(trim(r.name[0]), "T2");
+  }
+}
+
 TEST(InputFile, EmptyFileGivesTheDisplasDefaults) {
   const InputRun r = read_input("");
   ASSERT_EQ(r.ierr, 0);

@@ -189,6 +189,11 @@ const Row kRows[] = {
       "Routine KDCLGC        , call to               , IERR =      -1"}},
     {"RSUPTRAN", Reader::kCouplingNodes, {"RSUPTRAN", {1}, 18}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
     {"GCOORD", Reader::kCouplingNodes, {"GCOORD", {1}, 5}, -1, {"Routine KDCLGC", "call to GRES73", "-7356"}},
+    // A result case's description without its complex flag is named, where the run once ended with a system
+    // error (exit code 1).
+    {"RDRESREF", Reader::kResultCases, {"RDRESREF", {1}, 6}, -1,
+     {"ERROR: RDRESREF ends before word 6, its complex flag", "Result Case No.:        1, Words:        5",
+      "Routine KDCSET        , call to PWCRES        , IERR =      -1"}},
     // A combination whose basic cases do not all follow stops the set-up (one without its record is left out).
     {"RDRESCMB", Reader::kResultCases, {"RDRESCMB", {2}, 7}, -1,
      {"ERROR: Number of basic cases of RDRESCMB is below 1 or beyond its words", "Routine KDCSET", "call to PWCRES"}},
@@ -241,25 +246,13 @@ TEST_P(ShortRecords, AreRefusedAsReadsThatFailed) {
   const std::vector<std::string> listing = app.lines();
   for (const std::string& text : row.says) EXPECT_TRUE(said(listing, text)) << text;
   if (row.reader == Reader::kResultCases) {
-    EXPECT_EQ(setup_test::records("RES").size(), 1u);
+    // The cases are described before any is entered; a combination's record is read as its case is entered.
+    EXPECT_EQ(setup_test::records("RES").size(), row.cut.name == "RDRESCMB" ? 1u : 0u);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShortRecords, testing::ValuesIn(kRows),
                          [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.id); });
-
-// A result case description that ends before its complex flag stops the run as one that cannot be read.
-TEST(ShortRecords, AResultCaseDescriptionStopsTheRun) {
-  const Row row{"RDRESREF", Reader::kResultCases, {"RDRESREF", {1}, 6}, 0, {}};
-  keldar_test::ChildTempRoot children;  // the child's folder, which its stop leaves behind
-  EXPECT_EXIT(
-      {
-        AppRun app;
-        run(row);
-      },
-      testing::ExitedWithCode(1),
-      "Record RDRESREF +1 of the global results file could not be read: R1[.]VIN Status +-7356");
-}
 
 // The same files with every record whole: each reader succeeds.
 const Row kWhole[] = {

@@ -72,6 +72,38 @@ TEST(StatusReport, IntegerAndRealBoxes) {
   EXPECT_EQ(lines[5], b14 + "CALLED FROM KDFTCH . STATUS FLAG =       -1");
 }
 
+// A box whose failure ends the task is headed as an error whatever the sign of its status, which it shows as
+// it came (a record the library did not find, 7309), where KDERRI's form showed it as a warning; the box of
+// written-out lines likewise, and it keeps KDERRI's forms otherwise.
+TEST(StatusReport, ABoxThatEndsTheTaskIsAnErrorBox) {
+  keldar_test::MessageListing listing;
+  const std::string b14(14, ' ');
+  const V labels{"ELEMENT TYPE:"};
+  const std::vector<std::int32_t> values{15};
+  KDERRI(" ", "KDINI_BINSRCH", "Could not find", "a record.", labels, values, 1, 7309, setup::BoxForm::kEndsTask);
+  EXPECT_EQ(texts(listing), (V{"", "*** ERROR *** Could not find", b14 + "a record.", b14 + "ELEMENT TYPE:      15",
+                               b14 + "ERROR IN ROUTINE KDINI_BINSRCH  . STATUS FLAG =     7309", ""}));
+  KDERRI("GRES73", "KDFELM", "Could not find", "", labels, values, 0, 7309, setup::BoxForm::kEndsTask);
+  V lines = texts(listing);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[3], b14 + "ERROR STATUS RETURNED FROM ROUTINE GRES73         ,");
+  KDERRI(" ", "KDFELM", "nothing", "", labels, values, 1, 0, setup::BoxForm::kEndsTask);
+  EXPECT_TRUE(listing.take().empty());
+  setup::error_box(" ", "KDDMAT", "Could not find", "", V{"E:"}, 7309, setup::BoxForm::kEndsTask);
+  lines = texts(listing);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1], "*** ERROR *** Could not find");
+  EXPECT_EQ(lines[4], b14 + "ERROR IN ROUTINE KDDMAT         . STATUS FLAG =     7309");
+  setup::error_box(" ", "KDCSET", "Elements not searched", "", V{"E:"}, 1);
+  lines = texts(listing);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[1], "** WARNING ** Elements not searched");
+  EXPECT_EQ(lines[4], b14 + "WARNING IN ROUTINE KDCSET         . STATUS FLAG =        1");
+  setup::topfil().assign(1536, ' ');
+  KDERRF("DATINFPTXT73", "NOT ABLE", "", {}, {}, 0, 7304, setup::BoxForm::kEndsTask);
+  EXPECT_EQ(texts(listing)[1], " *** ERROR *** NOT ABLE");
+}
+
 TEST(StatusReport, InterfaceFileBox) {
   keldar_test::MessageListing listing;
   const std::string b15(15, ' ');
