@@ -3,6 +3,7 @@
 // are stored in their own system) rotated into the node's local superelement axes (KDGDIS).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -149,22 +150,11 @@ const iftoolkit::ReferenceLayout& displacement_references() {
   return layout;
 }
 
-/// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
-/// components; NDOFG comes in as the count of the last description and goes out as this node's. A node
-/// stored in its own axes is turned by them, and only when TURN (else 1 is returned and nothing kept). The
-/// status of the failing read (7306 when no record is there, kUnusableRecord when it cannot be used),
-/// kUnusableDescription, kNoNodeAxes (AXES says which record), or MAPRES's; CALLEE names the routine.
-I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
+/// The values of node NODE's displacements of case IRES (or a combination: NCOMB above 0) from the record that a
+/// read with status S left in KDRBUF (NW words), as read_values gives them.
+I4 take_record(I4 s, I4 nw, I4 node, I4 IRES, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
                detail::NodeValues& values, std::string_view& callee, AxesFault& axes) {
-  I4 nw = 0, s = 0;
   const std::array<I4, 2> ref{IRES, node};
-  if (NCOMB < 1) {
-    callee = "GRES73";
-    ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
-  } else {
-    callee = "GRESCB";
-    iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
-  }
   // No record there: none at the node, none of its node or case number, or none of the group at all.
   if (s == ifrecords::kRecordEmpty || s == ifrecords::kOutsideTable || s == ifrecords::kNoTable) return ifrecords::kRecordEmpty;
   if (s == setup::kRecordTooShort) return kUnusableRecord;
@@ -207,6 +197,24 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   return s;
 }
 
+/// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
+/// components; NDOFG comes in as the count of the last description and goes out as this node's. A node
+/// stored in its own axes is turned by them, and only when TURN (else 1 is returned and nothing kept). The
+/// status of the failing read (7306 when no record is there, kUnusableRecord when it cannot be used),
+/// kUnusableDescription, kNoNodeAxes (AXES says which record), or MAPRES's; CALLEE names the routine.
+I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
+               detail::NodeValues& values, std::string_view& callee, AxesFault& axes) {
+  I4 nw = 0, s = 0;
+  if (NCOMB < 1) {
+    callee = "GRES73";
+    ifrecords::GRES73("RVNODDIS", nw, std::array<I4, 2>{IRES, node}, 2, setup::kdrbuf(), 10000, s);
+  } else {
+    callee = "GRESCB";
+    iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
+  }
+  return take_record(s, nw, node, IRES, NCOMB, ICPLX, turn, d, NDOFG, values, callee, axes);
+}
+
 /// Reads NODES' displacements of case IRES (or the combination COMB) in that order into the case's table,
 /// up to the first read that fails; a node stored in its own system is passed over.
 void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
@@ -226,24 +234,57 @@ void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std
   }
 }
 
-/// While it lives, the record library and the data handling system write no line (their print unit is none):
-/// the reads ahead of a batch say nothing, and a case's failing read is read again when the case comes.
+/// While it lives, the record library and the data handling system write no line (their print unit is none), and
+/// the data handling system's error flag is as it was found after each read (after_read) and at its end: the
+/// reads ahead say nothing and change nothing, a failed one fails no read after it, and a case's failing read is
+/// read again when the case comes.
 class QuietReads {
  public:
-  QuietReads() : unit_(dhs::dhscom().IW) { dhs::dhscom().IW = -1; }
-  ~QuietReads() { dhs::dhscom().IW = unit_; }
+  QuietReads() : unit_(dhs::dhscom().IW), flag_(dhs::dhscom().IERR) { dhs::dhscom().IW = -1; }
+  ~QuietReads() {
+    dhs::dhscom().IW = unit_;
+    after_read();
+  }
   QuietReads(const QuietReads&) = delete;
   QuietReads& operator=(const QuietReads&) = delete;
+  /// The error flag as it was found.
+  void after_read() const { dhs::dhscom().IERR = flag_; }
 
  private:
-  std::int64_t unit_;
+  std::int64_t unit_, flag_;
 };
 
-/// A read of a batch: the record's place on the file (INT64_MAX: none), the case's row and the node's column.
+/// A read of a batch: the record's place on the file (kNoPlace: none), the case's row and the node's column.
 struct BatchRead {
   ifrecords::I8 place;
   std::uint32_t row, column;
 };
+constexpr ifrecords::I8 kNoPlace = INT64_MAX;
+
+/// READS (made row after row, each row's in column order) in the order of their places, kNoPlace last, reads of one
+/// place in the order they came (row, then column): a stable sort by the place's bits, 11 a pass, as many passes as
+/// the largest place needs (a results file of 16 GB three), so that a batch of many cases costs a few passes over
+/// its reads.
+void sort_by_place(std::vector<BatchRead>& reads) {
+  const auto by_place = [](const BatchRead& x, const BatchRead& y) { return x.place < y.place; };
+  if (std::is_sorted(reads.begin(), reads.end(), by_place)) return;
+  ifrecords::I8 top = 0;  // the largest place: kNoPlace sorts as the one after it
+  for (const BatchRead& r : reads)
+    if (r.place != kNoPlace) top = std::max(top, r.place);
+  const auto key = [top](const BatchRead& r) { return static_cast<std::uint64_t>(r.place == kNoPlace ? top + 1 : r.place); };
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  std::vector<BatchRead> other(reads.size());
+  std::vector<std::size_t> start(kBuckets + 1);
+  const int bits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(top) + 1));
+  for (int shift = 0; shift < bits; shift += kBits) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const BatchRead& r : reads) ++start[((key(r) >> shift) & (kBuckets - 1)) + 1];
+    for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
+    for (const BatchRead& r : reads) other[start[(key(r) >> shift) & (kBuckets - 1)]++] = r;
+    reads.swap(other);
+  }
+}
 
 /// The reads of NODES' records of the basic cases CASES, in the order the file holds the records, within a
 /// case its own file order with the nodes without a record last: the first case, and each next one while its
@@ -267,23 +308,20 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
     if (r == 0) {
       ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
     } else {
-      QuietReads quiet;
+      QuietReads silent;
       ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
     }
     if (s != 0) break;
-    ifrecords::I8 first = INT64_MAX, end = 0;
+    ifrecords::I8 first = kNoPlace, end = 0;
     for (const ifrecords::I8 p : places)
       if (p > 0) first = std::min(first, p), end = std::max(end, p);
     if (r > 0 && first > last) break;
     last = std::max(last, end);
     ROWS = r + 1;
     for (std::size_t k = 0; k < width; ++k)
-      reads.push_back({places[k] > 0 ? places[k] : INT64_MAX, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
+      reads.push_back({places[k] > 0 ? places[k] : kNoPlace, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
   }
-  const auto before = [](const BatchRead& x, const BatchRead& y) {
-    return x.place != y.place ? x.place < y.place : x.row != y.row ? x.row < y.row : x.column < y.column;
-  };
-  if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
+  sort_by_place(reads);
   return reads;
 }
 
@@ -305,10 +343,20 @@ std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
 constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
 constexpr std::size_t kPairBytes = sizeof(detail::NodeValues) + sizeof(BatchRead);
 
+/// Reads the record of READ (a place, or none) of node NODE in basic case IRES into KDRBUF: GRES73's status
+/// and words, the place read from the batch's reads instead of the pointer table; 7306 without a place.
+I4 read_at(const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw) {
+  I4 s = ifrecords::kRecordEmpty;
+  nw = 0;
+  if (read.place != kNoPlace)
+    ifrecords::get_record_at("RVNODDIS", read.place, std::array<I4, 2>{IRES, node}, into, static_cast<I4>(into.size()), nw, s);
+  return s;
+}
+
 /// Reads NODES' displacements (ascending) of the basic cases CASES ahead together, the records of them all
-/// in the order the file holds them (batch_order, as many cases as kBatchBytes holds). False when the first
-/// case's places cannot be read. Each case's reads stop at its first failing one; a node stored in its own
-/// system is passed over. Nothing is said: all reads are quiet.
+/// in the order the file holds them (batch_order, as many cases as kBatchBytes holds) at the places it found.
+/// False when the first case's places cannot be read. Each case's reads stop at its first failing one; a node
+/// stored in its own system is passed over. Nothing is said and nothing kept of a failure: all reads are quiet.
 bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<const I4> NODES) {
   detail::CaseBatch& b = detail::search_state().case_values.ahead;
   const std::size_t width = NODES.size();
@@ -338,8 +386,10 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
     const I4 node = NODES[read.column];
     detail::NodeValues& values = b.values[read.row * width + read.column];
     AxesFault axes;
-    const I4 s = read_values(node, row.ires, {}, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values,
-                             callee, axes);
+    I4 nw = 0;
+    I4 s = read_at(read, node, row.ires, setup::kdrbuf(), nw);
+    s = take_record(s, nw, node, row.ires, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values, callee, axes);
+    quiet.after_read();
     if (s == 0) continue;
     values = detail::NodeValues{};  // nothing read
     if (s == 1) continue;  // in the node's own system: read where it is needed

@@ -3,6 +3,7 @@
 // mirrored superelement; and the report of matched and non-matched nodes, line for line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dhs/dhs.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
@@ -321,18 +323,25 @@ TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
   }
 }
 
-// Five basic cases of one hexahedron, each value a linear field of node, case and component, the records written
-// node after node or case after case; case 2 has no record of node 3, case 4 none of node 6, which the print switch
-// tells. Read ahead from case 1, a node-major file's cases come in one batch, a case-major file's one by one (read
-// case by case, it is read in its order already); every node of every case gives the field, a missing one fails
-// where it is needed, and the listing says nothing of a case before it comes, then what a read of it says.
-class CasesReadAhead : public testing::TestWithParam<bool> {};
+/// A coupled node on each of the hexahedron's nodes 1..8 alone (weight 1), with 6 DOFs in the global axes.
+std::vector<I4> on_each_node() {
+  std::vector<I4> recs;
+  for (int k = 1; k <= 8; ++k) {
+    std::array<float, 8> w{};
+    w[static_cast<std::size_t>(k - 1)] = 1;
+    recs.push_back(coupled(w, 6, kIdentity));
+  }
+  return recs;
+}
 
-TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
-  const bool by_node = GetParam();
-  AppRun app;
-  const auto field = [](int k, int r, int c) { return float(k + 10 * r) + 0.125f * float(c); };
-  const auto missing = [](int k, int r) { return (r == 2 && k == 3) || (r == 4 && k == 6); };
+// Five basic cases of one hexahedron, each value a linear field of node, case and component.
+float case_field(int k, int r, int c) { return float(k + 10 * r) + 0.125f * float(c); }
+
+/// R1.VIN of the five cases' records, written node after node or case after case, without the records MISSING
+/// leaves out; the pointer table entry of the record (BEYOND case, node) holds a place far beyond the file's end.
+/// Result set 1 selected, with the print switch PRINT.
+template <class Missing>
+void five_cases(bool by_node, Missing missing, std::array<int, 2> beyond = {0, 0}, I4 print = 1) {
   std::vector<std::array<double, 3>> corners;
   std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
   global_model(corners, elements, [&] {
@@ -345,13 +354,36 @@ TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
         const int k = by_node ? a : b, r = by_node ? b : a;
         if (missing(k, r)) continue;
         F rec{11, float(r), float(k), 1, 0};
-        for (int c = 0; c < 6; ++c) rec.push_back(field(k, r, c));
+        for (int c = 0; c < 6; ++c) rec.push_back(case_field(k, r, c));
         put("RVNODDIS", rec);
       }
+    if (beyond[0] > 0) {
+      ifrecords::I8 ind = 0;
+      I4 nref = 0, gt = 0;
+      ifrecords::FGRO73("RVNODDIS", ind, nref, gt, ierr);
+      ifrecords::I8 entry = ifrecords::rdir73().table_entry(ind, 2, {beyond[0], beyond[1], 0});
+      dhs::MAWI02(ifrecords::rdir73().at(ind, ifrecords::IFTAB), entry, 1, std::array<std::int64_t, 1>{std::int64_t{1} << 32});
+      ASSERT_EQ(dhs::dhscom().IERR, 0);
+    }
   });
   I4 one = 1, ierr = 0;
   ifrecords::CSEL73(one, ierr);
-  ifrecords::rfil73().print_switch = 1;
+  ifrecords::rfil73().print_switch = print;
+}
+
+// The records written node after node or case after case; case 2 has no record of node 3, case 4 none of node 6,
+// which the print switch tells. Read ahead from case 1, a node-major file's cases come in one batch, a case-major
+// file's one by one (read case by case, it is read in its order already); every node of every case gives the
+// field, a missing one fails where it is needed, and the listing says nothing of a case before it comes, then
+// what a read of it says.
+class CasesReadAhead : public testing::TestWithParam<bool> {};
+
+TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
+  const bool by_node = GetParam();
+  AppRun app;
+  const auto missing = [](int k, int r) { return (r == 2 && k == 3) || (r == 4 && k == 6); };
+  five_cases(by_node, missing);
+  I4 ierr = 0;
   const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
   const std::vector<transfer::BasicCase> cases{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
   for (int r = 1; r <= 5; ++r) {
@@ -375,7 +407,7 @@ TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
       transfer::KDGDIS(settings(), rec, r, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
       EXPECT_EQ(ierr, missing(k, r) ? -1 : 0) << "node " << k;
       for (int c = 0; c < 6 && ierr == 0; ++c) {
-        EXPECT_EQ(v[static_cast<std::size_t>(c)], field(k, r, c)) << "node " << k;
+        EXPECT_EQ(v[static_cast<std::size_t>(c)], case_field(k, r, c)) << "node " << k;
       }
     }
   }
@@ -383,6 +415,93 @@ TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, CasesReadAhead, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "node_major" : "case_major"; });
+
+// The five cases written node after node, read as the transfer reads them, case after case until the first that
+// fails: read ahead together (each case with the cases after it), or each case alone, the same lines, statuses and
+// values. A read that fails in the batch leaves nothing behind (case 4's record of node 6, its place beyond the
+// file's end: the reads after it in the file, of every case, give their records, and case 4 reads it afresh when
+// it comes); a case asked with another complex flag than the batch read it with is read afresh (real records read
+// as complex are too short).
+struct FailingBatch {
+  const char* id;
+  std::array<int, 2> beyond, missing;  // (case, node), or none
+  int complex_case;                    // asked as complex, read ahead as real (0: none)
+  int stop;                            // the case where the run stops
+};
+void PrintTo(const FailingBatch& f, std::ostream* os) { *os << f.id; }
+
+const FailingBatch kFailingBatches[] = {
+    {"record_beyond_the_end", {4, 6}, {0, 0}, 0, 4},
+    {"a_missing_record_before_it", {4, 6}, {2, 7}, 0, 2},
+    {"a_case_asked_complex", {0, 0}, {0, 0}, 3, 3},
+};
+
+class CasesReadAheadFailing : public testing::TestWithParam<FailingBatch> {};
+
+TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
+  const FailingBatch& f = GetParam();
+  AppRun app;
+  five_cases(true, [&](int k, int r) { return r == f.missing[0] && k == f.missing[1]; }, f.beyond);
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<transfer::BasicCase> cases{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+  const std::vector<I4> recs = on_each_node();
+  struct Node {
+    I4 ierr = 0;
+    std::array<float, 12> v{};
+    bool operator==(const Node&) const = default;
+  };
+  struct Case {
+    std::vector<std::string> said;
+    std::vector<Node> nodes;
+    bool operator==(const Case&) const = default;
+  };
+  const auto run = [&](bool ahead) {
+    std::vector<Case> out;
+    for (int r = 1; r <= 5; ++r) {
+      const I4 icplx = r == f.complex_case ? 1 : 0;
+      const std::size_t next = ahead ? static_cast<std::size_t>(r) : cases.size();
+      transfer::prefetch_case(1, r, {}, 0, icplx, nodes, std::span(cases).subspan(next));
+      if (ahead && r == 1) {
+        EXPECT_EQ(transfer::detail::search_state().case_values.ahead.rows.size(), 5u);
+      }
+      Case c;
+      for (const I4 rec : recs) {
+        Node n;
+        I4 ndofg = 0, ndof = 0, mask = 0;
+        transfer::KDGDIS(settings(), rec, r, {}, 0, icplx, 12, n.v, ndofg, ndof, mask, n.ierr);
+        c.nodes.push_back(n);
+        if (n.ierr != 0) break;
+      }
+      c.said = app.lines();
+      out.push_back(c);
+      if (c.nodes.back().ierr != 0) break;
+    }
+    // The run's failure is forgotten before the next run: the data handling system's error flag and the values read.
+    dhs::dhscom().IERR = 0;
+    transfer::detail::search_state().case_values = {};
+    return out;
+  };
+  app.lines();
+  const std::vector<Case> alone = run(false), ahead = run(true);
+  ASSERT_EQ(alone.size(), static_cast<std::size_t>(f.stop));
+  for (std::size_t r = 0; r < alone.size(); ++r) {
+    SCOPED_TRACE("case " + std::to_string(r + 1));
+    EXPECT_EQ(ahead[r].said, alone[r].said);
+    EXPECT_TRUE(ahead[r].nodes == alone[r].nodes);
+    if (r + 1 < alone.size()) {
+      for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(alone[r].nodes[k].v[0], case_field(int(k + 1), int(r + 1), 0));
+    }
+  }
+  if (f.stop == 4) {
+    // The record read afresh: the data handling system's box and the record library's line of a failed read.
+    const std::vector<std::string>& said = alone.back().said;
+    EXPECT_NE(std::find(said.begin(), said.end(), "     Error reading from results file."), said.end());
+    EXPECT_EQ(alone.back().nodes.size(), 6u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CasesReadAheadFailing, testing::ValuesIn(kFailingBatches),
+                         [](const testing::TestParamInfo<FailingBatch>& info) { return std::string(info.param.id); });
 
 /// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
 const float kSpecials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
