@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -291,9 +292,9 @@ void sort_by_place(std::vector<BatchRead>& reads) {
 /// records lie among those of the cases before it (else reading case by case reads the file in its order
 /// already), its number is not one of theirs and MOST cases are not reached; ROWS cases. A case whose places
 /// cannot be read ends the cases before it; none are taken when the first one's cannot, after what row_places
-/// says of it (it says nothing of the later ones').
+/// says of it unless QUIET (it says nothing of the later ones').
 std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST,
-                                   std::size_t& ROWS) {
+                                   std::size_t& ROWS, bool quiet = false) {
   const std::size_t width = NODES.size();
   std::vector<BatchRead> reads;
   reads.reserve(width);
@@ -305,7 +306,7 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
     const I4 ires = CASES[r].ires;
     if (!taken.insert(ires).second) break;
     I4 s = 0;
-    if (r == 0) {
+    if (r == 0 && !quiet) {
       ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
     } else {
       QuietReads silent;
@@ -399,12 +400,89 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   return true;
 }
 
+/// The most words of a basic case's record, and of the record formed, that a combination read ahead takes: the
+/// head and six components, each a complex pair at most (a longer record is left to GRESCB).
+constexpr std::size_t kBasicWords = 17, kCombinedWords = 17;
+/// A record of a combination's pass: its words, their count and the read's status.
+struct BasicRecord {
+  std::array<float, kBasicWords> words;
+  I4 nw, status;
+};
+
+/// Forms NODES' records (ascending) of the combination COMB of NCOMB basic cases, real (ICPLX 0) or complex (1), as
+/// GRESCB forms each, and keeps their values in the case's table (case IRES): the basic cases' records in the order
+/// the file holds them, a pass of as many cases as kBatchBytes holds (batch_order), each node's sums taking the
+/// cases in the order of COMB. A node is left to be read where it is needed (GRESCB) when any of its records cannot
+/// be read, holds more than six components or less than its head, or is not what GRESCB combines, or when its values
+/// are in its own system; all of them when a basic case cannot be. Nothing is said and nothing kept of a failure: all reads are quiet.
+void read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
+  const std::size_t width = NODES.size(), ncomb = std::min<std::size_t>(std::max(NCOMB, 0), COMB.size() / 3);
+  if (width == 0 || ncomb == 0 || (ICPLX != 0 && ICPLX != 1)) return;
+  QuietReads quiet;
+  std::vector<BasicCase> cases(ncomb);
+  std::vector<I4> forms(ncomb);
+  for (std::size_t k = 0; k < ncomb; ++k) {
+    const I4 s = iftoolkit::round_word(COMB[3 * k], cases[k].ires) ? iftoolkit::basic_case_form(cases[k].ires, forms[k]) : -1;
+    quiet.after_read();
+    if (s != 0 || forms[k] < 0) return;
+  }
+  const iftoolkit::ReferenceLayout& layout = displacement_references();
+  std::vector<iftoolkit::CombinationSums> sums(width);
+  std::vector<std::array<float, kCombinedWords>> formed(width);
+  std::vector<char> left(width, 0);  // left to be read where it is needed
+  const std::size_t most = std::max<std::size_t>(1, kBatchBytes / (width * (sizeof(BasicRecord) + sizeof(BatchRead))));
+  // Only the records read are looked at: the words of a pass are written where a read is made.
+  const auto records = std::make_unique_for_overwrite<BasicRecord[]>(std::min(most, ncomb) * width);
+  for (std::size_t k0 = 0; k0 < ncomb;) {
+    std::size_t rows = 0;
+    const std::vector<BatchRead> reads = batch_order(std::span(cases).subspan(k0), NODES, most, rows, true);
+    if (rows == 0) return;  // where the places cannot be read, every node is read where it is needed
+    for (const BatchRead& read : reads) {
+      if (left[read.column]) continue;
+      BasicRecord& rec = records[read.row * width + read.column];
+      const I4 node = NODES[read.column], ib = cases[k0 + read.row].ires;
+      rec.status = read_at(read, node, ib, rec.words, rec.nw);
+      quiet.after_read();
+      if (rec.status == 0) rec.status = iftoolkit::check_record_references(layout, rec.words, rec.nw, std::array<I4, 2>{ib, node});
+      if (rec.status != 0 || rec.nw < 5 || (rec.nw - 5) / (forms[k0 + read.row] + 1) > 6) left[read.column] = 1;
+    }
+    for (std::size_t c = 0; c < width; ++c)
+      for (std::size_t r = 0; r < rows && !left[c]; ++r) {
+        const BasicRecord& rec = records[r * width + c];
+        const std::size_t at = 3 * (k0 + r);
+        left[c] = iftoolkit::add_basic_case(sums[c], rec.words, rec.nw, forms[k0 + r], COMB[at + 1], COMB[at + 2], ICPLX,
+                                            formed[c], 10000) != 0;
+      }
+    k0 += rows;
+  }
+  detail::CaseValues& cache = detail::search_state().case_values;
+  cache.nodes.reserve(NODES.back(), width);
+  Description description;
+  I4 ndofg = 0;
+  std::string_view callee;
+  for (std::size_t c = 0; c < width; ++c) {
+    if (left[c]) continue;
+    const I4 nw = iftoolkit::combined_length(sums[c], ICPLX, formed[c]);
+    std::copy_n(formed[c].begin(), nw, setup::kdrbuf().begin());
+    detail::NodeValues values;
+    AxesFault axes;
+    const I4 s = take_record(0, nw, NODES[c], IRES, NCOMB, ICPLX, false, description, ndofg, values, callee, axes);
+    quiet.after_read();
+    if (s == 0) cache.nodes.insert(NODES[c], values);
+  }
+}
+
 }  // namespace
 
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
                    std::span<const BasicCase> NEXT) {
   start_case(superelement, IRES, COMB, NCOMB);
-  if (NCOMB >= 1) return read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
+  if (NCOMB >= 1) {
+    // What the read ahead left is read node by node, in the file's order of the first basic case, up to the first
+    // read that fails: what that read says is said here.
+    read_combination(IRES, COMB, NCOMB, ICPLX, NODES);
+    return read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
+  }
   detail::CaseValues& cache = detail::search_state().case_values;
   cache.row = cache.ahead.row_of(superelement, IRES, ICPLX);
   if (cache.row < 0) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
@@ -502,6 +503,106 @@ TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CasesReadAheadFailing, testing::ValuesIn(kFailingBatches),
                          [](const testing::TestParamInfo<FailingBatch>& info) { return std::string(info.param.id); });
+
+// A combination's nodes read ahead, its basic cases' records in the order the file holds them, give each node what
+// GRESCB forms for it alone: the values to the bit (each node's sums taking the cases in the combination's order, a
+// basic case twice, real and complex cases at phases, values of many magnitudes), the statuses and KDGDIS's lines;
+// a node whose record of a basic case is missing (node 3 in case 3) or of another description (node 6 in case 4)
+// fails where it is needed, and what the first of them in the file's order of the first basic case says when
+// GRESCB reads it is said when the case starts. The records written case after case (nodes up or down) or node
+// after node.
+struct CombinationOrder {
+  const char* id;
+  bool by_node, down;
+};
+void PrintTo(const CombinationOrder& o, std::ostream* os) { *os << o.id; }
+
+class CombinationsReadAhead : public testing::TestWithParam<CombinationOrder> {};
+
+TEST_P(CombinationsReadAhead, FormEachNodesRecordAsGrescbDoes) {
+  const CombinationOrder& o = GetParam();
+  AppRun app;
+  const auto complex_case = [](int r) { return r == 2 || r == 5; };
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-12, 12);
+  std::map<std::tuple<int, int, int>, float> value;  // (node, case, word from 6)
+  for (int k = 1; k <= 8; ++k)
+    for (int r = 1; r <= 6; ++r)
+      for (int w = 0; w < 12; ++w) value[{k, r, w}] = std::ldexp(mantissa(rng), exponent(rng));
+  std::vector<std::array<double, 3>> corners;
+  std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
+  global_model(corners, elements, [&] {
+    for (int r = 2; r <= 6; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, complex_case(r) ? 1.0f : 0.0f});
+    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+    I4 ierr = 0;
+    ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{6, 8, 0}, 2, ierr);
+    for (int a = 1; a <= (o.by_node ? 8 : 6); ++a)
+      for (int b = 1; b <= (o.by_node ? 6 : 8); ++b) {
+        const int k = o.by_node ? a : o.down ? 9 - b : b, r = o.by_node ? b : a;
+        if (k == 3 && r == 3) continue;
+        F rec{0, float(r), float(k), k == 6 && r == 4 ? 2.0f : 1.0f, 0};
+        for (int w = 0; w < (complex_case(r) ? 12 : 6); ++w) rec.push_back(value[{k, r, w}]);
+        rec[0] = float(rec.size());
+        put("RVNODDIS", rec);
+      }
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+  ifrecords::rfil73().print_switch = 1;
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<float> comb{1, 1.5f, 0, 2, 0.5f, 0.7f, 3, -2, 0, 1, 0.25f, -0.3f, 5, 1, 1.1f, 4, 3, 0, 6, -1, 0};
+  const I4 ncomb = static_cast<I4>(comb.size() / 3);
+  const std::vector<I4> recs = on_each_node();
+  struct Node {
+    I4 ierr = 0;
+    std::array<std::uint32_t, 12> bits{};
+    std::vector<std::string> said;
+    bool operator==(const Node&) const = default;
+  };
+  for (const I4 icplx : {0, 1}) {
+    SCOPED_TRACE("complex " + std::to_string(icplx));
+    std::array<std::vector<Node>, 2> got;
+    std::vector<std::string> said_ahead;
+    for (const bool ahead : {false, true}) {
+      transfer::detail::search_state().case_values = {};
+      app.lines();
+      if (ahead) transfer::prefetch_case(1, 7, comb, ncomb, icplx, nodes);
+      else transfer::start_case(1, 7, comb, ncomb);
+      if (ahead) {
+        said_ahead = app.lines();
+        for (const I4 node : nodes)  // read ahead, not node by node: those after the first failing one too
+          EXPECT_EQ(transfer::detail::search_state().case_values.find(node) != nullptr, node != 3 && node != 6) << node;
+      }
+      for (const I4 rec : recs) {
+        Node n;
+        std::array<float, 12> v{};
+        I4 ndofg = 0, ndof = 0, mask = 0;
+        transfer::KDGDIS(settings(), rec, 7, comb, ncomb, icplx, 12, v, ndofg, ndof, mask, n.ierr);
+        for (std::size_t w = 0; w < 12; ++w) n.bits[w] = std::bit_cast<std::uint32_t>(v[w]);
+        n.said = app.lines();
+        got[ahead ? 1 : 0].push_back(n);
+      }
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+      EXPECT_TRUE(got[1][k] == got[0][k]) << "node " << k + 1;
+      EXPECT_EQ(got[0][k].ierr, k + 1 == 3 || k + 1 == 6 ? -1 : 0) << "node " << k + 1;
+    }
+    // What GRESCB says of the first node that fails in the file's order of case 1 (3, or 6 with the nodes down).
+    app.lines();
+    I4 nwr = 0;
+    std::vector<float> buf(10000);
+    iftoolkit::GRESCB("RVNODDIS", nwr, o.down ? 6 : 3, comb, ncomb, icplx, buf, 10000, ierr);
+    EXPECT_NE(ierr, 0);
+    EXPECT_EQ(said_ahead, app.lines());
+    EXPECT_FALSE(said_ahead.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CombinationsReadAhead,
+                         testing::Values(CombinationOrder{"case_major", false, false}, CombinationOrder{"nodes_down", false, true},
+                                         CombinationOrder{"node_major", true, false}),
+                         [](const testing::TestParamInfo<CombinationOrder>& info) { return std::string(info.param.id); });
 
 /// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
 const float kSpecials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
