@@ -414,17 +414,18 @@ struct BasicRecord {
 /// the file holds them, a pass of as many cases as kBatchBytes holds (batch_order), each node's sums taking the
 /// cases in the order of COMB. A node is left to be read where it is needed (GRESCB) when any of its records cannot
 /// be read, holds more than six components or less than its head, or is not what GRESCB combines, or when its values
-/// are in its own system; all of them when a basic case cannot be. Nothing is said and nothing kept of a failure: all reads are quiet.
-void read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
+/// are in its own system; all of them when a basic case cannot be. Whether every node's values are kept. Nothing is
+/// said and nothing kept of a failure: all reads are quiet.
+bool read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
   const std::size_t width = NODES.size(), ncomb = std::min<std::size_t>(std::max(NCOMB, 0), COMB.size() / 3);
-  if (width == 0 || ncomb == 0 || (ICPLX != 0 && ICPLX != 1)) return;
+  if (width == 0 || ncomb == 0 || (ICPLX != 0 && ICPLX != 1)) return false;
   QuietReads quiet;
   std::vector<BasicCase> cases(ncomb);
   std::vector<I4> forms(ncomb);
   for (std::size_t k = 0; k < ncomb; ++k) {
     const I4 s = iftoolkit::round_word(COMB[3 * k], cases[k].ires) ? iftoolkit::basic_case_form(cases[k].ires, forms[k]) : -1;
     quiet.after_read();
-    if (s != 0 || forms[k] < 0) return;
+    if (s != 0 || forms[k] < 0) return false;
   }
   const iftoolkit::ReferenceLayout& layout = displacement_references();
   std::vector<iftoolkit::CombinationSums> sums(width);
@@ -436,7 +437,7 @@ void read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
   for (std::size_t k0 = 0; k0 < ncomb;) {
     std::size_t rows = 0;
     const std::vector<BatchRead> reads = batch_order(std::span(cases).subspan(k0), NODES, most, rows, true);
-    if (rows == 0) return;  // where the places cannot be read, every node is read where it is needed
+    if (rows == 0) return false;  // where the places cannot be read, every node is read where it is needed
     for (const BatchRead& read : reads) {
       if (left[read.column]) continue;
       BasicRecord& rec = records[read.row * width + read.column];
@@ -460,7 +461,9 @@ void read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
   Description description;
   I4 ndofg = 0;
   std::string_view callee;
+  bool all = true;
   for (std::size_t c = 0; c < width; ++c) {
+    all = all && !left[c];
     if (left[c]) continue;
     const I4 nw = iftoolkit::combined_length(sums[c], ICPLX, formed[c]);
     std::copy_n(formed[c].begin(), nw, setup::kdrbuf().begin());
@@ -469,7 +472,9 @@ void read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
     const I4 s = take_record(0, nw, NODES[c], IRES, NCOMB, ICPLX, false, description, ndofg, values, callee, axes);
     quiet.after_read();
     if (s == 0) cache.nodes.insert(NODES[c], values);
+    all = all && s == 0;
   }
+  return all;
 }
 
 }  // namespace
@@ -480,7 +485,7 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
   if (NCOMB >= 1) {
     // What the read ahead left is read node by node, in the file's order of the first basic case, up to the first
     // read that fails: what that read says is said here.
-    read_combination(IRES, COMB, NCOMB, ICPLX, NODES);
+    if (read_combination(IRES, COMB, NCOMB, ICPLX, NODES)) return;
     return read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
   }
   detail::CaseValues& cache = detail::search_state().case_values;
