@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -262,29 +263,56 @@ struct BatchRead {
 };
 constexpr ifrecords::I8 kNoPlace = INT64_MAX;
 
-/// READS (made row after row, each row's in column order) in the order of their places, kNoPlace last, reads of one
-/// place in the order they came (row, then column): a stable sort by the place's bits, 11 a pass, as many passes as
-/// the largest place needs (a results file of 16 GB three), so that a batch of many cases costs a few passes over
-/// its reads.
-void sort_by_place(std::vector<BatchRead>& reads) {
+/// The reads of a batch in the order the file holds their records (the order of their places, kNoPlace last, reads
+/// of one place row after row, then column after column): READS as they stand, or, where a file written node after
+/// node holds them so, READS made row after row taken column after column (ROWS rows of WIDTH reads each).
+struct BatchOrder {
+  std::vector<BatchRead> reads;
+  std::size_t rows = 0, width = 0;
+  bool by_columns = false;
+  /// F(read) for every read in the order of their places.
+  template <class F>
+  void each(F&& f) const {
+    if (!by_columns) {
+      for (const BatchRead& read : reads) f(read);
+      return;
+    }
+    for (std::size_t c = 0; c < width; ++c)
+      for (std::size_t r = 0; r < rows; ++r) f(reads[r * width + c]);
+  }
+};
+
+/// Puts O's reads (made row after row, each row's in column order) in the order of their places. A file written case
+/// after case holds them in that order already, one written node after node column after column (each place after
+/// the last, no place twice), taken so where they are; any other order is sorted by the place's bytes (a stable
+/// sort, as many passes as the largest place needs).
+void order_by_place(BatchOrder& o) {
+  std::vector<BatchRead>& reads = o.reads;
   const auto by_place = [](const BatchRead& x, const BatchRead& y) { return x.place < y.place; };
   if (std::is_sorted(reads.begin(), reads.end(), by_place)) return;
+  const std::size_t n = reads.size();
+  if (o.rows > 1 && o.rows * o.width == n) {
+    o.by_columns = true;
+    ifrecords::I8 last = 0;
+    o.each([&](const BatchRead& read) { o.by_columns = o.by_columns && read.place > last, last = read.place; });
+    if (o.by_columns) return;
+  }
   ifrecords::I8 top = 0;  // the largest place: kNoPlace sorts as the one after it
   for (const BatchRead& r : reads)
     if (r.place != kNoPlace) top = std::max(top, r.place);
   const auto key = [top](const BatchRead& r) { return static_cast<std::uint64_t>(r.place == kNoPlace ? top + 1 : r.place); };
-  constexpr int kBits = 11;
-  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
-  std::vector<BatchRead> other(reads.size());
-  std::vector<std::size_t> start(kBuckets + 1);
+  const auto other = std::make_unique_for_overwrite<BatchRead[]>(n);
+  BatchRead *from = reads.data(), *to = other.get();
+  std::array<std::size_t, 257> start{};
   const int bits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(top) + 1));
-  for (int shift = 0; shift < bits; shift += kBits) {
-    std::fill(start.begin(), start.end(), 0);
-    for (const BatchRead& r : reads) ++start[((key(r) >> shift) & (kBuckets - 1)) + 1];
-    for (std::size_t b = 1; b <= kBuckets; ++b) start[b] += start[b - 1];
-    for (const BatchRead& r : reads) other[start[(key(r) >> shift) & (kBuckets - 1)]++] = r;
-    reads.swap(other);
+  for (int shift = 0; shift < bits; shift += 8) {
+    start.fill(0);
+    for (std::size_t k = 0; k < n; ++k) ++start[((key(from[k]) >> shift) & 255) + 1];
+    for (std::size_t b = 1; b <= 256; ++b) start[b] += start[b - 1];
+    for (std::size_t k = 0; k < n; ++k) to[start[(key(from[k]) >> shift) & 255]++] = from[k];
+    std::swap(from, to);
   }
+  if (from != reads.data()) std::copy_n(from, n, reads.data());
 }
 
 /// The reads of NODES' records of the basic cases CASES, in the order the file holds the records, within a
@@ -293,11 +321,12 @@ void sort_by_place(std::vector<BatchRead>& reads) {
 /// already), its number is not one of theirs and MOST cases are not reached; ROWS cases. A case whose places
 /// cannot be read ends the cases before it; none are taken when the first one's cannot, after what row_places
 /// says of it unless QUIET (it says nothing of the later ones').
-std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST,
-                                   std::size_t& ROWS, bool quiet = false) {
+BatchOrder batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST, std::size_t& ROWS,
+                       bool quiet = false) {
   const std::size_t width = NODES.size();
-  std::vector<BatchRead> reads;
-  reads.reserve(width);
+  BatchOrder o;
+  std::vector<BatchRead>& reads = o.reads;
+  reads.reserve(width * std::min(CASES.size(), std::max<std::size_t>(MOST, 1)));
   std::vector<ifrecords::I8> places(width);
   ifrecords::I8 last = 0;  // the last record of the cases taken
   std::unordered_set<I4> taken;
@@ -322,8 +351,19 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
     for (std::size_t k = 0; k < width; ++k)
       reads.push_back({places[k] > 0 ? places[k] : kNoPlace, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
   }
-  sort_by_place(reads);
-  return reads;
+  o.rows = ROWS;
+  o.width = width;
+  order_by_place(o);
+#ifndef NDEBUG
+  const BatchRead* before = nullptr;
+  o.each([&](const BatchRead& read) {
+    assert(!before || (before->place != read.place ? before->place < read.place
+                       : before->row != read.row   ? before->row < read.row
+                                                   : before->column < read.column));
+    before = &read;
+  });
+#endif
+  return o;
 }
 
 /// NODES (ascending) in the order the file holds their RVNODDIS records of case IRES: a file larger than the
@@ -331,11 +371,11 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
 /// the places cannot be read, NODES as they are.
 std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
   std::size_t rows = 0;
-  const std::vector<BatchRead> reads = batch_order(std::array{BasicCase{IRES, 0}}, NODES, 1, rows);
+  const BatchOrder order = batch_order(std::array{BasicCase{IRES, 0}}, NODES, 1, rows);
   if (rows == 0) return {NODES.begin(), NODES.end()};
   std::vector<I4> nodes;
-  nodes.reserve(reads.size());
-  for (const BatchRead& read : reads) nodes.push_back(NODES[read.column]);
+  nodes.reserve(order.reads.size());
+  order.each([&](const BatchRead& read) { nodes.push_back(NODES[read.column]); });
   return nodes;
 }
 
@@ -372,7 +412,7 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   b.next = 0;
   const std::size_t most = kBatchBytes / std::max<std::size_t>(1, width * kPairBytes);
   std::size_t rows = 0;
-  const std::vector<BatchRead> reads = batch_order(CASES, NODES, most, rows);
+  const BatchOrder order = batch_order(CASES, NODES, most, rows);
   if (rows == 0) return false;
   b.superelement = superelement;
   for (std::size_t r = 0; r < rows; ++r) b.rows.push_back({CASES[r].ires, CASES[r].icplx});
@@ -381,9 +421,9 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   std::vector<I4> ndofg(b.rows.size(), 0);
   std::string_view callee;
   QuietReads quiet;
-  for (const BatchRead& read : reads) {
+  order.each([&](const BatchRead& read) {
     detail::CaseBatch::Row& row = b.rows[read.row];
-    if (row.failed) continue;
+    if (row.failed) return;
     const I4 node = NODES[read.column];
     detail::NodeValues& values = b.values[read.row * width + read.column];
     AxesFault axes;
@@ -391,12 +431,12 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
     I4 s = read_at(read, node, row.ires, setup::kdrbuf(), nw);
     s = take_record(s, nw, node, row.ires, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values, callee, axes);
     quiet.after_read();
-    if (s == 0) continue;
+    if (s == 0) return;
     values = detail::NodeValues{};  // nothing read
-    if (s == 1) continue;  // in the node's own system: read where it is needed
-    row.failed = true;     // the failure is met, and reported, where the node is needed
+    if (s == 1) return;  // in the node's own system: read where it is needed
+    row.failed = true;   // the failure is met, and reported, where the node is needed
     row.failed_node = node;
-  }
+  });
   return true;
 }
 
@@ -411,11 +451,13 @@ struct BasicRecord {
 
 /// Forms NODES' records (ascending) of the combination COMB of NCOMB basic cases, real (ICPLX 0) or complex (1), as
 /// GRESCB forms each, and keeps their values in the case's table (case IRES): the basic cases' records in the order
-/// the file holds them, a pass of as many cases as kBatchBytes holds (batch_order), each node's sums taking the
-/// cases in the order of COMB. A node is left to be read where it is needed (GRESCB) when any of its records cannot
-/// be read, holds more than six components or less than its head, or is not what GRESCB combines, or when its values
-/// are in its own system; all of them when a basic case cannot be. Whether every node's values are kept. Nothing is
-/// said and nothing kept of a failure: all reads are quiet.
+/// the file holds them, each node's sums taking the cases in the order of COMB. A pass takes as many cases as
+/// kBatchBytes holds the reads of (batch_order), each record added as it is read where every node's records come in
+/// the order of their cases (a file written case after case or node after node), else as many as it holds the
+/// records of, added after the pass. A node is left to be read where it is needed (GRESCB) when any of its records
+/// cannot be read, holds more than six components or less than its head, or is not what GRESCB combines, or when its
+/// values are in its own system; all of them when a basic case cannot be. Whether every node's values are kept.
+/// Nothing is said and nothing kept of a failure: all reads are quiet.
 bool read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
   const std::size_t width = NODES.size(), ncomb = std::min<std::size_t>(std::max(NCOMB, 0), COMB.size() / 3);
   if (width == 0 || ncomb == 0 || (ICPLX != 0 && ICPLX != 1)) return false;
@@ -431,29 +473,47 @@ bool read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
   std::vector<iftoolkit::CombinationSums> sums(width);
   std::vector<std::array<float, kCombinedWords>> formed(width);
   std::vector<char> left(width, 0);  // left to be read where it is needed
-  const std::size_t most = std::max<std::size_t>(1, kBatchBytes / (width * (sizeof(BasicRecord) + sizeof(BatchRead))));
-  // Only the records read are looked at: the words of a pass are written where a read is made.
-  const auto records = std::make_unique_for_overwrite<BasicRecord[]>(std::min(most, ncomb) * width);
+  // Case K's record of column C read into REC; false, and the node left, when it is not one GRESCB's sums take here.
+  const auto read_record = [&](const BatchRead& read, std::size_t k, BasicRecord& rec) {
+    const I4 node = NODES[read.column], ib = cases[k].ires;
+    rec.status = read_at(read, node, ib, rec.words, rec.nw);
+    quiet.after_read();
+    if (rec.status == 0) rec.status = iftoolkit::check_record_references(layout, rec.words, rec.nw, std::array<I4, 2>{ib, node});
+    left[read.column] = rec.status != 0 || rec.nw < 5 || (rec.nw - 5) / (forms[k] + 1) > 6;
+    return !left[read.column];
+  };
+  const auto add = [&](std::size_t c, std::size_t k, const BasicRecord& rec) {
+    left[c] = iftoolkit::add_basic_case(sums[c], rec.words, rec.nw, forms[k], COMB[3 * k + 1], COMB[3 * k + 2], ICPLX,
+                                        formed[c], 10000) != 0;
+  };
+  const std::size_t most = std::max<std::size_t>(1, kBatchBytes / (width * sizeof(BatchRead)));
+  const std::size_t held = std::max<std::size_t>(1, kBatchBytes / (width * (sizeof(BasicRecord) + sizeof(BatchRead))));
+  std::unique_ptr<BasicRecord[]> records;  // a pass's records, row by row, where they are added after it
+  std::vector<std::uint32_t> next(width);  // per column the row that comes next in the order of the cases
   for (std::size_t k0 = 0; k0 < ncomb;) {
     std::size_t rows = 0;
-    const std::vector<BatchRead> reads = batch_order(std::span(cases).subspan(k0), NODES, most, rows, true);
+    BatchOrder order = batch_order(std::span(cases).subspan(k0), NODES, most, rows, true);
     if (rows == 0) return false;  // where the places cannot be read, every node is read where it is needed
-    for (const BatchRead& read : reads) {
-      if (left[read.column]) continue;
-      BasicRecord& rec = records[read.row * width + read.column];
-      const I4 node = NODES[read.column], ib = cases[k0 + read.row].ires;
-      rec.status = read_at(read, node, ib, rec.words, rec.nw);
-      quiet.after_read();
-      if (rec.status == 0) rec.status = iftoolkit::check_record_references(layout, rec.words, rec.nw, std::array<I4, 2>{ib, node});
-      if (rec.status != 0 || rec.nw < 5 || (rec.nw - 5) / (forms[k0 + read.row] + 1) > 6) left[read.column] = 1;
-    }
-    for (std::size_t c = 0; c < width; ++c)
-      for (std::size_t r = 0; r < rows && !left[c]; ++r) {
-        const BasicRecord& rec = records[r * width + c];
-        const std::size_t at = 3 * (k0 + r);
-        left[c] = iftoolkit::add_basic_case(sums[c], rec.words, rec.nw, forms[k0 + r], COMB[at + 1], COMB[at + 2], ICPLX,
-                                            formed[c], 10000) != 0;
+    std::fill(next.begin(), next.end(), 0);
+    bool in_order = true;
+    order.each([&](const BatchRead& read) { in_order = in_order && read.row == next[read.column]++; });
+    if (in_order) {
+      BasicRecord rec;
+      order.each([&](const BatchRead& read) {
+        if (!left[read.column] && read_record(read, k0 + read.row, rec)) add(read.column, k0 + read.row, rec);
+      });
+    } else {
+      if (rows > held) {  // the order is not by columns: each column's rows would come in turn
+        rows = held;
+        std::erase_if(order.reads, [&](const BatchRead& read) { return read.row >= rows; });
       }
+      // Only the records read are looked at: the words of a pass are written where a read is made.
+      if (!records) records = std::make_unique_for_overwrite<BasicRecord[]>(std::min(held, ncomb) * width);
+      for (const BatchRead& read : order.reads)
+        if (!left[read.column]) read_record(read, k0 + read.row, records[read.row * width + read.column]);
+      for (std::size_t c = 0; c < width; ++c)
+        for (std::size_t r = 0; r < rows && !left[c]; ++r) add(c, k0 + r, records[r * width + c]);
+    }
     k0 += rows;
   }
   detail::CaseValues& cache = detail::search_state().case_values;

@@ -507,13 +507,13 @@ INSTANTIATE_TEST_SUITE_P(Table, CasesReadAheadFailing, testing::ValuesIn(kFailin
 // A combination's nodes read ahead, its basic cases' records in the order the file holds them, give each node what
 // GRESCB forms for it alone: the values to the bit (each node's sums taking the cases in the combination's order, a
 // basic case twice, real and complex cases at phases, values of many magnitudes), the statuses and KDGDIS's lines;
-// a node whose record of a basic case is missing (node 3 in case 3) or of another description (node 6 in case 4)
+// a node whose record of a basic case is missing (node 3 in case 6) or of another description (node 6 in case 4)
 // fails where it is needed, and what the first of them in the file's order of the first basic case says when
-// GRESCB reads it is said when the case starts. The records written case after case (nodes up or down) or node
-// after node.
+// GRESCB reads it is said when the case starts. The records written case after case (nodes up or down, or the
+// cases down, so that each node's records come in another order than the cases') or node after node.
 struct CombinationOrder {
   const char* id;
-  bool by_node, down;
+  bool by_node, down, cases_down;
 };
 void PrintTo(const CombinationOrder& o, std::ostream* os) { *os << o.id; }
 
@@ -539,8 +539,8 @@ TEST_P(CombinationsReadAhead, FormEachNodesRecordAsGrescbDoes) {
     ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{6, 8, 0}, 2, ierr);
     for (int a = 1; a <= (o.by_node ? 8 : 6); ++a)
       for (int b = 1; b <= (o.by_node ? 6 : 8); ++b) {
-        const int k = o.by_node ? a : o.down ? 9 - b : b, r = o.by_node ? b : a;
-        if (k == 3 && r == 3) continue;
+        const int k = o.by_node ? a : o.down ? 9 - b : b, r = o.by_node ? b : o.cases_down ? 7 - a : a;
+        if (k == 3 && r == 6) continue;
         F rec{0, float(r), float(k), k == 6 && r == 4 ? 2.0f : 1.0f, 0};
         for (int w = 0; w < (complex_case(r) ? 12 : 6); ++w) rec.push_back(value[{k, r, w}]);
         rec[0] = float(rec.size());
@@ -600,8 +600,10 @@ TEST_P(CombinationsReadAhead, FormEachNodesRecordAsGrescbDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, CombinationsReadAhead,
-                         testing::Values(CombinationOrder{"case_major", false, false}, CombinationOrder{"nodes_down", false, true},
-                                         CombinationOrder{"node_major", true, false}),
+                         testing::Values(CombinationOrder{"case_major", false, false, false},
+                                         CombinationOrder{"nodes_down", false, true, false},
+                                         CombinationOrder{"cases_down", false, false, true},
+                                         CombinationOrder{"node_major", true, false, false}),
                          [](const testing::TestParamInfo<CombinationOrder>& info) { return std::string(info.param.id); });
 
 /// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
