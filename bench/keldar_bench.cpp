@@ -14,9 +14,10 @@
 //                                    the real sub-model runs (below) of one size: small (6^3 global
 //                                    hexahedra), 1e4, 1e5 or 1e6; NUMBERING ascending or random, LAYOUT
 //                                    packed or block (without them: every combination)
-//   keldar_bench cases [R]           the keldar program on 10^3 hexahedra with R (320) and 2R result cases
-//                                    and one combination, the displacements written case after case, node
-//                                    after node and in a shuffled node order; how each grows from R to 2R
+//   keldar_bench cases [R]           the keldar program on 10^3 hexahedra with R (320), 2R and 4R basic
+//                                    result cases and their mean, the displacements written case after case,
+//                                    node after node and in a shuffled node order; how each grows from R to
+//                                    2R to 4R, and each order at 4R beside case after case
 //   keldar_bench cases R ORDER [TIMES [N [NODES]]]
 //                                    one of them (ORDER case, node or shuffled), its seconds appended to
 //                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes
@@ -93,6 +94,7 @@ struct GlobalShape {
   int first_case = 1;  // the number of the first basic case; the others and the combinations follow it
   int dofs = 6;          // DOFs of a node and components of its displacements (3: translations alone)
   int combinations = 2;  // the combined cases after the basic ones (1 or 2)
+  bool means = false;    // in their place the means of all basic cases, as few as hold them (mean_groups)
   /// The order of the displacement records: case after case (each case's nodes in turn), node after node
   /// (each node's cases in turn), or case after case with each case's nodes in a shuffled order.
   enum class Order { by_case, by_node, shuffled } order = Order::by_case;
@@ -100,6 +102,19 @@ struct GlobalShape {
 
 /// The generated displacement field of basic case C at top-level point P (rotations 0).
 std::array<double, 3> field(int c, const std::array<double, 3>& p);
+
+/// The basic cases (first, last) of each mean of GlobalShape::means: consecutive runs of as equal a length as
+/// hold all CASES with at most 1000 each, the most a combination takes (320 and 640: one, 1280: two of 640).
+std::vector<std::pair<int, int>> mean_groups(int cases) {
+  const int groups = (cases + 999) / 1000;
+  std::vector<std::pair<int, int>> g;
+  for (int k = 0, first = 1; k < groups; ++k) {
+    const int last = first - 1 + (cases - first + 1) / (groups - k);
+    g.push_back({first, last});
+    first = last + 1;
+  }
+  return g;
+}
 
 /// R1.VIN: the block of N^3 hexahedra with CASES basic linear displacement cases and two combinations.
 void global_model(int n, int cases, const GlobalShape& shape = {}) {
@@ -145,9 +160,22 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
   // Case c (1, 2, ...) is numbered number(c); the load cases of the new file are their places, c.
   const auto number = [&](int c) { return float(shape.first_case - 1 + c); };
   for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, number(c), 1, float(c), 0, 0});
-  put("RDRESREF", {6, number(cases + 1), 1, float(cases + 1), 100, 0});
-  put("RDRESCMB", {10, number(cases + 1), 0, 2, number(1), 1.5f, 0, number(cases), -0.5f, 0});
-  if (shape.combinations > 1) {
+  if (shape.means) {
+    // Combination j: the mean of its run of basic cases, each with the factor 1/n and phase 0.
+    const std::vector<std::pair<int, int>> groups = mean_groups(cases);
+    for (std::size_t j = 0; j < groups.size(); ++j) {
+      const int c = cases + 1 + int(j), n = groups[j].second - groups[j].first + 1;
+      put("RDRESREF", {6, number(c), 1, float(c), 100, 0});
+      std::vector<float> rec{0, number(c), 0, float(n)};
+      for (int b = groups[j].first; b <= groups[j].second; ++b) rec.insert(rec.end(), {number(b), 1.0f / float(n), 0});
+      rec[0] = float(rec.size());
+      put("RDRESCMB", rec);
+    }
+  } else {
+    put("RDRESREF", {6, number(cases + 1), 1, float(cases + 1), 100, 0});
+    put("RDRESCMB", {10, number(cases + 1), 0, 2, number(1), 1.5f, 0, number(cases), -0.5f, 0});
+  }
+  if (!shape.means && shape.combinations > 1) {
     put("RDRESREF", {6, number(cases + 2), 1, float(cases + 2), 100, 0});
     put("RDRESCMB", {10, number(cases + 2), 0, 2, number(1), 0.5f, 0, number(cases), 2, 0});
   }
@@ -182,32 +210,57 @@ std::array<double, 3> field(int c, const std::array<double, 3>& p) {
   return {1e-3 * c + 2e-5 * (p[0] - X0), -5e-4 + 1e-5 * (p[1] - Y0) * c, 2e-4 + 4e-6 * p[2]};
 }
 
-/// The field of case C of CASES basic ones and the two combinations (1.5 L1 - 0.5 Ln, 0.5 L1 + 2 Ln).
-std::array<double, 3> case_field(int c, int cases, const std::array<double, 3>& p) {
+/// The field of case C of CASES basic ones and the combinations: the two of the first and last (1.5 L1 - 0.5 Ln,
+/// 0.5 L1 + 2 Ln), or with MEANS the means of mean_groups, each the field of its middle case (the field is linear
+/// in the case). SPREAD gets what a mean's single-precision sum may be off by: its n terms, none beyond the field
+/// of its first or last case, summed in 4-byte reals (n 2^-24 of that, per component); 0 for the others.
+std::array<double, 3> case_field(int c, int cases, bool means, const std::array<double, 3>& p, std::array<double, 3>& spread) {
+  spread = {0, 0, 0};
   if (c <= cases) return field(c, p);
+  if (means) {
+    const auto [first, last] = mean_groups(cases)[static_cast<std::size_t>(c - cases - 1)];
+    const std::array<double, 3> a = field(first, p), b = field(last, p);
+    for (std::size_t k = 0; k < 3; ++k) spread[k] = (last - first + 1) * std::ldexp(std::max(std::fabs(a[k]), std::fabs(b[k])), -24);
+    return {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+  }
   const double a = c == cases + 1 ? 1.5 : 0.5, b = c == cases + 1 ? -0.5 : 2.0;
   const std::array<double, 3> f1 = field(1, p), fn = field(cases, p);
   return {a * f1[0] + b * fn[0], a * f1[1] + b * fn[1], a * f1[2] + b * fn[2]};
 }
 
-/// The largest difference between a BNDISPL value of the new T1.FEM and the field at its node, and the
-/// number of records, read from the formatted lines (8-character name, values in 16-column fields).
-std::pair<double, long> check_output(const std::vector<std::array<double, 3>>& points, int cases) {
-  double worst = 0;
+/// What check_output found: the largest difference of a value from the field (of the means apart), the number of
+/// records, and whether every value of a mean lies within its sum's spread of the field (and 1e-6).
+struct Checked {
+  double worst = 0, worst_mean = 0;
   long records = 0;
+  bool means_within = true;
+};
+
+/// The BNDISPL values of the new T1.FEM against the field at their nodes, read from the formatted lines
+/// (8-character name, values in 16-column fields).
+Checked check_output(const std::vector<std::array<double, 3>>& points, int cases, bool means = false) {
+  Checked r;
   bench::for_each_bndispl("T1.FEM", [&](const std::vector<double>& w) {
     if (w.size() < 9) return;
-    ++records;
+    ++r.records;
     const int c = int(w[0]), node = int(w[4]);
     if (node < 1 || node > int(points.size())) {
-      worst = 1e30;
+      r.worst = 1e30;
       return;
     }
-    const std::array<double, 3> u = case_field(c, cases, points[static_cast<std::size_t>(node - 1)]);
-    for (int k = 0; k < 6 && 6 + k < int(w.size()); ++k)
-      worst = std::max(worst, std::fabs(w[static_cast<std::size_t>(6 + k)] - (k < 3 ? u[static_cast<std::size_t>(k)] : 0.0)));
+    std::array<double, 3> spread{};
+    const std::array<double, 3> u = case_field(c, cases, means, points[static_cast<std::size_t>(node - 1)], spread);
+    for (std::size_t k = 0; k < 6 && 6 + k < w.size(); ++k) {
+      const double d = std::fabs(w[6 + k] - (k < 3 ? u[k] : 0.0));
+      if (means && c > cases) {
+        r.worst_mean = std::max(r.worst_mean, d);
+        r.means_within = r.means_within && d <= 1e-6 + (k < 3 ? spread[k] : 0.0);
+      } else {
+        r.worst = std::max(r.worst, d);
+      }
+    }
   });
-  return {worst, records};
+  return r;
 }
 
 using bench::as_read;
@@ -440,7 +493,9 @@ int one(int n, int count, const std::string& mode, int cases, int first_case = 1
                w.nres - w.ncomb, w.ncomb);
   print_steps(w);
   if (c.nodes > 0) std::fprintf(w.out, " | cand/node %.2f", double(c.candidates) / double(c.nodes));
-  const auto [worst, records] = check_output(points, cases);
+  const Checked checked = check_output(points, cases);
+  const double worst = checked.worst;
+  const long records = checked.records;
   std::fprintf(w.out, " | peak %.0f MB | T1.FEM %.1f MB, %ld BNDISPL, largest difference from the field %.1e",
                double(peak_kb()) / 1024.0, out_bytes / 1048576.0, records, worst);
   if (cases > 1) {
@@ -657,7 +712,9 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     scratch.stop();
     const double out_bytes = file_bytes("T1.FEM");
     print_steps(w);
-    const auto [worst, records] = check_output(points, cases);
+    const Checked checked = check_output(points, cases);
+    const double worst = checked.worst;
+    const long records = checked.records;
     const double floor = floor_seconds(out_bytes);
     std::fprintf(w.out, " | peak %.0f MB | scratch %.0f MB | T1.FEM %.0f MB | floor %.2fs, run %.2fx | matched %d, largest difference %.1e",
                  double(peak_kb()) / 1024.0, scratch.largest() / 1048576.0, out_bytes / 1048576.0, floor,
@@ -698,33 +755,35 @@ std::pair<double, int> run_program(const std::string& path) {
   return {s(r.ru_utime) + s(r.ru_stime), WIFEXITED(status) ? WEXITSTATUS(status) : 128};
 }
 
-/// DISPLAS with CASES result cases and one combination on the small model: N^3 (10^3) LHEX of nodes of three DOFs,
-/// its displacements written in ORDER, and COUNT (1000) coupling nodes at random points inside it, run by the keldar
-/// program (KELDAR_BENCH_KELDAR, else this build's) in a process of its own. The line gives keldar's processor
-/// seconds (user and system) and the floor: reading R1.VIN once and writing as many bytes of interface-file
-/// lines as the new T1.FEM holds. With TIMES, the seconds are also appended to that file.
+/// DISPLAS with CASES basic result cases and their mean (GlobalShape::means) on the small model: N^3 (10^3) LHEX of
+/// nodes of three DOFs, its displacements written in ORDER, and COUNT (1000) coupling nodes at random points inside
+/// it, run by the keldar program (KELDAR_BENCH_KELDAR, else this build's) in a process of its own. The line gives
+/// keldar's processor seconds (user and system) and the floor: reading R1.VIN once and writing as many bytes of
+/// interface-file lines as the new T1.FEM holds. With TIMES, the seconds are also appended to that file.
 int many_cases(int cases, const std::string& order, const char* times, int n = 10, int count = 1000) {
   Work w = enter_work();
   GlobalShape shape;
   shape.dofs = 3;
-  shape.combinations = 1;
+  shape.means = true;
   shape.order = order_named(order);
   global_model(n, cases, shape);
+  const int means = int(mean_groups(cases).size());
   const std::vector<std::array<double, 3>> points = submodel(n, count, false, 3);
   std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n";
   const double global_bytes = file_bytes("R1.VIN");
   const char* other = std::getenv("KELDAR_BENCH_KELDAR");
   const auto [seconds, rc] = run_program(other ? other : KELDAR_EXE);
   const double out_bytes = file_bytes("T1.FEM");
-  const auto [worst, records] = check_output(points, cases);
+  const Checked c = check_output(points, cases, true);
   const double floor = floor_seconds(out_bytes);
   std::fprintf(w.out,
-               "%8d hex %6d nodes, %4d cases+1 by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d) | floor %.2fs, %.1fx | "
-               "T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e",
-               n * n * n, count, cases, order.c_str(), global_bytes / 1048576.0, seconds, rc, floor,
-               total_ratio(seconds, floor), out_bytes / 1048576.0, records, worst);
+               "%8d hex %6d nodes, %4d cases+%d by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d) | floor %.2fs, %.1fx | "
+               "T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e, of the mean %.1e%s",
+               n * n * n, count, cases, means, order.c_str(), global_bytes / 1048576.0, seconds, rc, floor,
+               total_ratio(seconds, floor), out_bytes / 1048576.0, c.records, c.worst, c.worst_mean,
+               c.means_within ? "" : " (beyond its rounding)");
   if (times) std::ofstream(times, std::ios::app) << seconds << ' ' << floor << '\n';
-  leave_work(w, rc == 0 && records == long(count) * (cases + 1) && worst < 1e-6);
+  leave_work(w, rc == 0 && c.records == long(count) * (cases + means) && c.worst < 1e-6 && c.means_within);
 }
 
 /// Runs ARGS of this program in a child process; false when it failed.
@@ -750,22 +809,29 @@ bool child(const std::vector<std::string>& args, char* self) {
 
 }  // namespace
 
-/// DISPLAS with R and 2R result cases (each record order of ORDERS), each in a process of its own, and how
-/// the second's seconds and floor grow from the first's (target: at most 2.5x).
+/// DISPLAS with R, 2R and 4R result cases (each record order of ORDERS), each in a process of its own; how the
+/// seconds and the floor grow from each to the next (target: at most 2.5x), and at 4R the seconds of the other
+/// orders beside those of case after case (node after node: at most 1.5x).
 bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
   bool ok = true;
+  std::vector<std::pair<std::string, double>> largest;  // each order's seconds at 4R
   for (const std::string& order : orders) {
     const std::string times = std::filesystem::temp_directory_path() / ("keldar-bench-times-" + std::to_string(getpid()));
     std::remove(times.c_str());
-    ok = child({"cases", std::to_string(r), order, times}, self) && ok;
-    ok = child({"cases", std::to_string(2 * r), order, times}, self) && ok;
+    for (const int m : {1, 2, 4}) ok = child({"cases", std::to_string(m * r), order, times}, self) && ok;
     std::ifstream f(times);
-    double s1 = 0, f1 = 0, s2 = 0, f2 = 0;
-    if (f >> s1 >> f1 >> s2 >> f2 && s1 > 0 && f1 > 0)
-      std::printf("    cases %d -> %d by %s: keldar %.2fx, floor %.2fx (target: at most 2.5x)\n", r, 2 * r, order.c_str(),
-                  s2 / s1, f2 / f1);
+    std::array<double, 3> s{}, fl{};
+    if (f >> s[0] >> fl[0] >> s[1] >> fl[1] >> s[2] >> fl[2] && s[0] > 0 && s[1] > 0 && fl[0] > 0 && fl[1] > 0) {
+      std::printf("    cases %d -> %d -> %d by %s: keldar %.2fx, %.2fx, floor %.2fx, %.2fx (target: at most 2.5x)\n", r, 2 * r,
+                  4 * r, order.c_str(), s[1] / s[0], s[2] / s[1], fl[1] / fl[0], fl[2] / fl[1]);
+      largest.push_back({order, s[2]});
+    }
     std::remove(times.c_str());
   }
+  if (!largest.empty() && largest[0].first == "case")
+    for (std::size_t k = 1; k < largest.size(); ++k)
+      std::printf("    cases %d by %s: keldar %.2fx case after case%s\n", 4 * r, largest[k].first.c_str(),
+                  largest[k].second / largest[0].second, largest[k].first == "node" ? " (target: at most 1.5x)" : "");
   return ok;
 }
 

@@ -445,67 +445,69 @@ void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW,
   get<double>(NAME, NWR, RDATA, MAXW, IERR, "GREC73", 19, nullptr);
 }
 
-void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
-            I4& IERR) {
+namespace {
+
+// The reference values R as GRES73's lines give them: N of them (at least one, at most three), each in 8 columns.
+std::string reference_text(const std::array<I8, 3>& r, I4 n) {
+  std::string t;
+  for (int k = 0; k < std::max<I4>(n, 1) && k < 3; ++k) t += ed::fmt_i(r[static_cast<std::size_t>(k)], 8);
+  return t;
+}
+
+// A get by reference values: the group's entry IND in the input's directory, its reference count NREF and group
+// type GT, and the first three reference values R asked for (0 past those given).
+struct ByReferences {
+  I8 IND = 0;
+  I4 NREF = 0, GT = 0;
+  std::array<I8, 3> r{};
+};
+
+// The start of a get of group IDGR by the reference values IREF (NIREF of them given) into G: NWR and IERR 0, the
+// trace, then the input's table. False with IERR set (and its lines) when the input is not direct access, holds
+// no table of it, or the group has more reference values than a table.
+bool start_get(std::string_view IDGR, std::span<const I4> IREF, I4 NIREF, ByReferences& g, I4& NWR, I4& IERR) {
   IERR = 0;
   NWR = 0;
-  RFIL73& f = rfil73();
-  auto error_line = [&](I4 status) { detail::error_return("GRES73", status, IERR); };
+  for (std::size_t k = 0; k < 3 && k < IREF.size(); ++k) g.r[k] = IREF[k];
   if (!direct_input()) {
-    print("     Impossible file type for operation." + detail::type_word(f.input_slot()));
-    return error_line(-kWrongFileType);
+    print("     Impossible file type for operation." + detail::type_word(rfil73().input_slot()));
+    detail::error_return("GRES73", -kWrongFileType, IERR);
+    return false;
   }
-  std::array<I8, 3> r{};
-  for (std::size_t k = 0; k < 3 && k < IREF.size(); ++k) r[k] = IREF[k];
-  auto refs = [&](I4 n) {
-    std::string t;
-    for (int k = 0; k < std::max<I4>(n, 1) && k < 3; ++k) t += ed::fmt_i(r[static_cast<std::size_t>(k)], 8);
-    return t;
-  };
-  if (f.print_switch > 3) print("     GRES73, IDGR: " + eight(IDGR) + refs(NIREF));
-  I8 IND = 0;
-  I4 NREF = 0, GT = 0, s = 0;
-  FGRI73(IDGR, IND, NREF, GT, s);
-  if (IND <= 0) {
+  if (rfil73().print_switch > 3) print("     GRES73, IDGR: " + eight(IDGR) + reference_text(g.r, NIREF));
+  I4 s = 0;
+  FGRI73(IDGR, g.IND, g.NREF, g.GT, s);
+  if (g.IND <= 0) {
     IERR = kNoTable;
-    if (f.print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(IDGR));
-    return;
+    if (rfil73().print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(IDGR));
+    return false;
   }
-  if (NIREF != NREF && NREF > 0)
+  if (NIREF != g.NREF && g.NREF > 0)
     print("     Wrong number of Reference values. IDGR:" + eight(IDGR) + " NIREF:" + ed::fmt_i(NIREF, 4) + " NREF:" +
-          ed::fmt_i(NREF, 4));
-  RDIR73& d = rdir73();
-  if (NREF > 3) {  // the tables hold at most three reference values
+          ed::fmt_i(g.NREF, 4));
+  if (g.NREF > 3) {  // the tables hold at most three reference values
     IERR = kOutsideTable;
-    return;
+    return false;
   }
-  const I8 D1 = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
-  bool inside = true;
-  if (NREF <= 1) inside = d.at(IND, NWTAB) != 0 && r[0] >= 1 && r[0] <= d.at(IND, NWTAB);
-  else if (NREF == 2) inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2;
-  else inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2 && r[2] >= 1 && r[2] <= D3;
-  const I8 P = d.table_entry(IND, NREF, r);
-  if (!inside) {
-    IERR = kOutsideTable;
-    if (f.print_switch > 0)
-      print("     Reference outside pointer table. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" +
-            refs(NREF));
-    return;
-  }
-  d.at(IND, IDSEQ) = r[0];
-  if (NREF >= 2) d.at(IND, IDSQ2) = r[1];
-  if (NREF >= 3) d.at(IND, IDSQ3) = r[2];
-  I8 pointer = 0;
-  if (!read_entry(IND, P, pointer)) {
-    print("     Error reading from pointer table.");
-    return error_line(-kTableRead);
-  }
+  return true;
+}
+
+// GRES73 from the record's place on: the record of group IDGR (as G found it) at POINTER, read into RDATA and its
+// reference words checked against those asked for.
+void get_at(std::string_view IDGR, const ByReferences& g, I8 pointer, std::span<float> RDATA, I4 MAXW, I4& NWR,
+            I4& IERR) {
+  const I8 IND = g.IND;
+  const I4 NREF = g.NREF, GT = g.GT;
+  const std::array<I8, 3>& r = g.r;
+  auto error_line = [&](I4 status) { detail::error_return("GRES73", status, IERR); };
+  const RFIL73& f = rfil73();
   if (pointer < 1) {
     IERR = kRecordEmpty;
     if (f.print_switch > 0)
-      print("     Record does not exist. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + refs(NREF));
+      print("     Record does not exist. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + reference_text(r, NREF));
     return;
   }
+  RDIR73& d = rdir73();
   const int precision = code_precision(d.at(IND, NRTAB));
   const I8 file = d.at(IND, IFTAB);
   if (GT == 5) {
@@ -531,7 +533,7 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   auto destroyed = [&](I8 n) {
     print("     Record is empty or destroyed. IDGR:" + eight(IDGR));
     print("     POINTER:" + ed::fmt_i(pointer, 12) + " NWG:" + ed::fmt_i(L, 8));
-    print("     NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + refs(NREF));
+    print("     NREF:" + ed::fmt_i(NREF, 4) + " IREF:" + reference_text(r, NREF));
     std::string line = "     RECORD:";
     for (I8 k = 0; k < std::min<I8>(n, 6); ++k) {
       if (k == 5) {
@@ -583,6 +585,47 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     print(line);
   }
   NWR = static_cast<I4>(n);
+}
+
+}  // namespace
+
+void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
+            I4& IERR) {
+  ByReferences g;
+  if (!start_get(IDGR, IREF, NIREF, g, NWR, IERR)) return;
+  const I8 IND = g.IND;
+  const I4 NREF = g.NREF;
+  const std::array<I8, 3>& r = g.r;
+  RDIR73& d = rdir73();
+  const I8 D1 = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
+  bool inside = true;
+  if (NREF <= 1) inside = d.at(IND, NWTAB) != 0 && r[0] >= 1 && r[0] <= d.at(IND, NWTAB);
+  else if (NREF == 2) inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2;
+  else inside = D1 >= 1 && r[0] >= 1 && r[0] <= D1 && r[1] >= 1 && r[1] <= D2 && r[2] >= 1 && r[2] <= D3;
+  const I8 P = d.table_entry(IND, NREF, r);
+  if (!inside) {
+    IERR = kOutsideTable;
+    if (rfil73().print_switch > 0)
+      print("     Reference outside pointer table. IDGR:" + eight(IDGR) + " NREF:" + ed::fmt_i(NREF, 4) + " IREF:" +
+            reference_text(r, NREF));
+    return;
+  }
+  d.at(IND, IDSEQ) = r[0];
+  if (NREF >= 2) d.at(IND, IDSQ2) = r[1];
+  if (NREF >= 3) d.at(IND, IDSQ3) = r[2];
+  I8 pointer = 0;
+  if (!read_entry(IND, P, pointer)) {
+    print("     Error reading from pointer table.");
+    return detail::error_return("GRES73", -kTableRead, IERR);
+  }
+  get_at(IDGR, g, pointer, RDATA, MAXW, NWR, IERR);
+}
+
+void get_record_at(std::string_view IDGR, I8 PLACE, std::span<const I4> IREF, std::span<float> RDATA, I4 MAXW, I4& NWR,
+                   I4& IERR) {
+  ByReferences g;
+  if (start_get(IDGR, IREF, static_cast<I4>(std::min<std::size_t>(IREF.size(), 3)), g, NWR, IERR))
+    get_at(IDGR, g, PLACE, RDATA, MAXW, NWR, IERR);
 }
 
 void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR) {

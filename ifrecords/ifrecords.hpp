@@ -422,6 +422,11 @@ void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW,
 /// chain, -7308, -7324, -7325.
 void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
             I4& IERR);
+/// GRES73 of the record of group IDGR at PLACE, the place its pointer table holds for the reference values IREF
+/// (row_places gives a row's places): the same words, statuses and lines, without reading the table's entry
+/// again; PLACE below 1 is an empty entry (7306). The table's current indices stay as they were.
+void get_record_at(std::string_view IDGR, I8 PLACE, std::span<const I4> IREF, std::span<float> RDATA, I4 MAXW, I4& NWR,
+                   I4& IERR);
 /// NREC records of group IDGR on the current direct-access input (type-5 chains counted whole), the used
 /// range of each of its NREF reference values in RANGES. IERR 0, 7309, 7331, -7308, -7324.
 void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR);

@@ -162,6 +162,70 @@ void VIFGIF(std::string_view NAME, I4& NWR, std::span<const I4> IKEY, I4 NKEY, s
   IERR = ifrecords::kRecordEmpty;
 }
 
+I4 basic_case_form(I4 IB, I4& Q) {
+  Q = -1;
+  std::span<float> buf(hierbf().words);
+  I4 nwr = 0;
+  if (I4 s = read_one_ref("RDRESREF", IB, buf, 1000, nwr); s != 0) return s;
+  // The form of the case's records: 0 real, 1 complex; anything else cannot be combined.
+  if (nwr < 6 || !record_word_int(buf, 6, Q) || (Q != 0 && Q != 1)) Q = -1;
+  return 0;
+}
+
+I4 add_basic_case(CombinationSums& S, std::span<const float> BUF, I4 NWR, I4 Q, float F, float PHASE, I4 ICPLX,
+                  std::span<float> RDATA, I4 CAPACITY) {
+  const I4 ncomp = std::max(0, (NWR - 5) / (Q + 1));
+  I4 w4 = INT_MIN, w5 = INT_MIN;
+  record_word_int(BUF, 4, w4);
+  record_word_int(BUF, 5, w5);
+  // Word 5 tells the axes of the values: 1 the node's own, any other value the global ones.
+  const bool own_axes = w5 == 1;
+  if (S.cases == 0) {
+    S.head4 = w4;
+    S.head5 = w5;
+  } else if (w4 != S.head4 || own_axes != (S.head5 == 1)) {
+    return w4 != S.head4 ? -1 : -2;
+  }
+  const std::int64_t words = 5 + static_cast<std::int64_t>(ICPLX + 1) * ncomp;
+  if (words > CAPACITY || words > static_cast<std::int64_t>(RDATA.size())) return -4;
+  if (S.cases == 0) std::copy_n(BUF.begin(), 5, RDATA.begin());
+  const float c = std::cos(PHASE), s = std::sin(PHASE);
+  for (I4 i = 0; i < ncomp; ++i) {
+    float a = 0.0f, b = 0.0f;
+    if (Q == 0) {
+      const float x = BUF[static_cast<std::size_t>(5 + i)];
+      a = F * c * x;
+      b = F * s * x;
+    } else {
+      const float x = BUF[static_cast<std::size_t>(5 + 2 * i)], y = BUF[static_cast<std::size_t>(6 + 2 * i)];
+      a = F * (c * x - s * y);
+      b = F * (s * x + c * y);
+    }
+    // A component that no earlier case had starts from zero.
+    const bool add = i < S.filled;
+    if (ICPLX == 0) {
+      float& out = RDATA[static_cast<std::size_t>(5 + i)];
+      out = add ? out + a : a;
+    } else {
+      float& re = RDATA[static_cast<std::size_t>(5 + 2 * i)];
+      float& im = RDATA[static_cast<std::size_t>(6 + 2 * i)];
+      re = add ? re + a : a;
+      im = add ? im + b : b;
+    }
+  }
+  S.filled = std::max(S.filled, ncomp);
+  S.ncomp = ncomp;
+  ++S.cases;
+  return 0;
+}
+
+I4 combined_length(const CombinationSums& S, I4 ICPLX, std::span<float> RDATA) {
+  // Components of earlier cases beyond the last case's count are not part of the record.
+  const I4 NWR = (ICPLX + 1) * S.ncomp + 5;
+  RDATA[0] = static_cast<float>(NWR);
+  return NWR;
+}
+
 void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
             std::span<float> RDATA, I4 MAXW, I4& IERR) {
   IERR = 0;
@@ -188,24 +252,22 @@ void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COM
     IERR = -3;
     return;
   }
-  I4 head4 = 0, head5 = 0, ncomp = 0, filled = 0;
+  CombinationSums sums;
   const ReferenceLayout layout = reference_layout(NAME);
   for (I4 k = 1; k <= ncomb; ++k) {
     const std::size_t at = static_cast<std::size_t>(3 * (k - 1));
-    I4 IB = 0, nwr = 0;
+    I4 IB = 0, nwr = 0, Q = -1;
     if (!round_word(COMB[at], IB)) {
       case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ ", 0);
       IERR = -3;
       return;
     }
-    if (I4 s = read_one_ref("RDRESREF", IB, buf, 1000, nwr); s != 0) {
+    if (I4 s = basic_case_form(IB, Q); s != 0) {
       case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ ", IB);
       IERR = s;
       return;
     }
-    // The form of the case's records: 0 real, 1 complex; anything else cannot be combined.
-    I4 Q = -1;
-    if (nwr < 6 || !record_word_int(buf, 6, Q) || (Q != 0 && Q != 1)) {
+    if (Q < 0) {
       case_lines("BASIC RESULTCASE WITH REFERENCE = $$$$$$$ (FORM NOT 0 OR 1)", IB);
       IERR = -3;
       return;
@@ -214,59 +276,16 @@ void GRESCB(std::string_view NAME, I4& NWR, I4 INODE, std::span<const float> COM
     ifrecords::GRES73(NAME, nwr, refs, 2, buf, 1000, IERR);
     if (IERR == 0) IERR = check_record_references(layout, buf, nwr, refs);
     if (IERR != 0) return;
-    ncomp = std::max(0, (nwr - 5) / (Q + 1));
-    I4 w4 = INT_MIN, w5 = INT_MIN;
-    record_word_int(buf, 4, w4);
-    record_word_int(buf, 5, w5);
-    // Word 5 tells the axes of the values: 1 the node's own, any other value the global ones.
-    const bool own_axes = w5 == 1;
-    if (k == 1) {
-      head4 = w4;
-      head5 = w5;
-    } else if (w4 != head4 || own_axes != (head5 == 1)) {
-      const bool fourth = w4 != head4;
-      combination_lines(fourth ? "VALUE NUMBER 4 ON CARD $$$$$$$$ IS NOT" : "VALUE NUMBER 5 ON CARD $$$$$$$$ IS NOT",
+    IERR = add_basic_case(sums, buf, nwr, Q, COMB[at + 1], COMB[at + 2], ICPLX, RDATA, capacity);
+    if (IERR == -1 || IERR == -2) {
+      combination_lines(IERR == -1 ? "VALUE NUMBER 4 ON CARD $$$$$$$$ IS NOT" : "VALUE NUMBER 5 ON CARD $$$$$$$$ IS NOT",
                         "CONSTANT FOR ALL BASIC RESULTS IN COMBINATION.");
-      IERR = fourth ? -1 : -2;
       return;
     }
-    if (5 + static_cast<std::int64_t>(ICPLX + 1) * ncomp > capacity) {
-      combination_lines("COMBINED RECORD OF $$$$$$$$ DOES NOT FIT THE BUFFER.", "");
-      IERR = -4;
-      return;
-    }
-    if (k == 1) std::copy_n(buf.begin(), 5, RDATA.begin());
-    const float f = COMB[at + 1], phase = COMB[at + 2];
-    const float c = std::cos(phase), s = std::sin(phase);
-    for (I4 i = 0; i < ncomp; ++i) {
-      float a = 0.0f, b = 0.0f;
-      if (Q == 0) {
-        const float x = buf[static_cast<std::size_t>(5 + i)];
-        a = f * c * x;
-        b = f * s * x;
-      } else {
-        const float x = buf[static_cast<std::size_t>(5 + 2 * i)], y = buf[static_cast<std::size_t>(6 + 2 * i)];
-        a = f * (c * x - s * y);
-        b = f * (s * x + c * y);
-      }
-      // A component that no earlier case had starts from zero.
-      const bool add = i < filled;
-      if (ICPLX == 0) {
-        float& out = RDATA[static_cast<std::size_t>(5 + i)];
-        out = add ? out + a : a;
-      } else {
-        float& re = RDATA[static_cast<std::size_t>(5 + 2 * i)];
-        float& im = RDATA[static_cast<std::size_t>(6 + 2 * i)];
-        re = add ? re + a : a;
-        im = add ? im + b : b;
-      }
-    }
-    filled = std::max(filled, ncomp);
+    if (IERR == -4) return combination_lines("COMBINED RECORD OF $$$$$$$$ DOES NOT FIT THE BUFFER.", "");
   }
   if (ncomb < 1) return;
-  // Components of earlier cases beyond the last case's count are not part of the record.
-  NWR = (ICPLX + 1) * ncomp + 5;
-  RDATA[0] = static_cast<float>(NWR);
+  NWR = combined_length(sums, ICPLX, RDATA);
 }
 
 void GCOMPS(std::string_view NAME, I4& IREF, I4 MAXC, std::span<I4> KCOMP, I4& NCOMP, I4& IERR) {

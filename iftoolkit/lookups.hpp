@@ -33,6 +33,23 @@ void VIFGIF(std::string_view NAME, std::int32_t& NWR, std::span<const std::int32
 /// failing read's status.
 void GRESCB(std::string_view NAME, std::int32_t& NWR, std::int32_t INODE, std::span<const float> COMB,
             std::int32_t NCOMB, std::int32_t ICPLX, std::span<float> RDATA, std::int32_t MAXW, std::int32_t& IERR);
+/// A combined record as GRESCB forms it, basic case after basic case: the first case's words 4 and 5, the
+/// component count of the last case and the most components the cases so far had.
+struct CombinationSums {
+  std::int32_t cases = 0;  // basic cases added
+  std::int32_t head4 = 0, head5 = 0, ncomp = 0, filled = 0;
+};
+/// The form Q of basic case IB's result records, word 6 of its RDRESREF: 0 real, 1 complex, -1 neither (or a
+/// record too short to say). 0, or the status of the RDRESREF read that failed. Reads into HIERBF; says nothing.
+std::int32_t basic_case_form(std::int32_t IB, std::int32_t& Q);
+/// Adds the next basic case's record BUF (NWR words, form Q, words 4 and 5 its head) with factor F and phase
+/// PHASE (radians) to the combined record RDATA of S, real (ICPLX 0) or complex (1), as GRESCB adds each case:
+/// the first sets RDATA's head and components, the others add theirs in turn. 0; -1 (word 4) or -2 (word 5)
+/// other than the first case's; -4 the combined record would not fit CAPACITY words (or RDATA). Says nothing.
+std::int32_t add_basic_case(CombinationSums& S, std::span<const float> BUF, std::int32_t NWR, std::int32_t Q, float F,
+                            float PHASE, std::int32_t ICPLX, std::span<float> RDATA, std::int32_t CAPACITY);
+/// The length of the combined record of S (word 1 of RDATA set to it): its head and the last case's components.
+std::int32_t combined_length(const CombinationSums& S, std::int32_t ICPLX, std::span<float> RDATA);
 /// The component codes KCOMP (NCOMP of them) of descriptor record NAME ("RDNODRES", "RDSTRESS",
 /// "RDSTRAIN", "RDFORCES") with reference IREF (0 or less: the group's first record, IREF then set to its
 /// reference). IERR 0; -1 another name; -2 more components than MAXC (and KCOMP's size); -3 a record too

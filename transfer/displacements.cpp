@@ -3,9 +3,12 @@
 // are stored in their own system) rotated into the node's local superelement axes (KDGDIS).
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -149,22 +152,11 @@ const iftoolkit::ReferenceLayout& displacement_references() {
   return layout;
 }
 
-/// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
-/// components; NDOFG comes in as the count of the last description and goes out as this node's. A node
-/// stored in its own axes is turned by them, and only when TURN (else 1 is returned and nothing kept). The
-/// status of the failing read (7306 when no record is there, kUnusableRecord when it cannot be used),
-/// kUnusableDescription, kNoNodeAxes (AXES says which record), or MAPRES's; CALLEE names the routine.
-I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
+/// The values of node NODE's displacements of case IRES (or a combination: NCOMB above 0) from the record that a
+/// read with status S left in KDRBUF (NW words), as read_values gives them.
+I4 take_record(I4 s, I4 nw, I4 node, I4 IRES, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
                detail::NodeValues& values, std::string_view& callee, AxesFault& axes) {
-  I4 nw = 0, s = 0;
   const std::array<I4, 2> ref{IRES, node};
-  if (NCOMB < 1) {
-    callee = "GRES73";
-    ifrecords::GRES73("RVNODDIS", nw, ref, 2, setup::kdrbuf(), 10000, s);
-  } else {
-    callee = "GRESCB";
-    iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
-  }
   // No record there: none at the node, none of its node or case number, or none of the group at all.
   if (s == ifrecords::kRecordEmpty || s == ifrecords::kOutsideTable || s == ifrecords::kNoTable) return ifrecords::kRecordEmpty;
   if (s == setup::kRecordTooShort) return kUnusableRecord;
@@ -207,6 +199,24 @@ I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX
   return s;
 }
 
+/// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
+/// components; NDOFG comes in as the count of the last description and goes out as this node's. A node
+/// stored in its own axes is turned by them, and only when TURN (else 1 is returned and nothing kept). The
+/// status of the failing read (7306 when no record is there, kUnusableRecord when it cannot be used),
+/// kUnusableDescription, kNoNodeAxes (AXES says which record), or MAPRES's; CALLEE names the routine.
+I4 read_values(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, bool turn, Description& d, I4& NDOFG,
+               detail::NodeValues& values, std::string_view& callee, AxesFault& axes) {
+  I4 nw = 0, s = 0;
+  if (NCOMB < 1) {
+    callee = "GRES73";
+    ifrecords::GRES73("RVNODDIS", nw, std::array<I4, 2>{IRES, node}, 2, setup::kdrbuf(), 10000, s);
+  } else {
+    callee = "GRESCB";
+    iftoolkit::GRESCB("RVNODDIS", nw, node, COMB, NCOMB, ICPLX, setup::kdrbuf(), 10000, s);
+  }
+  return take_record(s, nw, node, IRES, NCOMB, ICPLX, turn, d, NDOFG, values, callee, axes);
+}
+
 /// Reads NODES' displacements of case IRES (or the combination COMB) in that order into the case's table,
 /// up to the first read that fails; a node stored in its own system is passed over.
 void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
@@ -226,36 +236,97 @@ void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std
   }
 }
 
-/// While it lives, the record library and the data handling system write no line (their print unit is none):
-/// the reads ahead of a batch say nothing, and a case's failing read is read again when the case comes.
+/// While it lives, the record library and the data handling system write no line (their print unit is none), and
+/// the data handling system's error flag is as it was found after each read (after_read) and at its end: the
+/// reads ahead say nothing and change nothing, a failed one fails no read after it, and a case's failing read is
+/// read again when the case comes.
 class QuietReads {
  public:
-  QuietReads() : unit_(dhs::dhscom().IW) { dhs::dhscom().IW = -1; }
-  ~QuietReads() { dhs::dhscom().IW = unit_; }
+  QuietReads() : unit_(dhs::dhscom().IW), flag_(dhs::dhscom().IERR) { dhs::dhscom().IW = -1; }
+  ~QuietReads() {
+    dhs::dhscom().IW = unit_;
+    after_read();
+  }
   QuietReads(const QuietReads&) = delete;
   QuietReads& operator=(const QuietReads&) = delete;
+  /// The error flag as it was found.
+  void after_read() const { dhs::dhscom().IERR = flag_; }
 
  private:
-  std::int64_t unit_;
+  std::int64_t unit_, flag_;
 };
 
-/// A read of a batch: the record's place on the file (INT64_MAX: none), the case's row and the node's column.
+/// A read of a batch: the record's place on the file (kNoPlace: none), the case's row and the node's column.
 struct BatchRead {
   ifrecords::I8 place;
   std::uint32_t row, column;
 };
+constexpr ifrecords::I8 kNoPlace = INT64_MAX;
+
+/// The reads of a batch in the order the file holds their records (the order of their places, kNoPlace last, reads
+/// of one place row after row, then column after column): READS as they stand, or, where a file written node after
+/// node holds them so, READS made row after row taken column after column (ROWS rows of WIDTH reads each).
+struct BatchOrder {
+  std::vector<BatchRead> reads;
+  std::size_t rows = 0, width = 0;
+  bool by_columns = false;
+  /// F(read) for every read in the order of their places.
+  template <class F>
+  void each(F&& f) const {
+    if (!by_columns) {
+      for (const BatchRead& read : reads) f(read);
+      return;
+    }
+    for (std::size_t c = 0; c < width; ++c)
+      for (std::size_t r = 0; r < rows; ++r) f(reads[r * width + c]);
+  }
+};
+
+/// Puts O's reads (made row after row, each row's in column order) in the order of their places. A file written case
+/// after case holds them in that order already, one written node after node column after column (each place after
+/// the last, no place twice), taken so where they are; any other order is sorted by the place's bytes (a stable
+/// sort, as many passes as the largest place needs).
+void order_by_place(BatchOrder& o) {
+  std::vector<BatchRead>& reads = o.reads;
+  const auto by_place = [](const BatchRead& x, const BatchRead& y) { return x.place < y.place; };
+  if (std::is_sorted(reads.begin(), reads.end(), by_place)) return;
+  const std::size_t n = reads.size();
+  if (o.rows > 1 && o.rows * o.width == n) {
+    o.by_columns = true;
+    ifrecords::I8 last = 0;
+    o.each([&](const BatchRead& read) { o.by_columns = o.by_columns && read.place > last, last = read.place; });
+    if (o.by_columns) return;
+  }
+  ifrecords::I8 top = 0;  // the largest place: kNoPlace sorts as the one after it
+  for (const BatchRead& r : reads)
+    if (r.place != kNoPlace) top = std::max(top, r.place);
+  const auto key = [top](const BatchRead& r) { return static_cast<std::uint64_t>(r.place == kNoPlace ? top + 1 : r.place); };
+  const auto other = std::make_unique_for_overwrite<BatchRead[]>(n);
+  BatchRead *from = reads.data(), *to = other.get();
+  std::array<std::size_t, 257> start{};
+  const int bits = static_cast<int>(std::bit_width(static_cast<std::uint64_t>(top) + 1));
+  for (int shift = 0; shift < bits; shift += 8) {
+    start.fill(0);
+    for (std::size_t k = 0; k < n; ++k) ++start[((key(from[k]) >> shift) & 255) + 1];
+    for (std::size_t b = 1; b <= 256; ++b) start[b] += start[b - 1];
+    for (std::size_t k = 0; k < n; ++k) to[start[(key(from[k]) >> shift) & 255]++] = from[k];
+    std::swap(from, to);
+  }
+  if (from != reads.data()) std::copy_n(from, n, reads.data());
+}
 
 /// The reads of NODES' records of the basic cases CASES, in the order the file holds the records, within a
 /// case its own file order with the nodes without a record last: the first case, and each next one while its
 /// records lie among those of the cases before it (else reading case by case reads the file in its order
 /// already), its number is not one of theirs and MOST cases are not reached; ROWS cases. A case whose places
 /// cannot be read ends the cases before it; none are taken when the first one's cannot, after what row_places
-/// says of it (it says nothing of the later ones').
-std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST,
-                                   std::size_t& ROWS) {
+/// says of it unless QUIET (it says nothing of the later ones').
+BatchOrder batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST, std::size_t& ROWS,
+                       bool quiet = false) {
   const std::size_t width = NODES.size();
-  std::vector<BatchRead> reads;
-  reads.reserve(width);
+  BatchOrder o;
+  std::vector<BatchRead>& reads = o.reads;
+  reads.reserve(width * std::min(CASES.size(), std::max<std::size_t>(MOST, 1)));
   std::vector<ifrecords::I8> places(width);
   ifrecords::I8 last = 0;  // the last record of the cases taken
   std::unordered_set<I4> taken;
@@ -264,27 +335,35 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
     const I4 ires = CASES[r].ires;
     if (!taken.insert(ires).second) break;
     I4 s = 0;
-    if (r == 0) {
+    if (r == 0 && !quiet) {
       ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
     } else {
-      QuietReads quiet;
+      QuietReads silent;
       ifrecords::row_places("RVNODDIS", ires, NODES, places, s);
     }
     if (s != 0) break;
-    ifrecords::I8 first = INT64_MAX, end = 0;
+    ifrecords::I8 first = kNoPlace, end = 0;
     for (const ifrecords::I8 p : places)
       if (p > 0) first = std::min(first, p), end = std::max(end, p);
     if (r > 0 && first > last) break;
     last = std::max(last, end);
     ROWS = r + 1;
     for (std::size_t k = 0; k < width; ++k)
-      reads.push_back({places[k] > 0 ? places[k] : INT64_MAX, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
+      reads.push_back({places[k] > 0 ? places[k] : kNoPlace, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k)});
   }
-  const auto before = [](const BatchRead& x, const BatchRead& y) {
-    return x.place != y.place ? x.place < y.place : x.row != y.row ? x.row < y.row : x.column < y.column;
-  };
-  if (!std::is_sorted(reads.begin(), reads.end(), before)) std::sort(reads.begin(), reads.end(), before);
-  return reads;
+  o.rows = ROWS;
+  o.width = width;
+  order_by_place(o);
+#ifndef NDEBUG
+  const BatchRead* before = nullptr;
+  o.each([&](const BatchRead& read) {
+    assert(!before || (before->place != read.place ? before->place < read.place
+                       : before->row != read.row   ? before->row < read.row
+                                                   : before->column < read.column));
+    before = &read;
+  });
+#endif
+  return o;
 }
 
 /// NODES (ascending) in the order the file holds their RVNODDIS records of case IRES: a file larger than the
@@ -292,11 +371,11 @@ std::vector<BatchRead> batch_order(std::span<const BasicCase> CASES, std::span<c
 /// the places cannot be read, NODES as they are.
 std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
   std::size_t rows = 0;
-  const std::vector<BatchRead> reads = batch_order(std::array{BasicCase{IRES, 0}}, NODES, 1, rows);
+  const BatchOrder order = batch_order(std::array{BasicCase{IRES, 0}}, NODES, 1, rows);
   if (rows == 0) return {NODES.begin(), NODES.end()};
   std::vector<I4> nodes;
-  nodes.reserve(reads.size());
-  for (const BatchRead& read : reads) nodes.push_back(NODES[read.column]);
+  nodes.reserve(order.reads.size());
+  order.each([&](const BatchRead& read) { nodes.push_back(NODES[read.column]); });
   return nodes;
 }
 
@@ -305,10 +384,20 @@ std::vector<I4> in_file_order(I4 IRES, std::span<const I4> NODES) {
 constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
 constexpr std::size_t kPairBytes = sizeof(detail::NodeValues) + sizeof(BatchRead);
 
+/// Reads the record of READ (a place, or none) of node NODE in basic case IRES into KDRBUF: GRES73's status
+/// and words, the place read from the batch's reads instead of the pointer table; 7306 without a place.
+I4 read_at(const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw) {
+  I4 s = ifrecords::kRecordEmpty;
+  nw = 0;
+  if (read.place != kNoPlace)
+    ifrecords::get_record_at("RVNODDIS", read.place, std::array<I4, 2>{IRES, node}, into, static_cast<I4>(into.size()), nw, s);
+  return s;
+}
+
 /// Reads NODES' displacements (ascending) of the basic cases CASES ahead together, the records of them all
-/// in the order the file holds them (batch_order, as many cases as kBatchBytes holds). False when the first
-/// case's places cannot be read. Each case's reads stop at its first failing one; a node stored in its own
-/// system is passed over. Nothing is said: all reads are quiet.
+/// in the order the file holds them (batch_order, as many cases as kBatchBytes holds) at the places it found.
+/// False when the first case's places cannot be read. Each case's reads stop at its first failing one; a node
+/// stored in its own system is passed over. Nothing is said and nothing kept of a failure: all reads are quiet.
 bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<const I4> NODES) {
   detail::CaseBatch& b = detail::search_state().case_values.ahead;
   const std::size_t width = NODES.size();
@@ -323,7 +412,7 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   b.next = 0;
   const std::size_t most = kBatchBytes / std::max<std::size_t>(1, width * kPairBytes);
   std::size_t rows = 0;
-  const std::vector<BatchRead> reads = batch_order(CASES, NODES, most, rows);
+  const BatchOrder order = batch_order(CASES, NODES, most, rows);
   if (rows == 0) return false;
   b.superelement = superelement;
   for (std::size_t r = 0; r < rows; ++r) b.rows.push_back({CASES[r].ires, CASES[r].icplx});
@@ -332,21 +421,120 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   std::vector<I4> ndofg(b.rows.size(), 0);
   std::string_view callee;
   QuietReads quiet;
-  for (const BatchRead& read : reads) {
+  order.each([&](const BatchRead& read) {
     detail::CaseBatch::Row& row = b.rows[read.row];
-    if (row.failed) continue;
+    if (row.failed) return;
     const I4 node = NODES[read.column];
     detail::NodeValues& values = b.values[read.row * width + read.column];
     AxesFault axes;
-    const I4 s = read_values(node, row.ires, {}, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values,
-                             callee, axes);
-    if (s == 0) continue;
+    I4 nw = 0;
+    I4 s = read_at(read, node, row.ires, setup::kdrbuf(), nw);
+    s = take_record(s, nw, node, row.ires, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values, callee, axes);
+    quiet.after_read();
+    if (s == 0) return;
     values = detail::NodeValues{};  // nothing read
-    if (s == 1) continue;  // in the node's own system: read where it is needed
-    row.failed = true;     // the failure is met, and reported, where the node is needed
+    if (s == 1) return;  // in the node's own system: read where it is needed
+    row.failed = true;   // the failure is met, and reported, where the node is needed
     row.failed_node = node;
-  }
+  });
   return true;
+}
+
+/// The most words of a basic case's record, and of the record formed, that a combination read ahead takes: the
+/// head and six components, each a complex pair at most (a longer record is left to GRESCB).
+constexpr std::size_t kBasicWords = 17, kCombinedWords = 17;
+/// A record of a combination's pass: its words, their count and the read's status.
+struct BasicRecord {
+  std::array<float, kBasicWords> words;
+  I4 nw, status;
+};
+
+/// Forms NODES' records (ascending) of the combination COMB of NCOMB basic cases, real (ICPLX 0) or complex (1), as
+/// GRESCB forms each, and keeps their values in the case's table (case IRES): the basic cases' records in the order
+/// the file holds them, each node's sums taking the cases in the order of COMB. A pass takes as many cases as
+/// kBatchBytes holds the reads of (batch_order), each record added as it is read where every node's records come in
+/// the order of their cases (a file written case after case or node after node), else as many as it holds the
+/// records of, added after the pass. A node is left to be read where it is needed (GRESCB) when any of its records
+/// cannot be read, holds more than six components or less than its head, or is not what GRESCB combines, or when its
+/// values are in its own system; all of them when a basic case cannot be. Whether every node's values are kept.
+/// Nothing is said and nothing kept of a failure: all reads are quiet.
+bool read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES) {
+  const std::size_t width = NODES.size(), ncomb = std::min<std::size_t>(std::max(NCOMB, 0), COMB.size() / 3);
+  if (width == 0 || ncomb == 0 || (ICPLX != 0 && ICPLX != 1)) return false;
+  QuietReads quiet;
+  std::vector<BasicCase> cases(ncomb);
+  std::vector<I4> forms(ncomb);
+  for (std::size_t k = 0; k < ncomb; ++k) {
+    const I4 s = iftoolkit::round_word(COMB[3 * k], cases[k].ires) ? iftoolkit::basic_case_form(cases[k].ires, forms[k]) : -1;
+    quiet.after_read();
+    if (s != 0 || forms[k] < 0) return false;
+  }
+  const iftoolkit::ReferenceLayout& layout = displacement_references();
+  std::vector<iftoolkit::CombinationSums> sums(width);
+  std::vector<std::array<float, kCombinedWords>> formed(width);
+  std::vector<char> left(width, 0);  // left to be read where it is needed
+  // Case K's record of column C read into REC; false, and the node left, when it is not one GRESCB's sums take here.
+  const auto read_record = [&](const BatchRead& read, std::size_t k, BasicRecord& rec) {
+    const I4 node = NODES[read.column], ib = cases[k].ires;
+    rec.status = read_at(read, node, ib, rec.words, rec.nw);
+    quiet.after_read();
+    if (rec.status == 0) rec.status = iftoolkit::check_record_references(layout, rec.words, rec.nw, std::array<I4, 2>{ib, node});
+    left[read.column] = rec.status != 0 || rec.nw < 5 || (rec.nw - 5) / (forms[k] + 1) > 6;
+    return !left[read.column];
+  };
+  const auto add = [&](std::size_t c, std::size_t k, const BasicRecord& rec) {
+    left[c] = iftoolkit::add_basic_case(sums[c], rec.words, rec.nw, forms[k], COMB[3 * k + 1], COMB[3 * k + 2], ICPLX,
+                                        formed[c], 10000) != 0;
+  };
+  const std::size_t most = std::max<std::size_t>(1, kBatchBytes / (width * sizeof(BatchRead)));
+  const std::size_t held = std::max<std::size_t>(1, kBatchBytes / (width * (sizeof(BasicRecord) + sizeof(BatchRead))));
+  std::unique_ptr<BasicRecord[]> records;  // a pass's records, row by row, where they are added after it
+  std::vector<std::uint32_t> next(width);  // per column the row that comes next in the order of the cases
+  for (std::size_t k0 = 0; k0 < ncomb;) {
+    std::size_t rows = 0;
+    BatchOrder order = batch_order(std::span(cases).subspan(k0), NODES, most, rows, true);
+    if (rows == 0) return false;  // where the places cannot be read, every node is read where it is needed
+    std::fill(next.begin(), next.end(), 0);
+    bool in_order = true;
+    order.each([&](const BatchRead& read) { in_order = in_order && read.row == next[read.column]++; });
+    if (in_order) {
+      BasicRecord rec;
+      order.each([&](const BatchRead& read) {
+        if (!left[read.column] && read_record(read, k0 + read.row, rec)) add(read.column, k0 + read.row, rec);
+      });
+    } else {
+      if (rows > held) {  // the order is not by columns: each column's rows would come in turn
+        rows = held;
+        std::erase_if(order.reads, [&](const BatchRead& read) { return read.row >= rows; });
+      }
+      // Only the records read are looked at: the words of a pass are written where a read is made.
+      if (!records) records = std::make_unique_for_overwrite<BasicRecord[]>(std::min(held, ncomb) * width);
+      for (const BatchRead& read : order.reads)
+        if (!left[read.column]) read_record(read, k0 + read.row, records[read.row * width + read.column]);
+      for (std::size_t c = 0; c < width; ++c)
+        for (std::size_t r = 0; r < rows && !left[c]; ++r) add(c, k0 + r, records[r * width + c]);
+    }
+    k0 += rows;
+  }
+  detail::CaseValues& cache = detail::search_state().case_values;
+  cache.nodes.reserve(NODES.back(), width);
+  Description description;
+  I4 ndofg = 0;
+  std::string_view callee;
+  bool all = true;
+  for (std::size_t c = 0; c < width; ++c) {
+    all = all && !left[c];
+    if (left[c]) continue;
+    const I4 nw = iftoolkit::combined_length(sums[c], ICPLX, formed[c]);
+    std::copy_n(formed[c].begin(), nw, setup::kdrbuf().begin());
+    detail::NodeValues values;
+    AxesFault axes;
+    const I4 s = take_record(0, nw, NODES[c], IRES, NCOMB, ICPLX, false, description, ndofg, values, callee, axes);
+    quiet.after_read();
+    if (s == 0) cache.nodes.insert(NODES[c], values);
+    all = all && s == 0;
+  }
+  return all;
 }
 
 }  // namespace
@@ -354,7 +542,12 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
                    std::span<const BasicCase> NEXT) {
   start_case(superelement, IRES, COMB, NCOMB);
-  if (NCOMB >= 1) return read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
+  if (NCOMB >= 1) {
+    // What the read ahead left is read node by node, in the file's order of the first basic case, up to the first
+    // read that fails: what that read says is said here.
+    if (read_combination(IRES, COMB, NCOMB, ICPLX, NODES)) return;
+    return read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
+  }
   detail::CaseValues& cache = detail::search_state().case_values;
   cache.row = cache.ahead.row_of(superelement, IRES, ICPLX);
   if (cache.row < 0) {

@@ -3,6 +3,7 @@
 // mirrored superelement; and the report of matched and non-matched nodes, line for line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <tuple>
 #include <vector>
 
+#include "dhs/dhs.hpp"
+#include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
@@ -321,18 +324,25 @@ TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
   }
 }
 
-// Five basic cases of one hexahedron, each value a linear field of node, case and component, the records written
-// node after node or case after case; case 2 has no record of node 3, case 4 none of node 6, which the print switch
-// tells. Read ahead from case 1, a node-major file's cases come in one batch, a case-major file's one by one (read
-// case by case, it is read in its order already); every node of every case gives the field, a missing one fails
-// where it is needed, and the listing says nothing of a case before it comes, then what a read of it says.
-class CasesReadAhead : public testing::TestWithParam<bool> {};
+/// A coupled node on each of the hexahedron's nodes 1..8 alone (weight 1), with 6 DOFs in the global axes.
+std::vector<I4> on_each_node() {
+  std::vector<I4> recs;
+  for (int k = 1; k <= 8; ++k) {
+    std::array<float, 8> w{};
+    w[static_cast<std::size_t>(k - 1)] = 1;
+    recs.push_back(coupled(w, 6, kIdentity));
+  }
+  return recs;
+}
 
-TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
-  const bool by_node = GetParam();
-  AppRun app;
-  const auto field = [](int k, int r, int c) { return float(k + 10 * r) + 0.125f * float(c); };
-  const auto missing = [](int k, int r) { return (r == 2 && k == 3) || (r == 4 && k == 6); };
+// Five basic cases of one hexahedron, each value a linear field of node, case and component.
+float case_field(int k, int r, int c) { return float(k + 10 * r) + 0.125f * float(c); }
+
+/// R1.VIN of the five cases' records, written node after node or case after case, without the records MISSING
+/// leaves out; the pointer table entry of the record (BEYOND case, node) holds a place far beyond the file's end.
+/// Result set 1 selected, with the print switch PRINT.
+template <class Missing>
+void five_cases(bool by_node, Missing missing, std::array<int, 2> beyond = {0, 0}, I4 print = 1) {
   std::vector<std::array<double, 3>> corners;
   std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
   global_model(corners, elements, [&] {
@@ -345,13 +355,36 @@ TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
         const int k = by_node ? a : b, r = by_node ? b : a;
         if (missing(k, r)) continue;
         F rec{11, float(r), float(k), 1, 0};
-        for (int c = 0; c < 6; ++c) rec.push_back(field(k, r, c));
+        for (int c = 0; c < 6; ++c) rec.push_back(case_field(k, r, c));
         put("RVNODDIS", rec);
       }
+    if (beyond[0] > 0) {
+      ifrecords::I8 ind = 0;
+      I4 nref = 0, gt = 0;
+      ifrecords::FGRO73("RVNODDIS", ind, nref, gt, ierr);
+      ifrecords::I8 entry = ifrecords::rdir73().table_entry(ind, 2, {beyond[0], beyond[1], 0});
+      dhs::MAWI02(ifrecords::rdir73().at(ind, ifrecords::IFTAB), entry, 1, std::array<std::int64_t, 1>{std::int64_t{1} << 32});
+      ASSERT_EQ(dhs::dhscom().IERR, 0);
+    }
   });
   I4 one = 1, ierr = 0;
   ifrecords::CSEL73(one, ierr);
-  ifrecords::rfil73().print_switch = 1;
+  ifrecords::rfil73().print_switch = print;
+}
+
+// The records written node after node or case after case; case 2 has no record of node 3, case 4 none of node 6,
+// which the print switch tells. Read ahead from case 1, a node-major file's cases come in one batch, a case-major
+// file's one by one (read case by case, it is read in its order already); every node of every case gives the
+// field, a missing one fails where it is needed, and the listing says nothing of a case before it comes, then
+// what a read of it says.
+class CasesReadAhead : public testing::TestWithParam<bool> {};
+
+TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
+  const bool by_node = GetParam();
+  AppRun app;
+  const auto missing = [](int k, int r) { return (r == 2 && k == 3) || (r == 4 && k == 6); };
+  five_cases(by_node, missing);
+  I4 ierr = 0;
   const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
   const std::vector<transfer::BasicCase> cases{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
   for (int r = 1; r <= 5; ++r) {
@@ -375,7 +408,7 @@ TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
       transfer::KDGDIS(settings(), rec, r, {}, 0, 0, 12, v, ndofg, ndof, mask, ierr);
       EXPECT_EQ(ierr, missing(k, r) ? -1 : 0) << "node " << k;
       for (int c = 0; c < 6 && ierr == 0; ++c) {
-        EXPECT_EQ(v[static_cast<std::size_t>(c)], field(k, r, c)) << "node " << k;
+        EXPECT_EQ(v[static_cast<std::size_t>(c)], case_field(k, r, c)) << "node " << k;
       }
     }
   }
@@ -383,6 +416,195 @@ TEST_P(CasesReadAhead, GiveTheFieldAndSayACasesMissingRecordWhenItComes) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, CasesReadAhead, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "node_major" : "case_major"; });
+
+// The five cases written node after node, read as the transfer reads them, case after case until the first that
+// fails: read ahead together (each case with the cases after it), or each case alone, the same lines, statuses and
+// values. A read that fails in the batch leaves nothing behind (case 4's record of node 6, its place beyond the
+// file's end: the reads after it in the file, of every case, give their records, and case 4 reads it afresh when
+// it comes); a case asked with another complex flag than the batch read it with is read afresh (real records read
+// as complex are too short).
+struct FailingBatch {
+  const char* id;
+  std::array<int, 2> beyond, missing;  // (case, node), or none
+  int complex_case;                    // asked as complex, read ahead as real (0: none)
+  int stop;                            // the case where the run stops
+};
+void PrintTo(const FailingBatch& f, std::ostream* os) { *os << f.id; }
+
+const FailingBatch kFailingBatches[] = {
+    {"record_beyond_the_end", {4, 6}, {0, 0}, 0, 4},
+    {"a_missing_record_before_it", {4, 6}, {2, 7}, 0, 2},
+    {"a_case_asked_complex", {0, 0}, {0, 0}, 3, 3},
+};
+
+class CasesReadAheadFailing : public testing::TestWithParam<FailingBatch> {};
+
+TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
+  const FailingBatch& f = GetParam();
+  AppRun app;
+  five_cases(true, [&](int k, int r) { return r == f.missing[0] && k == f.missing[1]; }, f.beyond);
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<transfer::BasicCase> cases{{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+  const std::vector<I4> recs = on_each_node();
+  struct Node {
+    I4 ierr = 0;
+    std::array<float, 12> v{};
+    bool operator==(const Node&) const = default;
+  };
+  struct Case {
+    std::vector<std::string> said;
+    std::vector<Node> nodes;
+    bool operator==(const Case&) const = default;
+  };
+  const auto run = [&](bool ahead) {
+    std::vector<Case> out;
+    for (int r = 1; r <= 5; ++r) {
+      const I4 icplx = r == f.complex_case ? 1 : 0;
+      const std::size_t next = ahead ? static_cast<std::size_t>(r) : cases.size();
+      transfer::prefetch_case(1, r, {}, 0, icplx, nodes, std::span(cases).subspan(next));
+      if (ahead && r == 1) {
+        EXPECT_EQ(transfer::detail::search_state().case_values.ahead.rows.size(), 5u);
+      }
+      Case c;
+      for (const I4 rec : recs) {
+        Node n;
+        I4 ndofg = 0, ndof = 0, mask = 0;
+        transfer::KDGDIS(settings(), rec, r, {}, 0, icplx, 12, n.v, ndofg, ndof, mask, n.ierr);
+        c.nodes.push_back(n);
+        if (n.ierr != 0) break;
+      }
+      c.said = app.lines();
+      out.push_back(c);
+      if (c.nodes.back().ierr != 0) break;
+    }
+    // The run's failure is forgotten before the next run: the data handling system's error flag and the values read.
+    dhs::dhscom().IERR = 0;
+    transfer::detail::search_state().case_values = {};
+    return out;
+  };
+  app.lines();
+  const std::vector<Case> alone = run(false), ahead = run(true);
+  ASSERT_EQ(alone.size(), static_cast<std::size_t>(f.stop));
+  for (std::size_t r = 0; r < alone.size(); ++r) {
+    SCOPED_TRACE("case " + std::to_string(r + 1));
+    EXPECT_EQ(ahead[r].said, alone[r].said);
+    EXPECT_TRUE(ahead[r].nodes == alone[r].nodes);
+    if (r + 1 < alone.size()) {
+      for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(alone[r].nodes[k].v[0], case_field(int(k + 1), int(r + 1), 0));
+    }
+  }
+  if (f.stop == 4) {
+    // The record read afresh: the data handling system's box and the record library's line of a failed read.
+    const std::vector<std::string>& said = alone.back().said;
+    EXPECT_NE(std::find(said.begin(), said.end(), "     Error reading from results file."), said.end());
+    EXPECT_EQ(alone.back().nodes.size(), 6u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CasesReadAheadFailing, testing::ValuesIn(kFailingBatches),
+                         [](const testing::TestParamInfo<FailingBatch>& info) { return std::string(info.param.id); });
+
+// A combination's nodes read ahead, its basic cases' records in the order the file holds them, give each node what
+// GRESCB forms for it alone: the values to the bit (each node's sums taking the cases in the combination's order, a
+// basic case twice, real and complex cases at phases, values of many magnitudes), the statuses and KDGDIS's lines;
+// a node whose record of a basic case is missing (node 3 in case 6) or of another description (node 6 in case 4)
+// fails where it is needed, and what the first of them in the file's order of the first basic case says when
+// GRESCB reads it is said when the case starts. The records written case after case (nodes up or down, or the
+// cases down, so that each node's records come in another order than the cases') or node after node.
+struct CombinationOrder {
+  const char* id;
+  bool by_node, down, cases_down;
+};
+void PrintTo(const CombinationOrder& o, std::ostream* os) { *os << o.id; }
+
+class CombinationsReadAhead : public testing::TestWithParam<CombinationOrder> {};
+
+TEST_P(CombinationsReadAhead, FormEachNodesRecordAsGrescbDoes) {
+  const CombinationOrder& o = GetParam();
+  AppRun app;
+  const auto complex_case = [](int r) { return r == 2 || r == 5; };
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-12, 12);
+  std::map<std::tuple<int, int, int>, float> value;  // (node, case, word from 6)
+  for (int k = 1; k <= 8; ++k)
+    for (int r = 1; r <= 6; ++r)
+      for (int w = 0; w < 12; ++w) value[{k, r, w}] = std::ldexp(mantissa(rng), exponent(rng));
+  std::vector<std::array<double, 3>> corners;
+  std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
+  global_model(corners, elements, [&] {
+    for (int r = 2; r <= 6; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, complex_case(r) ? 1.0f : 0.0f});
+    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+    I4 ierr = 0;
+    ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{6, 8, 0}, 2, ierr);
+    for (int a = 1; a <= (o.by_node ? 8 : 6); ++a)
+      for (int b = 1; b <= (o.by_node ? 6 : 8); ++b) {
+        const int k = o.by_node ? a : o.down ? 9 - b : b, r = o.by_node ? b : o.cases_down ? 7 - a : a;
+        if (k == 3 && r == 6) continue;
+        F rec{0, float(r), float(k), k == 6 && r == 4 ? 2.0f : 1.0f, 0};
+        for (int w = 0; w < (complex_case(r) ? 12 : 6); ++w) rec.push_back(value[{k, r, w}]);
+        rec[0] = float(rec.size());
+        put("RVNODDIS", rec);
+      }
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+  ifrecords::rfil73().print_switch = 1;
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<float> comb{1, 1.5f, 0, 2, 0.5f, 0.7f, 3, -2, 0, 1, 0.25f, -0.3f, 5, 1, 1.1f, 4, 3, 0, 6, -1, 0};
+  const I4 ncomb = static_cast<I4>(comb.size() / 3);
+  const std::vector<I4> recs = on_each_node();
+  struct Node {
+    I4 ierr = 0;
+    std::array<std::uint32_t, 12> bits{};
+    std::vector<std::string> said;
+    bool operator==(const Node&) const = default;
+  };
+  for (const I4 icplx : {0, 1}) {
+    SCOPED_TRACE("complex " + std::to_string(icplx));
+    std::array<std::vector<Node>, 2> got;
+    std::vector<std::string> said_ahead;
+    for (const bool ahead : {false, true}) {
+      transfer::detail::search_state().case_values = {};
+      app.lines();
+      if (ahead) transfer::prefetch_case(1, 7, comb, ncomb, icplx, nodes);
+      else transfer::start_case(1, 7, comb, ncomb);
+      if (ahead) {
+        said_ahead = app.lines();
+        for (const I4 node : nodes)  // read ahead, not node by node: those after the first failing one too
+          EXPECT_EQ(transfer::detail::search_state().case_values.find(node) != nullptr, node != 3 && node != 6) << node;
+      }
+      for (const I4 rec : recs) {
+        Node n;
+        std::array<float, 12> v{};
+        I4 ndofg = 0, ndof = 0, mask = 0;
+        transfer::KDGDIS(settings(), rec, 7, comb, ncomb, icplx, 12, v, ndofg, ndof, mask, n.ierr);
+        for (std::size_t w = 0; w < 12; ++w) n.bits[w] = std::bit_cast<std::uint32_t>(v[w]);
+        n.said = app.lines();
+        got[ahead ? 1 : 0].push_back(n);
+      }
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+      EXPECT_TRUE(got[1][k] == got[0][k]) << "node " << k + 1;
+      EXPECT_EQ(got[0][k].ierr, k + 1 == 3 || k + 1 == 6 ? -1 : 0) << "node " << k + 1;
+    }
+    // What GRESCB says of the first node that fails in the file's order of case 1 (3, or 6 with the nodes down).
+    app.lines();
+    I4 nwr = 0;
+    std::vector<float> buf(10000);
+    iftoolkit::GRESCB("RVNODDIS", nwr, o.down ? 6 : 3, comb, ncomb, icplx, buf, 10000, ierr);
+    EXPECT_NE(ierr, 0);
+    EXPECT_EQ(said_ahead, app.lines());
+    EXPECT_FALSE(said_ahead.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CombinationsReadAhead,
+                         testing::Values(CombinationOrder{"case_major", false, false, false},
+                                         CombinationOrder{"nodes_down", false, true, false},
+                                         CombinationOrder{"cases_down", false, false, true},
+                                         CombinationOrder{"node_major", true, false, false}),
+                         [](const testing::TestParamInfo<CombinationOrder>& info) { return std::string(info.param.id); });
 
 /// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
 const float kSpecials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
