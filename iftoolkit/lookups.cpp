@@ -324,8 +324,9 @@ void GCOMPS(std::string_view NAME, I4& IREF, I4 MAXC, std::span<I4> KCOMP, I4& N
   NCOMP = std::max(n, 0);
 }
 
-std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& REFS) {
+std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& REFS, std::vector<std::int64_t>* PLACES) {
   REFS.clear();
+  if (PLACES) PLACES->clear();
   const ifrecords::RFIL73& f = ifrecords::rfil73();
   if (f.input_kind() != ifrecords::FileKind::direct) return -ifrecords::kWrongFileType;
   std::int64_t IND = 0;
@@ -342,7 +343,10 @@ std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& R
     if (!ifrecords::read_table_entries(IND, start + done, std::span<std::int64_t>(w.data(), static_cast<std::size_t>(m))))
       return -ifrecords::kTableRead;
     for (std::int64_t k = 0; k < m; ++k)
-      if (w[static_cast<std::size_t>(k)] > 0) REFS.push_back(static_cast<std::int32_t>(done + k + 1));
+      if (const std::int64_t place = w[static_cast<std::size_t>(k)]; place > 0) {
+        REFS.push_back(static_cast<std::int32_t>(done + k + 1));
+        if (PLACES) PLACES->push_back(place);
+      }
   }
   return 0;
 }

@@ -60,7 +60,9 @@ void GCOMPS(std::string_view NAME, std::int32_t& IREF, std::int32_t MAXC, std::s
 /// the current direct-access input, ascending, into REFS: read from its pointer table alone, no record, so
 /// that a group's records stored in any order cost a walk of its table. The status: 0 (a group without a
 /// table holds none), 7338 a group of another number of reference values, -7308 another kind of input,
-/// -7324 the table could not be read.
-std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& REFS);
+/// -7324 the table could not be read. PLACES, when given, takes beside each reference its record's place on
+/// the file (ifrecords::get_record_at reads it there), so that a caller can read them in the file's order.
+std::int32_t references_held(std::string_view NAME, std::vector<std::int32_t>& REFS,
+                             std::vector<std::int64_t>* PLACES = nullptr);
 
 }  // namespace iftoolkit

@@ -1,6 +1,7 @@
 // iftoolkit/record_types.cpp: the record-type dictionary of the interface files and VIFTYP, which looks a
-// type up by name or hands the types out in slot order. The order and the classes decide in which order
-// and under which class restrictions the interface-file writer puts the record groups of a model.
+// type up by name or hands the types out in slot order; types_keyed_by gives the types whose key is of a
+// class at a word. The order and the classes decide in which order and under which class restrictions the
+// interface-file writer puts the record groups of a model.
 //
 // A row: name, class, description, then A (name-and-description, structure concept, result description,
 // hydrodynamic or matrix type), R (reference values), K (further keys), T (text), B, F (reference fields),
@@ -9,6 +10,8 @@
 // Example: HIERARCH has R 1, K 1 (HIER at word 2, SUPE at word 3) and F 3.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "iftoolkit/toolkit.hpp"
 #include "runenv/fields.hpp"
@@ -312,6 +315,21 @@ void VIFTYP(std::int32_t MODE, std::string& NAME, std::string& CLASS, std::strin
     put_descriptor(r.keys[static_cast<std::size_t>(i)], KEYCLS, KEYPOS, KEYKND, static_cast<std::size_t>(i));
   for (std::int32_t i = 0; i < r.F; ++i)
     put_descriptor(r.refs[static_cast<std::size_t>(i)], REFCLS, REFPOS, REFKND, static_cast<std::size_t>(i));
+}
+
+std::vector<DictionaryType> types_keyed_by(std::string_view CLS, std::int32_t POSITION) {
+  const std::string want = runenv::fit(CLS, 4);
+  std::vector<DictionaryType> types;
+  for (const Row& r : rows) {
+    if (!r.name) continue;
+    bool keyed = false;
+    for (std::int32_t i = 0; i < r.R + r.K; ++i) {
+      const Descriptor& d = r.keys[static_cast<std::size_t>(i)];
+      keyed = keyed || (d.cls && d.position == POSITION && runenv::fit(d.cls, 4) == want);
+    }
+    if (keyed) types.push_back({r.name, r.T == 1});
+  }
+  return types;
 }
 
 }  // namespace iftoolkit

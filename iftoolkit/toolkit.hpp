@@ -1,6 +1,6 @@
 // iftoolkit/toolkit.hpp: the interface file toolkit's public routines: start-up (VIFTOL), the scratch-array
 // table (UNTGET, UNTREL, UNTFND), the MD-file list, the version record (VIFVER) and the record-type
-// dictionary (VIFTYP). The matrix routines are in iftoolkit/matrix.hpp, the start count in
+// dictionary (VIFTYP, types_keyed_by). The matrix routines are in iftoolkit/matrix.hpp, the start count in
 // iftoolkit/start_count.hpp.
 #pragma once
 
@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "iftoolkit/start_count.hpp"
 
@@ -68,5 +70,15 @@ void VIFTYP(std::int32_t MODE, std::string& NAME, std::string& CLASS, std::strin
             std::span<std::string> KEYCLS, std::span<std::int32_t> KEYPOS, std::span<std::int32_t> KEYKND,
             std::span<std::string> REFCLS, std::span<std::int32_t> REFPOS, std::span<std::int32_t> REFKND,
             std::int32_t& STATUS);
+/// A type of the record-type dictionary: its name (trimmed) and whether it carries text (the T column).
+struct DictionaryType {
+  std::string_view name;
+  bool text;
+};
+/// The dictionary's types, in slot order, of which a key descriptor (a reference value or a further key) is
+/// of class CLS (4 characters, blank-padded or trimmed) at word POSITION: the record groups that a number of
+/// that class given at that word identifies (materials: "MATE" at word 2). Reads the table alone; VIFTYP's
+/// walk is left as it was.
+std::vector<DictionaryType> types_keyed_by(std::string_view CLS, std::int32_t POSITION);
 
 }  // namespace iftoolkit

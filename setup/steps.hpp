@@ -113,8 +113,9 @@ struct ModelSource {
 /// model holds them, checked with one walk of each group's pointer table: a GELREF1 of an element without
 /// GELMNT1 stops STEP after a message naming the element and where the record came from (SOURCE): false.
 /// Elements without GELREF1 in a data set that holds GELREF1 records get a warning naming the first and
-/// their number. The first result set is selected afterwards; a read that failed leaves its status in STEP
-/// (false).
+/// their number; a GELREF1 whose material or section no record of the data set holds stops STEP naming it
+/// (its records read in the file's order), and materials beside elements without any GELREF1 get a warning.
+/// The first result set is selected afterwards; a read that failed leaves its status in STEP (false).
 bool elements_keep_references(StepFrame& step, std::span<const std::int32_t> list, const ModelSource& source);
 /// The line that names sub-model superelement REF of TYPE and INDEX in a message:
 /// "Superelement:        2, Type:        1, Index:        1".

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "iftoolkit/matrix.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "iftoolkit/record_words.hpp"
+#include "iftoolkit/toolkit.hpp"
 #include "platform/edit.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/message.hpp"
@@ -181,68 +183,164 @@ std::string where_is(const ModelSource& source, std::string_view name, I4 word, 
   return where;
 }
 
-/// The record groups numbered by their word 2 that a GELREF1 names: the materials (its word 3, MATNO) and the
-/// sections and thicknesses (its word 10, GEONO, or the node-wise list after word 13 that GEONO -1 gives).
-constexpr std::array<std::string_view, 20> kMaterialGroups{
-    "MISOSEL", "MISOPL", "MISOHL", "MISOHNL", "MISOEML", "MISOAL", "MORSMEL", "MORSSEL", "MORSSOL", "MAXSPR",
-    "MAXDMP", "MGSPRNG", "MGDAMP", "MSHGLSP", "MGLMASS", "MGLDAMP", "MGMASS", "MISTEL", "MTENONL", "MCNT"};
-constexpr std::array<std::string_view, 19> kSectionGroups{
-    "GELTH", "GBEAMG", "GIORH", "GUSYI", "GCHAN", "GBOX", "GPIPE", "GBARM", "GTONP", "GDOBO",
-    "GLSEC", "GIORHR", "GCHANR", "GLSECR", "GPGDOW", "GPGBOX", "GSLAYER", "GSEPSPEC", "GSLSOLID"};
+/// The record groups whose word 2 holds a number that a GELREF1 names: the materials (its word 3, MATNO) and
+/// the sections and thicknesses (its word 10, GEONO, or the node-wise list that GEONO -1 gives). Each is the
+/// dictionary's types keyed by that class at word 2 (a record of any of them holds the number), the data
+/// types first, then the one group of that kind the record library knows beyond the dictionary, then the
+/// name-and-description types, in slot order: the order in which the first record is named.
+struct ReferencedGroups {
+  std::vector<std::string_view> materials, sections;
+};
+const ReferencedGroups& referenced_groups() {
+  static const ReferencedGroups groups = [] {
+    const auto keyed_by = [](std::string_view cls, std::string_view beyond) {
+      const std::vector<iftoolkit::DictionaryType> types = iftoolkit::types_keyed_by(cls, 2);
+      std::vector<std::string_view> names;
+      for (const iftoolkit::DictionaryType& t : types)
+        if (!t.text) names.push_back(t.name);
+      names.push_back(beyond);
+      for (const iftoolkit::DictionaryType& t : types)
+        if (t.text) names.push_back(t.name);
+      return names;
+    };
+    return ReferencedGroups{keyed_by("MATE", "MCNT"), keyed_by("SECT", "GSLSOLID")};
+  }();
+  return groups;
+}
 
-/// The numbers (word 2) of the records of GROUPS in the selected data set, ascending, one walk of each group;
-/// FIRST the group and number of the first record met, in the order of GROUPS (an empty name: none). False
-/// after a read that failed (its status in STEP).
+/// The numbers (word 2) of the records of GROUPS in the selected data set, ascending, each once; FIRST the
+/// group and number of the first record met, in the order of GROUPS (an empty name: none). A group whose
+/// one reference value is its word 2 gives them from its pointer table, no record read; the others are
+/// walked in the order they were put. False after a read that failed (its status in STEP).
 bool numbers_held(StepFrame& step, std::span<const std::string_view> groups, std::vector<I4>& numbers,
                   std::pair<std::string_view, I4>& first) {
   numbers.clear();
   first = {};
-  for (const std::string_view group : groups)
-    if (!forces::each_record(step, group, [&](I4) {
-          numbers.push_back(record_word_int_or_zero(work.KDRBUF, 2));
-          if (first.first.empty()) first = {group, numbers.back()};
-          return true;
-        }))
+  std::vector<I4> held;
+  for (const std::string_view group : groups) {
+    std::int64_t ind = 0;
+    I4 nref = 0, type = 0, s = 0;
+    ifrecords::FGRI73(group, ind, nref, type, s);
+    if (ind <= 0) continue;  // none in the data set
+    if (nref == 1 && ifrecords::reference_words(type, nref)[0] == 2) {
+      step.call("GNRC73");
+      if ((step.status = iftoolkit::references_held(group, held)) != 0) return false;
+      if (first.first.empty() && !held.empty()) first = {group, held.front()};
+      numbers.insert(numbers.end(), held.begin(), held.end());
+    } else if (!forces::each_record(step, group, [&](I4) {
+                 numbers.push_back(record_word_int_or_zero(work.KDRBUF, 2));
+                 if (first.first.empty()) first = {group, numbers.back()};
+                 return true;
+               })) {
       return false;
+    }
+  }
   std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   return true;
 }
 
-/// Whether each GELREF1 of the selected data set (superelement REF of TYPE and INDEX, its records from SOURCE)
-/// names a material (word 3) and a section or thickness (word 10, or each number of its node-wise list) that
-/// a record of the data set holds, 0 naming none: one walk of the GELREF1 records and of the material and
-/// section groups. A number no record holds stops STEP after a message naming the element, the word and the
-/// number, and where the GELREF1 came from: false (also after a read that failed).
-bool references_name_their_records(StepFrame& step, const ModelSource& source, I4 ref, I4 type, I4 index) {
+/// The records of a one-reference group: their references and, beside each, its place on the file.
+struct HeldRecords {
+  std::vector<I4> refs;
+  std::vector<std::int64_t> places;
+};
+
+/// Calls BODY(K, NWR) for each record K of group NAME that AT lists (K an index into RECORDS; AT null: every
+/// record), read into KDRBUF at its place, in the order of the places: the order in which the file holds
+/// them, whatever the order of their numbers, so that the reads pass over the file once where a walk in
+/// number order can read it once a record. True after the last; false when BODY ended the walk or after STEP
+/// took the status of a read that failed.
+template <class Body>
+bool each_record_in_file_order(StepFrame& step, std::string_view name, const HeldRecords& records,
+                               const std::vector<std::size_t>* at, Body body) {
+  std::vector<std::pair<std::int64_t, std::size_t>> order;
+  order.reserve(at ? at->size() : records.refs.size());
+  if (at)
+    for (const std::size_t k : *at) order.emplace_back(records.places[k], k);
+  else
+    for (std::size_t k = 0; k < records.refs.size(); ++k) order.emplace_back(records.places[k], k);
+  if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
+  step.call("GRES73");
+  for (const auto& [place, k] : order) {
+    I4 nwr = 0, s = 0;
+    ifrecords::get_record_at(name, place, std::array{records.refs[k]}, work.KDRBUF, 10000, nwr, s);
+    if (s != 0 && s != ifrecords::kLastRecord && s != ifrecords::kMoreRecords) {
+      step.status = s;
+      return false;
+    }
+    if (!body(k, nwr)) return false;
+  }
+  return true;
+}
+
+/// Whether each GELREF1 of the selected data set (superelement REF of TYPE and INDEX, its records from SOURCE;
+/// REFERENCES its GELREF1, ELEMENTS its GELMNT1, each element's GELMNT1 among them) names a material (word 3)
+/// and a section or thickness (word 10, or each number of its node-wise list) that a record of the data set
+/// holds, 0 naming none. The GELREF1 records are read in the order the file holds them; those of a
+/// node-wise list again, after their elements' GELMNT1 gave the list's length (their number of nodes, and
+/// no word past the record). A number no record holds stops STEP after a message naming the element of the
+/// lowest number that names one, the word and the number, and where the GELREF1 came from: false (also after
+/// a read that failed).
+bool references_name_their_records(StepFrame& step, const ModelSource& source, I4 ref, I4 type, I4 index,
+                                   const HeldRecords& references, const HeldRecords& elements) {
   std::vector<I4> materials, sections;
   std::pair<std::string_view, I4> first;
-  if (!numbers_held(step, kMaterialGroups, materials, first) || !numbers_held(step, kSectionGroups, sections, first))
+  if (!numbers_held(step, referenced_groups().materials, materials, first) ||
+      !numbers_held(step, referenced_groups().sections, sections, first))
     return false;
   const auto held = [](const std::vector<I4>& numbers, I4 n) { return std::binary_search(numbers.begin(), numbers.end(), n); };
-  // The first number named that no record holds: its element, word and kind.
+  // The number named that no record holds of the element of the lowest number: its element, word and kind.
   I4 element = 0, word = 0, number = 0;
   bool found = false, material = false;
-  const bool walked = forces::each_record(step, "GELREF1", [&](I4 nwr) {
-    const std::span<const float> rec(work.KDRBUF.data(), static_cast<std::size_t>(std::clamp<I4>(nwr, 0, 10000)));
-    const auto lacking = [&](I4 w, const std::vector<I4>& numbers) {
-      const I4 n = record_word_int_or_zero(rec, w);
-      if (n <= 0 || held(numbers, n)) return false;
+  const auto lacking = [&](std::span<const float> rec, I4 w, const std::vector<I4>& numbers) {
+    const I4 n = record_word_int_or_zero(rec, w);
+    if (n <= 0 || held(numbers, n)) return false;
+    if (const I4 e = record_word_int_or_zero(rec, 2); !found || e < element) {
       found = true, material = &numbers == &materials;
-      element = record_word_int_or_zero(rec, 2), word = w, number = n;
-      return true;
-    };
-    if (lacking(3, materials) || lacking(10, sections)) return false;
-    if (record_word_int_or_zero(rec, 10) >= 0) return true;
-    // GEONO -1: one number per node in the first list after word 13 (a list for each of words 10 to 13 that
-    // is negative, each as long as the element has nodes).
-    I4 lists = 0;
-    for (I4 w = 10; w <= 13; ++w) lists += record_word_int_or_zero(rec, w) < 0 ? 1 : 0;
-    const I4 nodes = nwr > 13 ? (nwr - 13) / lists : 0;
-    for (I4 k = 1; k <= nodes; ++k)
-      if (lacking(13 + k, sections)) return false;
+      element = e, word = w, number = n;
+    }
     return true;
-  });
-  if (!found) return walked;
+  };
+  const auto record = [&](I4 nwr) {
+    return std::span<const float>(work.KDRBUF.data(), static_cast<std::size_t>(std::clamp<I4>(nwr, 0, 10000)));
+  };
+  std::vector<std::size_t> listed;  // the GELREF1 of a node-wise list of sections
+  if (!each_record_in_file_order(step, "GELREF1", references, nullptr, [&](std::size_t k, I4 nwr) {
+        const std::span<const float> rec = record(nwr);
+        if (!lacking(rec, 3, materials) && !lacking(rec, 10, sections) && record_word_int_or_zero(rec, 10) < 0)
+          listed.push_back(k);
+        return true;
+      }))
+    return false;
+  if (!listed.empty()) {
+    // GEONO -1: one number per node of the element, the first list after word 13. The element's GELMNT1
+    // gives its number of nodes: more words may follow (the lists of FIXNO, ECCNO and TRANSNO, padding), or
+    // fewer (a list cut short), of which none is read past the record.
+    const auto element_of = [&](std::size_t k) {
+      const auto e = std::lower_bound(elements.refs.begin(), elements.refs.end(), references.refs[k]);
+      return e != elements.refs.end() && *e == references.refs[k] ? static_cast<std::size_t>(e - elements.refs.begin())
+                                                                 : elements.refs.size();
+    };
+    std::vector<std::size_t> of_listed;
+    for (const std::size_t k : listed)
+      if (const std::size_t e = element_of(k); e < elements.refs.size()) of_listed.push_back(e);
+    std::vector<I4> nodes(elements.refs.size(), 0);
+    if (!each_record_in_file_order(step, "GELMNT1", elements, &of_listed, [&](std::size_t e, I4 nwr) {
+          nodes[e] = forces::element_nodes(record(nwr), nwr);
+          return true;
+        }) ||
+        !each_record_in_file_order(step, "GELREF1", references, &listed, [&](std::size_t k, I4 nwr) {
+          const std::size_t e = element_of(k);
+          const I4 n = std::min(e < nodes.size() ? nodes[e] : 0, nwr - 13);
+          const std::span<const float> rec = record(nwr);
+          for (I4 j = 1; j <= n; ++j)
+            if (lacking(rec, 13 + j, sections)) break;
+          return true;
+        }))
+      return false;
+  }
+  if (!found) return true;
   I4 nwr = 0;
   const I4 external = setup::read_record("GELMNT1", std::array{element}, 2, work.KDHBUF, nwr) == 0
                           ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
@@ -263,7 +361,7 @@ bool materials_named_by_no_element(StepFrame& step, std::size_t elements, const 
                                    I4 index) {
   std::vector<I4> materials;
   std::pair<std::string_view, I4> first;
-  if (!numbers_held(step, kMaterialGroups, materials, first)) return false;
+  if (!numbers_held(step, referenced_groups().materials, materials, first)) return false;
   if (materials.empty() || elements == 0) return true;
   const std::string where = where_is(source, first.first, 2, first.second, ref, type, index);
   const std::string record = "Record: " + runenv::fit(first.first, 8) + ", Material No.: $$$$$$$$";
@@ -278,7 +376,9 @@ bool materials_named_by_no_element(StepFrame& step, std::size_t elements, const 
 }  // namespace
 
 bool elements_keep_references(StepFrame& step, std::span<const I4> list, const ModelSource& source) {
-  std::vector<I4> elements, references;
+  HeldRecords element_records, reference_records;
+  const std::vector<I4>& elements = element_records.refs;
+  const std::vector<I4>& references = reference_records.refs;
   for (const I4 ref : list) {
     step.call("CSEL73");
     if (select_result_set(ref <= 1 ? 0 : ref) != 0) continue;  // passed over by the steps too
@@ -286,10 +386,13 @@ bool elements_keep_references(StepFrame& step, std::span<const I4> list, const M
     I4 type = 0, index = 0, parent = 0;
     if ((step.status = superelement_type_index(ref, work.KDHBUF, type, index, parent)) != 0) return false;
     if (index > 1) continue;  // its instances share the data set of index 1
-    // The elements and the references held, from the two pointer tables: no record read, whatever their order.
+    // The elements and the references held, with their places, from the two pointer tables: no record read,
+    // whatever their order.
     step.call("GNRC73");
-    if ((step.status = iftoolkit::references_held("GELREF1", references)) != 0) return false;
-    if ((step.status = iftoolkit::references_held("GELMNT1", elements)) != 0) return false;
+    if ((step.status = iftoolkit::references_held("GELREF1", reference_records.refs, &reference_records.places)) != 0)
+      return false;
+    if ((step.status = iftoolkit::references_held("GELMNT1", element_records.refs, &element_records.places)) != 0)
+      return false;
     if (references.empty()) {
       // A model that gives its elements no GELREF1 at all.
       if (!materials_named_by_no_element(step, elements.size(), source, ref, type, index)) return false;
@@ -323,7 +426,7 @@ bool elements_keep_references(StepFrame& step, std::span<const I4> list, const M
       // where_is left the data base selected without a set.
       if (!source.name.empty() && (step.status = select_result_set(ref <= 1 ? 0 : ref)) != 0) return false;
     }
-    if (!references_name_their_records(step, source, ref, type, index)) return false;
+    if (!references_name_their_records(step, source, ref, type, index, reference_records, element_records)) return false;
   }
   step.status = select_result_set(0);
   return step.status == 0;

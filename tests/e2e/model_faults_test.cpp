@@ -14,6 +14,7 @@
 // stopped with a status alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -741,6 +742,23 @@ const Row kRows[] = {
      "vif2vin: the copy of R1.VIF failed: HIERARCH at line 1: line 1 holds a CR at column 73: the file's lines end "
      "in CR alone, where LF or CR LF must end them; R1.VIN removed\n",
      "", std::nullopt, {}, 0, 0, [] { e2e_test::cr_line_ends("R1.VIF"); }},
+    // Elements 5001 and 5003 given sections of no record (7 and 8), their GELREF1 records in the other order
+    // (element 8's first): the element of the lowest number is named, whatever the order the file holds them in.
+    {"sections of no record, the references in the other order", "input", "T1.FEM", 84, 1, 0, 7, "",
+     "    ** ERROR: GELREF1 names a section or thickness that no record of the model holds\n"
+     "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Word:       10, Section No.:        7\n"
+     "       File: T1.FEM, Line: 103\n",
+     std::nullopt, {}, 0, 0, [] {
+       ASSERT_TRUE(e2e_test::change_value("T1.FEM", 90, 1, 0, 8));
+       std::vector<std::string> lines = keldar_test::read_lines("T1.FEM");
+       for (std::size_t k = 0; k < 4; ++k)  // the eight records of lines 82 to 105, three lines each
+         std::swap_ranges(lines.begin() + 81 + 3 * static_cast<std::ptrdiff_t>(k), lines.begin() + 84 + 3 * static_cast<std::ptrdiff_t>(k),
+                          lines.begin() + 102 - 3 * static_cast<std::ptrdiff_t>(k));
+       std::string text;
+       for (const std::string& l : lines) text += l + "\n";
+       keldar_test::write_file("T1.FEM", text);
+     }},
     {"boundary condition lost to the element references, FORCES", "forces", "S1.VIF", 106, 0, 0, 0,
      "vif2vin: the copy of S1.VIF failed: GELREF1 at line 103: its counts (words 10, 11, 12, 13: 0, 0, 0, 0) end "
      "before line 106, which has no record name; S1.VIN removed\n",

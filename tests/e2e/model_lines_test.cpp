@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -255,51 +256,98 @@ TEST(ModelLines, MaterialsThatNoElementNamesAreNamed) {
   }
 }
 
-// Sound models whose GELREF1 name what the model holds: a spare material that no element names, the material
-// as an anisotropic one (MORSSOL), element 5001's thickness given per node (GEONO -1, GELTH 1 and 2), and an
-// element of no material (MATNO 0). The run says nothing of them and the new file holds every record.
-TEST(ModelLines, ReferencesToRecordsTheModelHoldsAreSound) {
-  struct Case {
-    const char* id;
-    void (*change)();
-    const char* record;  // a record the new file holds
-  };
-  const Case cases[] = {
-      {"spare material", [] { e2e_test::add_before_end("T1.FEM", e2e_test::record("MISOSEL", {2, 2.1e11, 0.3, 7850, 0})); },
-       "MISOSEL   2.00000000E+00"},
-      {"anisotropic material",
-       [] {
-         std::vector<double> words{1, 0, 2.8e11};
-         words.resize(30, 0.0);
-         e2e_test::drop_lines("T1.FEM", 56, 57, "MISOSEL");
-         e2e_test::add_before_end("T1.FEM", e2e_test::record("MORSSOL", words));
-       },
-       "MORSSOL   1.00000000E+00"},
-      {"thickness by node",
-       [] {
-         EXPECT_TRUE(e2e_test::change_value("T1.FEM", 84, 1, 0, -1));
-         std::vector<std::string> lines = read_lines("T1.FEM");
-         std::string list = e2e_test::record("", {1, 1, 1, 1, 2, 2, 2, 2});
-         list.pop_back();
-         lines.insert(lines.begin() + 84, list);
-         std::string text;
-         for (const std::string& l : lines) text += l + "\n";
-         write_file("T1.FEM", text);
-         e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}) + e2e_test::record("GELTH", {2, 0.3}));
-       },
-       "GELTH     2.00000000E+00"},
-      {"no material", [] { EXPECT_TRUE(e2e_test::change_value("T1.FEM", 82, 2, 1, 0)); }, "GELREF1   1.00000000E+00  0.0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    std::string listing;
-    const std::string written = new_submodel("input", false, c.change, &listing);
-    EXPECT_EQ(listing.find("GELREF1 names"), std::string::npos) << listing;
-    EXPECT_EQ(listing.find("no element names"), std::string::npos) << listing;
-    EXPECT_EQ(count_of(written, "GELREF1"), 8u);
-    EXPECT_NE(written.find(c.record), std::string::npos) << written;
-  }
+namespace {
+
+/// T1.FEM with its lines FIRST to LAST (from 1; the first begins with BEGINS) made the record lines LINES.
+void replace_lines(std::size_t first, std::size_t last, const std::string& begins, const std::string& lines) {
+  e2e_test::drop_lines("T1.FEM", first, last, begins);
+  std::vector<std::string> text = read_lines("T1.FEM");
+  text.insert(text.begin() + static_cast<std::ptrdiff_t>(first - 1), lines.substr(0, lines.size() - 1));
+  std::string all;
+  for (const std::string& l : text) all += l + "\n";
+  write_file("T1.FEM", all);
 }
+
+/// A sound model whose GELREF1 name what it holds: the DISPLAS example changed so.
+struct SoundCase {
+  const char* id;  // the test's name
+  void (*change)();
+  const char* record;  // a record the new file holds
+};
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.id; }
+
+// A spare material that no element names; the material as an anisotropic one (MORSSOL, or MTRSOL, which the
+// record-type dictionary keys by the material's number as it keys MISOSEL); element 5001's section a layered
+// plate (GSLPLATE, keyed as a section); its thickness given per node (GEONO -1, GELTH 1 and 2); element 5001
+// a triangle (FTRS) with its thickness and eccentricity per node (GEONO and ECCNO -1: two lists of three after
+// word 13, the last line filled with zeros, so that the record's words beyond 13 are not two lists of its
+// number of nodes); an element of no material (MATNO 0).
+const SoundCase kSoundCases[] = {
+    {"spare_material", [] { e2e_test::add_before_end("T1.FEM", e2e_test::record("MISOSEL", {2, 2.1e11, 0.3, 7850, 0})); },
+     "MISOSEL   2.00000000E+00"},
+    {"anisotropic_material",
+     [] {
+       std::vector<double> words{1, 0, 2.8e11};
+       words.resize(30, 0.0);
+       e2e_test::drop_lines("T1.FEM", 56, 57, "MISOSEL");
+       e2e_test::add_before_end("T1.FEM", e2e_test::record("MORSSOL", words));
+     },
+     "MORSSOL   1.00000000E+00"},
+    {"anisotropic_material_of_MTRSOL",
+     [] {
+       std::vector<double> words{1, 2.1e11, 2.1e11, 2.1e11};
+       words.resize(22, 0.0);
+       e2e_test::drop_lines("T1.FEM", 56, 57, "MISOSEL");
+       e2e_test::add_before_end("T1.FEM", e2e_test::record("MTRSOL", words));
+     },
+     "MTRSOL    1.00000000E+00"},
+    {"section_of_GSLPLATE",
+     [] {
+       EXPECT_TRUE(e2e_test::change_value("T1.FEM", 84, 1, 0, 3));
+       e2e_test::add_before_end("T1.FEM", e2e_test::record("GSLPLATE", {3, 0.1, 0, 0}));
+     },
+     "GSLPLATE  3.00000000E+00"},
+    {"thickness_by_node",
+     [] {
+       EXPECT_TRUE(e2e_test::change_value("T1.FEM", 84, 1, 0, -1));
+       std::vector<std::string> lines = read_lines("T1.FEM");
+       std::string list = e2e_test::record("", {1, 1, 1, 1, 2, 2, 2, 2});
+       list.pop_back();
+       lines.insert(lines.begin() + 84, list);
+       std::string text;
+       for (const std::string& l : lines) text += l + "\n";
+       write_file("T1.FEM", text);
+       e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}) + e2e_test::record("GELTH", {2, 0.3}));
+     },
+     "GELTH     2.00000000E+00"},
+    {"thickness_and_eccentricity_by_node_of_a_triangle",
+     [] {
+       replace_lines(82, 84, "GELREF1", e2e_test::record("GELREF1", {1, 1, 0, 0, 0, 0, 0, 0, -1, 0, -1, 0, 1, 1, 1, 5, 5, 5, 0, 0}));
+       replace_lines(58, 60, "GELMNT1", e2e_test::record("GELMNT1", {5001, 1, 25, 0, 5, 4, 1}));
+       e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}) + e2e_test::record("GECCEN", {5, 0, 0, 0.1}));
+     },
+     "GECCEN    5.00000000E+00"},
+    {"no_material", [] { EXPECT_TRUE(e2e_test::change_value("T1.FEM", 82, 2, 1, 0)); }, "GELREF1   1.00000000E+00  0.0"},
+};
+
+std::string sound_case_name(const testing::TestParamInfo<SoundCase>& info) { return info.param.id; }
+
+class ReferencesToRecordsTheModelHolds : public testing::TestWithParam<SoundCase> {};
+
+}  // namespace
+
+// Each sound model of kSoundCases: the run says nothing of its references and the new file holds every record.
+TEST_P(ReferencesToRecordsTheModelHolds, AreSound) {
+  const SoundCase& c = GetParam();
+  std::string listing;
+  const std::string written = new_submodel("input", false, c.change, &listing);
+  EXPECT_EQ(listing.find("GELREF1 names"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("no element names"), std::string::npos) << listing;
+  EXPECT_EQ(count_of(written, "GELREF1"), 8u);
+  EXPECT_NE(written.find(c.record), std::string::npos) << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReferencesToRecordsTheModelHolds, testing::ValuesIn(kSoundCases), sound_case_name);
 
 // The DISPLAS example's elements numbered with gaps (internal k made 1000 k + 7) and their GELREF1 records in
 // the other order, with lines of nothing and padding: a sound model, read without a word about its elements.

@@ -135,7 +135,8 @@ TEST(RecordByKey, FirstMatchAndMisses) {
 }
 
 // The references a one-reference group holds, from its pointer table alone: elements put as 9000, 3, 7 and
-// 1000 (in that order, with gaps) come back ascending; a group the set lacks holds none; a group of two
+// 1000 (in that order, with gaps) come back ascending, each with its record's place, the places in the order
+// the records were put, and each record read at its place; a group the set lacks holds none; a group of two
 // reference values is refused.
 TEST(ReferencesHeld, TheTableGivesThemAscending) {
   ResultsDatabase db;
@@ -150,8 +151,24 @@ TEST(ReferencesHeld, TheTableGivesThemAscending) {
   V refs{99};
   EXPECT_EQ(references_held("GELMNT1", refs), 0);
   EXPECT_EQ(refs, (V{3, 7, 1000, 9000}));
-  EXPECT_EQ(references_held("GELREF1", refs), 0);
+  std::vector<std::int64_t> places{5};
+  EXPECT_EQ(references_held("GELMNT1", refs, &places), 0);
+  EXPECT_EQ(refs, (V{3, 7, 1000, 9000}));
+  ASSERT_EQ(places.size(), 4u);
+  EXPECT_LT(places[3], places[0]);
+  EXPECT_LT(places[0], places[1]);
+  EXPECT_LT(places[1], places[2]);
+  for (std::size_t k = 0; k < refs.size(); ++k) {
+    std::vector<float> rec(20);
+    I4 nwr = 0, ierr = -1;
+    ifrecords::get_record_at("GELMNT1", places[k], std::array<I4, 1>{refs[k]}, rec, 20, nwr, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(nwr, 6);
+    EXPECT_EQ(rec[2], float(refs[k]));
+  }
+  EXPECT_EQ(references_held("GELREF1", refs, &places), 0);
   EXPECT_TRUE(refs.empty());
+  EXPECT_TRUE(places.empty());
   EXPECT_EQ(references_held("RVNODDIS", refs), ifrecords::kWrongReferenceCount);
 }
 
