@@ -844,8 +844,9 @@ void global_fem(int n, int cases, GlobalShape::Order order) {
 }
 
 /// The floor of a conversion: reading IN once, converting each 16-column field of its lines to a number, and
-/// writing as many bytes as OUT holds. Seconds.
-double conversion_floor(const char* in, const char* out) {
+/// writing as many bytes as OUT holds. Seconds, the least of two passes (the machine's other work aside).
+double conversion_floor(const char* in, const char* out, int passes = 2) {
+  if (passes > 1) return std::min(conversion_floor(in, out, 1), conversion_floor(in, out, passes - 1));
   const auto t0 = Clock::now();
   std::ifstream f(in);
   double sum = 0;

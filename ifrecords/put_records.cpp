@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dhs/dhs.hpp"
@@ -62,19 +61,15 @@ bool write_back(HeldTable& h) {
 }
 
 void forget_pieces(HeldTable& h) {
+  for (const auto& p : h.pieces) h.index[static_cast<std::size_t>(p->k - h.base())] = 0;
   h.pieces.clear();
-  h.place.clear();
-  h.last = 0;
 }
 
 // Piece K, read from the file when it is not held (the pieces written back and forgotten first when there are
 // as many as may be); null after a failed transfer.
 Piece* piece(HeldTable& h, I8 k) {
-  if (h.last < h.pieces.size() && h.pieces[h.last]->k == k) return h.pieces[h.last].get();
-  if (const auto it = h.place.find(k); it != h.place.end()) {
-    h.last = it->second;
-    return h.pieces[h.last].get();
-  }
+  const auto i = static_cast<std::size_t>(k - h.base());
+  if (i < h.index.size() && h.index[i] > 0) return h.pieces[h.index[i] - 1].get();
   if (h.pieces.size() >= std::max<std::size_t>(h.limit, 1)) {
     if (!write_back(h)) return nullptr;
     forget_pieces(h);
@@ -85,21 +80,24 @@ Piece* piece(HeldTable& h, I8 k) {
   I8 at = from;
   dhs::MARI02(h.file, at, to - from, words_of(*p, from, to));
   if (dhs_failed()) return nullptr;
-  h.last = h.pieces.size();
-  h.place.emplace(k, h.last);
+  if (i >= h.index.size()) h.index.resize(i + 1, 0);
   h.pieces.push_back(std::move(p));
+  h.index[i] = static_cast<std::uint32_t>(h.pieces.size());
   return h.pieces.back().get();
 }
 
 }  // namespace
 
 bool HeldTable::consistent() const {
-  if (file <= 0) return first == 0 && words == 0 && pieces.empty() && place.empty();
-  if (first < 1 || words < 1 || pieces.size() > std::max<std::size_t>(limit, 1) || place.size() != pieces.size()) return false;
+  if (file <= 0) return first == 0 && words == 0 && pieces.empty();
+  if (first < 1 || words < 1 || pieces.size() > std::max<std::size_t>(limit, 1)) return false;
+  std::size_t indexed = 0;
+  for (const std::uint32_t place : index) indexed += place > 0 ? 1 : 0;
+  if (indexed != pieces.size()) return false;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const Piece& p = *pieces[i];
-    const auto it = place.find(p.k);
-    if (it == place.end() || it->second != i) return false;
+    const I8 at = p.k - base();
+    if (at < 0 || at >= static_cast<I8>(index.size()) || index[static_cast<std::size_t>(at)] != i + 1) return false;
     const I8 from = std::max(first, kPiece * p.k + 1), to = std::min(first + words, kPiece * (p.k + 1) + 1);
     if (from >= to) return false;  // a piece of no unit of the table
     if (p.lo != 0 && (p.lo < from || p.hi < p.lo || p.hi >= to)) return false;

@@ -209,16 +209,18 @@ struct HeldTable {
   I8 file = 0;                // MD-file; 0: nothing held
   I8 first = 0, words = 0;    // the table's units [first, first + words)
   std::vector<std::unique_ptr<Piece>> pieces;
-  std::unordered_map<I8, std::size_t> place;  // piece k -> its place in pieces
-  std::size_t last = 0;                         // the place of the piece used last
+  // Piece k's place in pieces + 1 at index[k - the table's first piece], 0 where it is not held; it only grows
+  // (to the largest reach of a table held), forgetting clears the places of the pieces held.
+  std::vector<std::uint32_t> index;
 
   /// Whether it holds a unit of [P, P + N) of MD-file F.
   bool overlaps(I8 F, I8 P, I8 N) const { return F == file && file > 0 && P < first + words && P + N > first; }
+  /// The table's first piece.
+  I8 base() const { return (first - 1) / kPiece; }
   void reset() {
-    file = first = words = 0;
+    for (const auto& p : pieces) index[static_cast<std::size_t>(p->k - base())] = 0;
     pieces.clear();
-    place.clear();
-    last = 0;
+    file = first = words = 0;
   }
   /// Checks (1) and (2) without the file; used in tests and asserted in the test build.
   bool consistent() const;
