@@ -62,6 +62,7 @@ void set_up_pointer_arrays() {
   RFIL73& f = rfil73();
   rdir73() = RDIR73{};
   detail::result_set_index().reset();
+  detail::held_table().reset();
   f.last_input = f.last_output = 0;
   f.read_order = 1;
   f.pool_group.fill(0);

@@ -47,7 +47,8 @@ std::span<std::int64_t> words_of(Piece& p, I8 from, I8 to) {
 
 // Writes the changed units of every piece back, in the file's order; a piece whose write fails stays changed.
 bool write_back(HeldTable& h) {
-  std::vector<Piece*> changed;
+  static std::vector<Piece*> changed;  // scratch, kept for its capacity
+  changed.clear();
   for (const auto& p : h.pieces)
     if (p->lo > 0) changed.push_back(p.get());
   std::ranges::sort(changed, {}, &Piece::k);

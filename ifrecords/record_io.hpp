@@ -188,9 +188,10 @@ void end_kept_selection();
 ** (3) The puts (PRES73 and its copies) and PTCL73's completion read and write its units (held_entry). Before
 **     any other routine reads a unit of it, the changed units are written back (write_back_held: the gets'
 **     table reads); before one writes a unit of it or gives its space back, and before its file closes, it
-**     is written back and forgotten (release_held: DREC73, DTAB73, PREM73, PTAB73's new table, PSEL73,
-**     OPEN73, CLOS73, a type-5 chain's walk, PTCL73's end). So whoever looks at the file finds what the puts
-**     wrote, or fails as a failed write-back makes it fail.
+**     is written back and forgotten (release_held: DREC73, DTAB73, PREM73, PTAB73 re-creating a table, PSEL73
+**     before it flushes the file, OPEN73, CLOS73, a type-5 chain's walk, PTCL73's end). So whoever looks at
+**     the file finds what the puts wrote, or fails as a failed write-back makes it fail. A run's first
+**     direct-access assignment resets it, as the directory.
 ** (4) Write-back moves the changed units, piece after piece in the file's order, through the buffer pool
 **     (MAWI02); where it fails the units not written stay changed and held (the next look tries again), and
 **     the caller reports the failure; a file that closes all the same forgets them.
