@@ -872,10 +872,12 @@ double conversion_floor(const char* in, const char* out, int passes = 2) {
 /// seconds are appended to that file; KELDAR_BENCH_KEEP=DIR copies GLOB.FEM into DIR (to profile vif2vin there).
 int vif2vin_cases(int cases, const std::string& order, const char* times) {
   Work w = enter_work();
-  global_fem(10, cases, order_named(order));
+  constexpr int n = 10;
+  global_fem(n, cases, order_named(order));
   const char* other = std::getenv("KELDAR_BENCH_VIF2VIN");
   const std::string program = other ? other : VIF2VIN_EXE;
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("GLOB.FEM"), const_cast<char*>("GLOB.VIN"), nullptr};
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("GLOB.FEM"), const_cast<char*>("GLOB.VIN"),
+                  nullptr};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
@@ -889,8 +891,10 @@ int vif2vin_cases(int cases, const std::string& order, const char* times) {
   const double seconds = s(r.ru_utime) + s(r.ru_stime);
   const int rc = ran && WIFEXITED(status) ? WEXITSTATUS(status) : 127;
   const double floor = conversion_floor("GLOB.FEM", "GLOB.VIN");
-  std::fprintf(w.out, "%8d hex, %4d cases+1 by %-8s | GLOB.FEM %.0f MB | vif2vin %.2fs CPU (exit %d) | GLOB.VIN %.0f MB | floor %.2fs, %.1fx",
-               1000, cases, order.c_str(), file_bytes("GLOB.FEM") / 1048576.0, seconds, rc,
+  std::fprintf(w.out,
+               "%8d hex, %4d cases+1 by %-8s | GLOB.FEM %.0f MB | vif2vin %.2fs CPU (exit %d) | GLOB.VIN %.0f MB | "
+               "floor %.2fs, %.1fx",
+               n * n * n, cases, order.c_str(), file_bytes("GLOB.FEM") / 1048576.0, seconds, rc,
                file_bytes("GLOB.VIN") / 1048576.0, floor, total_ratio(seconds, floor));
   if (times) std::ofstream(times, std::ios::app) << seconds << '\n';
   if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
@@ -907,7 +911,8 @@ int vif2vin_cases(int cases, const std::string& order, const char* times) {
 bool vif2vin_orders(int r, char* self) {
   bool ok = true;
   for (int cases : {r, 2 * r, 4 * r}) {
-    const std::string times = std::filesystem::temp_directory_path() / ("vif2vin-bench-times-" + std::to_string(getpid()));
+    const std::string times =
+        std::filesystem::temp_directory_path() / ("vif2vin-bench-times-" + std::to_string(getpid()));
     std::remove(times.c_str());
     for (const char* order : {"case", "node"}) ok = child({"vif2vin", std::to_string(cases), order, times}, self) && ok;
     std::ifstream f(times);
@@ -922,7 +927,8 @@ bool vif2vin_orders(int r, char* self) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() >= 3 && args[0] == "vif2vin") return vif2vin_cases(std::atoi(argv[2]), args[2], args.size() >= 4 ? argv[4] : nullptr);
+  if (args.size() >= 3 && args[0] == "vif2vin")
+    return vif2vin_cases(std::atoi(argv[2]), args[2], args.size() >= 4 ? argv[4] : nullptr);
   if (!args.empty() && args[0] == "cases") {
     if (args.size() >= 3)
       return many_cases(std::atoi(argv[2]), args[2], args.size() >= 4 && args[3] != "-" ? argv[4] : nullptr,

@@ -1,11 +1,12 @@
 // The pointer table the puts hold (record_io.hpp): a table of cases and nodes larger than the buffer pool,
 // written node after node. Every routine that can look at it halfway (gets, a walk, counts, a row's places,
 // partial gets and puts, a delete, a wider table, a deleted group, another group's puts, a set closed and
-// selected again, a copy, the file closed) answers what the puts wrote, and the file then holds it too (read
-// with the data handling system's own transfers); after the rest is put and the set closed, every record reads
-// back in a new open, and the file's bytes lead from each entry to its record. A held table of few pieces
-// works as one of many; a file size limit (a full disk) anywhere in the writing ends a call with a failure,
-// never with a crash or a loss that no call reported.
+// selected again, a copy, the file closed) answers what the puts wrote; one that reads the table last leaves
+// nothing held that the file does not hold, and the file leads from each entry to its record (the table read as
+// the library reads one, the records with the data handling system's own transfers, a closed set's or file's
+// bytes on the disk). After the rest is put and the set closed, every record reads back in a new open. A held
+// table of few pieces works as one of many; a file size limit (a full disk) anywhere in the writing ends a call
+// with a failure, never with a crash or a loss that no call reported.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -133,8 +134,9 @@ void file_agrees(const Model& m) {
   std::vector<std::int64_t> table(static_cast<std::size_t>(d1 * d2));
   for (I8 done = 0; done < d1 * d2; done += 1024) {
     const I8 n = std::min<I8>(1024, d1 * d2 - done);
-    ASSERT_TRUE(read_table_entries(
-        ind, ptab + 1 + done, std::span<std::int64_t>(table).subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(n))));
+    const std::span<std::int64_t> run =
+        std::span<std::int64_t>(table).subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(n));
+    ASSERT_TRUE(read_table_entries(ind, ptab + 1 + done, run));
   }
   EXPECT_TRUE(written_back());
   std::size_t found = 0;
