@@ -21,6 +21,10 @@
 //   keldar_bench cases R ORDER [TIMES [N [NODES]]]
 //                                    one of them (ORDER case, node or shuffled), its seconds appended to
 //                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes
+//   keldar_bench vif2vin R ORDER [TIMES]
+//                                    vif2vin converting that model's global file, written as a formatted
+//                                    interface file in ORDER; the cases set ends with R, 2R and 4R cases
+//                                    case after case and node after node
 //
 // A sub-model run: a distorted global block of n^3 hexahedra with linear fields (2 basic cases, 2
 // combinations) and a finer sub-model block of about 2.2 n^3 hexahedra inside it whose surface nodes are
@@ -36,6 +40,7 @@
 // step; KELDAR_BENCH_BLOCKWISE makes the buffer pool move one block per transfer (no read-ahead, no combined
 // write-back), for comparison; KELDAR_BENCH_DHSBUF=MB gives the pool an extended area of that many megabytes.
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +50,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -70,6 +76,8 @@
 #include "setup/start_up.hpp"
 #include "setup/steps.hpp"
 #include "transfer/transfer.hpp"
+
+extern char** environ;
 
 namespace {
 
@@ -835,13 +843,165 @@ bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
   return ok;
 }
 
+// ---- vif2vin on the model of many result cases ----------------------------------------------------------------
+
+/// GLOB.FEM: the model of many_cases (N^3 LHEX of nodes of three DOFs, CASES basic cases and one combination of
+/// all of them) as a formatted interface file, the table of the displacements given by a definition line and
+/// their records written in ORDER (the records global_model puts, as PRES73 lays them out on lines).
+void global_fem(int n, int cases, GlobalShape::Order order) {
+  std::FILE* f = std::fopen("GLOB.FEM", "w");
+  std::string text;
+  const auto record = [&](const char* name, const std::vector<float>& w) {
+    for (std::size_t k = 0; k < w.size(); k += 4) {
+      const std::span<const float> line(w.data() + k, std::min<std::size_t>(4, w.size() - k));
+      if (k == 0) platform::edit::append_vif_first(text, name, line, 16);
+      else platform::edit::append_vif_cont(text, line, 16);
+      text += '\n';
+    }
+    if (text.size() > (1 << 20)) std::fwrite(text.data(), 1, text.size(), f), text.clear();
+  };
+  const int m = n + 1, nodes = m * m * m;
+  auto position = [&](int v) {
+    const int i = (v - 1) % m, j = (v - 1) / m % m, k = (v - 1) / (m * m);
+    return std::array<double, 3>{double(float(X0 + 10.0 * i)), double(float(Y0 + 10.0 * j)), double(float(10.0 * k))};
+  };
+  record("IDENT", {1, 1, 0, 0});
+  for (int v = 1; v <= nodes; ++v) record("GNODE", {float(v), float(v), 3, 123});
+  for (int v = 1; v <= nodes; ++v) {
+    const std::array<double, 3> p = position(v);
+    record("GCOORD", {float(v), float(p[0]), float(p[1]), float(p[2])});
+  }
+  const int corner[8][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
+  int e = 0;
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        float c[8];
+        for (int q = 0; q < 8; ++q) c[q] = float(1 + i + corner[q][0] + m * (j + corner[q][1] + m * (k + corner[q][2])));
+        ++e;
+        record("GELMNT1", {float(e), float(e), 21, 0, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]});
+      }
+  for (int k = 1; k <= e; ++k) record("GELREF1", {float(k), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  record("MISOSEL", {1, 2.1e11f, 0.3f, 7850});
+  record("RDNODRES", {6, 1, 3, 1, 2, 3});
+  for (int c = 1; c <= cases; ++c) record("RDRESREF", {6, float(c), 1, float(c), 0, 0});
+  record("RDRESREF", {6, float(cases + 1), 1, float(cases + 1), 100, 0});
+  std::vector<float> all{float(4 + 3 * cases), float(cases + 1), 0, float(cases)};
+  for (int c = 1; c <= cases; ++c) all.insert(all.end(), {float(c), 1.0f / float(cases), 0});
+  record("RDRESCMB", all);
+  record("RVNODDIS", {-4, 2, float(cases), float(nodes)});
+  const auto displacements = [&](int c, int v) {
+    const std::array<double, 3> u = field(c, position(v));
+    record("RVNODDIS", {8, float(c), float(v), 1, 0, float(u[0]), float(u[1]), float(u[2])});
+  };
+  std::vector<int> in_order(static_cast<std::size_t>(nodes));
+  for (int v = 1; v <= nodes; ++v) in_order[std::size_t(v - 1)] = v;
+  if (order == GlobalShape::Order::shuffled) std::shuffle(in_order.begin(), in_order.end(), std::mt19937(5));
+  if (order == GlobalShape::Order::by_node) {
+    for (int v = 1; v <= nodes; ++v)
+      for (int c = 1; c <= cases; ++c) displacements(c, v);
+  } else {
+    for (int c = 1; c <= cases; ++c)
+      for (int v : in_order) displacements(c, v);
+  }
+  text += "IEND                0.00            0.00            0.00            0.00\n";
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+/// The floor of a conversion: reading IN once, converting each 16-column field of its lines to a number, and
+/// writing as many bytes as OUT holds. Seconds, the least of two passes (the machine's other work aside).
+double conversion_floor(const char* in, const char* out, int passes = 2) {
+  if (passes > 1) return std::min(conversion_floor(in, out, 1), conversion_floor(in, out, passes - 1));
+  const auto t0 = Clock::now();
+  std::ifstream f(in);
+  double sum = 0;
+  for (std::string line; std::getline(f, line);)
+    for (std::size_t p = 8; p + 16 <= line.size(); p += 16) {
+      const char* b = line.data() + p;
+      while (*b == ' ') ++b;
+      double v = 0;
+      std::from_chars(b, line.data() + p + 16, v);
+      sum += v;
+    }
+  std::vector<char> chunk(std::size_t(8) << 20, char(sum > 0));
+  std::FILE* o = std::fopen("FLOOR.VIN", "w");
+  for (double left = file_bytes(out); left > 0; left -= double(chunk.size()))
+    std::fwrite(chunk.data(), 1, std::min(chunk.size(), std::size_t(left)), o);
+  std::fclose(o);
+  std::remove("FLOOR.VIN");
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+/// vif2vin (KELDAR_BENCH_VIF2VIN, else this build's) converting GLOB.FEM of CASES result cases in ORDER into
+/// GLOB.VIN, in a process of its own: its processor seconds (user and system) beside the floor. With TIMES, the
+/// seconds are appended to that file; KELDAR_BENCH_KEEP=DIR copies GLOB.FEM into DIR (to profile vif2vin there).
+int vif2vin_cases(int cases, const std::string& order, const char* times) {
+  Work w = enter_work();
+  constexpr int n = 10;
+  global_fem(n, cases, order_named(order));
+  const char* other = std::getenv("KELDAR_BENCH_VIF2VIN");
+  const std::string program = other ? other : VIF2VIN_EXE;
+  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("GLOB.FEM"), const_cast<char*>("GLOB.VIN"),
+                  nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = 0;
+  rusage r{};
+  const bool ran = posix_spawn(&pid, argv[0], &fa, nullptr, argv, environ) == 0 && wait4(pid, &status, 0, &r) == pid;
+  posix_spawn_file_actions_destroy(&fa);
+  auto s = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+  const double seconds = s(r.ru_utime) + s(r.ru_stime);
+  const int rc = ran && WIFEXITED(status) ? WEXITSTATUS(status) : 127;
+  const double floor = conversion_floor("GLOB.FEM", "GLOB.VIN");
+  std::fprintf(w.out,
+               "%8d hex, %4d cases+1 by %-8s | GLOB.FEM %.0f MB | vif2vin %.2fs CPU (exit %d) | GLOB.VIN %.0f MB | "
+               "floor %.2fs, %.1fx",
+               n * n * n, cases, order.c_str(), file_bytes("GLOB.FEM") / 1048576.0, seconds, rc,
+               file_bytes("GLOB.VIN") / 1048576.0, floor, total_ratio(seconds, floor));
+  if (times) std::ofstream(times, std::ios::app) << seconds << '\n';
+  if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
+    std::error_code ec;
+    std::filesystem::copy_file("GLOB.FEM", std::filesystem::path(keep) / "GLOB.FEM",
+                               std::filesystem::copy_options::overwrite_existing, ec);
+  }
+  leave_work(w, rc == 0);
+}
+
+/// vif2vin on the files of R, 2R and 4R result cases written case after case and node after node, each in a
+/// process of its own, and at each size the node-major conversion's seconds over the case-major one's (target
+/// at 4R: at most 2x).
+bool vif2vin_orders(int r, char* self) {
+  bool ok = true;
+  for (int cases : {r, 2 * r, 4 * r}) {
+    const std::string times =
+        std::filesystem::temp_directory_path() / ("vif2vin-bench-times-" + std::to_string(getpid()));
+    std::remove(times.c_str());
+    for (const char* order : {"case", "node"}) ok = child({"vif2vin", std::to_string(cases), order, times}, self) && ok;
+    std::ifstream f(times);
+    double by_case = 0, by_node = 0;
+    if (f >> by_case >> by_node && by_case > 0)
+      std::printf("    vif2vin, %d cases: node after node %.2fx case after case%s\n", cases, by_node / by_case,
+                  cases == 4 * r ? " (target: at most 2x)" : "");
+    std::remove(times.c_str());
+  }
+  return ok;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 3 && args[0] == "vif2vin")
+    return vif2vin_cases(std::atoi(argv[2]), args[2], args.size() >= 4 ? argv[4] : nullptr);
   if (!args.empty() && args[0] == "cases") {
     if (args.size() >= 3)
       return many_cases(std::atoi(argv[2]), args[2], args.size() >= 4 && args[3] != "-" ? argv[4] : nullptr,
                         args.size() >= 5 ? std::atoi(argv[5]) : 10, args.size() >= 6 ? std::atoi(argv[6]) : 1000);
-    return cases_doubled(args.size() == 2 ? std::atoi(argv[2]) : 320, {"case", "node", "shuffled"}, argv[0]) ? 0 : 1;
+    const int r = args.size() == 2 ? std::atoi(argv[2]) : 320;
+    const bool ok = cases_doubled(r, {"case", "node", "shuffled"}, argv[0]);
+    return vif2vin_orders(r, argv[0]) && ok ? 0 : 1;
   }
   if ((args.size() == 4 || args.size() == 5) && args[0] != "sub")
     return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]), args.size() == 5 ? std::atoi(argv[5]) : 1);
@@ -871,5 +1031,6 @@ int main(int argc, char** argv) {
   if (all)
     for (const char* size : {"1e4", "1e5"}) ok = child({"sub", size}, argv[0]) && ok;
   if (all) ok = cases_doubled(320, {"case", "node", "shuffled"}, argv[0]) && ok;
+  if (all) ok = vif2vin_orders(320, argv[0]) && ok;
   return ok ? 0 : 1;
 }

@@ -35,7 +35,7 @@ bool table_io(I8 IND, I8 P, I8& value, bool write) {
   if (d.at(IND, IATAB) > 0) {
     if (write) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
     else dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
-  } else {
+  } else if (detail::release_held(d.at(IND, IFTAB), P, 1)) {  // the held table is deleted from: to the file
     if (write) dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
     else dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   }
@@ -213,7 +213,8 @@ void DTAB73(std::string_view NAME, I4& IERR) {
     if (nwall < 0) {
       detail::release_scratch_array(d.at(IND, IATAB));  // a toolkit that does not know it: nothing to free
     }
-  } else if (d.at(IND, IFTAB) > 0 && d.at(IND, IPHED) > 0 && ntot >= 0) {
+  } else if (d.at(IND, IFTAB) > 0 && d.at(IND, IPHED) > 0 && ntot >= 0 &&
+             detail::release_held(d.at(IND, IFTAB), d.at(IND, IPHED), B + ntot - d.at(IND, IPHED) + 1)) {
     dhs::REMI03(d.at(IND, IFTAB), d.at(IND, IPHED), B + ntot - d.at(IND, IPHED) + 1);
   }
   if (dhs_failed()) {
@@ -225,7 +226,7 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   if (!runenv::same_field(NAME, "PTAB") && d.at(IND, IPDIR) > 0) {
     const std::array<std::int64_t, 1> z{0};
     I8 p = d.at(IND, IPDIR);
-    dhs::MAWI02(d.at(IND, IFTAB), p, 1, z);
+    if (detail::release_held(d.at(IND, IFTAB), p, 1)) dhs::MAWI02(d.at(IND, IFTAB), p, 1, z);
   }
   const bool last = RDIR73::number_of(IND) == d.NGROUP;
   for (int k = 0; k < RDIR73::WORDS; ++k) d.at(IND, k) = 0;

@@ -63,6 +63,7 @@ void set_up_pointer_arrays() {
   rdir73() = RDIR73{};
   detail::result_set_index().reset();
   detail::kept_selection().reset();
+  detail::held_table().reset();
   f.last_input = f.last_output = 0;
   f.read_order = 1;
   f.pool_group.fill(0);
@@ -245,6 +246,7 @@ void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::strin
     STATUS = runenv::fit("ERROR", STATUS.size());
     return;
   }
+  detail::release_held_file(IFILE, true);  // the file closes: the held table goes to it first
   dhs::MACL02(IFILE);
   if (d.IERR > 0) d.IERR = 0;
   detail::forget_record_area(IFILE);
@@ -313,6 +315,8 @@ void CLOS73(I4 IFLAG, I4& IERR) {
     bool failed = false;
     const auto close_file = [&](int k) {
       failed |= dh.IERR < 0;
+      if (dh.IERR < 0) dh.IERR = 0;
+      failed |= !detail::release_held_file(slot(k).unit, true);
       if (dh.IERR < 0) dh.IERR = 0;
       dhs::MACL02(slot(k).unit);
       detail::result_set_index().forget(slot(k).unit);

@@ -132,7 +132,9 @@ bool read_entry(I8 IND, I8 P, I8& value) {
   std::array<std::int64_t, 1> w{};
   I8 p = P;
   if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
-  else if (d.at(IND, IFTAB) > 0 && dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0]) == 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
+  else if (d.at(IND, IFTAB) > 0 && write_back_held(d.at(IND, IFTAB), p, 1) &&
+           dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0]) == 0)
+    dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
 }
@@ -179,7 +181,7 @@ bool read_table_entries(I8 IND, I8 P, std::span<std::int64_t> OUT) {
   I8 p = P;
   const I8 n = static_cast<I8>(OUT.size());
   if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, n, OUT);
-  else dhs::MARI02(d.at(IND, IFTAB), p, n, OUT);
+  else if (detail::write_back_held(d.at(IND, IFTAB), P, n)) dhs::MARI02(d.at(IND, IFTAB), p, n, OUT);
   return !detail::dhs_failed();
 }
 
@@ -286,7 +288,10 @@ struct Get {
           if (d.at(IND, IATAB) < 1 && d.at(IND, IFTAB) > 0) {
             // The entries up to the next record, as far as one buffered block holds them, in one look.
             I8 value = 0;
-            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1, value); k > 0) {
+            if (const I8 k = write_back_held(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1)
+                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1, value)
+                                 : 0;
+                k > 0) {
               d.at(IND, IDSEQ) = i + k - 1;
               if (value > 0) {
                 pointer = value;
@@ -317,7 +322,10 @@ struct Get {
           if ((order == 1 || (NREF == 3 && order == 2)) && d.at(IND, IATAB) < 1 && d.at(IND, IFTAB) > 0 &&
               x[last] >= 1 && x[last] <= D[last]) {
             I8 value = 0;
-            if (const I8 k = dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value); k > 0) {
+            if (const I8 k = write_back_held(d.at(IND, IFTAB), P, D[last] - x[last] + 1)
+                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value)
+                                 : 0;
+                k > 0) {
               x[last] += k - 1;
               d.at(IND, NREF == 2 ? IDSQ2 : IDSQ3) = x[last];
               if (value > 0) {

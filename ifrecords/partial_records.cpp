@@ -135,7 +135,7 @@ bool slot_io(I8 IND, I8 P, I8 value) {
   const std::array<std::int64_t, 1> w{value};
   I8 p = P;
   if (d.at(IND, IATAB) > 0) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
-  else dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
+  else if (detail::release_held(d.at(IND, IFTAB), P, 1)) dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
   return !dhs_failed();
 }
 

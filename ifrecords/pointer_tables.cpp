@@ -58,24 +58,26 @@ struct Place {
   I8 file = 0;   // IFTAB
 };
 
+// On the file, the held table (record_io.hpp) is written back before its units are read, and forgotten
+// before they are written.
 bool read_words(const Place& at, I8 pos, I8 n, std::span<std::int64_t> out) {
   I8 p = pos;
   if (at.array > 0) dhs::NCDR01(at.array, p, n, out.first(static_cast<std::size_t>(n)));
-  else dhs::MARI02(at.file, p, n, out.first(static_cast<std::size_t>(n)));
+  else if (detail::write_back_held(at.file, pos, n)) dhs::MARI02(at.file, p, n, out.first(static_cast<std::size_t>(n)));
   return !dhs_failed();
 }
 
 bool write_words(const Place& at, I8 pos, I8 n, std::span<const std::int64_t> in) {
   I8 p = pos;
   if (at.array > 0) dhs::NCDW01(at.array, p, n, in.first(static_cast<std::size_t>(n)));
-  else dhs::MAWI02(at.file, p, n, in.first(static_cast<std::size_t>(n)));
+  else if (detail::release_held(at.file, pos, n)) dhs::MAWI02(at.file, p, n, in.first(static_cast<std::size_t>(n)));
   return !dhs_failed();
 }
 
 bool fill_zero(const Place& at, I8 pos, I8 n) {
   I8 p = pos;
   if (at.array > 0) dhs::CDAC01(at.array, p, n, 0);
-  else dhs::MDCI02(at.file, p, n, 0);
+  else if (detail::release_held(at.file, pos, n)) dhs::MDCI02(at.file, p, n, 0);
   return !dhs_failed();
 }
 
@@ -317,9 +319,11 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
       IERR = status;
       return;
     }
-    const I8 ptab = d.at(IND, IPTAB);
-    if (!fill_zero(file, ptab, table_words(NREF, w[0], w[1], w[2])))
+    const I8 ptab = d.at(IND, IPTAB), words = table_words(NREF, w[0], w[1], w[2]);
+    if (!fill_zero(file, ptab, words))
       return fail(write_status(-kTableAllocation), "     Error in allocation of pointer table.");
+    // The records are entered in the order they came, through the held table, which goes to the file at the end.
+    const auto completed = [&] { return detail::release_held(file.file, ptab, words); };
     const I8 code = d.at(IND, NRTAB);
     const RecordIo io{file.file, code_group_type(code) == 4 ? 1 : code_precision(code), dhs::MDIP02(file.file)};
     const I4 gtype = code_group_type(code);
@@ -343,10 +347,11 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
         if (!inside) continue;  // a record outside the extents it set cannot be: nothing to enter
         const I8 at = ptab + offset(NREF, r, w);
         std::array<std::int64_t, 1> entry{};
-        if (!read_words(file, at, 1, entry)) return fail(-kTableRead, "     Error reading from pointer table.");
+        if (!detail::held_entry(file.file, ptab, words, at, entry[0], false))
+          return fail(-kTableRead, "     Error reading from pointer table.");
         if (entry[0] == 0) {
           entry[0] = pos;
-          if (!write_words(file, at, 1, entry))
+          if (!detail::held_entry(file.file, ptab, words, at, entry[0], true))
             return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
           if (NREF == 2) d.at(IND, IPSEQ) = at;
         } else if (gtype == 5 && NREF == 2) {
@@ -374,6 +379,7 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
         }
       }
     }
+    if (!completed()) return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
   }
   d.at(IND, IDSEQ) = 0;
   if (give_back_array(IND) < 0) {
@@ -682,7 +688,7 @@ struct TableCreate {
     const I8 words = table_words(std::max<I4>(NREF, 0), old.alloc[0], old.alloc[1], old.alloc[2]);
     if (old.iatab > 0) {
       dhs::RECD03(old.iatab, old.iptab, words);
-    } else if (old.iphed > 0) {
+    } else if (old.iphed > 0 && detail::release_held(old.iftab, old.iphed, old.iptab - old.iphed + words)) {
       dhs::REMI03(old.iftab, old.iphed, old.iptab - old.iphed + words);
     }
     if (dhs_failed())

@@ -3,10 +3,12 @@
 // place comes from its group's pointer table (created temporary or widened as needed), its space from the
 // file's packed record area (or, one record per block, the MD-file's account or the chunks), and records
 // of group type 5 are chained behind the one already under the same identification. One core serves the
-// three variants.
+// three variants. A table on the file is read and written through the held table (record_io.hpp), which
+// lives here.
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -22,6 +24,149 @@
 #include "runenv/fields.hpp"
 
 namespace ifrecords {
+
+// ---- the held table ------------------------------------------------------------------------------------------
+
+namespace detail {
+
+HeldTable the_held_table;
+
+namespace {
+
+using Piece = HeldTable::Piece;
+
+// The units of piece K that the table has: [from, to).
+std::pair<I8, I8> units_of(const HeldTable& h, I8 k) {
+  return {std::max(h.first, HeldTable::kPiece * k + 1), std::min(h.first + h.words, HeldTable::kPiece * (k + 1) + 1)};
+}
+
+std::span<std::int64_t> words_of(Piece& p, I8 from, I8 to) {
+  return std::span<std::int64_t>(p.w).subspan(static_cast<std::size_t>(from - 1 - HeldTable::kPiece * p.k),
+                                              static_cast<std::size_t>(to - from));
+}
+
+// Writes the changed units of every piece back, in the file's order; a piece whose write fails stays changed.
+bool write_back(HeldTable& h) {
+  static std::vector<Piece*> changed;  // scratch, kept for its capacity
+  changed.clear();
+  for (const auto& p : h.pieces)
+    if (p->lo > 0) changed.push_back(p.get());
+  std::ranges::sort(changed, {}, &Piece::k);
+  for (Piece* p : changed) {
+    I8 at = p->lo;
+    dhs::MAWI02(h.file, at, p->hi - p->lo + 1, words_of(*p, p->lo, p->hi + 1));
+    if (dhs_failed()) return false;
+    p->lo = p->hi = 0;
+  }
+  return true;
+}
+
+void forget_pieces(HeldTable& h) {
+  for (const auto& p : h.pieces) h.index[static_cast<std::size_t>(p->k - h.base())] = 0;
+  h.pieces.clear();
+}
+
+// Piece K, read from the file when it is not held (the pieces written back and forgotten first when there are
+// as many as may be); null after a failed transfer.
+Piece* piece(HeldTable& h, I8 k) {
+  const auto i = static_cast<std::size_t>(k - h.base());
+  if (i < h.index.size() && h.index[i] > 0) return h.pieces[h.index[i] - 1].get();
+  if (h.pieces.size() >= std::max<std::size_t>(h.limit, 1)) {
+    if (!write_back(h)) return nullptr;
+    forget_pieces(h);
+  }
+  auto p = std::make_unique<Piece>();
+  p->k = k;
+  const auto [from, to] = units_of(h, k);
+  I8 at = from;
+  dhs::MARI02(h.file, at, to - from, words_of(*p, from, to));
+  if (dhs_failed()) return nullptr;
+  if (i >= h.index.size()) h.index.resize(i + 1, 0);
+  h.pieces.push_back(std::move(p));
+  h.index[i] = static_cast<std::uint32_t>(h.pieces.size());
+  return h.pieces.back().get();
+}
+
+}  // namespace
+
+bool HeldTable::consistent() const {
+  if (file <= 0) return first == 0 && words == 0 && pieces.empty();
+  if (first < 1 || words < 1 || pieces.size() > std::max<std::size_t>(limit, 1)) return false;
+  std::size_t indexed = 0;
+  for (const std::uint32_t place : index) indexed += place > 0 ? 1 : 0;
+  if (indexed != pieces.size()) return false;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = *pieces[i];
+    const I8 at = p.k - base();
+    if (at < 0 || at >= static_cast<I8>(index.size()) || index[static_cast<std::size_t>(at)] != i + 1) return false;
+    const I8 from = std::max(first, kPiece * p.k + 1), to = std::min(first + words, kPiece * (p.k + 1) + 1);
+    if (from >= to) return false;  // a piece of no unit of the table
+    if (p.lo != 0 && (p.lo < from || p.hi < p.lo || p.hi >= to)) return false;
+  }
+  return true;
+}
+
+I8 held_words(I8 IND) {
+  const RDIR73& d = rdir73();
+  const I4 nref = code_nref(d.at(IND, NRTAB));
+  const std::array<I8, 3> size{d.at(IND, NWALL), nref >= 2 ? d.at(IND, NWAL2) : 1, nref >= 3 ? d.at(IND, NWAL3) : 1};
+  I8 product = 1;
+  for (const I8 n : size) {
+    if (n < 1 || n > 2147300000 / product) return 0;
+    product *= n;
+  }
+  return table_words(nref, size[0], size[1], size[2]);
+}
+
+bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write) {
+  if (dhs_failed()) return false;
+  HeldTable& h = held_table();
+  if (P < first || P >= first + words) {
+    // No entry of the table (a directory that says otherwise): straight through the pool.
+    if (!release_held(file, P, 1)) return false;
+    std::array<std::int64_t, 1> w{value};
+    I8 at = P;
+    if (write) dhs::MAWI02(file, at, 1, w);
+    else dhs::MARI02(file, at, 1, w);
+    value = w[0];
+    return !dhs_failed();
+  }
+  if (h.file != file || h.first != first || h.words != words) {
+    if (h.file > 0 && !release_held_table(false)) return false;
+    h.file = file;
+    h.first = first;
+    h.words = words;
+  }
+  Piece* p = piece(h, (P - 1) / HeldTable::kPiece);
+  assert(h.consistent());
+  if (p == nullptr) return false;
+  std::int64_t& w = p->w[static_cast<std::size_t>(P - 1 - HeldTable::kPiece * p->k)];
+  if (!write) {
+    value = w;
+    return true;
+  }
+  w = value;
+  p->lo = p->lo == 0 ? P : std::min(p->lo, P);
+  p->hi = std::max(p->hi, P);
+  return true;
+}
+
+bool write_back_held_table() {
+  HeldTable& h = held_table();
+  const bool ok = h.file <= 0 || write_back(h);
+  assert(h.consistent());
+  return ok;
+}
+
+bool release_held_table(bool forget) {
+  HeldTable& h = held_table();
+  const bool ok = h.file <= 0 || write_back(h);
+  if (ok || forget) h.reset();
+  assert(h.consistent());
+  return ok;
+}
+
+}  // namespace detail
 
 namespace {
 
@@ -120,17 +265,16 @@ struct Put {
     }
     return true;
   }
-  // The table entry at P: in the CD-array when IATAB is positive, else on the MD-file.
+  // The table entry at P: in the CD-array when IATAB is positive, else on the MD-file, through the held table.
   bool entry_io(I8 P, I8& value, bool write) {
+    if (d.at(IND, IATAB) <= 0) {
+      if (d.at(IND, IFTAB) <= 0) return !dhs_failed();
+      return detail::held_entry(d.at(IND, IFTAB), d.at(IND, IPTAB), detail::held_words(IND), P, value, write);
+    }
     std::array<std::int64_t, 1> w{value};
     I8 p = P;
-    if (d.at(IND, IATAB) > 0) {
-      if (write) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
-      else dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
-    } else if (d.at(IND, IFTAB) > 0) {
-      if (write) dhs::MAWI02(d.at(IND, IFTAB), p, 1, w);
-      else if (dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0]) == 0) dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
-    }
+    if (write) dhs::NCDW01(d.at(IND, IATAB), p, 1, w);
+    else dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
     value = w[0];
     return !dhs_failed();
   }
@@ -394,7 +538,9 @@ struct Put {
     }
     I8 last = 0;
     if (!first) {
-      // Follow the chain to its last record; one that comes back to a record it passed is damaged.
+      // Follow the chain to its last record; one that comes back to a record it passed is damaged. Its links
+      // are read and written through the pool: the held table goes to the file first.
+      if (!detail::release_held_file(d.at(IND, IFTAB), false)) return failed(dhs_status(-kTableWrite));
       I8 count = 0;
       if (!detail::walk_chain(d.at(IND, IFTAB), precision, entry, last, count)) {
         if (dhs_failed()) return failed(dhs_status(-kRecordAllocation));

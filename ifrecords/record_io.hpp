@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -187,6 +188,85 @@ struct KeptSelection {
 KeptSelection& kept_selection();
 /// Ends the selection kept (2).
 void end_kept_selection();
+
+/* THE HELD TABLE (put_records.cpp): the pointer table the puts enter records in, held in memory in pieces,
+** so that a put reads and writes its entry without the buffer pool. Written node after node, one node's
+** entries lie a row apart, each in a block of its own: in a table larger than the pool every put would
+** write a block back and read another.
+** (1) It is one table on the file: the units [first, first + words) of MD-file `file` (the file's integer
+**     units), a table of sizes 1 or more laid out behind its header, held in no CD-array; file 0: none.
+** (2) Piece k holds the table's units among the file's units kPiece k + 1 .. kPiece (k + 1), read from the
+**     file when a put first needs one; its units lo..hi (lo 0: none) may differ from the file's, all others
+**     are the file's. At most `limit` pieces: one more writes the changed units back and forgets them all.
+** (3) The puts (PRES73 and its copies) and PTCL73's completion read and write its units (held_entry). Before
+**     any other routine reads a unit of it, the changed units are written back (write_back_held: the gets'
+**     table reads); before one writes a unit of it or gives its space back, and before its file closes, it
+**     is written back and forgotten (release_held: DREC73, DTAB73, PREM73, PTAB73 re-creating a table, PSEL73
+**     before it flushes the file, OPEN73, CLOS73, a type-5 chain's walk, PTCL73's end). So whoever looks at
+**     the file finds what the puts wrote, or fails as a failed write-back makes it fail. A run's first
+**     direct-access assignment resets it, as the directory.
+** (4) Write-back moves the changed units, piece after piece in the file's order, through the buffer pool
+**     (MAWI02); where it fails the units not written stay changed and held (the next look tries again), and
+**     the caller reports the failure; a file that closes all the same forgets them.
+** What it cannot see, as the result-set index: the table's units changed by a writer other than the library's
+** routines (the data handling system's transfers called on the open file, another program).
+*/
+struct HeldTable {
+  static constexpr I8 kPiece = 1024;              // units of a piece (a block of a file of 8-byte units)
+  static constexpr std::size_t kPieces = 8192;    // pieces held at most (64 MB)
+  struct Piece {
+    I8 k = 0;           // its units kPiece k + 1 .. kPiece (k + 1), as far as the table reaches
+    I8 lo = 0, hi = 0;  // the units that may differ from the file's (lo 0: none)
+    std::array<std::int64_t, kPiece> w{};  // unit kPiece k + 1 + j at w[j]
+  };
+  std::size_t limit = kPieces;  // configuration: the pieces held at most (reset keeps it)
+  I8 file = 0;                // MD-file; 0: nothing held
+  I8 first = 0, words = 0;    // the table's units [first, first + words)
+  std::vector<std::unique_ptr<Piece>> pieces;
+  // Piece k's place in pieces + 1 at index[k - the table's first piece], 0 where it is not held; it only grows
+  // (to the largest reach of a table held), forgetting clears the places of the pieces held.
+  std::vector<std::uint32_t> index;
+
+  /// Whether it holds a unit of [P, P + N) of MD-file F.
+  bool overlaps(I8 F, I8 P, I8 N) const { return F == file && file > 0 && P < first + words && P + N > first; }
+  /// The table's first piece.
+  I8 base() const { return (first - 1) / kPiece; }
+  void reset() {
+    for (const auto& p : pieces) index[static_cast<std::size_t>(p->k - base())] = 0;
+    pieces.clear();
+    file = first = words = 0;
+  }
+  /// Checks (1) and (2) without the file; used in tests and asserted in the test build.
+  bool consistent() const;
+};
+extern HeldTable the_held_table;
+inline HeldTable& held_table() { return the_held_table; }
+/// The units of the table of directory entry IND on its file as the held table takes them: table_words of its
+/// sizes, 0 when a size is below 1 or the table would be larger than any table can be.
+I8 held_words(I8 IND);
+/// Entry P of the table [FIRST, FIRST + WORDS) of MD-file FILE read into VALUE, or VALUE written there,
+/// through the held table (the one held before written back and forgotten first). False on a failed transfer
+/// (the data handling system's error word tells), and at once while that word is negative, as a transfer.
+bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write);
+/// The held table's changed units written back (it stays held); false on a failed write.
+bool write_back_held_table();
+/// The held table written back and forgotten; false on a failed write (FORGET: forgotten all the same).
+bool release_held_table(bool forget);
+/// Before another routine reads units [P, P + N) of MD-file FILE: the held table's changed units written
+/// back where it lies there. False on a failed write.
+inline bool write_back_held(I8 file, I8 P, I8 N) {
+  return !held_table().overlaps(file, P, N) || write_back_held_table();
+}
+/// Before another routine writes units [P, P + N) of FILE or gives them back: the held table lying there
+/// written back and forgotten. False on a failed write.
+inline bool release_held(I8 file, I8 P, I8 N) {
+  return !held_table().overlaps(file, P, N) || release_held_table(false);
+}
+/// The held table of FILE (any of its units) written back and forgotten: before FILE closes (CLOSES: forgotten
+/// also where the write fails) and before PSEL73 flushes it. False on a failed write.
+inline bool release_held_file(I8 file, bool closes) {
+  return file <= 0 || held_table().file != file || release_held_table(closes);
+}
 
 /// LINE with the tabs of its first N fields of WIDTH columns from column 9 made blanks in each field that
 /// holds nothing but blanks and tabs (a tab among a number's characters stays).

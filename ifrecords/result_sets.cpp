@@ -498,6 +498,12 @@ void PSEL73(I4 IREF, I4& IERR) {
     print("     it may not be uniquely restored.");
   }
   SetClose c{IREF, IERR};
+  // The set goes to the file whole: the held table first.
+  if (!detail::release_held_file(c.F, false)) {
+    print("     Error writing to pointer table.");
+    c.error_line(-kTableWrite);
+    return;
+  }
   if (!c.create_directory() || !c.save_headers() || !c.enter_in_key_table()) return;
   c.d.at(c.pind, IFTAB) = 0;
   c.d.at(c.pind, IPTAB) = 0;

@@ -1,5 +1,6 @@
 // Putting records on a direct-access results file: each record found again through its group's table on
-// the file (read here with the data handling system's own transfers), temporary and fixed tables, widening
+// the file (its entry read as the library reads a table, the table the puts hold written back first, the
+// record's words with the data handling system's own transfers), temporary and fixed tables, widening
 // (7305), a taken place (7307), bad references (-7336), type-5 chains, double precision, cut records; and a
 // random sequence of puts, pieces and deletions whose records read back as a model of the calls says.
 #include <gtest/gtest.h>
@@ -55,8 +56,7 @@ I8 ind_of(const std::string& name) {
 I8 entry(const std::string& name, I8 offset) {
   const I8 ind = ind_of(name);
   std::array<std::int64_t, 1> w{};
-  I8 p = rdir73().at(ind, IPTAB) + offset;
-  dhs::MARI02(3, p, 1, w);
+  read_table_entries(ind, rdir73().at(ind, IPTAB) + offset, w);
   return w[0];
 }
 F words(I8 pos, I8 n) {

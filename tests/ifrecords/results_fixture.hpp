@@ -13,6 +13,7 @@
 
 #include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
 #include "iftoolkit/toolkit.hpp"
 
 namespace ifrecords_test {
@@ -50,8 +51,8 @@ inline void start_md_file(const std::string& path, std::int64_t nws = 64) {
   ASSERT_EQ(dhs::dhscom().IERR, 0);
 }
 
-/// start_dhs, the toolkit's MD-file list (MD-file 3 on unit 7, 4 on unit 8) and a clean directory and
-/// results-file table.
+/// start_dhs, the toolkit's MD-file list (MD-file 3 on unit 7, 4 on unit 8) and a clean directory,
+/// results-file table and held table.
 inline void start_records(const Start& s = {}) {
   start_dhs(s);
   iftoolkit::md_files().count = s.md_files;
@@ -66,6 +67,7 @@ inline void start_records(const Start& s = {}) {
     }
   ifrecords::rdir73() = ifrecords::RDIR73{};
   ifrecords::rfil73() = ifrecords::RFIL73{};
+  ifrecords::detail::held_table().reset();
 }
 
 /// start_records, then DIR/NAME.vin opened NEW on MD-file 3, the current output and (with INPUT) input.
@@ -87,14 +89,14 @@ inline void put_record(const std::string& name, const std::vector<float>& rec) {
 }
 
 /// The first entry of group NAME's pointer table on MD-file 3 (a group of the current input whose table lies
-/// on the file): the record position it holds.
+/// on the file): the record position it holds, read from the file as the library reads a table (the table
+/// the puts hold goes to the file first).
 inline std::int64_t first_table_entry(const std::string& name) {
   std::int64_t ind = 0;
   std::int32_t nref = 0, gt = 0, s = 0;
   ifrecords::FGRI73(name, ind, nref, gt, s);
   std::array<std::int64_t, 1> entry{};
-  std::int64_t p = ifrecords::rdir73().at(ind, ifrecords::IPTAB) + 1;
-  dhs::MARI02(3, p, 1, entry);
+  ifrecords::read_table_entries(ind, ifrecords::rdir73().at(ind, ifrecords::IPTAB) + 1, entry);
   return entry[0];
 }
 

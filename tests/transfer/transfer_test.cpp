@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "ifrecords/record_io.hpp"
 #include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
 #include "search_fixture.hpp"
@@ -363,7 +364,10 @@ void five_cases(bool by_node, Missing missing, std::array<int, 2> beyond = {0, 0
       I4 nref = 0, gt = 0;
       ifrecords::FGRO73("RVNODDIS", ind, nref, gt, ierr);
       ifrecords::I8 entry = ifrecords::rdir73().table_entry(ind, 2, {beyond[0], beyond[1], 0});
-      dhs::MAWI02(ifrecords::rdir73().at(ind, ifrecords::IFTAB), entry, 1, std::array<std::int64_t, 1>{std::int64_t{1} << 32});
+      const ifrecords::I8 file = ifrecords::rdir73().at(ind, ifrecords::IFTAB);
+      // The entry is damaged on the file behind the library's back: the table the puts hold goes there first.
+      ASSERT_TRUE(ifrecords::detail::release_held(file, entry, 1));
+      dhs::MAWI02(file, entry, 1, std::array<std::int64_t, 1>{std::int64_t{1} << 32});
       ASSERT_EQ(dhs::dhscom().IERR, 0);
     }
   });

@@ -1,0 +1,520 @@
+// The pointer table the puts hold (record_io.hpp): a table of cases and nodes larger than the buffer pool,
+// written node after node. Every routine that can look at it halfway (gets, a walk, counts, a row's places,
+// partial gets and puts, a delete, a wider table, a deleted group, another group's puts, a set closed and
+// selected again, a copy, the file closed) answers what the puts wrote; one that reads the table last leaves
+// nothing held that the file does not hold, and the file leads from each entry to its record (the table read as
+// the library reads one, the records with the data handling system's own transfers, a closed set's or file's
+// bytes on the disk). After the rest is put and the set closed, every record reads back in a new open. A held
+// table of few pieces works as one of many; a file size limit (a full disk) anywhere in the writing ends a call
+// with a failure, never with a crash or a loss that no call reported.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
+#include "ifrecords/results_fixture.hpp"
+
+namespace {
+
+using namespace ifrecords;
+using F = std::vector<float>;
+
+constexpr I4 R = 24, N = 640;  // cases and nodes: a table of 15 blocks beside a pool of fewer buffers
+const std::string kGroup = "MYNODES";
+using Model = std::map<std::pair<int, int>, F>;  // (case, node) -> the record put
+
+F record(int c, int v, float salt = 0) {
+  return {6, float(c), float(v), float(1000 * c + v) + salt, 0.5f * float(v), -float(c)};
+}
+
+I8 ind_of(const std::string& name) {
+  I8 ind = 0;
+  I4 nref = 0, irec = 0, ierr = 0;
+  FGRO73(name, ind, nref, irec, ierr);
+  return ind;
+}
+
+// The record library's areas, the buffer pool's and the held table's invariants.
+void sound() {
+  ASSERT_TRUE(detail::held_table().consistent());
+  ASSERT_TRUE(dhs::pool_consistent());
+  ASSERT_TRUE(rdir73().consistent());
+}
+
+// A small pool and DIR/held.vin (MD-file 3) as the current input and output, with the table of R cases and N
+// nodes laid out.
+void start(const std::string& dir) {
+  ifrecords_test::start_records({.md_files = 4, .area = 12000});
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  std::string status = "NEW     ";
+  OPEN73(3, dir + "/", "held", ".vin", status);
+  I4 in = 3, out = 3, ierr = 0;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  ASSERT_EQ(ierr, 0);
+  PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
+  ASSERT_EQ(ierr, 0);
+  ASSERT_LT(dhs::dhscom().AREA.NRBUF, R * N / 1024);  // the table does not fit the pool
+}
+
+I4 put(const std::string& name, const F& rec) {
+  I4 ierr = 99, maxw = static_cast<I4>(rec.size());
+  PRES73(name, maxw, rec, maxw, ierr);
+  return ierr;
+}
+
+// Every case of nodes FROM..TO, node after node.
+void put_nodes(Model& m, int from, int to) {
+  for (int v = from; v <= to; ++v)
+    for (int c = 1; c <= R; ++c) {
+      const F rec = record(c, v);
+      ASSERT_EQ(put(kGroup, rec), 0) << c << ' ' << v;
+      m[{c, v}] = rec;
+    }
+  sound();
+}
+
+F got(int c, int v, I4& ierr) {
+  F rec(16, -1);
+  I4 nwr = 0;
+  GRES73(kGroup, nwr, std::array<I4, 2>{c, v}, 2, rec, 16, ierr);
+  rec.resize(static_cast<std::size_t>(std::max<I4>(nwr, 0)));
+  return rec;
+}
+
+// Every record of the model by its references.
+void reads_back(const Model& m) {
+  for (const auto& [key, rec] : m) {
+    I4 ierr = 0;
+    ASSERT_EQ(got(key.first, key.second, ierr), rec) << key.first << ' ' << key.second;
+    ASSERT_EQ(ierr, 0);
+  }
+}
+
+// Words [AT, AT + N) (single-precision units) of MD-file 3, with the data handling system's own transfer.
+F words_at(I8 at, I8 n) {
+  std::vector<std::int32_t> w(static_cast<std::size_t>(n));
+  I8 p = at;
+  dhs::MARS02(3, p, n, w);
+  F f;
+  for (const std::int32_t x : w) f.push_back(std::bit_cast<float>(x));
+  return f;
+}
+
+// Whether the held table holds no unit that the file does not.
+bool written_back() {
+  const detail::HeldTable& h = detail::held_table();
+  return std::all_of(h.pieces.begin(), h.pieces.end(), [](const auto& p) { return p->lo == 0; });
+}
+
+// The table as the file holds it, read as the library reads a table (read_table_entries, which has the puts'
+// table written back first), the records with the data handling system's own transfers: the entry of each
+// record of the model leads to its words, every other entry is 0.
+void file_agrees(const Model& m) {
+  const I8 ind = ind_of(kGroup);
+  ASSERT_GT(ind, 0);
+  const I8 ptab = rdir73().at(ind, IPTAB), d1 = rdir73().at(ind, NWALL), d2 = rdir73().at(ind, NWAL2);
+  std::vector<std::int64_t> table(static_cast<std::size_t>(d1 * d2));
+  for (I8 done = 0; done < d1 * d2; done += 1024) {
+    const I8 n = std::min<I8>(1024, d1 * d2 - done);
+    const std::span<std::int64_t> run =
+        std::span<std::int64_t>(table).subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(n));
+    ASSERT_TRUE(read_table_entries(ind, ptab + 1 + done, run));
+  }
+  EXPECT_TRUE(written_back());
+  std::size_t found = 0;
+  for (I8 c = 1; c <= d1; ++c)
+    for (I8 v = 1; v <= d2; ++v) {
+      const std::int64_t entry = table[static_cast<std::size_t>((c - 1) * d2 + v - 1)];
+      const auto it = m.find({static_cast<int>(c), static_cast<int>(v)});
+      if (it == m.end()) {
+        ASSERT_EQ(entry, 0) << c << ' ' << v;
+        continue;
+      }
+      ASSERT_GT(entry, 0) << c << ' ' << v;
+      ASSERT_EQ(words_at(entry, static_cast<I8>(it->second.size())), it->second) << c << ' ' << v;
+      ++found;
+    }
+  EXPECT_EQ(found, m.size());
+}
+
+// The bytes of DIR/held.vin on the disk (read past the library) lead from the entry of each record of the model
+// in the table at PTAB (D2 nodes a row) to the record's words.
+void on_the_disk(const std::string& dir, const Model& m, I8 ptab, I8 d2) {
+  std::ifstream disk(dir + "/held.vin", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(disk)), std::istreambuf_iterator<char>());
+  for (const auto& [key, rec] : m) {
+    const std::size_t at = 8 * static_cast<std::size_t>(ptab + (key.first - 1) * d2 + key.second - 1);
+    ASSERT_LE(at + 8, bytes.size());
+    std::int64_t entry = 0;
+    std::memcpy(&entry, bytes.data() + at, 8);
+    ASSERT_GT(entry, 0);
+    const std::size_t from = 4 * static_cast<std::size_t>(entry - 1);
+    ASSERT_LE(from + 4 * rec.size(), bytes.size());
+    F on_disk(rec.size());
+    std::memcpy(on_disk.data(), bytes.data() + from, 4 * rec.size());
+    ASSERT_EQ(on_disk, rec) << key.first << ' ' << key.second;
+  }
+}
+
+// The set closed and the file closed: on the disk, and opened again with the set selected, every record of the
+// model reads back.
+void closed_file_reads_back(const std::string& dir, const Model& m) {
+  const I8 ind = ind_of(kGroup);
+  const I8 ptab = rdir73().at(ind, IPTAB), d2 = rdir73().at(ind, NWAL2);
+  I4 ierr = 0;
+  PSEL73(1, ierr);
+  ASSERT_GE(ierr, 0);
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+  sound();
+  on_the_disk(dir, m, ptab, d2);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  std::string status = "OLD     ";
+  OPEN73(3, dir + "/", "held", ".vin", status);
+  I4 ref = 1;
+  CSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+  reads_back(m);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+}
+
+// A routine that looks at the table halfway: it checks what it answers against the model (and changes the
+// model where it changes the records); false when the file is closed afterwards (nothing more is put).
+struct Look {
+  const char* name;
+  std::function<bool(const std::string& dir, Model& m)> look;
+  bool reads_last = true;  // it ends reading the table: the puts' table is written back by then
+};
+
+const std::vector<Look>& looks() {
+  static const std::vector<Look> table = {
+      {"RecordsByReference",
+       [](const std::string&, Model& m) {
+         for (const auto& key : {std::pair{R, N / 2}, std::pair{1, 1}, std::pair{7, 300}}) {
+           I4 ierr = 0;
+           EXPECT_EQ(got(key.first, key.second, ierr), m.at(key));
+           EXPECT_EQ(ierr, 0);
+         }
+         I4 ierr = 0;
+         got(1, N / 2 + 1, ierr);
+         EXPECT_EQ(ierr, kRecordEmpty);
+         return true;
+       }},
+      {"TheGroupWalked",
+       [](const std::string&, Model& m) {
+         I4 ierr = 0;
+         SFIR73(kGroup, 0, ierr);
+         Model seen;
+         for (;;) {
+           F rec(16);
+           I4 nwr = 0, maxw = 16;
+           GREC73(kGroup, nwr, rec, maxw, ierr);
+           if (ierr == kEndOfGroup) break;
+           EXPECT_EQ(ierr, 0);
+           if (ierr != 0) break;
+           rec.resize(static_cast<std::size_t>(nwr));
+           seen[{int(rec[1]), int(rec[2])}] = rec;
+         }
+         EXPECT_EQ(seen, m);
+         return true;
+       }},
+      {"RecordsCounted",
+       [](const std::string&, Model& m) {
+         I4 nrec = 0, nref = 0, ierr = 0;
+         std::array<I4, 3> ranges{};
+         GNRC73(kGroup, nrec, ranges, nref, ierr);
+         EXPECT_EQ(ierr, 0);
+         EXPECT_EQ(nrec, static_cast<I4>(m.size()));
+         EXPECT_EQ(ranges[0], R);
+         EXPECT_EQ(ranges[1], N / 2);
+         return true;
+       }},
+      {"ARowsFirstRecordAndPlaces",
+       [](const std::string&, Model& m) {
+         for (I4 c = 1; c <= R; c += 5) {
+           I4 second = 0, ierr = 0;
+           first_in_row(kGroup, c, second, ierr);
+           EXPECT_EQ(ierr, 0);
+           EXPECT_EQ(second, 1);
+         }
+         std::vector<I4> seconds;
+         for (I4 v = 1; v <= N; ++v) seconds.push_back(v);
+         std::vector<I8> places(seconds.size());
+         I4 ierr = 0;
+         row_places(kGroup, R, seconds, places, ierr);
+         EXPECT_EQ(ierr, 0);
+         for (I4 v = 1; v <= N; ++v) {
+           const I8 at = places[static_cast<std::size_t>(v - 1)];
+           if (v > N / 2) {
+             EXPECT_EQ(at, 0) << v;
+           } else {
+             EXPECT_EQ(words_at(at, 6), m.at({R, v})) << v;
+           }
+         }
+         return true;
+       }},
+      {"PiecesGotAndPut",
+       [](const std::string&, Model& m) {
+         F piece(3);
+         I4 nwr = 3, nw = 3, ierr = 0;
+         GREM73(kGroup, nwr, std::array<I4, 2>{2, 3}, 2, 4, piece, nw, ierr);
+         EXPECT_EQ(ierr, 0);
+         EXPECT_EQ(piece, F(m.at({2, 3}).begin() + 3, m.at({2, 3}).end()));
+         // Lengthened to 9 words: the record moves, its new place entered in the table.
+         const F more{7, 8, 9};
+         nw = 3;
+         PREM73(kGroup, 9, std::array<I4, 2>{2, 3}, 2, 7, more, nw, ierr);
+         EXPECT_EQ(ierr, 0);
+         F& rec = m.at({2, 3});
+         rec.insert(rec.end(), more.begin(), more.end());
+         rec[0] = 9;
+         EXPECT_EQ(got(2, 3, ierr), rec);
+         return true;
+       }},
+      {"ARecordDeletedAndPutAgain",
+       [](const std::string&, Model& m) {
+         I4 nwr = 0, ierr = 0;
+         DREC73(kGroup, nwr, std::array<I4, 2>{5, 40}, 2, ierr);
+         EXPECT_EQ(ierr, 0);
+         m.erase({5, 40});
+         got(5, 40, ierr);
+         EXPECT_EQ(ierr, kRecordEmpty);
+         const F again = record(5, 40, 0.25f);
+         EXPECT_EQ(put(kGroup, again), 0);  // its place is free again, not taken
+         m[{5, 40}] = again;
+         return true;
+       },
+       false},
+      {"TheTableWidened",
+       [](const std::string&, Model& m) {
+         I4 ierr = 0;
+         PTAB73(kGroup, std::array<I4, 3>{R + 2, N + 24, 0}, 2, ierr);
+         EXPECT_EQ(ierr, kTableExists);
+         reads_back(m);
+         const F beyond = record(R + 2, N + 24);
+         EXPECT_EQ(put(kGroup, beyond), 0);
+         m[{R + 2, N + 24}] = beyond;
+         return true;
+       },
+       false},
+      {"TheGroupDeletedAndWrittenAgain",
+       [](const std::string&, Model& m) {
+         I4 ierr = 0;
+         DTAB73(kGroup, ierr);
+         EXPECT_EQ(ierr, kRecordEmpty);  // the table's empty cells
+         m.clear();
+         // A new table, perhaps where the old one was: nothing of the old one comes back into it.
+         PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
+         EXPECT_EQ(ierr, 0);
+         for (int v = 1; v <= 40; ++v)
+           for (int c = 1; c <= R; ++c) {
+             const F rec = record(c, v, 0.5f);
+             EXPECT_EQ(put(kGroup, rec), 0);
+             m[{c, v}] = rec;
+           }
+         return true;
+       },
+       false},
+      {"AnotherGroupPutBetween",
+       [](const std::string&, Model& m) {
+         I4 ierr = 0;
+         PTAB73("MYOTHER", std::array<I4, 3>{3000, 0, 0}, 1, ierr);
+         EXPECT_EQ(ierr, 0);
+         for (int k = 1; k <= 3000; k += 7) EXPECT_EQ(put("MYOTHER", F{3, float(k), float(-k)}), 0);
+         F rec(3);
+         I4 nwr = 0;
+         GRES73("MYOTHER", nwr, std::array<I4, 1>{2801}, 1, rec, 3, ierr);
+         EXPECT_EQ(rec, (F{3, 2801, -2801}));
+         (void)m;
+         return true;
+       }},
+      {"TheSetClosedAndSelectedAgain",
+       [](const std::string& dir, Model& m) {
+         I4 ierr = 0;
+         PSEL73(1, ierr);
+         EXPECT_EQ(ierr, 0);
+         const I8 ind = ind_of(kGroup);
+         on_the_disk(dir, m, rdir73().at(ind, IPTAB), rdir73().at(ind, NWAL2));  // the closed set is flushed whole
+         I4 ref = 1;
+         CSEL73(ref, ierr);
+         EXPECT_EQ(ierr, 0);
+         for (const auto& key : {std::pair{R, N / 2}, std::pair{3, 17}}) {
+           EXPECT_EQ(got(key.first, key.second, ierr), m.at(key));
+           EXPECT_EQ(ierr, 0);
+         }
+         return true;
+       }},
+      {"TheSetCopied",
+       [](const std::string& dir, Model& m) {
+         I4 ierr = 0;
+         PSEL73(1, ierr);
+         EXPECT_EQ(ierr, 0);
+         std::string status = "NEW     ";
+         OPEN73(4, dir + "/", "copy", ".vin", status);  // the output; the input stays
+         I4 ref = 1;
+         CSEL73(ref, ierr);
+         EXPECT_EQ(ierr, 0);
+         MRES73(10, ierr);  // every group, the current ones kept
+         EXPECT_EQ(ierr, 0);
+         PSEL73(1, ierr);
+         EXPECT_EQ(ierr, 0);
+         I4 in = 4, out = 3;
+         SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+         EXPECT_EQ(ierr, 0);
+         CSEL73(ref, ierr);
+         EXPECT_EQ(ierr, 0);
+         reads_back(m);  // the copy's records, put through its own held table
+         in = 3;
+         SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+         CSEL73(ref, ierr);
+         EXPECT_EQ(ierr, 0);
+         return true;
+       }},
+      {"TheFileClosed",
+       [](const std::string& dir, Model& m) {
+         const I8 ind = ind_of(kGroup), ptab = rdir73().at(ind, IPTAB), d2 = rdir73().at(ind, NWAL2);
+         I4 ierr = 0;
+         CLOS73(0, ierr);
+         EXPECT_EQ(ierr, 0);
+         on_the_disk(dir, m, ptab, d2);  // closed without its set: the file holds what was put all the same
+         return false;
+       }},
+      {"APutAfterAFailedTransfer",
+       [](const std::string&, Model& m) {
+         dhs::dhscom().IERR = -1;  // as a failed transfer leaves it: the put fails reading its entry, as a read would
+         EXPECT_EQ(put(kGroup, record(2, 3, 0.5f)), -kTableRead);
+         dhs::dhscom().IERR = 0;
+         I4 ierr = 0;
+         EXPECT_EQ(got(2, 3, ierr), m.at({2, 3}));
+         EXPECT_EQ(put(kGroup, record(2, 3, 0.5f)), kAlreadyEstablished);
+         return true;
+       }},
+  };
+  return table;
+}
+
+class HeldTableLook : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(HeldTableLook, FindsWhatThePutsWroteAndTheFileHoldsIt) {
+  const Look& l = looks()[GetParam()];
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  Model m;
+  put_nodes(m, 1, N / 2);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_FALSE(detail::held_table().pieces.empty());  // the table is held: the test looks at it held
+  const bool open = l.look(listing.path(), m);
+  sound();
+  if (l.reads_last) {
+    EXPECT_TRUE(written_back());
+  }
+  if (!open) return;
+  file_agrees(m);
+  ASSERT_FALSE(HasFatalFailure());
+  put_nodes(m, N / 2 + 1, N);
+  ASSERT_FALSE(HasFatalFailure());
+  closed_file_reads_back(listing.path(), m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, HeldTableLook, testing::Range<std::size_t>(0, looks().size()),
+                         [](const testing::TestParamInfo<std::size_t>& i) { return std::string(looks()[i.param].name); });
+
+// Held in at most 3 pieces: each further one writes the changed ones back and starts again (node after node,
+// every few puts); the records read back as put, and so does the file.
+TEST(HeldTable, FewPiecesWorkAsMany) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  detail::held_table().limit = 3;
+  Model m;
+  put_nodes(m, 1, N / 4);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_LE(detail::held_table().pieces.size(), 3u);
+  file_agrees(m);
+  ASSERT_FALSE(HasFatalFailure());
+  closed_file_reads_back(listing.path(), m);
+}
+
+// The writing of DIR/held.vin (node after node, the set closed, the file closed) with a file size limit of
+// LIMIT bytes, in a child process: the statuses of its calls, one line, the put that failed first and the
+// close; "sound" where every invariant held after every call.
+void limited_run(const std::string& dir, rlim_t limit) {
+  const std::string out_path = dir + "/statuses.txt";
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::ofstream out(out_path);
+    start(dir);
+    bool ok = !::testing::Test::HasFailure();
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit r{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &r);  // for the writing: the start wrote its files
+    I4 first = 0;
+    for (int v = 1; v <= N && first == 0; ++v)
+      for (int c = 1; c <= R && first == 0; ++c) {
+        const I4 s = put(kGroup, record(c, v));
+        if (s != 0) first = s;
+        ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
+      }
+    I4 set = 0, close = 0;
+    PSEL73(1, set);
+    CLOS73(0, close);
+    ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
+    out << first << ' ' << set << ' ' << close << ' ' << (ok ? "sound" : "unsound") << '\n';
+    out.close();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  int child = 0;
+  ASSERT_EQ(waitpid(pid, &child, 0), pid);
+  ASSERT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << limit;
+}
+
+// A full disk anywhere in the writing (limits of 1/7 to 6/7 of the file, in two shares): some call ends with a
+// failure, as the file is not complete, and every call ends with a status, the invariants kept.
+class HeldTableFullDisk : public testing::TestWithParam<int> {};
+
+TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
+  dhs_test::Listing listing;
+  const std::string whole_dir = listing.path() + "/whole";
+  std::filesystem::create_directory(whole_dir);
+  limited_run(whole_dir, RLIM_INFINITY);
+  ASSERT_FALSE(HasFatalFailure());
+  const auto whole = std::filesystem::file_size(whole_dir + "/held.vin");
+  EXPECT_EQ(keldar_test::read_file(whole_dir + "/statuses.txt"), "0 0 0 sound\n");
+  for (int k = 1 + GetParam(); k <= 6; k += 2) {
+    const rlim_t limit = static_cast<rlim_t>(whole) * static_cast<rlim_t>(k) / 7;
+    const std::string dir = listing.path() + "/limit" + std::to_string(k);
+    std::filesystem::create_directory(dir);
+    limited_run(dir, limit);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string statuses = keldar_test::read_file(dir + "/statuses.txt");
+    SCOPED_TRACE(std::to_string(limit) + ": " + statuses);
+    EXPECT_NE(statuses.find(" sound"), std::string::npos);
+    EXPECT_NE(statuses.find('-'), std::string::npos);  // a failure reported
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, HeldTableFullDisk, testing::Values(0, 1));
+
+}  // namespace
