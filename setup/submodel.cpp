@@ -305,18 +305,23 @@ bool references_name_their_records(StepFrame& step, const ModelSource& source, I
   const auto record = [&](I4 nwr) {
     return std::span<const float>(work.KDRBUF.data(), static_cast<std::size_t>(std::clamp<I4>(nwr, 0, 10000)));
   };
-  std::vector<std::size_t> listed;  // the GELREF1 of a node-wise list of sections
+  // GEONO -1: one number per node of the element, the first list after word 13. The element's GELMNT1 gives
+  // its number of nodes: more words may follow (the lists of FIXNO, ECCNO and TRANSNO, padding), or fewer (a
+  // list cut short), of which none is read past the record. Where every number after word 13 is held (or 0),
+  // so is each of the list's, wherever it ends; the others (LISTED) are read again with their nodes.
+  std::vector<std::size_t> listed;
   if (!each_record_in_file_order(step, "GELREF1", references, nullptr, [&](std::size_t k, I4 nwr) {
         const std::span<const float> rec = record(nwr);
-        if (!lacking(rec, 3, materials) && !lacking(rec, 10, sections) && record_word_int_or_zero(rec, 10) < 0)
-          listed.push_back(k);
+        if (lacking(rec, 3, materials) || lacking(rec, 10, sections) || record_word_int_or_zero(rec, 10) >= 0) return true;
+        for (I4 w = 14; w <= static_cast<I4>(rec.size()); ++w)
+          if (const I4 n = record_word_int_or_zero(rec, w); n > 0 && !held(sections, n)) {
+            listed.push_back(k);
+            break;
+          }
         return true;
       }))
     return false;
   if (!listed.empty()) {
-    // GEONO -1: one number per node of the element, the first list after word 13. The element's GELMNT1
-    // gives its number of nodes: more words may follow (the lists of FIXNO, ECCNO and TRANSNO, padding), or
-    // fewer (a list cut short), of which none is read past the record.
     const auto element_of = [&](std::size_t k) {
       const auto e = std::lower_bound(elements.refs.begin(), elements.refs.end(), references.refs[k]);
       return e != elements.refs.end() && *e == references.refs[k] ? static_cast<std::size_t>(e - elements.refs.begin())
