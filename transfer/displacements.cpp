@@ -542,6 +542,12 @@ bool read_combination(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, 
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
                    std::span<const BasicCase> NEXT) {
   start_case(superelement, IRES, COMB, NCOMB);
+  // A read here that fails says what it says, but leaves the data handling system's error flag as it was found:
+  // the node's read where it is needed fails again and names its record, and no other read or write fails for it.
+  struct FlagKept {
+    std::int64_t flag = dhs::dhscom().IERR;
+    ~FlagKept() { dhs::dhscom().IERR = flag; }
+  } kept;
   if (NCOMB >= 1) {
     // What the read ahead left is read node by node, in the file's order of the first basic case, up to the first
     // read that fails: what that read says is said here.

@@ -501,12 +501,54 @@ TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
     // The record read afresh: the data handling system's box and the record library's line of a failed read.
     const std::vector<std::string>& said = alone.back().said;
     EXPECT_NE(std::find(said.begin(), said.end(), "     Error reading from results file."), said.end());
+    // The read where the node is needed fails on its own, not on the flag the read before it left.
+    EXPECT_EQ(std::find(said.begin(), said.end(), "     Error reading from pointer table."), said.end());
     EXPECT_EQ(alone.back().nodes.size(), 6u);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CasesReadAheadFailing, testing::ValuesIn(kFailingBatches),
                          [](const testing::TestParamInfo<FailingBatch>& info) { return std::string(info.param.id); });
+
+// A combination of the five cases whose record of node 6 in case 4 lies beyond the file's end: what GRESCB says of
+// that node is said when the case starts, and the data handling system's error flag is left as it was found, so
+// that the other nodes' values come (and the new file takes them), and node 6 stops where it is needed with the
+// failed read of its record, not with a pointer table that cannot be read.
+class CombinationReadAheadFailing : public testing::TestWithParam<bool> {};
+
+TEST_P(CombinationReadAheadFailing, LeavesTheErrorFlagAndNodeSixFailsOnItsOwnRead) {
+  AppRun app;
+  five_cases(GetParam(), [](int, int) { return false; }, {4, 6});
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<float> comb{1, 1, 0, 2, 0.5f, 0, 3, -1, 0, 4, 2, 0, 5, 0.25f, 0};
+  app.lines();
+  transfer::prefetch_case(1, 6, comb, 5, 0, nodes);
+  const std::vector<std::string> said = app.lines();
+  EXPECT_NE(std::find(said.begin(), said.end(), "     Error reading from results file."), said.end());
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  const std::vector<I4> recs = on_each_node();
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE("node " + std::to_string(k));
+    std::array<float, 12> v{};
+    I4 ndofg = 0, ndof = 0, mask = 0, ierr = 0;
+    transfer::KDGDIS(settings(), recs[static_cast<std::size_t>(k - 1)], 6, comb, 5, 0, 12, v, ndofg, ndof, mask, ierr);
+    const std::vector<std::string> lines = app.lines();
+    EXPECT_EQ(ierr, k == 6 ? -1 : 0);
+    if (k != 6) {
+      float sum = 0;  // the combination's sum, in its order
+      for (int r = 1; r <= 5; ++r) sum += comb[static_cast<std::size_t>(3 * r - 2)] * case_field(k, r, 0);
+      EXPECT_EQ(v[0], sum);
+      continue;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "     Error reading from results file."), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "     Error reading from pointer table."), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "       Node:      6"), lines.end());
+  }
+  dhs::dhscom().IERR = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CombinationReadAheadFailing, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "node_major" : "case_major"; });
 
 // A combination's nodes read ahead, its basic cases' records in the order the file holds them, give each node what
 // GRESCB forms for it alone: the values to the bit (each node's sums taking the cases in the combination's order, a
