@@ -183,6 +183,7 @@ struct NegativePoints {
   I4 points = 0;    // the type's integration points; 0 for other types and arrays shorter than the element
   I4 negative = 0;  // how many of them have a negative determinant: all of them when numbered inside out
   I4 first = 0;     // the first of them (from 1), numbered as the corner node it lies nearest; 0 for none
+  I4 below_zero = 0;  // how many are below zero however little, rounding aside: all of them when mirrored
 };
 /// The signs of the Jacobian determinant of element type IELTYP at the integration points of its stiffness,
 /// where an analysis integrates it: 21 LHEX at its 2 x 2 x 2 Gauss points (LHEX31's), 32 TPRI at the three

@@ -389,6 +389,7 @@ NegativePoints negative_points(Reals XG, Reals YG, Reals ZG, double ROUNDING) {
         for (std::size_t k = 1; k < n; ++k)
           at(j, i, c) += d[k][static_cast<std::size_t>(i - 1)] * (xyz[c - 1][k] - xyz[c - 1][0]);
     const double det = det3(j);
+    if (det < 0) ++r.below_zero;
     // How far rounding can move it is asked only of a negative one.
     if (!(det < 0) || !(det < -rounding_margin(j, d, n, ROUNDING)) ||
         volume_is_zero(det, det_zero, element_size(XG, YG, ZG, n)))

@@ -444,7 +444,8 @@ bool right_side_out(StepFrame& step, std::span<const float> el, I4 nwr, I4 IEL, 
       type, std::span(x).first(n), std::span(y).first(n), std::span(z).first(n), rounding);
   if (negative.negative == 0) return true;
   const I4 ext = record_word_int_or_zero(el, 2);
-  if (negative.negative == negative.points)
+  // Below zero at every point, though rounding could move some of them to zero: mirrored all the same.
+  if (negative.below_zero == negative.points)
     return stop_with_error(step, {"ERROR: Solid element numbered inside out (negative Jacobian everywhere)",
                                   "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$, Element type: $$$$$$$$"},
                            {IEL, ext, type});

@@ -113,11 +113,14 @@ struct Reader {
   }
   /// The stop of the current line L, which holds a CR at CR (from 0): only LF and CR LF end a line.
   bool holds_cr(std::string_view l, std::size_t cr) {
-    const bool more = l.find_first_not_of(" \t\r", cr) != std::string_view::npos;
+    const std::size_t text = l.find_first_not_of(" \t\r", cr);
     std::vector<std::string_view> lines{"ERROR: Line of KELDAR.INP holds a CR before its end",
                                         "File: KELDAR.INP, Line: $$$$$$$$, Column: $$$$$$$$"};
-    // Text after it: the CR ended a line where it was written.
-    if (more) lines.push_back("The file's lines end in CR alone: end them in LF or CR LF");
+    // Text after it on the first line read, or text and another CR: CRs ended the lines where they were
+    // written (a file of CR ends reads as one line, its last CR taken as a line end's). One CR inside a later
+    // line is a stray character, of which the line and column say enough.
+    if (text != std::string_view::npos && (line_number == 1 || l.find('\r', text) != std::string_view::npos))
+      lines.push_back("The file's lines end in CR alone: end them in LF or CR LF");
     say_lines(lines, {line_number, static_cast<I4>(std::min<std::size_t>(cr + 1, INT32_MAX))}, 2);
     return stop(kLineHoldsCr, "      ");
   }

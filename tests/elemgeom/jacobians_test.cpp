@@ -445,6 +445,20 @@ TEST(Jacobians, ADeterminantTheCoordinatesRoundingCanMoveToZeroIsNoSign) {
   const NegativePoints got = negative_integration_points(21, small.x, small.y, small.z, single_rounding(small));
   EXPECT_EQ(got.negative, 8);
   EXPECT_EQ(got.first, 1);
+  EXPECT_EQ(got.below_zero, 8);
+  // Mirrored thin ones of size 0.4 at 1e5 (thickness, digits written): below zero at every point, though
+  // rounding can move some of them to zero (not counted negative), so that below zero everywhere tells a
+  // mirrored element from one with nodes exchanged.
+  for (const auto& [thickness, digits] : {std::pair{0.011, 0}, {0.012, 7}, {0.018, 6}}) {
+    SCOPED_TRACE("mirrored, thickness " + std::to_string(thickness) + ", digits " + std::to_string(digits));
+    Nodes thin = hex_box(0.4, 0.4, thickness);
+    for (double& x : thin.x) x = -x;
+    thin = turned_at_1e5(thin, digits);
+    const NegativePoints t = negative_integration_points(21, thin.x, thin.y, thin.z, single_rounding(thin));
+    EXPECT_GT(t.negative, 0);
+    EXPECT_LT(t.negative, 8);
+    EXPECT_EQ(t.below_zero, 8);
+  }
   // Other types, and arrays shorter than the element, have no integration points here.
   const Nodes tet = distorted<Tet4>();
   EXPECT_EQ(negative_integration_points(33, tet.x, tet.y, tet.z, 0).points, 0);

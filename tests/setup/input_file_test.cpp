@@ -228,14 +228,19 @@ TEST(InputFile, LineEndsAndTextPastTheCut) {
     EXPECT_FLOAT_EQ(r.tol, 0.01f);
   }
   const std::string past = "KDSUBNAM 1 " + std::string(121, 'a') + "b";  // 133 characters
-  struct Case { const char* label; std::string content; std::int32_t code; std::vector<std::string> says; };
+  // CR_ALONE: the file is said to end its lines in CR alone (text and another CR after the first).
+  struct Case { const char* label; std::string content; std::int32_t code; std::vector<std::string> says; bool cr_alone = false; };
   const Case stops[] = {
       {"CR alone", joined("\r"), -1006,
        {"ERROR: Line of KELDAR.INP holds a CR before its end", "File: KELDAR.INP, Line:        1, Column:       16",
-        "The file's lines end in CR alone: end them in LF or CR LF"}},
+        "The file's lines end in CR alone: end them in LF or CR LF"}, true},
       {"CR alone after two LF lines", "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 2\rKDSKBNBX 1 1\r", -1006,
        {"File: KELDAR.INP, Line:        3, Column:       13"}},
+      {"three lines of CR alone after two LF lines", "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 2\rKDSKBNBX 1 1\r% end\r", -1006,
+       {"File: KELDAR.INP, Line:        3, Column:       13"}, true},
       {"CR CR LF", "KDTASKSW 1 1\r\r\n", -1006, {"File: KELDAR.INP, Line:        1, Column:       13"}},
+      {"a stray CR in a line that LF ends", "KDTASKSW 1 1\nKDMATELN 1\r 2\n", -1006,
+       {"File: KELDAR.INP, Line:        2, Column:       11"}},
       {"CR in a skipped line", "KDCOOTOL 2 0.5\nx\ry\nKDTASKSW 1 1\n", -1006, {"Line:        2, Column:        2"}},
       {"file name past column 132", "KDTASKSW 1 1\n" + past + "\n", -1007,
        {"ERROR: Line of KELDAR.INP holds text past column 132",
@@ -252,6 +257,7 @@ TEST(InputFile, LineEndsAndTextPastTheCut) {
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.callee, "");
     for (const std::string& text : c.says) EXPECT_TRUE(mentions(r.lines, text)) << text;
+    EXPECT_EQ(mentions(r.lines, "The file's lines end in CR alone: end them in LF or CR LF"), c.cr_alone);
   }
   const std::string goes_on[] = {
       "KDSUBNAM 1 T2" + std::string(200, ' ') + "\t\n",
