@@ -61,11 +61,6 @@ bool write_back(HeldTable& h) {
   return true;
 }
 
-void forget_pieces(HeldTable& h) {
-  for (const auto& p : h.pieces) h.index[static_cast<std::size_t>(p->k - h.base())] = 0;
-  h.pieces.clear();
-}
-
 // Piece K, read from the file when it is not held (the pieces written back and forgotten first when there are
 // as many as may be); null after a failed transfer.
 Piece* piece(HeldTable& h, I8 k) {
@@ -73,7 +68,7 @@ Piece* piece(HeldTable& h, I8 k) {
   if (i < h.index.size() && h.index[i] > 0) return h.pieces[h.index[i] - 1].get();
   if (h.pieces.size() >= std::max<std::size_t>(h.limit, 1)) {
     if (!write_back(h)) return nullptr;
-    forget_pieces(h);
+    h.forget();
   }
   auto p = std::make_unique<Piece>();
   p->k = k;
@@ -99,7 +94,7 @@ bool HeldTable::consistent() const {
     const Piece& p = *pieces[i];
     const I8 at = p.k - base();
     if (at < 0 || at >= static_cast<I8>(index.size()) || index[static_cast<std::size_t>(at)] != i + 1) return false;
-    const I8 from = std::max(first, kPiece * p.k + 1), to = std::min(first + words, kPiece * (p.k + 1) + 1);
+    const auto [from, to] = units_of(*this, p.k);
     if (from >= to) return false;  // a piece of no unit of the table
     if (p.lo != 0 && (p.lo < from || p.hi < p.lo || p.hi >= to)) return false;
   }

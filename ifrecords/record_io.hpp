@@ -231,9 +231,13 @@ struct HeldTable {
   bool overlaps(I8 F, I8 P, I8 N) const { return F == file && file > 0 && P < first + words && P + N > first; }
   /// The table's first piece.
   I8 base() const { return (first - 1) / kPiece; }
-  void reset() {
+  /// The pieces forgotten (their changes too), the table still held.
+  void forget() {
     for (const auto& p : pieces) index[static_cast<std::size_t>(p->k - base())] = 0;
     pieces.clear();
+  }
+  void reset() {
+    forget();
     file = first = words = 0;
   }
   /// Checks (1) and (2) without the file; used in tests and asserted in the test build.

@@ -33,6 +33,9 @@ std::int32_t value_lines(std::int32_t count, std::size_t labels, std::size_t val
                                                           static_cast<std::int32_t>(values)}));
 }
 
+// Whether a box of status IERR (not 0) is headed in the ERROR forms, as FORM says.
+bool headed_error(std::int32_t IERR, BoxForm FORM) { return IERR < 0 || (FORM == BoxForm::kEndsTask && IERR != 0); }
+
 // The head of an error box (ERROR) or warning box: a blank line and the two text lines.
 void box_head(std::string_view TEXT1, std::string_view TEXT2, bool error) {
   issue_line(k14);
@@ -142,18 +145,18 @@ bool stop_with_error(StepFrame& step, std::initializer_list<std::string_view> li
 void KDERRI(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const std::int32_t> VALUES, std::int32_t COUNT,
             std::int32_t IERR, BoxForm FORM) {
-  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, false, FORM == BoxForm::kEndsTask || IERR < 0);
+  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, false, headed_error(IERR, FORM));
 }
 
 void KDERRR(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
             std::span<const std::string> LABELS, std::span<const float> VALUES, std::int32_t COUNT, std::int32_t IERR) {
-  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, true, IERR < 0);
+  box(CALLEE, CALLER, TEXT1, TEXT2, LABELS, VALUES, COUNT, IERR, true, headed_error(IERR, BoxForm::kBySign));
 }
 
 void error_box(std::string_view CALLEE, std::string_view CALLER, std::string_view TEXT1, std::string_view TEXT2,
                std::span<const std::string> LINES, std::int32_t IERR, BoxForm FORM) {
   if (IERR == 0) return;
-  const bool error = FORM == BoxForm::kEndsTask || IERR < 0;
+  const bool error = headed_error(IERR, FORM);
   box_head(TEXT1, TEXT2, error);
   if (!LINES.empty()) {
     for (const std::string& line : LINES) runenv::MSGPUT(k14 + line);
@@ -166,7 +169,7 @@ void KDERRF(std::string_view TAGS, std::string_view TEXT1, std::string_view TEXT
             std::span<const std::int32_t> VALUES, std::int32_t COUNT, std::int32_t IERR, BoxForm FORM) {
   const std::string tags = runenv::fit(TAGS, 12);
   issue_line(k15);
-  const bool error = IERR < 0 || (FORM == BoxForm::kEndsTask && IERR != 0);
+  const bool error = headed_error(IERR, FORM);
   runenv::MSGPUT(std::string(error ? " *** ERROR *** " : " ** WARNING ** ") + text_of(TEXT1, 60));
   runenv::MSGPUT(k15 + text_of(TEXT2, 60));
   std::string& top = topfil();

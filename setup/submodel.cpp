@@ -183,6 +183,14 @@ std::string where_is(const ModelSource& source, std::string_view name, I4 word, 
   return where;
 }
 
+/// The external number of element INTERNAL of the selected data set (its GELMNT1's word 2), read into KDHBUF;
+/// 0 when its GELMNT1 cannot be read.
+I4 external_element(I4 internal) {
+  I4 nwr = 0;
+  return setup::read_record("GELMNT1", std::array{internal}, 2, work.KDHBUF, nwr) == 0
+             ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
+}
+
 /// The record groups whose word 2 holds a number that a GELREF1 names: the materials (its word 3, MATNO) and
 /// the sections and thicknesses (its word 10, GEONO, or the node-wise list that GEONO -1 gives). Each is the
 /// dictionary's types keyed by that class at word 2 (a record of any of them holds the number), the data
@@ -346,9 +354,7 @@ bool references_name_their_records(StepFrame& step, const ModelSource& source, I
       return false;
   }
   if (!found) return true;
-  I4 nwr = 0;
-  const I4 external = setup::read_record("GELMNT1", std::array{element}, 2, work.KDHBUF, nwr) == 0
-                          ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
+  const I4 external = external_element(element);
   const std::string where = where_is(source, "GELREF1", 2, element, ref, type, index);
   return stop_with_error(step, {material ? "ERROR: GELREF1 names a material that no record of the model holds"
                                          : "ERROR: GELREF1 names a section or thickness that no record of the model holds",
@@ -421,9 +427,7 @@ bool elements_keep_references(StepFrame& step, std::span<const I4> list, const M
       }
     }
     if (missing > 0) {
-      I4 nwr = 0;
-      const I4 external = setup::read_record("GELMNT1", std::array{first}, 2, work.KDHBUF, nwr) == 0
-                              ? record_word_int_or_zero(work.KDHBUF, 2) : 0;
+      const I4 external = external_element(first);
       const std::string where = where_is(source, "GELMNT1", 3, first, ref, type, index);
       say_lines({"WARNING: Element without GELREF1, where the other elements have theirs",
                  "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$", where, "Elements without GELREF1: $$$$$$$$"},

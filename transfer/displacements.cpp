@@ -236,24 +236,31 @@ void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std
   }
 }
 
-/// While it lives, the record library and the data handling system write no line (their print unit is none), and
-/// the data handling system's error flag is as it was found after each read (after_read) and at its end: the
-/// reads ahead say nothing and change nothing, a failed one fails no read after it, and a case's failing read is
-/// read again when the case comes.
-class QuietReads {
+/// While it lives, the data handling system's error flag is as it was found after each read (after_read) and at
+/// its end: a failed read fails no read or write after it.
+class KeptErrorFlag {
  public:
-  QuietReads() : unit_(dhs::dhscom().IW), flag_(dhs::dhscom().IERR) { dhs::dhscom().IW = -1; }
-  ~QuietReads() {
-    dhs::dhscom().IW = unit_;
-    after_read();
-  }
-  QuietReads(const QuietReads&) = delete;
-  QuietReads& operator=(const QuietReads&) = delete;
+  KeptErrorFlag() : flag_(dhs::dhscom().IERR) {}
+  ~KeptErrorFlag() { after_read(); }
+  KeptErrorFlag(const KeptErrorFlag&) = delete;
+  KeptErrorFlag& operator=(const KeptErrorFlag&) = delete;
   /// The error flag as it was found.
   void after_read() const { dhs::dhscom().IERR = flag_; }
 
  private:
-  std::int64_t unit_, flag_;
+  std::int64_t flag_;
+};
+
+/// While it lives, the record library and the data handling system write no line (their print unit is none), and
+/// the error flag is kept: the reads ahead say nothing and change nothing, and a case's failing read is read again
+/// when the case comes.
+class QuietReads : public KeptErrorFlag {
+ public:
+  QuietReads() : unit_(dhs::dhscom().IW) { dhs::dhscom().IW = -1; }
+  ~QuietReads() { dhs::dhscom().IW = unit_; }
+
+ private:
+  std::int64_t unit_;
 };
 
 /// A read of a batch: the record's place on the file (kNoPlace: none), the case's row and the node's column.
@@ -544,10 +551,7 @@ void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCO
   start_case(superelement, IRES, COMB, NCOMB);
   // A read here that fails says what it says, but leaves the data handling system's error flag as it was found:
   // the node's read where it is needed fails again and names its record, and no other read or write fails for it.
-  struct FlagKept {
-    std::int64_t flag = dhs::dhscom().IERR;
-    ~FlagKept() { dhs::dhscom().IERR = flag; }
-  } kept;
+  const KeptErrorFlag kept;
   if (NCOMB >= 1) {
     // What the read ahead left is read node by node, in the file's order of the first basic case, up to the first
     // read that fails: what that read says is said here.
