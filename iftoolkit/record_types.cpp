@@ -124,9 +124,10 @@ constexpr Row rows[] = {
     {"GELMNT1", "MODL", "Element - identification", 0, 1, 1, 0, 0, 1, {{{"ELEM", 3, 1}, {"ELEM", 2, 2}, {}}}, {{{"NODE", -1, 1}, {}, {}, {}, {}}}},
     {"GELMNT2", "MODL", "Superelement - connection", 0, 1, 1, 0, 0, 1, {{{"ELEM", 2, 1}, {}, {}}}, {{{"NODE", -1, 1}, {}, {}, {}, {}}}},
     {"GELREF1", "MODL", "Element - references", 0, 1, 0, 0, 0, 5, {{{"ELEM", 2, 1}, {}, {}}}, {{{"MATE", 3, 2}, {"SECT", -1, 3}, {"TRAN", -1, 3}, {"ECCE", -1, 1}, {"FIXA", -1, 1}}}},
-    {"MTRSOL", "MODL", "Model data - MTRSOL", 0, 1, 0, 0, 0, 0, {{{"MATE", 2, 2}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
-    {"MTRMEL", "MODL", "Model data - MTRMEL", 0, 1, 0, 0, 0, 0, {{{"MATE", 2, 2}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
-    {"MTRSEL", "MODL", "Model data - MTRSEL", 0, 1, 0, 0, 0, 0, {{{"MATE", 2, 2}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
+    // MTRSOL, MTRMEL, MTRSEL: an anisotropic material's axes in one element, word 2 its internal number.
+    {"MTRSOL", "MODL", "Model data - MTRSOL", 0, 1, 0, 0, 0, 0, {{{"ELEM", 2, 1}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
+    {"MTRMEL", "MODL", "Model data - MTRMEL", 0, 1, 0, 0, 0, 0, {{{"ELEM", 2, 1}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
+    {"MTRSEL", "MODL", "Model data - MTRSEL", 0, 1, 0, 0, 0, 0, {{{"ELEM", 2, 1}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
     {"BEMASS1", "MODL", "Model data - BEMASS1", 0, 1, 0, 0, 0, 0, {{{"ELEM", 2, 1}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
     {"BEDRAG1", "MODL", "Model data - BEDRAG1", 0, 1, 0, 0, 0, 0, {{{"ELEM", 2, 1}, {}, {}}}, {{{}, {}, {}, {}, {}}}},
     {"TDSETNAM", "MODL", "Setnam - name and desciption", 1, 1, 1, 1, 0, 0, {{{"GSET", 2, 1}, {"NAME", 5, 2}, {}}}, {{{}, {}, {}, {}, {}}}},

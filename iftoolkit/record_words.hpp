@@ -30,6 +30,23 @@ inline bool record_word_int(std::span<const float> record, std::int64_t k, std::
   return round_word(record[static_cast<std::size_t>(k - 1)], out);
 }
 
+/// Every whole number up to this in magnitude (2^24) is exact in a record's 4-byte real word; of those above
+/// it a word holds only some, so that two numbers written there can read as one.
+inline constexpr std::int32_t kMostExactWhole = 16777216;
+
+/// Word K (1-based) of RECORD as a whole number that the word holds exactly, at most kMostExactWhole in
+/// magnitude: false, and OUT 0, for a word with a fraction (0.5), one beyond them (1.00000000E+09) or no
+/// number, which rounded would name another number or none. A word beyond the record is 0 (true): the format
+/// pads a record's missing words with 0.
+inline bool record_word_whole(std::span<const float> record, std::int64_t k, std::int32_t& out) {
+  out = 0;
+  if (k < 1 || k > static_cast<std::int64_t>(record.size())) return true;
+  const double value = record[static_cast<std::size_t>(k - 1)];
+  if (!(std::fabs(value) <= kMostExactWhole) || std::trunc(value) != value) return false;
+  out = static_cast<std::int32_t>(value);
+  return true;
+}
+
 /// Word K (1-based) of RECORD rounded as above; 0 when K lies outside it or the word is no number.
 inline std::int32_t record_word_int_or_zero(std::span<const float> record, std::int64_t k) {
   std::int32_t v = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ifrecords/ifrecords.hpp"
+#include "iftoolkit/record_words.hpp"
 #include "setup/run_parameters.hpp"
 
 namespace setup {
@@ -172,7 +173,7 @@ inline constexpr std::int32_t kMostBasicCases = 1000;
 void too_many_basic_cases(std::string_view CALLER, std::string_view CALLEE, std::int32_t IRES, std::int32_t NBASIC,
                           std::int32_t IERR);
 /// The largest load case number of the sub-model: every one up to it is exact in a record's 4-byte real words.
-inline constexpr std::int32_t kMostLoadCase = 16777216;
+inline constexpr std::int32_t kMostLoadCase = iftoolkit::kMostExactWhole;
 /// Whether the load cases of every sub-model instance are exact: instance k of a type takes (k - 1) x NRES + 1
 /// to k x NRES, at most kMostLoadCase. Otherwise an error message names the HIERARCH record of the first
 /// instance beyond (false).

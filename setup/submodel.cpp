@@ -287,9 +287,11 @@ bool each_record_in_file_order(StepFrame& step, std::string_view name, const Hel
 /// and a section or thickness (word 10, or each number of its node-wise list) that a record of the data set
 /// holds, 0 naming none. The GELREF1 records are read in the order the file holds them; those of a
 /// node-wise list again, after their elements' GELMNT1 gave the list's length (their number of nodes, and
-/// no word past the record). A number no record holds stops STEP after a message naming the element of the
-/// lowest number that names one, the word and the number, and where the GELREF1 came from: false (also after
-/// a read that failed).
+/// no word past the record). A number no record holds, or a word there that is no whole number a record can
+/// hold (0.5; 3.00000000E+09, beyond the whole numbers a 4-byte real word holds exactly: rounded, it would
+/// name another number, or none), stops STEP after a message
+/// naming the element of the lowest number that names one, the word and the number (the value as written),
+/// and where the GELREF1 came from: false (also after a read that failed).
 bool references_name_their_records(StepFrame& step, const ModelSource& source, I4 ref, I4 type, I4 index,
                                    const HeldRecords& references, const HeldRecords& elements) {
   std::vector<I4> materials, sections;
@@ -298,15 +300,18 @@ bool references_name_their_records(StepFrame& step, const ModelSource& source, I
       !numbers_held(step, referenced_groups().sections, sections, first))
     return false;
   const auto held = [](const std::vector<I4>& numbers, I4 n) { return std::binary_search(numbers.begin(), numbers.end(), n); };
-  // The number named that no record holds of the element of the lowest number: its element, word and kind.
+  // The number named that no record holds, or the word that is no whole number, of the element of the
+  // lowest number: its element, word, kind and number (or value).
   I4 element = 0, word = 0, number = 0;
-  bool found = false, material = false;
+  float value = 0;
+  bool found = false, material = false, whole = true;
   const auto lacking = [&](std::span<const float> rec, I4 w, const std::vector<I4>& numbers) {
-    const I4 n = record_word_int_or_zero(rec, w);
-    if (n <= 0 || held(numbers, n)) return false;
+    I4 n = 0;
+    const bool is_whole = iftoolkit::record_word_whole(rec, w, n);
+    if (is_whole && (n <= 0 || held(numbers, n))) return false;
     if (const I4 e = record_word_int_or_zero(rec, 2); !found || e < element) {
-      found = true, material = &numbers == &materials;
-      element = e, word = w, number = n;
+      found = true, material = &numbers == &materials, whole = is_whole;
+      element = e, word = w, number = n, value = rec[static_cast<std::size_t>(w - 1)];
     }
     return true;
   };
@@ -322,7 +327,7 @@ bool references_name_their_records(StepFrame& step, const ModelSource& source, I
         const std::span<const float> rec = record(nwr);
         if (lacking(rec, 3, materials) || lacking(rec, 10, sections) || record_word_int_or_zero(rec, 10) >= 0) return true;
         for (I4 w = 14; w <= static_cast<I4>(rec.size()); ++w)
-          if (const I4 n = record_word_int_or_zero(rec, w); n > 0 && !held(sections, n)) {
+          if (I4 n = 0; !iftoolkit::record_word_whole(rec, w, n) || (n > 0 && !held(sections, n))) {
             listed.push_back(k);
             break;
           }
@@ -356,6 +361,14 @@ bool references_name_their_records(StepFrame& step, const ModelSource& source, I
   if (!found) return true;
   const I4 external = external_element(element);
   const std::string where = where_is(source, "GELREF1", 2, element, ref, type, index);
+  if (!whole) {
+    const std::string written = platform::edit::fmt_e(value, 16, 8, 1);
+    const std::string line = "Word: $$$$$$$$, Value: " + written.substr(std::min(written.find_first_not_of(' '), written.size()));
+    return stop_with_error(step, {material ? "ERROR: Material No. of GELREF1 is not a whole number a record can hold"
+                                           : "ERROR: Section No. of GELREF1 is not a whole number a record can hold",
+                                  "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$", line, where},
+                           {element, external, word});
+  }
   return stop_with_error(step, {material ? "ERROR: GELREF1 names a material that no record of the model holds"
                                          : "ERROR: GELREF1 names a section or thickness that no record of the model holds",
                                 "Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",

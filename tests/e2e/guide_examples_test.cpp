@@ -1172,6 +1172,12 @@ const Change kChanges[] = {
     {"material_lost", "input", nullptr, 0, 0, 0, 0,
      {"ERROR: GELREF1 names a material that no record of the model holds", "Word:        3, Material No.:        1"},
      [] { drop_lines("T1.FEM", 56, 57, "MISOSEL"); }},
+    // Element 5001's material (word 3, line 82) made 0.5 and its section (word 10, line 84) 3.00000000E+09: no
+    // whole number that a word holds exactly.
+    {"material_fraction", "input", "T1.FEM", 82, 2, 1, 0.5,
+     {"ERROR: Material No. of GELREF1 is not a whole number a record can hold", "Word:        3, Value: 5.00000000E-01"}},
+    {"section_beyond", "input", "T1.FEM", 84, 1, 0, 3e9,
+     {"ERROR: Section No. of GELREF1 is not a whole number a record can hold"}},
     // Element 5001's GELREF1 naming section 7 (word 10, line 84), which no record holds.
     {"section_lost", "input", "T1.FEM", 84, 1, 0, 7,
      {"ERROR: GELREF1 names a section or thickness that no record of the model holds"}},

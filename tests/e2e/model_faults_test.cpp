@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -90,6 +91,48 @@ const std::string kOfFirstForces =
     "       Int. Elem.:        1, Ext. Elem.:     5001\n"
     "    ** Error occured during element node-force contr.:\n"
     "    ** Routine KDELRF        , call to               , IERR =      -1\n";
+
+/// FILE, an example's model, with its material (MISOSEL, lines 56 and 57) replaced by the one line of the
+/// record NAME of words 1 and 0: an anisotropic material's axes in element 1 (the model's axes), no material.
+void material_replaced_by(const std::string& file, const std::string& name) {
+  std::vector<std::string> lines = keldar_test::read_lines(file);
+  ASSERT_GE(lines.size(), 57u);
+  ASSERT_EQ(lines[55].rfind("MISOSEL", 0), 0u);
+  lines.erase(lines.begin() + 55, lines.begin() + 57);
+  lines.insert(lines.begin() + 55, e2e_test::record(name, {1, 0}));
+  std::string text;
+  for (const std::string& l : lines) text += l + (l.back() == '\n' ? "" : "\n");
+  keldar_test::write_file(file, text);
+}
+/// T1.FEM with element 5001's sections given per node (its word 10 made -1 by the row): GELTH 1 for its first
+/// seven nodes and EIGHTH for its eighth after word 13, and a GELTH 1.
+void sections_by_node(double eighth) {
+  std::vector<std::string> lines = keldar_test::read_lines("T1.FEM");
+  lines.insert(lines.begin() + 84, e2e_test::record("", {1, 1, 1, 1, 1, 1, 1, eighth}));
+  std::string text;
+  for (const std::string& l : lines) text += l + (l.back() == '\n' ? "" : "\n");
+  keldar_test::write_file("T1.FEM", text);
+  e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}));
+}
+const std::string kMaterialOfElement1Lost =
+    "    ** ERROR: GELREF1 names a material that no record of the model holds\n"
+    "       Int. Elem.:        1, Ext. Elem.:     5001\n"
+    "       Word:        3, Material No.:        1\n";
+const std::string kSubmodelReadingStop =
+    "    ** Error occured during submodel file reading    :\n"
+    "    ** Routine KDINP         , call to               , IERR =      -1\n";
+const std::string kSubmodelCheckStop =
+    "    ** Error occured during BF-submodelling          :\n"
+    "    ** Routine KDCSIN        , call to               , IERR =      -1\n";
+/// The stop of a GELREF1 word that is no whole number a record holds: the material's (word 3) or the
+/// section's (another word) of element 1 (5001), VALUE as written.
+std::string no_whole_number(int word, const std::string& value) {
+  char line[64];
+  std::snprintf(line, sizeof line, "       Word: %8d, Value: ", word);
+  return std::string(word == 3 ? "    ** ERROR: Material No. of GELREF1 is not a whole number a record can hold\n"
+                               : "    ** ERROR: Section No. of GELREF1 is not a whole number a record can hold\n") +
+         "       Int. Elem.:        1, Ext. Elem.:     5001\n" + line + value + "\n";
+}
 
 /// FILE with an RSUPTRAN of WORDS (from word 2; word 1, its length, written first) after its IDENT.
 void placement_after_ident(const std::string& file, const std::vector<double>& words) {
@@ -680,6 +723,41 @@ const Row kRows[] = {
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
      std::nullopt, {}, 0, 0, [] { e2e_test::drop_lines("S1.VIF", 56, 57, "MISOSEL"); }},
+    // The material replaced by an element's material axes (MTRSOL, MTRMEL, MTRSEL: word 2 an element), and an
+    // anisotropic material (its axes in each element) lost: the axes hold no material, and the elements'
+    // GELREF1 name material 1, which the new file once went without, without a word.
+    {"material record replaced by MTRSOL", "input", nullptr, 0, 0, 0, 0, "",
+     kMaterialOfElement1Lost + "       File: T1.FEM, Line: 81\n" + kSubmodelReadingStop, std::nullopt, {}, 0, 0,
+     [] { material_replaced_by("T1.FEM", "MTRSOL"); }},
+    {"material record replaced by MTRSEL", "input", nullptr, 0, 0, 0, 0, "",
+     kMaterialOfElement1Lost + "       File: T1.FEM, Line: 81\n" + kSubmodelReadingStop, std::nullopt, {}, 0, 0,
+     [] { material_replaced_by("T1.FEM", "MTRSEL"); }},
+    {"material record replaced by MTRMEL, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
+     kMaterialOfElement1Lost + kOfSubmodel + kSubmodelCheckStop, std::nullopt, {}, 0, 0,
+     [] { material_replaced_by("S1.VIF", "MTRMEL"); }},
+    {"anisotropic material lost beside its axes in each element", "input", nullptr, 0, 0, 0, 0, "",
+     kMaterialOfElement1Lost + "       File: T1.FEM, Line: 80\n" + kSubmodelReadingStop, std::nullopt, {}, 0, 0, [] {
+       e2e_test::drop_lines("T1.FEM", 56, 57, "MISOSEL");
+       std::string axes;
+       for (int e = 1; e <= 8; ++e) axes += e2e_test::record("MTRSOL", {double(e), 0});
+       e2e_test::add_before_end("T1.FEM", axes);
+     }},
+    // Element 5001's material (word 3) or section (word 10, or a number of its node-wise list) no whole
+    // number that a record's word holds exactly: a fraction (once read as the nearest number), or beyond
+    // 16777216 (3.00000000E+09 once read as none, 1.00000000E+09 named as ********).
+    {"material number beyond the whole numbers of a word", "input", "T1.FEM", 82, 2, 1, 3e9, "",
+     no_whole_number(3, "3.00000000E+09") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
+    {"material number of 1e9", "input", "T1.FEM", 82, 2, 1, 1e9, "",
+     no_whole_number(3, "1.00000000E+09") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
+    {"material number a fraction", "input", "T1.FEM", 82, 2, 1, 0.5, "",
+     no_whole_number(3, "5.00000000E-01") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
+    {"section number beyond the whole numbers of a word", "input", "T1.FEM", 84, 1, 0, 3e9, "",
+     no_whole_number(10, "3.00000000E+09") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
+    {"section number a fraction, FORCES", "forces", "S1.VIF", 84, 1, 0, 1.5, "",
+     no_whole_number(10, "1.50000000E+00") + kOfSubmodel + kSubmodelCheckStop},
+    {"section of a node a fraction", "input", "T1.FEM", 84, 1, 0, -1, "",
+     no_whole_number(21, "2.50000000E+00") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop,
+     std::nullopt, {}, 0, 0, [] { sections_by_node(2.5); }},
     // Element 5001's GELREF1 given a section (word 10) that no GELTH or beam section holds; given one per node
     // (word 10 -1, the list after word 13), GELTH 1 for its first seven nodes and 2, which is not there, for
     // its eighth.
@@ -695,14 +773,7 @@ const Row kRows[] = {
      "       Int. Elem.:        1, Ext. Elem.:     5001\n"
      "       Word:       21, Section No.:        2\n"
      "       File: T1.FEM, Line: 82\n",
-     std::nullopt, {}, 0, 0, [] {
-       std::vector<std::string> lines = keldar_test::read_lines("T1.FEM");
-       lines.insert(lines.begin() + 84, e2e_test::record("", {1, 1, 1, 1, 1, 1, 1, 2}));
-       std::string text;
-       for (const std::string& l : lines) text += l + (l.back() == '\n' ? "" : "\n");
-       keldar_test::write_file("T1.FEM", text);
-       e2e_test::add_before_end("T1.FEM", e2e_test::record("GELTH", {1, 0.2}));
-     }},
+     std::nullopt, {}, 0, 0, [] { sections_by_node(2); }},
     // The first result case's description of 5 words, its last zero read as padding: once a system error.
     {"result case description without its complex flag", "input", "R1.VIF", 111, 1, 6, 5, "",
      "    ** ERROR: RDRESREF ends before word 6, its complex flag\n"

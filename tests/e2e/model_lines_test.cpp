@@ -276,8 +276,9 @@ struct SoundCase {
 };
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.id; }
 
-// A spare material that no element names; the material as an anisotropic one (MORSSOL, or MTRSOL, which the
-// record-type dictionary keys by the material's number as it keys MISOSEL); element 5001's section a layered
+// A spare material that no element names; the material as an anisotropic one (MORSSOL), also with the
+// material's axes in each element (MTRSOL, and MTRMEL and MTRSEL of element 1: word 2 the element, no
+// material); element 5001's section a layered
 // plate (GSLPLATE, keyed as a section); its thickness given per node (GEONO -1, GELTH 1 and 2); element 5001
 // a triangle (FTRS) with its thickness and eccentricity per node (GEONO and ECCNO -1: two lists of three after
 // word 13, the last line filled with zeros, so that the record's words beyond 13 are not two lists of its
@@ -293,14 +294,17 @@ const SoundCase kSoundCases[] = {
        e2e_test::add_before_end("T1.FEM", e2e_test::record("MORSSOL", words));
      },
      "MORSSOL   1.00000000E+00"},
-    {"anisotropic_material_of_MTRSOL",
+    {"anisotropic_material_with_its_axes_in_each_element",
      [] {
-       std::vector<double> words{1, 2.1e11, 2.1e11, 2.1e11};
-       words.resize(22, 0.0);
+       std::vector<double> words{1, 0, 2.8e11};
+       words.resize(30, 0.0);
        e2e_test::drop_lines("T1.FEM", 56, 57, "MISOSEL");
-       e2e_test::add_before_end("T1.FEM", e2e_test::record("MTRSOL", words));
+       std::string axes = e2e_test::record("MORSSOL", words) + e2e_test::record("MTRMEL", {1, 0}) +
+                          e2e_test::record("MTRSEL", {1, 0});
+       for (int e = 1; e <= 8; ++e) axes += e2e_test::record("MTRSOL", {double(e), 0});
+       e2e_test::add_before_end("T1.FEM", axes);
      },
-     "MTRSOL    1.00000000E+00"},
+     "MTRSOL    8.00000000E+00"},
     {"section_of_GSLPLATE",
      [] {
        EXPECT_TRUE(e2e_test::change_value("T1.FEM", 84, 1, 0, 3));

@@ -34,19 +34,24 @@ std::vector<std::string> words(const std::string& s) {
 }
 
 // The types that a key of a class at a word identifies, in slot order, a type that carries text marked *:
-// every type keyed by a material's number at word 2 (its name record, the material records, MTEMP, whose
-// temperature is a second key, and MTRSOL, MTRMEL and MTRSEL), every type keyed by a section's, and none for a
-// class that only a reference field of GELREF1 names at its word (MATE at 3) or that no type has.
+// every type keyed by a material's number at word 2 (its name record, the material records, and MTEMP, whose
+// temperature is a second key), every type keyed by a section's, every type keyed by an element's internal
+// number (MTRSOL, MTRMEL and MTRSEL among them: an element's material axes, no material), and none for a class
+// that only a reference field of GELREF1 names at its word (MATE at 3) or that no type has.
 TEST(RecordTypes, TypesKeyedByAClassAtAWord) {
   const auto names = [](const char* cls, std::int32_t position) {
     std::string out;
-    for (const iftoolkit::DictionaryType& t : iftoolkit::types_keyed_by(cls, position))
-      out += (out.empty() ? "" : " ") + std::string(t.name) + (t.text ? "*" : "");
+    for (const iftoolkit::DictionaryType& t : iftoolkit::types_keyed_by(cls, position)) {
+      if (!out.empty()) out += ' ';
+      out += t.name;
+      if (t.text) out += '*';
+    }
     return out;
   };
   EXPECT_EQ(names("MATE", 2),
             "TDMATER* MISOSEL MISOPL MISOHL MISOHNL MISOEML MISOAL MORSMEL MORSSEL MORSSOL MAXSPR MAXDMP MGSPRNG "
-            "MGDAMP MSHGLSP MGLMASS MGLDAMP MGMASS MISTEL MTENONL MTEMP MTRSOL MTRMEL MTRSEL");
+            "MGDAMP MSHGLSP MGLMASS MGLDAMP MGMASS MISTEL MTENONL MTEMP");
+  EXPECT_EQ(names("ELEM", 2), "GELINT TDELEM* GELMNT1 GELMNT2 GELREF1 MTRSOL MTRMEL MTRSEL BEMASS1 BEDRAG1");
   EXPECT_EQ(names("SECT   ", 2),
             "TDSECT* GELTH GBEAMG GIORH GUSYI GCHAN GBOX GPIPE GBARM GTONP GDOBO GLSEC GIORHR GCHANR GLSECR GPGDOW "
             "GPGBOX TSLAYER* GSLAYER GSLPLATE GSLSTIFF GSEPSPEC");
