@@ -82,6 +82,10 @@ std::string damage_text(const DamagedInput& d) {
     case D::kHoldsCr:
       return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds a CR at column " +
              std::to_string(d.place) + ": the file's lines end in CR alone, where LF or CR LF must end them";
+    case D::kTabInName:
+      return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds a tab at column " +
+             std::to_string(d.place) +
+             ", in its name field: a tab moves the numbers after it out of their columns; write blanks in its place";
     case D::kAfterEnd:
       return (runenv::trimmed(d.next).empty() ? (d.formatted ? "Line " : "Record ") + std::to_string(d.at)
                                               : std::string(runenv::trimmed(d.next)) + " at " + at) +

@@ -522,7 +522,7 @@ void MRES73(I4 IOPT, I4& IERR);
 struct DamagedInput {
   enum Fault : int {
     kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
-    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne, kHoldsCr
+    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne, kHoldsCr, kTabInName
   };
   /// kTableLine: what is wrong with its word: a type code of no data group, a table size below 0, or a number
   /// other than 0 beyond the words its word 1 gives it.
@@ -543,7 +543,8 @@ struct DamagedInput {
                                            // kNumberBeyondCount: the number's place on the line;
                                            // kBadNumber, kTableLine: the record's word;
                                            // kPastFields: the last field's last column (72, 104);
-                                           // kHoldsCr: the column of the CR
+                                           // kHoldsCr: the column of the CR;
+                                           // kTabInName: the column of the tab
   I8 held = 0;                             // kShortLine: the numbers the line holds
   std::string value;                       // kNumberBeyondCount, kBadNumber, kTableLine, kLengthBelowOne:
                                            // the field as the file has it; kPastFields: what stands past
@@ -568,6 +569,8 @@ struct DamagedInput {
 /// word 3 is not a number, 1.000I0000E+05", "RVNODDIS at line 120: word 2 of its table line, 1000, is not
 /// a type code of a data group", "GCOORD at line 30: line 30 holds 9.00000000E+00 past column 72", "IDENT at
 /// line 1: line 1 holds a CR at column 73: the file's lines end in CR alone, where LF or CR LF must end them",
+/// "IDENT at line 1: line 1 holds a tab at column 6, in its name field: a tab moves the numbers after it out
+/// of their columns; write blanks in its place",
 /// "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
 /// at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for kNone.
 std::string damage_text(const DamagedInput& d);

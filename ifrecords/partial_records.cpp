@@ -578,9 +578,10 @@ struct PieceGet {
       std::string name(8, ' ');
       std::array<Real, 4> v{};
       if (formatted) {
-        const int ios = detail::next_line_holding(*in, line);
-        if (ios > 0 || (ios != 0 && left > 0)) return read_fail(ios);
-        if (ios != 0) return;
+        const int ios = detail::next_line_holding(*in, line, fit);
+        if (ios == detail::kLineOffCount) detail::take_name_before_tab(*in, line, fit);
+        if (ios == platform::recio::IOS_EOF && left == 0) return;
+        if (ios != 0) return read_fail(ios);
         name = eight(line);
         if (detail::past_fields(line, width, in->lines_read, fit)) {
           if (!detail::blank_name(name)) detail::take_head(*in, name, in->lines_read);
@@ -649,7 +650,7 @@ struct PieceGet {
     int ios = 0;
     if (formatted) {
       std::string line;
-      if ((ios = detail::next_line_holding(*in, line)) != 0) return ios;
+      if ((ios = detail::next_line_holding(*in, line, fit)) != 0) return ios;
       name = eight(line);
       if (detail::blank_name(name)) {
         if (detail::past_fields(line, width, in->lines_read, fit)) return detail::kLineOffCount;

@@ -551,13 +551,28 @@ LineFit bad_number(std::string_view l, int width, std::size_t n, I8 first_word, 
   }
   return fit;
 }
+/// Whether the name field (columns 1-8) of the formatted line L, line AT, holds a tab: FIT then kTabInName,
+/// its place the tab's column. The one judgement of a name field's characters beyond a name or blanks, for
+/// every line read by its columns (a line that holds nothing aside): the format counts columns, and a tab
+/// there (an editor's for blanks, or a name padded with one) moves every number after it out of its field,
+/// a sign even into the name field, so no name is read from such a line.
+inline bool tab_in_name_field(std::string_view l, I8 at, LineFit& fit) {
+  const void* tab = std::memchr(l.data(), '\t', std::min<std::size_t>(l.size(), 8));
+  if (tab == nullptr) [[likely]] return false;
+  fit = LineFit{};
+  fit.fault = DamagedInput::kTabInName;
+  fit.place = static_cast<const char*>(tab) - l.data() + 1;
+  fit.at = at;
+  return true;
+}
 /// The next formatted line of the sequential input S that holds something into LINE, the lines that hold
-/// nothing passed over; the read status.
-inline int next_line_holding(FileSlot& s, std::string& line) {
+/// nothing passed over; the read status, or kLineOffCount where its name field holds a tab (FIT tells it).
+inline int next_line_holding(FileSlot& s, std::string& line, LineFit& fit) {
   const int width = s.width == 24 ? 24 : 16;
   int ios = 0;
   while ((ios = next_line(s, line)) == 0 && holds_nothing(line, width)) {
   }
+  if (ios == 0 && tab_in_name_field(line, s.lines_read, fit)) return kLineOffCount;
   return ios;
 }
 
@@ -627,6 +642,12 @@ inline void copy_name(std::string& to, std::string_view from) {
   s.head_at = at;
   s.counts.n = 0;
   s.counts.fixed = 0;
+}
+/// Where the line L whose name field holds a tab (FIT, kTabInName) has a name before the tab, the record of
+/// that name, taken at the line read last of S, is the one the message names.
+inline void take_name_before_tab(FileSlot& s, std::string_view l, const LineFit& fit) {
+  const std::string_view before = l.substr(0, static_cast<std::size_t>(std::max<I8>(fit.place - 1, 0)));
+  if (!runenv::trimmed(before).empty()) take_head(s, eight(before), s.lines_read);
 }
 /// N words of the record at POINTER into OUT; false on a failed transfer.
 template <class Real>

@@ -76,14 +76,16 @@ struct SequentialGet {
   // Returns the I/O status (IOS_EOF at the end); a value that does not read (FIT kBadNumber, its place the
   // field from 0), or a record too short for its values, is a read error; a line holding something past its
   // fields and the card's sequence columns is kLineOffCount (FIT kPastFields), its record taken where the
-  // line has a name. NAME is left as it was where nothing was read, else shows the name where it stands
+  // line has a name, and so is one whose name field holds a tab (FIT kTabInName, the name before it taken). NAME is left as it was where nothing was read, else shows the name where it stands
   // (valid until the next head line). Every line of a record read here passes this way.
   [[gnu::always_inline]] int head_line(std::string_view& name, std::array<double, 4>& v) {
     v = {};
     if (!formatted()) return head_record(name, v);
     // The call's first head line goes straight to its place (nothing there is valid yet); a later one
     // keeps the one before until it has read.
-    const int ios = next_line_holding(slot, have_head ? read_text() : head_text());
+    std::string& into = have_head ? read_text() : head_text();
+    const int ios = next_line_holding(slot, into, fit);
+    if (ios == kLineOffCount) take_name_before_tab(slot, into, fit);
     if (ios != 0) return ios;
     if (have_head) f.head_line = 1 - f.head_line;
     have_head = true;

@@ -241,7 +241,7 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
     std::string& l = read_text();
     CountedLines lines;
     for (I8 k = from; k < from + n; k += 4) {
-      const int ios = next_line_holding(slot, l);
+      const int ios = next_line_holding(slot, l, fit);
       if (ios != 0) return ios;
       if (begins_record(l)) return taken_in = eight(l), kLineBeginsRecord;
       if (past_fields(l, width(), slot.lines_read, fit)) return kLineOffCount;
@@ -271,7 +271,8 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
 }
 
 // A text line: (A72), any text, or (8X,A) of CHARS characters (BEHIND_BLANKS; a name in columns 1-8 begins a
-// record: kLineBeginsRecord); unformatted a record of its characters.
+// record: kLineBeginsRecord; a tab there is kLineOffCount, FIT kTabInName); unformatted a record of its
+// characters.
 template <class Real>
 int SequentialGet<Real>::text(std::string& line, bool behind_blanks, I8 chars) {
   std::string l;
@@ -279,6 +280,7 @@ int SequentialGet<Real>::text(std::string& line, bool behind_blanks, I8 chars) {
   if (formatted()) {
     ios = next_line(slot, l);
     if (ios != 0) return ios;
+    if (behind_blanks && tab_in_name_field(l, slot.lines_read, fit)) return kLineOffCount;
     if (behind_blanks && begins_record(l)) return taken_in = eight(l), kLineBeginsRecord;
     if (behind_blanks) l = l.size() > 8 ? l.substr(8) : std::string();
   } else {

@@ -121,6 +121,29 @@ inline void replace_text(const std::string& file, const std::string& from, const
   keldar_test::write_file(file, text.replace(at, from.size(), to));
 }
 
+/// FILE with its blanks made tabs as an editor's `unexpand -a` makes them: the blanks of a line up to each tab
+/// stop (every 8 columns) that they reach one tab.
+inline void blanks_to_tabs(const std::string& file) {
+  std::string text;
+  for (const std::string& l : keldar_test::read_lines(file)) {
+    std::size_t pending = 0;
+    for (std::size_t c = 0; c < l.size(); ++c) {
+      if (l[c] != ' ') {
+        text.append(pending, ' ').push_back(l[c]);
+        pending = 0;
+        continue;
+      }
+      ++pending;
+      if ((c + 1) % 8 == 0) {
+        text += '\t';
+        pending = 0;
+      }
+    }
+    text.append(pending, ' ') += '\n';
+  }
+  keldar_test::write_file(file, text);
+}
+
 /// The interface file FILE with the lines RECORDS (of record()) added before its end (IEND).
 inline void add_before_end(const std::string& file, const std::string& records) {
   std::string text = keldar_test::read_file(file);

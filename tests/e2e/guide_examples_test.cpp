@@ -1178,6 +1178,11 @@ const Change kChanges[] = {
      {"ERROR: Material No. of GELREF1 is not a whole number a record can hold", "Word:        3, Value: 5.00000000E-01"}},
     {"section_beyond", "input", "T1.FEM", 84, 1, 0, 3e9,
      {"ERROR: Section No. of GELREF1 is not a whole number a record can hold"}},
+    // The sub-model with its blanks made tabs as unexpand -a makes them.
+    {"model_tabs", "input", nullptr, 0, 0, 0, 0,
+     {"IDENT at line 1: line 1 holds a tab at column 6, in its name field: a",
+      "tab moves the numbers after it out of their columns; write blanks in its place"},
+     [] { e2e_test::blanks_to_tabs("T1.FEM"); }},
     // Element 5001's GELREF1 naming section 7 (word 10, line 84), which no record holds.
     {"section_lost", "input", "T1.FEM", 84, 1, 0, 7,
      {"ERROR: GELREF1 names a section or thickness that no record of the model holds"}},

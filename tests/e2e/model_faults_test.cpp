@@ -797,6 +797,21 @@ const Row kRows[] = {
      "       The file's lines end in CR alone: end them in LF or CR LF\n"
      "    ** Error occured during user input               :\n",
      std::nullopt, {}, 0, 0, [] { e2e_test::cr_line_ends("KELDAR.INP"); }},
+    // Model files whose blanks an editor made tabs (unexpand -a): a tab in a name field moves the numbers after
+    // it out of their columns, and the stop names it, where once the sub-model stopped at IDENT<TAB>'s count and
+    // the results file at a line that began a record with the tab.
+    {"model file whose blanks became tabs", "input", nullptr, 0, 0, 0, 0, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       IDENT at line 1: line 1 holds a tab at column 6, in its name field: a\n"
+     "       tab moves the numbers after it out of their columns; write blanks in its place\n"
+     "    ** Error occured during submodel file reading    :\n"
+     "    ** Routine KDINP         , call to VIFHIR        , IERR =   -7326\n",
+     std::nullopt, {}, 0, 0, [] { e2e_test::blanks_to_tabs("T1.FEM"); }},
+    {"results file whose blanks became tabs", "input", nullptr, 0, 0, 0, 0,
+     "vif2vin: the copy of R1.VIF failed: HIERARCH at line 1: line 2 holds a tab at column 1, in its name field: a "
+     "tab moves the numbers after it out of their columns; write blanks in its place; R1.VIN removed\n",
+     "", std::nullopt, {}, 0, 0, [] { e2e_test::blanks_to_tabs("R1.VIF"); }},
     // Model files with CR line ends, whole or in part: once "past column 72".
     {"model file with CR line ends", "input", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: Submodel file damaged\n"

@@ -79,6 +79,18 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
     for (int k = 1; k < (lines > 0 ? lines : 275); ++k) t += line("", {"2.0", "2.0", "2.0", "2.0"});
     return t + line("", last);
   };
+  // The text of a tab in the name field of line AT, at column COLUMN.
+  const auto tab_at = [](int at, int column) {
+    return "line " + std::to_string(at) + " holds a tab at column " + std::to_string(column) +
+           ", in its name field: a tab moves the numbers after it out of their columns; write blanks in its place.";
+  };
+  // A counted record of 1204 words whose line 290, which the partial get takes on, begins with a tab for its
+  // blanks; a BNBCD of 1100 DOFs likewise at its last line (276).
+  std::string cut_with_tab = line("MYDATA", {"1.204E+03", one, one, one});
+  for (int k = 2; k <= 301; ++k)
+    cut_with_tab += k == 290 ? "\t" + line("", {one, one, one, one}).substr(8) : line("", {one, one, one, one});
+  std::string bnbcd_with_tab = long_bnbcd(0, {"2.0", "2.0"});
+  bnbcd_with_tab.replace(bnbcd_with_tab.rfind("\n        ") + 1, 8, "\t");
   const LayoutCase cases[] = {
       {"a line without a name after a table line",
        line("BNDISPL", {"-1.0", one, "0.0", "0.0"}) + line("", {one, "6.0", one, one}) + end, D::kNoName, "BNDISPL ",
@@ -239,6 +251,29 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
        blank, "     MYDATA at line 1: word 6 on line 2 is not a number, 1.00000000E+."},
       {"a tab inside a field", line("GNODE", {one, "1.0\t", "6.0", one}) + end, D::kBadNumber, "GNODE   ", 1, 1, blank,
        "     GNODE at line 1: word 3 is not a number, 1.0\t."},
+      // A tab in a name field (columns 1-8), an editor's for blanks or a name padded with one, moves every
+      // number after it out of its field: the line stops there, the tab named, on a first line (its record
+      // the name before the tab), a continuation line of a counted record or a line group, also one the
+      // partial get takes on, and a name line of a name-and-text record; where once the name read with the
+      // tab stopped at its count, or the line began a record.
+      {"a name padded with a tab",
+       "IDENT\t  1.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n" + end, D::kTabInName,
+       "IDENT   ", 1, 1, blank, "     IDENT at line 1: " + tab_at(1, 6)},
+      {"a counted record's line whose blanks became a tab",
+       line("MYDATA", {"6.0", one, one, one}) + "\t  1.00000000E+00  1.00000000E+00\n" + end, D::kTabInName,
+       "MYDATA  ", 1, 2, blank, "     MYDATA at line 1: " + tab_at(2, 1)},
+      {"a line group's line whose blanks became a tab",
+       line("GELMNT1", {"1.0E+03", one, "2.1E+01", "0.0"}) + "\t  1.00000000E+00  2.00000000E+00\n" + end,
+       D::kTabInName, "GELMNT1 ", 1, 2, blank, "     GELMNT1 at line 1: " + tab_at(2, 1)},
+      {"the next record's name padded with a tab", line("MISOSEL", {one, "2.1E+11", "0.3", one}) + "GNODE \t" +
+       line("", {one, one, "6.0", one}).substr(8) + end, D::kTabInName, "GNODE   ", 2, 2, blank,
+       "     GNODE at line 2: " + tab_at(2, 7)},
+      {"a name line of a name-and-text record", line("TDLOAD", {"4.0", one, "1.08E+02", "0.0"}) + "\tLC1\n" + end,
+       D::kTabInName, "TDLOAD  ", 1, 2, blank, "     TDLOAD at line 1: " + tab_at(2, 1)},
+      {"a cut record's line taken on by the partial get", cut_with_tab + end, D::kTabInName, "MYDATA  ", 1, 290,
+       blank, "     MYDATA at line 1: " + tab_at(290, 1)},
+      {"a cut model record's line taken on by the partial get", bnbcd_with_tab + end, D::kTabInName, "BNBCD   ", 1,
+       276, blank, "     BNBCD at line 1: " + tab_at(276, 1)},
       {"a file that ends inside a number", line("GNODE", {one, one, "6.0", one}) + "GCOORD    1.00000000E+00  1.0000E",
        D::kBadNumber, "GCOORD  ", 2, 2, blank, "     GCOORD at line 2: word 3 is not a number, 1.0000E."},
       {"a number out of range", line("GCOORD", {one, "1.0E+999", one, one}) + end, D::kBadNumber, "GCOORD  ", 1, 1,
