@@ -13,6 +13,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/solid_shapes.hpp"
@@ -938,6 +939,23 @@ std::vector<ExchangeRow> exchange_rows() {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ForcesExchangedNodes, testing::ValuesIn(exchange_rows()),
                          [](const testing::TestParamInfo<ExchangeRow>& info) { return info.param.id; });
+
+// A thin LHEX mirrored (0.4 x 0.4, 0.011 to 0.018 thick), turned at 1e5 with its coordinates written to all
+// digits, seven or six: below zero at every integration point, though single precision could move some of
+// them to zero (not counted negative), it is numbered inside out, where a count of the points beyond that
+// rounding alone would call it distorted.
+TEST(ForcesInsideOutThin, BelowZeroAtEveryPointIsInsideOut) {
+  for (const auto& [thickness, digits] : {std::pair{0.011, 0}, {0.012, 7}, {0.018, 6}}) {
+    SCOPED_TRACE("thickness " + std::to_string(thickness) + ", digits " + std::to_string(digits));
+    TempDir dir;
+    keldar_test::SolidNodes thin = keldar_test::hex_box(0.4, 0.4, thickness);
+    for (double& x : thin.x) x = -x;
+    one_solid(21, keldar_test::turned_at_1e5(thin, digits));
+    expect_stop("    ** ERROR: Solid element numbered inside out (negative Jacobian everywhere)\n"
+                "       Int. Elem.:        1, Ext. Elem.:     1001, Element type:       21\n"
+                "    ** Error occured during BC-removal/RF-creation   :\n");
+  }
+}
 
 // Two first-level superelements of the sub-model's type. With index 2 the second takes load cases 4 to 6,
 // its cases 1 to 3, with its own element forces (ten times the first's here), whether or not the coupling
