@@ -577,9 +577,11 @@ std::string damage_text(const DamagedInput& d);
 /// The records MRES73 left out, since the area was last cleared: those the output refused because it
 /// already held one of their identification (the put's 7307; from a sequential input also an IDENT after
 /// the first of the copy, a file holding one superelement), how many and the first of them, its group, its
-/// reference values and, from a sequential input, its file and line (the copy goes on without them); and
-/// the first damaged record of a sequential input, where the copy stopped. A caller that needs every record
-/// clears the area before its copies and looks at it after them.
+/// reference values and, from a sequential input, its file and line (the copy goes on without them); the
+/// first damaged record of a sequential input, where the copy stopped; and the first record or table line
+/// of a sequential input whose table would need more entries than the input can hold, where the copy
+/// stopped with -7335. A caller that needs every record clears the area before its copies and looks at it
+/// after them.
 struct NotCopied {
   I8 count = 0;
   std::string name = std::string(8, ' ');
@@ -589,6 +591,9 @@ struct NotCopied {
   bool formatted = true;   // LINE counts lines (else unformatted records)
   I8 line = 0;             // the line of its name
   DamagedInput damaged{};
+  // The -7335 stop told as the listing tells it, for example "GNODE at line 4: more table entries than the
+  // input file can hold (at most 33554432)" (an unformatted input counts records); empty: none.
+  std::string beyond_table_limit;
 };
 NotCopied& not_copied();
 

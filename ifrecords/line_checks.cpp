@@ -262,10 +262,15 @@ void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 lim
   for (const I8 v : sizes) l += ed::fmt_i(v, 12);
   print(l);
   print("     More table entries than the input file can hold:" + ed::fmt_i(limit, 14));
+  const std::string record =
+      std::string(runenv::trimmed(s.head_at < 1 ? name : std::string_view(s.head))) +
+      (s.head_at < 1 ? "" : (s.kind() == FileKind::formatted ? " at line " : " at record ") + std::to_string(s.head_at));
+  NotCopied& n = not_copied();
+  if (n.beyond_table_limit.empty())
+    n.beyond_table_limit = record + ": more table entries than the input file can hold (at most " + std::to_string(limit) + ")";
   if (s.head_at < 1) return;
   const std::string file = platform::recio::file_of(static_cast<int>(s.unit));
-  print("     " + std::string(runenv::trimmed(s.head)) + (s.kind() == FileKind::formatted ? " at line " : " at record ") +
-        std::to_string(s.head_at) + (file.empty() ? "" : " of " + file));
+  print("     " + record + (file.empty() ? "" : " of " + file));
 }
 
 }  // namespace ifrecords::detail

@@ -582,7 +582,7 @@ inline int next_line_holding(FileSlot& s, std::string& line, LineFit& fit) {
 I8 table_limit(I8 unit);
 /// The message of a table size beyond TABLE_LIMIT: the group, its sizes and the limit, then where the
 /// record (or table line) that asked for it stands in the sequential input S: its first line (unformatted:
-/// record) and the file.
+/// record) and the file. Noted in not_copied().beyond_table_limit (the first since the area was cleared).
 void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit, const FileSlot& s);
 
 /// Follows the type-5 chain from the record at FIRST: LAST its last record, COUNT its records. False

@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
     ifrecords::MRES73(0, ierr);
     if (const ifrecords::DamagedInput& d = ifrecords::not_copied().damaged; d.fault != ifrecords::DamagedInput::kNone)
       return fail_and_remove(output, "the copy of " + input + " failed: " + ifrecords::damage_text(d));
+    // A table the input's records ask for that it could not fill: the record and its line, as the listing.
+    if (const std::string& beyond = ifrecords::not_copied().beyond_table_limit; ierr < 0 && !beyond.empty())
+      return fail_and_remove(output, "the copy of " + input + " failed: " + beyond);
     if (ierr < 0) return fail_and_remove(output, "the copy of " + input + " failed with status " + std::to_string(ierr));
     if (const ifrecords::NotCopied& left = ifrecords::not_copied(); left.count > 0)
       return fail_and_remove(output, "the copy of " + input + " failed: " + std::to_string(left.count) +

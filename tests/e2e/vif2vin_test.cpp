@@ -32,6 +32,10 @@ TEST(Vif2vin, FailsWithTheReasonAndLeavesNoIncompleteOutput) {
       {"reference-0-record", "bad.VIF NEW.VIN",
        "vif2vin: the copy of bad.VIF failed: GNODE at line 1: its reference value (word 3) is 0, below 1; NEW.VIN "
        "removed\n"},
+      // A table that the references ask for with more entries than the input could fill: the record and line.
+      {"table-beyond-the-input", "big.VIF NEW.VIN",
+       "vif2vin: the copy of big.VIF failed: GNODE at line 2: more table entries than the input file can hold (at "
+       "most 33554432); NEW.VIN removed\n"},
       {"formatted-read-as-unformatted", "-u good.VIF NEW.VIN",
        "vif2vin: the copy of good.VIF failed with status -7327; NEW.VIN removed\n"},
       // A damaged file is named by its own lines, also when it comes after another.
@@ -50,6 +54,9 @@ TEST(Vif2vin, FailsWithTheReasonAndLeavesNoIncompleteOutput) {
     write_file("lines.VIF", "RDRESREF  6.00000000E+00  1.00000000E+00  1.00000000E+00  1.00000000E+00\n"
                             "          0.00000000E+00  0.00000000E+00\n"
                             "          1.00000000E+00\n" + kEnd);
+    // GNODE's internal node 10^8 asks for a table of 10^8 entries.
+    write_file("big.VIF", "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n"
+                          "GNODE     2.00000000E+00  1.00000000E+08  6.00000000E+00  1.23456000E+05\n" + kEnd);
     std::filesystem::create_directory("sub");
     const auto r = run_command(kConverter + " " + c.args);
     EXPECT_EQ(r.exit_code, 1);
