@@ -474,6 +474,9 @@ struct Put {
   void direct() {
     detail::last_places().put = {};
     if (!open_table()) return;
+    // An entry of sizes whose table was never laid out (an allocation that failed, a temporary table without
+    // its scratch array): no place of an entry can be told. Sizes of 0 are widened to a new table below.
+    if (d.at(IND, IATAB) <= 0 && d.at(IND, NWALL) != 0 && d.at(IND, IPTAB) < 1) return corrupted();
     precision = code_precision(d.at(IND, NRTAB));
     const I8 NW = word_int(word(1));
     NA = std::max<I8>(NW, NWR);

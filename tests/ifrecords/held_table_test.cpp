@@ -644,4 +644,117 @@ TEST(HeldTable, AFileOfFourByteIntegers) {
   sound();
 }
 
+// OPEN73 on the slot of DIR/held.vin, whose entries of a table laid out behind the records of another wait, with
+// the disk full from that table on (a file size limit at its place): the failed close is reported and nothing
+// opened; the file is closed all the same, so that OPEN73 on the slot, the disk free again, opens the next file
+// and leaves held.vin as it was.
+TEST(HeldTable, OpenOnTheSlotOfAFileThatCannotBeClosedReportsIt) {
+  dhs_test::Listing listing;
+  const std::string dir = listing.path();
+  ASSERT_TRUE(in_child(dir, [&] {
+    start(dir);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    Model m;
+    put_nodes(m, 1, N);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    I4 ierr = 0;
+    PTAB73("MYLATE", std::array<I4, 3>{R, N, 0}, 2, ierr);
+    EXPECT_EQ(ierr, 0);
+    for (int v = 1; v <= N; ++v)
+      for (int c = 1; c <= R; ++c) EXPECT_EQ(put("MYLATE", record(c, v)), 0);
+    EXPECT_FALSE(detail::held_table().at.empty());
+    listing.lines();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{static_cast<rlim_t>(8 * (rdir73().at(ind_of("MYLATE"), IPTAB) - 1)), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    std::string status = "NEW     ";
+    OPEN73(3, dir + "/", "next", ".vin", status);
+    EXPECT_EQ(status.substr(0, 5), "ERROR");
+    const std::vector<std::string> lines = listing.lines();
+    for (const char* line : {" Error from OPEN73: Could not close file.", " MD-file number=    3",
+                             " Error from OPEN73: Could not open file."})
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << testing::PrintToString(lines);
+    EXPECT_EQ(dhs::dhscom().IERR, 0);
+    r.rlim_cur = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    const std::string closed = keldar_test::read_file(dir + "/held.vin");
+    status = "NEW     ";
+    OPEN73(3, dir + "/", "next", ".vin", status);
+    EXPECT_EQ(status.substr(0, 5), "EMPTY");
+    EXPECT_TRUE(keldar_test::read_file(dir + "/held.vin") == closed);  // nothing written to it later
+    CLOS73(0, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_TRUE(keldar_test::read_file(dir + "/held.vin") == closed);
+    sound();
+  }));
+  EXPECT_EQ(keldar_test::read_file(dir + "/failed.txt"), "");
+}
+
+// A put into a group whose entry holds sizes but no table: its table's reservation failed (-7313, here after a
+// failed transfer left the data handling system's error flag set), for no, one and two reference values. The put
+// answers -7337 with the entry's words and writes nothing: the file's key table (its first units, where an entry
+// of the table would have been looked for) stays as it was, and so does the entry. A group whose temporary table
+// had no scratch array (-7311) keeps sizes of 0: the put makes its table (7305), and the record reads back.
+TEST(HeldTable, APutIntoAnEntryWithoutItsTableAnswersAStatus) {
+  struct Case {
+    const char* id;
+    I4 code;
+    std::array<I4, 3> size;
+    bool scratch_refused;
+    I4 status;
+  };
+  const Case cases[] = {{"none-0", 0, {50, 0, 0}, false, -kTableCorrupted},
+                        {"none-1", 1, {50, 0, 0}, false, -kTableCorrupted},
+                        {"none-2", 2, {5, 10, 0}, false, -kTableCorrupted},
+                        {"temporary-0", 0, {-1, 0, 0}, true, -kTableCorrupted},
+                        {"temporary-1", 1, {-1, 0, 0}, true, kOutsideTable},
+                        {"temporary-2", 2, {-1, -1, 0}, true, kOutsideTable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    I4 ierr = 0;
+    if (c.scratch_refused) {
+      for (int k = 0; k < rfil73().pool_count; ++k) rfil73().pool[static_cast<std::size_t>(k)] *= -1;  // all lent
+    } else {
+      dhs::dhscom().IERR = -1;  // as a failed transfer leaves it
+    }
+    PTAB73("MYGROUP", c.size, c.code, ierr);
+    EXPECT_EQ(ierr, c.scratch_refused ? -kScratchNotLocated : -kTableAllocation);
+    dhs::dhscom().IERR = 0;
+    const I8 ind = ind_of("MYGROUP");
+    ASSERT_GT(ind, 0);
+    EXPECT_EQ(rdir73().at(ind, IPTAB), 0);
+    const std::vector<std::int64_t> entry(&rdir73().at(ind, 0), &rdir73().at(ind, 0) + RDIR73::WORDS);
+    const auto halves = [] {  // the file's first 512 half-words, as they lie there
+      std::vector<std::int32_t> w(512);
+      I8 p = 1;
+      dhs::MARS02(3, p, 512, w);
+      return w;
+    };
+    const std::vector<std::int32_t> keys = halves();
+    listing.lines();
+    const F rec{6, 3, 2, 1, 0, 0};
+    EXPECT_EQ(put("MYGROUP", rec), c.status);
+    const std::vector<std::string> lines = listing.lines();
+    EXPECT_EQ(halves(), keys);
+    sound();
+    if (c.status < 0) {
+      if (!c.scratch_refused) {
+        EXPECT_EQ(std::vector<std::int64_t>(&rdir73().at(ind, 0), &rdir73().at(ind, 0) + RDIR73::WORDS), entry);
+      }
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[0], "     Pointer table is empty or corrupted, IDGR:MYGROUP ");
+      EXPECT_EQ(lines[2], "         IPTAB         0");
+      continue;
+    }
+    F back(6);
+    I4 nwr = 0;
+    GRES73("MYGROUP", nwr, std::array<I4, 2>{3, 2}, c.code, back, 6, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(back, rec);
+  }
+}
+
 }  // namespace
