@@ -47,6 +47,9 @@ I8 last_piece(const HeldTable& h) { return (h.first + h.words - 2) / kPiece; }
 
 Piece& piece_of(HeldTable& h, I8 k) { return h.pieces[static_cast<std::size_t>(k - h.base())]; }
 
+// The pieces that may be known at once: known_limit, from 1 to the most a piece's place can count.
+std::size_t most_known(const HeldTable& h) { return std::clamp<std::size_t>(h.known_limit, 1, HeldTable::kKnown); }
+
 // Bit J of the bits B.
 bool bit_of(const Bits& b, I8 j) { return (b.w[static_cast<std::size_t>(j / 64)] >> (j % 64) & 1) != 0; }
 
@@ -56,7 +59,7 @@ I8 piece_of_unit(const HeldTable& h, std::uint32_t u) { return (h.first - 1 + st
 // Piece K known from WORDS, the units [from, to) of units_of as the file holds them, when there is room.
 void learn_from(HeldTable& h, I8 k, std::span<const std::int64_t> words) {
   Piece& p = piece_of(h, k);
-  if (p.known > 0 || h.bits.size() >= std::max<std::size_t>(h.known_limit, 1)) return;
+  if (p.known > 0 || h.bits.size() >= most_known(h)) return;
   Bits& b = h.bits.emplace_back();
   b.k = k;
   const I8 from = units_of(h, k).first, skip = from - 1 - kPiece * k;
@@ -144,7 +147,7 @@ bool learn(HeldTable& h, I8 k) {
     if (!flush(h)) return false;
     if (piece_of(h, k).known > 0) return true;
   }
-  if (h.bits.size() >= std::max<std::size_t>(h.known_limit, 1)) h.forget_known();
+  if (h.bits.size() >= most_known(h)) h.forget_known();
   static std::array<std::int64_t, kPiece> words;  // scratch
   const auto [from, to] = units_of(h, k);
   const std::span<std::int64_t> w(words.data(), static_cast<std::size_t>(to - from));
@@ -172,7 +175,7 @@ bool HeldTable::consistent() const {
   if (file <= 0)
     return first == 0 && words == 0 && at.empty() && value.empty() && bits.empty() && std::ranges::all_of(pieces, nothing);
   if (first < 1 || words < 1 || at.size() != value.size() || at.size() > std::max<std::size_t>(limit, 1) ||
-      bits.size() > std::max<std::size_t>(known_limit, 1))
+      bits.size() > most_known(*this))
     return false;
   const I8 last = last_piece(*this) - base();
   if (static_cast<I8>(pieces.size()) < last + 1) return false;

@@ -236,7 +236,7 @@ struct HeldTable {
   };
   // configuration (reset keeps it)
   std::size_t limit = kWaiting;       // entries waiting at most
-  std::size_t known_limit = kKnown;   // pieces known at most
+  std::size_t known_limit = kKnown;   // pieces known at most (at most kKnown)
   // state
   I8 file = 0;                    // MD-file; 0: nothing held
   I8 first = 0, words = 0;        // the table's units [first, first + words)
