@@ -208,12 +208,13 @@ void end_kept_selection();
 **     of a bit 0 is 0; of a bit 1, the waiting entries are flushed and the unit read. A write waits (a full
 **     list, or a unit that may wait already, flushed first). A flush moves the waiting entries in place order,
 **     in runs of at most kRun pieces, each run's span read, its entries set and written back through the
-**     buffer pool (MARI02, MAWI02): each piece read and written once a list. Before any other routine reads a
-**     unit of the table, the waiting entries are flushed (write_back_held: the gets' table reads); before one
-**     writes a unit of it or gives its space back, and before its file closes, they are flushed and the table
-**     forgotten (release_held: DREC73, DTAB73, PREM73, PTAB73 re-creating a table, PSEL73 before it flushes
-**     the file, OPEN73, CLOS73, a type-5 chain's walk, PTCL73's end). So whoever looks at the file finds what
-**     the puts wrote, or fails as a failed flush makes it fail.
+**     buffer pool (MARI02, MAWI02; 1024 units a transfer on a file of 4-byte integers): each piece read and
+**     written once a list. Before any other routine reads a unit of the table, the waiting entries are flushed
+**     (write_back_held: the gets' table reads); before one writes a unit of it or gives its space back, and
+**     before its file closes, they are flushed and the table forgotten (release_held: DREC73, DTAB73, PREM73,
+**     PTAB73 re-creating a table, PSEL73 before it flushes the file, OPEN73, CLOS73, a type-5 chain's walk,
+**     PTCL73's end). So whoever looks at the file finds what the puts wrote, or fails as a failed flush makes
+**     it fail.
 ** (5) Where a flush fails, the entries of the run that failed and of the runs after it stay waiting (the next
 **     look tries again), and the caller reports the failure; a file that closes all the same forgets them.
 ** What it cannot see, as the result-set index: the table's units changed by a writer other than the library's
@@ -268,7 +269,8 @@ struct HeldTable {
     forget();
     file = first = words = last = 0;
   }
-  /// Checks (1)-(3) without the file; used in tests and asserted in the test build after each flush.
+  /// Checks (1)-(3) without the file; used in tests and asserted in the test build after each flush, write-back
+  /// and release.
   bool consistent() const;
   /// Checks the bits of (3) against the file (read through the data handling system); used in tests.
   bool knows_the_file() const;
