@@ -460,7 +460,7 @@ TEST(HeldTable, FewPiecesWorkAsMany) {
 
 // The writing of DIR/held.vin (node after node, the set closed, the file closed) with a file size limit of
 // LIMIT bytes, in a child process: the statuses of its calls, one line, the put that failed first and the
-// close; "sound" where every invariant held after every call.
+// close; "sound" where every invariant held after each node's puts, the failing put and the close.
 void limited_run(const std::string& dir, rlim_t limit) {
   const std::string out_path = dir + "/statuses.txt";
   std::fflush(nullptr);
@@ -473,11 +473,13 @@ void limited_run(const std::string& dir, rlim_t limit) {
     const rlimit r{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &r);  // for the writing: the start wrote its files
     I4 first = 0;
+    // The invariants are checked after each node's puts and after the put that fails (a check walks every
+    // entry waiting: after each put it would cost the square of the puts).
     for (int v = 1; v <= N && first == 0; ++v)
       for (int c = 1; c <= R && first == 0; ++c) {
         const I4 s = put(kGroup, record(c, v));
         if (s != 0) first = s;
-        ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
+        if (c == R || s != 0) ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
       }
     I4 set = 0, close = 0;
     PSEL73(1, set);
