@@ -21,10 +21,12 @@
 //   keldar_bench cases R ORDER [TIMES [N [NODES]]]
 //                                    one of them (ORDER case, node or shuffled), its seconds appended to
 //                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes
-//   keldar_bench vif2vin R ORDER [TIMES]
-//                                    vif2vin converting that model's global file, written as a formatted
-//                                    interface file in ORDER; the cases set ends with R, 2R and 4R cases
-//                                    case after case and node after node
+//   keldar_bench vif2vin R ORDER [TIMES [N]]
+//                                    vif2vin converting that model's global file (on N^3 hexahedra), written
+//                                    as a formatted interface file in ORDER; the cases set ends with R, 2R and
+//                                    4R cases case after case and node after node
+//   keldar_bench vif2vin             vif2vin on 216 nodes x 40,000 cases, 1,331 x 9,000 and 1,331 x 5,120, case
+//                                    after case and node after node, and 216 x 80,000 node after node
 //
 // A sub-model run: a distorted global block of n^3 hexahedra with linear fields (2 basic cases, 2
 // combinations) and a finer sub-model block of about 2.2 n^3 hexahedra inside it whose surface nodes are
@@ -933,12 +935,12 @@ double conversion_floor(const char* in, const char* out, int passes = 2) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-/// vif2vin (KELDAR_BENCH_VIF2VIN, else this build's) converting GLOB.FEM of CASES result cases in ORDER into
-/// GLOB.VIN, in a process of its own: its processor seconds (user and system) beside the floor. With TIMES, the
-/// seconds are appended to that file; KELDAR_BENCH_KEEP=DIR copies GLOB.FEM into DIR (to profile vif2vin there).
-int vif2vin_cases(int cases, const std::string& order, const char* times) {
+/// vif2vin (KELDAR_BENCH_VIF2VIN, else this build's) converting GLOB.FEM of N^3 LHEX (10^3) and CASES result cases
+/// in ORDER into GLOB.VIN, in a process of its own: its processor seconds (user and system) beside the floor. With
+/// TIMES, the seconds are appended to that file; KELDAR_BENCH_KEEP=DIR copies GLOB.FEM into DIR (to profile vif2vin
+/// there).
+int vif2vin_cases(int cases, const std::string& order, const char* times, int n = 10) {
   Work w = enter_work();
-  constexpr int n = 10;
   global_fem(n, cases, order_named(order));
   const char* other = std::getenv("KELDAR_BENCH_VIF2VIN");
   const std::string program = other ? other : VIF2VIN_EXE;
@@ -958,10 +960,10 @@ int vif2vin_cases(int cases, const std::string& order, const char* times) {
   const int rc = ran && WIFEXITED(status) ? WEXITSTATUS(status) : 127;
   const double floor = conversion_floor("GLOB.FEM", "GLOB.VIN");
   std::fprintf(w.out,
-               "%8d hex, %4d cases+1 by %-8s | GLOB.FEM %.0f MB | vif2vin %.2fs CPU (exit %d) | GLOB.VIN %.0f MB | "
-               "floor %.2fs, %.1fx",
-               n * n * n, cases, order.c_str(), file_bytes("GLOB.FEM") / 1048576.0, seconds, rc,
-               file_bytes("GLOB.VIN") / 1048576.0, floor, total_ratio(seconds, floor));
+               "%8d hex %5d nodes, %5d cases+1 by %-8s | GLOB.FEM %.0f MB | vif2vin %.2fs CPU (exit %d) | GLOB.VIN %.0f MB "
+               "| floor %.2fs, %.1fx",
+               n * n * n, (n + 1) * (n + 1) * (n + 1), cases, order.c_str(), file_bytes("GLOB.FEM") / 1048576.0, seconds,
+               rc, file_bytes("GLOB.VIN") / 1048576.0, floor, total_ratio(seconds, floor));
   if (times) std::ofstream(times, std::ios::app) << seconds << '\n';
   if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
     std::error_code ec;
@@ -991,10 +993,49 @@ bool vif2vin_orders(int r, char* self) {
   return ok;
 }
 
+/// vif2vin where one node's entries lie in more pieces than the held table holds (node after node: 216 nodes and
+/// 40,000 cases, 1,331 nodes and 9,000 cases) and where they do not (1,331 nodes, 5,120 cases), each size case
+/// after case and node after node (target: node after node at most 1.5x case after case); then 216 nodes and
+/// 80,000 cases node after node, twice the first, whose seconds a record are those of 40,000 cases (target: at
+/// most 1.25x). Each conversion in a process of its own.
+bool vif2vin_sizes(char* self) {
+  bool ok = true;
+  const std::string times = std::filesystem::temp_directory_path() / ("vif2vin-bench-times-" + std::to_string(getpid()));
+  // The seconds of the conversions run with TIMES since it was emptied.
+  const auto seconds = [&] {
+    std::vector<double> s;
+    std::ifstream f(times);
+    for (double x = 0; f >> x;) s.push_back(x);
+    std::remove(times.c_str());
+    return s;
+  };
+  double per_record = 0;  // 216 nodes, 40,000 cases node after node
+  for (const auto& [n, cases] : {std::pair{5, 40000}, std::pair{10, 9000}, std::pair{10, 5120}}) {
+    std::remove(times.c_str());
+    for (const char* order : {"case", "node"})
+      ok = child({"vif2vin", std::to_string(cases), order, times, std::to_string(n)}, self) && ok;
+    const std::vector<double> s = seconds();
+    const int nodes = (n + 1) * (n + 1) * (n + 1);
+    if (s.size() == 2 && s[0] > 0) {
+      std::printf("    vif2vin, %d nodes x %d cases: node after node %.2fx case after case (target: at most 1.5x)\n", nodes,
+                  cases, s[1] / s[0]);
+      if (cases == 40000) per_record = s[1] / (double(nodes) * cases);
+    }
+  }
+  ok = child({"vif2vin", "80000", "node", times, "5"}, self) && ok;
+  const std::vector<double> s = seconds();
+  if (s.size() == 1 && per_record > 0)
+    std::printf("    vif2vin, 216 nodes node after node: a record at 80000 cases %.2fx one at 40000 (target: at most 1.25x)\n",
+                s[0] / (216.0 * 80000) / per_record);
+  return ok;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "vif2vin") return vif2vin_sizes(argv[0]) ? 0 : 1;
   if (args.size() >= 3 && args[0] == "vif2vin")
-    return vif2vin_cases(std::atoi(argv[2]), args[2], args.size() >= 4 ? argv[4] : nullptr);
+    return vif2vin_cases(std::atoi(argv[2]), args[2], args.size() >= 4 && args[3] != "-" ? argv[4] : nullptr,
+                         args.size() >= 5 ? std::atoi(argv[5]) : 10);
   if (!args.empty() && args[0] == "cases") {
     if (args.size() >= 3)
       return many_cases(std::atoi(argv[2]), args[2], args.size() >= 4 && args[3] != "-" ? argv[4] : nullptr,
@@ -1032,5 +1073,6 @@ int main(int argc, char** argv) {
     for (const char* size : {"1e4", "1e5"}) ok = child({"sub", size}, argv[0]) && ok;
   if (all) ok = cases_doubled(320, {"case", "node", "shuffled"}, argv[0]) && ok;
   if (all) ok = vif2vin_orders(320, argv[0]) && ok;
+  if (all) ok = vif2vin_sizes(argv[0]) && ok;
   return ok ? 0 : 1;
 }

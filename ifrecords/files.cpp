@@ -63,7 +63,6 @@ void set_up_pointer_arrays() {
   rdir73() = RDIR73{};
   detail::result_set_index().reset();
   detail::kept_selection().reset();
-  detail::held_table().reset();
   f.last_input = f.last_output = 0;
   f.read_order = 1;
   f.pool_group.fill(0);
@@ -246,9 +245,19 @@ void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::strin
     STATUS = runenv::fit("ERROR", STATUS.size());
     return;
   }
-  detail::release_held_file(IFILE, true);  // the file closes: the held table goes to it first
+  // The file open on the slot closes: the held table goes to it first. Where that fails, the file is closed
+  // all the same (nothing of it is left to be written by a later close), the failed close is reported, and
+  // the file is not opened.
+  const bool held = detail::release_held_file(IFILE, true);
+  const I8 failed = held ? 0 : d.IERR;
+  if (!held) d.IERR = 0;
   dhs::MACL02(IFILE);
   if (d.IERR > 0) d.IERR = 0;
+  if (failed < 0) {
+    print(" Error from OPEN73: Could not close file.");
+    print(" MD-file number=" + ed::fmt_i(IFILE, 5));
+    if (d.IERR == 0) d.IERR = failed;
+  }
   detail::forget_record_area(IFILE);
   detail::result_set_index().forget(IFILE);
   detail::end_kept_selection();

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,17 +53,18 @@ I8 ind_of(const std::string& name) {
   return ind;
 }
 
-// The record library's areas, the buffer pool's and the held table's invariants.
+// The record library's areas, the buffer pool's and the held table's invariants, its bits against the file.
 void sound() {
   ASSERT_TRUE(detail::held_table().consistent());
+  ASSERT_TRUE(detail::held_table().knows_the_file());
   ASSERT_TRUE(dhs::pool_consistent());
   ASSERT_TRUE(rdir73().consistent());
 }
 
-// A small pool and DIR/held.vin (MD-file 3) as the current input and output, with the table of R cases and N
-// nodes laid out.
-void start(const std::string& dir) {
-  ifrecords_test::start_records({.md_files = 4, .area = 12000});
+// A small pool (or one of AREA words) and DIR/held.vin (MD-file 3) as the current input and output, with the
+// table of R cases and N nodes laid out.
+void start(const std::string& dir, std::int64_t area = 12000) {
+  ifrecords_test::start_records({.md_files = 4, .area = area});
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
   std::string status = "NEW     ";
   OPEN73(3, dir + "/", "held", ".vin", status);
@@ -71,7 +73,9 @@ void start(const std::string& dir) {
   ASSERT_EQ(ierr, 0);
   PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
   ASSERT_EQ(ierr, 0);
-  ASSERT_LT(dhs::dhscom().AREA.NRBUF, R * N / 1024);  // the table does not fit the pool
+  if (area == 12000) {
+    ASSERT_LT(dhs::dhscom().AREA.NRBUF, R * N / 1024);  // the table does not fit the pool
+  }
 }
 
 I4 put(const std::string& name, const F& rec) {
@@ -119,10 +123,7 @@ F words_at(I8 at, I8 n) {
 }
 
 // Whether the held table holds no unit that the file does not.
-bool written_back() {
-  const detail::HeldTable& h = detail::held_table();
-  return std::all_of(h.pieces.begin(), h.pieces.end(), [](const auto& p) { return p->lo == 0; });
-}
+bool written_back() { return detail::held_table().at.empty(); }
 
 // The table as the file holds it, read as the library reads a table (read_table_entries, which has the puts'
 // table written back first), the records with the data handling system's own transfers: the entry of each
@@ -422,7 +423,7 @@ TEST_P(HeldTableLook, FindsWhatThePutsWroteAndTheFileHoldsIt) {
   Model m;
   put_nodes(m, 1, N / 2);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_FALSE(detail::held_table().pieces.empty());  // the table is held: the test looks at it held
+  EXPECT_FALSE(detail::held_table().at.empty());  // entries wait: the test looks at the table held
   const bool open = l.look(listing.path(), m);
   sound();
   if (l.reads_last) {
@@ -439,17 +440,19 @@ TEST_P(HeldTableLook, FindsWhatThePutsWroteAndTheFileHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(Routines, HeldTableLook, testing::Range<std::size_t>(0, looks().size()),
                          [](const testing::TestParamInfo<std::size_t>& i) { return std::string(looks()[i.param].name); });
 
-// Held in at most 3 pieces: each further one writes the changed ones back and starts again (node after node,
-// every few puts); the records read back as put, and so does the file.
+// At most 3 entries waiting and 3 pieces known: each further entry flushes them, each further piece forgets
+// what is known (node after node, every few puts); the records read back as put, and so does the file.
 TEST(HeldTable, FewPiecesWorkAsMany) {
   dhs_test::Listing listing;
   start(listing.path());
   ASSERT_FALSE(HasFatalFailure());
   detail::held_table().limit = 3;
+  detail::held_table().known_limit = 3;
   Model m;
   put_nodes(m, 1, N / 4);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_LE(detail::held_table().pieces.size(), 3u);
+  EXPECT_LE(detail::held_table().at.size(), 3u);
+  EXPECT_LE(detail::held_table().bits.size(), 3u);
   file_agrees(m);
   ASSERT_FALSE(HasFatalFailure());
   closed_file_reads_back(listing.path(), m);
@@ -457,7 +460,7 @@ TEST(HeldTable, FewPiecesWorkAsMany) {
 
 // The writing of DIR/held.vin (node after node, the set closed, the file closed) with a file size limit of
 // LIMIT bytes, in a child process: the statuses of its calls, one line, the put that failed first and the
-// close; "sound" where every invariant held after every call.
+// close; "sound" where every invariant held after each node's puts, the failing put and the close.
 void limited_run(const std::string& dir, rlim_t limit) {
   const std::string out_path = dir + "/statuses.txt";
   std::fflush(nullptr);
@@ -470,11 +473,13 @@ void limited_run(const std::string& dir, rlim_t limit) {
     const rlimit r{limit, limit};
     ::setrlimit(RLIMIT_FSIZE, &r);  // for the writing: the start wrote its files
     I4 first = 0;
+    // The invariants are checked after each node's puts and after the put that fails (a check walks every
+    // entry waiting: after each put it would cost the square of the puts).
     for (int v = 1; v <= N && first == 0; ++v)
       for (int c = 1; c <= R && first == 0; ++c) {
         const I4 s = put(kGroup, record(c, v));
         if (s != 0) first = s;
-        ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
+        if (c == R || s != 0) ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
       }
     I4 set = 0, close = 0;
     PSEL73(1, set);
@@ -516,5 +521,242 @@ TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, HeldTableFullDisk, testing::Values(0, 1));
+
+// Runs WRITE in a child process (its failures noted in DIR/failed.txt, empty when none); false when the child
+// did not end normally.
+bool in_child(const std::string& dir, const std::function<void()>& write) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int before = result.total_part_count();
+    write();
+    bool failed = false;
+    for (int k = before; k < result.total_part_count(); ++k) failed = failed || result.GetTestPartResult(k).failed();
+    keldar_test::write_file(dir + "/failed.txt", failed ? "failed" : "");
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  int child = 0;
+  return waitpid(pid, &child, 0) == pid && WIFEXITED(child) && WEXITSTATUS(child) == 0;
+}
+
+// DIR/held.vin written with at most WAITING entries waiting and KNOWN pieces known: node after node for the
+// first half of the nodes, then case after case with the rest of the nodes shuffled, one put again (7307) among
+// them; then the set and the file closed. Each record's place noted in PLACED (a file the parent reads).
+void write_held_file(const std::string& dir, std::size_t waiting, std::size_t known) {
+  start(dir);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  detail::held_table().limit = waiting;
+  detail::held_table().known_limit = known;
+  std::ofstream placed(dir + "/placed.txt");
+  const auto put_one = [&](int c, int v) {
+    ASSERT_EQ(put(kGroup, record(c, v)), 0) << c << ' ' << v;
+    placed << c << ' ' << v << ' ' << detail::last_places().put.pointer << '\n';
+  };
+  for (int v = 1; v <= N / 2; ++v)
+    for (int c = 1; c <= R; ++c) put_one(c, v);
+  std::vector<int> nodes;
+  for (int v = N / 2 + 1; v <= N; ++v) nodes.push_back(v);
+  std::shuffle(nodes.begin(), nodes.end(), std::mt19937(7));
+  for (int c = 1; c <= R; ++c) {
+    for (const int v : nodes) put_one(c, v);
+    if (c == 3) {
+      EXPECT_EQ(put(kGroup, record(3, 5, 0.5f)), kAlreadyEstablished);
+    }
+  }
+  sound();
+  const I8 ind = ind_of(kGroup);
+  placed << "table " << rdir73().at(ind, IPTAB) << '\n';
+  I4 ierr = 0;
+  PSEL73(1, ierr);
+  EXPECT_EQ(ierr, 0);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+}
+
+// The file written through the held table with everything waiting until the set closes (below its limits), with
+// few entries waiting and few pieces known (above them: flushed and forgotten again and again), and with each
+// entry alone: the same bytes, and they are the bytes of the file with its table's entries written one by one
+// over a table of zeros, each record's place at its entry.
+TEST(HeldTable, FileBytesAsTheEntriesWrittenOneByOne) {
+  struct Config {
+    const char* id;
+    std::size_t waiting, known;
+  };
+  const Config configs[] = {{"below", detail::HeldTable::kWaiting, detail::HeldTable::kKnown}, {"above", 500, 4}, {"alone", 1, 1}};
+  dhs_test::Listing listing;
+  const std::string dir = listing.path();  // each file written there in turn: the key table names its path
+  std::string first;
+  for (const Config& config : configs) {
+    SCOPED_TRACE(config.id);
+    ASSERT_TRUE(in_child(dir, [&] { write_held_file(dir, config.waiting, config.known); }));
+    ASSERT_EQ(keldar_test::read_file(dir + "/failed.txt"), "");
+    const std::string bytes = keldar_test::read_file(dir + "/held.vin");
+    std::filesystem::remove(dir + "/held.vin");
+    // The entries one by one over a table of zeros.
+    std::string expected = bytes;
+    std::ifstream placed(dir + "/placed.txt");
+    std::vector<std::array<I8, 3>> places;
+    std::string word;
+    I8 ptab = 0;
+    for (I8 c = 0, v = 0, at = 0; placed >> word;) {
+      if (word == "table") {
+        placed >> ptab;
+        break;
+      }
+      c = std::stoll(word);
+      placed >> v >> at;
+      places.push_back({c, v, at});
+    }
+    ASSERT_GT(ptab, 0);
+    ASSERT_EQ(places.size(), static_cast<std::size_t>(R * N));
+    const auto byte_of = [&](I8 c, I8 v) { return 8 * static_cast<std::size_t>(ptab + (c - 1) * N + v - 1); };
+    ASSERT_LE(byte_of(R, N) + 8, expected.size());
+    std::fill(expected.begin() + static_cast<std::ptrdiff_t>(byte_of(1, 1)),
+              expected.begin() + static_cast<std::ptrdiff_t>(byte_of(R, N) + 8), '\0');
+    for (const auto& [c, v, at] : places) std::memcpy(expected.data() + byte_of(c, v), &at, 8);
+    EXPECT_TRUE(bytes == expected);
+    if (first.empty()) first = bytes;
+    EXPECT_TRUE(bytes == first);
+  }
+}
+
+// A table on a file of 4-byte integers, whose integers move at most 1024 at a time: the entries written node
+// after node wait and are flushed as on any file, and every record reads back through its entry.
+TEST(HeldTable, AFileOfFourByteIntegers) {
+  dhs_test::Listing listing;
+  ifrecords_test::start_records({.md_files = 4, .area = 12000});
+  ASSERT_FALSE(HasFatalFailure());
+  std::string status = "NEW     ";
+  OPEN73(3, listing.path() + "/", "held", ".vin", status);
+  std::int64_t& type = dhs::dhscom().AREA.word(19 * (3 - 1) + 13);  // integer type * 1000 + unit factor
+  type = 1000 + type % 1000;
+  ASSERT_EQ(dhs::MDIP02(3), 1);
+  I4 in = 3, out = 3, ierr = 0;
+  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
+  ASSERT_EQ(ierr, 0);
+  Model m;
+  put_nodes(m, 1, N);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(detail::held_table().at.size(), 1024u);
+  reads_back(m);
+  EXPECT_TRUE(written_back());
+  sound();
+}
+
+// OPEN73 on the slot of DIR/held.vin, whose entries of a table laid out behind the records of another wait, with
+// the disk full from that table on (a file size limit at its place): the failed close is reported and nothing
+// opened; the file is closed all the same, so that OPEN73 on the slot, the disk free again, opens the next file
+// and leaves held.vin as it was.
+TEST(HeldTable, OpenOnTheSlotOfAFileThatCannotBeClosedReportsIt) {
+  dhs_test::Listing listing;
+  const std::string dir = listing.path();
+  ASSERT_TRUE(in_child(dir, [&] {
+    start(dir);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    Model m;
+    put_nodes(m, 1, N);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    I4 ierr = 0;
+    PTAB73("MYLATE", std::array<I4, 3>{R, N, 0}, 2, ierr);
+    EXPECT_EQ(ierr, 0);
+    for (int v = 1; v <= N; ++v)
+      for (int c = 1; c <= R; ++c) EXPECT_EQ(put("MYLATE", record(c, v)), 0);
+    EXPECT_FALSE(detail::held_table().at.empty());
+    listing.lines();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{static_cast<rlim_t>(8 * (rdir73().at(ind_of("MYLATE"), IPTAB) - 1)), RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    std::string status = "NEW     ";
+    OPEN73(3, dir + "/", "next", ".vin", status);
+    EXPECT_EQ(status.substr(0, 5), "ERROR");
+    const std::vector<std::string> lines = listing.lines();
+    for (const char* line : {" Error from OPEN73: Could not close file.", " MD-file number=    3",
+                             " Error from OPEN73: Could not open file."})
+      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << testing::PrintToString(lines);
+    EXPECT_EQ(dhs::dhscom().IERR, 0);
+    r.rlim_cur = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    const std::string closed = keldar_test::read_file(dir + "/held.vin");
+    status = "NEW     ";
+    OPEN73(3, dir + "/", "next", ".vin", status);
+    EXPECT_EQ(status.substr(0, 5), "EMPTY");
+    EXPECT_TRUE(keldar_test::read_file(dir + "/held.vin") == closed);  // nothing written to it later
+    CLOS73(0, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_TRUE(keldar_test::read_file(dir + "/held.vin") == closed);
+    sound();
+  }));
+  EXPECT_EQ(keldar_test::read_file(dir + "/failed.txt"), "");
+}
+
+// A put into a group whose entry holds sizes but no table: its table's reservation failed (-7313, here after a
+// failed transfer left the data handling system's error flag set), for no, one and two reference values. The put
+// answers -7337 with the entry's words and writes nothing: the file's key table (its first units, where an entry
+// of the table would have been looked for) stays as it was, and so does the entry. A group whose temporary table
+// had no scratch array (-7311) keeps sizes of 0: the put makes its table (7305), and the record reads back.
+TEST(HeldTable, APutIntoAnEntryWithoutItsTableAnswersAStatus) {
+  struct Case {
+    const char* id;
+    I4 code;
+    std::array<I4, 3> size;
+    bool scratch_refused;
+    I4 status;
+  };
+  const Case cases[] = {{"none-0", 0, {50, 0, 0}, false, -kTableCorrupted},
+                        {"none-1", 1, {50, 0, 0}, false, -kTableCorrupted},
+                        {"none-2", 2, {5, 10, 0}, false, -kTableCorrupted},
+                        {"temporary-0", 0, {-1, 0, 0}, true, -kTableCorrupted},
+                        {"temporary-1", 1, {-1, 0, 0}, true, kOutsideTable},
+                        {"temporary-2", 2, {-1, -1, 0}, true, kOutsideTable}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    I4 ierr = 0;
+    if (c.scratch_refused) {
+      for (int k = 0; k < rfil73().pool_count; ++k) rfil73().pool[static_cast<std::size_t>(k)] *= -1;  // all lent
+    } else {
+      dhs::dhscom().IERR = -1;  // as a failed transfer leaves it
+    }
+    PTAB73("MYGROUP", c.size, c.code, ierr);
+    EXPECT_EQ(ierr, c.scratch_refused ? -kScratchNotLocated : -kTableAllocation);
+    dhs::dhscom().IERR = 0;
+    const I8 ind = ind_of("MYGROUP");
+    ASSERT_GT(ind, 0);
+    EXPECT_EQ(rdir73().at(ind, IPTAB), 0);
+    const std::vector<std::int64_t> entry(&rdir73().at(ind, 0), &rdir73().at(ind, 0) + RDIR73::WORDS);
+    const auto halves = [] {  // the file's first 512 half-words, as they lie there
+      std::vector<std::int32_t> w(512);
+      I8 p = 1;
+      dhs::MARS02(3, p, 512, w);
+      return w;
+    };
+    const std::vector<std::int32_t> keys = halves();
+    listing.lines();
+    const F rec{6, 3, 2, 1, 0, 0};
+    EXPECT_EQ(put("MYGROUP", rec), c.status);
+    const std::vector<std::string> lines = listing.lines();
+    EXPECT_EQ(halves(), keys);
+    sound();
+    if (c.status < 0) {
+      if (!c.scratch_refused) {
+        EXPECT_EQ(std::vector<std::int64_t>(&rdir73().at(ind, 0), &rdir73().at(ind, 0) + RDIR73::WORDS), entry);
+      }
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[0], "     Pointer table is empty or corrupted, IDGR:MYGROUP ");
+      EXPECT_EQ(lines[2], "         IPTAB         0");
+      continue;
+    }
+    F back(6);
+    I4 nwr = 0;
+    GRES73("MYGROUP", nwr, std::array<I4, 2>{3, 2}, c.code, back, 6, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(back, rec);
+  }
+}
 
 }  // namespace
