@@ -55,28 +55,40 @@ struct CaseTerm {
 inline CaseTerm case_term(std::int32_t Q, float F, float PHASE) { return {Q, F, std::cos(PHASE), std::sin(PHASE)}; }
 /// The components of a basic case's record of NWR words and form Q (0 real, 1 complex): (NWR - 5) / (Q + 1), at least 0.
 inline std::int32_t basic_components(std::int32_t NWR, std::int32_t Q) { return std::max(0, (NWR - 5) / (Q + 1)); }
-/// Adds the NCOMP components of a basic case's record with its term T to the components OUT of a combined record, real
-/// (ICPLX 0) or complex (1), as GRESCB adds them: the first ADDED of them added, the others set. The record's component
-/// words are X[0], X[STRIDE], X[2 STRIDE] ...
+/// Adds the NCOMP components of LANES basic cases' records with their term T to the components of as many combined
+/// records, real (ICPLX 0) or complex (1), as GRESCB adds them: the first ADDED components added, the others set. Word
+/// W of the components of record L is X[W STRIDE + L]; component word W of combined record L is OUT[W OSTRIDE + L].
+/// (One record, its words in a row: strides 1, one lane.)
 inline void add_components(std::int32_t ncomp, std::int32_t added, const float* x, std::size_t stride, const CaseTerm& T,
-                           std::int32_t ICPLX, float* out) {
+                           std::int32_t ICPLX, float* out, std::size_t ostride = 1, std::size_t lanes = 1) {
   const float fc = T.F * T.C, fs = T.F * T.S;  // a real component x gives F C x and F S x
   for (std::int32_t i = 0; i < ncomp; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i) * stride;
-    float a = 0.0f, b = 0.0f;
-    if (T.Q == 0) {
-      a = fc * x[at];
-      b = fs * x[at];
-    } else {
-      const float re = x[2 * at], im = x[2 * at + stride];
-      a = T.F * (T.C * re - T.S * im);
-      b = T.F * (T.S * re + T.C * im);
+    const bool add = i < added;
+    const std::size_t w = static_cast<std::size_t>(i);
+    if (T.Q == 0 && ICPLX == 0) {
+      const float* xi = x + w * stride;
+      float* o = out + w * ostride;
+      for (std::size_t l = 0; l < lanes; ++l) {
+        const float a = fc * xi[l];
+        o[l] = add ? o[l] + a : a;
+      }
+      continue;
     }
-    if (ICPLX == 0) {
-      out[i] = i < added ? out[i] + a : a;
-    } else {
-      out[2 * i] = i < added ? out[2 * i] + a : a;
-      out[2 * i + 1] = i < added ? out[2 * i + 1] + b : b;
+    float* ore = out + (ICPLX == 0 ? w : 2 * w) * ostride;
+    float* oim = ore + ostride;
+    for (std::size_t l = 0; l < lanes; ++l) {
+      float a = 0.0f, b = 0.0f;
+      if (T.Q == 0) {
+        const float xv = x[w * stride + l];
+        a = fc * xv;
+        b = fs * xv;
+      } else {
+        const float re = x[2 * w * stride + l], im = x[(2 * w + 1) * stride + l];
+        a = T.F * (T.C * re - T.S * im);
+        b = T.F * (T.S * re + T.C * im);
+      }
+      ore[l] = add ? ore[l] + a : a;
+      if (ICPLX == 1) oim[l] = add ? oim[l] + b : b;
     }
   }
 }

@@ -523,6 +523,7 @@ void sum_block(std::span<const CombinedCase> COMBINED, std::span<const Combinati
                std::span<detail::NodeValues> VALUES, Description& description, I4& ndofg, const KeptErrorFlag& quiet) {
   std::array<iftoolkit::CombinationSums, kTile> sums;
   std::array<std::array<float, kBasicWords>, kTile> formed{};
+  std::array<std::array<float, kTile>, kBasicWords - 5> acc;
   std::array<char, kTile> left;
   std::string_view callee;
   const std::size_t width = HELD.width, tiles = (width + kTile - 1) / kTile;
@@ -534,19 +535,28 @@ void sum_block(std::span<const CombinedCase> COMBINED, std::span<const Combinati
       sums.fill({});
       left.fill(0);
       // Every node of the tile still summed, with the same head and N components, all of them set: a case whose
-      // records for the tile are alike and fit adds their components alone.
+      // records for the tile are alike and fit adds their components alone, word by word across the tile (ACC
+      // holds the components' words then, word W of node C in ACC[W][C]).
       bool alike = false;
       TileRecords head;
+      std::size_t words = 0;
+      // The components' words from the records formed into ACC (INTO), or back.
+      const auto to_acc = [&](bool into) {
+        for (std::size_t c = 0; c < n; ++c)
+          for (std::size_t w = 0; w < words; ++w) {
+            if (into) acc[w][c] = formed[c][5 + w];
+            else formed[c][5 + w] = acc[w][c];
+          }
+      };
       for (const auto& [r, term] : TERMS[g].terms) {
         const TileRecords& these = TILES[r * tiles + t];
         if (alike && these.ncomp == head.ncomp && these.w4 == head.w4 && these.own == head.own) {
-          const float* x = HELD.tile_words(r, t, 0);
-          for (std::size_t c = 0; c < n; ++c) {
-            iftoolkit::add_components(head.ncomp, head.ncomp, x + c, kTile, term, icplx, formed[c].data() + 5);
-            ++sums[c].cases;
-          }
+          iftoolkit::add_components(head.ncomp, head.ncomp, HELD.tile_words(r, t, 0), kTile, term, icplx, acc[0].data(), kTile,
+                                    n);
+          for (std::size_t c = 0; c < n; ++c) ++sums[c].cases;
           continue;
         }
+        if (alike) to_acc(false);
         for (std::size_t c = 0; c < n; ++c) {
           if (left[c]) continue;
           const HeldRecords::Head& h = HELD.head(r, t0 + c);
@@ -558,7 +568,10 @@ void sum_block(std::span<const CombinedCase> COMBINED, std::span<const Combinati
         for (std::size_t c = 0; c < n && alike; ++c)
           alike = !left[c] && sums[c].ncomp == head.ncomp && sums[c].filled == head.ncomp && sums[c].head4 == head.w4 &&
                   (sums[c].head5 == 1) == head.own;
+        words = static_cast<std::size_t>(head.ncomp * (icplx + 1));
+        if (alike) to_acc(true);
       }
+      if (alike) to_acc(false);
       const I4 ires = COMBINED[g].ires, ncomb = static_cast<I4>(COMBINED[g].comb.size() / 3);
       for (std::size_t c = 0; c < n; ++c) {
         if (left[c]) continue;
