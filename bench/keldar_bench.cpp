@@ -18,9 +18,13 @@
 //                                    result cases and their mean, the displacements written case after case,
 //                                    node after node and in a shuffled node order; how each grows from R to
 //                                    2R to 4R, and each order at 4R beside case after case
-//   keldar_bench cases R ORDER [TIMES [N [NODES]]]
+//   keldar_bench cases R ORDER [TIMES [N [NODES [K]]]]
 //                                    one of them (ORDER case, node or shuffled), its seconds appended to
-//                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes
+//                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes;
+//                                    with K combinations of 1000 cases in place of the mean
+//   keldar_bench combinations [K ...]
+//                                    K (1 and 100) combinations of 1000 of 2560 and 5120 basic cases, case
+//                                    after case and node after node, each beside its floor
 //   keldar_bench vif2vin R ORDER [TIMES [N]]
 //                                    vif2vin converting that model's global file (on N^3 hexahedra), written
 //                                    as a formatted interface file in ORDER; the cases set ends with R, 2R and
@@ -59,9 +63,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -70,6 +76,7 @@
 #include "dhs/pool.hpp"
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
+#include "platform/recio.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/switches.hpp"
 #include "runenv/fields.hpp"
@@ -104,7 +111,9 @@ struct GlobalShape {
   int first_case = 1;  // the number of the first basic case; the others and the combinations follow it
   int dofs = 6;          // DOFs of a node and components of its displacements (3: translations alone)
   int combinations = 2;  // the combined cases after the basic ones (1 or 2)
-  bool means = false;    // in their place the means of all basic cases, as few as hold them (mean_groups)
+  /// In their place these combinations (combined_terms), when there are any.
+  std::vector<std::vector<std::pair<int, float>>> terms;
+  bool vif = false;  // R1.VIF, a formatted interface file, in place of R1.VIN
   /// The order of the displacement records: case after case (each case's nodes in turn), node after node
   /// (each node's cases in turn), or case after case with each case's nodes in a shuffled order.
   enum class Order { by_case, by_node, shuffled } order = Order::by_case;
@@ -126,10 +135,53 @@ std::vector<std::pair<int, int>> mean_groups(int cases) {
   return g;
 }
 
-/// R1.VIN: the block of N^3 hexahedra with CASES basic linear displacement cases and two combinations.
+/// A combined case's terms: its basic cases (1, 2, ...) with their factors, in the order it lists them.
+using Terms = std::vector<std::pair<int, float>>;
+
+/// The combinations of many_cases. K 0: the means of mean_groups (each case with the factor 1/n, ascending). Else K
+/// combinations of min(1000, CASES) cases each, the most a combination takes: combination j the cyclic run of cases
+/// from the j-th K-th of them on, listed every q-th (q the first odd number from 7 on prime to the count), backwards
+/// for odd j, with the factors 1/n, 2/n and -1/(2n) in turn; so they share cases and list them in another order than
+/// the file holds them.
+std::vector<Terms> combined_terms(int cases, int k) {
+  std::vector<Terms> all;
+  if (k == 0) {
+    for (const auto& [first, last] : mean_groups(cases)) {
+      const int n = last - first + 1;
+      all.emplace_back();
+      for (int b = first; b <= last; ++b) all.back().push_back({b, 1.0f / float(n)});
+    }
+    return all;
+  }
+  const int n = std::min(1000, cases);
+  int q = 7;
+  while (std::gcd(q, n) != 1) q += 2;
+  const float factors[3] = {1.0f / float(n), 2.0f / float(n), -0.5f / float(n)};
+  for (int j = 0; j < k; ++j) {
+    const long start = long(j) * cases / k;
+    all.emplace_back();
+    for (int i = 0; i < n; ++i) {
+      const int at = int(long(i) * q % n), place = j % 2 ? n - 1 - at : at;
+      all.back().push_back({int(1 + (start + place) % cases), factors[i % 3]});
+    }
+  }
+  return all;
+}
+
+/// R1.VIN (or R1.VIF): the block of N^3 hexahedra with CASES basic linear displacement cases and two combinations
+/// (or those of SHAPE).
 void global_model(int n, int cases, const GlobalShape& shape = {}) {
   std::string word = "NEW     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  if (shape.vif) {
+    platform::recio::OpenSpec spec;
+    spec.file = "R1.VIF";
+    spec.status = platform::recio::Status::Replace;
+    I4 in = 0, out = 31, ierr = 0;
+    if (platform::recio::open(out, spec) != 0) std::exit(1);
+    ifrecords::SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
+  } else {
+    ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  }
   const int m = n + 1;
   auto node = [&](int i, int j, int k) { return 1 + i + m * (j + m * k); };
   auto external = [](const std::vector<int>& numbers, int v) { return numbers.empty() ? v : numbers[std::size_t(v - 1)]; };
@@ -170,14 +222,13 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
   // Case c (1, 2, ...) is numbered number(c); the load cases of the new file are their places, c.
   const auto number = [&](int c) { return float(shape.first_case - 1 + c); };
   for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, number(c), 1, float(c), 0, 0});
-  if (shape.means) {
-    // Combination j: the mean of its run of basic cases, each with the factor 1/n and phase 0.
-    const std::vector<std::pair<int, int>> groups = mean_groups(cases);
-    for (std::size_t j = 0; j < groups.size(); ++j) {
-      const int c = cases + 1 + int(j), n = groups[j].second - groups[j].first + 1;
+  if (!shape.terms.empty()) {
+    // Combination j: its terms, each with phase 0.
+    for (std::size_t j = 0; j < shape.terms.size(); ++j) {
+      const int c = cases + 1 + int(j);
       put("RDRESREF", {6, number(c), 1, float(c), 100, 0});
-      std::vector<float> rec{0, number(c), 0, float(n)};
-      for (int b = groups[j].first; b <= groups[j].second; ++b) rec.insert(rec.end(), {number(b), 1.0f / float(n), 0});
+      std::vector<float> rec{0, number(c), 0, float(shape.terms[j].size())};
+      for (const auto& [b, f] : shape.terms[j]) rec.insert(rec.end(), {number(b), f, 0});
       rec[0] = float(rec.size());
       put("RDRESCMB", rec);
     }
@@ -185,7 +236,7 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
     put("RDRESREF", {6, number(cases + 1), 1, float(cases + 1), 100, 0});
     put("RDRESCMB", {10, number(cases + 1), 0, 2, number(1), 1.5f, 0, number(cases), -0.5f, 0});
   }
-  if (!shape.means && shape.combinations > 1) {
+  if (shape.terms.empty() && shape.combinations > 1) {
     put("RDRESREF", {6, number(cases + 2), 1, float(cases + 2), 100, 0});
     put("RDRESCMB", {10, number(cases + 2), 0, 2, number(1), 0.5f, 0, number(cases), 2, 0});
   }
@@ -211,7 +262,8 @@ void global_model(int n, int cases, const GlobalShape& shape = {}) {
     for (int c = 1; c <= cases; ++c)
       for (int v : in_order) displacements(c, v);
   }
-  ifrecords::PSEL73(1, ierr);
+  if (shape.vif) put("IEND", {0, 0, 0, 0});
+  else ifrecords::PSEL73(1, ierr);
   ifrecords::CLOS73(0, ierr);
 }
 
@@ -221,25 +273,30 @@ std::array<double, 3> field(int c, const std::array<double, 3>& p) {
 }
 
 /// The field of case C of CASES basic ones and the combinations: the two of the first and last (1.5 L1 - 0.5 Ln,
-/// 0.5 L1 + 2 Ln), or with MEANS the means of mean_groups, each the field of its middle case (the field is linear
-/// in the case). SPREAD gets what a mean's single-precision sum may be off by: its n terms, none beyond the field
-/// of its first or last case, summed in 4-byte reals (n 2^-24 of that, per component); 0 for the others.
-std::array<double, 3> case_field(int c, int cases, bool means, const std::array<double, 3>& p, std::array<double, 3>& spread) {
+/// 0.5 L1 + 2 Ln), or those of TERMS, each the sum of its terms' fields. SPREAD gets what such a sum may be off by
+/// in 4-byte reals: n + 2 times 2^-24 of the sum of its terms' magnitudes, per component; 0 for the others.
+std::array<double, 3> case_field(int c, int cases, const std::vector<Terms>& terms, const std::array<double, 3>& p,
+                                 std::array<double, 3>& spread) {
   spread = {0, 0, 0};
   if (c <= cases) return field(c, p);
-  if (means) {
-    const auto [first, last] = mean_groups(cases)[static_cast<std::size_t>(c - cases - 1)];
-    const std::array<double, 3> a = field(first, p), b = field(last, p);
-    for (std::size_t k = 0; k < 3; ++k) spread[k] = (last - first + 1) * std::ldexp(std::max(std::fabs(a[k]), std::fabs(b[k])), -24);
-    return {0.5 * (a[0] + b[0]), 0.5 * (a[1] + b[1]), 0.5 * (a[2] + b[2])};
+  if (!terms.empty()) {
+    const Terms& t = terms[static_cast<std::size_t>(c - cases - 1)];
+    std::array<double, 3> sum{};
+    for (const auto& [b, f] : t) {
+      const std::array<double, 3> u = field(b, p);
+      for (std::size_t k = 0; k < 3; ++k) sum[k] += double(f) * u[k], spread[k] += std::fabs(double(f) * u[k]);
+    }
+    for (double& s : spread) s = std::ldexp(s * double(t.size() + 2), -24);
+    return sum;
   }
   const double a = c == cases + 1 ? 1.5 : 0.5, b = c == cases + 1 ? -0.5 : 2.0;
   const std::array<double, 3> f1 = field(1, p), fn = field(cases, p);
   return {a * f1[0] + b * fn[0], a * f1[1] + b * fn[1], a * f1[2] + b * fn[2]};
 }
 
-/// What check_output found: the largest difference of a value from the field (of the means apart), the number of
-/// records, and whether every value of a mean lies within its sum's spread of the field (and 1e-6).
+/// What check_output found: the largest difference of a value from the field (of the combinations of TERMS apart),
+/// relative to the value beyond 1, the number of records, and whether every value of such a combination lies within
+/// its sum's spread of the field (and 1e-6).
 struct Checked {
   double worst = 0, worst_mean = 0;
   long records = 0;
@@ -248,7 +305,7 @@ struct Checked {
 
 /// The BNDISPL values of the new T1.FEM against the field at their nodes, read from the formatted lines
 /// (8-character name, values in 16-column fields).
-Checked check_output(const std::vector<std::array<double, 3>>& points, int cases, bool means = false) {
+Checked check_output(const std::vector<std::array<double, 3>>& points, int cases, const std::vector<Terms>& terms = {}) {
   Checked r;
   bench::for_each_bndispl("T1.FEM", [&](const std::vector<double>& w) {
     if (w.size() < 9) return;
@@ -259,12 +316,13 @@ Checked check_output(const std::vector<std::array<double, 3>>& points, int cases
       return;
     }
     std::array<double, 3> spread{};
-    const std::array<double, 3> u = case_field(c, cases, means, points[static_cast<std::size_t>(node - 1)], spread);
+    const std::array<double, 3> u = case_field(c, cases, terms, points[static_cast<std::size_t>(node - 1)], spread);
     for (std::size_t k = 0; k < 6 && 6 + k < w.size(); ++k) {
-      const double d = std::fabs(w[6 + k] - (k < 3 ? u[k] : 0.0));
-      if (means && c > cases) {
+      // Beyond 1 the difference is taken relative to the value (the fields of thousands of cases reach 5).
+      const double d = std::fabs(w[6 + k] - (k < 3 ? u[k] : 0.0)) / std::max(1.0, k < 3 ? std::fabs(u[k]) : 0.0);
+      if (!terms.empty() && c > cases) {
         r.worst_mean = std::max(r.worst_mean, d);
-        r.means_within = r.means_within && d <= 1e-6 + (k < 3 ? spread[k] : 0.0);
+        r.means_within = r.means_within && d <= 1e-6 + (k < 3 ? spread[k] / std::max(1.0, std::fabs(u[k])) : 0.0);
       } else {
         r.worst = std::max(r.worst, d);
       }
@@ -748,14 +806,17 @@ GlobalShape::Order order_named(const std::string& name) {
   return GlobalShape::Order::by_case;
 }
 
-/// Runs the program PATH in the working folder with its output to /dev/null: its processor seconds (user and
-/// system) and its exit code.
-std::pair<double, int> run_program(const std::string& path) {
+/// Runs the program PATH with ARGS in the working folder with its output to /dev/null: its processor seconds (user
+/// and system) and its exit code.
+std::pair<double, int> run_program(const std::string& path, const std::vector<std::string>& args = {}) {
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     const int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1), dup2(null, 2);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    execv(path.c_str(), argv.data());
     std::_Exit(127);
   }
   int status = 0;
@@ -765,35 +826,79 @@ std::pair<double, int> run_program(const std::string& path) {
   return {s(r.ru_utime) + s(r.ru_stime), WIFEXITED(status) ? WEXITSTATUS(status) : 128};
 }
 
-/// DISPLAS with CASES basic result cases and their mean (GlobalShape::means) on the small model: N^3 (10^3) LHEX of
-/// nodes of three DOFs, its displacements written in ORDER, and COUNT (1000) coupling nodes at random points inside
-/// it, run by the keldar program (KELDAR_BENCH_KELDAR, else this build's) in a process of its own. The line gives
-/// keldar's processor seconds (user and system) and the floor: reading R1.VIN once and writing as many bytes of
-/// interface-file lines as the new T1.FEM holds. With TIMES, the seconds are also appended to that file.
-int many_cases(int cases, const std::string& order, const char* times, int n = 10, int count = 1000) {
+/// DISPLAS with CASES basic result cases and their mean (combined_terms with K 0), or K combinations of 1000 of them,
+/// on the small model: N^3 (10^3) LHEX of nodes of three DOFs, its displacements written in ORDER, and COUNT (1000)
+/// coupling nodes at random points inside it, run by the keldar program (KELDAR_BENCH_KELDAR, else this build's) in a
+/// process of its own. The line gives keldar's processor seconds (user and system) and the floor: reading R1.VIN once
+/// and writing as many bytes of interface-file lines as the new T1.FEM holds; with K combinations, vif2vin converting
+/// the global model from R1.VIF into R1.VIN and the new T1.FEM into T1.VIN (KELDAR_BENCH_VIF2VIN, else this build's),
+/// each a process of its own, and each program's seconds the least of two runs. With TIMES, the seconds are also
+/// appended to that file; KELDAR_BENCH_KEEP=DIR copies
+/// keldar's input files into DIR (to profile keldar there).
+int many_cases(int cases, const std::string& order, const char* times, int n = 10, int count = 1000, int k = 0) {
   Work w = enter_work();
   GlobalShape shape;
   shape.dofs = 3;
-  shape.means = true;
+  shape.terms = combined_terms(cases, k);
   shape.order = order_named(order);
+  shape.vif = k > 0;
   global_model(n, cases, shape);
-  const int means = int(mean_groups(cases).size());
+  const char* converter = std::getenv("KELDAR_BENCH_VIF2VIN");
+  const std::string vif2vin = converter ? converter : VIF2VIN_EXE;
+  double floor = 0;
+  int rc = 0;
+  // The combinations' runs take the least of two of each program's runs (the machine's other work aside).
+  const int passes = shape.vif ? 2 : 1;
+  // The least seconds of PASSES runs of PATH with ARGS (AGAIN: those of the runs after the first, made ready by
+  // BEFORE), and the first failing run's exit code (0 none).
+  const auto least = [&](const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& again,
+                         auto before) {
+    std::pair<double, int> best = run_program(path, args);
+    for (int k = 1; k < passes; ++k) {
+      before();
+      const auto [t, code] = run_program(path, again);
+      best = {std::min(best.first, t), best.second != 0 ? best.second : code};
+    }
+    return best;
+  };
+  // vif2vin converting IN into OUT, its second run into FLOOR.VIN (removed then).
+  const auto conversion = [&](const char* in, const char* out) {
+    const auto r = least(vif2vin, {in, out}, {in, "FLOOR.VIN"}, [] {});
+    std::filesystem::remove("FLOOR.VIN");
+    return r;
+  };
+  if (shape.vif) std::tie(floor, rc) = conversion("R1.VIF", "R1.VIN");
+  const int combined = int(shape.terms.size());
   const std::vector<std::array<double, 3>> points = submodel(n, count, false, 3);
   std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n";
   const double global_bytes = file_bytes("R1.VIN");
+  if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
+    std::error_code ec;
+    for (const char* f : {"KELDAR.INP", "R1.VIN", "T1.FEM"})
+      std::filesystem::copy_file(f, std::filesystem::path(keep) / f, std::filesystem::copy_options::overwrite_existing, ec);
+  }
   const char* other = std::getenv("KELDAR_BENCH_KELDAR");
-  const auto [seconds, rc] = run_program(other ? other : KELDAR_EXE);
+  // A second run reads the sub-model the first one moved to T1.FEM.bak.
+  const auto [seconds, keldar_rc] =
+      least(other ? other : KELDAR_EXE, {}, {}, [] { std::filesystem::rename("T1.FEM.bak", "T1.FEM"); });
+  rc = rc != 0 ? rc : keldar_rc;
   const double out_bytes = file_bytes("T1.FEM");
-  const Checked c = check_output(points, cases, true);
-  const double floor = floor_seconds(out_bytes);
+  const Checked c = check_output(points, cases, shape.terms);
+  if (shape.vif) {
+    const auto [t, converted] = conversion("T1.FEM", "T1.VIN");
+    floor += t;
+    rc = rc != 0 ? rc : converted;
+  } else {
+    floor = floor_seconds(out_bytes);
+  }
   std::fprintf(w.out,
                "%8d hex %6d nodes, %4d cases+%d by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d) | floor %.2fs, %.1fx | "
-               "T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e, of the mean %.1e%s",
-               n * n * n, count, cases, means, order.c_str(), global_bytes / 1048576.0, seconds, rc, floor,
+               "T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e, of the combinations %.1e%s",
+               n * n * n, count, cases, combined, order.c_str(), global_bytes / 1048576.0, seconds, rc, floor,
                total_ratio(seconds, floor), out_bytes / 1048576.0, c.records, c.worst, c.worst_mean,
                c.means_within ? "" : " (beyond its rounding)");
   if (times) std::ofstream(times, std::ios::app) << seconds << ' ' << floor << '\n';
-  leave_work(w, rc == 0 && c.records == long(count) * (cases + means) && c.worst < 1e-6 && c.means_within);
+  leave_work(w, rc == 0 && c.records == long(count) * (cases + combined) && c.worst < 1e-6 && c.means_within);
 }
 
 /// Runs ARGS of this program in a child process; false when it failed.
@@ -842,6 +947,27 @@ bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
     for (std::size_t k = 1; k < largest.size(); ++k)
       std::printf("    cases %d by %s: keldar %.2fx case after case%s\n", 4 * r, largest[k].first.c_str(),
                   largest[k].second / largest[0].second, largest[k].first == "node" ? " (target: at most 1.5x)" : "");
+  return ok;
+}
+
+/// DISPLAS with each K of KS combinations of 1000 basic cases, on 2560 and 5120 basic cases written case after case
+/// and node after node, each in a process of its own; per size and order the largest K's seconds beside the first
+/// K's (target: at most 1.5x) and its floor's (target: at most 2x).
+bool combinations_grown(const std::vector<int>& ks, char* self) {
+  bool ok = true;
+  for (const int r : {2560, 5120})
+    for (const char* order : {"case", "node"}) {
+      const std::string times = std::filesystem::temp_directory_path() / ("keldar-bench-times-" + std::to_string(getpid()));
+      std::remove(times.c_str());
+      for (const int k : ks) ok = child({"cases", std::to_string(r), order, times, "10", "1000", std::to_string(k)}, self) && ok;
+      std::ifstream f(times);
+      std::vector<std::pair<double, double>> s;
+      for (double t = 0, fl = 0; f >> t >> fl;) s.push_back({t, fl});
+      std::remove(times.c_str());
+      if (s.size() != ks.size() || s.size() < 2 || s.front().first <= 0 || s.back().second <= 0) continue;
+      std::printf("    cases %d by %s: %d combinations %.2fx %d (target: at most 1.5x), %.2fx its floor (target: at most 2x)\n",
+                  r, order, ks.back(), s.back().first / s.front().first, ks.front(), s.back().first / s.back().second);
+    }
   return ok;
 }
 
@@ -1036,10 +1162,16 @@ int main(int argc, char** argv) {
   if (args.size() >= 3 && args[0] == "vif2vin")
     return vif2vin_cases(std::atoi(argv[2]), args[2], args.size() >= 4 && args[3] != "-" ? argv[4] : nullptr,
                          args.size() >= 5 ? std::atoi(argv[5]) : 10);
+  if (!args.empty() && args[0] == "combinations") {
+    std::vector<int> ks;
+    for (std::size_t a = 1; a < args.size(); ++a) ks.push_back(std::atoi(args[a].c_str()));
+    return combinations_grown(ks.empty() ? std::vector<int>{1, 100} : ks, argv[0]) ? 0 : 1;
+  }
   if (!args.empty() && args[0] == "cases") {
     if (args.size() >= 3)
       return many_cases(std::atoi(argv[2]), args[2], args.size() >= 4 && args[3] != "-" ? argv[4] : nullptr,
-                        args.size() >= 5 ? std::atoi(argv[5]) : 10, args.size() >= 6 ? std::atoi(argv[6]) : 1000);
+                        args.size() >= 5 ? std::atoi(argv[5]) : 10, args.size() >= 6 ? std::atoi(argv[6]) : 1000,
+                        args.size() >= 7 ? std::atoi(argv[7]) : 0);
     const int r = args.size() == 2 ? std::atoi(argv[2]) : 320;
     const bool ok = cases_doubled(r, {"case", "node", "shuffled"}, argv[0]);
     return vif2vin_orders(r, argv[0]) && ok ? 0 : 1;
@@ -1074,5 +1206,6 @@ int main(int argc, char** argv) {
   if (all) ok = cases_doubled(320, {"case", "node", "shuffled"}, argv[0]) && ok;
   if (all) ok = vif2vin_orders(320, argv[0]) && ok;
   if (all) ok = vif2vin_sizes(argv[0]) && ok;
+  if (all) ok = combinations_grown({1, 100}, argv[0]) && ok;
   return ok ? 0 : 1;
 }

@@ -174,49 +174,13 @@ I4 basic_case_form(I4 IB, I4& Q) {
 
 I4 add_basic_case(CombinationSums& S, std::span<const float> BUF, I4 NWR, I4 Q, float F, float PHASE, I4 ICPLX,
                   std::span<float> RDATA, I4 CAPACITY) {
-  const I4 ncomp = std::max(0, (NWR - 5) / (Q + 1));
-  I4 w4 = INT_MIN, w5 = INT_MIN;
+  I4 w4 = 0, w5 = 0;
   record_word_int(BUF, 4, w4);
   record_word_int(BUF, 5, w5);
-  // Word 5 tells the axes of the values: 1 the node's own, any other value the global ones.
-  const bool own_axes = w5 == 1;
-  if (S.cases == 0) {
-    S.head4 = w4;
-    S.head5 = w5;
-  } else if (w4 != S.head4 || own_axes != (S.head5 == 1)) {
-    return w4 != S.head4 ? -1 : -2;
-  }
-  const std::int64_t words = 5 + static_cast<std::int64_t>(ICPLX + 1) * ncomp;
-  if (words > CAPACITY || words > static_cast<std::int64_t>(RDATA.size())) return -4;
-  if (S.cases == 0) std::copy_n(BUF.begin(), 5, RDATA.begin());
-  const float c = std::cos(PHASE), s = std::sin(PHASE);
-  for (I4 i = 0; i < ncomp; ++i) {
-    float a = 0.0f, b = 0.0f;
-    if (Q == 0) {
-      const float x = BUF[static_cast<std::size_t>(5 + i)];
-      a = F * c * x;
-      b = F * s * x;
-    } else {
-      const float x = BUF[static_cast<std::size_t>(5 + 2 * i)], y = BUF[static_cast<std::size_t>(6 + 2 * i)];
-      a = F * (c * x - s * y);
-      b = F * (s * x + c * y);
-    }
-    // A component that no earlier case had starts from zero.
-    const bool add = i < S.filled;
-    if (ICPLX == 0) {
-      float& out = RDATA[static_cast<std::size_t>(5 + i)];
-      out = add ? out + a : a;
-    } else {
-      float& re = RDATA[static_cast<std::size_t>(5 + 2 * i)];
-      float& im = RDATA[static_cast<std::size_t>(6 + 2 * i)];
-      re = add ? re + a : a;
-      im = add ? im + b : b;
-    }
-  }
-  S.filled = std::max(S.filled, ncomp);
-  S.ncomp = ncomp;
-  ++S.cases;
-  return 0;
+  const bool first = S.cases == 0;
+  const I4 s = add_basic_record(S, basic_components(NWR, Q), w4, w5, BUF.data() + 3, case_term(Q, F, PHASE), ICPLX, RDATA, CAPACITY);
+  if (s == 0 && first) std::copy_n(BUF.begin(), 3, RDATA.begin());
+  return s;
 }
 
 I4 combined_length(const CombinationSums& S, I4 ICPLX, std::span<float> RDATA) {

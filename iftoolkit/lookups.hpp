@@ -6,6 +6,9 @@
 // with the status -7356 of a record empty or destroyed.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -42,10 +45,81 @@ struct CombinationSums {
 /// The form Q of basic case IB's result records, word 6 of its RDRESREF: 0 real, 1 complex, -1 neither (or a
 /// record too short to say). 0, or the status of the RDRESREF read that failed. Reads into HIERBF; says nothing.
 std::int32_t basic_case_form(std::int32_t IB, std::int32_t& Q);
-/// Adds the next basic case's record BUF (NWR words, form Q, words 4 and 5 its head) with factor F and phase
-/// PHASE (radians) to the combined record RDATA of S, real (ICPLX 0) or complex (1), as GRESCB adds each case:
-/// the first sets RDATA's head and components, the others add theirs in turn. 0; -1 (word 4) or -2 (word 5)
+/// A basic case's term in a combination as GRESCB takes it: the form Q of its records (0 real, 1 complex), its factor
+/// F and the cosine C and sine S of its phase, in single precision.
+struct CaseTerm {
+  std::int32_t Q = 0;
+  float F = 0, C = 1, S = 0;
+};
+/// The term of a basic case of form Q with factor F and phase PHASE (radians).
+inline CaseTerm case_term(std::int32_t Q, float F, float PHASE) { return {Q, F, std::cos(PHASE), std::sin(PHASE)}; }
+/// The components of a basic case's record of NWR words and form Q (0 real, 1 complex): (NWR - 5) / (Q + 1), at least 0.
+inline std::int32_t basic_components(std::int32_t NWR, std::int32_t Q) { return std::max(0, (NWR - 5) / (Q + 1)); }
+/// Adds the NCOMP components of LANES basic cases' records with their term T to the components of as many combined
+/// records, real (ICPLX 0) or complex (1), as GRESCB adds them: the first ADDED components added, the others set. Word
+/// W of the components of record L is X[W STRIDE + L]; component word W of combined record L is OUT[W OSTRIDE + L].
+/// (One record, its words in a row: strides 1, one lane.)
+inline void add_components(std::int32_t ncomp, std::int32_t added, const float* x, std::size_t stride, const CaseTerm& T,
+                           std::int32_t ICPLX, float* out, std::size_t ostride = 1, std::size_t lanes = 1) {
+  const float fc = T.F * T.C, fs = T.F * T.S;  // a real component x gives F C x and F S x
+  for (std::int32_t i = 0; i < ncomp; ++i) {
+    const bool add = i < added;
+    const std::size_t w = static_cast<std::size_t>(i);
+    if (T.Q == 0 && ICPLX == 0) {
+      const float* xi = x + w * stride;
+      float* o = out + w * ostride;
+      for (std::size_t l = 0; l < lanes; ++l) {
+        const float a = fc * xi[l];
+        o[l] = add ? o[l] + a : a;
+      }
+      continue;
+    }
+    float* ore = out + (ICPLX == 0 ? w : 2 * w) * ostride;
+    float* oim = ore + ostride;
+    for (std::size_t l = 0; l < lanes; ++l) {
+      float a = 0.0f, b = 0.0f;
+      if (T.Q == 0) {
+        const float xv = x[w * stride + l];
+        a = fc * xv;
+        b = fs * xv;
+      } else {
+        const float re = x[2 * w * stride + l], im = x[(2 * w + 1) * stride + l];
+        a = T.F * (T.C * re - T.S * im);
+        b = T.F * (T.S * re + T.C * im);
+      }
+      ore[l] = add ? ore[l] + a : a;
+      if (ICPLX == 1) oim[l] = add ? oim[l] + b : b;
+    }
+  }
+}
+/// Adds the next basic case's record, of NCOMP components (basic_components), to the combined record RDATA of S, real
+/// (ICPLX 0) or complex (1), as GRESCB adds each case: W4 and W5 its words 4 and 5 rounded (0 where no whole number),
+/// FROM4 its words from word 4 on (words 4 and 5, then the components), T its term. The first case sets RDATA's words
+/// 4 and 5 (its caller words 1 to 3) and its components, the others add theirs in turn. 0; -1 (word 4) or -2 (word 5)
 /// other than the first case's; -4 the combined record would not fit CAPACITY words (or RDATA). Says nothing.
+inline std::int32_t add_basic_record(CombinationSums& S, std::int32_t ncomp, std::int32_t W4, std::int32_t W5,
+                                     const float* FROM4, const CaseTerm& T, std::int32_t ICPLX, std::span<float> RDATA,
+                                     std::int32_t CAPACITY) {
+  // Word 5 tells the axes of the values: 1 the node's own, any other value the global ones.
+  const bool own_axes = W5 == 1;
+  if (S.cases == 0) {
+    S.head4 = W4;
+    S.head5 = W5;
+  } else if (W4 != S.head4 || own_axes != (S.head5 == 1)) {
+    return W4 != S.head4 ? -1 : -2;
+  }
+  const std::int64_t words = 5 + static_cast<std::int64_t>(ICPLX + 1) * ncomp;
+  if (words > CAPACITY || words > static_cast<std::int64_t>(RDATA.size())) return -4;
+  if (S.cases == 0) RDATA[3] = FROM4[0], RDATA[4] = FROM4[1];
+  add_components(ncomp, std::min(S.filled, ncomp), FROM4 + 2, 1, T, ICPLX, RDATA.data() + 5);
+  S.filled = std::max(S.filled, ncomp);
+  S.ncomp = ncomp;
+  ++S.cases;
+  return 0;
+}
+/// Adds the next basic case's record BUF (NWR words, form Q, words 4 and 5 its head) with factor F and phase
+/// PHASE (radians) to the combined record RDATA of S as add_basic_record adds it; the first case sets RDATA's words
+/// 1 to 5. 0, -1, -2 or -4 as add_basic_record. Says nothing.
 std::int32_t add_basic_case(CombinationSums& S, std::span<const float> BUF, std::int32_t NWR, std::int32_t Q, float F,
                             float PHASE, std::int32_t ICPLX, std::span<float> RDATA, std::int32_t CAPACITY);
 /// The length of the combined record of S (word 1 of RDATA set to it): its head and the last case's components.

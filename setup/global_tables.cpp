@@ -528,8 +528,11 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     ds::DSXIV5(ds::JPUT, res, rec, fires, ires, fcalc, calc, fcplx, complex_flag, ftag, tag, fcnb, cnb);
     if (!basics.empty()) combinations.push_back({rec, IRES, std::move(basics)});
   }
-  // Each combination names its basic cases: all are in the table now, whatever their numbers.
-  for (const Combination& comb : combinations)
+  // Each combination names its basic cases: all are in the table now, whatever their numbers. Each array is
+  // appended whole, so that the reals lie in pieces of thousands and the transfer reads each in one walk.
+  for (const Combination& comb : combinations) {
+    std::vector<std::string> names;
+    std::vector<float> factors, phases;
     for (const Basic& b : comb.basics) {
       I4 pos = 0, brec = -1;
       ds::DSKIV1(res, fires, b.number, pos, brec);
@@ -539,17 +542,19 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
                     {comb.IRES, b.number});
         return;
       }
-      std::vector<std::string> one(1, std::string(64, ' '));
+      names.emplace_back(64, ' ');
       I4 len = 64;
-      ds::DSXCV1(ds::JGET, res, brec, fname, one[0], len);
-      std::vector<float> factor{b.factor}, phase{b.phase * 360.0f / 6.2831855f};
-      I4 m = 1;
-      ds::DEDYAC(6, res, comb.rec, fcnm, 0, m, one);
-      m = 1;
-      ds::DEDYAR(6, res, comb.rec, fcfc, 0, m, factor);
-      m = 1;
-      ds::DEDYAR(6, res, comb.rec, fcph, 0, m, phase);
+      ds::DSXCV1(ds::JGET, res, brec, fname, names.back(), len);
+      factors.push_back(b.factor);
+      phases.push_back(b.phase * 360.0f / 6.2831855f);
     }
+    I4 m = static_cast<I4>(names.size());
+    ds::DEDYAC(6, res, comb.rec, fcnm, 0, m, names);
+    m = static_cast<I4>(factors.size());
+    ds::DEDYAR(6, res, comb.rec, fcfc, 0, m, factors);
+    m = static_cast<I4>(phases.size());
+    ds::DEDYAR(6, res, comb.rec, fcph, 0, m, phases);
+  }
   // A name or a combination for a case the file does not hold is a damaged record: the case it was meant
   // for lost its name or its combination.
   for (const char* group : {"TDRESREF", "RDRESCMB"})

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -51,15 +52,26 @@ void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB)
 struct BasicCase {
   I4 ires = 0, icplx = 0;
 };
+/// A combined result case as the transfer reads it ahead: its number, its complex flag and its combination
+/// words (per basic case its number, factor and phase in radians).
+struct CombinedCase {
+  I4 ires = 0, icplx = 0;
+  std::vector<float> comb;
+};
+/// Gives the I-th combination (0 the first) after the one started into C; false when there is none, or it cannot
+/// be formed (it is then read when it comes).
+using NextCombination = std::function<bool(std::size_t I, CombinedCase& C)>;
 /// Starts case IRES (combination COMB) of SUPERELEMENT, whose result set is selected, and reads the
 /// displacements of NODES (ascending) ahead, quietly: the records are then read in file order. A basic case
 /// is read together with the basic cases NEXT that follow it, as many as a fixed memory budget holds (at least
 /// itself alone), all their records in the order the file holds them, unless an earlier call read it so; a
-/// combination alone. A node stored in its own system, and every node of a case from its first failing read
-/// on, is left to be read where it is needed, so that each failure is met and reported where the node-by-node
+/// combination likewise with the combinations NEXT_COMBINED gives, each basic case that any of them names read
+/// once for all of them. A node stored in its own system, and every node of a basic case from its first failing
+/// read on, is left to be read where it is needed, so that each failure is met and reported where the node-by-node
 /// reading meets it; the failing read is read again when its case starts here, so that what it says is said
-/// then, as a read of that case alone would say it.
+/// then, as a read of that case alone would say it. A combination's nodes left so are read when it starts here, in
+/// the file's order of its first basic case, up to the first that fails.
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
-                   std::span<const BasicCase> NEXT = {});
+                   std::span<const BasicCase> NEXT = {}, const NextCombination& NEXT_COMBINED = {});
 
 }  // namespace transfer

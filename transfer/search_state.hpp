@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <span>
@@ -266,13 +267,15 @@ struct NodeValues {
 
 using NodeTable = NumberTable<NodeValues>;
 
-/// Basic result cases of superelement SUPERELEMENT read ahead together: the values of the same nodes in
-/// each case, a row per case, read in the order the file holds the records of all of them.
+/// Result cases of superelement SUPERELEMENT read ahead together, basic ones or combinations: the values of
+/// the same nodes in each case, a row per case, read in the order the file holds the records of all of them.
 struct CaseBatch {
-  /// A case: its number and complex flag, and the node whose read failed first (read again when the case
-  /// comes, so that what the read says is said then).
+  /// A case: its number, complex flag and combination words (none for a basic case), and whether a read
+  /// failed: a basic case's failing read (of FAILED_NODE) is read again when the case comes, so that what it
+  /// says is said then; a combination's nodes that are not held are read then.
   struct Row {
     I4 ires = 0, icplx = 0;
+    std::vector<float> comb;
     bool failed = false;
     I4 failed_node = 0;
   };
@@ -282,11 +285,26 @@ struct CaseBatch {
   NumberTable<I4> column;          // node -> 1-based column
   std::vector<NodeValues> values;  // rows x nodes, row by row; ndofg 0 where nothing was read
   std::size_t next = 0;  // the row after the one found last: the cases come in the order of the rows
-  /// The row of case IRES (complex flag ICPLX) of superelement S; -1 when the batch does not hold it. Each
-  /// case is in one row at most.
-  std::int64_t row_of(I4 s, I4 ires, I4 icplx) {
+  /// Empty rows for NODES (ascending) of superelement S: the columns kept where the nodes are the same.
+  void start(I4 s, std::span<const I4> NODES) {
+    if (!std::equal(NODES.begin(), NODES.end(), nodes.begin(), nodes.end())) {
+      *this = CaseBatch{};
+      nodes.assign(NODES.begin(), NODES.end());
+      column.reserve(NODES.empty() ? 0 : NODES.back(), NODES.size());
+      for (std::size_t k = 0; k < NODES.size(); ++k) column.insert(NODES[k], static_cast<I4>(k + 1));
+    }
+    superelement = s;
+    rows.clear();
+    values.clear();
+    next = 0;
+  }
+  /// The row of case IRES (complex flag ICPLX, combination words COMB) of superelement S; -1 when the batch
+  /// does not hold it. Each case is in one row at most.
+  std::int64_t row_of(I4 s, I4 ires, I4 icplx, std::span<const float> comb = {}) {
     if (s != superelement) return -1;
-    const auto is = [&](std::size_t r) { return rows[r].ires == ires && rows[r].icplx == icplx; };
+    const auto is = [&](std::size_t r) {
+      return rows[r].ires == ires && rows[r].icplx == icplx && std::ranges::equal(rows[r].comb, comb);
+    };
     std::size_t r = next < rows.size() && is(next) ? next : 0;
     while (r < rows.size() && !is(r)) ++r;
     if (r == rows.size()) return -1;
@@ -304,22 +322,23 @@ struct CaseBatch {
 
 /// The displacements read in one result case: of superelement SUPERELEMENT, case IRES and the
 /// combination's words (basic case, factor, phase per basic case; none for a basic case). NODES holds what
-/// was read where it was needed (and a combination's read ahead), AHEAD the basic cases read ahead, ROW
-/// this case's row there (-1 none).
+/// was read where it was needed, AHEAD the basic cases read ahead, COMBINED the combinations read ahead, ROW
+/// this case's row in one of them (-1 none).
 struct CaseValues {
   I4 superelement = INT32_MIN, ires = 0;
   std::vector<float> combination;
   NodeTable nodes;
-  CaseBatch ahead;
+  CaseBatch ahead, combined;
   std::int64_t row = -1;
-  /// Whether these are the values of that case.
+  /// Whether these are the values of that case: the same words of the combination, bit for bit.
   bool holds(I4 s, I4 r, std::span<const float> comb) const {
-    return superelement == s && ires == r && std::equal(combination.begin(), combination.end(), comb.begin(), comb.end());
+    return superelement == s && ires == r && combination.size() == comb.size() &&
+           (comb.empty() || std::memcmp(combination.data(), comb.data(), comb.size_bytes()) == 0);
   }
   /// NODE's values in this case, or none.
   const NodeValues* find(I4 node) const {
     if (row >= 0)
-      if (const NodeValues* v = ahead.find(static_cast<std::size_t>(row), node)) return v;
+      if (const NodeValues* v = (combination.empty() ? ahead : combined).find(static_cast<std::size_t>(row), node)) return v;
     return nodes.find(node);
   }
 };
@@ -370,6 +389,13 @@ struct KeptCondensations {
   }
 };
 
+/// The most bytes the combinations read ahead together hold: their values (COMBINED: a row of the batch per
+/// combination, and their words), and for a block of nodes their basic cases' records with the reads' order (HELD).
+/// Tests lower them to reach many groups of combinations and blocks of nodes on a small model.
+struct ReadAheadBytes {
+  std::size_t combined = std::size_t{16} << 20, held = std::size_t{48} << 20;
+};
+
 /// The field ids KDGDIS reads of the coupling nodes and their weights, looked up on its first call.
 struct CouplingFields {
   I4 lgc = 0, lgw = 0;  // the tables LGC and LGW; 0 before the look-up
@@ -398,6 +424,7 @@ struct SearchState {
   /// By (superelement, node): the GCOORD coordinates read so far.
   KnownNodes known_nodes;
   CaseValues case_values;
+  ReadAheadBytes read_ahead;
   /// Forgets the indexes and what they remember of the elements (a new matching run, whose settings may
   /// differ).
   void reset_indexes() {

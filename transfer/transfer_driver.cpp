@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -337,34 +338,52 @@ bool read_case(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFrame& st
   return false;
 }
 
+/// Where the basic cases of a combination were not all found: the first one's place J (1-based), its factor and
+/// phase in degrees, and whether no RES record has its name (-1) or the one found has no number (-2); 0 found.
+struct MissingBasic {
+  I4 status = 0, j = 0;
+  float factor = 0, phase = 0;
+};
+
+/// The combination words of record REC (CNB basic cases, at most 1000) into COMB, three per basic case (its number,
+/// factor and phase in radians) found by its name, each array of the record read in one walk along its chain. Says
+/// nothing; what is missing, if anything.
+MissingBasic combination_words(const FetchFields& f, I4 rec, I4 cnb, std::vector<float>& comb) {
+  comb.clear();
+  const std::size_t n = static_cast<std::size_t>(std::clamp<I4>(cnb, 0, setup::kMostBasicCases));
+  std::vector<std::string> names(n, std::string(64, ' '));
+  std::vector<float> factors(n), phases(n);
+  I4 m = static_cast<I4>(n);
+  if (n > 0) {
+    ds::DEDYAC(2, f.res, rec, f.rf[RES_CNM], 1, m, names);
+    m = static_cast<I4>(n);
+    ds::DEDYAR(2, f.res, rec, f.rf[RES_CFC], 1, m, factors);
+    m = static_cast<I4>(n);
+    ds::DEDYAR(2, f.res, rec, f.rf[RES_CPH], 1, m, phases);
+  }
+  comb.reserve(3 * n);
+  for (std::size_t j = 0; j < n; ++j) {
+    I4 pos = 0, brec = -1, bires = 0;
+    ds::DSKCV1(f.res, f.rf[RES_NAME], runenv::fit(names[j], 64), pos, brec);
+    if (brec >= 0) ds::DSXIV1(ds::JGET, f.res, brec, f.rf[RES_IRES], bires);
+    if (brec < 0 || bires == 0) return {brec < 0 ? -1 : -2, static_cast<I4>(j + 1), factors[j], phases[j]};
+    comb.insert(comb.end(), {float(bires), factors[j], phases[j] * 2.0f * 3.1415927f / 360.0f});
+  }
+  return {};
+}
+
 /// The basic cases of combination C (record REC) by their names; false after the box when one is not
 /// found (STEP's status -1) or has no number (-2).
 bool read_combination(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFrame& step) {
-  c.comb.clear();
-  for (I4 j = 1; j <= c.cnb; ++j) {
-    std::vector<std::string> bname(1, std::string(64, ' '));
-    std::vector<float> factor(1), phase(1);
-    I4 one = 1;
-    ds::DEDYAC(2, f.res, rec, f.rf[RES_CNM], j, one, bname);
-    one = 1;
-    ds::DEDYAR(2, f.res, rec, f.rf[RES_CFC], j, one, factor);
-    one = 1;
-    ds::DEDYAR(2, f.res, rec, f.rf[RES_CPH], j, one, phase);
-    I4 pos = 0, brec = -1, bires = 0;
-    ds::DSKCV1(f.res, f.rf[RES_NAME], runenv::fit(bname[0], 64), pos, brec);
-    if (brec >= 0) ds::DSXIV1(ds::JGET, f.res, brec, f.rf[RES_IRES], bires);
-    if (brec < 0 || bires == 0) {
-      step.status = brec < 0 ? -1 : -2;
-      const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
-                                            "PHASE ANGLE IN DEGR.:"};
-      const std::vector<float> values{float(c.ires), float(j), factor[0], phase[0]};
-      setup::KDERRR(step.callee, "KDFTCH", "During creation of combined result case, the result case", "was not found",
-                    labels, values, 4, step.status);
-      return false;
-    }
-    c.comb.insert(c.comb.end(), {float(bires), factor[0], phase[0] * 2.0f * 3.1415927f / 360.0f});
-  }
-  return true;
+  const MissingBasic missing = combination_words(f, rec, c.cnb, c.comb);
+  if (missing.status == 0) return true;
+  step.status = missing.status;
+  const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
+                                        "PHASE ANGLE IN DEGR.:"};
+  const std::vector<float> values{float(c.ires), float(missing.j), missing.factor, missing.phase};
+  setup::KDERRR(step.callee, "KDFTCH", "During creation of combined result case, the result case", "was not found",
+                labels, values, 4, step.status);
+  return false;
 }
 
 /// The BNDISPL record of node N in case C (NRES cases) into KDRBUF: the NDOF values (real, then imaginary
@@ -423,14 +442,15 @@ bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR
 }
 
 /// Case C's BNDISPL records: the NEEDED nodes of global superelement ONLY read ahead (a basic case together
-/// with the basic cases NEXT that follow it), one record per coupled node, then the end of the case's records.
-/// SELECTED is the global result set selected; false with STEP's status.
+/// with the basic cases NEXT that follow it, a combination with those NEXT_COMBINED gives), one record per coupled
+/// node, then the end of the case's records. SELECTED is the global result set selected; false with STEP's status.
 bool write_case_records(const Settings& S, I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes,
                         std::vector<CoupledNode>& kept, const std::vector<I4>& needed, I4 only, const ResultCase& c,
-                        std::span<const BasicCase> next, I4 nres, I4& selected, I4& ICUR, setup::StepFrame& step) {
+                        std::span<const BasicCase> next, const NextCombination& next_combined, I4 nres, I4& selected,
+                        I4& ICUR, setup::StepFrame& step) {
   if (!needed.empty()) {
     if (!select_global(only, selected, step)) return false;
-    prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed, next);
+    prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed, next, next_combined);
   }
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const CouplingNode& n = nodes[k];
@@ -478,10 +498,16 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
     // What KDGDIS reads of each coupling node is read in the first case and kept for the others.
     std::vector<CoupledNode> kept(nodes.size());
     I4 selected = INT32_MIN, ICUR = -1;
-    // The cases in the order they are transferred, and the basic ones among them, read ahead together.
+    // The cases in the order they are transferred, and the basic ones and the combinations among them, each
+    // read ahead together.
     std::vector<I4> records;
     std::vector<BasicCase> basics;
-    std::vector<std::size_t> after;  // per case: its place in BASICS when basic, the basic cases' count before it
+    struct Combination {
+      I4 rec, ires, cplx, cnb;
+    };
+    std::vector<Combination> combinations;
+    // Per case: its place in BASICS when basic, the basic cases' count before it; the same of COMBINATIONS.
+    std::vector<std::size_t> after, combinations_after;
     for (I4 rec = -1;;) {
       ds::DSADAD(f.res, 11, rec);
       if (rec == -1) break;
@@ -489,18 +515,42 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
       ds::DSXIV3(ds::JGET, f.res, rec, f.rf[RES_IRES], ires, f.rf[RES_CPLX], cplx, f.rf[RES_CNB], cnb);
       records.push_back(rec);
       after.push_back(basics.size());
+      combinations_after.push_back(combinations.size());
       if (cnb < 1) basics.push_back({ires, cplx});
+      else combinations.push_back({rec, ires, cplx, cnb});
     }
+    // The words of the combinations read ahead, by their places in COMBINATIONS, until they come.
+    std::map<std::size_t, std::vector<float>> words_ahead;
     ResultCase c;
     for (std::size_t k = 0; k < records.size(); ++k) {
       const I4 rec = records[k];
       if (!read_case(f, rec, c, step)) return;
       c.place = ++NRCASE;
-      if (!read_combination(f, rec, c, step)) return;
+      const auto ahead = c.cnb > 0 ? words_ahead.find(combinations_after[k]) : words_ahead.end();
+      if (ahead != words_ahead.end()) {
+        c.comb = std::move(ahead->second);
+        words_ahead.erase(ahead);
+      } else if (!read_combination(f, rec, c, step)) {
+        return;
+      }
       if (c.cnb > 0) ++NCCASE;
       if (!write_case_texts(IFIL1, IFIL2, c, nres, ICUR, step)) return;
       const std::span<const BasicCase> next = std::span<const BasicCase>(basics).subspan(std::min(after[k] + 1, basics.size()));
-      if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, needed, only, c, next, nres, selected, ICUR, step)) return;
+      // The combinations after this one, their words read as they are asked for (quietly: one that cannot be
+      // formed says so when it comes).
+      const NextCombination next_combined = [&, k](std::size_t i, CombinedCase& n) {
+        const std::size_t at = combinations_after[k] + 1 + i;
+        if (at >= combinations.size() || combinations[at].cnb > setup::kMostBasicCases) return false;
+        const Combination& m = combinations[at];
+        n.ires = m.ires;
+        n.icplx = m.cplx;
+        if (combination_words(f, m.rec, m.cnb, n.comb).status != 0) return false;
+        words_ahead[at] = n.comb;
+        return true;
+      };
+      if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, needed, only, c, next, next_combined, nres, selected, ICUR,
+                              step))
+        return;
     }
     I4 nl = 0, nt = 0;
     step.call("KDWRNM");
