@@ -106,6 +106,7 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   I8 IND = 0;
   I4 NREF = 0, GT = 0;
   if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
+  if (detail::lacks_table(NAME, IND)) return error_line(-kTableCorrupted);
   if (NIREF != NREF && NREF > 0)
     print("     Wrong number of Reference values. IDGR:" + eight(NAME) + " NIREF:" + ed::fmt_i(NIREF, 4) + " NREF:" +
           ed::fmt_i(NREF, 4));
@@ -166,6 +167,7 @@ void DTAB73(std::string_view NAME, I4& IERR) {
   I4 NREF = 0, GT = 0;
   if (!detail::find_input_table(NAME, IND, NREF, GT, IERR)) return;
   if (runenv::same_field(NAME, "HIERARCH") || runenv::same_field(NAME, "HSUPTRAN")) return;
+  if (detail::lacks_table(NAME, IND)) return error_line(-kTableCorrupted);
   RDIR73& d = rdir73();
   if (f.print_switch > 2)
     print("     DTAB73, Release of data group, IDGR: " + eight(NAME) + ed::fmt_i(NREF, 8) + ed::fmt_i(IND, 8) +

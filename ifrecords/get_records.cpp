@@ -272,6 +272,7 @@ struct Get {
       if (f.print_switch > 0) print("     Pointer table does not exist. IDGR: " + eight(NAME));
       return;
     }
+    if (detail::lacks_table(NAME, IND)) return error_line(-kTableCorrupted);
     const I8 code = d.at(IND, NRTAB);
     const int precision = code_precision(code);
     const I8 file = d.at(IND, IFTAB);
@@ -490,6 +491,10 @@ bool start_get(std::string_view IDGR, std::span<const I4> IREF, I4 NIREF, ByRefe
     if (rfil73().print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(IDGR));
     return false;
   }
+  if (detail::lacks_table(IDGR, g.IND)) {
+    detail::error_return("GRES73", -kTableCorrupted, IERR);
+    return false;
+  }
   if (NIREF != g.NREF && g.NREF > 0)
     print("     Wrong number of Reference values. IDGR:" + eight(IDGR) + " NIREF:" + ed::fmt_i(NIREF, 4) + " NREF:" +
           ed::fmt_i(g.NREF, 4));
@@ -660,6 +665,11 @@ void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4&
       if (f.print_switch > 0) print(" Unknown data group type " + eight(IDGR));
       range(0, 0);
     }
+    return;
+  }
+  if (detail::lacks_table(IDGR, IND)) {
+    IERR = -kTableCorrupted;
+    print(" *** ERROR GNRC73, FLAG=" + ed::fmt_i(IERR, 6) + "     Pointer table is empty or corrupted.");
     return;
   }
   RDIR73& d = rdir73();

@@ -40,12 +40,7 @@ struct Failure {
     RDIR73& d = rdir73();
     switch (status) {
       case -kWrongFileType: print("     Impossible file type."); break;
-      case -kTableCorrupted: {
-        print("     Pointer table is empty or corrupted, IDGR:" + eight(IDGR));
-        const char* names[] = {"IATAB", "IPTAB", "NWTAB", "NWALL", "IDSEQ", "IFTAB", "NRTAB", "IPSEQ"};
-        for (int k = 0; k < 8; ++k) print(std::string("         ") + names[k] + ed::fmt_i(d.at(IND, k), 10));
-        break;
-      }
+      case -kTableCorrupted: detail::report_corrupted_table(IDGR, IND); break;
       case -kStructureError: print("     Error in pointer table header on file."); break;
       case -kTableRead: print("     Error reading from to pointer table."); break;
       case -kTableAllocation:

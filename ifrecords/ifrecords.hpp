@@ -176,6 +176,10 @@ struct RDIR73 {
   /// The position of the table entry of reference values R (each from 1; NREF of them count) of entry IND:
   /// IPTAB plus table_offset with the entry's allocated extents.
   I8 table_entry(I8 IND, I4 nref, const std::array<I8, 3>& r) const;
+  /// Whether entry IND holds a table's sizes but no table: none in a CD-array and no place on the file (the
+  /// reservation of its table failed). No entry of it has a place: the routines that read or write a group's
+  /// entries answer -7337 for it (detail::lacks_table) and touch nothing.
+  bool sizes_without_table(I8 IND) const { return at(IND, IATAB) <= 0 && at(IND, NWALL) != 0 && at(IND, IPTAB) < 1; }
   /// Releases entry IND: zero words, blank name; NGROUP shrinks past released entries at its end.
   void release(I8 IND);
   /// Every numbered invariant that does not need the file (1 to 3).
@@ -406,9 +410,10 @@ void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& 
 /// the group's read order (records of a type-5 chain one by one: 7351 more follow, 7352 the last). NWR
 /// the words delivered into RDATA (at most MAXW: 7304). IERR also 7303 end of the group (the next call
 /// starts again; a read order the walk does not know ends it too), 7309 no table, 7321 temporary table,
-/// -7324, -7325, -7356. Formatted and unformatted files: the next record of the file into RDATA, its
-/// name into NAME, with the control records handled (7301, 7302, -7301 at the end; 7354 when the width
-/// switches away from the array's; definition records establish tables on the current output).
+/// -7324, -7325, -7337 (sizes without a table), -7356. Formatted and unformatted files: the next record of
+/// the file into RDATA, its name into NAME, with the control records handled (7301, 7302, -7301 at the end;
+/// 7354 when the width switches away from the array's; definition records establish tables on the current
+/// output).
 void GREC73(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
 void GREC73_R(std::string& NAME, I4& NWR, std::span<float> RDATA, I4& MAXW, I4& IERR);
 void GREC73_D(std::string& NAME, I4& NWR, std::span<double> RDATA, I4& MAXW, I4& IERR);
@@ -419,7 +424,7 @@ void GREC73_D(std::string_view NAME, I4& NWR, std::span<double> RDATA, I4& MAXW,
 /// on the current direct-access input file, into RDATA (at most MAXW words: 7304); NWR words read. The
 /// record's own reference words must equal those asked for (-7356 otherwise, or when it is too short to
 /// hold them). IERR also 7305 outside the table, 7306 no record, 7309 no table, 7351/7352 on a type-5
-/// chain, -7308, -7324, -7325.
+/// chain, -7308, -7324, -7325, -7337.
 void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, std::span<float> RDATA, I4 MAXW,
             I4& IERR);
 /// GRES73 of the record of group IDGR at PLACE, the place its pointer table holds for the reference values IREF
@@ -428,17 +433,17 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
 void get_record_at(std::string_view IDGR, I8 PLACE, std::span<const I4> IREF, std::span<float> RDATA, I4 MAXW, I4& NWR,
                    I4& IERR);
 /// NREC records of group IDGR on the current direct-access input (type-5 chains counted whole), the used
-/// range of each of its NREF reference values in RANGES. IERR 0, 7309, 7331, -7308, -7324.
+/// range of each of its NREF reference values in RANGES. IERR 0, 7309, 7331, -7308, -7324, -7337.
 void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR);
 /// The first record of row FIRST (its first reference value) of the two-reference group IDGR on the current
 /// direct-access input: SECOND its second reference value, 0 when the row holds none. Only the row's pointer
 /// table entries are read, no record. IERR 0; 7305 FIRST outside the table's used rows; 7309 no table, 7331
-/// an unknown group; 7338 a group of another number of reference values; -7308, -7324.
+/// an unknown group; 7338 a group of another number of reference values; -7308, -7324, -7337.
 void first_in_row(std::string_view IDGR, I4 FIRST, I4& SECOND, I4& IERR);
 /// Where the records of row FIRST of the two-reference group IDGR on the current direct-access input lie: for
 /// each second reference value SECONDS[k], PLACES[k] the record's position on the file (0: none, or outside
 /// the table). Only pointer table entries are read, no record. IERR 0; 7305 FIRST outside the table; 7309 no
-/// table, 7331 an unknown group; 7338 a group of another number of reference values; -7308, -7324.
+/// table, 7331 an unknown group; 7338 a group of another number of reference values; -7308, -7324, -7337.
 void row_places(std::string_view IDGR, I4 FIRST, std::span<const I4> SECONDS, std::span<I8> PLACES, I4& IERR);
 /// Entries P to P + OUT.size() - 1 (at most 1024) of the pointer table of directory entry IND, one after
 /// another as a row's lie: from its CD-array, else its MD-file, in one read. False on a failed read.
@@ -451,13 +456,14 @@ void SFIR73(std::string_view IDGR, I4 IORDER, I4& IERR);
 
 /// Puts a piece of a record. Direct access: RDATA (NW words) from word IPREC of the record that the NIREF
 /// reference values IREF select, the record made NWR words long first when it is shorter (its old words
-/// kept; -7353 for group type 5); 7304 when the record goes on beyond the piece, 7305, 7306, 7309, 7332.
+/// kept; -7353 for group type 5); 7304 when the record goes on beyond the piece, 7305, 7306, 7309, 7332,
+/// -7337.
 /// Sequential files: the next NWR words of the record PRES73 started (NW lowered to the words taken with
 /// 7304), or the next text lines; the caller's array is never changed.
 void PREM73(std::string_view NAME, I4 NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<const float> RDATA,
             I4& NW, I4& IERR);
 /// Gets a piece of a record: direct access NWR words from word IPREC (7304 more follow, 7332 IPREC beyond
-/// the record with NWR its length); sequential files the next words of the record GREC73 left with 7304.
+/// the record with NWR its length; -7337); sequential files the next words of the record GREC73 left with 7304.
 void GREM73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4 IPREC, std::span<float> RDATA, I4& NW,
             I4& IERR);
 /// The copies of the whole-file copy: as PREM73 and GREM73, but a two-reference record outside the table
@@ -491,11 +497,11 @@ void GTXT73(std::string_view NAME, std::span<const I4> IREF, I4 NIREF, std::stri
 
 /// Deletes the record of group NAME with the reference values IREF on the current direct-access input:
 /// the table entry cleared, the record's (or its whole type-5 chain's) whole blocks given back; NWR the
-/// words of the (last) record released. IERR 0, 7305, 7306, 7309, -7308, -7324, -7325, -7328.
+/// words of the (last) record released. IERR 0, 7305, 7306, 7309, -7308, -7324, -7325, -7328, -7337.
 void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, I4& IERR);
 /// Deletes group NAME on the current direct-access file: its records, its table (a temporary table's
 /// scratch array freed) and its directory entry; HIERARCH and HSUPTRAN are kept. IERR 0, 7306 (empty
-/// cells), 7309, -7308, -7322, -7324, -7328.
+/// cells), 7309, -7308, -7322, -7324, -7328, -7337.
 void DTAB73(std::string_view NAME, I4& IERR);
 
 // ---- whole-file copy ---------------------------------------------------------------------------------------------

@@ -68,6 +68,7 @@ struct Piece {
   }
   // The table slot of the piece (0 with the status set when there is none).
   I8 slot(bool putting) {
+    if (detail::lacks_table(NAME, IND)) return error_line(-kTableCorrupted), 0;
     const I8 nwall = d.at(IND, NWALL), nwtab = d.at(IND, NWTAB);
     const std::array<I8, 3> refs{r(0), r(1), r(2)};
     if (nwall == 0 || NIREF < 0 || NIREF > 3 || nwall < -1) return outside(), 0;

@@ -383,9 +383,7 @@ struct Put {
     if (f.print_switch >= 0) print("     Pointer table error. IDGR:" + eight(NAME) + ed::fmt_i(NREF, 8) + refs());
   }
   void corrupted() {
-    print("     Pointer table is empty or corrupted, IDGR:" + eight(NAME));
-    const char* names[] = {"IATAB", "IPTAB", "NWTAB", "NWALL", "IDSEQ", "IFTAB", "NRTAB", "IPSEQ"};
-    for (int k = 0; k < 8; ++k) print(ed::fmt_a(names[k], 14) + ed::fmt_i(d.at(IND, k), 10));
+    detail::report_corrupted_table(NAME, IND);
     fail(-kTableCorrupted);
   }
   // Widens the table to SIZES; false after a failure (reported).
@@ -479,7 +477,7 @@ struct Put {
     if (!open_table()) return;
     // An entry of sizes whose table was never laid out (an allocation that failed, a temporary table without
     // its scratch array): no place of an entry can be told. Sizes of 0 are widened to a new table below.
-    if (d.at(IND, IATAB) <= 0 && d.at(IND, NWALL) != 0 && d.at(IND, IPTAB) < 1) return corrupted();
+    if (d.sizes_without_table(IND)) return corrupted();
     precision = code_precision(d.at(IND, NRTAB));
     const I8 NW = word_int(word(1));
     NA = std::max<I8>(NW, NWR);

@@ -53,6 +53,21 @@ inline void no_table(std::string_view name, I4& IERR) {
   IERR = kNoTable;
   if (rfil73().print_switch > 0) print("     Pointer table does not exist, IDGR:" + eight(name));
 }
+/// The lines of -7337 for group NAME's directory entry IND: "Pointer table is empty or corrupted, IDGR:" with the
+/// name, then words +0 to +7 of the entry, each after its name right-aligned in 14 columns, in 10 digits.
+inline void report_corrupted_table(std::string_view name, I8 IND) {
+  print("     Pointer table is empty or corrupted, IDGR:" + eight(name));
+  const char* names[] = {"IATAB", "IPTAB", "NWTAB", "NWALL", "IDSEQ", "IFTAB", "NRTAB", "IPSEQ"};
+  for (int k = 0; k < 8; ++k)
+    print(platform::edit::fmt_a(names[k], 14) + platform::edit::fmt_i(rdir73().at(IND, k), 10));
+}
+/// Whether group NAME's entry IND holds sizes but no table (RDIR73::sizes_without_table), with the lines of -7337
+/// when it does: the caller answers -7337 having read and written nothing.
+inline bool lacks_table(std::string_view name, I8 IND) {
+  if (!rdir73().sizes_without_table(IND)) return false;
+  report_corrupted_table(name, IND);
+  return true;
+}
 /// Group NAME on the current input (FGRI73): its entry IND, reference count NREF and group type GT. False,
 /// with no_table's status and line, when the input holds no table of it.
 inline bool find_input_table(std::string_view name, I8& IND, I4& NREF, I4& GT, I4& IERR) {
@@ -64,14 +79,15 @@ inline bool find_input_table(std::string_view name, I8& IND, I4& NREF, I4& GT, I
 }
 /// Group IDGR of two reference values on the current direct-access input (FGRI73): its entry IND. False with
 /// IERR set otherwise: -7308 and ROUTINE's error line for an input of another kind, FGRI73's status for a group
-/// without a table or known nowhere, 7338 for a group of another number of reference values.
+/// without a table or known nowhere, 7338 for a group of another number of reference values, -7337 with its
+/// lines and ROUTINE's error line for an entry of sizes without a table.
 inline bool find_two_reference_group(std::string_view routine, std::string_view IDGR, I8& IND, I4& IERR) {
-  if (rfil73().input_kind() != FileKind::direct) {
-    IERR = -kWrongFileType;
-    print(" *** ERROR " + std::string(routine) + ", FLAG=" + platform::edit::fmt_i(IERR, 6) +
-          " Impossible file type for operation.");
+  const auto fail = [&](I4 status, std::string_view text) {
+    IERR = status;
+    print(" *** ERROR " + std::string(routine) + ", FLAG=" + platform::edit::fmt_i(IERR, 6) + std::string(text));
     return false;
-  }
+  };
+  if (rfil73().input_kind() != FileKind::direct) return fail(-kWrongFileType, " Impossible file type for operation.");
   I4 NREF = 0, GT = 0, s = 0;
   FGRI73(IDGR, IND, NREF, GT, s);
   if (IND <= 0) {
@@ -82,6 +98,7 @@ inline bool find_two_reference_group(std::string_view routine, std::string_view 
     IERR = kWrongReferenceCount;
     return false;
   }
+  if (lacks_table(IDGR, IND)) return fail(-kTableCorrupted, "     Pointer table is empty or corrupted.");
   return true;
 }
 inline bool dhs_failed() { return dhs::dhscom().IERR < 0; }

@@ -23,6 +23,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -692,6 +693,19 @@ TEST(HeldTable, OpenOnTheSlotOfAFileThatCannotBeClosedReportsIt) {
   EXPECT_EQ(keldar_test::read_file(dir + "/failed.txt"), "");
 }
 
+// The file's first 512 half-words (its key table), as they lie there.
+std::vector<std::int32_t> key_table() {
+  std::vector<std::int32_t> w(512);
+  I8 p = 1;
+  dhs::MARS02(3, p, 512, w);
+  return w;
+}
+
+// The 18 words of directory entry IND.
+std::vector<std::int64_t> entry_words(I8 ind) {
+  return std::vector<std::int64_t>(&rdir73().at(ind, 0), &rdir73().at(ind, 0) + RDIR73::WORDS);
+}
+
 // A put into a group whose entry holds sizes but no table: its table's reservation failed (-7313, here after a
 // failed transfer left the data handling system's error flag set), for no, one and two reference values. The put
 // answers -7337 with the entry's words and writes nothing: the file's key table (its first units, where an entry
@@ -728,23 +742,17 @@ TEST(HeldTable, APutIntoAnEntryWithoutItsTableAnswersAStatus) {
     const I8 ind = ind_of("MYGROUP");
     ASSERT_GT(ind, 0);
     EXPECT_EQ(rdir73().at(ind, IPTAB), 0);
-    const std::vector<std::int64_t> entry(&rdir73().at(ind, 0), &rdir73().at(ind, 0) + RDIR73::WORDS);
-    const auto halves = [] {  // the file's first 512 half-words, as they lie there
-      std::vector<std::int32_t> w(512);
-      I8 p = 1;
-      dhs::MARS02(3, p, 512, w);
-      return w;
-    };
-    const std::vector<std::int32_t> keys = halves();
+    const std::vector<std::int64_t> entry = entry_words(ind);
+    const std::vector<std::int32_t> keys = key_table();
     listing.lines();
     const F rec{6, 3, 2, 1, 0, 0};
     EXPECT_EQ(put("MYGROUP", rec), c.status);
     const std::vector<std::string> lines = listing.lines();
-    EXPECT_EQ(halves(), keys);
+    EXPECT_EQ(key_table(), keys);
     sound();
     if (c.status < 0) {
       if (!c.scratch_refused) {
-        EXPECT_EQ(std::vector<std::int64_t>(&rdir73().at(ind, 0), &rdir73().at(ind, 0) + RDIR73::WORDS), entry);
+        EXPECT_EQ(entry_words(ind), entry);
       }
       ASSERT_GE(lines.size(), 2u);
       EXPECT_EQ(lines[0], "     Pointer table is empty or corrupted, IDGR:MYGROUP ");
@@ -757,6 +765,126 @@ TEST(HeldTable, APutIntoAnEntryWithoutItsTableAnswersAStatus) {
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(back, rec);
   }
+}
+
+// Every routine that reads or changes a group's table entries, on groups of one and two reference values whose
+// entries hold sizes but no table (their tables' reservation failed, -7313), answers -7337 with the entry's words,
+// each after its own look-up, and hands back nothing: no words, records, places or count. It reads and writes
+// nothing: the file's key table (its first units, where an entry would have been looked for) and the entries stay
+// as they were.
+TEST(HeldTable, AReadOfAnEntryWithoutItsTableAnswersAStatus) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  I4 ierr = 0;
+  for (const auto& [name, code, size] : {std::tuple{"MYONE", 1, std::array<I4, 3>{50, 0, 0}},
+                                         std::tuple{"MYTWO", 2, std::array<I4, 3>{5, 10, 0}}}) {
+    dhs::dhscom().IERR = -1;  // as a failed transfer leaves it
+    PTAB73(name, size, code, ierr);
+    EXPECT_EQ(ierr, -kTableAllocation);
+    dhs::dhscom().IERR = 0;
+  }
+  const I8 one = ind_of("MYONE"), two = ind_of("MYTWO");
+  ASSERT_GT(one, 0);
+  ASSERT_GT(two, 0);
+  const std::vector<std::int64_t> one_entry = entry_words(one), two_entry = entry_words(two);
+  const std::vector<std::int32_t> keys = key_table();
+  // Each reader of group G with the reference values (2, 3), NREF of them, by its own entry point: its status,
+  // and in HANDED the words, records or places it handed back.
+  using Reader = I4 (*)(const char* g, I4 nref, I8& handed);
+  const Reader grec = [](const char* g, I4, I8& handed) {
+    F rec(16, -1);
+    I4 nwr = 0, maxw = 16, s = 0;
+    GREC73(std::string_view(g), nwr, rec, maxw, s);
+    handed = nwr;
+    return s;
+  };
+  const Reader gres = [](const char* g, I4 nref, I8& handed) {
+    F rec(16, -1);
+    I4 nwr = 0, s = 0;
+    GRES73(g, nwr, std::array<I4, 2>{2, 3}, nref, rec, 16, s);
+    handed = nwr;
+    return s;
+  };
+  const struct Case {
+    const char* id;
+    const char* group;
+    I4 nref;
+    Reader call;
+  } cases[] = {
+      {"GREC73", "MYTWO", 2, grec},
+      {"GREC73-one", "MYONE", 1, grec},
+      {"GRES73", "MYTWO", 2, gres},
+      {"GRES73-one", "MYONE", 1, gres},
+      {"GREM73", "MYTWO", 2,
+       [](const char* g, I4 nref, I8& handed) {
+         F rec(16, -1);
+         I4 nwr = 0, nw = 16, s = 0;
+         GREM73(g, nwr, std::array<I4, 2>{2, 3}, nref, 1, rec, nw, s);
+         handed = nwr;
+         return s;
+       }},
+      {"PREM73", "MYTWO", 2,
+       [](const char* g, I4 nref, I8& handed) {
+         I4 nw = 6, s = 0;
+         PREM73(g, 6, std::array<I4, 2>{2, 3}, nref, 1, F{6, 2, 3, 1, 0, 0}, nw, s);
+         handed = 0;
+         return s;
+       }},
+      {"GNRC73", "MYTWO", 2,
+       [](const char* g, I4, I8& handed) {
+         std::array<I4, 3> ranges{};
+         I4 nrec = 0, nref = 0, s = 0;
+         GNRC73(g, nrec, ranges, nref, s);
+         handed = nrec;
+         return s;
+       }},
+      {"first_in_row", "MYTWO", 2,
+       [](const char* g, I4, I8& handed) {
+         I4 second = 0, s = 0;
+         first_in_row(g, 2, second, s);
+         handed = second;
+         return s;
+       }},
+      {"row_places", "MYTWO", 2,
+       [](const char* g, I4, I8& handed) {
+         std::array<I8, 3> places{};
+         I4 s = 0;
+         row_places(g, 2, std::array<I4, 3>{1, 2, 3}, places, s);
+         handed = std::count_if(places.begin(), places.end(), [](I8 p) { return p != 0; });
+         return s;
+       }},
+      {"DREC73", "MYTWO", 2,
+       [](const char* g, I4 nref, I8& handed) {
+         I4 nwr = 0, s = 0;
+         DREC73(g, nwr, std::array<I4, 2>{2, 3}, nref, s);
+         handed = nwr;
+         return s;
+       }},
+      {"DTAB73", "MYTWO", 2,
+       [](const char* g, I4, I8& handed) {
+         I4 s = 0;
+         DTAB73(g, s);
+         handed = 0;
+         return s;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    listing.lines();
+    I8 handed = -1;
+    EXPECT_EQ(c.call(c.group, c.nref, handed), -kTableCorrupted);
+    EXPECT_EQ(handed, 0);
+    const std::vector<std::string> lines = listing.lines();
+    ASSERT_EQ(lines.size(), 10u) << testing::PrintToString(lines);  // the entry's words and the routine's error line
+    EXPECT_EQ(lines[0], "     Pointer table is empty or corrupted, IDGR:" + detail::eight(c.group));
+    EXPECT_EQ(lines[2], "         IPTAB         0");
+    EXPECT_NE(lines[9].find(" -7337"), std::string::npos) << lines[9];
+    EXPECT_EQ(key_table(), keys);
+    EXPECT_EQ(entry_words(one), one_entry);
+    EXPECT_EQ(entry_words(two), two_entry);
+  }
+  sound();
 }
 
 }  // namespace
