@@ -430,9 +430,9 @@ struct TableCreate {
     return fail(status, first, "     Error in allocation of pointer table.");
   }
 
-  // The group's entry: an existing table is kept as it is when the sizes are smaller (7333) or the same;
-  // otherwise its description is remembered and the table re-created (7310). A new group takes the next
-  // entry, its type code from the directory or NTAB.
+  // The group's entry: an existing table is kept as it is when the sizes are smaller (7333) or the same (an
+  // entry whose table's reservation failed gets it then); otherwise its description is remembered and the
+  // table re-created (7310). A new group takes the next entry, its type code from the directory or NTAB.
   bool entry() {
     FGRO73(IDGR, IND, NREF, IREC, IERR);
     return IND > 0 ? existing_entry() : new_entry();
@@ -471,7 +471,7 @@ struct TableCreate {
     bool same = true;
     for (int k = 0; k < positions && k < 3; ++k)
       same = same && size[static_cast<std::size_t>(k)] == old.alloc[static_cast<std::size_t>(k)];
-    if (same) {
+    if (same && !d.sizes_without_table(IND)) {
       if (f.print_switch >= 1) print("     Pointer table already has requested size. IDGR: " + eight(IDGR));
       return false;
     }

@@ -767,6 +767,39 @@ TEST(HeldTable, APutIntoAnEntryWithoutItsTableAnswersAStatus) {
   }
 }
 
+// A group whose table's reservation failed (-7313) asked again for the same sizes, once the failure is gone, gets its
+// table (7310, the entry existed): a record goes in and reads back, and the file's key table is not taken for it.
+TEST(HeldTable, AnEntryWithoutItsTableAskedAgainGetsItsTable) {
+  for (const auto& [code, size] : {std::pair{1, std::array<I4, 3>{50, 0, 0}}, std::pair{2, std::array<I4, 3>{5, 10, 0}}}) {
+    SCOPED_TRACE(code);
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    I4 ierr = 0;
+    dhs::dhscom().IERR = -1;  // as a failed transfer leaves it
+    PTAB73("MYGROUP", size, code, ierr);
+    EXPECT_EQ(ierr, -kTableAllocation);
+    dhs::dhscom().IERR = 0;
+    const I8 ind = ind_of("MYGROUP");
+    ASSERT_GT(ind, 0);
+    EXPECT_TRUE(rdir73().sizes_without_table(ind));
+    PTAB73("MYGROUP", size, code, ierr);
+    EXPECT_EQ(ierr, kTableExists);
+    EXPECT_GT(rdir73().at(ind, IPTAB), 0);
+    const std::vector<std::int32_t> keys = key_table();
+    const F rec = code == 1 ? F{5, 3, 1, 0, 0} : F{6, 3, 2, 1, 0, 0};
+    EXPECT_EQ(put("MYGROUP", rec), 0);
+    EXPECT_EQ(key_table(), keys);
+    sound();
+    F back(6);
+    I4 nwr = 0;
+    GRES73("MYGROUP", nwr, std::array<I4, 2>{3, 2}, code, back, 6, ierr);
+    EXPECT_EQ(ierr, 0);
+    back.resize(static_cast<std::size_t>(std::max<I4>(nwr, 0)));
+    EXPECT_EQ(back, rec);
+  }
+}
+
 // Every routine that reads or changes a group's table entries, on groups of one and two reference values whose
 // entries hold sizes but no table (their tables' reservation failed, -7313), answers -7337 with the entry's words,
 // each after its own look-up, and hands back nothing: no words, records, places or count. It reads and writes
