@@ -76,8 +76,9 @@ struct SequentialGet {
   // Returns the I/O status (IOS_EOF at the end); a value that does not read (FIT kBadNumber, its place the
   // field from 0), or a record too short for its values, is a read error; a line holding something past its
   // fields and the card's sequence columns is kLineOffCount (FIT kPastFields), its record taken where the
-  // line has a name, and so is one whose name field holds a tab (FIT kTabInName, the name before it taken). NAME is left as it was where nothing was read, else shows the name where it stands
-  // (valid until the next head line). Every line of a record read here passes this way.
+  // line has a name, and so is one whose name field holds a tab (FIT kTabInName, the name before it taken).
+  // NAME is left as it was where nothing was read, else shows the name where it stands (valid until the next
+  // head line). Every line of a record read here passes this way.
   [[gnu::always_inline]] int head_line(std::string_view& name, std::array<double, 4>& v) {
     v = {};
     if (!formatted()) return head_record(name, v);
