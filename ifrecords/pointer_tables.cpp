@@ -58,7 +58,7 @@ struct Place {
   I8 file = 0;   // IFTAB
 };
 
-// On the file, the held table (record_io.hpp) is written back before its units are read, and forgotten
+// On the file, the held table (held_table.hpp) is written back before its units are read, and forgotten
 // before they are written.
 bool read_words(const Place& at, I8 pos, I8 n, std::span<std::int64_t> out) {
   I8 p = pos;

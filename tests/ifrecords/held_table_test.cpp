@@ -1,4 +1,4 @@
-// The pointer table the puts hold (record_io.hpp): a table of cases and nodes larger than the buffer pool,
+// The pointer table the puts hold (held_table.hpp): a table of cases and nodes larger than the buffer pool,
 // written node after node. Every routine that can look at it halfway (gets, a walk, counts, a row's places,
 // partial gets and puts, a delete, a wider table, a deleted group, another group's puts, a set closed and
 // selected again, a copy, the file closed) answers what the puts wrote; one that reads the table last leaves
