@@ -74,8 +74,12 @@ std::int64_t take(std::int64_t F, std::int64_t u, bool shared) {
       if (beyond(p)) return BEYOND_THE_FILE;
       if (p == a[IPSL1]) a[IPSL1] += u;
       else a[IPSL2] -= u;
+      // A slot used up is stored empty (0, 0) before ALTK03 looks for the next: a failed read there leaves
+      // an account that the close saves and an open takes over, where the slot's two ends would not be.
+      const bool used_up = a[IPSL2] - a[IPSL1] < 1;
+      if (used_up) a[IPSL1] = a[IPSL2] = 0;
       store_account(F, a);
-      if (a[IPSL2] - a[IPSL1] < 1) ALTK03(F);
+      if (used_up) ALTK03(F);
       return handed(p);
     }
   } else if (a[IPSL1] > a[IPLU]) {

@@ -173,6 +173,9 @@ std::int64_t IWAT00(std::int64_t IX);
 std::int64_t ICHK00(std::int64_t INDU, std::int64_t IX);
 /// Commits a direct file (0 or the raw commit's negative result); 0 for a sequential file.
 std::int64_t ICMT00(std::int64_t INDU);
+/// The system's error number of the last direct write or commit that failed in this process (ENOSPC for a
+/// full disk, EFBIG past the size a file may have), 0 while none has: for a program's own words on it.
+std::int64_t last_write_failure();
 /// Closes the file (a scratch file is removed); returns 0. The packet is left as it was.
 std::int64_t ICLS00(std::int64_t INDU);
 /// |end of data| of file INDU; a running count restarts at 0.

@@ -26,6 +26,8 @@ namespace recio = platform::recio;
 constexpr std::int64_t WRITE = 1, READ = 2;        // directions of the raw layer
 constexpr std::int64_t SEQUENTIAL = 1, DIRECT = 2;  // packet word 5
 
+std::int64_t write_failure = 0;  // the system's error number of the last direct write or commit that failed
+
 std::span<std::byte> bytes_of(std::span<std::int64_t> words, std::int64_t n) {
   const auto k = static_cast<std::size_t>(std::clamp<std::int64_t>(n, 0, static_cast<std::int64_t>(words.size())));
   return std::as_writable_bytes(words.first(k));
@@ -68,6 +70,7 @@ std::int64_t direct_transfer(std::int64_t INDU, std::int64_t NW, std::span<std::
   }
   std::int64_t err = 0, c = 0;
   cio_transfer(w[7], write ? WRITE : READ, IADR, count, buffer, err, c);
+  if (write && err != 0) write_failure = err;
 
   if (c > 0) {
     if (const std::optional<Packet> counting = packet_at(IX); counting && (*counting)[6] >= 0) (*counting)[6] += c;
@@ -226,8 +229,11 @@ std::int64_t ICMT00(std::int64_t INDU) {
   if (!p || (*p)[5] != DIRECT) return 0;  // sequential, or a packet never opened: nothing to commit
   std::int64_t err = 0, result = 0;
   cio_commit((*p)[7], err, result);
+  if (err != 0) write_failure = err;
   return result;
 }
+
+std::int64_t last_write_failure() { return write_failure; }
 
 std::int64_t ICLS00(std::int64_t INDU) {
   const std::optional<Packet> p = packet_at(magnitude(INDU));
