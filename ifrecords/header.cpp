@@ -74,6 +74,17 @@ I8 table_words(I4 nref, I8 nwall, I8 nwal2, I8 nwal3) {
 }
 
 void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
+  // An entry whose table PTAB73 could not lay out has no header to rewrite, and one laid out here alone would
+  // leave the table's space as it was, another group's old entries in it: no place of an entry can be told.
+  if (rfil73().output_kind() == FileKind::direct && NREF <= 3 && rdir73().layout_failed(IND)) {
+    IERR = 0;
+    detail::end_kept_selection();
+    return Failure{IERR, IDGR, IND}(-kTableCorrupted);
+  }
+  detail::write_header(IDGR, IND, NREF, IERR);
+}
+
+void detail::write_header(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR) {
   IERR = 0;
   detail::end_kept_selection();
   const Failure fail{IERR, IDGR, IND};

@@ -180,6 +180,9 @@ struct RDIR73 {
   /// reservation of its table failed). No entry of it has a place: the routines that read or write a group's
   /// entries answer -7337 for it (detail::lacks_table) and touch nothing.
   bool sizes_without_table(I8 IND) const { return at(IND, IATAB) <= 0 && at(IND, NWALL) != 0 && at(IND, IPTAB) < 1; }
+  /// Whether entry IND holds sizes whose table PTAB73 could not lay out (its reservation or first writing
+  /// failed): IPHED -1 marks it. PHED73 refuses it (-7337); PTAB73 asked again lays the table out.
+  bool layout_failed(I8 IND) const { return sizes_without_table(IND) && at(IND, IPHED) == -1; }
   /// Releases entry IND: zero words, blank name; NGROUP shrinks past released entries at its end.
   void release(I8 IND);
   /// Every numbered invariant that does not need the file (1 to 3).
@@ -374,7 +377,8 @@ HeaderForm header_form(I4 nref, I8 nwall, I8 nwal2, I8 nwal3);
 I8 table_words(I4 nref, I8 nwall, I8 nwal2, I8 nwal3);
 /// Writes the header of directory entry IND on its MD-file (reserving header and table together, setting
 /// IPHED and IPTAB), or rewrites the used extents of the header already there after checking its name.
-/// IERR 0, -7308 (output not direct access), -7337, -7399, -7324, -7313, -7314, -7319.
+/// IERR 0, -7308 (output not direct access), -7337 (also for an entry whose table PTAB73 could not lay out,
+/// reading and writing nothing), -7399, -7324, -7313, -7314, -7319.
 void PHED73(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR);
 
 // ---- pointer tables -------------------------------------------------------------------------------------------

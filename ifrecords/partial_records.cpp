@@ -263,9 +263,10 @@ struct PiecePut {
     }
   }
 
-  // The record at IP (R words) moved to a new place of NWR words (a type-5 record cannot be): its table
-  // slot P and length word written, its words copied, its old whole blocks given back. IP and R then
-  // describe the new record.
+  // The record at IP (R words) moved to a new place of NWR words (a type-5 record cannot be): its length
+  // word written and its words copied, then its table slot P set to the new place (a failure before leaves
+  // the slot leading to the old record, whole) and its old whole blocks given back. IP and R then describe
+  // the new record.
   bool grow(I8 IND, I8 P, I8 file, int precision, I8& ip, I8& R) {
     RDIR73& d = rdir73();
     if (code_group_type(d.at(IND, NRTAB)) == 5) {
@@ -277,10 +278,6 @@ struct PiecePut {
     if (dhs_failed()) {
       print("     Error in allocation of result file record.");
       return stop(status_of_write(-kRecordAllocation));
-    }
-    if (!slot_io(IND, P, at)) {
-      print("     Error writing to pointer table.");
-      return stop(status_of_write(-kTableWrite));
     }
     const std::array<Real, 1> length{static_cast<Real>(NWR)};
     if (!detail::write_words<Real>(file, precision, at, length)) {
@@ -301,6 +298,10 @@ struct PiecePut {
           return stop(status_of_write(-kAddressableWrite));
         }
       }
+    }
+    if (!slot_io(IND, P, at)) {
+      print("     Error writing to pointer table.");
+      return stop(status_of_write(-kTableWrite));
     }
     if (ip > 0 && R > 0) {
       // The old record's whole blocks go back (8-byte units count two single units each).

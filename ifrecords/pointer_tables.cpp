@@ -281,10 +281,20 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
   if (IND <= 0 || d.at(IND, NWALL) >= 0) return;
   const Place scratch{d.at(IND, IATAB), 0};
   const I8 old_ptab = d.at(IND, IPTAB);
-  auto fail = [&](I4 status, const std::string& text) {
+  // A completion that fails leaves the temporary table as it was, its entries where they lie in the scratch
+  // array: a get reads them there (or answers that the table is temporary), a set's close does not go on
+  // without them, and the completion made again lays the table out anew (the space of the one that failed
+  // stays taken).
+  std::array<I8, RDIR73::WORDS> before{};
+  std::copy_n(&d.at(IND, 0), RDIR73::WORDS, before.begin());
+  const auto stay_temporary = [&](I4 status) {
     IERR = status;
+    std::copy_n(before.begin(), RDIR73::WORDS, &d.at(IND, 0));
+  };
+  auto fail = [&](I4 status, const std::string& text) {
     print(" *** ERROR FROM PTCL73, ERROR FLAG=" + ed::fmt_i(status, 6));
     print(text);
+    stay_temporary(status);
   };
   d.at(IND, IPHED) = d.at(IND, IPTAB) = 0;
   d.at(IND, IFTAB) = f.output_unit();
@@ -293,12 +303,9 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
   if (NREF <= 1) {
     d.at(IND, NWALL) = d.at(IND, NWTAB);
     d.at(IND, IATAB) = 0;
-    PHED73(IDGR, IND, NREF, status);
+    detail::write_header(IDGR, IND, NREF, status);
     d.at(IND, IATAB) = scratch.array;
-    if (status != 0) {
-      IERR = status;
-      return;
-    }
+    if (status != 0) return stay_temporary(status);
     if (!copy_words(scratch, old_ptab, file, d.at(IND, IPTAB), d.at(IND, NWTAB) + 1))
       return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
   } else {
@@ -313,12 +320,9 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
     if (NREF == 3) d.at(IND, NWAL3) = w[2];
     const I8 keep_array = d.at(IND, IATAB);
     d.at(IND, IATAB) = 0;
-    PHED73(IDGR, IND, NREF, status);
+    detail::write_header(IDGR, IND, NREF, status);
     d.at(IND, IATAB) = keep_array;
-    if (status != 0) {
-      IERR = status;
-      return;
-    }
+    if (status != 0) return stay_temporary(status);
     const I8 ptab = d.at(IND, IPTAB), words = table_words(NREF, w[0], w[1], w[2]);
     if (!fill_zero(file, ptab, words))
       return fail(write_status(-kTableAllocation), "     Error in allocation of pointer table.");
@@ -612,7 +616,7 @@ struct TableCreate {
       if (NREF == 2) d.at(IND, IDSEQ) = 1;
     }
     I4 status = 0;
-    PHED73(IDGR, IND, NREF, status);
+    detail::write_header(IDGR, IND, NREF, status);
     if (status != 0) {
       IERR = status;
       return false;
@@ -711,7 +715,23 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
   std::array<I4, 3> size{};
   for (std::size_t k = 0; k < 3 && k < ITAB.size(); ++k) size[k] = ITAB[k];
   TableCreate t{IDGR, size, NTAB, IERR};
-  if (!t.entry() || !t.describe() || !t.lay_out() || !t.carry_entries_over() || !t.release_old()) return;
+  if (!t.entry()) return;
+  // A table that cannot be laid out or filled (a full disk) changes nothing that was: a group keeps the table
+  // it had, entries and all, and a new group's entry holds its sizes without a table, marked so (IPHED -1),
+  // which the same call made again lays out. The space taken for the table that failed stays taken.
+  RDIR73& d = rdir73();
+  std::array<I8, RDIR73::WORDS> before{};
+  std::copy_n(&d.at(t.IND, 0), RDIR73::WORDS, before.begin());
+  if (!t.describe() || !t.lay_out() || !t.carry_entries_over()) {
+    if (t.old.had) {
+      std::copy_n(before.begin(), RDIR73::WORDS, &d.at(t.IND, 0));
+    } else if (d.at(t.IND, IATAB) <= 0 && d.at(t.IND, NWALL) != 0) {
+      d.at(t.IND, IPTAB) = 0;
+      d.at(t.IND, IPHED) = -1;
+    }
+    return;
+  }
+  if (!t.release_old()) return;
   rewrite_set_directory(IDGR, t.IND);
   if (IERR == 0 || IERR == kTableExists) IERR = t.status_so_far;
 }

@@ -72,6 +72,7 @@ struct Put {
   int precision = 1;  // of the group's records
   I8 NA = 0;          // words of space the record takes
   I8 placed = 0;      // the record's place, when it was entered with its new table entry
+  std::array<I8, RDIR73::WORDS> temporary_before{};  // a temporary table's entry words before the put
 
   RDIR73& d = rdir73();
   RFIL73& f = rfil73();
@@ -184,19 +185,25 @@ struct Put {
   void direct() {
     detail::last_places().put = {};
     if (!open_table()) return;
+    const I8 NW = word_int(word(1));
+    read_references();  // the error lines name them, whatever fails
     // An entry of sizes whose table was never laid out (an allocation that failed, a temporary table without
     // its scratch array): no place of an entry can be told. Sizes of 0 are widened to a new table below.
     if (d.sizes_without_table(IND)) return corrupted();
     precision = code_precision(d.at(IND, NRTAB));
-    const I8 NW = word_int(word(1));
     NA = std::max<I8>(NW, NWR);
+    // A put that fails after it took its entry gives the entry back: a temporary table's words as they were
+    // (no entry leads to a record whose words were never written), and a group without references its count
+    // (no number is left empty). The same put made again stores the record where it would have gone.
+    if (d.at(IND, NWALL) == -1) std::copy_n(&d.at(IND, 0), RDIR73::WORDS, temporary_before.begin());
+    const I8 count_before = d.at(IND, NWTAB), sequence_before = d.at(IND, IDSEQ);
     I8 P = 0, entry = 0;
     bool read_entry = true;
     if (NREF == 0) {
       if (!next_sequence_entry(P, read_entry)) return;
     } else {
       if (NW < 0) return;  // a definition record: nothing is written on this kind
-      if (!take_references()) return;
+      if (!check_references()) return;
       if (NREF == 1 ? !single_reference_entry(P, entry, read_entry) : !multi_reference_entry(P, read_entry)) return;
     }
     if (d.at(IND, NWALL) == -1) {
@@ -205,6 +212,12 @@ struct Put {
       if (!entry_io(P, entry, false)) return fail(-kTableRead);
     }
     place_and_write(P, entry);
+    if (IERR >= 0) return;
+    if (temporary_before[NWALL] == -1) std::copy_n(temporary_before.begin(), RDIR73::WORDS, &d.at(IND, 0));
+    if (NREF == 0) {
+      d.at(IND, NWTAB) = count_before;
+      d.at(IND, IDSEQ) = sequence_before;
+    }
   }
 
   // The group's table on the output. A group without one gets a temporary table of its kind: code NREF
@@ -256,12 +269,16 @@ struct Put {
   }
 
   // The record's references from its words (the third word first for a one-reference group of type 3,
-  // the sixth second for a two-reference group of type 5), each positive and within the table's reach.
-  bool take_references() {
+  // the sixth second for a two-reference group of type 5).
+  void read_references() {
+    if (NREF < 1) return;
     const bool third = GT == 3 && NREF == 1;
     ref[0] = word_int(word(third ? 3 : 2));
     if (NREF >= 2) ref[1] = word_int(word(GT == 5 && NREF == 2 ? 6 : 3));
     if (NREF >= 3) ref[2] = word_int(word(4));
+  }
+  // The references, each positive and within the table's reach.
+  bool check_references() {
     if (f.print_switch > 3) print("     PRES73, IDGR: " + eight(NAME) + refs());
     for (int k = 0; k < std::min<I4>(NREF, 3); ++k)
       if (ref[static_cast<std::size_t>(k)] < 1) {
@@ -362,57 +379,53 @@ struct Put {
 
   // The record's space and words for table entry P holding ENTRY: chained behind the records of its
   // references (group type 5), or new space entered at P; a record already established stays as it is.
+  // The words go to the file before the entry or the chain's link that leads to them: a put that fails
+  // leaves no way to a record without its words, and the same put made again stores it.
   void place_and_write(I8 P, I8 entry) {
-    I8 at = entry;
-    if (GT == 5) {
-      if (!chain_record(P, entry, at)) return;
-    } else if (entry > 0) {
-      return established(P, entry);
-    } else if (placed > 0) {
-      at = placed;
-    } else if (entry == 0) {
-      at = allocate(0, false);
-      if (at < 0) return fail(IERR);
-      if (at == 0) return fail(dhs_status(-kRecordAllocation));
-      I8 pos = at;
-      if (!entry_io(P, pos, true)) return fail(dhs_status(-kTableWrite));
+    if (GT == 5) return chain_record(P, entry);
+    if (entry > 0) return established(P, entry);
+    if (placed > 0 || entry < 0) {
+      // Entered with its new entry of a temporary table (a failure gives the entry back), or an entry below
+      // 0 taken as the place as it stands.
+      const I8 at = placed > 0 ? placed : entry;
+      if (write_data(at)) written(at);
+      return;
     }
-    write_data(at);
+    const I8 at = allocate(0, false);
+    if (at < 0) return fail(IERR);
+    if (at == 0) return fail(dhs_status(-kRecordAllocation));
+    if (!write_data(at)) return;
+    I8 pos = at;
+    if (!entry_io(P, pos, true)) return fail(dhs_status(-kTableWrite));
+    written(at);
   }
 
-  // Group type 5: space AT for the record with a zero link word in front, entered at P when it is the
-  // first of its references, else linked behind the chain's last record. False after a failure, or when
-  // the record is already established (both reported).
-  bool chain_record(I8 P, I8 entry, I8& at) {
+  // Group type 5: space for the record with a zero link word in front, entered at P when it is the first
+  // of its references, else linked behind the chain's last record.
+  void chain_record(I8 P, I8 entry) {
     const I8 L = dhs::MDIP02(d.at(IND, IFTAB));
     const bool first = entry == 0 || (entry < 0 && NREF != 1) || (d.at(IND, NWALL) <= 0 && NREF != 1);
-    if (entry < 0 && NREF == 1) {
-      established(P, entry);
-      return false;
-    }
+    if (entry < 0 && NREF == 1) return established(P, entry);
     I8 last = 0;
     if (!first) {
       // Follow the chain to its last record; one that comes back to a record it passed is damaged. Its links
       // are read and written through the pool: the held table goes to the file first.
-      if (!detail::release_held_file(d.at(IND, IFTAB), false)) return failed(dhs_status(-kTableWrite));
+      if (!detail::release_held_file(d.at(IND, IFTAB), false)) return fail(dhs_status(-kTableWrite));
       I8 count = 0;
       if (!detail::walk_chain(d.at(IND, IFTAB), precision, entry, last, count)) {
-        if (dhs_failed()) return failed(dhs_status(-kRecordAllocation));
+        if (dhs_failed()) return fail(dhs_status(-kRecordAllocation));
         detail::report_chain_loop(NAME, entry);
-        return failed(-kRecordDestroyed);
+        return fail(-kRecordDestroyed);
       }
     }
-    at = allocate(L, true);
-    if (at == 0) return failed(dhs_status(-kRecordAllocation));
+    const I8 at = allocate(L, true);
+    if (at == 0) return fail(dhs_status(-kRecordAllocation));
     I8 zero = 0, pos = at;
-    if (first) {
-      if (!entry_io(P, pos, true)) return failed(dhs_status(-kTableWrite));
-    } else {
-      if (!link_io(L, last, pos, true)) return failed(dhs_status(-kTableWrite));
-      d.at(IND, IPSEQ) = P;
-    }
-    if (!link_io(L, at, zero, true)) return failed(dhs_status(-kTableWrite));
-    return true;
+    if (!link_io(L, at, zero, true)) return fail(dhs_status(-kTableWrite));
+    if (!write_data(at)) return;
+    if (first ? !entry_io(P, pos, true) : !link_io(L, last, pos, true)) return fail(dhs_status(-kTableWrite));
+    if (!first) d.at(IND, IPSEQ) = P;
+    written(at);
   }
 
   void established(I8 P, I8 entry) {
@@ -433,7 +446,8 @@ struct Put {
     return false;
   }
 
-  void write_data(I8 at) {
+  // The record's words at AT; false after a failure (reported).
+  bool write_data(I8 at) {
     const I8 N = std::min<I8>(std::min<I8>(NWR, MAXW), static_cast<I8>(RDATA.size()));
     if (MAXW < NWR) IERR = kLongerThanBuffer;
     const I8 file = d.at(IND, IFTAB);
@@ -452,10 +466,15 @@ struct Put {
         const std::span<const std::int32_t> values(w.data(), static_cast<std::size_t>(m));
         if (std::is_same_v<Real, float> || !dhs::write_held_halves(file, p, values)) dhs::MAWS02(file, p, m, values);
       }
-      if (dhs_failed()) return fail(dhs_status(-kAddressableWrite));
+      if (dhs_failed()) {
+        fail(dhs_status(-kAddressableWrite));
+        return false;
+      }
     }
-    detail::last_places().put = {file, at, precision};
+    return true;
   }
+  // The place of the record this put stored, for the partial put that may follow.
+  void written(I8 at) { detail::last_places().put = {d.at(IND, IFTAB), at, precision}; }
 };
 
 // How the special records (IEND, FORMAT...) of at most four words are written on a formatted file.

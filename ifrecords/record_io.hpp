@@ -62,6 +62,10 @@ inline void report_corrupted_table(std::string_view name, I8 IND) {
   for (int k = 0; k < 8; ++k)
     print(platform::edit::fmt_a(names[k], 14) + platform::edit::fmt_i(rdir73().at(IND, k), 10));
 }
+/// PHED73 without its refusal of an entry of sizes without a table: the header of entry IND written, its
+/// header and table reserved together where it has none (the way PTAB73 and PTCL73 lay a table out), or its
+/// used extents rewritten. Statuses and lines as PHED73's.
+void write_header(std::string_view IDGR, I8 IND, I4 NREF, I4& IERR);
 /// Whether group NAME's entry IND holds sizes but no table (RDIR73::sizes_without_table), with the lines of -7337
 /// when it does: the caller answers -7337 having read and written nothing.
 inline bool lacks_table(std::string_view name, I8 IND) {

@@ -373,11 +373,13 @@ TEST(ResultsFiles, AssignmentAsItsDescription) {
       ASSERT_EQ(f.slot[k].record_size, want.slot[k].record_size) << k;
     }
     const RDIR73& d = rdir73();
-    // (A two-reference table without records has no extents to be laid out with: it stays as it is.)
+    // (A two-reference table without records has no extents to be laid out with: it stays as it is; so does a
+    // table whose completion fails, here after a damaged slot left the data handling system's error flag set.)
     for (const I8 unit : model.completed) {
       for (I8 b = 1; b <= d.NGROUP; ++b) {
         const I8 ind = RDIR73::ind_of(b);
-        const bool can_complete = code_nref(d.at(ind, NRTAB)) <= 1 || d.at(ind, NWTAB) > 0;
+        const bool can_complete =
+            (code_nref(d.at(ind, NRTAB)) <= 1 || d.at(ind, NWTAB) > 0) && dhs::dhscom().IERR >= 0;
         EXPECT_FALSE(can_complete && d.at(ind, IFTAB) == unit && d.at(ind, NWALL) < 0) << d.entry_name(b);
         completions += before.at(ind, IFTAB) == unit && before.at(ind, NWALL) < 0 && d.at(ind, NWALL) >= 0;
       }
