@@ -11,7 +11,8 @@
 // Exit code 0 when every record was copied, 1 with a line on standard error otherwise (also when a record
 // was left out because an earlier one has its identification). Every input is checked for reading before
 // OUTPUT is touched; an OUTPUT that was created but could not be completed is removed (an older file of its
-// name stays as OUTPUT.bak). The record library's own messages go to standard output.
+// name stays as OUTPUT.bak, and the line says so), a failed write named by its cause as the system words it.
+// The record library's own messages go to standard output.
 #include <array>
 #include <cstdio>
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "dhs/dhs.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
@@ -46,14 +48,31 @@ std::string unreadable(const std::string& input) {
   return f ? std::string() : std::string(std::strerror(errno));
 }
 
-/// Closes the files and removes OUTPUT, which this run created and could not complete, then fails with TEXT.
-int fail_and_remove(const std::string& output, const std::string& text) {
+/// Whether NAME is a file that opening it NEW moves aside to NAME.bak: a regular file or a link.
+bool moved_aside_when_new(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::file_type t = std::filesystem::symlink_status(name, ec).type();
+  return t == std::filesystem::file_type::regular || t == std::filesystem::file_type::symlink;
+}
+
+/// The cause of a failed write as the system words it (" (a write failed: No space left on device)"), or
+/// nothing when no write failed.
+std::string write_cause() {
+  const std::int64_t e = dhs::last_write_failure();
+  return e == 0 ? std::string() : std::string(" (a write failed: ") + std::strerror(static_cast<int>(e)) + ")";
+}
+
+/// Closes the files and removes OUTPUT, which this run created and could not complete, then fails with TEXT,
+/// the cause of a failed write and where an older OUTPUT went (BACKUP, when one was moved aside).
+int fail_and_remove(const std::string& output, const std::string& backup, const std::string& text) {
+  const std::string cause = write_cause();
   std::int32_t ierr = 0;
   ifrecords::CLOS73(0, ierr);
   std::error_code ec;
   const bool regular = std::filesystem::symlink_status(output, ec).type() == std::filesystem::file_type::regular;
-  if (regular && std::filesystem::remove(output, ec)) return fail(text + "; " + output + " removed");
-  return fail(text + "; " + output + " is incomplete");
+  const std::string older = backup.empty() ? std::string() : ", the older " + output + " is " + backup;
+  if (regular && std::filesystem::remove(output, ec)) return fail(text + cause + "; " + output + " removed" + older);
+  return fail(text + cause + "; " + output + " is incomplete" + older);
 }
 
 /// A record by its group and reference values and its place in its file, as "GELMNT1 (1) at line 61" or
@@ -95,30 +114,32 @@ int main(int argc, char** argv) {
   if (status != 0) return fail("the data handling system could not be started");
 
   const char* form = unformatted ? "UNFORMATTED" : "FORMATTED";
+  const bool older = moved_aside_when_new(output);
   std::string word = "NEW     ";
   ifrecords::OPEN73(1, "", output, "", word);
   if (word.substr(0, 5) == "ERROR") return fail("cannot write " + output);
+  const std::string backup = older && moved_aside_when_new(output + ".bak") ? output + ".bak" : std::string();
+  const auto stop = [&](const std::string& text) { return fail_and_remove(output, backup, text); };
   std::int32_t ierr = 0;
   for (const auto& [input, reference] : sets) {
     std::int32_t ios = 0;
     runenv::OPENRD(8, "", input, "", "OLD", form, ios);
-    if (ios != 0) return fail_and_remove(output, "cannot read " + input);
+    if (ios != 0) return stop("cannot read " + input);
     std::int32_t in = 8, out = 1;
     ifrecords::SRES73(in, form, out, "TREMAL", 0, ierr);
     ifrecords::not_copied() = {};
     ifrecords::MRES73(0, ierr);
     if (const ifrecords::DamagedInput& d = ifrecords::not_copied().damaged; d.fault != ifrecords::DamagedInput::kNone)
-      return fail_and_remove(output, "the copy of " + input + " failed: " + ifrecords::damage_text(d));
+      return stop("the copy of " + input + " failed: " + ifrecords::damage_text(d));
     // A table the input's records ask for that it could not fill: the record and its line, as the listing.
     if (const std::string& beyond = ifrecords::not_copied().beyond_table_limit; ierr < 0 && !beyond.empty())
-      return fail_and_remove(output, "the copy of " + input + " failed: " + beyond);
-    if (ierr < 0) return fail_and_remove(output, "the copy of " + input + " failed with status " + std::to_string(ierr));
+      return stop("the copy of " + input + " failed: " + beyond);
+    if (ierr < 0) return stop("the copy of " + input + " failed with status " + std::to_string(ierr));
     if (const ifrecords::NotCopied& left = ifrecords::not_copied(); left.count > 0)
-      return fail_and_remove(output, "the copy of " + input + " failed: " + std::to_string(left.count) +
-                                         " record(s) not copied (same identification as an earlier one), the first " +
-                                         record_named(left));
+      return stop("the copy of " + input + " failed: " + std::to_string(left.count) +
+                  " record(s) not copied (same identification as an earlier one), the first " + record_named(left));
     ifrecords::PSEL73(reference, ierr);
-    if (ierr < 0) return fail_and_remove(output, "the result set could not be closed, status " + std::to_string(ierr));
+    if (ierr < 0) return stop("the result set could not be closed, status " + std::to_string(ierr));
     runenv::CLOSRD(8, ios);
     // The slot goes with the file: the next input starts with nothing read ahead, at 16 columns.
     in = -8;
@@ -126,7 +147,7 @@ int main(int argc, char** argv) {
     ifrecords::SRES73(in, form, out, "DEFAULT", 0, ierr);
   }
   ifrecords::CLOS73(0, ierr);
-  if (ierr != 0) return fail_and_remove(output, "closing " + output + " gave status " + std::to_string(ierr));
+  if (ierr != 0) return stop("closing " + output + " gave status " + std::to_string(ierr));
   platform::recio::flush_all();
   return 0;
 }

@@ -1,7 +1,13 @@
 // vif2vin's failures: exit code 1 with the reason on standard error, an existing output left alone when an
-// input cannot be read, and no incomplete output left behind when the copy fails after the output was made.
+// input cannot be read, and no incomplete output left behind when the copy fails after the output was made
+// (a failed write named by its cause, an older output by where it went).
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -65,4 +71,33 @@ TEST(Vif2vin, FailsWithTheReasonAndLeavesNoIncompleteOutput) {
     EXPECT_FALSE(std::filesystem::exists("OUT.VIN.bak"));
     EXPECT_FALSE(std::filesystem::exists("NEW.VIN"));
   }
+}
+
+// The results file cannot be written whole (a file size limit of 512 KB, as a full disk ends it, where its 30,000
+// GCOORD records take 960 KB): the line names the cause as the system words it and where the older output went;
+// the new output is removed.
+TEST(Vif2vin, AFailedWriteIsNamedByItsCauseAndTheOlderOutputByWhereItWent) {
+  TempDir dir;
+  write_file("OUT.VIN", "an older results file\n");
+  std::string vif;
+  char line[80];
+  for (int n = 1; n <= 30000; ++n) {
+    std::snprintf(line, sizeof line, "GCOORD  %16.8E%16.8E%16.8E%16.8E\n", double(n), 0.5 * n, 1.0, 2.0);
+    vif += line;
+  }
+  write_file("BIG.VIF", vif + kEnd);
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit limit = before;
+  limit.rlim_cur = 512 * 1024;
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails (EFBIG): the run goes on
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);      // the run inherits both
+  const auto r = run_command(kConverter + " BIG.VIF OUT.VIN");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  std::signal(SIGXFSZ, handler);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, std::string("vif2vin: the result set could not be closed, status -7315 (a write failed: ") +
+                       std::strerror(EFBIG) + "); OUT.VIN removed, the older OUT.VIN is OUT.VIN.bak\n");
+  EXPECT_FALSE(std::filesystem::exists("OUT.VIN"));
+  EXPECT_EQ(read_file("OUT.VIN.bak"), "an older results file\n");
 }
