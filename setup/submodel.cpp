@@ -135,11 +135,25 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
                                   "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"}, {node, external, ndof, node_dofs});
   step.call(callee);
   if (boundary_codes(held, nwr, codes) != 0) return ends_early();
-  // 0 free, 1 fixed, 2 prescribed; codes above 2 are supports of other kinds, not prescribed here.
-  for (I4 j = 1; j <= ndof; ++j)
-    if (const I4 code = record_word_int_or_zero(held, 3 + j); code < 0)
+  // A count below the codes the record holds would leave the codes after it unread.
+  if (const std::int64_t w = iftoolkit::word_beyond_count(held, nwr, 3 + std::int64_t{std::max(ndof, 0)}); w != 0)
+    return stop_with_error(step, {"ERROR: No. of DOFs of BNBCD (word 3) leaves words unread",
+                                  "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, No. of DOFs: $$$$$$$$",
+                                  "Words (word 1): $$$$$$$$, first word after them not 0: $$$$$$$$"},
+                           {node, external, ndof, nwr, static_cast<I4>(w)});
+  // 0 free, 1 fixed, 2 prescribed; codes above 2 are supports of other kinds, not prescribed here. A code
+  // that is no number (NaN) would read as 0, free.
+  for (I4 j = 1; j <= ndof; ++j) {
+    I4 code = 0;
+    if (!iftoolkit::record_word_int(held, 3 + j, code)) {
+      const std::string value = word_value(held[static_cast<std::size_t>(2 + j)]);
+      return stop_with_error(step, {"ERROR: Fix code of BNBCD is not a whole number", "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                    "DOF: $$$$$$$$, Fix code: " + value}, {node, external, j});
+    }
+    if (code < 0)
       return stop_with_error(step, {"ERROR: Fix code of BNBCD is below 0", "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
                                     "DOF: $$$$$$$$, Fix code: $$$$$$$$"}, {node, external, j, code});
+  }
   return true;
 }
 
