@@ -440,8 +440,14 @@ struct ItemCount {
 };
 /// The item count of the counted record NAME (8 characters): RDRESCMB (word 4 basic cases of three words
 /// after word 4), HIERARCH (word 8 children after word 8), RDNODRES and RDELNFOR (word 3 component codes
-/// after word 3); null for any other name.
-const ItemCount* item_count_of(std::string_view name);
+/// after word 3); null for any other name. Out of line.
+const ItemCount* item_count_named(std::string_view name);
+/// The same, any name that does not begin with RD or HI (the results' values, RV...) told by one comparison.
+inline const ItemCount* item_count_of(std::string_view name) {
+  if (name.size() < 2 || !((name[0] == 'R' && name[1] == 'D') || (name[0] == 'H' && name[1] == 'I'))) [[likely]]
+    return nullptr;
+  return item_count_named(name);
+}
 /// Whether the words FROM, FROM + 1, ... (V) of the counted record S.head, the numbers of its line AT (LINE
 /// its text, empty where the file is unformatted or the line was read before this get), lie within the words
 /// its item count gives it (S.resume): the count word among them sets that end (and is added to S.counts).

@@ -149,7 +149,7 @@ constexpr ItemRow item_rows[] = {
 
 }  // namespace
 
-const ItemCount* item_count_of(std::string_view name) {
+const ItemCount* item_count_named(std::string_view name) {
   if (name.size() != 8) return nullptr;
   std::uint64_t key = 0;
   std::memcpy(&key, name.data(), 8);

@@ -248,6 +248,8 @@ void SequentialGet<Real>::legacy(const std::array<double, 4>& v, const Layout& l
 template <class Real>
 int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
   if (n <= 0) return 0;
+  // Whether the record counts its items too, judged once (the usual record does not).
+  const bool items = slot.resume.item_word != 0;
   if (formatted()) {
     std::string& l = read_text();
     CountedLines lines;
@@ -266,7 +268,7 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
         const bool last = counted == Counted::kEnds && k + 4 >= from + n;
         if (lines.line(formatted_line_fit(l, width(), m, last), slot.lines_read, fit) != 0) return kLineOffCount;
       }
-      if (!within_items(slot, k, std::span<const double>(v).first(m), l, width(), slot.lines_read, fit))
+      if (items && !items_fit(slot, k, std::span<const double>(v).first(m), l, width(), slot.lines_read, fit))
         return kLineOffCount;
       for (std::size_t j = 0; j < m; ++j) set(k + static_cast<I8>(j), v[j]);
     }
@@ -279,7 +281,7 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
   if (whole && b.size() > static_cast<std::size_t>(n) * size) return platform::recio::IOS_BAD_UNFORMATTED;
   std::vector<double> v(static_cast<std::size_t>(n));
   if (const int bad = record_fields<Real>(b, 0, size, std::span<double>(v)); bad != 0) return bad;
-  if (!within_items(slot, from, std::span<const double>(v), {}, width(), slot.lines_read, fit)) return kLineOffCount;
+  if (items && !items_fit(slot, from, std::span<const double>(v), {}, width(), slot.lines_read, fit)) return kLineOffCount;
   for (I8 j = 0; j < n; ++j) set(from + j, v[static_cast<std::size_t>(j)]);
   return 0;
 }
