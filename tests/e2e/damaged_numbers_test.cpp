@@ -126,6 +126,12 @@ const Row kRows[] = {
      "    ** ERROR: Factor of a basic case of RDRESCMB is not a finite number\n"
      "       Result Case No.:        3, Word:        6, Value: NaN\n" + kSetUpStop,
      {10, 3, 0, 2, 1, 1.5}, 5, kNaN},
+    // An element force NaN in FORCES's results file: once summed into the reactions, BNLOAD NaN.
+    {"element_force_NaN_in_the_results_file_FORCES", "forces", [] {}, "",
+     "    ** ERROR: Element force of RVELNFOR is not a finite number\n"
+     "       Result Case No.:        1, Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "       Word:        6, Value: NaN\n",
+     {53, 1, 1, 0, 1, 4.74519231E+07f}, 5, kNaN},
     // A sub-model's fix code NaN: in its file, and in FORCES's results file, once taken as 0, free.
     {"fix_code_NaN", "input", [] { ASSERT_TRUE(e2e_test::change_value("T1.FEM", 106, 4, 2, kNaN)); }, "",
      "    ** ERROR: Submodel file damaged\n"
