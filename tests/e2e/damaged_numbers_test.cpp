@@ -142,6 +142,14 @@ const Row kRows[] = {
      "       Int. Node:        1, Ext. Node:      501\n"
      "       DOF:        1, Fix code: NaN\n",
      {9, 1, 6, 2, 2}, 3, kNaN},
+    // A BNBCD of 3 DOFs (9 words in the results file, its last line's padding 0) with a fix code after them:
+    // once left unread.
+    {"fix_code_after_the_DOFs_in_the_results_file_FORCES", "forces",
+     [] { keldar_test::write_file("S1.VIF", e2e_test::three_dof_submodel(123)); }, "",
+     "    ** ERROR: No. of DOFs of BNBCD (word 3) leaves words unread\n"
+     "       Int. Node:        1, Ext. Node:       11, No. of DOFs:        3\n"
+     "       Words (word 1):        9, first word after them not 0:        7\n",
+     {9, 1, 3, 2, 2, 2, 0, 0, 0}, 6, 2},
     // The global material's axes (MORSSOL ITRAN1) or an element's (MTRSOL ITRAN2) no whole number: once taken
     // as no axes, the material unturned.
     {"material_axes_3e9", "input", [] { anisotropic_global_material(3e9); }, "",
