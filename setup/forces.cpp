@@ -164,7 +164,7 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     if (step.status != 0) return;
     // The copy holds every element with its references: none lost between the lines of the analysed model.
     const auto listed = static_cast<std::size_t>(forces::first_level("FIRST-LEVEL"));
-    elements_keep_references(step, std::span<const I4>(kdsupl().data(), listed), {});
+    elements_keep_references(step, std::span<const I4>(kdsupl().data(), listed), {"", "", 0, 0, std::string(runenv::trimmed(file))});
   }, IERR);
 }
 

@@ -182,9 +182,11 @@ namespace {
 
 /// The line that says where record NAME of element ELEMENT (its word WORD) of superelement REF of TYPE and
 /// INDEX came from: the sub-model's FEM file and its line there, or, for a results file (SOURCE without a
-/// name), the superelement. The data base is the current input and output afterwards.
+/// name), the superelement and the file (a results file holds no lines). The data base is the current input
+/// and output afterwards.
 std::string where_is(const ModelSource& source, std::string_view name, I4 word, I4 element, I4 ref, I4 type, I4 index) {
-  if (source.name.empty()) return submodel_superelement_line(ref, type, index);
+  if (source.name.empty())
+    return submodel_superelement_line(ref, type, index) + (source.results.empty() ? "" : ", File: " + source.results);
   // The top file holds the superelement of reference 1 (0: a file without hierarchy), T<type> each other.
   const bool top = ref <= 1;
   const std::string_view stem = top ? std::string_view(source.name) : "T";
@@ -619,7 +621,7 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     KDC_SUB_SUPH(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), step.status);
     if (step.status != 0) return;
     // No element or its references lost between the lines of the files.
-    const ModelSource files{FILE_PREFIX[0], std::string(runenv::trimmed(FILE_NAME[0])), IFEM, ISUB};
+    const ModelSource files{FILE_PREFIX[0], std::string(runenv::trimmed(FILE_NAME[0])), IFEM, ISUB, ""};
     if (!elements_keep_references(step, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), files)) return;
     step.call("KDCLGC");
     KDCLGC(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), NCOUPL, step.status);

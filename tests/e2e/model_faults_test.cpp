@@ -154,6 +154,8 @@ const std::string kCutShort =
     "    ** ERROR: RSUPTRAN ends before word 18, the last of its matrix\n"
     "       Reference:        1, Words:       17\n";
 const std::string kOfSubmodel = "       Superelement:        1, Type:        1, Index:        1\n";
+// The same with the results file that FORCES copied the model from, where a model file would give its line.
+const std::string kOfAnalysedFile = "       Superelement:        1, Type:        1, Index:        1, File: S1.VIN\n";
 const std::string kCrInInput =
     "    ** ERROR: Line of KELDAR.INP holds a CR before its end\n"
     "       File: KELDAR.INP, Line:        1, Column:       ";
@@ -706,7 +708,7 @@ const Row kRows[] = {
      kDelete},
     {"element without its name line, FORCES", "forces", "S1.VIF", 58, 0, 0, 0, "",
      "    ** ERROR: GELREF1 of an element without GELMNT1\n"
-     "       Int. Elem.:        1\n" + kOfSubmodel +
+     "       Int. Elem.:        1\n" + kOfAnalysedFile +
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
      kDelete},
@@ -723,7 +725,7 @@ const Row kRows[] = {
     {"material record lost, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: GELREF1 names a material that no record of the model holds\n"
      "       Int. Elem.:        1, Ext. Elem.:     5001\n"
-     "       Word:        3, Material No.:        1\n" + kOfSubmodel +
+     "       Word:        3, Material No.:        1\n" + kOfAnalysedFile +
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
      std::nullopt, {}, 0, 0, [] { e2e_test::drop_lines("S1.VIF", 56, 57, "MISOSEL"); }},
@@ -737,7 +739,7 @@ const Row kRows[] = {
      kMaterialOfElement1Lost + "       File: T1.FEM, Line: 81\n" + kSubmodelReadingStop, std::nullopt, {}, 0, 0,
      [] { material_replaced_by("T1.FEM", "MTRSEL"); }},
     {"material record replaced by MTRMEL, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
-     kMaterialOfElement1Lost + kOfSubmodel + kSubmodelCheckStop, std::nullopt, {}, 0, 0,
+     kMaterialOfElement1Lost + kOfAnalysedFile + kSubmodelCheckStop, std::nullopt, {}, 0, 0,
      [] { material_replaced_by("S1.VIF", "MTRMEL"); }},
     {"anisotropic material lost beside its axes in each element", "input", nullptr, 0, 0, 0, 0, "",
      kMaterialOfElement1Lost + "       File: T1.FEM, Line: 80\n" + kSubmodelReadingStop, std::nullopt, {}, 0, 0, [] {
@@ -762,7 +764,7 @@ const Row kRows[] = {
     {"section number beyond the whole numbers of a word", "input", "T1.FEM", 84, 1, 0, 3e9, "",
      no_whole_number(10, "3.00000000E+09") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
     {"section number a fraction, FORCES", "forces", "S1.VIF", 84, 1, 0, 1.5, "",
-     no_whole_number(10, "1.50000000E+00") + kOfSubmodel + kSubmodelCheckStop},
+     no_whole_number(10, "1.50000000E+00") + kOfAnalysedFile + kSubmodelCheckStop},
     {"section of a node a fraction", "input", "T1.FEM", 84, 1, 0, -1, "",
      no_whole_number(21, "2.50000000E+00") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop,
      std::nullopt, {}, 0, 0, [] { sections_by_node(2.5); }},

@@ -202,7 +202,7 @@ TEST(ModelLines, AnElementWhoseReferencesLostTheirNameLineIsNamed) {
       {"input", [] { EXPECT_TRUE(e2e_test::edit_line("T1.FEM", 82, e2e_test::LineEdit::kDelete)); },
        "       File: T1.FEM, Line: 58\n"},
       {"forces", [] { EXPECT_TRUE(e2e_test::edit_line("S1.VIF", 82, e2e_test::LineEdit::kDelete)); },
-       "       Superelement:        1, Type:        1, Index:        1\n"}};
+       "       Superelement:        1, Type:        1, Index:        1, File: S1.VIN\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
     std::string listing;
@@ -241,7 +241,7 @@ TEST(ModelLines, MaterialsThatNoElementNamesAreNamed) {
   };
   const Case cases[] = {{"input", [] { without_reference_names("T1.FEM"); }, "       File: T1.FEM, Line: 56\n"},
                         {"forces", [] { without_reference_names("S1.VIF"); },
-                         "       Superelement:        1, Type:        1, Index:        1\n"}};
+                         "       Superelement:        1, Type:        1, Index:        1, File: S1.VIN\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
     std::string listing;
