@@ -86,6 +86,16 @@ std::string damage_text(const DamagedInput& d) {
       return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds a tab at column " +
              std::to_string(d.place) +
              ", in its name field: a tab moves the numbers after it out of their columns; write blanks in its place";
+    case D::kStrayByte:
+      return (name.empty() ? "Line " : record + ": line ") + std::to_string(d.at) + " holds " + d.value +
+             " at column " + std::to_string(d.place) + ": no line of the file holds it; remove it";
+    case D::kCountLeavesWords: {
+      const auto count = [&](int k) { return d.counts.n > k ? rounded(d.counts.value[static_cast<std::size_t>(k)]) : 0; };
+      return record + ": its count (word " + std::to_string(d.counts.n > 1 ? d.counts.word[1] : 0) + ": " +
+             std::to_string(count(1)) + ") gives it " + std::to_string(d.reference) + " words where its word 1 gives " +
+             std::to_string(count(0)) + ": word " + std::to_string(d.place) + ", number " + std::to_string(d.held) +
+             " of " + at + ", is " + d.value + ", not 0";
+    }
     case D::kAfterEnd:
       return (runenv::trimmed(d.next).empty() ? (d.formatted ? "Line " : "Record ") + std::to_string(d.at)
                                               : std::string(runenv::trimmed(d.next)) + " at " + at) +

@@ -258,6 +258,11 @@ struct Resume {
   I8 words_left = 0;  // words of a cut counted record still on the file
   I8 next_line = 0;   // the next text line of a cut text record
   I8 line_count = 0;  // the text lines of that record
+  // A counted record that counts its items too (RDRESCMB, HIERARCH, ...: record_layouts.cpp): the word of
+  // that count (0: the record has none), and once it is read the words it gives the record (-1: none, a
+  // count that is no whole number), whatever words of the record a get takes.
+  I8 item_word = 0;
+  I8 items_end = 0;
 };
 
 /// One slot of the results-file table.
@@ -526,13 +531,15 @@ void MRES73(I4 IOPT, I4& IERR);
 /// as a record's last, a number other than 0 beyond its words, a field that does not read as a number, a
 /// table line whose words no table can have, a record after the end mark IEND, a numeric line holding
 /// anything but blanks past its last field (where a fifth number would be lost), or such a line that holds
-/// a CR before its text ends (a file whose lines end in CR alone reads as one line); where the copy into a
+/// a CR before its text ends (a file whose lines end in CR alone reads as one line), a word other than 0 after
+/// the words that a counted record's count of its items gives it (RDRESCMB, HIERARCH, ...); where the copy into a
 /// results file met a reference value below 1 (-7336); or where the file ended without its end mark IEND
 /// (-7301). Positions count lines (unformatted files: records) from 1.
 struct DamagedInput {
   enum Fault : int {
     kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
-    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne, kHoldsCr, kTabInName
+    kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne, kHoldsCr, kTabInName,
+    kCountLeavesWords, kStrayByte
   };
   /// kTableLine: what is wrong with its word: a type code of no data group, a table size below 0, or a number
   /// other than 0 beyond the words its word 1 gives it.
@@ -546,17 +553,24 @@ struct DamagedInput {
   I8 at = 0;                               // the line found wrong (kNoEndMark: the file's last)
   std::string next = std::string(8, ' ');  // kTakesInRecord, kAfterEnd: the name that line begins with
   CountWords counts{};                     // the record's count words or fixed length (kTakesInRecord,
-                                           // kPastEnd, kBeyondCount, kShortLine, kNumberBeyondCount)
+                                           // kPastEnd, kBeyondCount, kShortLine, kNumberBeyondCount,
+                                           // kCountLeavesWords)
   I8 reference_word = 0, reference = 0;    // kReferenceBelowOne: the word and its value rounded;
-                                           // kLengthBelowOne: word 1 rounded in REFERENCE
+                                           // kLengthBelowOne: word 1 rounded in REFERENCE;
+                                           // kCountLeavesWords: the words its item count gives in
+                                           // REFERENCE
   I8 place = 0;                            // kShortLine: the numbers the count puts on the line;
                                            // kNumberBeyondCount: the number's place on the line;
-                                           // kBadNumber, kTableLine: the record's word;
+                                           // kBadNumber, kTableLine, kCountLeavesWords: the record's
+                                           // word;
                                            // kPastFields: the last field's last column (72, 104);
                                            // kHoldsCr: the column of the CR;
-                                           // kTabInName: the column of the tab
-  I8 held = 0;                             // kShortLine: the numbers the line holds
-  std::string value;                       // kNumberBeyondCount, kBadNumber, kTableLine, kLengthBelowOne:
+                                           // kTabInName: the column of the tab;
+                                           // kStrayByte: the column of the byte
+  I8 held = 0;                             // kShortLine: the numbers the line holds;
+                                           // kCountLeavesWords: the word's number on its line
+  std::string value;                       // kStrayByte: what the byte is; kNumberBeyondCount,
+                                           // kBadNumber, kTableLine, kLengthBelowOne, kCountLeavesWords:
                                            // the field as the file has it; kPastFields: what stands past
                                            // the fields
   int ios = 0;                             // kBadNumber: the run time's status (64 no number, 981 range)
@@ -580,7 +594,10 @@ struct DamagedInput {
 /// a type code of a data group", "GCOORD at line 30: line 30 holds 9.00000000E+00 past column 72", "IDENT at
 /// line 1: line 1 holds a CR at column 73: the file's lines end in CR alone, where LF or CR LF must end them",
 /// "IDENT at line 1: line 1 holds a tab at column 6, in its name field: a tab moves the numbers after it out
-/// of their columns; write blanks in its place",
+/// of their columns; write blanks in its place", "Line 1 holds a UTF-8 byte-order mark (EF BB BF) at column 1:
+/// no line of the file holds it; remove it",
+/// "RDRESCMB at line 117: its count (word 4: 1) gives it 7 words where its word 1 gives 10: word 8, number 4
+/// of line 118, is 2.00000000E+00, not 0",
 /// "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
 /// at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for kNone.
 std::string damage_text(const DamagedInput& d);

@@ -110,6 +110,26 @@ LineFit past_fields_fit(std::string_view l, int width, I8 at) {
   return fit;
 }
 
+bool odd_name_field(std::string_view l, I8 at, LineFit& fit) {
+  const std::string_view field = l.substr(0, std::min<std::size_t>(8, l.size()));
+  const std::size_t tab = field.find('\t');
+  // A NUL after a name is nothing (a name's padding); one where the line begins is a padded file's.
+  runenv::StrayByte stray = runenv::stray_byte(field, false);
+  if (!field.empty() && field[0] == '\0') stray = {"a NUL (00, padding)", 1};
+  if (tab == std::string_view::npos && stray.name.empty()) return false;
+  fit = LineFit{};
+  fit.at = at;
+  if (tab != std::string_view::npos && (stray.name.empty() || tab + 1 < stray.column)) {
+    fit.fault = DamagedInput::kTabInName;
+    fit.place = static_cast<I8>(tab) + 1;
+  } else {
+    fit.fault = DamagedInput::kStrayByte;
+    fit.place = static_cast<I8>(stray.column);
+    fit.value = std::string(stray.name);
+  }
+  return true;
+}
+
 LineFit beyond_fit(std::span<const double> v, std::size_t m, std::string_view line, int width) {
   LineFit fit;
   for (std::size_t k = m; k < v.size(); ++k) {
@@ -170,6 +190,7 @@ I4 sequential_read_failure(FileSlot& s, int ios, std::string_view taken_in, cons
     d.place = fit.place;
     d.held = fit.held;
     d.value = fit.value;
+    if (d.fault == DamagedInput::kCountLeavesWords) d.reference = s.resume.items_end;
     return note_damage(s, d);
   }
   if (ios == platform::recio::IOS_EOF) {

@@ -660,7 +660,11 @@ struct PieceGet {
           fit = detail::bad_number<Real>(line, width, m, word, in->lines_read);
           return fit.fault == DamagedInput::kBadNumber ? fit.ios : ios;
         }
-        return counted.line(detail::formatted_line_fit(line, width, m, last), in->lines_read, fit);
+        if (counted.line(detail::formatted_line_fit(line, width, m, last), in->lines_read, fit) != 0)
+          return detail::kLineOffCount;
+        return detail::within_items(*in, word, std::span<const Real>(v).first(m), line, width, in->lines_read, fit)
+                   ? 0
+                   : detail::kLineOffCount;
       }
     } else {
       std::vector<std::byte> b;
@@ -671,7 +675,10 @@ struct PieceGet {
         const std::array<double, 4> w{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
                                       static_cast<double>(v[3])};
         fit = last ? detail::beyond_fit(w, m) : detail::LineFit{};
-        return fit.fault == DamagedInput::kNone ? 0 : detail::kLineOffCount;
+        if (fit.fault != DamagedInput::kNone) return detail::kLineOffCount;
+        return detail::within_items(*in, word, std::span<const Real>(v).first(m), {}, width, in->lines_read, fit)
+                   ? 0
+                   : detail::kLineOffCount;
       }
     }
     taken_in = name;
@@ -734,6 +741,10 @@ struct PieceGet {
       const int bad = detail::record_fields<Real>(
           b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
       if (bad != 0) return read_fail(bad);
+      if (!detail::within_items(*in, IPREC + p - 1,
+                                std::span<const Real>(RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c))),
+                                {}, width, in->lines_read, fit))
+        return read_fail(detail::kLineOffCount);
       p += c;
       rest -= c;
     }

@@ -216,8 +216,9 @@ void end_kept_selection();
 std::string tabs_of_empty_fields_blank(std::string_view line, int width, std::size_t n);
 /// Values of a formatted interface-file line: fields of WIDTH columns from column 9 into V. A field that
 /// is no number (a field of blanks and tabs alone is blank) gives the run time's conversion status; a value
-/// out of range, or one that the caller's reals (REAL) cannot hold, IOS_NUMERIC_RANGE. A blank field reads as
-/// 0, as the run time reads it.
+/// out of range, one that the caller's reals (REAL) cannot hold, or one that is not finite (NaN, Inf,
+/// Infinity in any case, as the run time reads them and a diverged analysis writes them), IOS_NUMERIC_RANGE.
+/// A blank field reads as 0, as the run time reads it.
 template <class Real, class T>
 int read_fields(std::string_view line, int width, std::span<T> v) {
   int ios = platform::edit::parse_fields(line, 8, width, v);
@@ -226,11 +227,12 @@ int read_fields(std::string_view line, int width, std::span<T> v) {
     ios = platform::edit::parse_fields(tabs_of_empty_fields_blank(line, width, v.size()), 8, width, v);
   if (ios != 0) return ios;
   for (const T x : v)
-    if (std::isfinite(x) && !std::isfinite(static_cast<Real>(x))) return platform::recio::IOS_NUMERIC_RANGE;
+    if (!std::isfinite(static_cast<Real>(x))) return platform::recio::IOS_NUMERIC_RANGE;
   return 0;
 }
 /// Values of an unformatted record: V.size() reals of SIZE bytes (4 or 8) from byte SKIP of B. A record
-/// too short for them gives IOS_END_OF_RECORD, before anything is taken.
+/// too short for them gives IOS_END_OF_RECORD, before anything is taken; a value that REAL cannot hold, or a
+/// bit pattern of NaN or an infinity, IOS_NUMERIC_RANGE.
 template <class Real, class T>
 int record_fields(const std::vector<std::byte>& b, std::size_t skip, std::size_t size, std::span<T> v) {
   if (b.size() < skip || (b.size() - skip) / size < v.size()) return platform::recio::IOS_END_OF_RECORD;
@@ -243,7 +245,7 @@ int record_fields(const std::vector<std::byte>& b, std::size_t skip, std::size_t
       std::memcpy(&y, b.data() + skip + 4 * k, 4);
       x = y;
     }
-    if (std::isfinite(x) && !std::isfinite(static_cast<Real>(x))) return platform::recio::IOS_NUMERIC_RANGE;
+    if (!std::isfinite(static_cast<Real>(x))) return platform::recio::IOS_NUMERIC_RANGE;
     v[k] = static_cast<T>(x);
   }
   return 0;
@@ -435,6 +437,33 @@ inline I8 layout_words(const Layout& l, const FirstWords& w, CountWords& counts)
 /// The lines the kText layout L gives a record whose first words (the first line's) are W, the count words
 /// added to COUNTS.
 TextLines layout_lines(const Layout& l, const FirstWords& w, CountWords& counts);
+/// A counted record that counts its items as well as its words: the count in word WORD, the record's words
+/// BASE + PER x the count; word 1 may give more only where the words after those are 0 (padding).
+struct ItemCount {
+  I8 word, base, per;
+};
+/// The item count of the counted record NAME (8 characters): RDRESCMB (word 4 basic cases of three words
+/// after word 4), HIERARCH (word 8 children after word 8), RDNODRES and RDELNFOR (word 3 component codes
+/// after word 3); null for any other name. Out of line.
+const ItemCount* item_count_named(std::string_view name);
+/// The same, any name that does not begin with RD or HI (the results' values, RV...) told by one comparison.
+inline const ItemCount* item_count_of(std::string_view name) {
+  if (name.size() < 2 || !((name[0] == 'R' && name[1] == 'D') || (name[0] == 'H' && name[1] == 'I'))) [[likely]]
+    return nullptr;
+  return item_count_named(name);
+}
+/// Whether the words FROM, FROM + 1, ... (V) of the counted record S.head, the numbers of its line AT (LINE
+/// its text, empty where the file is unformatted or the line was read before this get), lie within the words
+/// its item count gives it (S.resume): the count word among them sets that end (and is added to S.counts).
+/// False with FIT kCountLeavesWords for the first word after the end that is not 0.
+template <class T>
+bool items_fit(FileSlot& s, I8 from, std::span<const T> v, std::string_view line, int width, I8 at, LineFit& fit);
+/// The same for the usual record, which counts no items: one comparison.
+template <class T>
+inline bool within_items(FileSlot& s, I8 from, std::span<const T> v, std::string_view line, int width, I8 at,
+                         LineFit& fit) {
+  return s.resume.item_word == 0 || items_fit(s, from, v, line, width, at, fit);
+}
 /// The words of a table line (a pointer-table definition) whose word 1 is NW (below 0): 3 for the short form
 /// of older files (-1, -2, -3: word 1 and two sizes), -NW otherwise.
 I8 table_line_words(I8 NW);
@@ -490,35 +519,39 @@ LineFit bad_number(std::string_view l, int width, std::size_t n, I8 first_word, 
   }
   return fit;
 }
-/// Whether the name field (columns 1-8) of the formatted line L, line AT, holds a tab: FIT then kTabInName,
-/// its place the tab's column. The one judgement of a name field's characters beyond a name or blanks, for
-/// every line read by its columns (a line that holds nothing aside): the format counts columns, and a tab
-/// there (an editor's for blanks, or a name padded with one) moves every number after it out of its field,
-/// a sign even into the name field, so no name is read from such a line.
-inline bool tab_in_name_field(std::string_view l, I8 at, LineFit& fit) {
-  // The field's 8 bytes in one word (blanks beyond a short line), its bytes that are tabs found at once.
+/// The fault of a name field whose characters the fast look of name_field_fault did not pass (a tab, a byte
+/// no line of text holds), FIT telling it; false for another byte (a CR, a NUL after a name, a letter beyond
+/// ASCII). Out of line.
+bool odd_name_field(std::string_view l, I8 at, LineFit& fit);
+/// Whether the name field (columns 1-8) of the formatted line L, line AT, holds a tab (FIT then kTabInName,
+/// its place the tab's column) or a byte that no line of text holds (kStrayByte, its place the byte's column,
+/// its value what it is: a UTF-8 byte-order mark, a ^Z, a form feed, or a NUL where the line begins, the
+/// padding of a file). The one judgement of a name field's characters beyond a name or blanks, for every line
+/// read by its columns (a line that holds nothing aside): the format counts columns, and a tab there (an
+/// editor's for blanks, or a name padded with one) moves every number after it out of its field, a sign even
+/// into the name field, so no name is read from such a line; a stray byte is named for what it is, where it
+/// would make a name of no record or a line of no name.
+inline bool name_field_fault(std::string_view l, I8 at, LineFit& fit) {
+  // The field's 8 bytes in one word (blanks beyond a short line): every byte from 0x20 to 0x7F, no tab, no
+  // control byte and none beyond ASCII, told at once.
   std::uint64_t w = 0x2020202020202020u;
   if (l.size() >= 8) [[likely]]
     std::memcpy(&w, l.data(), 8);
   else
     for (std::size_t i = 0; i < l.size(); ++i)
       w = (w & ~(std::uint64_t{0xff} << 8 * i)) | std::uint64_t{static_cast<unsigned char>(l[i])} << 8 * i;
-  const std::uint64_t x = w ^ 0x0909090909090909u;
-  if (((x - 0x0101010101010101u) & ~x & 0x8080808080808080u) == 0) [[likely]] return false;
-  fit = LineFit{};
-  fit.fault = DamagedInput::kTabInName;
-  fit.place = static_cast<I8>(l.find('\t')) + 1;
-  fit.at = at;
-  return true;
+  if ((((w - 0x2020202020202020u) | w) & 0x8080808080808080u) == 0) [[likely]] return false;
+  return odd_name_field(l, at, fit);
 }
 /// The next formatted line of the sequential input S that holds something into LINE, the lines that hold
-/// nothing passed over; the read status, or kLineOffCount where its name field holds a tab (FIT tells it).
+/// nothing passed over; the read status, or kLineOffCount where its name field holds a tab or a stray byte
+/// (FIT tells it).
 inline int next_line_holding(FileSlot& s, std::string& line, LineFit& fit) {
   const int width = s.width == 24 ? 24 : 16;
   int ios = 0;
   while ((ios = next_line(s, line)) == 0 && holds_nothing(line, width)) {
   }
-  if (ios == 0 && tab_in_name_field(line, s.lines_read, fit)) return kLineOffCount;
+  if (ios == 0 && name_field_fault(line, s.lines_read, fit)) return kLineOffCount;
   return ios;
 }
 
@@ -588,6 +621,7 @@ inline void copy_name(std::string& to, std::string_view from) {
   s.head_at = at;
   s.counts.n = 0;
   s.counts.fixed = 0;
+  s.resume.item_word = 0;
 }
 /// Where the line L whose name field holds a tab (FIT, kTabInName) has a name before the tab, the record of
 /// that name, taken at the line read last of S, is the one the message names.

@@ -8,6 +8,7 @@
 
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "platform/edit.hpp"
 
 namespace ifrecords::detail {
 
@@ -134,7 +135,64 @@ const Layout* row_of(std::string_view name, const Row (&rows)[N]) {
   return nullptr;
 }
 
+// The counted records that count their items too.
+struct ItemRow {
+  char name[9];
+  ItemCount count;
+};
+constexpr ItemRow item_rows[] = {
+    {"RDRESCMB", {4, 4, 3}},
+    {"HIERARCH", {8, 8, 1}},
+    {"RDNODRES", {3, 3, 1}},
+    {"RDELNFOR", {3, 3, 1}},
+};
+
 }  // namespace
+
+const ItemCount* item_count_named(std::string_view name) {
+  if (name.size() != 8) return nullptr;
+  std::uint64_t key = 0;
+  std::memcpy(&key, name.data(), 8);
+  for (const ItemRow& r : item_rows)
+    if (name_key(r.name) == key) return &r.count;
+  return nullptr;
+}
+
+template <class T>
+bool items_fit(FileSlot& s, I8 from, std::span<const T> v, std::string_view line, int width, I8 at, LineFit& fit) {
+  Resume& r = s.resume;
+  const I8 to = from + static_cast<I8>(v.size());  // one past the last word here
+  if (r.items_end == 0 && r.item_word >= from && r.item_word < to) {
+    const double count = static_cast<double>(v[static_cast<std::size_t>(r.item_word - from)]);
+    const ItemCount* c = item_count_of(s.head);
+    r.items_end = -1;
+    if (c && count >= 0 && count <= 1.0e9 && count == static_cast<double>(static_cast<I8>(count))) {
+      r.items_end = c->base + c->per * static_cast<I8>(count);
+      s.counts.add(r.item_word, count);
+    }
+  }
+  if (r.items_end <= 0) return true;
+  for (I8 k = std::max(from, r.items_end + 1); k < to; ++k) {
+    const double x = static_cast<double>(v[static_cast<std::size_t>(k - from)]);
+    if (x == 0.0) continue;
+    const std::size_t on_line = static_cast<std::size_t>(k - from);
+    fit = LineFit{};
+    fit.fault = DamagedInput::kCountLeavesWords;
+    fit.place = k;
+    fit.held = static_cast<I8>(on_line) + 1;
+    if (line.empty()) {  // as the writer writes it
+      fit.value = platform::edit::fmt_e(x, 16, 8, 1);
+      fit.value.erase(0, fit.value.find_first_not_of(' '));
+    } else {
+      fit.value = field_text(line, width, on_line);
+    }
+    fit.at = at;
+    return false;
+  }
+  return true;
+}
+template bool items_fit<float>(FileSlot&, I8, std::span<const float>, std::string_view, int, I8, LineFit&);
+template bool items_fit<double>(FileSlot&, I8, std::span<const double>, std::string_view, int, I8, LineFit&);
 
 const Layout* layout_of_name(std::uint64_t key) {
   for (const Row& r : named_rows)

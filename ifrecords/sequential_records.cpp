@@ -32,6 +32,14 @@ void SequentialGet<Real>::counted(std::string_view name, const std::array<double
   const I8 NW = layout_words(layout, FirstWords{nullptr, first.data(), 1}, slot.counts);
   // A length below 1 holds not even its own word: no record has it.
   if (NW < 1) return void(IERR = length_below_one(slot, NW, written(0, v[0])));
+  // A record that counts its items too holds nothing but 0 after the words that count gives it.
+  slot.resume.items_end = 0;
+  if (const ItemCount* c = item_count_of(name)) {
+    slot.resume.item_word = c->word;
+    if (!items_fit(slot, 1, std::span<const double>(v).first(static_cast<std::size_t>(std::min<I8>(NW, 4))),
+                   head_line_text(), width(), slot.head_at, fit))
+      return read_failure(kLineOffCount);
+  }
   // Its first line holds words 1 to 4: a number beyond its count there would be lost.
   if (NW < 4) {
     fit = beyond_fit(v, static_cast<std::size_t>(NW), head_line_text(), width());
@@ -65,8 +73,11 @@ void SequentialGet<Real>::counted(std::string_view name, const std::array<double
         return read_failure(kLineBeginsRecord);
       }
       if (ios != 0) return read_failure(ios);
-      if (n == NW && k + 4 > n) fit = beyond_fit(w, static_cast<std::size_t>(std::min<I8>(4, n - k + 1)));
-      if (fit.fault != DamagedInput::kNone) return read_failure(kLineOffCount);
+      const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, n - k + 1));
+      if (n == NW && k + 4 > n) fit = beyond_fit(w, m);
+      if (fit.fault != DamagedInput::kNone ||
+          !within_items(slot, k, std::span<const double>(w).first(m), {}, width(), slot.lines_read, fit))
+        return read_failure(kLineOffCount);
       for (I8 j = 0; j < 4 && k + j <= n; ++j) set(k + j, w[static_cast<std::size_t>(j)]);
     }
     return;
@@ -237,6 +248,8 @@ void SequentialGet<Real>::legacy(const std::array<double, 4>& v, const Layout& l
 template <class Real>
 int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
   if (n <= 0) return 0;
+  // Whether the record counts its items too, judged once (the usual record does not).
+  const bool items = slot.resume.item_word != 0;
   if (formatted()) {
     std::string& l = read_text();
     CountedLines lines;
@@ -255,6 +268,8 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
         const bool last = counted == Counted::kEnds && k + 4 >= from + n;
         if (lines.line(formatted_line_fit(l, width(), m, last), slot.lines_read, fit) != 0) return kLineOffCount;
       }
+      if (items && !items_fit(slot, k, std::span<const double>(v).first(m), l, width(), slot.lines_read, fit))
+        return kLineOffCount;
       for (std::size_t j = 0; j < m; ++j) set(k + static_cast<I8>(j), v[j]);
     }
     return lines.end(fit);
@@ -266,12 +281,13 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
   if (whole && b.size() > static_cast<std::size_t>(n) * size) return platform::recio::IOS_BAD_UNFORMATTED;
   std::vector<double> v(static_cast<std::size_t>(n));
   if (const int bad = record_fields<Real>(b, 0, size, std::span<double>(v)); bad != 0) return bad;
+  if (items && !items_fit(slot, from, std::span<const double>(v), {}, width(), slot.lines_read, fit)) return kLineOffCount;
   for (I8 j = 0; j < n; ++j) set(from + j, v[static_cast<std::size_t>(j)]);
   return 0;
 }
 
 // A text line: (A72), any text, or (8X,A) of CHARS characters (BEHIND_BLANKS; a name in columns 1-8 begins a
-// record: kLineBeginsRecord; a tab there is kLineOffCount, FIT kTabInName); unformatted a record of its
+// record: kLineBeginsRecord; a tab or a stray byte there is kLineOffCount, FIT telling it); unformatted a record of its
 // characters.
 template <class Real>
 int SequentialGet<Real>::text(std::string& line, bool behind_blanks, I8 chars) {
@@ -280,7 +296,7 @@ int SequentialGet<Real>::text(std::string& line, bool behind_blanks, I8 chars) {
   if (formatted()) {
     ios = next_line(slot, l);
     if (ios != 0) return ios;
-    if (behind_blanks && tab_in_name_field(l, slot.lines_read, fit)) return kLineOffCount;
+    if (behind_blanks && name_field_fault(l, slot.lines_read, fit)) return kLineOffCount;
     if (behind_blanks && begins_record(l)) return taken_in = eight(l), kLineBeginsRecord;
     if (behind_blanks) l = l.size() > 8 ? l.substr(8) : std::string();
   } else {

@@ -41,14 +41,16 @@ constexpr I4 kMetTwice = -6;
 constexpr int kMostLevels = 100;
 
 /// Reads the HIERARCH record of superelement INDEX into HIERBF; its child count into N. The record must
-/// carry the index and the count fit the record.
+/// carry the index and the count fit the record: the children it counts within its words, and no child
+/// listed after them (a word not 0 there), which the walks would leave out.
 I4 read_node(I4 index, I4& n) {
   std::span<float> rec(hierbf().words);
   I4 nwr = 0;
   n = 0;
   if (I4 ierr = read_record_by_references("HIERARCH", std::array<I4, 1>{index}, rec, 1000, nwr); ierr != 0)
     return ierr;
-  if (!record_word_int(rec, 8, n) || n < 0 || 8 + static_cast<std::int64_t>(n) > std::min<std::int64_t>(nwr, 1000)) {
+  if (!record_word_int(rec, 8, n) || n < 0 || 8 + static_cast<std::int64_t>(n) > std::min<std::int64_t>(nwr, 1000) ||
+      word_beyond_count(rec, nwr, 8 + static_cast<std::int64_t>(n)) != 0) {
     n = 0;
     return kDamagedRecord;
   }

@@ -47,6 +47,16 @@ inline bool record_word_whole(std::span<const float> record, std::int64_t k, std
   return true;
 }
 
+/// The first word of RECORD (NWR words held) after its first USED words that is not 0 (1-based), or 0 when
+/// all are 0: a count that gives the record USED words and leaves such a word unread contradicts the record's
+/// length, and what stands there would be lost. Zeros after them are padding (a line group's last line).
+inline std::int64_t word_beyond_count(std::span<const float> record, std::int64_t nwr, std::int64_t used) {
+  const std::int64_t held = std::min<std::int64_t>(nwr, static_cast<std::int64_t>(record.size()));
+  for (std::int64_t k = std::max<std::int64_t>(used, 0) + 1; k <= held; ++k)
+    if (record[static_cast<std::size_t>(k - 1)] != 0.0f) return k;
+  return 0;
+}
+
 /// Word K (1-based) of RECORD rounded as above; 0 when K lies outside it or the word is no number.
 inline std::int32_t record_word_int_or_zero(std::span<const float> record, std::int64_t k) {
   std::int32_t v = 0;

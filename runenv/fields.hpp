@@ -28,4 +28,21 @@ inline void assign_field(std::string& f, std::string_view s) { f = fit(s, f.size
 /// Whole-field comparison: equal when equal after trailing blanks and NULs are dropped.
 inline bool same_field(std::string_view a, std::string_view b) { return trimmed(a) == trimmed(b); }
 
+/// A byte of a text file that no line of it holds, as an editor, a transfer or a padded file leaves it: a
+/// UTF-8 byte-order mark at the line's start, a ^Z (an old end-of-file mark), a form feed (a page break), or
+/// (NUL) a NUL (padding). NAME says what it is, empty for none; COLUMN where it stands (from 1).
+struct StrayByte {
+  std::string_view name;
+  std::size_t column = 0;
+};
+inline StrayByte stray_byte(std::string_view line, bool nul = true) {
+  if (line.substr(0, 3) == "\xEF\xBB\xBF") return {"a UTF-8 byte-order mark (EF BB BF)", 1};
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == '\x1A') return {"a ^Z (1A, an end-of-file mark)", k + 1};
+    if (line[k] == '\f') return {"a form feed (0C, a page break)", k + 1};
+    if (line[k] == '\0' && nul) return {"a NUL (00, padding)", k + 1};
+  }
+  return {};
+}
+
 }  // namespace runenv

@@ -164,7 +164,7 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     if (step.status != 0) return;
     // The copy holds every element with its references: none lost between the lines of the analysed model.
     const auto listed = static_cast<std::size_t>(forces::first_level("FIRST-LEVEL"));
-    elements_keep_references(step, std::span<const I4>(kdsupl().data(), listed), {});
+    elements_keep_references(step, std::span<const I4>(kdsupl().data(), listed), {"", "", 0, 0, std::string(runenv::trimmed(file))});
   }, IERR);
 }
 
@@ -309,6 +309,13 @@ void KDELRF(I4 INST, I4 ISUP, I4& IERR) {
         }
         const I4 itrans = held_word(force, nforce, 4), idescr = held_word(force, nforce, 5);
         if (nforce < 5) return (void)force_words_fit(step, nforce, nodes, 0, flag_of(places[0]), llc, IEL);
+        // A force that is not finite (NaN, Inf in the results file) would make every reaction it enters NaN.
+        for (I4 w = 6; w <= std::min<I4>(nforce, static_cast<I4>(force.size())); ++w)
+          if (const float f = force[static_cast<std::size_t>(w - 1)]; !std::isfinite(f))
+            return (void)stop_with_error(step, {"ERROR: Element force of RVELNFOR is not a finite number",
+                                                "Result Case No.: $$$$$$$$, Int. Elem.: $$$$$$$$, Ext. Elem.: $$$$$$$$",
+                                                "Word: $$$$$$$$, Value: " + word_value(f)},
+                                         {ires, IEL, external, w});
         const ForceOf of{in.ref, ires, llc, IEL, external};
         auto known = std::find_if(described.begin(), described.end(), [&](const Described& d) { return d.ref == idescr; });
         if (known == described.end()) {

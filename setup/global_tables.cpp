@@ -475,6 +475,16 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
                     {IRES, nbasic});
         return;
       }
+      // A count below the cases the record holds would drop the cases after it from the combination.
+      if (const std::int64_t w = iftoolkit::word_beyond_count(rbuf, nwr, 4 + 3 * std::int64_t{nbasic}); w != 0) {
+        const std::string_view lines[] = {"ERROR: Number of basic cases of RDRESCMB leaves words unread",
+                                          "Result Case No.: $$$$$$$$, No. of basic cases (word 4): $$$$$$$$",
+                                          "Words (word 1): $$$$$$$$, first word after them not 0: $$$$$$$$",
+                                          of_from};
+        say_lines(std::span(lines).first(of_from.empty() ? 3 : 4), {IRES, nbasic, nwr, static_cast<I4>(w)}, 2);
+        IERR = -1;
+        return;
+      }
       for (I4 c = 0; c < nbasic; ++c) {
         const I4 basic = record_word_int_or_zero(RBUF, 5 + 3 * c);
         if (!holds_case(cases, basic)) {
@@ -483,7 +493,19 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
                       {IRES, basic});
           return;
         }
-        basics.push_back({basic, RBUF[static_cast<std::size_t>(5 + 3 * c)], RBUF[static_cast<std::size_t>(6 + 3 * c)]});
+        const float factor = RBUF[static_cast<std::size_t>(5 + 3 * c)], phase = RBUF[static_cast<std::size_t>(6 + 3 * c)];
+        // The phase is kept in degrees: a factor or a phase of degrees that is not finite would make every
+        // value of the combination NaN.
+        const bool factor_finite = std::isfinite(factor), phase_finite = std::isfinite(phase * 360.0f / 6.2831855f);
+        if (!factor_finite || !phase_finite) {
+          const std::string value = word_value(factor_finite ? phase : factor);
+          IERR = stop(factor_finite ? "ERROR: Phase of a basic case of RDRESCMB is no finite number of degrees"
+                                    : "ERROR: Factor of a basic case of RDRESCMB is not a finite number",
+                      "Result Case No.: $$$$$$$$, Word: $$$$$$$$, Value: " + value,
+                      {IRES, factor_finite ? 7 + 3 * c : 6 + 3 * c});
+          return;
+        }
+        basics.push_back({basic, factor, phase});
       }
     }
     std::string name, text;

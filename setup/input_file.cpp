@@ -3,12 +3,14 @@
 // the file. Any error stops reading with its own code, reported through KDSTAT.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "iftoolkit/model_files.hpp"
+#include "platform/edit.hpp"
 #include "platform/recio.hpp"
 #include "runenv/fields.hpp"
 #include "runenv/files.hpp"
@@ -49,6 +51,9 @@ constexpr I4 kScopePastEnd = -28900, kNewBcPastEnd = -32900, kSetsPastEnd = -299
 // Codes of our own for a line that holds a CR (a file whose lines end in CR alone reads as one line), and for
 // one whose text goes on past column 132, where the reader cuts it.
 constexpr I4 kLineHoldsCr = -1006, kTextPastCut = -1007;
+// Codes of our own for a line that holds a tab (only blanks separate words), and for one that holds a byte no
+// line of text holds (a byte-order mark, a ^Z, a form feed, a NUL).
+constexpr I4 kLineHoldsTab = -1008, kLineHoldsStrayByte = -1009;
 constexpr std::size_t kLineLength = 132;
 
 /// A line-count code 10000 - 10000c - n (or 100000 - ...) computed in 64 bits; never 0.
@@ -102,6 +107,17 @@ struct Reader {
     line = runenv::fit(l, kLineLength);
     ++line_number;
     if (const std::size_t cr = l.find('\r'); cr != std::string::npos) return holds_cr(l, cr);
+    if (!skipped) {
+      if (const runenv::StrayByte b = runenv::stray_byte(l); !b.name.empty()) return holds_stray_byte(b);
+      // A tab is no blank: TXGWRD would read it as a character of the word it stands in (a comment aside).
+      if (const std::size_t tab = line.find('\t');
+          tab != std::string::npos && line.find_first_not_of(" \t") != std::string::npos) {
+        const std::string tag = callee;
+        const bool comment = is_comment();
+        callee = tag;
+        if (!comment) return holds_tab(tab);
+      }
+    }
     const std::size_t last = l.find_last_not_of(" \t");  // blanks and tabs past the cut lose nothing
     const bool cut = last != std::string::npos && last >= kLineLength;
     cut_text = cut ? static_cast<I4>(std::min<std::size_t>(last + 1, INT32_MAX)) : 0;
@@ -124,6 +140,20 @@ struct Reader {
     say_lines(lines, {line_number, static_cast<I4>(std::min<std::size_t>(cr + 1, INT32_MAX))}, 2);
     return stop(kLineHoldsCr, "      ");
   }
+  /// The stop of the current line, which holds a tab at TAB (from 0): only blanks separate its words.
+  bool holds_tab(std::size_t tab) {
+    say_lines({"ERROR: Line of KELDAR.INP holds a tab", "File: KELDAR.INP, Line: $$$$$$$$, Column: $$$$$$$$",
+               "Only blanks separate its words: write blanks in place of the tab"},
+              {line_number, static_cast<I4>(tab + 1)}, 2);
+    return stop(kLineHoldsTab, "      ");
+  }
+  /// The stop of the current line, which holds the byte B that no line of text holds.
+  bool holds_stray_byte(const runenv::StrayByte& b) {
+    const std::string what = "ERROR: Line of KELDAR.INP holds " + std::string(b.name);
+    say_lines({what, "File: KELDAR.INP, Line: $$$$$$$$, Column: $$$$$$$$", "No line of text holds it: remove it"},
+              {line_number, static_cast<I4>(std::min<std::size_t>(b.column, INT32_MAX))}, 2);
+    return stop(kLineHoldsStrayByte, "      ");
+  }
   /// The stop of the current line, whose text goes on past column 132 to column CUT_TEXT.
   bool text_past_cut() {
     say_lines({"ERROR: Line of KELDAR.INP holds text past column 132",
@@ -144,7 +174,8 @@ struct Reader {
     return word(1, w) && w == "%";
   }
   /// Word N read as a number by READER (named NAME); a missing word stops with MISSING, a bad one with the
-  /// reader's status.
+  /// reader's status. A value that is not finite (NaN, Inf, Infinity, as the run time reads them) is out of
+  /// range, as 1.0E+39 is: the reader's status for that.
   template <class T>
   bool number(I4 n, I4 missing, T& v, T (*reader)(std::string_view, I4&), const char* name) {
     std::string w;
@@ -152,6 +183,7 @@ struct Reader {
     I4 s = 0;
     callee = name;
     v = reader(w, s);
+    if (double x = 0; s != 0 && platform::edit::read_f(w, 0, x) == 0 && !std::isfinite(x)) reader("1.0E+39", s);
     if (s != 0) word_error(of_keyword(std::is_same_v<T, I4> ? "is not a whole number" : "is not a number"), n, w);
     return s == 0 || stop(s, name);
   }

@@ -128,6 +128,11 @@ void KDSTAT(std::int32_t IERR, std::string_view CALLEE, std::string_view OWN, st
 
 void StepFrame::report(std::int32_t& IERR) const { KDSTAT(status, callee, own, task, IERR); }
 
+std::string word_value(float v) {
+  std::string t = platform::edit::fmt_e(v, 15, 7, 1);
+  return t.erase(0, t.find_first_not_of(' '));
+}
+
 void say_lines(std::span<const std::string_view> lines, std::initializer_list<std::int32_t> values, std::int32_t severity) {
   for (std::string_view l : lines) runenv::MSGPUT(l);
   for (std::int32_t v : values) runenv::MSGINT(v);

@@ -49,6 +49,9 @@ inline void say_lines(std::initializer_list<std::string_view> lines, std::initia
                       std::int32_t severity) {
   say_lines(std::span<const std::string_view>(lines.begin(), lines.size()), values, severity);
 }
+/// A record's word V as a message shows it: 1P,E15.7 (every digit of a 4-byte real; NaN, Inf) without the
+/// blanks in front.
+std::string word_value(float v);
 /// Stops STEP on a fault the program found itself, in a record of a file: the error message (severity 2)
 /// of LINES naming the record, their "$" fields filled with VALUES in order, then status -1 with no callee.
 /// Returns false (the walk stops).

@@ -108,6 +108,7 @@ bool node_without_coordinates(StepFrame& step, std::int32_t internal, std::int32
 struct ModelSource {
   std::string prefix, name;
   std::int32_t unit = 0, data_base = 0;
+  std::string results;  // without a model file (NAME blank): the results file the model was copied from
 };
 /// Whether the elements (GELMNT1, word 3) of the data sets of the LIST of first-level superelements of the
 /// current input (index 1 or 0: the others share them) and their references (GELREF1, word 2) pair as a

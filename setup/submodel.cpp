@@ -135,11 +135,25 @@ bool model_boundary_codes(StepFrame& step, std::span<const float> rec, I4 nwr, B
                                   "No. of DOFs: $$$$$$$$, in GNODE: $$$$$$$$"}, {node, external, ndof, node_dofs});
   step.call(callee);
   if (boundary_codes(held, nwr, codes) != 0) return ends_early();
-  // 0 free, 1 fixed, 2 prescribed; codes above 2 are supports of other kinds, not prescribed here.
-  for (I4 j = 1; j <= ndof; ++j)
-    if (const I4 code = record_word_int_or_zero(held, 3 + j); code < 0)
+  // A count below the codes the record holds would leave the codes after it unread.
+  if (const std::int64_t w = iftoolkit::word_beyond_count(held, nwr, 3 + std::int64_t{std::max(ndof, 0)}); w != 0)
+    return stop_with_error(step, {"ERROR: No. of DOFs of BNBCD (word 3) leaves words unread",
+                                  "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, No. of DOFs: $$$$$$$$",
+                                  "Words (word 1): $$$$$$$$, first word after them not 0: $$$$$$$$"},
+                           {node, external, ndof, nwr, static_cast<I4>(w)});
+  // 0 free, 1 fixed, 2 prescribed; codes above 2 are supports of other kinds, not prescribed here. A code
+  // that is no number (NaN) would read as 0, free.
+  for (I4 j = 1; j <= ndof; ++j) {
+    I4 code = 0;
+    if (!iftoolkit::record_word_int(held, 3 + j, code)) {
+      const std::string value = word_value(held[static_cast<std::size_t>(2 + j)]);
+      return stop_with_error(step, {"ERROR: Fix code of BNBCD is not a whole number", "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
+                                    "DOF: $$$$$$$$, Fix code: " + value}, {node, external, j});
+    }
+    if (code < 0)
       return stop_with_error(step, {"ERROR: Fix code of BNBCD is below 0", "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$",
                                     "DOF: $$$$$$$$, Fix code: $$$$$$$$"}, {node, external, j, code});
+  }
   return true;
 }
 
@@ -168,9 +182,11 @@ namespace {
 
 /// The line that says where record NAME of element ELEMENT (its word WORD) of superelement REF of TYPE and
 /// INDEX came from: the sub-model's FEM file and its line there, or, for a results file (SOURCE without a
-/// name), the superelement. The data base is the current input and output afterwards.
+/// name), the superelement and the file (a results file holds no lines). The data base is the current input
+/// and output afterwards.
 std::string where_is(const ModelSource& source, std::string_view name, I4 word, I4 element, I4 ref, I4 type, I4 index) {
-  if (source.name.empty()) return submodel_superelement_line(ref, type, index);
+  if (source.name.empty())
+    return submodel_superelement_line(ref, type, index) + (source.results.empty() ? "" : ", File: " + source.results);
   // The top file holds the superelement of reference 1 (0: a file without hierarchy), T<type> each other.
   const bool top = ref <= 1;
   const std::string_view stem = top ? std::string_view(source.name) : "T";
@@ -605,7 +621,7 @@ void KDINP(I4 ISUB, I4 IFEM, FileNames& FILE_PREFIX, FileNames& FILE_NAME, FileN
     KDC_SUB_SUPH(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), step.status);
     if (step.status != 0) return;
     // No element or its references lost between the lines of the files.
-    const ModelSource files{FILE_PREFIX[0], std::string(runenv::trimmed(FILE_NAME[0])), IFEM, ISUB};
+    const ModelSource files{FILE_PREFIX[0], std::string(runenv::trimmed(FILE_NAME[0])), IFEM, ISUB, ""};
     if (!elements_keep_references(step, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), files)) return;
     step.call("KDCLGC");
     KDCLGC(n, std::span<const I4>(list.data(), static_cast<std::size_t>(n)), NCOUPL, step.status);

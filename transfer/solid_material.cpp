@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "elemgeom/elemgeom.hpp"
@@ -57,7 +58,9 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
   setup::StepFrame step("KDDMAT", "element elasticity");
   std::string text1, text2, fifth;
   I4 reference = 0;
-  std::vector<float> material;  // an isotropic material that is not elastic: its E and nu
+  // Words of the record named, shown below the box's values: an isotropic material that is not elastic, its
+  // E and nu; an axes word that is no whole number, its value.
+  std::vector<std::pair<const char*, float>> shown;
   auto fail = [&](const char* t1, const char* t2, const char* record, const char* ref_text, I4 ref, I4 s) {
     text1 = t1;
     text2 = t2;
@@ -67,6 +70,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
   };
   const char* kMaterial1 = "Could not find material matrix for 8-noded solid element in";
   const char* kMaterial2 = "global model. Internal modes to be taken into account.";
+  const char* kNoWholeAxes = "element: its axes word is no whole number.";
   // A material whose matrix is not elastic would give the internal modes weights of another model.
   auto not_elastic = [&](const char* record, I4 matno) {
     fail("Material matrix of 8-noded solid element in global model", "is not positive definite (MISOSEL: E > 0, -1 < nu < 0.5).",
@@ -95,7 +99,7 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       for (int i = 3; i < 6; ++i) D[static_cast<std::size_t>(7 * i)] = g;
       if (!positive_definite(D)) {
         not_elastic("MISOSEL", matno);
-        material = {b[2], b[3]};
+        shown = {{"E (WORD 3):", b[2]}, {"NU (WORD 4):", b[3]}};
       }
       return;
     }
@@ -110,8 +114,14 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       for (int i = 0; i <= j; ++i, ++v)
         D[static_cast<std::size_t>(6 * j + i)] = D[static_cast<std::size_t>(6 * i + j)] = b[v];
     if (!positive_definite(D)) return not_elastic("MORSSOL", matno);
+    // An axes word that is no whole number a word holds exactly (0.5, 3.00000000E+09, NaN) names no axes:
+    // rounded it would name other axes, or none, and the material would not be turned as the model says.
     I4 itran1 = 0, itran2 = 0;
-    iftoolkit::record_word_int(b, 31, itran1);
+    if (!iftoolkit::record_word_whole(b, 31, itran1)) {
+      shown = {{"ITRAN1 (WORD 31):", b[30]}};
+      return fail("Common anisotropic coordinate system for 8-noded solid", kNoWholeAxes, "MORSSOL",
+                  ", WITH REFERENCE NO.:", matno, -1);
+    }
     bool turned = false;
     if (itran1 > 0) {
       if ((s = direction_cosines(itran1, T)) != 0)
@@ -124,7 +134,11 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
       return fail("Local anisotropic coordinate system for 8-noded solid", "element not found on global result file.",
                   "MTRSOL", ", WITH REFERENCE NO.:", IEL, s);
     if (s == 0) {
-      iftoolkit::record_word_int(b, 3, itran2);
+      if (!iftoolkit::record_word_whole(b, 3, itran2)) {
+        shown = {{"ITRAN2 (WORD 3):", b[2]}};
+        return fail("Local anisotropic coordinate system for 8-noded solid", kNoWholeAxes, "MTRSOL",
+                    ", WITH REFERENCE NO.:", IEL, -1);
+      }
       if (itran2 > 0) {
         std::array<double, 9> T2{}, copy = T;
         if ((s = direction_cosines(itran2, T2)) != 0)
@@ -147,12 +161,11 @@ void KDDMAT(std::span<double> D, I4 IHREF, I4 IELX, I4 IEL, I4 IELTYP, I4& IERR)
     const std::vector<std::string> labels{"EXTERNAL ELEMENT NO.:", "INTERNAL ELEMENT NO.:", "ELEMENT TYPE:",
                                           "SUPERELEMENT REF. TO SUPEREL. IN GLOB. MODEL.:", fifth};
     const std::array<I4, 5> values{IELX, IEL, IELTYP, IHREF, reference};
-    const std::array<const char*, 2> material_labels{"E (WORD 3):", "NU (WORD 4):"};
-    // KDERRI's integer lines, then the material's words in 1P,E15.7, which shows every digit of a 4-byte real.
+    // KDERRI's integer lines, then the record's words shown in 1P,E15.7, which shows every digit of a 4-byte
+    // real.
     std::vector<std::string> lines;
     for (std::size_t k = 0; k < values.size(); ++k) lines.push_back(labels[k] + platform::edit::fmt_i(values[k], 8));
-    for (std::size_t k = 0; k < material.size() && k < material_labels.size(); ++k)
-      lines.push_back(material_labels[k] + platform::edit::fmt_e(material[k], 15, 7, 1));
+    for (const auto& [label, value] : shown) lines.push_back(label + platform::edit::fmt_e(value, 15, 7, 1));
     setup::error_box(" ", "KDDMAT", text1, text2, lines, step.status, setup::BoxForm::kEndsTask);
   }
   step.report(IERR);

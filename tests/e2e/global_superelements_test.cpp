@@ -313,9 +313,10 @@ std::string stop_box(const std::string& head, int type, int ref) {
          "                     File ref. of Global Super-element.....:" + value(ref) + "\n";
 }
 
-/// The run on the files TOP.VIF, A.VIF and B.VIF (as given) with the sub-model of the coupling points; the
-/// sub-model file as it was before the run.
-std::string run_assembly(const std::string& top_file, const std::string& a, const std::string& b) {
+/// The run on the files TOP.VIF, A.VIF and B.VIF (as given) with the sub-model of the coupling points, R1.VIN
+/// changed by CONVERTED where given; the sub-model file as it was before the run.
+std::string run_assembly(const std::string& top_file, const std::string& a, const std::string& b,
+                         void (*converted_file)() = nullptr) {
   write_file("TOP.VIF", top_file);
   write_file("A.VIF", a);
   write_file("B.VIF", b);
@@ -323,6 +324,7 @@ std::string run_assembly(const std::string& top_file, const std::string& a, cons
   write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
   const auto converted = run_command(kConverter + " TOP.VIF R1.VIN 1 A.VIF 2 B.VIF 3");
   EXPECT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  if (converted_file) converted_file();
   const std::string before = keldar_test::read_file("T1.FEM");
   EXPECT_EQ(run_command(kExe).exit_code, 0);
   return before;
@@ -530,8 +532,9 @@ TEST(GlobalSuperelements, APlacementAWordShortIsNamed) {
 
 // A placement without an inverse places no node: child B's HSUPTRAN record (the top's file) with its word 18
 // made 0 (the 1 of its last row lost, as a line left out with the words after it shifted leaves it), with its
-// turn's first column 0, with a word that is no number, and its RSUPTRAN record with word 18 made 0. The box
-// names the record, its reference and the word in place of the distance, where it once said "Infinity".
+// turn's first column 0, with a word that is no number (NaN in the results file: vif2vin refuses it in the
+// interface file), and its RSUPTRAN record with word 18 made 0. The box names the record, its reference and
+// the word in place of the distance, where it once said "Infinity".
 TEST(GlobalSuperelements, APlacementWithoutAnInverseIsNamedInPlaceOfADistance) {
   struct Case {
     const char* id;
@@ -547,7 +550,7 @@ TEST(GlobalSuperelements, APlacementWithoutAnInverseIsNamedInPlaceOfADistance) {
       {"turn", "HSUPTRAN", {3, 4, 5}, 0,
        {"                     HSUPTRAN without an inverse, reference:       3\n"
         "                     Its words 3 to 14 (its turn) have no inverse\n"}},
-      {"no number", "HSUPTRAN", {7}, std::nan(""),
+      {"no number", "HSUPTRAN", {7}, 12345.0,
        {"                     Its word 7, no number.................:             NaN\n"}},
       {"own placement", "RSUPTRAN", {18}, 0,
        {"                     RSUPTRAN without an inverse, reference:       1\n"
@@ -564,7 +567,8 @@ TEST(GlobalSuperelements, APlacementWithoutAnInverseIsNamedInPlaceOfADistance) {
     std::string t = top(), b = child(kB, true);
     std::string& in = own ? b : t;
     in.replace(in.find(whole), whole.size(), e2e_test::record(c.record, words, true));
-    const std::string before = run_assembly(t, child(kA, false), b);
+    void (*nan_word)() = [] { e2e_test::patch_word("R1.VIN", {12345.0f}, 0, std::nanf("")); };
+    const std::string before = run_assembly(t, child(kA, false), b, c.value == 12345.0 ? nan_word : nullptr);
     expect_stopped(stop_box(kOtherwise, 2, 3), kInKdcset, std::string(14, ' '), before);
     const std::string listing = keldar_test::read_file("KELDAR.MLG");
     for (const std::string& text : c.says) EXPECT_NE(listing.find(text), std::string::npos) << text << listing;

@@ -995,11 +995,14 @@ const Change kChanges[] = {
     {"exchanged_nodes", "forces", "S1.VIF", 60, 3, 10, 11,
      {"ERROR: Solid element distorted (negative Jacobian at some integration points)"},
      [] { EXPECT_TRUE(e2e_test::change_value("S1.VIF", 60, 4, 11, 10)); }},
-    {"components", "forces", "S1.VIF", 392, 3, 6, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}},
+    // The count of components of RDELNFOR made 0 or 1 in the results file: the interface file's reading stops
+    // at the codes the count leaves.
+    {"components", "forces", nullptr, 0, 0, 0, 0, {"ERROR: No. of components of RDELNFOR is not from 1 to 6"}, nullptr,
+     [] { e2e_test::patch_word("S1.VIN", {9, 1, 6, 1, 2, 3, 4, 5, 6}, 2, 0); }},
     {"component_dof", "forces", "S1.VIF", 393, 2, 3, -1,
      {"ERROR: DOF code of RDELNFOR is not one DOF from 1 to 6 per component"}},
-    {"one_component", "forces", "S1.VIF", 392, 3, 6, 1,
-     {"ERROR: RVELNFOR does not hold the components of its element's nodes"}},
+    {"one_component", "forces", nullptr, 0, 0, 0, 0, {"ERROR: RVELNFOR does not hold the components of its element's nodes"},
+     nullptr, [] { e2e_test::patch_word("S1.VIN", {9, 1, 6, 1, 2, 3, 4, 5, 6}, 2, 1); }},
     // A GCOORD of no node at node 1's point, which the new support would take.
     {"support_node", "forces", nullptr, 0, 0, 0, 0, {"ERROR: Node of GCOORD is not a node of the submodel"},
      [] { e2e_test::add_before_end("S1.VIF", e2e_test::record("GCOORD", {99999, 100005, 50005, 0})); }},

@@ -154,6 +154,8 @@ const std::string kCutShort =
     "    ** ERROR: RSUPTRAN ends before word 18, the last of its matrix\n"
     "       Reference:        1, Words:       17\n";
 const std::string kOfSubmodel = "       Superelement:        1, Type:        1, Index:        1\n";
+// The same with the results file that FORCES copied the model from, where a model file would give its line.
+const std::string kOfAnalysedFile = "       Superelement:        1, Type:        1, Index:        1, File: S1.VIN\n";
 const std::string kCrInInput =
     "    ** ERROR: Line of KELDAR.INP holds a CR before its end\n"
     "       File: KELDAR.INP, Line:        1, Column:       ";
@@ -279,17 +281,21 @@ const Row kRows[] = {
      "       Reference:        1, Component:        3, DOF code:       -1\n"
      "    ** Error occured during element node-force contr.:\n"
      "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
-    {"no components", "forces", "S1.VIF", 392, 3, 6, 0, "",
+    // The count of components of RDELNFOR (word 3) made 0 or 1 in the results file (vif2vin refuses a count
+    // that leaves the codes after it unread).
+    {"no components", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: No. of components of RDELNFOR is not from 1 to 6\n"
      "       Reference:        1, No. of components:        0\n"
      "    ** Error occured during element node-force contr.:\n"
-     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
-    {"one component of six", "forces", "S1.VIF", 392, 3, 6, 1, "",
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n",
+     std::nullopt, {9, 1, 6, 1, 2, 3, 4, 5, 6}, 2, 0},
+    {"one component of six", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: RVELNFOR does not hold the components of its element's nodes\n"
      "       Load Case No.:        1, Int. Elem.:        1, Words:       53\n"
      "       Nodes:        8, Components:        1, Complex flag:        0\n"
      "    ** Error occured during element node-force contr.:\n"
-     "    ** Routine KDELRF        , call to               , IERR =      -1\n"},
+     "    ** Routine KDELRF        , call to               , IERR =      -1\n",
+     std::nullopt, {9, 1, 6, 1, 2, 3, 4, 5, 6}, 2, 1},
     {"element node of no node", "forces", "S1.VIF", 59, 3, 1, 0, "",
      "    ** ERROR: Node of GELMNT1 is not a node of the submodel\n"
      "       Int. Elem.:        1, Ext. Elem.:     5001\n"
@@ -702,7 +708,7 @@ const Row kRows[] = {
      kDelete},
     {"element without its name line, FORCES", "forces", "S1.VIF", 58, 0, 0, 0, "",
      "    ** ERROR: GELREF1 of an element without GELMNT1\n"
-     "       Int. Elem.:        1\n" + kOfSubmodel +
+     "       Int. Elem.:        1\n" + kOfAnalysedFile +
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
      kDelete},
@@ -719,7 +725,7 @@ const Row kRows[] = {
     {"material record lost, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
      "    ** ERROR: GELREF1 names a material that no record of the model holds\n"
      "       Int. Elem.:        1, Ext. Elem.:     5001\n"
-     "       Word:        3, Material No.:        1\n" + kOfSubmodel +
+     "       Word:        3, Material No.:        1\n" + kOfAnalysedFile +
      "    ** Error occured during BF-submodelling          :\n"
      "    ** Routine KDCSIN        , call to               , IERR =      -1\n",
      std::nullopt, {}, 0, 0, [] { e2e_test::drop_lines("S1.VIF", 56, 57, "MISOSEL"); }},
@@ -733,7 +739,7 @@ const Row kRows[] = {
      kMaterialOfElement1Lost + "       File: T1.FEM, Line: 81\n" + kSubmodelReadingStop, std::nullopt, {}, 0, 0,
      [] { material_replaced_by("T1.FEM", "MTRSEL"); }},
     {"material record replaced by MTRMEL, FORCES", "forces", nullptr, 0, 0, 0, 0, "",
-     kMaterialOfElement1Lost + kOfSubmodel + kSubmodelCheckStop, std::nullopt, {}, 0, 0,
+     kMaterialOfElement1Lost + kOfAnalysedFile + kSubmodelCheckStop, std::nullopt, {}, 0, 0,
      [] { material_replaced_by("S1.VIF", "MTRMEL"); }},
     {"anisotropic material lost beside its axes in each element", "input", nullptr, 0, 0, 0, 0, "",
      kMaterialOfElement1Lost + "       File: T1.FEM, Line: 80\n" + kSubmodelReadingStop, std::nullopt, {}, 0, 0, [] {
@@ -747,6 +753,10 @@ const Row kRows[] = {
     // 16777216 (3.00000000E+09 once read as none, 1.00000000E+09 named as ********).
     {"material number beyond the whole numbers of a word", "input", "T1.FEM", 82, 2, 1, 3e9, "",
      no_whole_number(3, "3.00000000E+09") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
+    // The first even number beyond 2^24, which a word holds exactly: beyond the bound all the same (16777216
+    // runs, ModelLines' material_numbered_2_to_the_24).
+    {"material number 16777218", "input", "T1.FEM", 82, 2, 1, 16777218, "",
+     no_whole_number(3, "1.67772180E+07") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
     {"material number of 1e9", "input", "T1.FEM", 82, 2, 1, 1e9, "",
      no_whole_number(3, "1.00000000E+09") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
     {"material number a fraction", "input", "T1.FEM", 82, 2, 1, 0.5, "",
@@ -754,7 +764,7 @@ const Row kRows[] = {
     {"section number beyond the whole numbers of a word", "input", "T1.FEM", 84, 1, 0, 3e9, "",
      no_whole_number(10, "3.00000000E+09") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop},
     {"section number a fraction, FORCES", "forces", "S1.VIF", 84, 1, 0, 1.5, "",
-     no_whole_number(10, "1.50000000E+00") + kOfSubmodel + kSubmodelCheckStop},
+     no_whole_number(10, "1.50000000E+00") + kOfAnalysedFile + kSubmodelCheckStop},
     {"section of a node a fraction", "input", "T1.FEM", 84, 1, 0, -1, "",
      no_whole_number(21, "2.50000000E+00") + "       File: T1.FEM, Line: 82\n" + kSubmodelReadingStop,
      std::nullopt, {}, 0, 0, [] { sections_by_node(2.5); }},
@@ -878,29 +888,14 @@ TEST_P(ModelFaults, OneChangedNumberStopsWithTheRecordNamed) {
   if (r.more) r.more();
   const bool forces = std::string(r.example) == "forces";
   const std::string results = forces ? "S1" : "R1";
-  const auto converted = run_command(kConverter + " " + results + ".VIF " + results + ".VIN");
-  EXPECT_EQ(converted.err, r.converter);
-  EXPECT_EQ(converted.exit_code, r.converter.empty() ? 0 : 1);
-  if (!r.converter.empty()) {
-    EXPECT_FALSE(std::filesystem::exists(results + ".VIN"));
-    return;
-  }
+  if (!e2e::converted_as(results, r.converter)) return;
   if (!r.patch.empty()) e2e_test::patch_word(results + ".VIN", r.patch, r.at, r.to);
   if (rerun) {
     ASSERT_EQ(run_command(kExe).exit_code, 0);
     std::filesystem::remove("T1.FEM.bak");
     ASSERT_TRUE(e2e_test::change_value(r.file, r.line, r.field, r.was, r.now));
   }
-  const std::string model = forces ? "" : read_file("T1.FEM");
-  EXPECT_EQ(run_command(kExe).exit_code, 0);  // a failed task: the listing tells
-  const std::string listing = read_file("KELDAR.MLG");
-  EXPECT_NE(listing.find(r.stop), std::string::npos) << listing;
-  if (forces) {
-    EXPECT_FALSE(std::filesystem::exists("T1.FEM"));
-  } else {
-    EXPECT_EQ(read_file("T1.FEM"), model);
-    EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
-  }
+  e2e::expect_stopped_writing_nothing(forces, r.stop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ModelFaults, testing::ValuesIn(kRows), row_name);

@@ -202,7 +202,7 @@ TEST(ModelLines, AnElementWhoseReferencesLostTheirNameLineIsNamed) {
       {"input", [] { EXPECT_TRUE(e2e_test::edit_line("T1.FEM", 82, e2e_test::LineEdit::kDelete)); },
        "       File: T1.FEM, Line: 58\n"},
       {"forces", [] { EXPECT_TRUE(e2e_test::edit_line("S1.VIF", 82, e2e_test::LineEdit::kDelete)); },
-       "       Superelement:        1, Type:        1, Index:        1\n"}};
+       "       Superelement:        1, Type:        1, Index:        1, File: S1.VIN\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
     std::string listing;
@@ -241,7 +241,7 @@ TEST(ModelLines, MaterialsThatNoElementNamesAreNamed) {
   };
   const Case cases[] = {{"input", [] { without_reference_names("T1.FEM"); }, "       File: T1.FEM, Line: 56\n"},
                         {"forces", [] { without_reference_names("S1.VIF"); },
-                         "       Superelement:        1, Type:        1, Index:        1\n"}};
+                         "       Superelement:        1, Type:        1, Index:        1, File: S1.VIN\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.example);
     std::string listing;
@@ -282,7 +282,7 @@ void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.id; }
 // plate (GSLPLATE, keyed as a section); its thickness given per node (GEONO -1, GELTH 1 and 2); element 5001
 // a triangle (FTRS) with its thickness and eccentricity per node (GEONO and ECCNO -1: two lists of three after
 // word 13, the last line filled with zeros, so that the record's words beyond 13 are not two lists of its
-// number of nodes); an element of no material (MATNO 0).
+// number of nodes); an element of no material (MATNO 0); a material numbered 2^24.
 const SoundCase kSoundCases[] = {
     {"spare_material", [] { e2e_test::add_before_end("T1.FEM", e2e_test::record("MISOSEL", {2, 2.1e11, 0.3, 7850, 0})); },
      "MISOSEL   2.00000000E+00"},
@@ -332,6 +332,14 @@ const SoundCase kSoundCases[] = {
      },
      "GECCEN    5.00000000E+00"},
     {"no_material", [] { EXPECT_TRUE(e2e_test::change_value("T1.FEM", 82, 2, 1, 0)); }, "GELREF1   1.00000000E+00  0.0"},
+    // Element 5001's material numbered 2^24, the largest whole number the check takes (16777218 stops:
+    // ModelFaults' material_number_16777218).
+    {"material_numbered_2_to_the_24",
+     [] {
+       EXPECT_TRUE(e2e_test::change_value("T1.FEM", 82, 2, 1, 16777216));
+       e2e_test::add_before_end("T1.FEM", e2e_test::record("MISOSEL", {16777216, 2.1e11, 0.3, 7850, 0}));
+     },
+     "GELREF1   1.00000000E+00  1.67772160E+07"},
 };
 
 std::string sound_case_name(const testing::TestParamInfo<SoundCase>& info) { return info.param.id; }

@@ -58,12 +58,6 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
   for (int k = 2; k <= 500; ++k) short_in_cut += k == 401 ? line("", {one, one, one}) : line("", {one, one, one, one});
   short_in_cut += end;
   // Lines of 24-column numbers behind a FORMAT24 record.
-  const auto line24 = [](const std::string& name, const std::vector<std::string>& fields) {
-    std::string l = name;
-    l.resize(8, ' ');
-    for (const std::string& f : fields) l += std::string(24 - f.size(), ' ') + f;
-    return l + "\n";
-  };
   const std::string wide24 = line("FORMAT24", {"2.00", "24.16"});
   // The line L (its line end taken off) as a card: blanks to column COLUMNS, then TEXT in its sequence columns.
   const auto card = [](std::string l, const std::string& text, std::size_t columns = 72) {
@@ -259,6 +253,28 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
       {"a name padded with a tab",
        "IDENT\t  1.00000000E+00  1.00000000E+00  0.00000000E+00  0.00000000E+00\n" + end, D::kTabInName,
        "IDENT   ", 1, 1, blank, "     IDENT at line 1: " + tab_at(1, 6)},
+      // A byte that no line of text holds, where a name stands, is named for what it is: an editor's
+      // byte-order mark, a page break, an old end-of-file mark, a padded file's NULs; where once the line
+      // read as a record of another name, or of no name. A NUL after a name is the name's padding.
+      {"a byte-order mark before the first name",
+       "\xEF\xBB\xBF" + line("IDENT", {one, one, "0.0", "0.0"}) + end, D::kStrayByte, blank, 0, 1, blank,
+       "     Line 1 holds a UTF-8 byte-order mark (EF BB BF) at column 1: no line of the file holds it; remove it."},
+      {"a form feed between records", line("GNODE", {one, one, "6.0", one}) + "\f\n" + line("GNODE", {"2.0", "2.0", "6.0", one}) + end,
+       D::kStrayByte, "GNODE   ", 1, 2, blank,
+       "     GNODE at line 1: line 2 holds a form feed (0C, a page break) at column 1: no line of the file holds it; "
+       "remove it."},
+      {"a ^Z after the end mark", line("GNODE", {one, one, "6.0", one}) + end + "\x1A", D::kStrayByte, "IEND    ", 2, 3,
+       blank,
+       "     IEND at line 2: line 3 holds a ^Z (1A, an end-of-file mark) at column 1: no line of the file holds it; "
+       "remove it."},
+      {"NULs after the end mark", line("GNODE", {one, one, "6.0", one}) + end + std::string(100, '\0'), D::kStrayByte,
+       "IEND    ", 2, 3, blank,
+       "     IEND at line 2: line 3 holds a NUL (00, padding) at column 1: no line of the file holds it; remove it."},
+      {"a name padded with NULs", std::string("GNODE\0\0\0", 8) + line("", {one, one, "6.0", one}).substr(8) + end, D::kNone,
+       blank, 0, 0, blank, ""},
+      {"a name padded with a tab in the field's last column",
+       "IDENT  \t" + line("", {one, one, "0.0", "0.0"}).substr(8) + end, D::kTabInName, "IDENT   ", 1, 1, blank,
+       "     IDENT at line 1: " + tab_at(1, 8)},
       {"a counted record's line whose blanks became a tab",
        line("MYDATA", {"6.0", one, one, one}) + "\t  1.00000000E+00  1.00000000E+00\n" + end, D::kTabInName,
        "MYDATA  ", 1, 2, blank, "     MYDATA at line 1: " + tab_at(2, 1)},
@@ -364,14 +380,7 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
       {"a table line of a size below 0", line("MYDATA", {"-2.0", "-5.0", "0.0", "0.0"}) + end, D::kTableLine,
        "MYDATA  ", 1, 1, blank, "     MYDATA at line 1: word 2 of its table line, -5, is a table size below 0."},
   };
-  for (const LayoutCase& c : cases) {
-    SCOPED_TRACE(c.id);
-    dhs_test::Listing listing;
-    const std::string path = listing.path() + "/in.vif";
-    keldar_test::write_file(path, c.text);
-    const I4 ierr = copy_into_results(listing, path, false);
-    expect_noted(c, ierr, listing.lines(), true);
-  }
+  for (const LayoutCase& c : cases) expect_copy_of_lines(c);
 }
 
 // The same on unformatted files: a counted record read in the line-group form (record size 0) that meets
@@ -417,13 +426,9 @@ TEST(DamagedInput, TheUnformattedCopyStopsWhereARecordContradictsTheLayout) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.c.id);
-    dhs_test::Listing listing;
-    const std::string path = listing.path() + "/in.viu";
-    open_unit(path, 33, true, true);
-    for (const auto& r : k.records) ASSERT_EQ(platform::recio::write_record(33, r), 0);
-    platform::recio::close(33);
-    const I4 ierr = copy_into_results(listing, path, true);
-    expect_noted(k.c, ierr, listing.lines(), false);
+    std::vector<std::string> lines;
+    const I4 ierr = copy_of_records(k.records, lines);
+    expect_noted(k.c, ierr, lines, false);
   }
 }
 

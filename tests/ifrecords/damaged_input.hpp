@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_support.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
@@ -37,6 +38,14 @@ inline std::string line(const std::string& name, const std::vector<std::string>&
   std::string l = name;
   l.resize(8, ' ');
   for (const std::string& f : fields) l += std::string(16 - f.size(), ' ') + f;
+  return l + "\n";
+}
+
+// A formatted line in the E24.16 form: the name, then each field right-aligned in 24 columns.
+inline std::string line24(const std::string& name, const std::vector<std::string>& fields) {
+  std::string l = name;
+  l.resize(8, ' ');
+  for (const std::string& f : fields) l += std::string(24 - f.size(), ' ') + f;
   return l + "\n";
 }
 
@@ -99,6 +108,28 @@ inline void expect_noted(const LayoutCase& c, I4 ierr, const std::vector<std::st
   EXPECT_EQ(d.next, c.next);
   EXPECT_TRUE(d.file.ends_with(formatted ? "/in.vif" : "/in.viu")) << d.file;
   EXPECT_NE(std::find(listing.begin(), listing.end(), c.message), listing.end()) << c.message;
+}
+
+// The copy of the formatted file of case C's text, checked as expect_noted checks it.
+inline void expect_copy_of_lines(const LayoutCase& c) {
+  SCOPED_TRACE(c.id);
+  dhs_test::Listing listing;
+  const std::string path = listing.path() + "/in.vif";
+  keldar_test::write_file(path, c.text);
+  const I4 ierr = copy_into_results(listing, path, false);
+  expect_noted(c, ierr, listing.lines(), true);
+}
+
+// The unformatted file of RECORDS copied: the copy's status, LISTING's lines in LINES.
+inline I4 copy_of_records(const std::vector<std::vector<std::byte>>& records, std::vector<std::string>& lines) {
+  dhs_test::Listing listing;
+  const std::string path = listing.path() + "/in.viu";
+  open_unit(path, 33, true, true);
+  for (const auto& r : records) EXPECT_EQ(platform::recio::write_record(33, r), 0);
+  platform::recio::close(33);
+  const I4 ierr = copy_into_results(listing, path, true);
+  lines = listing.lines();
+  return ierr;
 }
 
 }  // namespace damaged_input_test

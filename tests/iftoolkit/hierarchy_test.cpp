@@ -432,7 +432,7 @@ TEST(HierarchyQueries, ListsOfSuperelements) {
 // A walk that meets a superelement twice (listed as a child twice, or below itself) ends with -1, an empty
 // list and a line naming it, where a child listed twice once went into the list twice and the superelement
 // it replaced was silently left out; a child count its words do not hold, and a child without a record, are
-// named too.
+// named too, and so is a count below the children listed, which left the others out of every list.
 TEST(HierarchyQueries, AWalkThatCannotBeFollowedNamesTheRecord) {
   struct Case {
     const char* id;
@@ -442,6 +442,8 @@ TEST(HierarchyQueries, AWalkThatCannotBeFollowedNamesTheRecord) {
   };
   F short_count = hierarch(2, 4, 1, 1, {});
   short_count[7] = 2;  // two children, no words for them
+  F count_below_children = hierarch(1, 1, 3, 1, {2, 3});
+  count_below_children[7] = 1;  // one child counted, two listed: the second was once left out
   const Case cases[] = {
       {"listed twice", {hierarch(1, 1, 3, 1, {2, 2}), hierarch(2, 4, 1, 1, {})}, -1,
        {"ERROR RETURN FROM VIFGLS, IHA =       2", "HIERARCH of superelement 2: it is met twice from the top,",
@@ -450,6 +452,8 @@ TEST(HierarchyQueries, AWalkThatCannotBeFollowedNamesTheRecord) {
        {"HIERARCH of superelement 1: it is met twice from the top,"}},
       {"child count beyond its words", {hierarch(1, 1, 3, 1, {2}), short_count}, -1,
        {"HIERARCH of superelement 2: word 8, its number of children, does not fit", "its 8 words; word 8:"}},
+      {"child count below the children listed", {count_below_children, hierarch(2, 4, 1, 1, {}), hierarch(3, 4, 1, 1, {})},
+       -1, {"HIERARCH of superelement 1: word 8, its number of children, does not fit", "its 10 words; word 8:"}},
       {"child without a record", {hierarch(1, 1, 3, 1, {2, 3}), hierarch(2, 4, 1, 1, {})}, 7305,
        {"HIERARCH of superelement 3 could not be read:"}},
   };
