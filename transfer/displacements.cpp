@@ -101,6 +101,18 @@ struct AxesFault {
 /// read_values' word for a node whose values are in its own axes without the BNDOF or BNTRCOS record that
 /// gives them: AxesFault says which.
 constexpr I4 kNoNodeAxes = 4;
+/// read_values' word for a record whose displacements hold a value that is not finite (NaN or Inf, as an analysis
+/// that diverged writes them, or a sum of a combination beyond the reals): interpolated, it would be written as a
+/// prescribed displacement. The record stays in KDRBUF for the message.
+constexpr I4 kNotFiniteValue = 5;
+
+/// The first word from word 6 of the NW words of the record in KDRBUF that is not finite (0: none).
+I4 first_not_finite(I4 nw) {
+  const float* w = setup::kdrbuf().data();
+  for (I4 i = 5; i < nw; ++i)
+    if (!std::isfinite(w[i])) return i + 1;
+  return 0;
+}
 
 /// The rows of NODE's own axes, from its BNDOF record (word 3 its transformation) and that transformation's
 /// BNTRCOS record (words 3 to 11, three rows of three direction cosines), into Q by columns. 0, or the
@@ -186,6 +198,7 @@ I4 take_record(I4 s, I4 nw, I4 node, I4 IRES, I4 NCOMB, I4 ICPLX, bool turn, Des
     callee = reader;
     return kUnusableRecord;
   }
+  if (first_not_finite(5 + NDOFG * (ICPLX == 1 ? 2 : 1)) != 0) return kNotFiniteValue;
   values.ndofg = NDOFG;
   std::span<float> comps(setup::kdrbuf().data() + 5, 10000 - 5);
   if (itrans == 1) {
@@ -838,6 +851,21 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
           return;
         }
         if (s == kUnusableDescription) return stop_on_description(description.fault, node, IRES, step);
+        if (s == kNotFiniteValue) {
+          const I4 at = first_not_finite(5 + ndofg * static_cast<I4>(parts));
+          const std::string value = "Word: $$$$$$$$, Value: " + setup::word_value(setup::kdrbuf()[static_cast<std::size_t>(at - 1)]);
+          if (NCOMB < 1) {
+            setup::stop_with_error(step, {"ERROR: Nodal displacement of RVNODDIS is not a finite number",
+                                          "Node: $$$$$$, Result Case No.: $$$$$$", value, kSuperelementLine},
+                                   {node, IRES, at, ti[0], ti[1], cache.superelement});
+          } else {
+            setup::stop_with_error(step, {"ERROR: Comb. nodal displacement is not a finite number",
+                                          "Node: $$$$$$, Result Case No.: $$$$$$",
+                                          "Comb. from No. of Basic Resultcases: $$$$$$", value, kSuperelementLine},
+                                   {node, IRES, NCOMB, at, ti[0], ti[1], cache.superelement});
+          }
+          return;
+        }
         if (s != 0) {
           // The reader's own lines (GRESCB's for a combination) said what; these say which node and case.
           detail::say_lines({"ERROR: Nodal displacements could not be read", "Node: $$$$$$", "Result Case No.: $$$$$$",

@@ -1,4 +1,4 @@
-// The examples with one number that no run can take as a value: a results value, a combination's factor, a
+// The examples with one number that no run can take as a value: a results value, a combination's factor or sum, a
 // fix code or an element force written NaN or Infinity (as an analysis that diverged writes them) or holding
 // such a bit pattern in a results file, a combination's phase of no finite number of degrees, a count of a
 // combination's basic cases below the cases its record holds, a material's axes word that is no whole number,
@@ -66,6 +66,9 @@ const std::string kSetUpStop =
     "       Global superelement: type      1, index      1, file ref.      1\n"
     "    ** Error occured during element elasticity       :\n"
     "    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n";
+const std::string kFetchStop =
+    "    ** Error occured during displacement calculation :\n"
+    "    ** Routine KDCDIS        , call to               , IERR =      -1\n";
 // The box of an 8-node solid of the global model whose material's or element's axes word is no whole number.
 std::string axes_box(const char* system, const char* record, int reference, const std::string& word) {
   return std::string("       *** ERROR *** ") + system + " anisotropic coordinate system for 8-noded solid\n"
@@ -117,6 +120,21 @@ const Row kRows[] = {
      "       Result Case No.:        3, No. of basic cases (word 4):        1\n"
      "       Words (word 1):       10, first word after them not 0:        8\n" + kSetUpStop,
      {10, 3, 0, 2}, 3, 1},
+    // A displacement NaN in a results file another program wrote: once interpolated into BNDISPL; a value so
+    // large that the combination's sum (1.5 x 3.0E+38) is beyond the reals: once written infinite.
+    {"results_value_NaN_in_the_results_file", "input", [] {}, "",
+     "    ** ERROR: Nodal displacement of RVNODDIS is not a finite number\n"
+     "       Node:      1, Result Case No.:      1\n"
+     "       Word:        6, Value: NaN\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n" + kFetchStop,
+     {11, 1, 1, 1, 0, 1e-3f, -5e-4f}, 5, kNaN},
+    {"combination_sum_beyond_the_reals_in_the_results_file", "input", [] {}, "",
+     "    ** ERROR: Comb. nodal displacement is not a finite number\n"
+     "       Node:      1, Result Case No.:      3\n"
+     "       Comb. from No. of Basic Resultcases:      2\n"
+     "       Word:        6, Value: Infinity\n"
+     "       Global superelement: type      1, index      1, file ref.      1\n" + kFetchStop,
+     {11, 1, 1, 1, 0, 1e-3f, -5e-4f}, 5, 3e38f},
     // A phase of 1.0E+38 radians is infinite in degrees, in which the combination keeps it; a factor NaN.
     {"combination_phase_of_no_finite_degrees", "input", [] { ASSERT_TRUE(e2e_test::change_value("R1.VIF", 119, 2, 0, 1e38)); },
      "",
