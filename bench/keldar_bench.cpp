@@ -874,7 +874,7 @@ int many_cases(int cases, const std::string& order, const char* times, int n = 1
   const double global_bytes = file_bytes("R1.VIN");
   if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
     std::error_code ec;
-    for (const char* f : {"KELDAR.INP", "R1.VIN", "T1.FEM"})
+    for (const char* f : {"KELDAR.INP", "R1.VIN", "T1.FEM", "R1.VIF"})
       std::filesystem::copy_file(f, std::filesystem::path(keep) / f, std::filesystem::copy_options::overwrite_existing, ec);
   }
   const char* other = std::getenv("KELDAR_BENCH_KELDAR");

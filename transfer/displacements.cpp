@@ -220,7 +220,7 @@ void read_in_order(I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std
   I4 ndofg = 0;
   std::string_view callee;
   for (I4 node : NODES) {
-    if (cache.find(node) != nullptr) continue;
+    if (cache.find(node)) continue;
     detail::NodeValues values;
     AxesFault axes;
     const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, false, description, ndofg, values, callee, axes);
@@ -372,7 +372,7 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   if (rows == 0) return false;
   b.superelement = superelement;
   for (std::size_t r = 0; r < rows; ++r) b.rows.push_back({CASES[r].ires, CASES[r].icplx, {}});
-  b.values.assign(b.rows.size() * width, detail::NodeValues{});
+  b.hold();
   std::vector<Description> descriptions(b.rows.size());
   std::vector<I4> ndofg(b.rows.size(), 0);
   std::string_view callee;
@@ -381,13 +381,12 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
     detail::CaseBatch::Row& row = b.rows[read.row];
     if (row.failed) return;
     const I4 node = NODES[read.column];
-    detail::NodeValues& values = b.values[read.row * width + read.column];
+    detail::NodeValues values;
     AxesFault axes;
     I4 nw = 0;
     I4 s = read_at(read, node, row.ires, setup::kdrbuf(), nw);
     s = take_record(s, nw, node, row.ires, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values, callee, axes);
-    if (s == 0) return;
-    values = detail::NodeValues{};  // nothing read
+    if (s == 0) return b.put(read.row, read.column, values);
     if (s == 1) return;  // in the node's own system: read where it is needed
     row.failed = true;   // the failure is met, and reported, where the node is needed
     row.failed_node = node;
@@ -475,8 +474,8 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       const auto li = static_cast<std::size_t>(l);
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
-      const detail::NodeValues* hit = cache.find(node);
-      if (hit == nullptr) {
+      detail::NodeView hit = cache.find(node);
+      if (!hit) {
         detail::NodeValues& values = read;
         values = detail::NodeValues{};
         I4 ndofg = NDOFG;
@@ -517,9 +516,9 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
           return;
         }
         cache.nodes.insert(node, values);
-        hit = &read;
+        hit = {read.ndofg, read.U.data()};
       }
-      const detail::NodeValues& values = *hit;
+      const detail::NodeView& values = hit;
       NDOFG = values.ndofg;
       const I4 nend = std::min(NDOFG, ndof);
       auto re = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1)]; };

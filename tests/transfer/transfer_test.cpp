@@ -277,7 +277,7 @@ TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
         held = {};
         if (ahead) {
           transfer::prefetch_case(1, c.ires, c.comb, ncomb, c.icplx, nodes);
-          EXPECT_NE(held.find(8), nullptr);
+          EXPECT_TRUE(held.find(8));
         } else {
           transfer::start_case(1, c.ires, c.comb, ncomb);
         }
@@ -394,7 +394,7 @@ TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
           EXPECT_EQ(batch.rows[row].failed, fails) << "case " << c;
           for (const I4 node : nodes) {
             if (!fails) {
-              EXPECT_NE(batch.find(row, node), nullptr) << "case " << c << " node " << node;
+              EXPECT_TRUE(batch.find(row, node)) << "case " << c << " node " << node;
             }
           }
         }
