@@ -23,8 +23,9 @@
 //                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes;
 //                                    with K combinations of 1000 cases in place of the mean
 //   keldar_bench combinations [K ...]
-//                                    K (1 and 100) combinations of 1000 of 2560 and 5120 basic cases, case
-//                                    after case and node after node, each beside its floor
+//                                    K (1, 100 and 2800; 1 and 100 of 5120) combinations of 1000 of 2560 and
+//                                    5120 basic cases, case after case and node after node, each beside its
+//                                    floor, with keldar's peak memory
 //   keldar_bench vif2vin R ORDER [TIMES [N]]
 //                                    vif2vin converting that model's global file (on N^3 hexahedra), written
 //                                    as a formatted interface file in ORDER; the cases set ends with R, 2R and
@@ -542,9 +543,16 @@ GlobalShape::Order order_named(const std::string& name) {
   return GlobalShape::Order::by_case;
 }
 
-/// Runs the program PATH with ARGS in the working folder with its output to /dev/null: its processor seconds (user
-/// and system) and its exit code.
-std::pair<double, int> run_program(const std::string& path, const std::vector<std::string>& args = {}) {
+/// A program's run: its processor seconds (user and system), its exit code and its peak memory (the child's
+/// ru_maxrss, kilobytes).
+struct ProgramRun {
+  double seconds = 0;
+  int code = 0;
+  long peak_kb = 0;
+};
+
+/// Runs the program PATH with ARGS in the working folder with its output to /dev/null.
+ProgramRun run_program(const std::string& path, const std::vector<std::string>& args = {}) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -557,9 +565,9 @@ std::pair<double, int> run_program(const std::string& path, const std::vector<st
   }
   int status = 0;
   rusage r{};
-  if (pid < 0 || wait4(pid, &status, 0, &r) != pid) return {0, 127};
+  if (pid < 0 || wait4(pid, &status, 0, &r) != pid) return {0, 127, 0};
   auto s = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
-  return {s(r.ru_utime) + s(r.ru_stime), WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+  return {s(r.ru_utime) + s(r.ru_stime), WIFEXITED(status) ? WEXITSTATUS(status) : 128, r.ru_maxrss};
 }
 
 /// DISPLAS with CASES basic result cases and their mean (combined_terms with K 0), or K combinations of 1000 of them,
@@ -568,9 +576,9 @@ std::pair<double, int> run_program(const std::string& path, const std::vector<st
 /// process of its own. The line gives keldar's processor seconds (user and system) and the floor: reading R1.VIN once
 /// and writing as many bytes of interface-file lines as the new T1.FEM holds; with K combinations, vif2vin converting
 /// the global model from R1.VIF into R1.VIN and the new T1.FEM into T1.VIN (KELDAR_BENCH_VIF2VIN, else this build's),
-/// each a process of its own, and each program's seconds the least of two runs. With TIMES, the seconds are also
-/// appended to that file; KELDAR_BENCH_KEEP=DIR copies
-/// keldar's input files into DIR (to profile keldar there).
+/// each a process of its own, and each program's seconds the least of two runs; keldar's peak memory (the larger of
+/// its runs). With TIMES, the seconds, the floor and the peak megabytes are also appended to that file;
+/// KELDAR_BENCH_KEEP=DIR copies keldar's input files and R1.VIF into DIR (to profile keldar and the floor there).
 int many_cases(int cases, const std::string& order, const char* times, int n = 10, int count = 1000, int k = 0) {
   Work w = enter_work();
   GlobalShape shape;
@@ -586,14 +594,14 @@ int many_cases(int cases, const std::string& order, const char* times, int n = 1
   // The combinations' runs take the least of two of each program's runs (the machine's other work aside).
   const int passes = shape.vif ? 2 : 1;
   // The least seconds of PASSES runs of PATH with ARGS (AGAIN: those of the runs after the first, made ready by
-  // BEFORE), and the first failing run's exit code (0 none).
+  // BEFORE), the first failing run's exit code (0 none) and the largest peak.
   const auto least = [&](const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& again,
                          auto before) {
-    std::pair<double, int> best = run_program(path, args);
+    ProgramRun best = run_program(path, args);
     for (int k = 1; k < passes; ++k) {
       before();
-      const auto [t, code] = run_program(path, again);
-      best = {std::min(best.first, t), best.second != 0 ? best.second : code};
+      const ProgramRun r = run_program(path, again);
+      best = {std::min(best.seconds, r.seconds), best.code != 0 ? best.code : r.code, std::max(best.peak_kb, r.peak_kb)};
     }
     return best;
   };
@@ -603,37 +611,41 @@ int many_cases(int cases, const std::string& order, const char* times, int n = 1
     std::filesystem::remove("FLOOR.VIN");
     return r;
   };
-  if (shape.vif) std::tie(floor, rc) = conversion("R1.VIF", "R1.VIN");
+  if (shape.vif) {
+    const ProgramRun r = conversion("R1.VIF", "R1.VIN");
+    floor = r.seconds, rc = r.code;
+  }
   const int combined = int(shape.terms.size());
   const std::vector<std::array<double, 3>> points = submodel(n, count, false, 3);
   std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n";
   const double global_bytes = file_bytes("R1.VIN");
   if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
     std::error_code ec;
-    for (const char* f : {"KELDAR.INP", "R1.VIN", "T1.FEM"})
+    for (const char* f : {"KELDAR.INP", "R1.VIN", "T1.FEM", "R1.VIF"})
       std::filesystem::copy_file(f, std::filesystem::path(keep) / f, std::filesystem::copy_options::overwrite_existing, ec);
   }
   const char* other = std::getenv("KELDAR_BENCH_KELDAR");
   // A second run reads the sub-model the first one moved to T1.FEM.bak.
-  const auto [seconds, keldar_rc] =
+  const ProgramRun keldar =
       least(other ? other : KELDAR_EXE, {}, {}, [] { std::filesystem::rename("T1.FEM.bak", "T1.FEM"); });
-  rc = rc != 0 ? rc : keldar_rc;
+  const double seconds = keldar.seconds, peak_mb = double(keldar.peak_kb) / 1024.0;
+  rc = rc != 0 ? rc : keldar.code;
   const double out_bytes = file_bytes("T1.FEM");
   const Checked c = check_output(points, cases, shape.terms);
   if (shape.vif) {
-    const auto [t, converted] = conversion("T1.FEM", "T1.VIN");
-    floor += t;
-    rc = rc != 0 ? rc : converted;
+    const ProgramRun r = conversion("T1.FEM", "T1.VIN");
+    floor += r.seconds;
+    rc = rc != 0 ? rc : r.code;
   } else {
     floor = floor_seconds(out_bytes);
   }
   std::fprintf(w.out,
-               "%8d hex %6d nodes, %4d cases+%d by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d) | floor %.2fs, %.1fx | "
-               "T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e, of the combinations %.1e%s",
-               n * n * n, count, cases, combined, order.c_str(), global_bytes / 1048576.0, seconds, rc, floor,
+               "%8d hex %6d nodes, %4d cases+%d by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d), peak %.0f MB | floor "
+               "%.2fs, %.2fx | T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e, of the combinations %.1e%s",
+               n * n * n, count, cases, combined, order.c_str(), global_bytes / 1048576.0, seconds, rc, peak_mb, floor,
                total_ratio(seconds, floor), out_bytes / 1048576.0, c.records, c.worst, c.worst_mean,
                c.means_within ? "" : " (beyond its rounding)");
-  if (times) std::ofstream(times, std::ios::app) << seconds << ' ' << floor << '\n';
+  if (times) std::ofstream(times, std::ios::app) << seconds << ' ' << floor << ' ' << peak_mb << '\n';
   leave_work(w, rc == 0 && c.records == long(count) * (cases + combined) && c.worst < 1e-6 && c.means_within);
 }
 
@@ -671,8 +683,9 @@ bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
     std::remove(times.c_str());
     for (const int m : {1, 2, 4}) ok = child({"cases", std::to_string(m * r), order, times}, self) && ok;
     std::ifstream f(times);
-    std::array<double, 3> s{}, fl{};
-    if (f >> s[0] >> fl[0] >> s[1] >> fl[1] >> s[2] >> fl[2] && s[0] > 0 && s[1] > 0 && fl[0] > 0 && fl[1] > 0) {
+    std::array<double, 3> s{}, fl{}, peak{};
+    if (f >> s[0] >> fl[0] >> peak[0] >> s[1] >> fl[1] >> peak[1] >> s[2] >> fl[2] >> peak[2] && s[0] > 0 && s[1] > 0 &&
+        fl[0] > 0 && fl[1] > 0) {
       std::printf("    cases %d -> %d -> %d by %s: keldar %.2fx, %.2fx, floor %.2fx, %.2fx (target: at most 2.5x)\n", r, 2 * r,
                   4 * r, order.c_str(), s[1] / s[0], s[2] / s[1], fl[1] / fl[0], fl[2] / fl[1]);
       largest.push_back({order, s[2]});
@@ -687,22 +700,35 @@ bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
 }
 
 /// DISPLAS with each K of KS combinations of 1000 basic cases, on 2560 and 5120 basic cases written case after case
-/// and node after node, each in a process of its own; per size and order the largest K's seconds beside the first
-/// K's (target: at most 1.5x) and its floor's (target: at most 2x).
+/// and node after node, each in a process of its own (without KS: 1, 100 and 2800 combinations of 2560 cases, 1 and
+/// 100 of 5120); per size, order and K after the first its seconds beside its floor's (target: at most 2x) and its peak
+/// memory beside the first K's (target: at most 64 MB above), and 100's seconds beside 1's (target: at most 1.5x).
 bool combinations_grown(const std::vector<int>& ks, char* self) {
   bool ok = true;
   for (const int r : {2560, 5120})
     for (const char* order : {"case", "node"}) {
+      std::vector<int> these = ks;
+      if (these.empty()) these = r == 2560 ? std::vector<int>{1, 100, 2800} : std::vector<int>{1, 100};
       const std::string times = std::filesystem::temp_directory_path() / ("keldar-bench-times-" + std::to_string(getpid()));
       std::remove(times.c_str());
-      for (const int k : ks) ok = child({"cases", std::to_string(r), order, times, "10", "1000", std::to_string(k)}, self) && ok;
+      for (const int k : these) ok = child({"cases", std::to_string(r), order, times, "10", "1000", std::to_string(k)}, self) && ok;
       std::ifstream f(times);
-      std::vector<std::pair<double, double>> s;
-      for (double t = 0, fl = 0; f >> t >> fl;) s.push_back({t, fl});
+      struct Run {
+        double seconds, floor, peak;
+      };
+      std::vector<Run> runs;
+      for (Run run{}; f >> run.seconds >> run.floor >> run.peak;) runs.push_back(run);
       std::remove(times.c_str());
-      if (s.size() != ks.size() || s.size() < 2 || s.front().first <= 0 || s.back().second <= 0) continue;
-      std::printf("    cases %d by %s: %d combinations %.2fx %d (target: at most 1.5x), %.2fx its floor (target: at most 2x)\n",
-                  r, order, ks.back(), s.back().first / s.front().first, ks.front(), s.back().first / s.back().second);
+      if (runs.size() != these.size() || runs.front().seconds <= 0) continue;
+      for (std::size_t j = 1; j < runs.size(); ++j) {
+        if (runs[j].floor <= 0) continue;
+        std::printf("    cases %d by %s: %d combinations %.2fx its floor (target: at most 2x), peak %.0f MB, %.0f MB above %d's "
+                    "(target: at most 64 MB)", r, order, these[j], runs[j].seconds / runs[j].floor, runs[j].peak,
+                    runs[j].peak - runs.front().peak, these.front());
+        if (these[j] == 100 && these.front() == 1)
+          std::printf(", %.2fx 1's seconds (target: at most 1.5x)", runs[j].seconds / runs.front().seconds);
+        std::printf("\n");
+      }
     }
   return ok;
 }
@@ -901,7 +927,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "combinations") {
     std::vector<int> ks;
     for (std::size_t a = 1; a < args.size(); ++a) ks.push_back(std::atoi(args[a].c_str()));
-    return combinations_grown(ks.empty() ? std::vector<int>{1, 100} : ks, argv[0]) ? 0 : 1;
+    return combinations_grown(ks, argv[0]) ? 0 : 1;
   }
   if (!args.empty() && args[0] == "cases") {
     if (args.size() >= 3)
@@ -942,6 +968,6 @@ int main(int argc, char** argv) {
   if (all) ok = cases_doubled(320, {"case", "node", "shuffled"}, argv[0]) && ok;
   if (all) ok = vif2vin_orders(320, argv[0]) && ok;
   if (all) ok = vif2vin_sizes(argv[0]) && ok;
-  if (all) ok = combinations_grown({1, 100}, argv[0]) && ok;
+  if (all) ok = combinations_grown({}, argv[0]) && ok;
   return ok ? 0 : 1;
 }
