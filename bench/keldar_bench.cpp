@@ -10,10 +10,11 @@
 //   keldar_bench N NODES MODE CASES [FIRST]
 //                                    one configuration: MODE bins, walk or node; CASES basic cases, the
 //                                    first numbered FIRST (1), the cases below it left out
-//   keldar_bench sub SIZE [NUMBERING [LAYOUT]]
+//   keldar_bench sub SIZE [NUMBERING [LAYOUT [COMBINATIONS]]]
 //                                    the real sub-model runs (below) of one size: small (6^3 global
-//                                    hexahedra), 1e4, 1e5 or 1e6; NUMBERING ascending or random, LAYOUT
-//                                    packed or block (without them: every combination)
+//                                    hexahedra), 8e3 (20^3 under 26^3), 1e4, 1e5 or 1e6; NUMBERING ascending
+//                                    or random, LAYOUT packed or block (without them: every combination);
+//                                    COMBINATIONS 1 or 2 (2) beside the 2 basic cases
 //   keldar_bench cases [R]           the keldar program on 10^3 hexahedra with R (320), 2R and 4R basic
 //                                    result cases and their mean, the displacements written case after case,
 //                                    node after node and in a shuffled node order; how each grows from R to
@@ -478,6 +479,7 @@ double floor_seconds(double out_bytes) {
 /// Global block edge and sub-model block edge of a size name; {0, 0} for an unknown name.
 std::pair<int, int> sub_size(const std::string& size) {
   if (size == "small") return {6, 8};
+  if (size == "8e3") return {20, 26};
   if (size == "1e4") return {22, 29};
   if (size == "1e5") return {47, 61};
   if (size == "1e6") return {100, 130};
@@ -485,7 +487,7 @@ std::pair<int, int> sub_size(const std::string& size) {
 }
 
 /// One real sub-model run of SIZE with the global model's NUMBERING and LAYOUT, in this process.
-int one_sub(const std::string& size, const std::string& numbering, const std::string& layout) {
+int one_sub(const std::string& size, const std::string& numbering, const std::string& layout, int combinations = 2) {
   const auto [n, m] = sub_size(size);
   const bool random = numbering == "random";
   Work w = enter_work();
@@ -496,6 +498,7 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
   timed(w, "generate", [&] {
     GlobalShape global, sub;
     global.distort = true;
+    global.combinations = combinations;
     if (random) {
       global.node_numbers = shuffled((n + 1) * (n + 1) * (n + 1), 1);
       global.element_numbers = shuffled(n * n * n, 2);
@@ -505,6 +508,12 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     global_model(n, cases, global);
     std::tie(points, coupling) = real_submodel(n, m, sub);
   });
+  if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
+    std::error_code ec;
+    for (const char* f : {"R1.VIN", "T1.FEM"})
+      std::filesystem::copy_file(f, std::filesystem::path(keep) / f, std::filesystem::copy_options::overwrite_existing, ec);
+    std::ofstream(std::filesystem::path(keep) / "KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n";
+  }
   use_layout(Layout::standard);
   const double global_bytes = file_bytes("R1.VIN");
   std::fprintf(w.out, "%8d hex, sub-model %8d hex, %6d coupling nodes, %-9s %-6s%s | R1.VIN %.0f MB |", n * n * n,
@@ -530,7 +539,7 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
       std::fprintf(w.out, " | internal modes %llu of %llu kept", static_cast<unsigned long long>(c.condensations_kept),
                    static_cast<unsigned long long>(modes));
     std::fprintf(w.out, " | %llu candidates", static_cast<unsigned long long>(c.candidates));
-    leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + 2) && worst < 1e-6);
+    leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + combinations) && worst < 1e-6);
   }
 }
 
@@ -942,10 +951,11 @@ int main(int argc, char** argv) {
     return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]), args.size() == 5 ? std::atoi(argv[5]) : 1);
   if (!args.empty() && args[0] == "sub") {
     if (args.size() < 2 || sub_size(args[1]).first == 0) {
-      std::fprintf(stderr, "keldar_bench sub small|1e4|1e5|1e6 [ascending|random [packed|block]]\n");
+      std::fprintf(stderr, "keldar_bench sub small|8e3|1e4|1e5|1e6 [ascending|random [packed|block [COMBINATIONS]]]\n");
       return 2;
     }
-    if (args.size() == 4) return one_sub(args[1], args[2], args[3]);
+    if (args.size() == 4 || args.size() == 5)
+      return one_sub(args[1], args[2], args[3], args.size() == 5 ? std::clamp(std::atoi(argv[5]), 1, 2) : 2);
     bool ok = true;
     for (const char* numbering : {"ascending", "random"})
       for (const char* layout : {"packed", "block"})
