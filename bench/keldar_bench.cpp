@@ -10,10 +10,11 @@
 //   keldar_bench N NODES MODE CASES [FIRST]
 //                                    one configuration: MODE bins, walk or node; CASES basic cases, the
 //                                    first numbered FIRST (1), the cases below it left out
-//   keldar_bench sub SIZE [NUMBERING [LAYOUT]]
+//   keldar_bench sub SIZE [NUMBERING [LAYOUT [COMBINATIONS]]]
 //                                    the real sub-model runs (below) of one size: small (6^3 global
-//                                    hexahedra), 1e4, 1e5 or 1e6; NUMBERING ascending or random, LAYOUT
-//                                    packed or block (without them: every combination)
+//                                    hexahedra), 8e3 (20^3 under 26^3), 1e4, 1e5 or 1e6; NUMBERING ascending
+//                                    or random, LAYOUT packed or block (without them: every combination);
+//                                    COMBINATIONS 1 or 2 (2) beside the 2 basic cases
 //   keldar_bench cases [R]           the keldar program on 10^3 hexahedra with R (320), 2R and 4R basic
 //                                    result cases and their mean, the displacements written case after case,
 //                                    node after node and in a shuffled node order; how each grows from R to
@@ -23,8 +24,9 @@
 //                                    the file TIMES (- none), on N^3 hexahedra with NODES coupling nodes;
 //                                    with K combinations of 1000 cases in place of the mean
 //   keldar_bench combinations [K ...]
-//                                    K (1 and 100) combinations of 1000 of 2560 and 5120 basic cases, case
-//                                    after case and node after node, each beside its floor
+//                                    K (1, 100 and 2800; 1 and 100 of 5120) combinations of 1000 of 2560 and
+//                                    5120 basic cases, case after case and node after node, each beside its
+//                                    floor, with keldar's peak memory
 //   keldar_bench vif2vin R ORDER [TIMES [N]]
 //                                    vif2vin converting that model's global file (on N^3 hexahedra), written
 //                                    as a formatted interface file in ORDER; the cases set ends with R, 2R and
@@ -73,6 +75,7 @@
 
 #include "app/app_main.hpp"
 #include "bench/bench_files.hpp"
+#include "bench/bench_models.hpp"
 #include "dhs/pool.hpp"
 #include "platform/edit.hpp"
 #include "platform/os.hpp"
@@ -92,283 +95,18 @@ namespace {
 
 using I4 = std::int32_t;
 using Clock = std::chrono::steady_clock;
-constexpr double X0 = 100000.0, Y0 = 50000.0;
-
-void put(const char* name, const std::vector<float>& rec) {
-  I4 ierr = 0, maxw = static_cast<I4>(rec.size());
-  ifrecords::PRES73(name, maxw, rec, maxw, ierr);
-  if (ierr < 0) {
-    std::fprintf(stderr, "PRES73 %s: %d\n", name, ierr);
-    std::exit(1);
-  }
-}
-
-/// How a global model is written: node positions moved off the regular grid (interior nodes only), and
-/// the external node and element numbers (index: internal number - 1; empty: the internal numbers).
-struct GlobalShape {
-  bool distort = false;
-  std::vector<int> node_numbers, element_numbers;
-  int first_case = 1;  // the number of the first basic case; the others and the combinations follow it
-  int dofs = 6;          // DOFs of a node and components of its displacements (3: translations alone)
-  int combinations = 2;  // the combined cases after the basic ones (1 or 2)
-  /// In their place these combinations (combined_terms), when there are any.
-  std::vector<std::vector<std::pair<int, float>>> terms;
-  bool vif = false;  // R1.VIF, a formatted interface file, in place of R1.VIN
-  /// The order of the displacement records: case after case (each case's nodes in turn), node after node
-  /// (each node's cases in turn), or case after case with each case's nodes in a shuffled order.
-  enum class Order { by_case, by_node, shuffled } order = Order::by_case;
-};
-
-/// The generated displacement field of basic case C at top-level point P (rotations 0).
-std::array<double, 3> field(int c, const std::array<double, 3>& p);
-
-/// The basic cases (first, last) of each mean of GlobalShape::means: consecutive runs of as equal a length as
-/// hold all CASES with at most 1000 each, the most a combination takes (320 and 640: one, 1280: two of 640).
-std::vector<std::pair<int, int>> mean_groups(int cases) {
-  const int groups = (cases + 999) / 1000;
-  std::vector<std::pair<int, int>> g;
-  for (int k = 0, first = 1; k < groups; ++k) {
-    const int last = first - 1 + (cases - first + 1) / (groups - k);
-    g.push_back({first, last});
-    first = last + 1;
-  }
-  return g;
-}
-
-/// A combined case's terms: its basic cases (1, 2, ...) with their factors, in the order it lists them.
-using Terms = std::vector<std::pair<int, float>>;
-
-/// The combinations of many_cases. K 0: the means of mean_groups (each case with the factor 1/n, ascending). Else K
-/// combinations of min(1000, CASES) cases each, the most a combination takes: combination j the cyclic run of cases
-/// from the j-th K-th of them on, listed every q-th (q the first odd number from 7 on prime to the count), backwards
-/// for odd j, with the factors 1/n, 2/n and -1/(2n) in turn; so they share cases and list them in another order than
-/// the file holds them.
-std::vector<Terms> combined_terms(int cases, int k) {
-  std::vector<Terms> all;
-  if (k == 0) {
-    for (const auto& [first, last] : mean_groups(cases)) {
-      const int n = last - first + 1;
-      all.emplace_back();
-      for (int b = first; b <= last; ++b) all.back().push_back({b, 1.0f / float(n)});
-    }
-    return all;
-  }
-  const int n = std::min(1000, cases);
-  int q = 7;
-  while (std::gcd(q, n) != 1) q += 2;
-  const float factors[3] = {1.0f / float(n), 2.0f / float(n), -0.5f / float(n)};
-  for (int j = 0; j < k; ++j) {
-    const long start = long(j) * cases / k;
-    all.emplace_back();
-    for (int i = 0; i < n; ++i) {
-      const int at = int(long(i) * q % n), place = j % 2 ? n - 1 - at : at;
-      all.back().push_back({int(1 + (start + place) % cases), factors[i % 3]});
-    }
-  }
-  return all;
-}
-
-/// R1.VIN (or R1.VIF): the block of N^3 hexahedra with CASES basic linear displacement cases and two combinations
-/// (or those of SHAPE).
-void global_model(int n, int cases, const GlobalShape& shape = {}) {
-  std::string word = "NEW     ";
-  if (shape.vif) {
-    platform::recio::OpenSpec spec;
-    spec.file = "R1.VIF";
-    spec.status = platform::recio::Status::Replace;
-    I4 in = 0, out = 31, ierr = 0;
-    if (platform::recio::open(out, spec) != 0) std::exit(1);
-    ifrecords::SRES73(in, "DEFAULT", out, "FORMATTED", 0, ierr);
-  } else {
-    ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  }
-  const int m = n + 1;
-  auto node = [&](int i, int j, int k) { return 1 + i + m * (j + m * k); };
-  auto external = [](const std::vector<int>& numbers, int v) { return numbers.empty() ? v : numbers[std::size_t(v - 1)]; };
-  // A node's position as stored (single precision), moved by up to 1.5 in each direction inside the block.
-  auto position = [&](int i, int j, int k) {
-    std::array<double, 3> p{X0 + 10.0 * i, Y0 + 10.0 * j, 10.0 * k};
-    const bool inside = i > 0 && j > 0 && k > 0 && i < n && j < n && k < n;
-    if (shape.distort && inside)
-      for (int c = 0; c < 3; ++c) p[std::size_t(c)] += 1.5 * std::sin(1.7 * i + 2.3 * j + 3.1 * k + 1.3 * c);
-    for (double& x : p) x = double(float(x));
-    return p;
-  };
-  put("IDENT", {5, 1, 1, 0, 0});
-  const int nodes = m * m * m;
-  const float codes = shape.dofs == 3 ? 123 : 123456;
-  for (int v = 1; v <= nodes; ++v) put("GNODE", {5, float(external(shape.node_numbers, v)), float(v), float(shape.dofs), codes});
-  for (int k = 0; k < m; ++k)
-    for (int j = 0; j < m; ++j)
-      for (int i = 0; i < m; ++i) {
-        const std::array<double, 3> p = position(i, j, k);
-        put("GCOORD", {5, float(node(i, j, k)), float(p[0]), float(p[1]), float(p[2])});
-      }
-  const int corner[8][3] = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}};
-  int e = 0;
-  for (int k = 0; k < n; ++k)
-    for (int j = 0; j < n; ++j)
-      for (int i = 0; i < n; ++i) {
-        ++e;
-        std::vector<float> rec{13, float(external(shape.element_numbers, e)), float(e), 21, 0};
-        for (const auto& c : corner) rec.push_back(float(node(i + c[0], j + c[1], k + c[2])));
-        put("GELMNT1", rec);
-      }
-  // Each kind of record together, as model programs write them.
-  for (int k = 1; k <= e; ++k) put("GELREF1", {13, float(k), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-  put("MISOSEL", {5, 1, 2.1e11f, 0.3f, 7850});
-  if (shape.dofs == 3) put("RDNODRES", {6, 1, 3, 1, 2, 3});
-  else put("RDNODRES", {9, 1, 6, 1, 2, 3, 4, 5, 6});
-  // Case c (1, 2, ...) is numbered number(c); the load cases of the new file are their places, c.
-  const auto number = [&](int c) { return float(shape.first_case - 1 + c); };
-  for (int c = 1; c <= cases; ++c) put("RDRESREF", {6, number(c), 1, float(c), 0, 0});
-  if (!shape.terms.empty()) {
-    // Combination j: its terms, each with phase 0.
-    for (std::size_t j = 0; j < shape.terms.size(); ++j) {
-      const int c = cases + 1 + int(j);
-      put("RDRESREF", {6, number(c), 1, float(c), 100, 0});
-      std::vector<float> rec{0, number(c), 0, float(shape.terms[j].size())};
-      for (const auto& [b, f] : shape.terms[j]) rec.insert(rec.end(), {number(b), f, 0});
-      rec[0] = float(rec.size());
-      put("RDRESCMB", rec);
-    }
-  } else {
-    put("RDRESREF", {6, number(cases + 1), 1, float(cases + 1), 100, 0});
-    put("RDRESCMB", {10, number(cases + 1), 0, 2, number(1), 1.5f, 0, number(cases), -0.5f, 0});
-  }
-  if (shape.terms.empty() && shape.combinations > 1) {
-    put("RDRESREF", {6, number(cases + 2), 1, float(cases + 2), 100, 0});
-    put("RDRESCMB", {10, number(cases + 2), 0, 2, number(1), 0.5f, 0, number(cases), 2, 0});
-  }
-  I4 ierr = 0;
-  const std::array<I4, 3> dims{I4(number(cases)), nodes, 0};
-  ifrecords::PTAB73("RVNODDIS", dims, 2, ierr);
-  // Node v's record of case c (v - 1 = i + m (j + m k)).
-  const auto displacements = [&](int c, int v) {
-    const int i = (v - 1) % m, j = (v - 1) / m % m, k = (v - 1) / (m * m);
-    const std::array<double, 3> u = field(c, position(i, j, k));
-    std::vector<float> rec{5, number(c), float(v), 1, 0, float(u[0]), float(u[1]), float(u[2])};
-    if (shape.dofs == 6) rec.insert(rec.end(), {0, 0, 0});
-    rec[0] = float(rec.size());
-    put("RVNODDIS", rec);
-  };
-  std::vector<int> in_order(static_cast<std::size_t>(nodes));
-  for (int v = 1; v <= nodes; ++v) in_order[std::size_t(v - 1)] = v;
-  if (shape.order == GlobalShape::Order::shuffled) std::shuffle(in_order.begin(), in_order.end(), std::mt19937(5));
-  if (shape.order == GlobalShape::Order::by_node) {
-    for (int v = 1; v <= nodes; ++v)
-      for (int c = 1; c <= cases; ++c) displacements(c, v);
-  } else {
-    for (int c = 1; c <= cases; ++c)
-      for (int v : in_order) displacements(c, v);
-  }
-  if (shape.vif) put("IEND", {0, 0, 0, 0});
-  else ifrecords::PSEL73(1, ierr);
-  ifrecords::CLOS73(0, ierr);
-}
-
-/// The generated displacement field of basic case C at top-level point P (rotations 0).
-std::array<double, 3> field(int c, const std::array<double, 3>& p) {
-  return {1e-3 * c + 2e-5 * (p[0] - X0), -5e-4 + 1e-5 * (p[1] - Y0) * c, 2e-4 + 4e-6 * p[2]};
-}
-
-/// The field of case C of CASES basic ones and the combinations: the two of the first and last (1.5 L1 - 0.5 Ln,
-/// 0.5 L1 + 2 Ln), or those of TERMS, each the sum of its terms' fields. SPREAD gets what such a sum may be off by
-/// in 4-byte reals: n + 2 times 2^-24 of the sum of its terms' magnitudes, per component; 0 for the others.
-std::array<double, 3> case_field(int c, int cases, const std::vector<Terms>& terms, const std::array<double, 3>& p,
-                                 std::array<double, 3>& spread) {
-  spread = {0, 0, 0};
-  if (c <= cases) return field(c, p);
-  if (!terms.empty()) {
-    const Terms& t = terms[static_cast<std::size_t>(c - cases - 1)];
-    std::array<double, 3> sum{};
-    for (const auto& [b, f] : t) {
-      const std::array<double, 3> u = field(b, p);
-      for (std::size_t k = 0; k < 3; ++k) sum[k] += double(f) * u[k], spread[k] += std::fabs(double(f) * u[k]);
-    }
-    for (double& s : spread) s = std::ldexp(s * double(t.size() + 2), -24);
-    return sum;
-  }
-  const double a = c == cases + 1 ? 1.5 : 0.5, b = c == cases + 1 ? -0.5 : 2.0;
-  const std::array<double, 3> f1 = field(1, p), fn = field(cases, p);
-  return {a * f1[0] + b * fn[0], a * f1[1] + b * fn[1], a * f1[2] + b * fn[2]};
-}
-
-/// What check_output found: the largest difference of a value from the field (of the combinations of TERMS apart),
-/// relative to the value beyond 1, the number of records, and whether every value of such a combination lies within
-/// its sum's spread of the field (and 1e-6).
-struct Checked {
-  double worst = 0, worst_mean = 0;
-  long records = 0;
-  bool means_within = true;
-};
-
-/// The BNDISPL values of the new T1.FEM against the field at their nodes, read from the formatted lines
-/// (8-character name, values in 16-column fields).
-Checked check_output(const std::vector<std::array<double, 3>>& points, int cases, const std::vector<Terms>& terms = {}) {
-  Checked r;
-  bench::for_each_bndispl("T1.FEM", [&](const std::vector<double>& w) {
-    if (w.size() < 9) return;
-    ++r.records;
-    const int c = int(w[0]), node = int(w[4]);
-    if (node < 1 || node > int(points.size())) {
-      r.worst = 1e30;
-      return;
-    }
-    std::array<double, 3> spread{};
-    const std::array<double, 3> u = case_field(c, cases, terms, points[static_cast<std::size_t>(node - 1)], spread);
-    for (std::size_t k = 0; k < 6 && 6 + k < w.size(); ++k) {
-      // Beyond 1 the difference is taken relative to the value (the fields of thousands of cases reach 5).
-      const double d = std::fabs(w[6 + k] - (k < 3 ? u[k] : 0.0)) / std::max(1.0, k < 3 ? std::fabs(u[k]) : 0.0);
-      if (!terms.empty() && c > cases) {
-        r.worst_mean = std::max(r.worst_mean, d);
-        r.means_within = r.means_within && d <= 1e-6 + (k < 3 ? spread[k] / std::max(1.0, std::fabs(u[k])) : 0.0);
-      } else {
-        r.worst = std::max(r.worst, d);
-      }
-    }
-  });
-  return r;
-}
-
 using bench::as_read;
+using bench::check_output;
+using bench::field;
+using bench::Checked;
+using bench::combined_terms;
+using bench::global_model;
+using bench::GlobalShape;
+using bench::submodel;
+using bench::X0;
+using bench::Y0;
 
 double total_ratio(double run, double floor) { return floor > 0 ? run / floor : 0.0; }
-
-/// T1.FEM: COUNT coupling nodes inside the block (on global nodes in node mode), of DOFS DOFs (6 or 3) all
-/// prescribed; their points.
-std::vector<std::array<double, 3>> submodel(int n, int count, bool on_nodes, int dofs = 6) {
-  std::mt19937 random(12345);
-  std::uniform_real_distribution<double> u(0.5, 10.0 * n - 0.5);
-  std::uniform_int_distribution<int> g(0, n);
-  std::ofstream f("T1.FEM");
-  auto line = [&](const char* name, std::initializer_list<double> v) {
-    char b[32];
-    f << name << std::string(8 - std::string(name).size(), ' ');
-    for (double x : v) {
-      std::snprintf(b, sizeof b, "%16.8E", x);
-      f << b;
-    }
-    f << "\n";
-  };
-  line("IDENT", {1, 1, 0, 0});
-  std::vector<std::array<double, 3>> points;
-  for (int k = 1; k <= count; ++k)
-    points.push_back(on_nodes ? std::array<double, 3>{X0 + 10.0 * g(random), Y0 + 10.0 * g(random), 10.0 * g(random)}
-                              : std::array<double, 3>{X0 + u(random), Y0 + u(random), u(random)});
-  for (int k = 1; k <= count; ++k) line("GNODE", {double(k), double(k), double(dofs), dofs == 3 ? 123.0 : 123456.0});
-  for (int k = 1; k <= count; ++k) line("GCOORD", {double(k), points[k - 1][0], points[k - 1][1], points[k - 1][2]});
-  // The run holds the coordinates as written and read into single precision.
-  for (auto& p : points)
-    for (double& c : p) c = as_read(c);
-  for (int k = 1; k <= count; ++k) {
-    line("BNBCD", {double(k), double(dofs), 2, 2});
-    if (dofs == 3) line("", {2});
-    else line("", {2, 2, 2, 2});
-  }
-  f << "IEND                0.00            0.00            0.00            0.00\n";
-  return points;
-}
 
 long peak_kb() {
   rusage r{};
@@ -741,6 +479,7 @@ double floor_seconds(double out_bytes) {
 /// Global block edge and sub-model block edge of a size name; {0, 0} for an unknown name.
 std::pair<int, int> sub_size(const std::string& size) {
   if (size == "small") return {6, 8};
+  if (size == "8e3") return {20, 26};
   if (size == "1e4") return {22, 29};
   if (size == "1e5") return {47, 61};
   if (size == "1e6") return {100, 130};
@@ -748,7 +487,7 @@ std::pair<int, int> sub_size(const std::string& size) {
 }
 
 /// One real sub-model run of SIZE with the global model's NUMBERING and LAYOUT, in this process.
-int one_sub(const std::string& size, const std::string& numbering, const std::string& layout) {
+int one_sub(const std::string& size, const std::string& numbering, const std::string& layout, int combinations = 2) {
   const auto [n, m] = sub_size(size);
   const bool random = numbering == "random";
   Work w = enter_work();
@@ -759,6 +498,7 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
   timed(w, "generate", [&] {
     GlobalShape global, sub;
     global.distort = true;
+    global.combinations = combinations;
     if (random) {
       global.node_numbers = shuffled((n + 1) * (n + 1) * (n + 1), 1);
       global.element_numbers = shuffled(n * n * n, 2);
@@ -768,6 +508,12 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
     global_model(n, cases, global);
     std::tie(points, coupling) = real_submodel(n, m, sub);
   });
+  if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
+    std::error_code ec;
+    for (const char* f : {"R1.VIN", "T1.FEM"})
+      std::filesystem::copy_file(f, std::filesystem::path(keep) / f, std::filesystem::copy_options::overwrite_existing, ec);
+    std::ofstream(std::filesystem::path(keep) / "KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n";
+  }
   use_layout(Layout::standard);
   const double global_bytes = file_bytes("R1.VIN");
   std::fprintf(w.out, "%8d hex, sub-model %8d hex, %6d coupling nodes, %-9s %-6s%s | R1.VIN %.0f MB |", n * n * n,
@@ -793,7 +539,7 @@ int one_sub(const std::string& size, const std::string& numbering, const std::st
       std::fprintf(w.out, " | internal modes %llu of %llu kept", static_cast<unsigned long long>(c.condensations_kept),
                    static_cast<unsigned long long>(modes));
     std::fprintf(w.out, " | %llu candidates", static_cast<unsigned long long>(c.candidates));
-    leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + 2) && worst < 1e-6);
+    leave_work(w, w.nmatch == coupling && records == long(coupling) * (cases + combinations) && worst < 1e-6);
   }
 }
 
@@ -806,9 +552,16 @@ GlobalShape::Order order_named(const std::string& name) {
   return GlobalShape::Order::by_case;
 }
 
-/// Runs the program PATH with ARGS in the working folder with its output to /dev/null: its processor seconds (user
-/// and system) and its exit code.
-std::pair<double, int> run_program(const std::string& path, const std::vector<std::string>& args = {}) {
+/// A program's run: its processor seconds (user and system), its exit code and its peak memory (the child's
+/// ru_maxrss, kilobytes).
+struct ProgramRun {
+  double seconds = 0;
+  int code = 0;
+  long peak_kb = 0;
+};
+
+/// Runs the program PATH with ARGS in the working folder with its output to /dev/null.
+ProgramRun run_program(const std::string& path, const std::vector<std::string>& args = {}) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -821,9 +574,9 @@ std::pair<double, int> run_program(const std::string& path, const std::vector<st
   }
   int status = 0;
   rusage r{};
-  if (pid < 0 || wait4(pid, &status, 0, &r) != pid) return {0, 127};
+  if (pid < 0 || wait4(pid, &status, 0, &r) != pid) return {0, 127, 0};
   auto s = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
-  return {s(r.ru_utime) + s(r.ru_stime), WIFEXITED(status) ? WEXITSTATUS(status) : 128};
+  return {s(r.ru_utime) + s(r.ru_stime), WIFEXITED(status) ? WEXITSTATUS(status) : 128, r.ru_maxrss};
 }
 
 /// DISPLAS with CASES basic result cases and their mean (combined_terms with K 0), or K combinations of 1000 of them,
@@ -832,9 +585,9 @@ std::pair<double, int> run_program(const std::string& path, const std::vector<st
 /// process of its own. The line gives keldar's processor seconds (user and system) and the floor: reading R1.VIN once
 /// and writing as many bytes of interface-file lines as the new T1.FEM holds; with K combinations, vif2vin converting
 /// the global model from R1.VIF into R1.VIN and the new T1.FEM into T1.VIN (KELDAR_BENCH_VIF2VIN, else this build's),
-/// each a process of its own, and each program's seconds the least of two runs. With TIMES, the seconds are also
-/// appended to that file; KELDAR_BENCH_KEEP=DIR copies
-/// keldar's input files into DIR (to profile keldar there).
+/// each a process of its own, and each program's seconds the least of two runs; keldar's peak memory (the larger of
+/// its runs). With TIMES, the seconds, the floor and the peak megabytes are also appended to that file;
+/// KELDAR_BENCH_KEEP=DIR copies keldar's input files and R1.VIF into DIR (to profile keldar and the floor there).
 int many_cases(int cases, const std::string& order, const char* times, int n = 10, int count = 1000, int k = 0) {
   Work w = enter_work();
   GlobalShape shape;
@@ -850,14 +603,14 @@ int many_cases(int cases, const std::string& order, const char* times, int n = 1
   // The combinations' runs take the least of two of each program's runs (the machine's other work aside).
   const int passes = shape.vif ? 2 : 1;
   // The least seconds of PASSES runs of PATH with ARGS (AGAIN: those of the runs after the first, made ready by
-  // BEFORE), and the first failing run's exit code (0 none).
+  // BEFORE), the first failing run's exit code (0 none) and the largest peak.
   const auto least = [&](const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& again,
                          auto before) {
-    std::pair<double, int> best = run_program(path, args);
+    ProgramRun best = run_program(path, args);
     for (int k = 1; k < passes; ++k) {
       before();
-      const auto [t, code] = run_program(path, again);
-      best = {std::min(best.first, t), best.second != 0 ? best.second : code};
+      const ProgramRun r = run_program(path, again);
+      best = {std::min(best.seconds, r.seconds), best.code != 0 ? best.code : r.code, std::max(best.peak_kb, r.peak_kb)};
     }
     return best;
   };
@@ -867,37 +620,41 @@ int many_cases(int cases, const std::string& order, const char* times, int n = 1
     std::filesystem::remove("FLOOR.VIN");
     return r;
   };
-  if (shape.vif) std::tie(floor, rc) = conversion("R1.VIF", "R1.VIN");
+  if (shape.vif) {
+    const ProgramRun r = conversion("R1.VIF", "R1.VIN");
+    floor = r.seconds, rc = r.code;
+  }
   const int combined = int(shape.terms.size());
   const std::vector<std::array<double, 3>> points = submodel(n, count, false, 3);
   std::ofstream("KELDAR.INP") << "KDTASKSW 1 1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n";
   const double global_bytes = file_bytes("R1.VIN");
   if (const char* keep = std::getenv("KELDAR_BENCH_KEEP")) {
     std::error_code ec;
-    for (const char* f : {"KELDAR.INP", "R1.VIN", "T1.FEM"})
+    for (const char* f : {"KELDAR.INP", "R1.VIN", "T1.FEM", "R1.VIF"})
       std::filesystem::copy_file(f, std::filesystem::path(keep) / f, std::filesystem::copy_options::overwrite_existing, ec);
   }
   const char* other = std::getenv("KELDAR_BENCH_KELDAR");
   // A second run reads the sub-model the first one moved to T1.FEM.bak.
-  const auto [seconds, keldar_rc] =
+  const ProgramRun keldar =
       least(other ? other : KELDAR_EXE, {}, {}, [] { std::filesystem::rename("T1.FEM.bak", "T1.FEM"); });
-  rc = rc != 0 ? rc : keldar_rc;
+  const double seconds = keldar.seconds, peak_mb = double(keldar.peak_kb) / 1024.0;
+  rc = rc != 0 ? rc : keldar.code;
   const double out_bytes = file_bytes("T1.FEM");
   const Checked c = check_output(points, cases, shape.terms);
   if (shape.vif) {
-    const auto [t, converted] = conversion("T1.FEM", "T1.VIN");
-    floor += t;
-    rc = rc != 0 ? rc : converted;
+    const ProgramRun r = conversion("T1.FEM", "T1.VIN");
+    floor += r.seconds;
+    rc = rc != 0 ? rc : r.code;
   } else {
     floor = floor_seconds(out_bytes);
   }
   std::fprintf(w.out,
-               "%8d hex %6d nodes, %4d cases+%d by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d) | floor %.2fs, %.1fx | "
-               "T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e, of the combinations %.1e%s",
-               n * n * n, count, cases, combined, order.c_str(), global_bytes / 1048576.0, seconds, rc, floor,
+               "%8d hex %6d nodes, %4d cases+%d by %-8s | R1.VIN %.0f MB | keldar %.2fs CPU (exit %d), peak %.0f MB | floor "
+               "%.2fs, %.2fx | T1.FEM %.0f MB, %ld BNDISPL, largest difference from the field %.1e, of the combinations %.1e%s",
+               n * n * n, count, cases, combined, order.c_str(), global_bytes / 1048576.0, seconds, rc, peak_mb, floor,
                total_ratio(seconds, floor), out_bytes / 1048576.0, c.records, c.worst, c.worst_mean,
                c.means_within ? "" : " (beyond its rounding)");
-  if (times) std::ofstream(times, std::ios::app) << seconds << ' ' << floor << '\n';
+  if (times) std::ofstream(times, std::ios::app) << seconds << ' ' << floor << ' ' << peak_mb << '\n';
   leave_work(w, rc == 0 && c.records == long(count) * (cases + combined) && c.worst < 1e-6 && c.means_within);
 }
 
@@ -935,8 +692,9 @@ bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
     std::remove(times.c_str());
     for (const int m : {1, 2, 4}) ok = child({"cases", std::to_string(m * r), order, times}, self) && ok;
     std::ifstream f(times);
-    std::array<double, 3> s{}, fl{};
-    if (f >> s[0] >> fl[0] >> s[1] >> fl[1] >> s[2] >> fl[2] && s[0] > 0 && s[1] > 0 && fl[0] > 0 && fl[1] > 0) {
+    std::array<double, 3> s{}, fl{}, peak{};
+    if (f >> s[0] >> fl[0] >> peak[0] >> s[1] >> fl[1] >> peak[1] >> s[2] >> fl[2] >> peak[2] && s[0] > 0 && s[1] > 0 &&
+        fl[0] > 0 && fl[1] > 0) {
       std::printf("    cases %d -> %d -> %d by %s: keldar %.2fx, %.2fx, floor %.2fx, %.2fx (target: at most 2.5x)\n", r, 2 * r,
                   4 * r, order.c_str(), s[1] / s[0], s[2] / s[1], fl[1] / fl[0], fl[2] / fl[1]);
       largest.push_back({order, s[2]});
@@ -951,22 +709,35 @@ bool cases_doubled(int r, const std::vector<std::string>& orders, char* self) {
 }
 
 /// DISPLAS with each K of KS combinations of 1000 basic cases, on 2560 and 5120 basic cases written case after case
-/// and node after node, each in a process of its own; per size and order the largest K's seconds beside the first
-/// K's (target: at most 1.5x) and its floor's (target: at most 2x).
+/// and node after node, each in a process of its own (without KS: 1, 100 and 2800 combinations of 2560 cases, 1 and
+/// 100 of 5120); per size, order and K after the first its seconds beside its floor's (target: at most 2x) and its peak
+/// memory beside the first K's (target: at most 64 MB above), and 100's seconds beside 1's (target: at most 1.5x).
 bool combinations_grown(const std::vector<int>& ks, char* self) {
   bool ok = true;
   for (const int r : {2560, 5120})
     for (const char* order : {"case", "node"}) {
+      std::vector<int> these = ks;
+      if (these.empty()) these = r == 2560 ? std::vector<int>{1, 100, 2800} : std::vector<int>{1, 100};
       const std::string times = std::filesystem::temp_directory_path() / ("keldar-bench-times-" + std::to_string(getpid()));
       std::remove(times.c_str());
-      for (const int k : ks) ok = child({"cases", std::to_string(r), order, times, "10", "1000", std::to_string(k)}, self) && ok;
+      for (const int k : these) ok = child({"cases", std::to_string(r), order, times, "10", "1000", std::to_string(k)}, self) && ok;
       std::ifstream f(times);
-      std::vector<std::pair<double, double>> s;
-      for (double t = 0, fl = 0; f >> t >> fl;) s.push_back({t, fl});
+      struct Run {
+        double seconds, floor, peak;
+      };
+      std::vector<Run> runs;
+      for (Run run{}; f >> run.seconds >> run.floor >> run.peak;) runs.push_back(run);
       std::remove(times.c_str());
-      if (s.size() != ks.size() || s.size() < 2 || s.front().first <= 0 || s.back().second <= 0) continue;
-      std::printf("    cases %d by %s: %d combinations %.2fx %d (target: at most 1.5x), %.2fx its floor (target: at most 2x)\n",
-                  r, order, ks.back(), s.back().first / s.front().first, ks.front(), s.back().first / s.back().second);
+      if (runs.size() != these.size() || runs.front().seconds <= 0) continue;
+      for (std::size_t j = 1; j < runs.size(); ++j) {
+        if (runs[j].floor <= 0) continue;
+        std::printf("    cases %d by %s: %d combinations %.2fx its floor (target: at most 2x), peak %.0f MB, %.0f MB above %d's "
+                    "(target: at most 64 MB)", r, order, these[j], runs[j].seconds / runs[j].floor, runs[j].peak,
+                    runs[j].peak - runs.front().peak, these.front());
+        if (these[j] == 100 && these.front() == 1)
+          std::printf(", %.2fx 1's seconds (target: at most 1.5x)", runs[j].seconds / runs.front().seconds);
+        std::printf("\n");
+      }
     }
   return ok;
 }
@@ -1165,7 +936,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "combinations") {
     std::vector<int> ks;
     for (std::size_t a = 1; a < args.size(); ++a) ks.push_back(std::atoi(args[a].c_str()));
-    return combinations_grown(ks.empty() ? std::vector<int>{1, 100} : ks, argv[0]) ? 0 : 1;
+    return combinations_grown(ks, argv[0]) ? 0 : 1;
   }
   if (!args.empty() && args[0] == "cases") {
     if (args.size() >= 3)
@@ -1180,10 +951,11 @@ int main(int argc, char** argv) {
     return one(std::atoi(argv[1]), std::atoi(argv[2]), argv[3], std::atoi(argv[4]), args.size() == 5 ? std::atoi(argv[5]) : 1);
   if (!args.empty() && args[0] == "sub") {
     if (args.size() < 2 || sub_size(args[1]).first == 0) {
-      std::fprintf(stderr, "keldar_bench sub small|1e4|1e5|1e6 [ascending|random [packed|block]]\n");
+      std::fprintf(stderr, "keldar_bench sub small|8e3|1e4|1e5|1e6 [ascending|random [packed|block [COMBINATIONS]]]\n");
       return 2;
     }
-    if (args.size() == 4) return one_sub(args[1], args[2], args[3]);
+    if (args.size() == 4 || args.size() == 5)
+      return one_sub(args[1], args[2], args[3], args.size() == 5 ? std::clamp(std::atoi(argv[5]), 1, 2) : 2);
     bool ok = true;
     for (const char* numbering : {"ascending", "random"})
       for (const char* layout : {"packed", "block"})
@@ -1206,6 +978,6 @@ int main(int argc, char** argv) {
   if (all) ok = cases_doubled(320, {"case", "node", "shuffled"}, argv[0]) && ok;
   if (all) ok = vif2vin_orders(320, argv[0]) && ok;
   if (all) ok = vif2vin_sizes(argv[0]) && ok;
-  if (all) ok = combinations_grown({1, 100}, argv[0]) && ok;
+  if (all) ok = combinations_grown({}, argv[0]) && ok;
   return ok ? 0 : 1;
 }

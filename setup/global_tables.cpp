@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ds/ds.hpp"
@@ -551,22 +552,35 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     if (!basics.empty()) combinations.push_back({rec, IRES, std::move(basics)});
   }
   // Each combination names its basic cases: all are in the table now, whatever their numbers. Each array is
-  // appended whole, so that the reals lie in pieces of thousands and the transfer reads each in one walk.
+  // appended whole, so that the reals lie in pieces of thousands and the transfer reads each in one walk. A basic
+  // case's name is looked up once, by its number, however many combinations name it (the table does not change
+  // while they are named): an empty name is a number without a record.
+  std::unordered_map<I4, std::string> named;
+  std::vector<std::string> names;
+  std::vector<float> factors, phases;
   for (const Combination& comb : combinations) {
-    std::vector<std::string> names;
-    std::vector<float> factors, phases;
-    for (const Basic& b : comb.basics) {
-      I4 pos = 0, brec = -1;
-      ds::DSKIV1(res, fires, b.number, pos, brec);
-      if (brec < 0) {
+    names.resize(comb.basics.size());
+    factors.clear();
+    phases.clear();
+    for (std::size_t j = 0; j < comb.basics.size(); ++j) {
+      const Basic& b = comb.basics[j];
+      auto [at, fresh] = named.try_emplace(b.number);
+      if (fresh) {
+        I4 pos = 0, brec = -1;
+        ds::DSKIV1(res, fires, b.number, pos, brec);
+        if (brec >= 0) {
+          at->second.assign(64, ' ');
+          I4 len = 64;
+          ds::DSXCV1(ds::JGET, res, brec, fname, at->second, len);
+        }
+      }
+      if (at->second.empty()) {
         IERR = stop("ERROR: Basic case of a combined result case is not in the table of result cases",
                     "Result Case No.: $$$$$$$$, Basic Result Case No.: $$$$$$$$",
                     {comb.IRES, b.number});
         return;
       }
-      names.emplace_back(64, ' ');
-      I4 len = 64;
-      ds::DSXCV1(ds::JGET, res, brec, fname, names.back(), len);
+      names[j] = at->second;
       factors.push_back(b.factor);
       phases.push_back(b.phase * 360.0f / 6.2831855f);
     }

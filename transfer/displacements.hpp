@@ -61,6 +61,9 @@ struct CombinedCase {
 /// Gives the I-th combination (0 the first) after the one started into C; false when there is none, or it cannot
 /// be formed (it is then read when it comes).
 using NextCombination = std::function<bool(std::size_t I, CombinedCase& C)>;
+/// Whether the combinations read ahead hold combination IRES of complex flag ICPLX: its words then copied into COMB
+/// (the first such row's, from the row after the one found last on).
+bool combination_read_ahead(I4 IRES, I4 ICPLX, std::vector<float>& COMB);
 /// Starts case IRES (combination COMB) of SUPERELEMENT, whose result set is selected, and reads the
 /// displacements of NODES (ascending) ahead, quietly: the records are then read in file order. A basic case
 /// is read together with the basic cases NEXT that follow it, as many as a fixed memory budget holds (at least

@@ -265,10 +265,19 @@ struct NodeValues {
   std::array<float, 12> U{};
 };
 
+/// A node's values where they are held (none: U null): the count of its global components and its U, the values by
+/// DOF position (a (real, imaginary) pair each in a complex case).
+struct NodeView {
+  I4 ndofg = 0;
+  const float* U = nullptr;
+  explicit operator bool() const { return U != nullptr; }
+};
+
 using NodeTable = NumberTable<NodeValues>;
 
 /// Result cases of superelement SUPERELEMENT read ahead together, basic ones or combinations: the values of
 /// the same nodes in each case, a row per case, read in the order the file holds the records of all of them.
+/// A node's values take the words of its U that its row can fill: 6 where every row is real, else 12.
 struct CaseBatch {
   /// A case: its number, complex flag and combination words (none for a basic case), and whether a read
   /// failed: a basic case's failing read (of FAILED_NODE) is read again when the case comes, so that what it
@@ -281,10 +290,14 @@ struct CaseBatch {
   };
   I4 superelement = INT32_MIN;
   std::vector<Row> rows;
-  std::vector<I4> nodes;           // the nodes read, ascending, a column each
-  NumberTable<I4> column;          // node -> 1-based column
-  std::vector<NodeValues> values;  // rows x nodes, row by row; ndofg 0 where nothing was read
+  std::vector<I4> nodes;             // the nodes read, ascending, a column each
+  NumberTable<I4> column;            // node -> 1-based column
+  std::size_t stride = 0;            // the words of a node's values: 6, or 12 where a row is complex
+  std::unique_ptr<float[]> words;    // rows x nodes x stride, row by row; set where COUNTS says a node was read
+  std::vector<std::int8_t> counts;   // rows x nodes: a node's components, 0 where nothing was read
   std::size_t next = 0;  // the row after the one found last: the cases come in the order of the rows
+  /// The bytes of a node's values in a row, where ANY_COMPLEX says whether a row is complex.
+  static constexpr std::size_t value_bytes(bool any_complex) { return (any_complex ? 12 : 6) * sizeof(float) + 1; }
   /// Empty rows for NODES (ascending) of superelement S: the columns kept where the nodes are the same.
   void start(I4 s, std::span<const I4> NODES) {
     if (!std::equal(NODES.begin(), NODES.end(), nodes.begin(), nodes.end())) {
@@ -294,10 +307,28 @@ struct CaseBatch {
       for (std::size_t k = 0; k < NODES.size(); ++k) column.insert(NODES[k], static_cast<I4>(k + 1));
     }
     superelement = s;
-    rows.clear();
-    values.clear();
+    rows = {};
+    words.reset();  // their memory too: the next rows' budget counts their values alone
+    counts = {};
     next = 0;
   }
+  /// Room for the values of every row's nodes, none read yet.
+  void hold() {
+    stride = std::ranges::any_of(rows, [](const Row& r) { return r.icplx == 1; }) ? 12 : 6;
+    words.reset();
+    words = std::make_unique_for_overwrite<float[]>(rows.size() * nodes.size() * stride);
+    counts.assign(rows.size() * nodes.size(), 0);
+  }
+  /// V (1 to 6 components) as the values of the node in column COLUMN of row ROW.
+  void put(std::size_t row, std::size_t column_, const NodeValues& v) {
+    const std::size_t at = row * nodes.size() + column_;
+    counts[at] = static_cast<std::int8_t>(v.ndofg);
+    std::copy_n(v.U.begin(), stride, words.get() + at * stride);
+  }
+  /// Forgets the values of the node in column COLUMN of row ROW.
+  void drop(std::size_t row, std::size_t column_) { counts[row * nodes.size() + column_] = 0; }
+  /// Whether row ROW holds the values of the node in column COLUMN.
+  bool has(std::size_t row, std::size_t column_) const { return counts[row * nodes.size() + column_] > 0; }
   /// The row of case IRES (complex flag ICPLX, combination words COMB) of superelement S; -1 when the batch
   /// does not hold it. Each case is in one row at most.
   std::int64_t row_of(I4 s, I4 ires, I4 icplx, std::span<const float> comb = {}) {
@@ -312,11 +343,12 @@ struct CaseBatch {
     return static_cast<std::int64_t>(r);
   }
   /// NODE's values in row ROW, or none.
-  const NodeValues* find(std::size_t row, I4 node) const {
+  NodeView find(std::size_t row, I4 node) const {
     const I4* c = column.find(node);
-    if (c == nullptr) return nullptr;
-    const NodeValues& v = values[row * nodes.size() + static_cast<std::size_t>(*c - 1)];
-    return v.ndofg > 0 ? &v : nullptr;  // a value read has 1 to 6 components
+    if (c == nullptr) return {};
+    const std::size_t at = row * nodes.size() + static_cast<std::size_t>(*c - 1);
+    if (counts[at] == 0) return {};  // a value read has 1 to 6 components
+    return {counts[at], words.get() + at * stride};
   }
 };
 
@@ -330,16 +362,19 @@ struct CaseValues {
   NodeTable nodes;
   CaseBatch ahead, combined;
   std::int64_t row = -1;
-  /// Whether these are the values of that case: the same words of the combination, bit for bit.
+  /// Whether these are the values of that case: the same words of the combination, bit for bit (COMB being these
+  /// words themselves, as the transfer passes them, they are).
   bool holds(I4 s, I4 r, std::span<const float> comb) const {
     return superelement == s && ires == r && combination.size() == comb.size() &&
-           (comb.empty() || std::memcmp(combination.data(), comb.data(), comb.size_bytes()) == 0);
+           (comb.empty() || comb.data() == combination.data() ||
+            std::memcmp(combination.data(), comb.data(), comb.size_bytes()) == 0);
   }
   /// NODE's values in this case, or none.
-  const NodeValues* find(I4 node) const {
+  NodeView find(I4 node) const {
     if (row >= 0)
-      if (const NodeValues* v = (combination.empty() ? ahead : combined).find(static_cast<std::size_t>(row), node)) return v;
-    return nodes.find(node);
+      if (const NodeView v = (combination.empty() ? ahead : combined).find(static_cast<std::size_t>(row), node)) return v;
+    if (const NodeValues* v = nodes.find(node)) return {v->ndofg, v->U.data()};
+    return {};
   }
 };
 
@@ -389,11 +424,13 @@ struct KeptCondensations {
   }
 };
 
-/// The most bytes the combinations read ahead together hold: their values (COMBINED: a row of the batch per
-/// combination, and their words), and for a block of nodes their basic cases' records with the reads' order (HELD).
-/// Tests lower them to reach many groups of combinations and blocks of nodes on a small model.
+/// The most bytes a pass over combinations read ahead together holds (PASS): the values, words and terms of its group
+/// of combinations and a block of nodes' records of the basic cases they name, every copy and padding counted (and,
+/// while the combination after the group is weighed, its words); a group grows while it leaves the block at least
+/// BLOCK bytes (and what a block of the least nodes takes). Tests lower them to reach many groups of combinations and
+/// blocks of nodes on a small model.
 struct ReadAheadBytes {
-  std::size_t combined = std::size_t{16} << 20, held = std::size_t{48} << 20;
+  std::size_t pass = std::size_t{64} << 20, block = std::size_t{16} << 20;
 };
 
 /// The field ids KDGDIS reads of the coupling nodes and their weights, looked up on its first call.

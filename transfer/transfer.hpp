@@ -72,6 +72,8 @@ void KDMTCH(const Settings& S, I4& NMATCH, I4& NNOMAT, I4& IERR);
 /// evaluated, and the 8-node solids' condensations taken from the matching's slots and computed.
 struct SearchCounts {
   std::uint64_t nodes = 0, candidates = 0, condensations_kept = 0, condensations_computed = 0;
+  /// Combinations read ahead: their groups, the blocks of nodes they were read in, the most bytes a pass counted.
+  std::uint64_t combination_groups = 0, combination_blocks = 0, largest_pass = 0;
 };
 const SearchCounts& search_counts();
 /// Node-to-node: the first element node (table order, then node order) within S.TOL of XYZ.

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -23,6 +23,7 @@
 #include "setup/steps.hpp"
 #include "transfer/displacements.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
 namespace transfer {
@@ -345,10 +346,35 @@ struct MissingBasic {
   float factor = 0, phase = 0;
 };
 
+/// The result case numbers of the RES records by their names (64 characters), each name looked up once (DSKCV1,
+/// then its RES.IRES) however many combinations name it: the table does not change while KDFTCH runs.
+class CaseNumbers {
+ public:
+  static constexpr I4 kNoRecord = INT32_MIN;
+  explicit CaseNumbers(const FetchFields& f) : f_(f) {}
+  /// The number of the record named NAME (0 when it has none), or kNoRecord when no record has the name.
+  I4 of(const std::string& NAME) {
+    auto [at, fresh] = known_.try_emplace(NAME, kNoRecord);
+    if (fresh) {
+      I4 pos = 0, brec = -1, ires = 0;
+      ds::DSKCV1(f_.res, f_.rf[RES_NAME], NAME, pos, brec);
+      if (brec >= 0) {
+        ds::DSXIV1(ds::JGET, f_.res, brec, f_.rf[RES_IRES], ires);
+        at->second = ires;
+      }
+    }
+    return at->second;
+  }
+
+ private:
+  const FetchFields& f_;
+  std::unordered_map<std::string, I4> known_;
+};
+
 /// The combination words of record REC (CNB basic cases, at most 1000) into COMB, three per basic case (its number,
-/// factor and phase in radians) found by its name, each array of the record read in one walk along its chain. Says
-/// nothing; what is missing, if anything.
-MissingBasic combination_words(const FetchFields& f, I4 rec, I4 cnb, std::vector<float>& comb) {
+/// factor and phase in radians) found by its name (NUMBERS), each array of the record read in one walk along its chain.
+/// Says nothing; what is missing, if anything.
+MissingBasic combination_words(const FetchFields& f, CaseNumbers& numbers, I4 rec, I4 cnb, std::vector<float>& comb) {
   comb.clear();
   const std::size_t n = static_cast<std::size_t>(std::clamp<I4>(cnb, 0, setup::kMostBasicCases));
   std::vector<std::string> names(n, std::string(64, ' '));
@@ -363,10 +389,9 @@ MissingBasic combination_words(const FetchFields& f, I4 rec, I4 cnb, std::vector
   }
   comb.reserve(3 * n);
   for (std::size_t j = 0; j < n; ++j) {
-    I4 pos = 0, brec = -1, bires = 0;
-    ds::DSKCV1(f.res, f.rf[RES_NAME], runenv::fit(names[j], 64), pos, brec);
-    if (brec >= 0) ds::DSXIV1(ds::JGET, f.res, brec, f.rf[RES_IRES], bires);
-    if (brec < 0 || bires == 0) return {brec < 0 ? -1 : -2, static_cast<I4>(j + 1), factors[j], phases[j]};
+    const I4 bires = numbers.of(runenv::fit(names[j], 64));
+    if (bires == CaseNumbers::kNoRecord || bires == 0)
+      return {bires == 0 ? -2 : -1, static_cast<I4>(j + 1), factors[j], phases[j]};
     comb.insert(comb.end(), {float(bires), factors[j], phases[j] * 2.0f * 3.1415927f / 360.0f});
   }
   return {};
@@ -374,8 +399,8 @@ MissingBasic combination_words(const FetchFields& f, I4 rec, I4 cnb, std::vector
 
 /// The basic cases of combination C (record REC) by their names; false after the box when one is not
 /// found (STEP's status -1) or has no number (-2).
-bool read_combination(const FetchFields& f, I4 rec, ResultCase& c, setup::StepFrame& step) {
-  const MissingBasic missing = combination_words(f, rec, c.cnb, c.comb);
+bool read_combination(const FetchFields& f, CaseNumbers& numbers, I4 rec, ResultCase& c, setup::StepFrame& step) {
+  const MissingBasic missing = combination_words(f, numbers, rec, c.cnb, c.comb);
   if (missing.status == 0) return true;
   step.status = missing.status;
   const std::vector<std::string> labels{"NUMBER OF COMB. RESULTCASE:", "BASIC RESULT CASE SEQUENCE:", "FACTOR:",
@@ -452,15 +477,18 @@ bool write_case_records(const Settings& S, I4 IFIL1, I4 IFIL2, const std::vector
     if (!select_global(only, selected, step)) return false;
     prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed, next, next_combined);
   }
+  I4 started = INT32_MIN;  // the superelement the case's displacements were started for
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const CouplingNode& n = nodes[k];
     if (n.gel[GEL_SUPERELEMENT] == -1) continue;
     if (!select_global(n.gel[GEL_SUPERELEMENT], selected, step)) return false;
-    start_case(selected, c.ires, c.comb, c.cnb);
+    if (selected != started) start_case(started = selected, c.ires, c.comb, c.cnb);
+    // The words the case's displacements were started with, the same as C's: KDCDIS finds its case held at once.
+    const std::span<const float> words = detail::search_state().case_values.combination;
     std::array<float, 12> values{};
     I4 ndofg = 0, ndof = 0, mask = 0;
     step.call("KDGDIS");
-    KDGDIS(S, n.address, c.ires, c.comb, c.cnb, c.cplx, 12, values, ndofg, ndof, mask, step.status, kept[k]);
+    KDGDIS(S, n.address, c.ires, words, c.cnb, c.cplx, 12, values, ndofg, ndof, mask, step.status, kept[k]);
     if (step.status != 0) return false;
     bndispl_record(n, c, nres, values, std::clamp<I4>(ndof, 0, 6), mask, S.SOME_DOFS);
     step.call("KDWBND");
@@ -519,20 +547,15 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
       if (cnb < 1) basics.push_back({ires, cplx});
       else combinations.push_back({rec, ires, cplx, cnb});
     }
-    // The words of the combinations read ahead, by their places in COMBINATIONS, until they come.
-    std::map<std::size_t, std::vector<float>> words_ahead;
+    CaseNumbers numbers(f);
     ResultCase c;
     for (std::size_t k = 0; k < records.size(); ++k) {
       const I4 rec = records[k];
       if (!read_case(f, rec, c, step)) return;
       c.place = ++NRCASE;
-      const auto ahead = c.cnb > 0 ? words_ahead.find(combinations_after[k]) : words_ahead.end();
-      if (ahead != words_ahead.end()) {
-        c.comb = std::move(ahead->second);
-        words_ahead.erase(ahead);
-      } else if (!read_combination(f, rec, c, step)) {
-        return;
-      }
+      // A combination read ahead has its words where it was read ahead; another's are read now.
+      if (c.cnb < 1) c.comb.clear();
+      else if (!combination_read_ahead(c.ires, c.cplx, c.comb) && !read_combination(f, numbers, rec, c, step)) return;
       if (c.cnb > 0) ++NCCASE;
       if (!write_case_texts(IFIL1, IFIL2, c, nres, ICUR, step)) return;
       const std::span<const BasicCase> next = std::span<const BasicCase>(basics).subspan(std::min(after[k] + 1, basics.size()));
@@ -544,9 +567,7 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
         const Combination& m = combinations[at];
         n.ires = m.ires;
         n.icplx = m.cplx;
-        if (combination_words(f, m.rec, m.cnb, n.comb).status != 0) return false;
-        words_ahead[at] = n.comb;
-        return true;
+        return combination_words(f, numbers, m.rec, m.cnb, n.comb).status == 0;
       };
       if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, needed, only, c, next, next_combined, nres, selected, ICUR,
                               step))

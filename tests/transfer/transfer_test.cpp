@@ -22,6 +22,7 @@
 #include "ifrecords/record_io.hpp"
 #include "iftoolkit/lookups.hpp"
 #include "iftoolkit/matrix.hpp"
+#include "displacement_fixture.hpp"
 #include "search_fixture.hpp"
 #include "setup/run_parameters.hpp"
 #include "transfer/displacements.hpp"
@@ -33,8 +34,6 @@ namespace {
 using namespace transfer_test;
 using setup_test::AppRun;
 using C = std::complex<double>;
-
-constexpr double X0 = 100000.0, Y0 = 50000.0;
 
 // Node k's displacement of case 1: (k, 10 k, 100 k, 0.1 k, 0.2 k, 0.3 k) / 1000; case 2 is complex:
 // component c of node k is (c + k) + i (c - k), over 1000.
@@ -71,37 +70,6 @@ void model(const F& description = F{9, 1, 6, 1, 2, 3, 4, 5, 6}, bool down = fals
   ifrecords::CSEL73(one, ierr);
 }
 
-/// A coupled node with scalar weights W (IMA 1) on the element's nodes 1..8, NDOF and the transformation T.
-I4 coupled(const std::array<float, 8>& w, I4 ndof, const std::array<float, 16>& T) {
-  I4 t = 0, tw = 0;
-  const I4 gel = setup_test::field("LGC.GEL", t), ima = setup_test::field("LGC.IMA", t), nwa = setup_test::field("LGC.NWA", t),
-           eno = setup_test::field("LGC.ENO", t), dof = setup_test::field("LGC.DOF", t), trn = setup_test::field("LGC.TRN", t),
-           nwe = setup_test::field("LGW.NWE", tw);
-  coupling_node({float(X0 + 1), float(Y0 + 1), 1}, 7);
-  const I4 rec = setup_test::records("LGC").back();
-  I4 weights = -1, s = 0, n = 8, one = 1;
-  const std::array<I4, 1> lengths{8}, fields{nwe};
-  ds::DSRECV(tw, 1, lengths, fields, weights, s);
-  std::array<float, 8> wv = w;
-  ds::DSXRA1(ds::JPUT, tw, weights, nwe, wv, 8, n);
-  std::array<I4, 4> g{1, 1001, 1, 21};
-  std::array<I4, 27> nodes{1, 2, 3, 4, 5, 6, 7, 8};
-  std::array<I4, 2> d{ndof, ndof == 6 ? 111111 : 111};
-  std::array<float, 16> tm = T;
-  n = 4;
-  ds::DSXIA1(ds::JPUT, t, rec, gel, g, 4, n);
-  ds::DSXIV1(ds::JPUT, t, rec, ima, one);
-  ds::DSXIV1(ds::JPUT, t, rec, nwa, weights);
-  n = 8;
-  ds::DSXIA1(ds::JPUT, t, rec, eno, nodes, 27, n);
-  n = 2;
-  ds::DSXIA1(ds::JPUT, t, rec, dof, d, 2, n);
-  n = 16;
-  ds::DSXRA1(ds::JPUT, t, rec, trn, tm, 16, n);
-  return rec;
-}
-
-const std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 TEST(NodeDisplacements, WeightsCombinationsAndNodeSystems) {
   AppRun app;
@@ -309,7 +277,7 @@ TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
         held = {};
         if (ahead) {
           transfer::prefetch_case(1, c.ires, c.comb, ncomb, c.icplx, nodes);
-          EXPECT_NE(held.find(8), nullptr);
+          EXPECT_TRUE(held.find(8));
         } else {
           transfer::start_case(1, c.ires, c.comb, ncomb);
         }
@@ -323,57 +291,6 @@ TEST(NodeDisplacements, ReadAheadInTheFilesOrderGivesEachNodesValues) {
       EXPECT_EQ(ierr[0], (k == 1 && c.ires != 2) || (k == 3 && c.ires == 3) ? -1 : 0);
     }
   }
-}
-
-/// A coupled node on each of the hexahedron's nodes 1..8 alone (weight 1), with 6 DOFs in the global axes.
-std::vector<I4> on_each_node() {
-  std::vector<I4> recs;
-  for (int k = 1; k <= 8; ++k) {
-    std::array<float, 8> w{};
-    w[static_cast<std::size_t>(k - 1)] = 1;
-    recs.push_back(coupled(w, 6, kIdentity));
-  }
-  return recs;
-}
-
-// Five basic cases of one hexahedron, each value a linear field of node, case and component.
-float case_field(int k, int r, int c) { return float(k + 10 * r) + 0.125f * float(c); }
-
-/// R1.VIN of the five cases' records, written node after node or case after case, without the records MISSING
-/// leaves out; the pointer table entry of the record (BEYOND case, node) holds a place far beyond the file's end.
-/// Result set 1 selected, with the print switch PRINT.
-template <class Missing>
-void five_cases(bool by_node, Missing missing, std::array<int, 2> beyond = {0, 0}, I4 print = 1) {
-  std::vector<std::array<double, 3>> corners;
-  std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
-  global_model(corners, elements, [&] {
-    for (int r = 2; r <= 5; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, 0});
-    I4 ierr = 0;
-    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
-    ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{5, 8, 0}, 2, ierr);
-    for (int a = 1; a <= (by_node ? 8 : 5); ++a)
-      for (int b = 1; b <= (by_node ? 5 : 8); ++b) {
-        const int k = by_node ? a : b, r = by_node ? b : a;
-        if (missing(k, r)) continue;
-        F rec{11, float(r), float(k), 1, 0};
-        for (int c = 0; c < 6; ++c) rec.push_back(case_field(k, r, c));
-        put("RVNODDIS", rec);
-      }
-    if (beyond[0] > 0) {
-      ifrecords::I8 ind = 0;
-      I4 nref = 0, gt = 0;
-      ifrecords::FGRO73("RVNODDIS", ind, nref, gt, ierr);
-      ifrecords::I8 entry = ifrecords::rdir73().table_entry(ind, 2, {beyond[0], beyond[1], 0});
-      const ifrecords::I8 file = ifrecords::rdir73().at(ind, ifrecords::IFTAB);
-      // The entry is damaged on the file behind the library's back: the table the puts hold goes there first.
-      ASSERT_TRUE(ifrecords::detail::release_held(file, entry, 1));
-      dhs::MAWI02(file, entry, 1, std::array<std::int64_t, 1>{std::int64_t{1} << 32});
-      ASSERT_EQ(dhs::dhscom().IERR, 0);
-    }
-  });
-  I4 one = 1, ierr = 0;
-  ifrecords::CSEL73(one, ierr);
-  ifrecords::rfil73().print_switch = print;
 }
 
 // The records written node after node or case after case; case 2 has no record of node 3, case 4 none of node 6,
@@ -477,7 +394,7 @@ TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
           EXPECT_EQ(batch.rows[row].failed, fails) << "case " << c;
           for (const I4 node : nodes) {
             if (!fails) {
-              EXPECT_NE(batch.find(row, node), nullptr) << "case " << c << " node " << node;
+              EXPECT_TRUE(batch.find(row, node)) << "case " << c << " node " << node;
             }
           }
         }
@@ -522,261 +439,6 @@ TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CasesReadAheadFailing, testing::ValuesIn(kFailingBatches),
                          [](const testing::TestParamInfo<FailingBatch>& info) { return std::string(info.param.id); });
-
-// A combination of the five cases whose record of node 6 in case 4 lies beyond the file's end: what GRESCB says of
-// that node is said when the case starts, and the data handling system's error flag is left as it was found, so
-// that the other nodes' values come (and the new file takes them), and node 6 stops where it is needed with the
-// failed read of its record, not with a pointer table that cannot be read.
-class CombinationReadAheadFailing : public testing::TestWithParam<bool> {};
-
-TEST_P(CombinationReadAheadFailing, LeavesTheErrorFlagAndNodeSixFailsOnItsOwnRead) {
-  AppRun app;
-  five_cases(GetParam(), [](int, int) { return false; }, {4, 6});
-  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
-  const std::vector<float> comb{1, 1, 0, 2, 0.5f, 0, 3, -1, 0, 4, 2, 0, 5, 0.25f, 0};
-  app.lines();
-  transfer::prefetch_case(1, 6, comb, 5, 0, nodes);
-  const std::vector<std::string> said = app.lines();
-  EXPECT_NE(std::find(said.begin(), said.end(), "     Error reading from results file."), said.end());
-  EXPECT_EQ(dhs::dhscom().IERR, 0);
-  // The other nodes' values were formed from the read ahead: each read left the error flag as it found it, so that
-  // the description read for the first node's values after the failing read was read.
-  const transfer::detail::CaseValues& held = transfer::detail::search_state().case_values;
-  ASSERT_GE(held.row, 0);
-  for (const I4 node : nodes)
-    EXPECT_EQ(held.combined.find(static_cast<std::size_t>(held.row), node) != nullptr, node != 6) << "node " << node;
-  const std::vector<I4> recs = on_each_node();
-  for (int k = 1; k <= 8; ++k) {
-    SCOPED_TRACE("node " + std::to_string(k));
-    std::array<float, 12> v{};
-    I4 ndofg = 0, ndof = 0, mask = 0, ierr = 0;
-    transfer::KDGDIS(settings(), recs[static_cast<std::size_t>(k - 1)], 6, comb, 5, 0, 12, v, ndofg, ndof, mask, ierr);
-    const std::vector<std::string> lines = app.lines();
-    EXPECT_EQ(ierr, k == 6 ? -1 : 0);
-    if (k != 6) {
-      float sum = 0;  // the combination's sum, in its order
-      for (int r = 1; r <= 5; ++r) sum += comb[static_cast<std::size_t>(3 * r - 2)] * case_field(k, r, 0);
-      EXPECT_EQ(v[0], sum);
-      continue;
-    }
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "     Error reading from results file."), lines.end());
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "     Error reading from pointer table."), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "       Node:      6"), lines.end());
-  }
-  dhs::dhscom().IERR = 0;
-}
-
-INSTANTIATE_TEST_SUITE_P(Orders, CombinationReadAheadFailing, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "node_major" : "case_major"; });
-
-struct CombinationOrder {
-  const char* id;
-  bool by_node, down, cases_down;
-};
-void PrintTo(const CombinationOrder& o, std::ostream* os) { *os << o.id; }
-
-/// R1.VIN of six cases of the hexahedron's nodes (cases 2 and 5 complex), each value random, of many magnitudes,
-/// written case after case (nodes up or down, or the cases down) or node after node as O says; node 3 has no record
-/// of case 6, node 6's record of case 4 names another description. Result set 1 selected, the print switch 1.
-void six_cases(const CombinationOrder& o) {
-  const auto complex_case = [](int r) { return r == 2 || r == 5; };
-  std::mt19937 rng(3);
-  std::uniform_real_distribution<float> mantissa(-1, 1);
-  std::uniform_int_distribution<int> exponent(-12, 12);
-  std::map<std::tuple<int, int, int>, float> value;  // (node, case, word from 6)
-  for (int k = 1; k <= 8; ++k)
-    for (int r = 1; r <= 6; ++r)
-      for (int w = 0; w < 12; ++w) value[{k, r, w}] = std::ldexp(mantissa(rng), exponent(rng));
-  std::vector<std::array<double, 3>> corners;
-  std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
-  global_model(corners, elements, [&] {
-    for (int r = 2; r <= 6; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, complex_case(r) ? 1.0f : 0.0f});
-    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
-    I4 ierr = 0;
-    ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{6, 8, 0}, 2, ierr);
-    for (int a = 1; a <= (o.by_node ? 8 : 6); ++a)
-      for (int b = 1; b <= (o.by_node ? 6 : 8); ++b) {
-        const int k = o.by_node ? a : o.down ? 9 - b : b, r = o.by_node ? b : o.cases_down ? 7 - a : a;
-        if (k == 3 && r == 6) continue;
-        F rec{0, float(r), float(k), k == 6 && r == 4 ? 2.0f : 1.0f, 0};
-        for (int w = 0; w < (complex_case(r) ? 12 : 6); ++w) rec.push_back(value[{k, r, w}]);
-        rec[0] = float(rec.size());
-        put("RVNODDIS", rec);
-      }
-  });
-  I4 one = 1, ierr = 0;
-  ifrecords::CSEL73(one, ierr);
-  ifrecords::rfil73().print_switch = 1;
-}
-
-/// What KDGDIS gives a node: its status, the words' bits and the lines it says.
-struct NodeOutcome {
-  I4 ierr = 0;
-  std::array<std::uint32_t, 12> bits{};
-  std::vector<std::string> said;
-  bool operator==(const NodeOutcome&) const = default;
-};
-
-/// KDGDIS on coupled node REC in case IRES (the combination COMB, complex flag ICPLX).
-NodeOutcome outcome(AppRun& app, I4 rec, I4 ires, const std::vector<float>& comb, I4 icplx) {
-  NodeOutcome n;
-  std::array<float, 12> v{};
-  I4 ndofg = 0, ndof = 0, mask = 0;
-  transfer::KDGDIS(settings(), rec, ires, comb, static_cast<I4>(comb.size() / 3), icplx, 12, v, ndofg, ndof, mask, n.ierr);
-  for (std::size_t w = 0; w < 12; ++w) n.bits[w] = std::bit_cast<std::uint32_t>(v[w]);
-  n.said = app.lines();
-  return n;
-}
-
-// A combination's nodes read ahead, its basic cases' records in the order the file holds them, give each node what
-// GRESCB forms for it alone: the values to the bit (each node's sums taking the cases in the combination's order, a
-// basic case twice, real and complex cases at phases, values of many magnitudes), the statuses and KDGDIS's lines;
-// a node whose record of a basic case is missing (node 3 in case 6) or of another description (node 6 in case 4)
-// fails where it is needed, and what the first of them in the file's order of the first basic case says when
-// GRESCB reads it is said when the case starts. The records written case after case (nodes up or down, or the
-// cases down, so that each node's records come in another order than the cases') or node after node.
-class CombinationsReadAhead : public testing::TestWithParam<CombinationOrder> {};
-
-TEST_P(CombinationsReadAhead, FormEachNodesRecordAsGrescbDoes) {
-  const CombinationOrder& o = GetParam();
-  AppRun app;
-  six_cases(o);
-  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
-  const std::vector<float> comb{1, 1.5f, 0, 2, 0.5f, 0.7f, 3, -2, 0, 1, 0.25f, -0.3f, 5, 1, 1.1f, 4, 3, 0, 6, -1, 0};
-  const I4 ncomb = static_cast<I4>(comb.size() / 3);
-  const std::vector<I4> recs = on_each_node();
-  for (const I4 icplx : {0, 1}) {
-    SCOPED_TRACE("complex " + std::to_string(icplx));
-    std::array<std::vector<NodeOutcome>, 2> got;
-    std::vector<std::string> said_ahead;
-    for (const bool ahead : {false, true}) {
-      transfer::detail::search_state().case_values = {};
-      app.lines();
-      if (ahead) transfer::prefetch_case(1, 7, comb, ncomb, icplx, nodes);
-      else transfer::start_case(1, 7, comb, ncomb);
-      if (ahead) {
-        said_ahead = app.lines();
-        for (const I4 node : nodes)  // read ahead, not node by node: those after the first failing one too
-          EXPECT_EQ(transfer::detail::search_state().case_values.find(node) != nullptr, node != 3 && node != 6) << node;
-      }
-      for (const I4 rec : recs) got[ahead ? 1 : 0].push_back(outcome(app, rec, 7, comb, icplx));
-    }
-    for (std::size_t k = 0; k < 8; ++k) {
-      EXPECT_TRUE(got[1][k] == got[0][k]) << "node " << k + 1;
-      EXPECT_EQ(got[0][k].ierr, k + 1 == 3 || k + 1 == 6 ? -1 : 0) << "node " << k + 1;
-    }
-    // What GRESCB says of the first node that fails in the file's order of case 1 (3, or 6 with the nodes down).
-    app.lines();
-    I4 nwr = 0, ierr = 0;
-    std::vector<float> buf(10000);
-    iftoolkit::GRESCB("RVNODDIS", nwr, o.down ? 6 : 3, comb, ncomb, icplx, buf, 10000, ierr);
-    EXPECT_NE(ierr, 0);
-    EXPECT_EQ(said_ahead, app.lines());
-    EXPECT_FALSE(said_ahead.empty());
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Orders, CombinationsReadAhead,
-                         testing::Values(CombinationOrder{"case_major", false, false, false},
-                                         CombinationOrder{"nodes_down", false, true, false},
-                                         CombinationOrder{"cases_down", false, false, true},
-                                         CombinationOrder{"node_major", true, false, false}),
-                         [](const testing::TestParamInfo<CombinationOrder>& info) { return std::string(info.param.id); });
-
-// Combinations read ahead together, each basic case's records read once for all of them, give each node what GRESCB
-// forms for it alone, as above: combinations that share cases and list them in other orders than the file holds them
-// (one case twice), real and complex, read as many together and in blocks of as many nodes as the budget takes, or
-// as few as one of each. A node fails where it is needed in the combinations that name the case of its missing record
-// or other description only; a combination naming a case without its description (9) is read node by node. When
-// each combination starts, the nodes that do not fail are held, and what GRESCB says of the first that fails in the
-// file's order of its first basic case is said.
-struct Together {
-  const char* id;
-  CombinationOrder order;
-  std::size_t combined, held;  // the read ahead's budget: 0 as the run has it
-};
-void PrintTo(const Together& t, std::ostream* os) { *os << t.id; }
-
-class CombinationsReadAheadTogether : public testing::TestWithParam<Together> {};
-
-TEST_P(CombinationsReadAheadTogether, FormEachNodesRecordAsGrescbDoes) {
-  const Together& t = GetParam();
-  AppRun app;
-  six_cases(t.order);
-  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
-  const std::vector<transfer::CombinedCase> combined{
-      {7, 0, {1, 1.5f, 0, 2, 0.5f, 0.7f, 3, -2, 0, 1, 0.25f, -0.3f, 5, 1, 1.1f, 4, 3, 0, 6, -1, 0}},
-      {8, 1, {5, 2, 0.4f, 3, -1, 0, 1, 0.5f, 2}},
-      {9, 0, {6, 1, 0, 2, 3, 0}},
-      {10, 1, {4, 0.5f, 0, 2, 1, 0.3f}},
-      {11, 0, {3, 1, 0, 1, -2, 0, 3, 0.5f, 0}},
-      {12, 0, {5, 1, 0, 9, 1, 0}},
-      {13, 1, {2, 1, 0}},
-  };
-  const std::vector<I4> recs = on_each_node();
-  transfer::detail::SearchState& state = transfer::detail::search_state();
-  // Each combination read node by node (GRESCB), then all of them read ahead together.
-  std::vector<std::vector<NodeOutcome>> alone, together;
-  for (const transfer::CombinedCase& c : combined) {
-    state.case_values = {};
-    transfer::start_case(1, c.ires, c.comb, static_cast<I4>(c.comb.size() / 3));
-    app.lines();
-    alone.emplace_back();
-    for (const I4 rec : recs) alone.back().push_back(outcome(app, rec, c.ires, c.comb, c.icplx));
-  }
-  state.case_values = {};
-  if (t.combined > 0) state.read_ahead = {t.combined, t.held};
-  for (std::size_t g = 0; g < combined.size(); ++g) {
-    const transfer::CombinedCase& c = combined[g];
-    SCOPED_TRACE("combination " + std::to_string(c.ires));
-    const I4 ncomb = static_cast<I4>(c.comb.size() / 3);
-    // What GRESCB says of the first node that fails in the file's order of the first basic case.
-    std::vector<std::string> first;
-    for (int k = 1; k <= 8 && first.empty(); ++k) {
-      I4 nwr = 0, ierr = 0;
-      std::vector<float> buf(10000);
-      app.lines();
-      iftoolkit::GRESCB("RVNODDIS", nwr, t.order.down ? 9 - k : k, c.comb, ncomb, c.icplx, buf, 10000, ierr);
-      if (ierr != 0) first = app.lines();
-    }
-    app.lines();
-    transfer::prefetch_case(1, c.ires, c.comb, ncomb, c.icplx, nodes, {}, [&](std::size_t i, transfer::CombinedCase& n) {
-      if (g + 1 + i >= combined.size()) return false;
-      n = combined[g + 1 + i];
-      return true;
-    });
-    EXPECT_EQ(app.lines(), first);
-    for (std::size_t k = 0; k < 8; ++k)
-      EXPECT_EQ(state.case_values.find(nodes[k]) != nullptr, alone[g][k].ierr == 0) << "node " << k + 1;
-    together.emplace_back();
-    for (const I4 rec : recs) together.back().push_back(outcome(app, rec, c.ires, c.comb, c.icplx));
-    for (std::size_t k = 0; k < 8; ++k) EXPECT_TRUE(together[g][k] == alone[g][k]) << "node " << k + 1;
-  }
-  // The nodes that fail: those of a missing record or another description in the combinations naming that case.
-  const auto fails = [&](std::size_t g, int k) {
-    const std::vector<float>& w = combined[g].comb;
-    bool has4 = false, has6 = false;
-    for (std::size_t j = 0; j < w.size(); j += 3) has4 = has4 || w[j] == 4, has6 = has6 || w[j] == 6;
-    return combined[g].ires == 12 || (k == 3 && has6) || (k == 6 && has4);
-  };
-  for (std::size_t g = 0; g < combined.size(); ++g)
-    for (int k = 1; k <= 8; ++k) EXPECT_EQ(alone[g][static_cast<std::size_t>(k - 1)].ierr != 0, fails(g, k)) << g << " " << k;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Budgets, CombinationsReadAheadTogether,
-    testing::Values(Together{"case_major", {"", false, false, false}, 0, 0},
-                    Together{"nodes_down", {"", false, true, false}, 0, 0},
-                    Together{"node_major", {"", true, false, false}, 0, 0},
-                    // one combination a group, one node a block
-                    Together{"case_major_one_by_one", {"", false, false, false}, 416, 1},
-                    Together{"node_major_one_by_one", {"", true, false, false}, 416, 1},
-                    // two combinations a group (while they name few cases), three nodes a block
-                    Together{"nodes_down_small", {"", false, true, false}, 900, 2000},
-                    Together{"node_major_small", {"", true, false, false}, 900, 2000},
-                    // four combinations a group, every node in one block
-                    Together{"case_major_groups_of_four", {"", false, false, false}, 1664, std::size_t{48} << 20}),
-    [](const testing::TestParamInfo<Together>& info) { return std::string(info.param.id); });
 
 /// Values that the sums must carry as they come: NaN, infinite, huge, tiny, signed zeros.
 const float kSpecials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
