@@ -72,7 +72,8 @@ struct Put {
   int precision = 1;  // of the group's records
   I8 NA = 0;          // words of space the record takes
   I8 placed = 0;      // the record's place, when it was entered with its new table entry
-  std::array<I8, RDIR73::WORDS> temporary_before{};  // a temporary table's entry words before the put
+  // The table's counters that a put moves.
+  static constexpr std::array<int, 5> kCounters{NWTAB, NWTB2, NWTB3, IDSEQ, IPSEQ};
 
   RDIR73& d = rdir73();
   RFIL73& f = rfil73();
@@ -192,11 +193,12 @@ struct Put {
     if (d.sizes_without_table(IND)) return corrupted();
     precision = code_precision(d.at(IND, NRTAB));
     NA = std::max<I8>(NW, NWR);
-    // A put that fails after it took its entry gives the entry back: a temporary table's words as they were
+    // A put that fails after it took its entry gives the entry back: a temporary table's counters as they were
     // (no entry leads to a record whose words were never written), and a group without references its count
     // (no number is left empty). The same put made again stores the record where it would have gone.
-    if (d.at(IND, NWALL) == -1) std::copy_n(&d.at(IND, 0), RDIR73::WORDS, temporary_before.begin());
-    const I8 count_before = d.at(IND, NWTAB), sequence_before = d.at(IND, IDSEQ);
+    const bool temporary = d.at(IND, NWALL) == -1;
+    std::array<I8, kCounters.size()> counters_before;
+    for (std::size_t k = 0; k < kCounters.size(); ++k) counters_before[k] = d.at(IND, kCounters[k]);
     I8 P = 0, entry = 0;
     bool read_entry = true;
     if (NREF == 0) {
@@ -213,10 +215,11 @@ struct Put {
     }
     place_and_write(P, entry);
     if (IERR >= 0) return;
-    if (temporary_before[NWALL] == -1) std::copy_n(temporary_before.begin(), RDIR73::WORDS, &d.at(IND, 0));
-    if (NREF == 0) {
-      d.at(IND, NWTAB) = count_before;
-      d.at(IND, IDSEQ) = sequence_before;
+    if (temporary) {
+      for (std::size_t k = 0; k < kCounters.size(); ++k) d.at(IND, kCounters[k]) = counters_before[k];
+    } else if (NREF == 0) {
+      d.at(IND, NWTAB) = counters_before[0];
+      d.at(IND, IDSEQ) = counters_before[3];
     }
   }
 
