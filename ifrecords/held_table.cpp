@@ -124,6 +124,8 @@ bool flush_piece(HeldTable& h, std::size_t i) {
   const auto [from, to] = units_of(h, p.k);
   h.span.resize(static_cast<std::size_t>(to - from));
   const std::span<std::int64_t> w(h.span);
+  // A piece that cannot be read is not written (the span holds no units of it); a failed write leaves the
+  // entries waiting, the units it wrote holding what the file held with those entries set.
   if (!move_units(h, from, w, false)) return false;
   for (std::uint32_t e = p.head; e != 0; e = h.waiting[e - 1].prior)
     w[static_cast<std::size_t>(h.first + h.waiting[e - 1].at - from)] = h.waiting[e - 1].value;
@@ -394,7 +396,8 @@ bool HeldTable::consistent() const {
     if (k > last || (is_held ? i >= held.size() || held[i].k != k : i >= known.size() || known[i].k != k)) return false;
   }
   if (placed != held.size() + known.size()) return false;
-  // (2): a changed range inside the table and its piece, and listed.
+  // (2): a changed range inside the table and its piece, and listed (the list at most twice the places).
+  if (changed.size() > 2 * held.size()) return false;
   std::vector<bool> listed(held.size(), false);
   for (const std::uint32_t i : changed) {
     if (i >= held.size()) return false;

@@ -27,7 +27,7 @@ namespace ifrecords::detail {
 **     known[place - kKnownPlace - 1]; each held or known piece has one place, and no other piece has one.
 ** (2) Held: at most `held_limit` pieces (0: none). Unit kPiece k + 1 + j of held piece k is words[j]; the file
 **     holds the same unit except in the changed range lo..hi (lo 0: none), which lies inside the table and
-**     whose place `changed` lists.
+**     whose place `changed` lists (a list of at most twice the places held).
 ** (3) Known: at most `known_limit` pieces (at least 1). Bit j of known piece k is 0 only where unit kPiece k
 **     + 1 + j holds 0 on the file and waits for no value; no bit lies beyond the table's units.
 ** (4) Waiting: entries (unit first + at, value), at most `limit` (at least 1) with those flushed alone (at

@@ -3,9 +3,11 @@
 // are places keeps its places, case after case gives cold places to new pieces; a put of a record whose entry
 // waits is answered from the list, and a write of a waiting unit replaces its value.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,7 @@
 #include "common/test_support.hpp"
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
+#include "dhs/pool.hpp"
 #include "ifrecords/held_fixture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
@@ -320,6 +323,134 @@ TEST(HeldTable, AWriteOfAWaitingUnitReplacesItsValue) {
     EXPECT_EQ(entry[0], 12);
     sound();
   }
+}
+
+// The known place of the piece of unit P.
+std::size_t known_of(I8 P) {
+  const HeldTable& h = detail::held_table();
+  return h.place[static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base)] - HeldTable::kKnownPlace - 1;
+}
+
+// With no piece held, every piece of the table known, and entries waiting in its first and its last piece alone,
+// a flush reads those two pieces from the file and no other: the known pieces between them, in the same run, are
+// not moved. (The pool moves block by block and holds the pieces between, read last, and none of the two.)
+TEST(HeldTable, AFlushMovesThePiecesThatHoldEntriesAlone) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  limit_held_table(0, HeldTable::kKnown, HeldTable::kWaiting);
+  Model m;
+  put_nodes(m, 1, 1);  // the first and the last record of each row: every piece known
+  put_nodes(m, N, N);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(detail::write_back_held_table());
+  const HeldTable& h = detail::held_table();
+  const I8 ptab = rdir73().at(ind_of(kGroup), IPTAB), k1 = ptab / HeldTable::kPiece,
+           k2 = (ptab + R * N - 1) / HeldTable::kPiece;
+  ASSERT_EQ(h.known.size(), static_cast<std::size_t>(k2 - k1 + 1));
+  for (const auto& [c, v] : {std::pair{1, 2}, std::pair{R, N - 1}}) {
+    ASSERT_EQ(put(kGroup, record(c, v)), 0);
+    m[{c, v}] = record(c, v);
+  }
+  ASSERT_EQ(h.live, 2u);
+  ASSERT_EQ(h.known[known_of(ptab + 2)].waiting + h.known[known_of(ptab + R * N - 1)].waiting, 2u);
+  dhs::pool::run_limit() = 1;
+  std::vector<std::int64_t> block(HeldTable::kPiece);
+  for (I8 k = k1 + 1; k < k2; ++k) {
+    I8 p = HeldTable::kPiece * k + 1;
+    dhs::MARI02(3, p, HeldTable::kPiece, block);
+  }
+  dhs::pool::transfer_counts() = {};
+  ASSERT_TRUE(detail::write_back_held_table());
+  EXPECT_EQ(dhs::pool::transfer_counts().reads, 2);
+  dhs::pool::run_limit() = dhs::pool::RUN_BLOCKS;
+  sound();
+  reads_back(m);
+}
+
+// Every buffer of the pool taken by a changed block of the table's last pieces (a word of it written again, through
+// a buffer; every other block, as the pool writes neighbours back together), and no byte of the file that may be
+// written (a file size limit of one byte): the next transfer that needs a buffer fails.
+void pool_of_unwritable_blocks() {
+  const I8 last = (rdir73().at(ind_of(kGroup), IPTAB) + R * N - 1) / HeldTable::kPiece;
+  std::array<std::int64_t, 1> word{};
+  for (I8 b = last - 4 * dhs::dhscom().AREA.NRBUF; b <= last; b += 2) {
+    I8 p = HeldTable::kPiece * b + 1;
+    dhs::MARI02(3, p, 1, word);
+    p = HeldTable::kPiece * b + 1;
+    dhs::MAWI02(3, p, 1, word);
+  }
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit r{1, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &r);
+}
+
+// Room made: the file size limit lifted and the data handling system's error word reset.
+void room_made() {
+  const rlimit r{RLIM_INFINITY, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &r);
+  dhs::dhscom().IERR = 0;
+}
+
+// A put of a record already put, with no piece held, whose entry must be read by a transfer that cannot be done
+// (a full disk): from a piece flushed alone first as it holds more entries than a chain is looked through for, or
+// from the file, where the entry was flushed. The put answers -7324 (the entry could not be read), not 7307 as if
+// the entry had been read; once room is made, it answers 7307 and every record reads back.
+TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
+  struct Case {
+    const char* id;
+    int nodes;     // the records (1, 1..nodes) put
+    bool flushed;  // and written to the file
+  };
+  for (const Case& c : {Case{"a-piece-of-many-entries", 200, false}, Case{"an-entry-on-the-file", 10, true}}) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start(listing.path(), 4000);
+    ASSERT_FALSE(HasFatalFailure());
+    limit_held_table(0, HeldTable::kKnown, HeldTable::kWaiting);
+    Model m;
+    for (int v = 1; v <= c.nodes; ++v) {
+      ASSERT_EQ(put(kGroup, record(1, v)), 0);
+      m[{1, v}] = record(1, v);
+    }
+    if (c.flushed) {
+      ASSERT_TRUE(detail::write_back_held_table());
+    }
+    const int v = c.nodes / 2;
+    const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + v;
+    ASSERT_EQ(detail::held_table().known[known_of(unit)].waiting > HeldTable::kWalk, !c.flushed);
+    pool_of_unwritable_blocks();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(put(kGroup, record(1, v, 0.5f)), -kTableRead);
+    room_made();
+    EXPECT_EQ(put(kGroup, record(1, v, 0.5f)), kAlreadyEstablished);
+    sound();
+    reads_back(m);
+  }
+}
+
+// A table whose sizes the held table cannot take (a directory entry whose sizes multiply beyond any table, as a
+// damaged file's may): its entries go straight through the buffer pool, the held table holding nothing of it, and
+// the records put read back.
+TEST(HeldTable, ATableBeyondAnyTableGoesStraightToThePool) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  const I8 ind = ind_of(kGroup);
+  rdir73().at(ind, NWALL) = 4000000;  // 4,000,000 x 640 entries
+  ASSERT_EQ(detail::held_words(ind), 0);
+  Model m;
+  for (int c = 1; c <= 2; ++c)
+    for (int v = 1; v <= 3; ++v) {
+      ASSERT_EQ(put(kGroup, record(c, v)), 0);
+      m[{c, v}] = record(c, v);
+    }
+  EXPECT_EQ(detail::held_table().file, 0);
+  EXPECT_EQ(put(kGroup, record(2, 2, 0.5f)), kAlreadyEstablished);
+  rdir73().at(ind, NWALL) = R;
+  reads_back(m);
+  sound();
 }
 
 }  // namespace

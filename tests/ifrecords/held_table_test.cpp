@@ -373,48 +373,92 @@ TEST(HeldTable, FewPiecesWorkAsMany) {
   closed_file_reads_back(listing.path(), m);
 }
 
-// The held table's limits of a full-disk run: those of the build (every piece held), and few places and entries,
-// so that places are given up (a held piece written back, a known one flushed alone) and the list flushed whole.
+// The held table's limits of a full-disk run: those of the build (every piece held); few places and entries, so that
+// places are given up (a held piece written back, a known one flushed alone) and the list flushed whole; no piece
+// held and few known, entries enough for a piece to wait with more than a chain is looked through for, and a pool
+// of few buffers, so that each transfer of the held table may be the one whose buffer cannot be written.
 struct DiskLimits {
   const char* id;
   std::size_t held, known, waiting;
+  std::int64_t area;  // the buffer pool's words
 };
 const DiskLimits disk_limits[] = {
-    {"build", detail::HeldTable::kHeld, detail::HeldTable::kKnown, detail::HeldTable::kWaiting}, {"few", 2, 3, 40}};
+    {"build", detail::HeldTable::kHeld, detail::HeldTable::kKnown, detail::HeldTable::kWaiting, 12000},
+    {"few", 2, 3, 40, 12000},
+    {"known", 0, 3, 100, 4000}};
 
-// The writing of DIR/held.vin (node after node for half the nodes, case after case for the rest, the set closed,
-// the file closed) at LIMITS with a file size limit of LIMIT bytes, in a child process: the statuses of its calls,
-// one line, the put that failed first and the close; "sound" where every invariant held after each node's or
-// case's puts, the failing put and the close.
+// The writing of DIR/held.vin at LIMITS with a file size limit of LIMIT bytes, in a child process: node after node
+// for half the nodes, a record of another group on the file (the held table released, held again after it with
+// its pieces written), case after case for the rest,
+// after every 8th put the record 5 puts back put again (7307), then the set and the file closed. At the first call
+// that fails, room is made (the limit lifted, the data handling system's error word reset) and the writing goes
+// on. Its line: the status of the call that failed first, of the set's and the file's close, "sound" where every
+// invariant held after each node's or case's puts, the failure and the close, and where a call failed, "kept"
+// where the held table agreed with the file once room was made and every record put with status 0 read back from
+// the file opened again, else "lost".
 void limited_run(const std::string& dir, rlim_t limit, const DiskLimits& limits) {
   const std::string out_path = dir + "/statuses.txt";
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     std::ofstream out(out_path);
-    start(dir);
+    start(dir, limits.area);
     limit_held_table(limits.held, limits.known, limits.waiting);
-    bool ok = !::testing::Test::HasFailure();
+    I4 s = 0;
+    PTAB73("MYOTHER", std::array<I4, 3>{R, 0, 0}, 1, s);
+    bool ok = !::testing::Test::HasFailure() && s == 0, kept = true;
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit r{limit, limit};
+    rlimit r{limit, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &r);  // for the writing: the start wrote its files
     I4 first = 0;
-    // The invariants are checked after each node's or case's puts and after the put that fails (a check walks
-    // every entry waiting: after each put it would cost the square of the puts).
+    Model m;
+    std::vector<std::pair<int, int>> done;
+    const auto sound_now = [&] { ok = ok && detail::held_table().consistent() && dhs::pool_consistent(); };
+    // A call's status S: the first failure makes room.
+    const auto status = [&](I4 s) {
+      if (s >= 0 || first != 0) return;
+      first = s;
+      sound_now();
+      r.rlim_cur = RLIM_INFINITY;
+      ::setrlimit(RLIMIT_FSIZE, &r);
+      dhs::dhscom().IERR = 0;
+      kept = detail::held_table().knows_the_file();
+    };
+    // The invariants are checked after each node's or case's puts (a check walks every entry waiting: after each
+    // put it would cost the square of the puts).
     const auto put_one = [&](int c, int v, bool last) {
       const I4 s = put(kGroup, record(c, v));
-      if (s != 0) first = s;
-      if (last || s != 0) ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
+      if (s == 0) m[{c, v}] = record(c, v);
+      status(s);
+      done.push_back({c, v});
+      if (done.size() % 8 == 0) {
+        const auto [c5, v5] = done[done.size() - 5];
+        const F again = record(c5, v5, 0.5f);
+        const I4 a = put(kGroup, again);
+        if (a == 0) m[{c5, v5}] = again;  // its first put failed
+        status(a);
+      }
+      if (last) sound_now();
     };
-    for (int v = 1; v <= N / 2 && first == 0; ++v)
-      for (int c = 1; c <= R && first == 0; ++c) put_one(c, v, c == R);
-    for (int c = 1; c <= R && first == 0; ++c)
-      for (int v = N / 2 + 1; v <= N && first == 0; ++v) put_one(c, v, v == N);
+    for (int v = 1; v <= N / 2; ++v)
+      for (int c = 1; c <= R; ++c) put_one(c, v, c == R);
+    status(put("MYOTHER", F{3, 1, -1}));
+    for (int c = 1; c <= R; ++c)
+      for (int v = N / 2 + 1; v <= N; ++v) put_one(c, v, v == N);
     I4 set = 0, close = 0;
     PSEL73(1, set);
     CLOS73(0, close);
-    ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
-    out << first << ' ' << set << ' ' << close << ' ' << (ok ? "sound" : "unsound") << '\n';
+    sound_now();
+    if (first != 0 && kept) {
+      std::string word = "OLD     ";
+      OPEN73(3, dir + "/", "held", ".vin", word);
+      I4 ierr = 0, ref = 1;
+      CSEL73(ref, ierr);
+      for (const auto& [key, rec] : m) kept = kept && got(key.first, key.second, ierr) == rec && ierr == 0;
+      CLOS73(0, ierr);
+    }
+    out << first << ' ' << set << ' ' << close << ' ' << (ok ? "sound" : "unsound") << ' '
+        << (first == 0 ? "" : kept ? "kept" : "lost") << '\n';
     out.close();
     std::fflush(nullptr);
     _exit(0);
@@ -424,9 +468,10 @@ void limited_run(const std::string& dir, rlim_t limit, const DiskLimits& limits)
   ASSERT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << limit;
 }
 
-// A full disk anywhere in the writing (limits of 1/7 to 6/7 of the file, in two shares), at each of the held
-// table's limits: some call ends with a failure, as the file is not complete, and every call ends with a status,
-// the invariants kept.
+// A full disk anywhere in the writing (limits at each 64th of the file, in eight shares), at each of the held
+// table's limits: some call ends with a failure, as the file is not complete, every call ends with a status and
+// the invariants hold; where a call failed, the held table agrees with the file once room is made, and the
+// writing goes on to a set and file closed with status 0 that hold every record put with status 0.
 class HeldTableFullDisk : public testing::TestWithParam<std::tuple<int, std::size_t>> {};
 
 TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
@@ -438,9 +483,9 @@ TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
   limited_run(whole_dir, RLIM_INFINITY, limits);
   ASSERT_FALSE(HasFatalFailure());
   const auto whole = std::filesystem::file_size(whole_dir + "/held.vin");
-  EXPECT_EQ(keldar_test::read_file(whole_dir + "/statuses.txt"), "0 0 0 sound\n");
-  for (int k = 1 + share; k <= 6; k += 2) {
-    const rlim_t limit = static_cast<rlim_t>(whole) * static_cast<rlim_t>(k) / 7;
+  EXPECT_EQ(keldar_test::read_file(whole_dir + "/statuses.txt"), "0 0 0 sound \n");
+  for (int k = 1 + share; k <= 63; k += 8) {
+    const rlim_t limit = static_cast<rlim_t>(whole) * static_cast<rlim_t>(k) / 64;
     const std::string dir = listing.path() + "/limit" + std::to_string(k);
     std::filesystem::create_directory(dir);
     limited_run(dir, limit, limits);
@@ -449,11 +494,14 @@ TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
     SCOPED_TRACE(std::to_string(limit) + ": " + statuses);
     EXPECT_NE(statuses.find(" sound"), std::string::npos);
     EXPECT_NE(statuses.find('-'), std::string::npos);  // a failure reported
+    if (statuses.front() == '-') {
+      EXPECT_NE(statuses.find(" 0 0 sound kept"), std::string::npos);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, HeldTableFullDisk,
-                         testing::Combine(testing::Values(0, 1), testing::Range<std::size_t>(0, std::size(disk_limits))),
+                         testing::Combine(testing::Range(0, 8), testing::Range<std::size_t>(0, std::size(disk_limits))),
                          [](const testing::TestParamInfo<std::tuple<int, std::size_t>>& i) {
                            return std::string(disk_limits[std::get<1>(i.param)].id) + "_" +
                                   std::to_string(std::get<0>(i.param));
