@@ -124,12 +124,12 @@ bool flush_piece(HeldTable& h, std::size_t i) {
   const auto [from, to] = units_of(h, p.k);
   h.span.resize(static_cast<std::size_t>(to - from));
   const std::span<std::int64_t> w(h.span);
-  // A piece that cannot be read is not written (the span holds no units of it); a failed write leaves the
-  // entries waiting, the units it wrote holding what the file held with those entries set.
-  if (!move_units(h, from, w, false)) return false;
-  for (std::uint32_t e = p.head; e != 0; e = h.waiting[e - 1].prior)
-    w[static_cast<std::size_t>(h.first + h.waiting[e - 1].at - from)] = h.waiting[e - 1].value;
-  if (!move_units(h, from, w, true)) return false;
+  // A piece that cannot be read is not written (its failure stops every transfer after it), and its entries
+  // stay waiting, as where the write fails.
+  if (move_units(h, from, w, false))
+    for (std::uint32_t e = p.head; e != 0; e = h.waiting[e - 1].prior)
+      w[static_cast<std::size_t>(h.first + h.waiting[e - 1].at - from)] = h.waiting[e - 1].value;
+  if (dhs_failed() || !move_units(h, from, w, true)) return false;
   for (std::uint32_t e = p.head; e != 0;) {
     Entry& x = h.waiting[e - 1];
     e = x.prior;
