@@ -38,10 +38,10 @@ test: setup
 # The standard set (and the key-index, FORCES and assembly benchmarks), or one configuration: make bench
 # BENCH_ARGS="6 60 bins 2" or BENCH_ARGS="sub 1e6" (bench/README.md).
 bench: release
-	cmake --build build/release -j $(JOBS) --target keldar_bench ds_keys_bench forces_bench assembly_bench
+	cmake --build build/release -j $(JOBS) --target keldar_bench ds_keys_bench forces_bench assembly_bench held_bench
 	build/release/bench/keldar_bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_ARGS)" ]; then build/release/bench/ds_keys_bench && build/release/bench/forces_bench && \
-	  build/release/bench/assembly_bench; fi
+	  build/release/bench/assembly_bench && build/release/bench/held_bench; fi
 
 clean:
 	rm -rf build

@@ -1,6 +1,6 @@
 // ifrecords/held_table.cpp: the held table (held_table.hpp): a pointer table on the file read and written
-// entry by entry for the puts and PTCL73, its entries known zero in bits and those written waiting in a list
-// that is applied to the file in place order.
+// entry by entry for the puts and PTCL73, in pieces held whole while places last, beyond them known zero in
+// bits with the entries written waiting in a list that is applied to the file in place order.
 #include <algorithm>
 #include <array>
 #include <cassert>
@@ -21,9 +21,12 @@ HeldTable the_held_table;
 
 namespace {
 
-using Piece = HeldTable::Piece;
-using Bits = HeldTable::Bits;
+using Held = HeldTable::Held;
+using Known = HeldTable::Known;
+using Entry = HeldTable::Entry;
 constexpr I8 kPiece = HeldTable::kPiece;
+constexpr std::uint32_t kKnownPlace = HeldTable::kKnownPlace;
+constexpr std::uint32_t kDead = HeldTable::kDead;
 
 // The units of piece K that the table has: [from, to).
 std::pair<I8, I8> units_of(const HeldTable& h, I8 k) {
@@ -33,30 +36,28 @@ std::pair<I8, I8> units_of(const HeldTable& h, I8 k) {
 // The table's last piece.
 I8 last_piece(const HeldTable& h) { return (h.first + h.words - 2) / kPiece; }
 
-Piece& piece_of(HeldTable& h, I8 k) { return h.pieces[static_cast<std::size_t>(k - h.base())]; }
+std::uint32_t& place_of(HeldTable& h, I8 k) { return h.place[static_cast<std::size_t>(k - h.base)]; }
 
-// The pieces that may be known at once: known_limit, from 1 to the most a piece's place can count.
-std::size_t most_known(const HeldTable& h) { return std::clamp<std::size_t>(h.known_limit, 1, HeldTable::kKnown); }
+// The most pieces known, and entries waiting, at once: at least 1.
+std::size_t most_known(const HeldTable& h) { return std::max<std::size_t>(h.known_limit, 1); }
+std::size_t most_waiting(const HeldTable& h) { return std::max<std::size_t>(h.limit, 1); }
 
-// Bit J of the bits B.
-bool bit_of(const Bits& b, I8 j) { return (b.w[static_cast<std::size_t>(j / 64)] >> (j % 64) & 1) != 0; }
+// Whether a piece last written at TOUCHED has gone cold for a tier of LIMIT places: not written while the
+// table took half as many writes as the tier's places hold units. Case after case, the oldest place's piece
+// has then gone cold when the places are full; node after node, each piece is written once a node.
+bool gone_cold(const HeldTable& h, std::uint64_t touched, std::size_t limit) {
+  return h.clock - touched > static_cast<std::uint64_t>(limit) * kPiece / 2;
+}
 
-// The piece of waiting entry U (its unit first + U).
-I8 piece_of_unit(const HeldTable& h, std::uint32_t u) { return (h.first - 1 + static_cast<I8>(u)) / kPiece; }
+// Bit J of known piece P.
+bool bit_of(const Known& p, I8 j) { return (p.bits[static_cast<std::size_t>(j / 64)] >> (j % 64) & 1) != 0; }
 
-// Piece K known from WORDS, the units [from, to) of units_of as the file holds them, when there is room.
-void learn_from(HeldTable& h, I8 k, std::span<const std::int64_t> words) {
-  Piece& p = piece_of(h, k);
-  if (p.known > 0 || h.bits.size() >= most_known(h)) return;
-  Bits& b = h.bits.emplace_back();
-  b.k = k;
-  const I8 from = units_of(h, k).first, skip = from - 1 - kPiece * k;
-  for (std::size_t i = 0; i < words.size(); ++i)
-    if (words[i] != 0) {
-      const auto j = static_cast<std::size_t>(skip) + i;
-      b.w[j / 64] |= std::uint64_t{1} << (j % 64);
-    }
-  p.known = static_cast<std::uint16_t>(h.bits.size());
+// The piece of waiting entry AT (its unit first + AT).
+I8 piece_of_entry(const HeldTable& h, std::uint32_t at) { return (h.first - 1 + static_cast<I8>(at)) / kPiece; }
+
+// The known place of piece K.
+std::size_t known_place(const HeldTable& h, I8 k) {
+  return h.place[static_cast<std::size_t>(k - h.base)] - kKnownPlace - 1;
 }
 
 // N units from unit FROM of the held table's file into W, or W written there (WRITE), in transfers of at most
@@ -73,145 +74,406 @@ bool move_units(const HeldTable& h, I8 from, std::span<std::int64_t> w, bool wri
   return !dhs_failed();
 }
 
-// The waiting entries written to the file, in place order: grouped by runs of kRun pieces (an in-place bucket
-// sort), each run's span of pieces read, its entries set, and written back; every piece of a span is known
-// after it. Where a transfer fails, that run's entries and those of the runs after it stay waiting.
-bool flush(HeldTable& h) {
-  if (h.at.empty()) return true;
-  const I8 base = h.base();
-  const auto run_of = [&](std::uint32_t u) { return static_cast<std::size_t>((piece_of_unit(h, u) - base) / HeldTable::kRun); };
-  static std::vector<std::size_t> start, next;  // scratch, kept for its capacity
-  const std::size_t runs = static_cast<std::size_t>((last_piece(h) - base) / HeldTable::kRun + 1);
-  start.assign(runs + 1, 0);
-  for (const std::uint32_t u : h.at) ++start[run_of(u) + 1];
-  for (std::size_t r = 0; r < runs; ++r) start[r + 1] += start[r];
-  next.assign(start.begin(), start.end() - 1);
-  for (std::size_t r = 0; r < runs; ++r)
-    while (next[r] < start[r + 1]) {
-      const std::size_t i = next[r], t = run_of(h.at[i]);
-      if (t == r) {
-        ++next[r];
-        continue;
-      }
-      std::swap(h.at[i], h.at[next[t]]);
-      std::swap(h.value[i], h.value[next[t]]);
-      ++next[t];
-    }
-  static std::vector<std::int64_t> span;  // a run's units
-  span.resize(static_cast<std::size_t>(HeldTable::kRun * kPiece));
-  for (std::size_t r = 0; r < runs; ++r) {
-    if (start[r] == start[r + 1]) continue;
-    std::uint32_t lo = h.at[start[r]], hi = lo;
-    for (std::size_t i = start[r]; i < start[r + 1]; ++i) lo = std::min(lo, h.at[i]), hi = std::max(hi, h.at[i]);
-    const I8 k1 = piece_of_unit(h, lo), k2 = piece_of_unit(h, hi);
-    const I8 from = units_of(h, k1).first, n = units_of(h, k2).second - from;
-    const std::span<std::int64_t> w(span.data(), static_cast<std::size_t>(n));
-    if (move_units(h, from, w, false))
-      for (std::size_t i = start[r]; i < start[r + 1]; ++i) w[static_cast<std::size_t>(h.first + h.at[i] - from)] = h.value[i];
-    if (dhs_failed() || !move_units(h, from, w, true)) {
-      // This run and the ones after it wait for the next flush.
-      const auto rest = static_cast<std::ptrdiff_t>(start[r]);
-      h.at.erase(h.at.begin(), h.at.begin() + rest);
-      h.value.erase(h.value.begin(), h.value.begin() + rest);
+// The changed range of held place I written to the file; false on a failed transfer (it stays changed).
+bool write_back_piece(HeldTable& h, std::size_t i) {
+  Held& p = h.held[i];
+  if (p.lo == 0) return true;
+  const std::span<std::int64_t> w = std::span<std::int64_t>(h.held_words[i]).subspan(
+      static_cast<std::size_t>(p.lo - 1 - kPiece * p.k), static_cast<std::size_t>(p.hi - p.lo + 1));
+  if (!move_units(h, p.lo, w, true)) return false;
+  p.lo = p.hi = 0;
+  return true;
+}
+
+// Every held piece's changed range written to the file, in place order; false on a failed transfer (the
+// ranges not written stay changed).
+bool write_back_changed(HeldTable& h) {
+  std::ranges::sort(h.changed, {}, [&](std::uint32_t i) { return h.held[i].k; });
+  for (std::size_t n = 0; n < h.changed.size(); ++n)
+    if (!write_back_piece(h, h.changed[n])) {
+      h.changed.erase(h.changed.begin(), h.changed.begin() + static_cast<std::ptrdiff_t>(n));
       return false;
     }
-    for (I8 k = k1; k <= k2; ++k) {
-      piece_of(h, k).waiting = 0;
-      const auto [a, b] = units_of(h, k);
-      learn_from(h, k, w.subspan(static_cast<std::size_t>(a - from), static_cast<std::size_t>(b - a)));
-    }
+  h.changed.clear();
+  return true;
+}
+
+// Held place I about to be changed: listed in `changed` where it is not (the list cut to the places changed
+// when it has grown to twice the places held, as places written back alone stay on it).
+void mark_changed(HeldTable& h, std::size_t i) {
+  if (h.changed.size() >= 2 * h.held.size()) {
+    std::erase_if(h.changed, [&](std::uint32_t c) { return h.held[c].lo == 0; });
+    std::ranges::sort(h.changed);
+    h.changed.erase(std::ranges::unique(h.changed).begin(), h.changed.end());
   }
-  h.at.clear();
-  h.value.clear();
+  h.changed.push_back(static_cast<std::uint32_t>(i));
+}
+
+// The waiting entry of unit AT in known piece P's chain, or null.
+Entry* waiting_entry(HeldTable& h, const Known& p, std::uint32_t at) {
+  for (std::uint32_t e = p.head; e != 0; e = h.waiting[e - 1].prior)
+    if (h.waiting[e - 1].at == at) return &h.waiting[e - 1];
+  return nullptr;
+}
+
+// Known place I's waiting entries written to the file alone: its piece read, its entries set and written
+// back, the entries dead on the list. False on a failed transfer (they stay waiting).
+bool flush_piece(HeldTable& h, std::size_t i) {
+  Known& p = h.known[i];
+  if (p.waiting == 0) return true;
+  const auto [from, to] = units_of(h, p.k);
+  h.span.resize(static_cast<std::size_t>(to - from));
+  const std::span<std::int64_t> w(h.span);
+  // A piece that cannot be read is not written (its failure stops every transfer after it), and its entries
+  // stay waiting, as where the write fails.
+  if (move_units(h, from, w, false))
+    for (std::uint32_t e = p.head; e != 0; e = h.waiting[e - 1].prior)
+      w[static_cast<std::size_t>(h.first + h.waiting[e - 1].at - from)] = h.waiting[e - 1].value;
+  if (dhs_failed() || !move_units(h, from, w, true)) return false;
+  for (std::uint32_t e = p.head; e != 0;) {
+    Entry& x = h.waiting[e - 1];
+    e = x.prior;
+    x = {kDead, 0, 0};
+  }
+  h.live -= p.waiting;
+  p.head = p.waiting = 0;
   assert(h.consistent());
   return true;
 }
 
-// Piece K known: read from the file, its waiting entries flushed first (which may make it known), all the
-// pieces known forgotten first when as many are known as may be. False after a failed transfer.
-bool learn(HeldTable& h, I8 k) {
-  if (piece_of(h, k).known > 0) return true;
-  if (piece_of(h, k).waiting > 0) {
-    if (!flush(h)) return false;
-    if (piece_of(h, k).known > 0) return true;
+// The known pieces' chains and counts made again from the list (after a whole flush reordered it).
+void relink(HeldTable& h) {
+  for (Known& p : h.known) p.head = p.waiting = 0;
+  h.live = 0;
+  for (std::size_t i = 0; i < h.waiting.size(); ++i) {
+    Entry& e = h.waiting[i];
+    if (e.at == kDead) continue;
+    Known& p = h.known[known_place(h, piece_of_entry(h, e.at))];
+    e.prior = p.head;
+    p.head = static_cast<std::uint32_t>(i + 1);
+    ++p.waiting;
+    ++h.live;
   }
-  if (h.bits.size() >= most_known(h)) h.forget_known();
-  static std::array<std::int64_t, kPiece> words;  // scratch
-  const auto [from, to] = units_of(h, k);
-  const std::span<std::int64_t> w(words.data(), static_cast<std::size_t>(to - from));
-  if (!move_units(h, from, w, false)) return false;
-  learn_from(h, k, w);
+}
+
+// The pieces K1..K2 of a run that hold waiting entries, read into W (which starts at unit FROM) or written
+// from it: one transfer for each row of such pieces. False on a failed transfer.
+bool move_waiting_pieces(HeldTable& h, I8 k1, I8 k2, I8 from, std::span<std::int64_t> w, bool write) {
+  const auto waits = [&](I8 k) { return h.known[known_place(h, k)].waiting > 0; };
+  for (I8 k = k1; k <= k2; ++k) {
+    if (place_of(h, k) < kKnownPlace || !waits(k)) continue;
+    I8 end = k;
+    while (end < k2 && place_of(h, end + 1) >= kKnownPlace && waits(end + 1)) ++end;
+    const I8 a = units_of(h, k).first, b = units_of(h, end).second;
+    if (!move_units(h, a, w.subspan(static_cast<std::size_t>(a - from), static_cast<std::size_t>(b - a)), write))
+      return false;
+    k = end;
+  }
   return true;
 }
 
-// The table [FIRST, FIRST + WORDS) of FILE held, nothing of it known or waiting.
+// The waiting entries written to the file, in place order: grouped by runs of kRun pieces (an in-place bucket
+// sort), each run's pieces that hold entries read, their entries set, and written back. Where a transfer
+// fails, that run's entries and those of the runs after it stay waiting.
+bool flush(HeldTable& h) {
+  std::erase_if(h.waiting, [](const Entry& e) { return e.at == kDead; });
+  if (h.waiting.empty()) return true;
+  const I8 base = h.base;
+  const auto run_of = [&](std::uint32_t at) {
+    return static_cast<std::size_t>((piece_of_entry(h, at) - base) / HeldTable::kRun);
+  };
+  const std::size_t runs = static_cast<std::size_t>((last_piece(h) - base) / HeldTable::kRun + 1);
+  h.start.assign(runs + 1, 0);
+  for (const Entry& e : h.waiting) ++h.start[run_of(e.at) + 1];
+  for (std::size_t r = 0; r < runs; ++r) h.start[r + 1] += h.start[r];
+  h.next.assign(h.start.begin(), h.start.end() - 1);
+  for (std::size_t r = 0; r < runs; ++r)
+    while (h.next[r] < h.start[r + 1]) {
+      const std::size_t i = h.next[r], t = run_of(h.waiting[i].at);
+      if (t == r) {
+        ++h.next[r];
+        continue;
+      }
+      std::swap(h.waiting[i], h.waiting[h.next[t]]);
+      ++h.next[t];
+    }
+  h.span.resize(static_cast<std::size_t>(HeldTable::kRun * kPiece));
+  for (std::size_t r = 0; r < runs; ++r) {
+    if (h.start[r] == h.start[r + 1]) continue;
+    const I8 k1 = base + static_cast<I8>(r) * HeldTable::kRun, k2 = std::min(last_piece(h), k1 + HeldTable::kRun - 1);
+    const I8 from = units_of(h, k1).first;
+    const std::span<std::int64_t> w(h.span);
+    if (move_waiting_pieces(h, k1, k2, from, w, false))
+      for (std::size_t i = h.start[r]; i < h.start[r + 1]; ++i)
+        w[static_cast<std::size_t>(h.first + h.waiting[i].at - from)] = h.waiting[i].value;
+    if (dhs_failed() || !move_waiting_pieces(h, k1, k2, from, w, true)) {
+      // This run and the ones after it wait for the next flush.
+      h.waiting.erase(h.waiting.begin(), h.waiting.begin() + static_cast<std::ptrdiff_t>(h.start[r]));
+      relink(h);
+      assert(h.consistent());
+      return false;
+    }
+  }
+  for (const Entry& e : h.waiting) {
+    Known& p = h.known[known_place(h, piece_of_entry(h, e.at))];
+    p.head = p.waiting = 0;
+  }
+  h.waiting.clear();
+  h.live = 0;
+  assert(h.consistent());
+  return true;
+}
+
+// Piece K given held place I (from UNITS, its units as the file holds them), the place's former piece written
+// back first; false on a failed transfer, with nothing changed.
+bool hold_in(HeldTable& h, std::size_t i, I8 k, std::span<const std::int64_t> units) {
+  if (!write_back_piece(h, i)) return false;
+  place_of(h, h.held[i].k) = 0;
+  h.held[i] = {k, 0, 0, h.clock};
+  std::ranges::copy(units, h.held_words[i].begin() + (units_of(h, k).first - 1 - kPiece * k));
+  place_of(h, k) = static_cast<std::uint32_t>(i + 1);
+  h.held_spare = i;
+  return true;
+}
+
+// Piece K given known place I (a new one where I is the tier's size) from UNITS, the place's former piece's
+// entries flushed first; false on a failed transfer, with nothing changed.
+bool know_in(HeldTable& h, std::size_t i, I8 k, std::span<const std::int64_t> units) {
+  if (i == h.known.size()) {
+    h.known.emplace_back();
+  } else {
+    if (!flush_piece(h, i)) return false;
+    place_of(h, h.known[i].k) = 0;
+  }
+  Known& p = h.known[i];
+  p = {k, h.clock, 0, 0, {}};
+  const auto skip = static_cast<std::size_t>(units_of(h, k).first - 1 - kPiece * k);
+  for (std::size_t n = 0; n < units.size(); ++n) {
+    const std::size_t j = skip + n;
+    p.bits[j / 64] |= std::uint64_t{units[n] != 0} << (j % 64);
+  }
+  place_of(h, k) = static_cast<std::uint32_t>(kKnownPlace + i + 1);
+  h.known_spare = i;
+  return true;
+}
+
+// Piece K, neither held nor known, given a place (held_table.hpp (5)): its units read first, then the place's
+// piece written. False after a failed transfer, with nothing changed.
+bool take(HeldTable& h, I8 k) {
+  const auto [from, to] = units_of(h, k);
+  if (h.held.size() < h.held_limit) {
+    // A free place: the units read straight into it.
+    const std::span<std::int64_t> w = std::span<std::int64_t>(h.held_words.emplace_back())
+                                          .subspan(static_cast<std::size_t>(from - 1 - kPiece * k), static_cast<std::size_t>(to - from));
+    if (!move_units(h, from, w, false)) {
+      h.held_words.pop_back();
+      return false;
+    }
+    h.held.push_back({k, 0, 0, h.clock});
+    place_of(h, k) = static_cast<std::uint32_t>(h.held.size());
+    h.held_spare = h.held.size() - 1;
+    return true;
+  }
+  h.taken.resize(static_cast<std::size_t>(to - from));
+  if (!move_units(h, from, h.taken, false)) return false;
+  if (!h.held.empty()) {
+    const std::size_t i = h.held_hand;
+    h.held_hand = (i + 1) % h.held.size();
+    if (gone_cold(h, h.held[i].touched, h.held_limit)) return hold_in(h, i, k, h.taken);
+  }
+  if (h.known.size() < most_known(h)) return know_in(h, h.known.size(), k, h.taken);
+  const std::size_t i = h.known_hand;
+  h.known_hand = (i + 1) % h.known.size();
+  if (gone_cold(h, h.known[i].touched, most_known(h))) return know_in(h, i, k, h.taken);
+  // Every place in use: the spare, held where pieces are held.
+  return h.held.empty() ? know_in(h, h.known_spare, k, h.taken) : hold_in(h, h.held_spare, k, h.taken);
+}
+
+// The puts go on in a stride (a row a put node after node, a unit case after case): the entry after unit P
+// is fetched ahead.
+void fetch_ahead(HeldTable& h, I8 P) {
+  const I8 next = 2 * P - h.last;
+  h.last = P;
+  if (next < h.first || next >= h.first + h.words) return;
+  const std::uint32_t q = place_of(h, (next - 1) / kPiece);
+  const auto j = static_cast<std::size_t>((next - 1) % kPiece);
+  if (q == 0) return;
+  if (q < kKnownPlace) __builtin_prefetch(&h.held_words[q - 1][j]);
+  else __builtin_prefetch(&h.known[q - kKnownPlace - 1].bits[j / 64]);
+}
+
+// Unit P (its place J in its piece) of known place I read into VALUE, or VALUE written there.
+bool known_entry(HeldTable& h, std::size_t i, I8 P, I8 j, I8& value, bool write) {
+  Known& p = h.known[i];
+  const bool set = bit_of(p, j);
+  const auto at = static_cast<std::uint32_t>(P - h.first);
+  Entry* e = nullptr;
+  if (set && p.waiting > 0) {
+    if (p.waiting > HeldTable::kWalk && !flush_piece(h, i)) return false;
+    e = waiting_entry(h, p, at);
+  }
+  if (!write) {
+    if (!set || e != nullptr) {
+      value = set ? e->value : 0;
+      return true;
+    }
+    std::array<std::int64_t, 1> w{};
+    I8 unit = P;
+    dhs::MARI02(h.file, unit, 1, w);
+    value = w[0];
+    return !dhs_failed();
+  }
+  p.touched = ++h.clock;
+  if (e != nullptr) {
+    e->value = value;
+    return true;
+  }
+  if (h.waiting.size() >= most_waiting(h) && !flush(h)) return false;
+  h.waiting.push_back({at, p.head, value});
+  p.head = static_cast<std::uint32_t>(h.waiting.size());
+  ++p.waiting;
+  ++h.live;
+  p.bits[static_cast<std::size_t>(j / 64)] |= std::uint64_t{1} << (j % 64);
+  fetch_ahead(h, P);
+  return true;
+}
+
+// The table [FIRST, FIRST + WORDS) of FILE held, nothing of it held, known or waiting.
 void hold(HeldTable& h, I8 file, I8 first, I8 words) {
   h.file = file;
   h.first = first;
   h.words = words;
-  const auto reach = static_cast<std::size_t>(last_piece(h) - h.base() + 1);
-  if (h.pieces.size() < reach) h.pieces.resize(reach);
-  const auto most = static_cast<std::size_t>(std::min<I8>(words, static_cast<I8>(std::max<std::size_t>(h.limit, 1))));
-  h.at.reserve(most);
-  h.value.reserve(most);
+  h.base = (first - 1) / kPiece;
+  const auto reach = static_cast<std::size_t>(last_piece(h) - h.base + 1);
+  if (h.place.size() < reach) h.place.resize(reach);
+  // Room for every place the table can take, so that none moves.
+  h.held.reserve(std::min(h.held_limit, reach));
+  h.held_words.reserve(std::min(h.held_limit, reach));
+  h.known.reserve(std::min(most_known(h), reach));
+  h.waiting.reserve(std::min(most_waiting(h), static_cast<std::size_t>(words)));
 }
 
 }  // namespace
 
+void HeldTable::reset() {
+  for (const Held& p : held) place[static_cast<std::size_t>(p.k - base)] = 0;
+  for (const Known& p : known) place[static_cast<std::size_t>(p.k - base)] = 0;
+  held = {};
+  held_words = {};
+  changed = {};
+  known = {};
+  waiting = {};
+  start = {};
+  next = {};
+  span = {};
+  taken = {};
+  live = 0;
+  clock = 0;
+  held_hand = known_hand = held_spare = known_spare = 0;
+  file = first = words = base = last = 0;
+}
+
 bool HeldTable::consistent() const {
-  const auto nothing = [](const Piece& p) { return p.known == 0 && p.waiting == 0; };
+  const auto none = [](std::uint32_t q) { return q == 0; };
   if (file <= 0)
-    return first == 0 && words == 0 && at.empty() && value.empty() && bits.empty() && std::ranges::all_of(pieces, nothing);
-  if (first < 1 || words < 1 || at.size() != value.size() || at.size() > std::max<std::size_t>(limit, 1) ||
-      bits.size() > most_known(*this))
+    return first == 0 && words == 0 && held.empty() && known.empty() && waiting.empty() && changed.empty() &&
+           live == 0 && std::ranges::all_of(place, none);
+  if (first < 1 || words < 1 || base != (first - 1) / kPiece || held.size() > held_limit ||
+      held_words.size() != held.size() || known.size() > most_known(*this) || waiting.size() > most_waiting(*this) ||
+      (!held.empty() && (held_hand >= held.size() || held_spare >= held.size())) ||
+      (!known.empty() && (known_hand >= known.size() || known_spare >= known.size())))
     return false;
-  const I8 last = last_piece(*this) - base();
-  if (static_cast<I8>(pieces.size()) < last + 1) return false;
-  // (2): each waiting entry a unit of the table, no unit twice, each piece's count; (3): its bit set where its
-  // piece is known.
-  std::vector<std::uint64_t> seen(static_cast<std::size_t>(words / 64 + 1), 0);
-  std::vector<std::size_t> waiting(pieces.size(), 0);
-  for (const std::uint32_t u : at) {
-    if (static_cast<I8>(u) >= words || (seen[u / 64] >> (u % 64) & 1) != 0) return false;
-    seen[u / 64] |= std::uint64_t{1} << (u % 64);
-    const I8 k = piece_of_unit(*this, u);
-    const Piece& p = pieces[static_cast<std::size_t>(k - base())];
-    ++waiting[static_cast<std::size_t>(k - base())];
-    if (p.known > 0 && (p.known > bits.size() || !bit_of(bits[p.known - 1U], first - 1 + static_cast<I8>(u) - kPiece * k)))
+  const I8 last = last_piece(*this);
+  if (static_cast<I8>(place.size()) < last - base + 1) return false;
+  // (1): each place of a piece of the table, and the pieces' places theirs.
+  std::size_t placed = 0;
+  for (std::size_t n = 0; n < place.size(); ++n) {
+    if (place[n] == 0) continue;
+    ++placed;
+    const I8 k = base + static_cast<I8>(n);
+    const bool is_held = place[n] < kKnownPlace;
+    const std::size_t i = is_held ? place[n] - 1 : place[n] - kKnownPlace - 1;
+    if (k > last || (is_held ? i >= held.size() || held[i].k != k : i >= known.size() || known[i].k != k)) return false;
+  }
+  if (placed != held.size() + known.size()) return false;
+  // (2): a changed range inside the table and its piece, and listed (the list at most twice the places).
+  if (changed.size() > 2 * held.size()) return false;
+  std::vector<bool> listed(held.size(), false);
+  for (const std::uint32_t i : changed) {
+    if (i >= held.size()) return false;
+    listed[i] = true;
+  }
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const auto [from, to] = units_of(*this, held[i].k);
+    if (held[i].lo != 0 && (held[i].lo < from || held[i].hi < held[i].lo || held[i].hi >= to || !listed[i]))
       return false;
   }
-  std::size_t known = 0;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const Piece& p = pieces[i];
-    if (p.waiting != waiting[i] || (static_cast<I8>(i) > last && !nothing(p))) return false;
-    if (p.known == 0) continue;
-    ++known;
-    if (p.known > bits.size() || bits[p.known - 1U].k - base() != static_cast<I8>(i)) return false;
-  }
-  if (known != bits.size()) return false;
-  // No bit lies beyond the table's units (in its first or last piece).
-  for (const Bits& b : bits) {
-    const auto [from, to] = units_of(*this, b.k);
-    for (I8 j = 0; j < kPiece; j += (b.k == base() || b.k == last + base()) ? 1 : kPiece) {
-      const I8 unit = kPiece * b.k + 1 + j;
-      if ((unit < from || unit >= to) && bit_of(b, j)) return false;
+  // (3): no bit beyond the table's units.
+  for (const Known& p : known) {
+    const auto [from, to] = units_of(*this, p.k);
+    for (I8 j = 0; j < kPiece; j += (p.k == base || p.k == last) ? 1 : kPiece) {
+      const I8 unit = kPiece * p.k + 1 + j;
+      if ((unit < from || unit >= to) && bit_of(p, j)) return false;
     }
+  }
+  // (4): each live entry a unit of the table, no unit twice, in a known piece with its bit set; each piece's
+  // chain links its live entries alone.
+  std::vector<std::uint64_t> seen(static_cast<std::size_t>(words / 64 + 1), 0);
+  std::vector<std::uint32_t> count(known.size(), 0);
+  std::size_t alive = 0;
+  for (const Entry& e : waiting) {
+    if (e.at == kDead) continue;
+    ++alive;
+    if (static_cast<I8>(e.at) >= words || (seen[e.at / 64] >> (e.at % 64) & 1) != 0) return false;
+    seen[e.at / 64] |= std::uint64_t{1} << (e.at % 64);
+    const I8 k = piece_of_entry(*this, e.at);
+    const std::uint32_t q = place[static_cast<std::size_t>(k - base)];
+    if (q < kKnownPlace || !bit_of(known[q - kKnownPlace - 1], first - 1 + static_cast<I8>(e.at) - kPiece * k))
+      return false;
+    ++count[q - kKnownPlace - 1];
+  }
+  if (alive != live) return false;
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    if (known[i].waiting != count[i]) return false;
+    std::uint32_t n = 0;
+    for (std::uint32_t e = known[i].head; e != 0; e = waiting[e - 1].prior, ++n)
+      if (n >= count[i] || e > waiting.size() || waiting[e - 1].at == kDead ||
+          piece_of_entry(*this, waiting[e - 1].at) != known[i].k)
+        return false;
+    if (n != count[i]) return false;
   }
   return true;
 }
 
 bool HeldTable::knows_the_file() const {
-  std::vector<std::uint32_t> units(at);
-  std::ranges::sort(units);
-  for (const Bits& b : bits) {
-    const auto [from, to] = units_of(*this, b.k);
-    std::vector<std::int64_t> w(static_cast<std::size_t>(to - from));
+  const auto read = [&](I8 k, std::vector<std::int64_t>& w) {
+    const auto [from, to] = units_of(*this, k);
+    w.assign(static_cast<std::size_t>(to - from), 0);
     I8 p = from;
     dhs::MARI02(file, p, to - from, w);
-    if (dhs_failed()) return false;
-    for (I8 unit = from; unit < to; ++unit) {
-      if (!bit_of(b, unit - 1 - kPiece * b.k) && (w[static_cast<std::size_t>(unit - from)] != 0 ||
-                   std::ranges::binary_search(units, static_cast<std::uint32_t>(unit - first))))
+    return !dhs_failed();
+  };
+  std::vector<std::int64_t> w;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (!read(held[i].k, w)) return false;
+    const I8 from = units_of(*this, held[i].k).first;
+    for (std::size_t n = 0; n < w.size(); ++n) {
+      const I8 unit = from + static_cast<I8>(n);
+      const bool changed_here = held[i].lo != 0 && unit >= held[i].lo && unit <= held[i].hi;
+      if (!changed_here && held_words[i][static_cast<std::size_t>(unit - 1 - kPiece * held[i].k)] != w[n]) return false;
+    }
+  }
+  std::vector<std::uint32_t> units;
+  for (const Entry& e : waiting)
+    if (e.at != kDead) units.push_back(e.at);
+  std::ranges::sort(units);
+  for (const Known& p : known) {
+    if (!read(p.k, w)) return false;
+    const I8 from = units_of(*this, p.k).first;
+    for (std::size_t n = 0; n < w.size(); ++n) {
+      const I8 unit = from + static_cast<I8>(n);
+      if (!bit_of(p, unit - 1 - kPiece * p.k) &&
+          (w[n] != 0 || std::ranges::binary_search(units, static_cast<std::uint32_t>(unit - first))))
         return false;
     }
   }
@@ -248,51 +510,38 @@ bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write) {
     if (h.file > 0 && !release_held_table(false)) return false;
     hold(h, file, first, words);
   }
-  const I8 k = (P - 1) / kPiece;
-  if (!learn(h, k)) return false;
-  const I8 j = P - 1 - kPiece * k;
-  const auto set = [&] { return bit_of(h.bits[piece_of(h, k).known - 1U], j); };
-  assert(piece_of(h, k).known > 0 && h.bits[piece_of(h, k).known - 1U].k == k);
+  const I8 k = (P - 1) / kPiece, j = P - 1 - kPiece * k;
+  std::uint32_t q = place_of(h, k);
+  if (q == 0) {
+    if (!take(h, k)) return false;
+    q = place_of(h, k);
+  }
+  if (q >= kKnownPlace) return known_entry(h, q - kKnownPlace - 1, P, j, value, write);
+  const std::size_t i = q - 1;
+  std::int64_t& w = h.held_words[i][static_cast<std::size_t>(j)];
   if (!write) {
-    if (!set()) {
-      value = 0;
-      return true;
-    }
-    if (piece_of(h, k).waiting > 0 && !flush(h)) return false;
-    std::array<std::int64_t, 1> w{};
-    I8 at = P;
-    dhs::MARI02(file, at, 1, w);
-    value = w[0];
-    return !dhs_failed();
+    value = w;
+    return true;
   }
-  // One entry a unit waits: a unit that may wait already is flushed first.
-  if ((set() && piece_of(h, k).waiting > 0) || h.at.size() >= std::max<std::size_t>(h.limit, 1))
-    if (!flush(h)) return false;
-  h.at.push_back(static_cast<std::uint32_t>(P - first));
-  h.value.push_back(value);
-  h.bits[piece_of(h, k).known - 1U].w[static_cast<std::size_t>(j / 64)] |= std::uint64_t{1} << (j % 64);
-  ++piece_of(h, k).waiting;
-  // The puts go on in a stride (a row a put node after node, a unit case after case): the next entry's bits
-  // are fetched ahead.
-  const I8 next = 2 * P - h.last;
-  h.last = P;
-  if (next >= first && next < first + words) {
-    const Piece& q = piece_of(h, (next - 1) / kPiece);
-    if (q.known > 0) __builtin_prefetch(&h.bits[q.known - 1U].w[static_cast<std::size_t>((next - 1) % kPiece / 64)]);
-  }
+  Held& p = h.held[i];
+  p.touched = ++h.clock;
+  if (p.lo == 0) mark_changed(h, i);
+  w = value;
+  p.lo = p.lo == 0 ? P : std::min(p.lo, P);
+  p.hi = std::max(p.hi, P);
   return true;
 }
 
 bool write_back_held_table() {
   HeldTable& h = held_table();
-  const bool ok = h.file <= 0 || flush(h);
+  const bool ok = h.file <= 0 || (write_back_changed(h) && flush(h));
   assert(h.consistent());
   return ok;
 }
 
 bool release_held_table(bool forget) {
   HeldTable& h = held_table();
-  const bool ok = h.file <= 0 || flush(h);
+  const bool ok = h.file <= 0 || (write_back_changed(h) && flush(h));
   if (ok || forget) h.reset();
   assert(h.consistent());
   return ok;

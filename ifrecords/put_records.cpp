@@ -72,6 +72,7 @@ struct Put {
   int precision = 1;  // of the group's records
   I8 NA = 0;          // words of space the record takes
   I8 placed = 0;      // the record's place, when it was entered with its new table entry
+  I8 table_units = -1;  // the units of its table on the file as the held table takes them (-1: not yet asked)
   // The table's counters that a put moves.
   static constexpr std::array<int, 5> kCounters{NWTAB, NWTB2, NWTB3, IDSEQ, IPSEQ};
 
@@ -118,11 +119,13 @@ struct Put {
     }
     return true;
   }
-  // The table entry at P: in the CD-array when IATAB is positive, else on the MD-file, through the held table.
+  // The table entry at P: in the CD-array when IATAB is positive, else on the MD-file, through the held table
+  // (the table's sizes, which no step of a put changes once it reads its entry, taken once).
   bool entry_io(I8 P, I8& value, bool write) {
     if (d.at(IND, IATAB) <= 0) {
       if (d.at(IND, IFTAB) <= 0) return !dhs_failed();
-      return detail::held_entry(d.at(IND, IFTAB), d.at(IND, IPTAB), detail::held_words(IND), P, value, write);
+      if (table_units < 0) table_units = detail::held_words(IND);
+      return detail::held_entry(d.at(IND, IFTAB), d.at(IND, IPTAB), table_units, P, value, write);
     }
     std::array<std::int64_t, 1> w{value};
     I8 p = P;

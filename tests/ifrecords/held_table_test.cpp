@@ -32,99 +32,12 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "ifrecords/held_fixture.hpp"
 #include "ifrecords/results_fixture.hpp"
 
 namespace {
 
-using namespace ifrecords;
-using F = std::vector<float>;
-
-constexpr I4 R = 24, N = 640;  // cases and nodes: a table of 15 blocks beside a pool of fewer buffers
-const std::string kGroup = "MYNODES";
-using Model = std::map<std::pair<int, int>, F>;  // (case, node) -> the record put
-
-F record(int c, int v, float salt = 0) {
-  return {6, float(c), float(v), float(1000 * c + v) + salt, 0.5f * float(v), -float(c)};
-}
-
-I8 ind_of(const std::string& name) {
-  I8 ind = 0;
-  I4 nref = 0, irec = 0, ierr = 0;
-  FGRO73(name, ind, nref, irec, ierr);
-  return ind;
-}
-
-// The record library's areas, the buffer pool's and the held table's invariants, its bits against the file.
-void sound() {
-  ASSERT_TRUE(detail::held_table().consistent());
-  ASSERT_TRUE(detail::held_table().knows_the_file());
-  ASSERT_TRUE(dhs::pool_consistent());
-  ASSERT_TRUE(rdir73().consistent());
-}
-
-// A small pool (or one of AREA words) and DIR/held.vin (MD-file 3) as the current input and output, with the
-// table of R cases and N nodes laid out.
-void start(const std::string& dir, std::int64_t area = 12000) {
-  ifrecords_test::start_records({.md_files = 4, .area = area});
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "held", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-  ASSERT_EQ(ierr, 0);
-  PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
-  ASSERT_EQ(ierr, 0);
-  if (area == 12000) {
-    ASSERT_LT(dhs::dhscom().AREA.NRBUF, R * N / 1024);  // the table does not fit the pool
-  }
-}
-
-I4 put(const std::string& name, const F& rec) {
-  I4 ierr = 99, maxw = static_cast<I4>(rec.size());
-  PRES73(name, maxw, rec, maxw, ierr);
-  return ierr;
-}
-
-// Every case of nodes FROM..TO, node after node.
-void put_nodes(Model& m, int from, int to) {
-  for (int v = from; v <= to; ++v)
-    for (int c = 1; c <= R; ++c) {
-      const F rec = record(c, v);
-      ASSERT_EQ(put(kGroup, rec), 0) << c << ' ' << v;
-      m[{c, v}] = rec;
-    }
-  sound();
-}
-
-F got(int c, int v, I4& ierr) {
-  F rec(16, -1);
-  I4 nwr = 0;
-  GRES73(kGroup, nwr, std::array<I4, 2>{c, v}, 2, rec, 16, ierr);
-  rec.resize(static_cast<std::size_t>(std::max<I4>(nwr, 0)));
-  return rec;
-}
-
-// Every record of the model by its references.
-void reads_back(const Model& m) {
-  for (const auto& [key, rec] : m) {
-    I4 ierr = 0;
-    ASSERT_EQ(got(key.first, key.second, ierr), rec) << key.first << ' ' << key.second;
-    ASSERT_EQ(ierr, 0);
-  }
-}
-
-// Words [AT, AT + N) (single-precision units) of MD-file 3, with the data handling system's own transfer.
-F words_at(I8 at, I8 n) {
-  std::vector<std::int32_t> w(static_cast<std::size_t>(n));
-  I8 p = at;
-  dhs::MARS02(3, p, n, w);
-  F f;
-  for (const std::int32_t x : w) f.push_back(std::bit_cast<float>(x));
-  return f;
-}
-
-// Whether the held table holds no unit that the file does not.
-bool written_back() { return detail::held_table().at.empty(); }
+using namespace held_test;
 
 // The table as the file holds it, read as the library reads a table (read_table_entries, which has the puts'
 // table written back first), the records with the data handling system's own transfers: the entry of each
@@ -424,7 +337,7 @@ TEST_P(HeldTableLook, FindsWhatThePutsWroteAndTheFileHoldsIt) {
   Model m;
   put_nodes(m, 1, N / 2);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_FALSE(detail::held_table().at.empty());  // entries wait: the test looks at the table held
+  EXPECT_FALSE(written_back());  // the test looks at a table held
   const bool open = l.look(listing.path(), m);
   sound();
   if (l.reads_last) {
@@ -441,52 +354,111 @@ TEST_P(HeldTableLook, FindsWhatThePutsWroteAndTheFileHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(Routines, HeldTableLook, testing::Range<std::size_t>(0, looks().size()),
                          [](const testing::TestParamInfo<std::size_t>& i) { return std::string(looks()[i.param].name); });
 
-// At most 3 entries waiting and 3 pieces known: each further entry flushes them, each further piece forgets
-// what is known (node after node, every few puts); the records read back as put, and so does the file.
+// At most 3 pieces held, 3 known and 3 entries waiting: each further entry flushes them, each further piece
+// takes a place that another gives up (node after node, every few puts); the records read back as put, and so
+// does the file.
 TEST(HeldTable, FewPiecesWorkAsMany) {
   dhs_test::Listing listing;
   start(listing.path());
   ASSERT_FALSE(HasFatalFailure());
-  detail::held_table().limit = 3;
-  detail::held_table().known_limit = 3;
+  limit_held_table(3, 3, 3);
   Model m;
   put_nodes(m, 1, N / 4);
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_LE(detail::held_table().at.size(), 3u);
-  EXPECT_LE(detail::held_table().bits.size(), 3u);
+  EXPECT_LE(detail::held_table().waiting.size(), 3u);
+  EXPECT_LE(detail::held_table().known.size(), 3u);
+  EXPECT_LE(detail::held_table().held.size(), 3u);
   file_agrees(m);
   ASSERT_FALSE(HasFatalFailure());
   closed_file_reads_back(listing.path(), m);
 }
 
-// The writing of DIR/held.vin (node after node, the set closed, the file closed) with a file size limit of
-// LIMIT bytes, in a child process: the statuses of its calls, one line, the put that failed first and the
-// close; "sound" where every invariant held after each node's puts, the failing put and the close.
-void limited_run(const std::string& dir, rlim_t limit) {
+// The held table's limits of a full-disk run: those of the build (every piece held); few places and entries, so that
+// places are given up (a held piece written back, a known one flushed alone) and the list flushed whole; no piece
+// held and few known, entries enough for a piece to wait with more than a chain is looked through for, and a pool
+// of few buffers, so that each transfer of the held table may be the one whose buffer cannot be written.
+struct DiskLimits {
+  const char* id;
+  std::size_t held, known, waiting;
+  std::int64_t area;  // the buffer pool's words
+};
+const DiskLimits disk_limits[] = {
+    {"build", detail::HeldTable::kHeld, detail::HeldTable::kKnown, detail::HeldTable::kWaiting, 12000},
+    {"few", 2, 3, 40, 12000},
+    {"known", 0, 3, 100, 4000}};
+
+// The writing of DIR/held.vin at LIMITS with a file size limit of LIMIT bytes, in a child process: node after node
+// for half the nodes, a record of another group on the file (the held table released, held again after it with
+// its pieces written), case after case for the rest,
+// after every 8th put the record 5 puts back put again (7307), then the set and the file closed. At the first call
+// that fails, room is made (the limit lifted, the data handling system's error word reset) and the writing goes
+// on. Its line: the status of the call that failed first, of the set's and the file's close, "sound" where every
+// invariant held after each node's or case's puts, the failure and the close, and where a call failed, "kept"
+// where the held table agreed with the file once room was made and every record put with status 0 read back from
+// the file opened again, else "lost".
+void limited_run(const std::string& dir, rlim_t limit, const DiskLimits& limits) {
   const std::string out_path = dir + "/statuses.txt";
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     std::ofstream out(out_path);
-    start(dir);
-    bool ok = !::testing::Test::HasFailure();
+    start(dir, limits.area);
+    limit_held_table(limits.held, limits.known, limits.waiting);
+    I4 s = 0;
+    PTAB73("MYOTHER", std::array<I4, 3>{R, 0, 0}, 1, s);
+    bool ok = !::testing::Test::HasFailure() && s == 0, kept = true;
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit r{limit, limit};
+    rlimit r{limit, RLIM_INFINITY};
     ::setrlimit(RLIMIT_FSIZE, &r);  // for the writing: the start wrote its files
     I4 first = 0;
-    // The invariants are checked after each node's puts and after the put that fails (a check walks every
-    // entry waiting: after each put it would cost the square of the puts).
-    for (int v = 1; v <= N && first == 0; ++v)
-      for (int c = 1; c <= R && first == 0; ++c) {
-        const I4 s = put(kGroup, record(c, v));
-        if (s != 0) first = s;
-        if (c == R || s != 0) ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
+    Model m;
+    std::vector<std::pair<int, int>> done;
+    const auto sound_now = [&] { ok = ok && detail::held_table().consistent() && dhs::pool_consistent(); };
+    // A call's status S: the first failure makes room.
+    const auto status = [&](I4 s) {
+      if (s >= 0 || first != 0) return;
+      first = s;
+      sound_now();
+      r.rlim_cur = RLIM_INFINITY;
+      ::setrlimit(RLIMIT_FSIZE, &r);
+      dhs::dhscom().IERR = 0;
+      kept = detail::held_table().knows_the_file();
+    };
+    // The invariants are checked after each node's or case's puts (a check walks every entry waiting: after each
+    // put it would cost the square of the puts).
+    const auto put_one = [&](int c, int v, bool last) {
+      const I4 s = put(kGroup, record(c, v));
+      if (s == 0) m[{c, v}] = record(c, v);
+      status(s);
+      done.push_back({c, v});
+      if (done.size() % 8 == 0) {
+        const auto [c5, v5] = done[done.size() - 5];
+        const F again = record(c5, v5, 0.5f);
+        const I4 a = put(kGroup, again);
+        if (a == 0) m[{c5, v5}] = again;  // its first put failed
+        status(a);
       }
+      if (last) sound_now();
+    };
+    for (int v = 1; v <= N / 2; ++v)
+      for (int c = 1; c <= R; ++c) put_one(c, v, c == R);
+    status(put("MYOTHER", F{3, 1, -1}));
+    for (int c = 1; c <= R; ++c)
+      for (int v = N / 2 + 1; v <= N; ++v) put_one(c, v, v == N);
     I4 set = 0, close = 0;
     PSEL73(1, set);
     CLOS73(0, close);
-    ok = ok && detail::held_table().consistent() && dhs::pool_consistent();
-    out << first << ' ' << set << ' ' << close << ' ' << (ok ? "sound" : "unsound") << '\n';
+    sound_now();
+    if (first != 0 && kept) {
+      std::string word = "OLD     ";
+      OPEN73(3, dir + "/", "held", ".vin", word);
+      I4 ierr = 0, ref = 1;
+      CSEL73(ref, ierr);
+      for (const auto& [key, rec] : m) kept = kept && got(key.first, key.second, ierr) == rec && ierr == 0;
+      CLOS73(0, ierr);
+    }
+    out << first << ' ' << set << ' ' << close << ' ' << (ok ? "sound" : "unsound") << ' '
+        << (first == 0 ? "" : kept ? "kept" : "lost") << '\n';
     out.close();
     std::fflush(nullptr);
     _exit(0);
@@ -496,155 +468,74 @@ void limited_run(const std::string& dir, rlim_t limit) {
   ASSERT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << limit;
 }
 
-// A full disk anywhere in the writing (limits of 1/7 to 6/7 of the file, in two shares): some call ends with a
-// failure, as the file is not complete, and every call ends with a status, the invariants kept.
-class HeldTableFullDisk : public testing::TestWithParam<int> {};
+// A full disk anywhere in the writing (limits at each 64th of the file, in eight shares), at each of the held
+// table's limits: some call ends with a failure, as the file is not complete, every call ends with a status and
+// the invariants hold; where a call failed, the held table agrees with the file once room is made, and the
+// writing goes on to a set and file closed with status 0 that hold every record put with status 0.
+class HeldTableFullDisk : public testing::TestWithParam<std::tuple<int, std::size_t>> {};
 
 TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
+  const auto [share, config] = GetParam();
+  const DiskLimits& limits = disk_limits[config];
   dhs_test::Listing listing;
   const std::string whole_dir = listing.path() + "/whole";
   std::filesystem::create_directory(whole_dir);
-  limited_run(whole_dir, RLIM_INFINITY);
+  limited_run(whole_dir, RLIM_INFINITY, limits);
   ASSERT_FALSE(HasFatalFailure());
   const auto whole = std::filesystem::file_size(whole_dir + "/held.vin");
-  EXPECT_EQ(keldar_test::read_file(whole_dir + "/statuses.txt"), "0 0 0 sound\n");
-  for (int k = 1 + GetParam(); k <= 6; k += 2) {
-    const rlim_t limit = static_cast<rlim_t>(whole) * static_cast<rlim_t>(k) / 7;
+  EXPECT_EQ(keldar_test::read_file(whole_dir + "/statuses.txt"), "0 0 0 sound \n");
+  for (int k = 1 + share; k <= 63; k += 8) {
+    const rlim_t limit = static_cast<rlim_t>(whole) * static_cast<rlim_t>(k) / 64;
     const std::string dir = listing.path() + "/limit" + std::to_string(k);
     std::filesystem::create_directory(dir);
-    limited_run(dir, limit);
+    limited_run(dir, limit, limits);
     ASSERT_FALSE(HasFatalFailure());
     const std::string statuses = keldar_test::read_file(dir + "/statuses.txt");
     SCOPED_TRACE(std::to_string(limit) + ": " + statuses);
     EXPECT_NE(statuses.find(" sound"), std::string::npos);
     EXPECT_NE(statuses.find('-'), std::string::npos);  // a failure reported
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Shares, HeldTableFullDisk, testing::Values(0, 1));
-
-// Runs WRITE in a child process (its failures noted in DIR/failed.txt, empty when none); false when the child
-// did not end normally.
-bool in_child(const std::string& dir, const std::function<void()>& write) {
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const testing::TestResult& result = *testing::UnitTest::GetInstance()->current_test_info()->result();
-    const int before = result.total_part_count();
-    write();
-    bool failed = false;
-    for (int k = before; k < result.total_part_count(); ++k) failed = failed || result.GetTestPartResult(k).failed();
-    keldar_test::write_file(dir + "/failed.txt", failed ? "failed" : "");
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  int child = 0;
-  return waitpid(pid, &child, 0) == pid && WIFEXITED(child) && WEXITSTATUS(child) == 0;
-}
-
-// DIR/held.vin written with at most WAITING entries waiting and KNOWN pieces known: node after node for the
-// first half of the nodes, then case after case with the rest of the nodes shuffled, one put again (7307) among
-// them; then the set and the file closed. Each record's place noted in PLACED (a file the parent reads).
-void write_held_file(const std::string& dir, std::size_t waiting, std::size_t known) {
-  start(dir);
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  detail::held_table().limit = waiting;
-  detail::held_table().known_limit = known;
-  std::ofstream placed(dir + "/placed.txt");
-  const auto put_one = [&](int c, int v) {
-    ASSERT_EQ(put(kGroup, record(c, v)), 0) << c << ' ' << v;
-    placed << c << ' ' << v << ' ' << detail::last_places().put.pointer << '\n';
-  };
-  for (int v = 1; v <= N / 2; ++v)
-    for (int c = 1; c <= R; ++c) put_one(c, v);
-  std::vector<int> nodes;
-  for (int v = N / 2 + 1; v <= N; ++v) nodes.push_back(v);
-  std::shuffle(nodes.begin(), nodes.end(), std::mt19937(7));
-  for (int c = 1; c <= R; ++c) {
-    for (const int v : nodes) put_one(c, v);
-    if (c == 3) {
-      EXPECT_EQ(put(kGroup, record(3, 5, 0.5f)), kAlreadyEstablished);
+    if (statuses.front() == '-') {
+      EXPECT_NE(statuses.find(" 0 0 sound kept"), std::string::npos);
     }
   }
-  sound();
-  const I8 ind = ind_of(kGroup);
-  placed << "table " << rdir73().at(ind, IPTAB) << '\n';
-  I4 ierr = 0;
-  PSEL73(1, ierr);
-  EXPECT_EQ(ierr, 0);
-  CLOS73(0, ierr);
-  EXPECT_EQ(ierr, 0);
 }
 
-// The file written through the held table with everything waiting until the set closes (below its limits), with
-// few entries waiting and few pieces known (above them: flushed and forgotten again and again), and with each
-// entry alone: the same bytes, and they are the bytes of the file with its table's entries written one by one
-// over a table of zeros, each record's place at its entry.
-TEST(HeldTable, FileBytesAsTheEntriesWrittenOneByOne) {
-  struct Config {
-    const char* id;
-    std::size_t waiting, known;
-  };
-  const Config configs[] = {{"below", detail::HeldTable::kWaiting, detail::HeldTable::kKnown}, {"above", 500, 4}, {"alone", 1, 1}};
-  dhs_test::Listing listing;
-  const std::string dir = listing.path();  // each file written there in turn: the key table names its path
-  std::string first;
-  for (const Config& config : configs) {
-    SCOPED_TRACE(config.id);
-    ASSERT_TRUE(in_child(dir, [&] { write_held_file(dir, config.waiting, config.known); }));
-    ASSERT_EQ(keldar_test::read_file(dir + "/failed.txt"), "");
-    const std::string bytes = keldar_test::read_file(dir + "/held.vin");
-    std::filesystem::remove(dir + "/held.vin");
-    // The entries one by one over a table of zeros.
-    std::string expected = bytes;
-    std::ifstream placed(dir + "/placed.txt");
-    std::vector<std::array<I8, 3>> places;
-    std::string word;
-    I8 ptab = 0;
-    for (I8 c = 0, v = 0, at = 0; placed >> word;) {
-      if (word == "table") {
-        placed >> ptab;
-        break;
-      }
-      c = std::stoll(word);
-      placed >> v >> at;
-      places.push_back({c, v, at});
-    }
-    ASSERT_GT(ptab, 0);
-    ASSERT_EQ(places.size(), static_cast<std::size_t>(R * N));
-    const auto byte_of = [&](I8 c, I8 v) { return 8 * static_cast<std::size_t>(ptab + (c - 1) * N + v - 1); };
-    ASSERT_LE(byte_of(R, N) + 8, expected.size());
-    std::fill(expected.begin() + static_cast<std::ptrdiff_t>(byte_of(1, 1)),
-              expected.begin() + static_cast<std::ptrdiff_t>(byte_of(R, N) + 8), '\0');
-    for (const auto& [c, v, at] : places) std::memcpy(expected.data() + byte_of(c, v), &at, 8);
-    EXPECT_TRUE(bytes == expected);
-    if (first.empty()) first = bytes;
-    EXPECT_TRUE(bytes == first);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Shares, HeldTableFullDisk,
+                         testing::Combine(testing::Range(0, 8), testing::Range<std::size_t>(0, std::size(disk_limits))),
+                         [](const testing::TestParamInfo<std::tuple<int, std::size_t>>& i) {
+                           return std::string(disk_limits[std::get<1>(i.param)].id) + "_" +
+                                  std::to_string(std::get<0>(i.param));
+                         });
 
 // A table on a file of 4-byte integers, whose integers move at most 1024 at a time: the entries written node
-// after node wait and are flushed as on any file, and every record reads back through its entry.
+// after node, in held pieces or waiting in the list (no piece held), are written back and flushed as on any file
+// (runs of pieces that hold entries moved in one flush), and every record reads back through its entry.
 TEST(HeldTable, AFileOfFourByteIntegers) {
-  dhs_test::Listing listing;
-  ifrecords_test::start_records({.md_files = 4, .area = 12000});
-  ASSERT_FALSE(HasFatalFailure());
-  std::string status = "NEW     ";
-  OPEN73(3, listing.path() + "/", "held", ".vin", status);
-  std::int64_t& type = dhs::dhscom().AREA.word(19 * (3 - 1) + 13);  // integer type * 1000 + unit factor
-  type = 1000 + type % 1000;
-  ASSERT_EQ(dhs::MDIP02(3), 1);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-  PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
-  ASSERT_EQ(ierr, 0);
-  Model m;
-  put_nodes(m, 1, N);
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_GT(detail::held_table().at.size(), 1024u);
-  reads_back(m);
-  EXPECT_TRUE(written_back());
-  sound();
+  for (const std::size_t held : {detail::HeldTable::kHeld, std::size_t{0}}) {
+    SCOPED_TRACE(held);
+    dhs_test::Listing listing;
+    ifrecords_test::start_records({.md_files = 4, .area = 12000});
+    ASSERT_FALSE(HasFatalFailure());
+    std::string status = "NEW     ";
+    OPEN73(3, listing.path() + "/", "held", ".vin", status);
+    std::int64_t& type = dhs::dhscom().AREA.word(19 * (3 - 1) + 13);  // integer type * 1000 + unit factor
+    type = 1000 + type % 1000;
+    ASSERT_EQ(dhs::MDIP02(3), 1);
+    I4 in = 3, out = 3, ierr = 0;
+    SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+    PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
+    ASSERT_EQ(ierr, 0);
+    limit_held_table(held, detail::HeldTable::kKnown, detail::HeldTable::kWaiting);
+    Model m;
+    put_nodes(m, 1, N);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(held > 0 ? detail::held_table().changed.size() : detail::held_table().live, 10u);
+    reads_back(m);
+    EXPECT_TRUE(written_back());
+    sound();
+    CLOS73(0, ierr);
+    EXPECT_EQ(ierr, 0);
+  }
 }
 
 // OPEN73 on the slot of DIR/held.vin, whose entries of a table laid out behind the records of another wait, with
@@ -665,7 +556,7 @@ TEST(HeldTable, OpenOnTheSlotOfAFileThatCannotBeClosedReportsIt) {
     EXPECT_EQ(ierr, 0);
     for (int v = 1; v <= N; ++v)
       for (int c = 1; c <= R; ++c) EXPECT_EQ(put("MYLATE", record(c, v)), 0);
-    EXPECT_FALSE(detail::held_table().at.empty());
+    EXPECT_FALSE(written_back());
     listing.lines();
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit r{static_cast<rlim_t>(8 * (rdir73().at(ind_of("MYLATE"), IPTAB) - 1)), RLIM_INFINITY};

@@ -67,7 +67,7 @@ inline void start_records(const Start& s = {}) {
     }
   ifrecords::rdir73() = ifrecords::RDIR73{};
   ifrecords::rfil73() = ifrecords::RFIL73{};
-  ifrecords::detail::held_table().reset();
+  ifrecords::detail::held_table() = {};  // its limits too
 }
 
 /// start_records, then DIR/NAME.vin opened NEW on MD-file 3, the current output and (with INPUT) input.

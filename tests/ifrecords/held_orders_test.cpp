@@ -1,0 +1,456 @@
+// The held table (held_table.hpp) in every order of the puts and at every limit: the file's bytes are those of its
+// entries written one by one, whichever pieces were held, known or waiting; a sweep through more pieces than there
+// are places keeps its places, case after case gives cold places to new pieces; a put of a record whose entry
+// waits is answered from the list, and a write of a waiting unit replaces its value.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/test_support.hpp"
+#include "dhs/dhs.hpp"
+#include "dhs/listing_capture.hpp"
+#include "dhs/pool.hpp"
+#include "ifrecords/held_fixture.hpp"
+#include "ifrecords/ifrecords.hpp"
+#include "ifrecords/record_io.hpp"
+
+namespace {
+
+using namespace held_test;
+using detail::HeldTable;
+
+// The orders of the puts: each (case, node) once.
+enum class Order { kCases, kShuffled, kNodes, kHalfAndHalf, kRandom };
+struct OrderCase {
+  const char* id;
+  Order order;
+};
+const OrderCase orders[] = {{"CaseAfterCase", Order::kCases},
+                            {"ShuffledInEachCase", Order::kShuffled},
+                            {"NodeAfterNode", Order::kNodes},
+                            {"NodesThenShuffledCases", Order::kHalfAndHalf},
+                            {"Random", Order::kRandom}};
+
+std::vector<std::pair<int, int>> puts_in(Order order) {
+  std::vector<std::pair<int, int>> p;
+  std::mt19937 random(7);
+  std::vector<int> nodes;
+  const auto cases_of = [&](int from) {
+    for (int v = from; v <= N; ++v) nodes.push_back(v);
+    for (int c = 1; c <= R; ++c) {
+      if (order != Order::kCases) std::shuffle(nodes.begin(), nodes.end(), random);
+      for (const int v : nodes) p.push_back({c, v});
+    }
+  };
+  switch (order) {
+    case Order::kCases:
+    case Order::kShuffled:
+      cases_of(1);
+      break;
+    case Order::kNodes:
+    case Order::kHalfAndHalf:
+      for (int v = 1; v <= (order == Order::kNodes ? N : N / 2); ++v)
+        for (int c = 1; c <= R; ++c) p.push_back({c, v});
+      if (order == Order::kHalfAndHalf) cases_of(N / 2 + 1);
+      break;
+    case Order::kRandom:
+      cases_of(1);
+      std::shuffle(p.begin(), p.end(), random);
+      break;
+  }
+  return p;
+}
+
+// The held table's limits (pieces held, known, entries waiting): the build's (every piece of the table held), no
+// piece held and every one known, and below the table's 15 pieces, down to one of each.
+struct Limits {
+  const char* id;
+  std::size_t held, known, waiting;
+};
+const Limits limits[] = {{"build", HeldTable::kHeld, HeldTable::kKnown, HeldTable::kWaiting},
+                         {"known", 0, HeldTable::kKnown, HeldTable::kWaiting},
+                         {"below", 4, 4, 500},
+                         {"known-below", 0, 4, 500},
+                         {"held-one-known-one", 4, 1, 1},
+                         {"one", 1, 1, 1},
+                         {"none-held-one", 0, 1, 1}};
+
+// DIR/held.vin written at LIMITS in ORDER: after every 8th put, the put of the record 5 puts back again (7307);
+// after every 500th, a record put before read back (the table written back for it); the invariants and the held
+// table against the file after every 640 puts; then the set and the file closed. Each record's place noted in
+// PLACED (a file the parent reads), and the table's place last.
+void write_held_file(const std::string& dir, Order order, const Limits& l) {
+  start(dir);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  limit_held_table(l.held, l.known, l.waiting);
+  std::ofstream placed(dir + "/placed.txt");
+  const std::vector<std::pair<int, int>> p = puts_in(order);
+  for (std::size_t n = 0; n < p.size(); ++n) {
+    const auto [c, v] = p[n];
+    ASSERT_EQ(put(kGroup, record(c, v)), 0) << c << ' ' << v;
+    placed << c << ' ' << v << ' ' << detail::last_places().put.pointer << '\n';
+    if (n % 8 == 7) {
+      ASSERT_EQ(put(kGroup, record(p[n - 5].first, p[n - 5].second, 0.5f)), kAlreadyEstablished) << n;
+    }
+    if (n % 500 == 499) {
+      I4 ierr = 0;
+      ASSERT_EQ(got(p[n - 250].first, p[n - 250].second, ierr), record(p[n - 250].first, p[n - 250].second)) << n;
+    }
+    if (n % 640 == 639) {
+      sound();
+      ASSERT_FALSE(::testing::Test::HasFatalFailure()) << n;
+    }
+  }
+  const I8 ind = ind_of(kGroup);
+  placed << "table " << rdir73().at(ind, IPTAB) << '\n';
+  I4 ierr = 0;
+  PSEL73(1, ierr);
+  EXPECT_EQ(ierr, 0);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+}
+
+// The bytes of the file DIR/held.vin with its table's entries written one by one over a table of zeros, each
+// record's place (DIR/placed.txt) at its entry.
+std::string entries_one_by_one(const std::string& dir, const std::string& bytes) {
+  std::string expected = bytes;
+  std::ifstream placed(dir + "/placed.txt");
+  std::vector<std::array<I8, 3>> places;
+  std::string word;
+  I8 ptab = 0;
+  for (I8 c = 0, v = 0, at = 0; placed >> word;) {
+    if (word == "table") {
+      placed >> ptab;
+      break;
+    }
+    c = std::stoll(word);
+    placed >> v >> at;
+    places.push_back({c, v, at});
+  }
+  EXPECT_GT(ptab, 0);
+  EXPECT_EQ(places.size(), static_cast<std::size_t>(R * N));
+  const auto byte_of = [&](I8 c, I8 v) { return 8 * static_cast<std::size_t>(ptab + (c - 1) * N + v - 1); };
+  if (ptab <= 0 || byte_of(R, N) + 8 > expected.size()) return {};
+  std::fill(expected.begin() + static_cast<std::ptrdiff_t>(byte_of(1, 1)),
+            expected.begin() + static_cast<std::ptrdiff_t>(byte_of(R, N) + 8), '\0');
+  for (const auto& [c, v, at] : places) std::memcpy(expected.data() + byte_of(c, v), &at, 8);
+  return expected;
+}
+
+class HeldTableOrder : public testing::TestWithParam<std::size_t> {};
+
+// The file written through the held table in one order at each limit: the same bytes at every limit, and they are
+// the bytes of the file with its table's entries written one by one over a table of zeros.
+TEST_P(HeldTableOrder, FileBytesAsTheEntriesWrittenOneByOne) {
+  const Order order = orders[GetParam()].order;
+  dhs_test::Listing listing;
+  const std::string dir = listing.path();  // each file written there in turn: the key table names its path
+  std::string first;
+  for (const Limits& l : limits) {
+    SCOPED_TRACE(l.id);
+    ASSERT_TRUE(in_child(dir, [&] { write_held_file(dir, order, l); }));
+    ASSERT_EQ(keldar_test::read_file(dir + "/failed.txt"), "");
+    const std::string bytes = keldar_test::read_file(dir + "/held.vin");
+    std::filesystem::remove(dir + "/held.vin");
+    EXPECT_TRUE(bytes == entries_one_by_one(dir, bytes));
+    if (first.empty()) first = bytes;
+    EXPECT_TRUE(bytes == first);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, HeldTableOrder, testing::Range<std::size_t>(0, std::size(orders)),
+                         [](const testing::TestParamInfo<std::size_t>& i) { return std::string(orders[i.param].id); });
+
+// The pieces held and those known, by piece.
+std::set<I8> held_pieces() {
+  std::set<I8> k;
+  for (const HeldTable::Held& p : detail::held_table().held) k.insert(p.k);
+  return k;
+}
+std::set<I8> known_pieces() {
+  std::set<I8> k;
+  for (const HeldTable::Known& p : detail::held_table().known) k.insert(p.k);
+  return k;
+}
+
+// Node after node through the table's 15 pieces with 4 places held and 4 known: each node's puts reach every piece,
+// yet the pieces known stay those of the first node, and so do the held ones but the spare, which the pieces beyond
+// the places take in turn; with no piece held, the known spare does. The records read back.
+TEST(HeldTable, ASweepThroughMorePiecesThanPlacesKeepsThem) {
+  for (const std::size_t held : {std::size_t{4}, std::size_t{0}}) {
+    SCOPED_TRACE(held);
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    limit_held_table(held, 4, HeldTable::kWaiting);
+    const HeldTable& h = detail::held_table();
+    Model m;
+    put_nodes(m, 1, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<I8> kept_held = held_pieces(), kept_known = known_pieces();
+    if (held > 0) kept_held.erase(h.held[h.held_spare].k);
+    else kept_known.erase(h.known[h.known_spare].k);
+    ASSERT_EQ(kept_held.size() + kept_known.size(), held + 3);
+    for (int v = 2; v <= N; ++v) {
+      put_nodes(m, v, v);
+      ASSERT_FALSE(HasFatalFailure());
+      ASSERT_TRUE(std::ranges::includes(held_pieces(), kept_held)) << v;
+      ASSERT_TRUE(std::ranges::includes(known_pieces(), kept_known)) << v;
+    }
+    reads_back(m);
+    sound();
+  }
+}
+
+// Case after case with 4 places held and 4 known: a piece the puts are done with goes cold and gives its place to
+// the next, so that no piece is known and nothing waits; the places hold the last pieces written.
+TEST(HeldTable, CaseAfterCaseGivesColdPlacesToNewPieces) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  limit_held_table(4, 4, HeldTable::kWaiting);
+  Model m;
+  for (int c = 1; c <= R; ++c)
+    for (int v = 1; v <= N; ++v) {
+      ASSERT_EQ(put(kGroup, record(c, v)), 0);
+      m[{c, v}] = record(c, v);
+      ASSERT_TRUE(detail::held_table().known.empty()) << c << ' ' << v;
+    }
+  const I8 ptab = rdir73().at(ind_of(kGroup), IPTAB), last = (ptab + R * N - 1) / HeldTable::kPiece;
+  EXPECT_EQ(held_pieces(), (std::set<I8>{last - 3, last - 2, last - 1, last}));
+  sound();
+  reads_back(m);
+}
+
+// The number in the last field of LINE.
+I8 last_number(const std::string& line) {
+  std::istringstream in(line);
+  I8 n = 0;
+  for (I8 x = 0; in >> x;) n = x;
+  return n;
+}
+
+// With no piece held, every entry waits: a put of a record already put, its entry waiting, answers 7307 naming
+// the record's place from the list, and flushes nothing; where its piece holds more than kWalk entries, that piece
+// alone is flushed first, and its entries are on the file.
+TEST(HeldTable, APutOfARecordWaitingIsAnsweredFromTheList) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  limit_held_table(0, HeldTable::kKnown, HeldTable::kWaiting);
+  rfil73().print_switch = 0;
+  Model m;
+  put_nodes(m, 1, 2);  // two entries in each row: a few in each piece
+  ASSERT_FALSE(HasFatalFailure());
+  const HeldTable& h = detail::held_table();
+  const auto established = [&](int c, int v, I8 place) {
+    listing.lines();
+    EXPECT_EQ(put(kGroup, record(c, v, 0.5f)), kAlreadyEstablished) << c << ' ' << v;
+    const std::vector<std::string> lines = listing.lines();
+    ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+    EXPECT_EQ(last_number(lines[1]), place) << lines[1];
+  };
+  // The places the puts gave, noted as they were put: the records of node 3 put again below.
+  std::vector<I8> places;
+  for (int c = 1; c <= R; ++c) {
+    ASSERT_EQ(put(kGroup, record(c, 3)), 0);
+    m[{c, 3}] = record(c, 3);
+    places.push_back(detail::last_places().put.pointer);
+  }
+  const std::size_t waiting = h.waiting.size(), live = h.live;
+  ASSERT_EQ(live, static_cast<std::size_t>(3 * R));
+  for (int c = 1; c <= R; c += 5) established(c, 3, places[static_cast<std::size_t>(c - 1)]);
+  EXPECT_EQ(h.waiting.size(), waiting);
+  EXPECT_EQ(h.live, live);
+  // The first row whole: its first piece holds more entries than a chain is looked through for.
+  std::vector<I8> row;
+  for (int v = 4; v <= N; ++v) {
+    ASSERT_EQ(put(kGroup, record(1, v)), 0);
+    m[{1, v}] = record(1, v);
+    row.push_back(detail::last_places().put.pointer);
+  }
+  const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + 100;  // the entry of (1, 100)
+  const std::size_t k = static_cast<std::size_t>((unit - 1) / HeldTable::kPiece - h.base);
+  const HeldTable::Known& piece = h.known[h.place[k] - HeldTable::kKnownPlace - 1];
+  const std::size_t before = h.live, its = piece.waiting;
+  ASSERT_GT(its, HeldTable::kWalk);
+  established(1, 100, row[100 - 4]);
+  EXPECT_EQ(piece.waiting, 0u);
+  EXPECT_EQ(h.live, before - its);
+  std::array<std::int64_t, 1> entry{};
+  I8 p = unit;
+  dhs::MARI02(3, p, 1, entry);
+  EXPECT_EQ(entry[0], row[100 - 4]);
+  sound();
+  reads_back(m);
+}
+
+// A write of a unit whose entry waits replaces the value waiting (one entry a unit), and a read gives it; held or
+// known, the file holds the last value once written back.
+TEST(HeldTable, AWriteOfAWaitingUnitReplacesItsValue) {
+  for (const std::size_t held : {HeldTable::kHeld, std::size_t{0}}) {
+    SCOPED_TRACE(held);
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    detail::held_table().held_limit = held;
+    const I8 ind = ind_of(kGroup), first = rdir73().at(ind, IPTAB), words = detail::held_words(ind);
+    const I8 P = first + 2000;
+    for (const I8 value : {5, 9, 12}) {
+      I8 w = value;
+      ASSERT_TRUE(detail::held_entry(3, first, words, P, w, true));
+    }
+    EXPECT_EQ(detail::held_table().live, held > 0 ? 0u : 1u);
+    I8 back = 0;
+    ASSERT_TRUE(detail::held_entry(3, first, words, P, back, false));
+    EXPECT_EQ(back, 12);
+    ASSERT_TRUE(detail::write_back_held_table());
+    std::array<std::int64_t, 1> entry{};
+    I8 p = P;
+    dhs::MARI02(3, p, 1, entry);
+    EXPECT_EQ(entry[0], 12);
+    sound();
+  }
+}
+
+// The known place of the piece of unit P.
+std::size_t known_of(I8 P) {
+  const HeldTable& h = detail::held_table();
+  return h.place[static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base)] - HeldTable::kKnownPlace - 1;
+}
+
+// With no piece held, every piece of the table known, and entries waiting in its first and its last piece alone,
+// a flush reads those two pieces from the file and no other: the known pieces between them, in the same run, are
+// not moved. (The pool moves block by block and holds the pieces between, read last, and none of the two.)
+TEST(HeldTable, AFlushMovesThePiecesThatHoldEntriesAlone) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  limit_held_table(0, HeldTable::kKnown, HeldTable::kWaiting);
+  Model m;
+  put_nodes(m, 1, 1);  // the first and the last record of each row: every piece known
+  put_nodes(m, N, N);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(detail::write_back_held_table());
+  const HeldTable& h = detail::held_table();
+  const I8 ptab = rdir73().at(ind_of(kGroup), IPTAB), k1 = ptab / HeldTable::kPiece,
+           k2 = (ptab + R * N - 1) / HeldTable::kPiece;
+  ASSERT_EQ(h.known.size(), static_cast<std::size_t>(k2 - k1 + 1));
+  for (const auto& [c, v] : {std::pair{1, 2}, std::pair{R, N - 1}}) {
+    ASSERT_EQ(put(kGroup, record(c, v)), 0);
+    m[{c, v}] = record(c, v);
+  }
+  ASSERT_EQ(h.live, 2u);
+  ASSERT_EQ(h.known[known_of(ptab + 2)].waiting + h.known[known_of(ptab + R * N - 1)].waiting, 2u);
+  dhs::pool::run_limit() = 1;
+  std::vector<std::int64_t> block(HeldTable::kPiece);
+  for (I8 k = k1 + 1; k < k2; ++k) {
+    I8 p = HeldTable::kPiece * k + 1;
+    dhs::MARI02(3, p, HeldTable::kPiece, block);
+  }
+  dhs::pool::transfer_counts() = {};
+  ASSERT_TRUE(detail::write_back_held_table());
+  EXPECT_EQ(dhs::pool::transfer_counts().reads, 2);
+  dhs::pool::run_limit() = dhs::pool::RUN_BLOCKS;
+  sound();
+  reads_back(m);
+}
+
+// Every buffer of the pool taken by a changed block of the table's last pieces (a word of it written again, through
+// a buffer; every other block, as the pool writes neighbours back together), and no byte of the file that may be
+// written (a file size limit of one byte): the next transfer that needs a buffer fails.
+void pool_of_unwritable_blocks() {
+  const I8 last = (rdir73().at(ind_of(kGroup), IPTAB) + R * N - 1) / HeldTable::kPiece;
+  std::array<std::int64_t, 1> word{};
+  for (I8 b = last - 4 * dhs::dhscom().AREA.NRBUF; b <= last; b += 2) {
+    I8 p = HeldTable::kPiece * b + 1;
+    dhs::MARI02(3, p, 1, word);
+    p = HeldTable::kPiece * b + 1;
+    dhs::MAWI02(3, p, 1, word);
+  }
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit r{1, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &r);
+}
+
+// Room made: the file size limit lifted and the data handling system's error word reset.
+void room_made() {
+  const rlimit r{RLIM_INFINITY, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_FSIZE, &r);
+  dhs::dhscom().IERR = 0;
+}
+
+// A put of a record already put, with no piece held, whose entry must be read by a transfer that cannot be done
+// (a full disk): from a piece flushed alone first as it holds more entries than a chain is looked through for, or
+// from the file, where the entry was flushed. The put answers -7324 (the entry could not be read), not 7307 as if
+// the entry had been read; once room is made, it answers 7307 and every record reads back.
+TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
+  struct Case {
+    const char* id;
+    int nodes;     // the records (1, 1..nodes) put
+    bool flushed;  // and written to the file
+  };
+  for (const Case& c : {Case{"a-piece-of-many-entries", 200, false}, Case{"an-entry-on-the-file", 10, true}}) {
+    SCOPED_TRACE(c.id);
+    dhs_test::Listing listing;
+    start(listing.path(), 4000);
+    ASSERT_FALSE(HasFatalFailure());
+    limit_held_table(0, HeldTable::kKnown, HeldTable::kWaiting);
+    Model m;
+    for (int v = 1; v <= c.nodes; ++v) {
+      ASSERT_EQ(put(kGroup, record(1, v)), 0);
+      m[{1, v}] = record(1, v);
+    }
+    if (c.flushed) {
+      ASSERT_TRUE(detail::write_back_held_table());
+    }
+    const int v = c.nodes / 2;
+    const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + v;
+    ASSERT_EQ(detail::held_table().known[known_of(unit)].waiting > HeldTable::kWalk, !c.flushed);
+    pool_of_unwritable_blocks();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(put(kGroup, record(1, v, 0.5f)), -kTableRead);
+    room_made();
+    EXPECT_EQ(put(kGroup, record(1, v, 0.5f)), kAlreadyEstablished);
+    sound();
+    reads_back(m);
+  }
+}
+
+// A table whose sizes the held table cannot take (a directory entry whose sizes multiply beyond any table, as a
+// damaged file's may): its entries go straight through the buffer pool, the held table holding nothing of it, and
+// the records put read back.
+TEST(HeldTable, ATableBeyondAnyTableGoesStraightToThePool) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  const I8 ind = ind_of(kGroup);
+  rdir73().at(ind, NWALL) = 4000000;  // 4,000,000 x 640 entries
+  ASSERT_EQ(detail::held_words(ind), 0);
+  Model m;
+  for (int c = 1; c <= 2; ++c)
+    for (int v = 1; v <= 3; ++v) {
+      ASSERT_EQ(put(kGroup, record(c, v)), 0);
+      m[{c, v}] = record(c, v);
+    }
+  EXPECT_EQ(detail::held_table().file, 0);
+  EXPECT_EQ(put(kGroup, record(2, 2, 0.5f)), kAlreadyEstablished);
+  rdir73().at(ind, NWALL) = R;
+  reads_back(m);
+  sound();
+}
+
+}  // namespace
