@@ -25,6 +25,7 @@
 #include <ostream>
 #include <set>
 #include <stdexcept>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -1248,6 +1249,20 @@ const std::vector<ListingRun>& listing_runs() {
            e2e_test::patch_word("S1.VIN", {13, 1, 1, 0, 0, 1, 6}, 0, 6);
          },
          {"ERROR: BNDISPL ends before word 7, its number of DOFs"}},
+        // Node 1's displacement of case 1 NaN in the results file, and 3.0E+38, which case 3's sum (1.5 times
+        // it) takes beyond the reals.
+        {"displacement_nan",
+         [] {
+           example_folder("input", "R1.VIF");
+           e2e_test::patch_word("R1.VIN", {11, 1, 1, 1, 0, 1e-3f, -5e-4f}, 5, std::numeric_limits<float>::quiet_NaN());
+         },
+         {"ERROR: Nodal displacement of RVNODDIS is not a finite number", "Word: 6, Value: NaN"}},
+        {"combination_beyond_the_reals",
+         [] {
+           example_folder("input", "R1.VIF");
+           e2e_test::patch_word("R1.VIN", {11, 1, 1, 1, 0, 1e-3f, -5e-4f}, 5, 3e38f);
+         },
+         {"ERROR: Comb. nodal displacement is not a finite number"}},
         // The element force description saying it holds 8 words of its 9.
         {"short_description",
          [] {
