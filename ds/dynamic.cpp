@@ -324,6 +324,7 @@ void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
     return static_cast<std::int32_t>(static_cast<std::size_t>(i) < CHRARR.size() ? CHRARR[static_cast<std::size_t>(i)].size() : 0);
   };
   const std::int32_t count = std::min<std::int32_t>(N, static_cast<std::int32_t>(CHRARR.size()));
+  std::string s;  // an element's characters, its room kept from element to element
   if (JXXX == 6) {
     if (count <= 0) return;  // nothing to append: the chain stays as it is
     for (std::int32_t i = 0; i < count; ++i) {
@@ -334,7 +335,7 @@ void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
       append_piece(d, piece);
       put_descriptor(IDTAB, IAREC, IDFLD, d);  // stored after each piece: a failure leaves no orphans
       link_piece(piece, -1);
-      std::string s = CHRARR[static_cast<std::size_t>(i)];
+      s = CHRARR[static_cast<std::size_t>(i)];
       std::int32_t n = len;
       DSXCV1(JPUT, layer.var, piece, layer.var_chr, s, n);
     }
@@ -353,7 +354,7 @@ void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
       std::int32_t la1, la2, ls1, ls2;
       DSFLDL(layer.var, piece, layer.var_chr, la1, la2, ls1, ls2);
       if (ls1 < element_length(i)) return say("ERROR: JPUT, An entry in the array has wrong length");
-      std::string s = runenv::fit(CHRARR[static_cast<std::size_t>(i)], static_cast<std::size_t>(std::max(ls1, 0)));
+      s = runenv::fit(CHRARR[static_cast<std::size_t>(i)], static_cast<std::size_t>(std::max(ls1, 0)));
       std::int32_t n = ls1;
       DSXCV1(JPUT, layer.var, piece, layer.var_chr, s, n);
       piece = next_piece(piece);
@@ -378,7 +379,7 @@ void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
       DSFLDL(layer.var, piece, layer.var_chr, la1, la2, ls1, ls2);
       const std::int32_t h = ls1;
       if (h > element_length(i)) return say("ERROR: JGET, An entry in the array is too short");
-      std::string s(static_cast<std::size_t>(std::max(h, 0)), ' ');
+      s.assign(static_cast<std::size_t>(std::max(h, 0)), ' ');
       std::int32_t n = 0;
       DSXCV1(JGET, layer.var, piece, layer.var_chr, s, n);
       CHRARR[static_cast<std::size_t>(i)].replace(0, s.size(), s);  // characters after h keep their contents

@@ -138,15 +138,44 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
   IERR = 0;
   const std::int32_t P = CT(MXPAG);
   std::int32_t window = -1;  // first page of the chosen window
-  if (NPAG >= 1 && NPAG <= P) {
+  // The page words are read straight from their arrays (each checked to lie in the block once): the scan
+  // passes every page for each allocation.
+  const auto page_array = [&](ControlWord offset) -> const std::int32_t* {
+    const std::int64_t at = CT(offset);
+    return P > 0 && the_dscomn.holds(at) && the_dscomn.holds(at + P - 1) ? &IA(at) : nullptr;
+  };
+  const std::int32_t *al = page_array(OFALP), *fx = page_array(OFFXP), *tm = page_array(OFTMP);
+  if (NPAG == 1 && al && fx && tm) {
+    // One page: the first free page from RBPAG round the block, else the oldest page neither fixed nor inside
+    // a multi-page area, the first of equal age from RBPAG; what the windows' search below finds for one page.
+    const std::int64_t timec = CT(TIMEC);
+    std::int32_t s = CT(RBPAG);
+    if (s >= P || s < 0) s = 0;
+    std::int64_t best_age = -1;
+    for (std::int32_t i = 0; i < P; ++i) {
+      const std::int32_t p = i < P - s ? s + i : i - (P - s);
+      const std::int32_t owner = al[p];
+      if (owner == 0) {
+        window = p;
+        break;
+      }
+      const std::int32_t t = tm[p];
+      const std::int64_t age = timec - t + (timec < t ? JMXINT : 0);
+      if (owner > 0 && fx[p] <= 0 && t >= 0 && age > best_age) {
+        best_age = age;
+        window = p;
+      }
+    }
+  } else if (NPAG >= 1 && NPAG <= P && al && fx && tm) {
+    const std::int64_t timec = CT(TIMEC);
     std::int32_t s = CT(RBPAG);
     if (s >= P || s < 0) s = 0;
     std::int32_t free_run = 0, evict_run = 0, first_block = -1, end = -1;
     bool wrapped = false;
     std::int64_t best_age = -1;
     for (std::int32_t p = s;;) {
-      const std::int32_t owner = ALPAG(p);
-      const bool blocking = owner < 0 || (owner > 0 && FXPAG(p) > 0);
+      const std::int32_t owner = al[p];
+      const bool blocking = owner < 0 || (owner > 0 && fx[p] > 0);
       if (blocking) {
         free_run = evict_run = 0;
         if (!wrapped && first_block < 0) first_block = p;
@@ -163,9 +192,9 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
       }
       if (evict_run >= NPAG) {
         const std::int32_t q = p - NPAG + 1;
-        if (TMPAG(q) >= 0) {  // not inside a multi-page area; a free page (stamp 0) begins a window too
-          std::int64_t age = static_cast<std::int64_t>(CT(TIMEC)) - TMPAG(q);
-          if (CT(TIMEC) < TMPAG(q)) age += JMXINT;
+        if (tm[q] >= 0) {  // not inside a multi-page area; a free page (stamp 0) begins a window too
+          std::int64_t age = timec - tm[q];
+          if (timec < tm[q]) age += JMXINT;
           if (age > best_age) {
             best_age = age;
             window = q;

@@ -88,12 +88,13 @@ std::int32_t current_length(const Descriptor& d) { return d.used >= 0 ? d.used :
 
 // Reads a string of LENGTH characters from WORDS words at int index K into TEXT (blank-filled first).
 void unpack_into(std::string& text, std::int32_t k, std::int32_t length) {
-  std::string s(static_cast<std::size_t>(4 * words_for(length)), ' ');
+  static thread_local std::string s;  // the words' characters (its room kept: a name is read per call)
+  s.assign(static_cast<std::size_t>(4 * words_for(length)), ' ');
   runenv::UNPKCH(s, block().subspan(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(words_for(length))),
                  words_for(length));
   text.assign(text.size(), ' ');
   const std::size_t n = std::min({text.size(), s.size(), static_cast<std::size_t>(std::max(length, 0))});
-  text.replace(0, n, s.substr(0, n));
+  text.replace(0, n, s, 0, n);
 }
 
 }  // namespace

@@ -226,12 +226,18 @@ void INTFLD(std::string& TEXT, std::int32_t IFIRST, std::int32_t ILAST, std::int
 
 void PACKCH(std::span<std::int32_t> IWORDS, std::string_view TEXT, std::int32_t NWORDS) {
   const std::size_t n = std::min(IWORDS.size(), static_cast<std::size_t>(std::max(NWORDS, 0)));
+  const auto* t = reinterpret_cast<const unsigned char*>(TEXT.data());
   for (std::size_t j = 0; j < n; ++j) {
     std::uint32_t word = 0;
-    for (std::size_t c = 0; c < 4; ++c) {
-      const std::size_t pos = 4 * j + c;
-      const unsigned char ch = static_cast<unsigned char>(pos < TEXT.size() ? TEXT[pos] : ' ');
-      word = (word << 8) | (ch & 0x7Fu);
+    if (4 * j + 4 <= TEXT.size()) {  // four characters of the text, the first in the high byte
+      const unsigned char* c = t + 4 * j;
+      word = (std::uint32_t{c[0]} << 24 | std::uint32_t{c[1]} << 16 | std::uint32_t{c[2]} << 8 | c[3]) & 0x7F7F7F7Fu;
+    } else {
+      for (std::size_t c = 0; c < 4; ++c) {
+        const std::size_t pos = 4 * j + c;
+        const unsigned char ch = static_cast<unsigned char>(pos < TEXT.size() ? TEXT[pos] : ' ');
+        word = (word << 8) | (ch & 0x7Fu);
+      }
     }
     IWORDS[j] = static_cast<std::int32_t>(word);
   }
@@ -243,6 +249,14 @@ void UNPKCH(std::string& TEXT, std::span<const std::int32_t> IWORDS, std::int32_
   const std::size_t n = std::min({IWORDS.size(), fit_words, static_cast<std::size_t>(std::max(NWORDS, 0))});
   for (std::size_t j = 0; j < n; ++j) {
     const std::uint32_t word = static_cast<std::uint32_t>(IWORDS[j]);
+    if (4 * j + 4 <= TEXT.size()) {  // a whole word's characters, its high byte first
+      char* c = TEXT.data() + 4 * j;
+      c[0] = static_cast<char>(word >> 24);
+      c[1] = static_cast<char>(word >> 16);
+      c[2] = static_cast<char>(word >> 8);
+      c[3] = static_cast<char>(word);
+      continue;
+    }
     for (std::size_t c = 0; c < 4 && 4 * j + c < TEXT.size(); ++c) {
       TEXT[4 * j + c] = static_cast<char>((word >> (24 - 8 * c)) & 0xFFu);
     }

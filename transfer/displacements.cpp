@@ -477,8 +477,12 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
   start_case(cache.superelement, IRES, COMB, NCOMB);
   const std::size_t parts = ICPLX == 1 ? 2 : 1;
   std::fill_n(VALUES.begin(), std::min<std::size_t>(VALUES.size(), std::min<std::size_t>(6 * parts, std::size_t(std::max(NDIM, 0)))), 0.0f);
-  // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading.
+  // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading. The sums are
+  // formed in SUM, which VALUES takes at the end, whatever ends the step.
   const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
+  std::array<float, 12> sum{};
+  const std::size_t held = std::min<std::size_t>(VALUES.size(), sum.size());
+  std::copy_n(VALUES.begin(), held, sum.begin());
   step.run([&] {
     Description description;
     NDOFG = 0;
@@ -556,25 +560,37 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         // takes its terms in the order of k.
         const std::size_t block = static_cast<std::size_t>(IMA * IMA) * li;
         const I4 kn = std::min(NDOFG, IMA), jn = std::min(nend, IMA);
+        // SUM[AT + J] += W[J] R for J below JN: a column of the block times its component; the 3 x 3 blocks of
+        // solids unrolled.
+        const auto add_column = [&](std::size_t at, const float* w, float r) {
+          if (jn == 3) {
+            for (std::size_t j = 0; j < 3; ++j) sum[at + j] += w[j] * r;
+            return;
+          }
+          for (I4 j = 0; j < jn; ++j) sum[at + static_cast<std::size_t>(j)] += w[j] * r;
+        };
+        if (kn == 3 && jn == 3 && parts == 1) {
+          // A solid's block in a real case: each value takes its three terms in the order of k, unrolled.
+          const float* w = WM.data() + block;
+          const auto m = static_cast<std::size_t>(IMA);
+          const float r1 = re(1), r2 = re(2), r3 = re(3);
+          for (std::size_t j = 0; j < 3; ++j) sum[j] = ((sum[j] + w[j] * r1) + w[m + j] * r2) + w[2 * m + j] * r3;
+          continue;
+        }
         for (I4 k = 1; k <= kn; ++k) {
           const float* w = WM.data() + block + static_cast<std::size_t>((k - 1) * IMA);
-          const float r = re(k);
-          float* v = VALUES.data();
-          for (I4 j = 0; j < jn; ++j) v[j] += w[j] * r;
-          if (parts == 2) {
-            const float i = im(k);
-            float* vi = v + ndof;
-            for (I4 j = 0; j < jn; ++j) vi[j] += w[j] * i;
-          }
+          add_column(0, w, re(k));
+          if (parts == 2) add_column(static_cast<std::size_t>(ndof), w, im(k));
         }
       } else {
         for (I4 j = 1; j <= nend; ++j) {
-          VALUES[static_cast<std::size_t>(j - 1)] += WS[li] * re(j);
-          if (parts == 2) VALUES[static_cast<std::size_t>(ndof + j - 1)] += WS[li] * im(j);
+          sum[static_cast<std::size_t>(j - 1)] += WS[li] * re(j);
+          if (parts == 2) sum[static_cast<std::size_t>(ndof + j - 1)] += WS[li] * im(j);
         }
       }
     }
   }, IERR);
+  std::copy_n(sum.begin(), held, VALUES.begin());
 }
 
 void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM,

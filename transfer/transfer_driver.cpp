@@ -365,10 +365,17 @@ class CaseNumbers {
     }
     return at->second;
   }
+  /// N names of 64 blanks, to be read into (their room kept from combination to combination).
+  std::vector<std::string>& blank_names(std::size_t n) {
+    names_.resize(n);
+    for (std::string& s : names_) s.assign(64, ' ');
+    return names_;
+  }
 
  private:
   const FetchFields& f_;
   std::unordered_map<std::string, I4> known_;
+  std::vector<std::string> names_;
 };
 
 /// The combination words of record REC (CNB basic cases, at most 1000) into COMB, three per basic case (its number,
@@ -377,7 +384,7 @@ class CaseNumbers {
 MissingBasic combination_words(const FetchFields& f, CaseNumbers& numbers, I4 rec, I4 cnb, std::vector<float>& comb) {
   comb.clear();
   const std::size_t n = static_cast<std::size_t>(std::clamp<I4>(cnb, 0, setup::kMostBasicCases));
-  std::vector<std::string> names(n, std::string(64, ' '));
+  std::vector<std::string>& names = numbers.blank_names(n);
   std::vector<float> factors(n), phases(n);
   I4 m = static_cast<I4>(n);
   if (n > 0) {
@@ -389,7 +396,8 @@ MissingBasic combination_words(const FetchFields& f, CaseNumbers& numbers, I4 re
   }
   comb.reserve(3 * n);
   for (std::size_t j = 0; j < n; ++j) {
-    const I4 bires = numbers.of(runenv::fit(names[j], 64));
+    if (names[j].size() != 64) names[j] = runenv::fit(names[j], 64);
+    const I4 bires = numbers.of(names[j]);
     if (bires == CaseNumbers::kNoRecord || bires == 0)
       return {bires == 0 ? -2 : -1, static_cast<I4>(j + 1), factors[j], phases[j]};
     comb.insert(comb.end(), {float(bires), factors[j], phases[j] * 2.0f * 3.1415927f / 360.0f});

@@ -3,6 +3,7 @@
 // that begins at a free page, a failed write-back, and addresses that must never index the block.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,57 @@ TEST(PageCache, TiesTheCountersWrapAndAllPagesFixed) {
   ASSERT_EQ(l.size(), 3u);
   EXPECT_NE(l[0].find("%DS--------INFO:  Failed to ALLOCATE space"), std::string::npos) << l[0];
   EXPECT_NE(l[2].find("Size of requested area =         4096 integer words"), std::string::npos) << l[2];
+}
+
+// A single page from every place the search starts, with stamps that tie and wrap and pages fixed: a free page
+// before any, else the oldest page not fixed, the first of equal age from RBPAG round the block; none left: -10.
+TEST(PageCache, ASinglePageIsTheOldestFirstFromRBPAG) {
+  std::mt19937 gen(5);
+  const std::int32_t stamps[] = {2147483640, 2147483646, 3, 3, 7};  // ages 16, 10, 6, 6 and 2 at the clock's 9
+  for (int trial = 0; trial < 64; ++trial) {
+    SCOPED_TRACE(trial);
+    platform::recio::close(9);  // the trial before's database and listing
+    platform::recio::close(6);
+    ds_test::Listing listing;
+    small_cache();
+    DSIDCU(2);
+    std::vector<int> pages;
+    for (int vp = 0; vp < 3; ++vp) pages.push_back(page_of_address(ds_test::make_area(vp, vp)));
+    DSIDCU(1);
+    for (int vp = 0; vp < 10; ++vp) pages.push_back(page_of_address(ds_test::make_area(vp, vp)));
+    IA(TIMEC) = 9;
+    for (int p : pages) {
+      TMPAGw(p) = stamps[gen() % 5];
+      FXPAGw(p) = gen() % (trial < 8 ? 1 : 3) == 0;  // the first trials fix every page
+    }
+    int free_page = -1;
+    if (trial % 4 == 3) {  // a page of directory 1 given back
+      const int vp = static_cast<int>(gen() % 10);
+      free_page = pages[static_cast<std::size_t>(3 + vp)];
+      FXPAGw(free_page) = 0;
+      IA(IA(OFCMA) + vp) = JNONE;
+      DSIPRL(1, 0, 4096 * free_page + 1);
+    }
+    const int s = trial % 16;
+    IA(RBPAG) = s;
+    int want = free_page;
+    std::int64_t oldest = -1;
+    for (int i = 0; i < 16 && free_page < 0; ++i) {
+      const int p = (s + i) % 16;
+      if (ALPAGw(p) <= 0 || FXPAGw(p) > 0) continue;
+      const std::int64_t age = TMPAGw(p) > 9 ? 9 - std::int64_t{TMPAGw(p)} + 2147483647 : 9 - TMPAGw(p);
+      if (age > oldest) oldest = age, want = p;
+    }
+    std::int32_t start = 0, ierr = 0;
+    DSIPAL(1, 1, 1, 1, -1, start, ierr);
+    if (want < 0) {
+      EXPECT_EQ(ierr, -10);
+      continue;
+    }
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(start, 4096 * want + 1);
+    EXPECT_TRUE(page_cache_consistent());
+  }
 }
 
 TEST(PageCache, AWindowMayBeginAtAFreePage) {

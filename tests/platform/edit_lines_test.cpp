@@ -224,8 +224,8 @@ std::string printf_pe(double v, int w, int d) {
   return f.size() > static_cast<std::size_t>(w) ? std::string(w, '*') : std::string(w - f.size(), ' ') + f;
 }
 
-// Many values of every magnitude, values a hair either side of a tie at the last digit written, and runs of
-// nines that carry.
+// Many values of every magnitude, whole numbers of every length, values a hair either side of a tie at the
+// last digit written, and runs of nines that carry.
 const std::vector<double>& short_digit_values() {
   static const std::vector<double> values = [] {
     std::mt19937_64 gen(35);
@@ -246,7 +246,12 @@ const std::vector<double>& short_digit_values() {
       v.insert(v.end(), {tie, std::nextafter(tie, 1e300), std::nextafter(tie, -1e300)});
       std::snprintf(b, sizeof b, "-9.99999999999%llde%d", digits(gen) % 1000, expo(gen));
       v.push_back(std::strtod(b, nullptr));
+      // whole numbers of every length: their own digits where they fit the field, rounded where not
+      v.push_back(double(gen() >> (11 + i % 53)));
     }
+    for (double w : {1.0, 9.0, 10.0, 99999.0, 999999999.0, 1e9, 1000000001.0, 99999999995.0, 123456789012.0,
+                     1e17, 99999999999999984.0, 1e18, 9007199254740993.0})
+      v.insert(v.end(), {w, -w});
     return v;
   }();
   return values;

@@ -201,6 +201,12 @@ TEST(TextUtilities, PackedCharacters) {
   EXPECT_EQ(words[1], (0x45 << 24) | (0x20 << 16) | (0x20 << 8) | 0x20);
   runenv::PACKCH(words, "\xc1\xff", 1);   // the eighth bit of each character is dropped
   EXPECT_EQ(words[0], (0x41 << 24) | (0x7f << 16) | (0x20 << 8) | 0x20);
+  runenv::PACKCH(words, "\xc1\xff\x80Z", 1);   // a whole word's characters alike
+  EXPECT_EQ(words[0], 0x417f005a);
+  std::string bytes(4, '#');
+  runenv::UNPKCH(bytes, std::array<std::int32_t, 1>{static_cast<std::int32_t>(0xc1ff8041u)}, 1);  // every bit back
+  EXPECT_EQ(bytes, "\xc1\xff\x80" "A");
+  runenv::PACKCH(words, "\xc1\xff", 1);
   runenv::PACKCH(words, "ZZZZ", 0);
   EXPECT_EQ(words[0], (0x41 << 24) | (0x7f << 16) | (0x20 << 8) | 0x20);
   runenv::PACKCH(words, "ABCDEFGHIJKLMNOP", 9);   // never past the array
