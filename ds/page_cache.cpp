@@ -148,24 +148,30 @@ void DSIPAL(std::int32_t IREPRT, std::int32_t NPAG, std::int32_t IOWNER, std::in
   if (NPAG == 1 && al && fx && tm) {
     // One page: the first free page from RBPAG round the block, else the oldest page neither fixed nor inside
     // a multi-page area, the first of equal age from RBPAG; what the windows' search below finds for one page.
-    const std::int64_t timec = CT(TIMEC);
+    // A page's age (0 .. JMXINT - 1) as 32-bit words, -1 where it cannot go: one pass over every page finds
+    // the oldest age and whether a page is free, a second from RBPAG the page.
+    const std::int32_t timec = CT(TIMEC);
     std::int32_t s = CT(RBPAG);
     if (s >= P || s < 0) s = 0;
-    std::int64_t best_age = -1;
-    for (std::int32_t i = 0; i < P; ++i) {
-      const std::int32_t p = i < P - s ? s + i : i - (P - s);
-      const std::int32_t owner = al[p];
-      if (owner == 0) {
-        window = p;
-        break;
-      }
+    const auto age = [&](std::int32_t p) {
       const std::int32_t t = tm[p];
-      const std::int64_t age = timec - t + (timec < t ? JMXINT : 0);
-      if (owner > 0 && fx[p] <= 0 && t >= 0 && age > best_age) {
-        best_age = age;
-        window = p;
-      }
+      const bool goes = (al[p] > 0) & (fx[p] <= 0) & (t >= 0);
+      return goes ? timec - t + (timec < t ? JMXINT : 0) : -1;
+    };
+    std::int32_t oldest = -1, free_pages = 0;
+    for (std::int32_t p = 0; p < P; ++p) {
+      oldest = std::max(oldest, age(p));
+      free_pages += al[p] == 0;
     }
+    const auto first = [&](auto is) {
+      for (std::int32_t p = s; p < P; ++p)
+        if (is(p)) return p;
+      for (std::int32_t p = 0; p < s; ++p)
+        if (is(p)) return p;
+      return -1;
+    };
+    if (free_pages > 0) window = first([&](std::int32_t p) { return al[p] == 0; });
+    else if (oldest >= 0) window = first([&](std::int32_t p) { return age(p) == oldest; });
   } else if (NPAG >= 1 && NPAG <= P && al && fx && tm) {
     const std::int64_t timec = CT(TIMEC);
     std::int32_t s = CT(RBPAG);
