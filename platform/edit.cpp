@@ -804,8 +804,28 @@ int read_f(std::string_view field, int d, double& v) { return read_real(field, d
 int read_f(std::string_view field, int d, float& v) { return read_real(field, d, v); }
 
 void put_pe(char* out, double v, int w, int d) {
-  if (w <= 0 || (d >= 0 && put_pe_short(out, w, v, d, 'E'))) return;
-  put_e(out, w, v, d, 1, 0, 'E');
+  if (w <= 0) return;
+  // Fields written lately, by value, width and digits: a model's coordinates, counts and case numbers come again
+  // and again, and each is converted once while it stays here.
+  struct Written {
+    std::uint64_t bits = 0;
+    int w = 0, d = 0;  // w 0: nothing here
+    std::array<char, 24> text;
+  };
+  static thread_local std::array<Written, 8> written;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  Written* const at = static_cast<std::size_t>(w) <= Written{}.text.size()
+                          ? &written[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 61)]
+                          : nullptr;
+  if (at != nullptr && at->w == w && at->d == d && at->bits == bits) {
+    std::memcpy(out, at->text.data(), static_cast<std::size_t>(w));
+    return;
+  }
+  if (d < 0 || !put_pe_short(out, w, v, d, 'E')) return put_e(out, w, v, d, 1, 0, 'E');
+  if (at != nullptr) {  // the short path sets every column of the field
+    at->bits = bits, at->w = w, at->d = d;
+    std::memcpy(at->text.data(), out, static_cast<std::size_t>(w));
+  }
 }
 
 void append_pe(std::string& out, double v, int w, int d) {

@@ -286,6 +286,22 @@ TEST_P(EditLinesShort, ShortDigitPathsMatchTheCLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(Quarters, EditLinesShort, testing::Range(0, 4));
 
+// The same values again and again, in fields of other widths and digits between them (as a record's counts
+// and case numbers come): each field as the C library writes it.
+TEST(EditLines, RepeatedValuesKeepTheirOwnFields) {
+  std::vector<double> values;
+  for (int k = 1; k <= 40; ++k) values.insert(values.end(), {double(k), -double(k), 1.0 / k, 1e-3 * k});
+  const int fields[][2] = {{16, 8}, {16, 4}, {12, 4}, {24, 15}, {8, 1}, {16, 8}};
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < values.size(); ++i)
+      for (const auto& f : fields) {
+        const double v = values[(i * 7 + static_cast<std::size_t>(round)) % values.size()];
+        std::string line;
+        append_pe(line, v, f[0], f[1]);
+        ASSERT_EQ(line, printf_pe(v, f[0], f[1])) << v << " in " << f[0] << "." << f[1];
+      }
+}
+
 // 16-column fields as the 1PE16.8 writer gives them (read word-wise), and the same fields with one
 // character changed (blanks, signs, D exponents, letters, a lost point or digit), each read in a line by
 // parse_fields as read_f reads it alone: the same status and the same bits, as doubles and as floats.
