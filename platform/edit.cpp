@@ -807,14 +807,15 @@ void put_pe(char* out, double v, int w, int d) {
   if (w <= 0) return;
   // Fields written lately, by value, width and digits: a model's coordinates, counts and case numbers come again
   // and again, and each is converted once while it stays here.
+  constexpr std::size_t kWidest = 24;  // the widest field kept
   struct Written {
     std::uint64_t bits = 0;
     int w = 0, d = 0;  // w 0: nothing here
-    std::array<char, 24> text;
+    std::array<char, kWidest> text;
   };
   static thread_local std::array<Written, 8> written;
   const auto bits = std::bit_cast<std::uint64_t>(v);
-  Written* const at = static_cast<std::size_t>(w) <= Written{}.text.size()
+  Written* const at = static_cast<std::size_t>(w) <= kWidest
                           ? &written[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 61)]
                           : nullptr;
   if (at != nullptr && at->w == w && at->d == d && at->bits == bits) {

@@ -154,8 +154,10 @@ constexpr std::size_t group_bytes(std::size_t combinations, std::size_t width, b
 /// processors with 8-lane vectors (chosen when the program starts): a product and a sum per lane as before, never
 /// fused, so every processor forms the same sums.
 template <std::size_t NC>
-[[gnu::target_clones("avx2", "default")]] void add_real_terms(std::span<const CombinationTerms::Real> TERMS, std::size_t from, std::size_t to, const float* words,
-                    std::size_t stride, std::array<std::array<float, kTile>, kBasicWords - 5>& acc) {
+[[gnu::target_clones("avx2", "default")]] void add_real_terms(std::span<const CombinationTerms::Real> TERMS,
+                                                              std::size_t from, std::size_t to, const float* words,
+                                                              std::size_t stride,
+                                                              std::array<std::array<float, kTile>, kBasicWords - 5>& acc) {
   std::array<std::array<float, kTile>, NC> a;
   for (std::size_t w = 0; w < NC; ++w) a[w] = acc[w];
   for (std::size_t j = from; j < to; ++j) {

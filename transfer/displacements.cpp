@@ -560,13 +560,8 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
         // takes its terms in the order of k.
         const std::size_t block = static_cast<std::size_t>(IMA * IMA) * li;
         const I4 kn = std::min(NDOFG, IMA), jn = std::min(nend, IMA);
-        // SUM[AT + J] += W[J] R for J below JN: a column of the block times its component; the 3 x 3 blocks of
-        // solids unrolled.
+        // SUM[AT + J] += W[J] R for J below JN: a column of the block times its component.
         const auto add_column = [&](std::size_t at, const float* w, float r) {
-          if (jn == 3) {
-            for (std::size_t j = 0; j < 3; ++j) sum[at + j] += w[j] * r;
-            return;
-          }
           for (I4 j = 0; j < jn; ++j) sum[at + static_cast<std::size_t>(j)] += w[j] * r;
         };
         if (kn == 3 && jn == 3 && parts == 1) {

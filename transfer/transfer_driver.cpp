@@ -396,8 +396,7 @@ MissingBasic combination_words(const FetchFields& f, CaseNumbers& numbers, I4 re
   }
   comb.reserve(3 * n);
   for (std::size_t j = 0; j < n; ++j) {
-    if (names[j].size() != 64) names[j] = runenv::fit(names[j], 64);
-    const I4 bires = numbers.of(names[j]);
+    const I4 bires = numbers.of(names[j]);  // 64 characters: DEDYAC replaces a name's first ones alone
     if (bires == CaseNumbers::kNoRecord || bires == 0)
       return {bires == 0 ? -2 : -1, static_cast<I4>(j + 1), factors[j], phases[j]};
     comb.insert(comb.end(), {float(bires), factors[j], phases[j] * 2.0f * 3.1415927f / 360.0f});

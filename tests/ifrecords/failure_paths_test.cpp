@@ -205,13 +205,7 @@ std::vector<Step> writing() {
 
 // A small pool and DIR/paths.vin as the current input and output.
 void start(const std::string& dir) {
-  ifrecords_test::start_records({.md_files = 4, .area = 7000, .scratch_arrays = true});
-  ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "paths", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-  ASSERT_EQ(ierr, 0);
+  ifrecords_test::start_vin(dir, "paths", true, {.md_files = 4, .area = 7000, .scratch_arrays = true});
 }
 
 // Every record of group ONLY (without it, of every group) by a walk of its table, keyed as the model keys it; a

@@ -55,13 +55,9 @@ inline void sound() {
 // A small pool (or one of AREA words) and DIR/held.vin (MD-file 3) as the current input and output, with the
 // table of R cases and N nodes laid out.
 inline void start(const std::string& dir, std::int64_t area = 12000) {
-  ifrecords_test::start_records({.md_files = 4, .area = area});
+  ifrecords_test::start_vin(dir, "held", true, {.md_files = 4, .area = area});
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "held", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-  ASSERT_EQ(ierr, 0);
+  I4 ierr = 0;
   PTAB73(kGroup, std::array<I4, 3>{R, N, 0}, 2, ierr);
   ASSERT_EQ(ierr, 0);
   if (area == 12000) {

@@ -217,13 +217,9 @@ void put_sequence(const std::string& dir) {
   spec.file = dir + "/listing.txt";
   spec.status = platform::recio::Status::New;
   ASSERT_EQ(platform::recio::open(6, spec), 0);
-  ifrecords_test::start_records({.md_files = 4, .area = 20000, .scratch_arrays = true});
+  ifrecords_test::start_vin(dir, "put", true, {.md_files = 4, .area = 20000, .scratch_arrays = true});
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  std::string status = "NEW     ";
-  OPEN73(3, dir + "/", "put", ".vin", status);
-  I4 in = 3, out = 3, ierr = 0;
-  SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
-  ASSERT_EQ(ierr, 0);
+  I4 ierr = 0;
   struct G {
     const char* name;
     I4 code;

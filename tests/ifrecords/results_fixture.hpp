@@ -70,15 +70,17 @@ inline void start_records(const Start& s = {}) {
   ifrecords::detail::held_table() = {};  // its limits too
 }
 
-/// start_records, then DIR/NAME.vin opened NEW on MD-file 3, the current output and (with INPUT) input.
-inline void start_vin(const std::string& dir, const std::string& name, bool input = true) {
-  start_records();
+/// start_records (with S), then DIR/NAME.vin opened NEW on MD-file 3, the current output and (with INPUT) input.
+inline void start_vin(const std::string& dir, const std::string& name, bool input = true, const Start& s = {}) {
+  start_records(s);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   std::string status = "NEW     ";
   ifrecords::OPEN73(3, dir + "/", name, ".vin", status);
   ASSERT_EQ(ifrecords::rfil73().output_unit(), 3);
   if (!input) return;
   ifrecords::I4 in = 3, out = 3, ierr = 0;  // read back what is written
   ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, ierr);
+  ASSERT_EQ(ierr, 0);
 }
 
 /// Puts REC (word 1 its length) into group NAME on the current output; the put must not fail.
