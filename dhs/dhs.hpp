@@ -280,12 +280,26 @@ bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const st
 /// MARS02 of the N values would leave them. Returns N; -1, with nothing done, otherwise.
 std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
                                  std::int64_t (*count)(std::int32_t first, void* context), void* context);
+/// The block a read_counted_halves found, kept for the reads after it: while its buffer holds it, a record
+/// that lies in it is read without the block looked up again.
+struct HeldBlock {
+  std::int64_t owner = 0, address = 0, buffer = 0;  // owner 0: none
+};
+/// read_counted_halves of records read one after another: the same values, result and pool, the block of the
+/// one before taken from HELD where the record lies in it (HELD renewed otherwise).
+std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
+                                 std::int64_t (*count)(std::int32_t first, void* context), void* context,
+                                 HeldBlock& held);
 /// Integers from integer position IPT on read in one look at the buffer pool, while they lie in the buffered
 /// block of the first, no transfer is traced and no error is pending: at most LIMIT of them, up to the
 /// first positive one. VALUE gets the last one read, and the pool and the working words are left as that
 /// many MARI02 reads of one integer would leave them. Returns the number read; 0, with nothing done, when
 /// the first is not taken so.
 std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64_t limit, std::int64_t& value);
+/// read_held_integers of reads one after another: the same, the block of the one before taken from HELD where the
+/// first integer lies in it (HELD renewed otherwise).
+std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64_t limit, std::int64_t& value,
+                                HeldBlock& held);
 /// NW integers at integer position IPT (4-byte values on a file of integer type 1, at most 1024 a call).
 void MAWI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int64_t> ARRAY);
 void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int64_t> ARRAY);

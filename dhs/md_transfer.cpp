@@ -562,15 +562,13 @@ bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const st
   return true;
 }
 
-std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
-                                 std::int64_t (*count)(std::int32_t first, void* context), void* context) {
+namespace {
+
+// read_counted_halves once the block holding half-word IPT of owner P is known to lie in buffer N.
+std::int64_t counted_in(std::int64_t P, std::int64_t n, std::int64_t IPT, std::span<std::int32_t> ARRAY,
+                        std::int64_t (*count)(std::int32_t first, void* context), void* context) {
   DHSCOM& b = d();
-  if (b.IERR < 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4) return -1;
-  const std::int64_t P = 19 * IFILE, nwr = b.AREA.NWR;
-  const std::int64_t k1 = (IPT - 1) / 2 + 1;
-  if (block_size_word(P) <= 0 || k1 > length_word(P)) return -1;
-  const std::int64_t n = held_block(P, k1 - 1, 1);
-  if (n <= 0) return -1;
+  const std::int64_t nwr = b.AREA.NWR, k1 = (IPT - 1) / 2 + 1;
   const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
   const std::span<const std::int64_t> block = data(n);
   const bool first_half = IPT % 2 == 0;
@@ -590,7 +588,49 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
   return NW;
 }
 
+// The block that holds word K1 (1-based) of owner P, taken from HELD while its buffer holds it, else looked up
+// (HELD renewed); 0 where the pool does not hold it.
+std::int64_t kept_block(std::int64_t P, std::int64_t k1, HeldBlock& held) {
+  const std::int64_t a = k1 - 1, u = a - place_in_block(a, d().AREA.NWR);
+  if (held.owner == P && held.address == u && held.buffer > 0 && d().AREA.IXHASH >= 1 && hash_size() >= 1)
+    if (const std::int64_t* S = link_words(held.buffer); S != nullptr && S[ADDRESS] == u && std::abs(S[OWNER]) == P)
+      return held.buffer;
+  const std::int64_t n = held_block(P, a, 1);
+  held = n > 0 ? HeldBlock{P, u, n} : HeldBlock{};
+  return n;
+}
+
+// The checks of read_counted_halves before it looks for the block: the owner packet, or 0 where they decline.
+std::int64_t counted_owner(std::int64_t IFILE, std::int64_t IPT) {
+  const DHSCOM& b = d();
+  if (b.IERR < 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4) return 0;
+  const std::int64_t P = 19 * IFILE;
+  return block_size_word(P) <= 0 || (IPT - 1) / 2 + 1 > length_word(P) ? 0 : P;
+}
+
+}  // namespace
+
+std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
+                                 std::int64_t (*count)(std::int32_t first, void* context), void* context) {
+  HeldBlock none;
+  return read_counted_halves(IFILE, IPT, ARRAY, count, context, none);
+}
+
+std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
+                                 std::int64_t (*count)(std::int32_t first, void* context), void* context,
+                                 HeldBlock& held) {
+  const std::int64_t P = counted_owner(IFILE, IPT);
+  const std::int64_t n = P > 0 ? kept_block(P, (IPT - 1) / 2 + 1, held) : 0;
+  return n > 0 ? counted_in(P, n, IPT, ARRAY, count, context) : -1;
+}
+
 std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64_t limit, std::int64_t& value) {
+  HeldBlock none;
+  return read_held_integers(IFILE, IPT, limit, value, none);
+}
+
+std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64_t limit, std::int64_t& value,
+                                HeldBlock& held) {
   DHSCOM& b = d();
   if (b.IERR != 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4 || limit < 1)
     return 0;
@@ -601,7 +641,7 @@ std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64
   const auto word_of = [halves](std::int64_t ipt) { return halves ? (ipt - 1) / 2 + 1 : ipt; };
   const std::int64_t k1 = word_of(IPT), length = length_word(P);
   if (k1 > length) return 0;
-  const std::int64_t n = held_block(P, k1 - 1, 1);
+  const std::int64_t n = kept_block(P, k1, held);
   if (n <= 0) return 0;
   const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
   const std::int64_t room = std::min(length - k1 + 1, nwr - e);  // words from k1 on in the block and the file

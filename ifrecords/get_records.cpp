@@ -46,9 +46,11 @@ I8 read_link(I8 file, int precision, I8 pointer) {
     return w[0];
   }
   const I8 L = dhs::MDIP02(file);
-  // In a buffered block: in one look (a 4-byte link, or an 8-byte one on a word of its own).
+  // In a buffered block: in one look (a 4-byte link, or an 8-byte one on a word of its own), the block of the link
+  // read before kept (a chain's links and the records read after them mostly lie in one).
+  static dhs::HeldBlock last;
   if (I8 link = 0; (L == 1 || (L == 2 && pointer % 2 == 1)) &&
-                   dhs::read_held_integers(file, L == 1 ? pointer - 1 : (pointer - 1) / 2, 1, link) == 1)
+                   dhs::read_held_integers(file, L == 1 ? pointer - 1 : (pointer - 1) / 2, 1, link, last) == 1)
     return link;
   std::array<std::int32_t, 2> w{};
   I8 p = pointer - L;
@@ -121,19 +123,22 @@ bool read_held_record(I8 file, I8 pointer, I8 room, std::span<float> out, I8& NW
   };
   // The values keep their bits: they are copied, not converted, into the caller's reals.
   const std::span<std::int32_t> halves(reinterpret_cast<std::int32_t*>(out.data()), out.size());
-  n = dhs::read_counted_halves(file, pointer, halves, count, &lengths);
+  // The block of the record read before is kept: records are mostly read one after another, many in one block.
+  static dhs::HeldBlock last;
+  n = dhs::read_counted_halves(file, pointer, halves, count, &lengths, last);
   NW = lengths.NW;
   return n >= 0;
 }
 
 // The table entry at P of group IND: from its CD-array, else its MD-file. False on a failed read.
 bool read_entry(I8 IND, I8 P, I8& value) {
+  static dhs::HeldBlock last;  // the block of the entry read before (a table's entries are read one after another)
   RDIR73& d = rdir73();
   std::array<std::int64_t, 1> w{};
   I8 p = P;
   if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
   else if (d.at(IND, IFTAB) > 0 && write_back_held(d.at(IND, IFTAB), p, 1) &&
-           dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0]) == 0)
+           dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0], last) == 0)
     dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
@@ -280,6 +285,7 @@ struct Get {
     if (GT == 5 && d.at(IND, IPSEQ) >= 1) {
       pointer = d.at(IND, IPSEQ);
     } else {
+      static dhs::HeldBlock walked;  // the block of the table's entries read before: a walk reads them in turn
       for (;;) {
         I8 P = 0;
         if (NREF <= 1) {
@@ -290,7 +296,7 @@ struct Get {
             // The entries up to the next record, as far as one buffered block holds them, in one look.
             I8 value = 0;
             if (const I8 k = write_back_held(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1)
-                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1, value)
+                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1, value, walked)
                                  : 0;
                 k > 0) {
               d.at(IND, IDSEQ) = i + k - 1;
@@ -324,7 +330,7 @@ struct Get {
               x[last] >= 1 && x[last] <= D[last]) {
             I8 value = 0;
             if (const I8 k = write_back_held(d.at(IND, IFTAB), P, D[last] - x[last] + 1)
-                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value)
+                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value, walked)
                                  : 0;
                 k > 0) {
               x[last] += k - 1;
@@ -639,6 +645,27 @@ void get_record_at(std::string_view IDGR, I8 PLACE, std::span<const I4> IREF, st
   ByReferences g;
   if (start_get(IDGR, IREF, static_cast<I4>(std::min<std::size_t>(IREF.size(), 3)), g, NWR, IERR))
     get_at(IDGR, g, PLACE, RDATA, MAXW, NWR, IERR);
+}
+
+void RecordsAt::get(I8 PLACE, std::span<const I4> IREF, std::span<float> RDATA, I4 MAXW, I4& NWR, I4& IERR) {
+  const I4 niref = static_cast<I4>(std::min<std::size_t>(IREF.size(), 3));
+  ByReferences g;
+  // The first read finds the group as get_record_at does; one that fails, a trace and another count of reference
+  // values take get_record_at's way, whose lines they have.
+  if (ind_ < 0) {
+    const bool found = start_get(name_, IREF, niref, g, NWR, IERR);
+    ind_ = found ? g.IND : 0;
+    nref_ = g.NREF, gt_ = g.GT;
+    if (found) get_at(name_, g, PLACE, RDATA, MAXW, NWR, IERR);
+    return;
+  }
+  if (ind_ == 0 || rfil73().print_switch > 3 || (niref != nref_ && nref_ > 0))
+    return get_record_at(name_, PLACE, IREF, RDATA, MAXW, NWR, IERR);
+  IERR = 0;
+  NWR = 0;
+  g.IND = ind_, g.NREF = nref_, g.GT = gt_;
+  for (std::size_t k = 0; k < 3 && k < IREF.size(); ++k) g.r[k] = IREF[k];
+  get_at(name_, g, PLACE, RDATA, MAXW, NWR, IERR);
 }
 
 void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR) {

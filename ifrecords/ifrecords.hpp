@@ -441,6 +441,20 @@ void GRES73(std::string_view IDGR, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
 /// again; PLACE below 1 is an empty entry (7306). The table's current indices stay as they were.
 void get_record_at(std::string_view IDGR, I8 PLACE, std::span<const I4> IREF, std::span<float> RDATA, I4 MAXW, I4& NWR,
                    I4& IERR);
+/// get_record_at of records of group IDGR read one after another: the group found at the first read, where
+/// get_record_at finds it at each. The same words, statuses and lines, while the results-file table and its
+/// directory stay as they are between its reads (a reader lives for one walk of places, nothing but its reads
+/// between them).
+class RecordsAt {
+ public:
+  explicit RecordsAt(std::string_view IDGR) : name_(IDGR) {}
+  void get(I8 PLACE, std::span<const I4> IREF, std::span<float> RDATA, I4 MAXW, I4& NWR, I4& IERR);
+
+ private:
+  std::string_view name_;
+  I8 ind_ = -1;  // the group's directory entry: -1 not yet found, 0 not found (each read then takes get_record_at)
+  I4 nref_ = 0, gt_ = 0;
+};
 /// NREC records of group IDGR on the current direct-access input (type-5 chains counted whole), the used
 /// range of each of its NREF reference values in RANGES. IERR 0, 7309, 7331, -7308, -7324, -7337.
 void GNRC73(std::string_view IDGR, I4& NREC, std::span<I4> RANGES, I4& NREF, I4& IERR);

@@ -383,11 +383,12 @@ void read_combinations(CaseBatch& b, std::span<const I4> CASES, std::span<const 
       order.rows = order.reads.size() / n;
       order.width = n;
       order_by_place(order);
+      ifrecords::RecordsAt reader("RVNODDIS");
       order.each([&](const BatchRead& r) {
         const I4 node = nodes[r.column], ib = read[r.row], form = read_form[r.row];
         std::array<float, kBasicWords> words{};
         I4 nw = 0;
-        I4 s = read_at(r, node, ib, words, nw);
+        I4 s = read_at(reader, r, node, ib, words, nw);
         quiet.after_read();
         if (s == 0) s = iftoolkit::check_record_references(layout, words, nw, std::array<I4, 2>{ib, node});
         const I4 ncomp = iftoolkit::basic_components(nw, form);

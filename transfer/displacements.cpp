@@ -357,13 +357,11 @@ constexpr std::size_t kPairBytes = sizeof(detail::NodeValues) + sizeof(BatchRead
 
 namespace detail {
 
-/// Reads the record of READ (a place, or none) of node NODE in basic case IRES into KDRBUF: GRES73's status
-/// and words, the place read from the batch's reads instead of the pointer table; 7306 without a place.
-I4 read_at(const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw) {
+I4 read_at(ifrecords::RecordsAt& reader, const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw) {
   I4 s = ifrecords::kRecordEmpty;
   nw = 0;
   if (read.place != kNoPlace)
-    ifrecords::get_record_at("RVNODDIS", read.place, std::array<I4, 2>{IRES, node}, into, static_cast<I4>(into.size()), nw, s);
+    reader.get(read.place, std::array<I4, 2>{IRES, node}, into, static_cast<I4>(into.size()), nw, s);
   return s;
 }
 
@@ -390,6 +388,7 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
   std::vector<I4> ndofg(b.rows.size(), 0);
   std::string_view callee;
   QuietReads quiet;
+  ifrecords::RecordsAt reader("RVNODDIS");
   order.each([&](const BatchRead& read) {
     detail::CaseBatch::Row& row = b.rows[read.row];
     if (row.failed) return;
@@ -397,7 +396,7 @@ bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<con
     detail::NodeValues values;
     AxesFault axes;
     I4 nw = 0;
-    I4 s = read_at(read, node, row.ires, setup::kdrbuf(), nw);
+    I4 s = read_at(reader, read, node, row.ires, setup::kdrbuf(), nw);
     s = take_record(s, nw, node, row.ires, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values, callee, axes);
     if (s == 0) return b.put(read.row, read.column, values);
     if (s == 1) return;  // in the node's own system: read where it is needed

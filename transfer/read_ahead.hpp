@@ -102,9 +102,10 @@ struct BatchOrder {
 /// Puts O's reads (made row after row, each row's in column order) in the order of their places.
 void order_by_place(BatchOrder& o);
 
-/// Reads the record of READ (a place, or none) of node NODE in basic case IRES into INTO: GRES73's status and words
-/// NW, the place read from the batch's reads instead of the pointer table; 7306 without a place.
-I4 read_at(const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw);
+/// Reads the record of READ (a place, or none) of node NODE in basic case IRES into INTO by READER (the reads of one
+/// walk of places): GRES73's status and words NW, the place read from the batch's reads instead of the pointer table;
+/// 7306 without a place.
+I4 read_at(ifrecords::RecordsAt& reader, const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw);
 
 /// Reads combination IRES (words COMB, complex flag ICPLX) of superelement SUPERELEMENT, whose result set is
 /// selected, ahead with the combinations NEXT_COMBINED gives after it, as many as the budget holds, into the batch

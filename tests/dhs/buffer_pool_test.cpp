@@ -688,6 +688,7 @@ TEST(BufferPool, HeldHalfWordsAcrossBothAreasLeaveThePoolAsBlockTransfers) {
 namespace {
 
 std::int64_t counted_hits = 0;  // records read_counted_halves took in one look at the pool
+std::int64_t kept_hits = 0;     // of them, records in the block kept from the record before
 std::int64_t integer_hits = 0;  // integers read_held_integers took in one look at the pool
 
 // Counted records at random places of file IFILE: with HELD read_counted_halves, and where it declines (or
@@ -710,27 +711,38 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE, bool held) {
     const std::int64_t n = static_cast<std::uint32_t>(first) % 100;
     return n >= 90 ? -1 : std::min(n, static_cast<Room*>(context)->room);
   };
+  // A reader of records one after another keeps the block of the one before (every other step here): the records
+  // after a first, close behind it, mostly lie in its block; the plain reads between them move it out at times.
+  dhs::HeldBlock kept;
   for (int step = 0; step < 600; ++step) {
-    const std::int64_t at = clashing_place(rng, halves, 100);
-    Room room{static_cast<std::int64_t>(rng() % 90)};
-    std::vector<std::int32_t> v(80, 0);
-    std::int64_t n = held ? dhs::read_counted_halves(IFILE, at, v, count, &room) : -1;
-    if (n >= 0) {
-      ++counted_hits;
-    } else {
-      std::array<std::int32_t, 1> first{};
-      ipt = at;
-      dhs::MARS02(IFILE, ipt, 1, first);
-      n = count(first[0], &room);
-      if (n > 80) n = -1;
-      ipt = at;
-      if (n > 0) dhs::MARS02(IFILE, ipt, n, std::span<std::int32_t>(v).first(static_cast<std::size_t>(n)));
+    const std::int64_t first_at = clashing_place(rng, halves, 100);
+    const int records = step % 2 == 0 ? 1 : 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < records; ++k) {
+      const std::int64_t at = std::min<std::int64_t>(first_at + 37 * k, halves - 99);
+      Room room{static_cast<std::int64_t>(rng() % 90)};
+      std::vector<std::int32_t> v(80, 0);
+      const dhs::HeldBlock before = kept;
+      std::int64_t n = !held               ? -1
+                       : step % 2 == 0 ? dhs::read_counted_halves(IFILE, at, v, count, &room)
+                                       : dhs::read_counted_halves(IFILE, at, v, count, &room, kept);
+      if (n >= 0 && step % 2 == 1 && before.owner != 0 && kept.address == before.address) ++kept_hits;
+      if (n >= 0) {
+        ++counted_hits;
+      } else {
+        std::array<std::int32_t, 1> first{};
+        ipt = at;
+        dhs::MARS02(IFILE, ipt, 1, first);
+        n = count(first[0], &room);
+        if (n > 80) n = -1;
+        ipt = at;
+        if (n > 0) dhs::MARS02(IFILE, ipt, n, std::span<std::int32_t>(v).first(static_cast<std::size_t>(n)));
+      }
+      if (n > 0) {
+        EXPECT_TRUE(std::equal(v.begin(), v.begin() + n, model.begin() + (at - 1))) << step;
+      }
+      out.push_back(n);
+      out.insert(out.end(), v.begin(), v.end());
     }
-    if (n > 0) {
-      EXPECT_TRUE(std::equal(v.begin(), v.begin() + n, model.begin() + (at - 1))) << step;
-    }
-    out.push_back(n);
-    out.insert(out.end(), v.begin(), v.end());
     if (rng() % 3 == 0) {  // another place, perhaps another block
       const std::int64_t nw = 1 + static_cast<std::int64_t>(rng() % 70);
       std::vector<std::int32_t> w(static_cast<std::size_t>(nw));
@@ -745,7 +757,9 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE, bool held) {
       std::int64_t pos = 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(size));
       std::int64_t left = std::min<std::int64_t>(1 + rng() % 8, size - pos + 1), value = 0;
       while (left > 0 && value <= 0) {
-        std::int64_t k = held ? dhs::read_held_integers(IFILE, pos, left, value) : 0;
+        std::int64_t k = !held           ? 0
+                         : step % 2 == 0 ? dhs::read_held_integers(IFILE, pos, left, value)
+                                         : dhs::read_held_integers(IFILE, pos, left, value, kept);
         if (k > 0) {
           integer_hits += k;
         } else {
@@ -774,12 +788,13 @@ std::vector<std::int64_t> counted_script(std::int64_t IFILE, bool held) {
 }  // namespace
 
 // A counted record read in one look at a buffered block gives the count, values and pool state (chain order,
-// stamps, use counter) of the block reads of its first value and its values; so does one integer of either
-// size read in one look. Both are taken often.
+// stamps, use counter) of the block reads of its first value and its values, also where the block is kept from
+// the record before; so does one integer of either size read in one look. Both are taken often.
 TEST(BufferPool, CountedRecordReadsLeaveThePoolAsBlockReads) {
-  counted_hits = integer_hits = 0;
+  counted_hits = integer_hits = kept_hits = 0;
   expect_held_as_blocks(counted_script);
   EXPECT_GT(counted_hits, 100);
+  EXPECT_GT(kept_hits, 50);
   EXPECT_GT(integer_hits, 100);
 }
 

@@ -35,15 +35,15 @@ struct Group {
   bool chained;
 };
 
-TEST(RecordAtPlace, GivesWhatGres73GivesByTheReferences) {
-  dhs_test::Listing listing;
-  ifrecords_test::start_vin(listing.path(), "place");
-  ASSERT_FALSE(testing::Test::HasFatalFailure());
-  // Single precision; double precision; several records per identification, references in words 2 and 6.
-  const Group groups[] = {{"MYPAIRS", 2, false}, {"MYDOUBLE", 202, false}, {"BNDISPL", 52, true}};
-  constexpr I4 kRows = 3, kColumns = 24;
+// Single precision; double precision; several records per identification, references in words 2 and 6.
+constexpr Group kGroups[] = {{"MYPAIRS", 2, false}, {"MYDOUBLE", 202, false}, {"BNDISPL", 52, true}};
+constexpr I4 kRows = 3, kColumns = 24;
+
+// The records of kGroups on the VIN file started: a row's in a shuffled order, none where col % 9 == row, three
+// of one identification where the group chains them, of 6 to 35 words.
+void put_records() {
   std::mt19937 rng(7);
-  for (const Group& g : groups) {
+  for (const Group& g : kGroups) {
     I4 ierr = 0;
     PTAB73(g.name, std::array<I4, 3>{kRows, kColumns, 0}, g.ntab, ierr);
     ASSERT_EQ(ierr, 0) << g.name;
@@ -63,6 +63,15 @@ TEST(RecordAtPlace, GivesWhatGres73GivesByTheReferences) {
       }
     }
   }
+}
+
+TEST(RecordAtPlace, GivesWhatGres73GivesByTheReferences) {
+  dhs_test::Listing listing;
+  ifrecords_test::start_vin(listing.path(), "place");
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  const auto& groups = kGroups;
+  put_records();
+  ASSERT_FALSE(testing::Test::HasFailure());
   rfil73().print_switch = 3;  // every line, the record's words among them
   std::vector<I4> columns(kColumns);
   std::iota(columns.begin(), columns.end(), 1);
@@ -121,6 +130,70 @@ TEST(RecordAtPlace, GivesWhatGres73GivesByTheReferences) {
   const Got want = by_references(g, 2, 5, 40);
   EXPECT_EQ(want.ierr, -kRecordDestroyed);
   EXPECT_EQ(at_place(g, places[5], 2, 5, 40), want);
+}
+
+// Records read one after another by a reader give what get_record_at gives each: in the order of their places
+// and backwards, quiet and with every line, a record cut, missing, damaged or of double precision, records of
+// several per identification, and a group that is not there.
+TEST(RecordAtPlace, AReaderOfManyGivesWhatGetRecordAtGivesEach) {
+  dhs_test::Listing listing;
+  ifrecords_test::start_vin(listing.path(), "reader");
+  ASSERT_FALSE(testing::Test::HasFatalFailure());
+  put_records();
+  ASSERT_FALSE(testing::Test::HasFailure());
+  std::vector<I4> columns(kColumns);
+  std::iota(columns.begin(), columns.end(), 1);
+  // A table entry that holds another record's place: the record there has other references (-7356).
+  std::vector<I8> places(columns.size());
+  I4 ierr = 0;
+  row_places("MYPAIRS", 2, columns, places, ierr);
+  std::int64_t ind = 0;
+  I4 nref = 0, gt = 0;
+  FGRI73("MYPAIRS", ind, nref, gt, ierr);
+  I8 entry = rdir73().table_entry(ind, 2, {2, 5, 0});
+  dhs::MAWI02(3, entry, 1, std::array<std::int64_t, 1>{places[5]});
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  struct Read {
+    I8 place;
+    I4 row, col, maxw;
+  };
+  const auto got = [&](RecordsAt* reader, const char* name, const Read& x) {
+    Got r;
+    r.nwr = -9, r.ierr = 12345;  // what a caller held before: each get sets both
+    r.words.assign(40, -1.0f);
+    const std::array<I4, 2> refs{x.row, x.col};
+    if (reader != nullptr) reader->get(x.place, refs, r.words, x.maxw, r.nwr, r.ierr);
+    else get_record_at(name, x.place, refs, r.words, x.maxw, r.nwr, r.ierr);
+    r.lines = listing.lines();
+    return r;
+  };
+  std::vector<I4> statuses;
+  for (const int print_switch : {0, 3})
+    for (const char* name : {"MYPAIRS", "MYDOUBLE", "BNDISPL", "NOSUCH"}) {
+      rfil73().print_switch = print_switch;
+      std::vector<Read> reads;
+      for (I4 row = 1; row <= kRows; ++row) {
+        row_places(name, row, columns, places, ierr);
+        for (I4 col = 1; col <= kColumns; ++col)
+          reads.push_back({places[static_cast<std::size_t>(col - 1)], row, col, col % 5 == 0 ? 12 : 40});
+      }
+      std::ranges::sort(reads, {}, &Read::place);
+      for (const bool backwards : {false, true}) {
+        if (backwards) std::ranges::reverse(reads);
+        RecordsAt reader(name);
+        for (const Read& x : reads) {
+          SCOPED_TRACE(std::string(name) + " " + std::to_string(x.row) + " " + std::to_string(x.col) + " " +
+                       std::to_string(print_switch));
+          const Got want = got(nullptr, name, x);
+          EXPECT_EQ(got(&reader, name, x), want);
+          statuses.push_back(want.ierr);
+        }
+      }
+    }
+  std::ranges::sort(statuses);
+  statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
+  EXPECT_EQ(statuses, (std::vector<I4>{-kRecordDestroyed, 0, kLongerThanBuffer, kRecordEmpty, kNoTable, kMoreRecords,
+                                       kLastRecord}));
 }
 
 }  // namespace
