@@ -152,7 +152,7 @@ int bit_length(U128 v) {
 
 // The integer part of M * 2^E2 * 10^S in Q and where the fraction lies against one half in HALF (-1 below,
 // 0 a tie, 1 above), with 128-bit integers; false when the numbers do not fit them.
-bool scale_exactly(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) {
+bool scale_wide(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) {
   U128 whole = 0;
   if (s >= 0) {
     if (s > kMaxPow5) return false;
@@ -195,6 +195,32 @@ bool scale_exactly(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) 
   return true;
 }
 
+// scale_wide's Q and HALF, in 64 bits where they hold the product: a value of few significant bits (a float
+// widened, a whole number) scaled by a small power of ten, as the interface files' numbers are.
+[[gnu::always_inline]] inline bool scale_exactly(std::uint64_t m, int e2, int s, std::uint64_t& q, int& half) {
+  if (std::uint64_t num = 0;
+      s >= 0 && s <= 27 && !__builtin_mul_overflow(m, static_cast<std::uint64_t>(kPow5[static_cast<std::size_t>(s)]), &num)) {
+    const int t = e2 + s;  // num * 2^t
+    if (t <= 0 && t > -64) {
+      const int sh = -t;
+      q = num >> sh;
+      if (sh == 0) {
+        half = -1;
+      } else {
+        const std::uint64_t rest = num & ((std::uint64_t{1} << sh) - 1), mid = std::uint64_t{1} << (sh - 1);
+        half = rest < mid ? -1 : rest > mid ? 1 : 0;
+      }
+      return true;
+    }
+    if (t > 0 && t < 64 && (num >> (64 - t)) == 0) {
+      q = num << t;
+      half = -1;
+      return true;
+    }
+  }
+  return scale_wide(m, e2, s, q, half);
+}
+
 // 10^k for -kTenSpan <= k <= kTenSpan, each the double nearest to it.
 constexpr int kTenSpan = 40;
 constexpr std::array<double, 2 * kTenSpan + 1> kTens = {
@@ -208,7 +234,7 @@ constexpr std::array<double, 2 * kTenSpan + 1> kTens = {
 // Q (10^(N-1) <= Q < 10^N) and the exponent X of its first digit (A ~ Q * 10^(X-N+1)), from the exact
 // binary value with integer arithmetic. False where the numbers outgrow 128 bits (far from 1: about
 // 1e-23 and below at 9 digits); the caller converts by the general path.
-bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
+[[gnu::always_inline]] inline bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
   if (n < 1 || n > kMaxScaled) return false;
   const auto bits = std::bit_cast<std::uint64_t>(a);
   const int biased = static_cast<int>(bits >> 52) & 0x7ff;
@@ -219,6 +245,10 @@ bool scaled_digits(double a, int n, std::uint64_t& q, int& x) {
     e2 = biased - 1075;
   }
   if (m == 0 || biased == 0x7ff) return false;
+  // The trailing zero bits go into the exponent: the products below then stay small where they can.
+  const int zeros = std::countr_zero(m);
+  m >>= zeros;
+  e2 += zeros;
   const int top = 63 - std::countl_zero(m) + e2;  // 2^top <= A < 2^(top+1)
   x = (top * 78913) >> 18;                        // floor(top * log10(2)): the exponent or one below it
   // A first guess from the nearest doubles to the powers of ten; the integers below settle it.
@@ -252,17 +282,22 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The 8 decimal digits of V < 10^8 at OUT, its two halves worked out side by side.
-void put_eight_digits(char* out, std::uint32_t v) {
-  const std::uint32_t hi = v / 10000, lo = v % 10000;
-  std::memcpy(out, kPairs + 2 * (hi / 100), 2);
-  std::memcpy(out + 2, kPairs + 2 * (hi % 100), 2);
-  std::memcpy(out + 4, kPairs + 2 * (lo / 100), 2);
-  std::memcpy(out + 6, kPairs + 2 * (lo % 100), 2);
+// The 8 decimal digits of V < 10^8 at OUT, a byte each of one 64-bit word: its halves of four digits in the
+// word's two 32-bit lanes, their hundreds in four 16-bit lanes, then their tens in the eight bytes (each
+// division a multiplication and a shift, exact for lanes this small).
+[[gnu::always_inline]] inline void put_eight_digits(char* out, std::uint32_t v) {
+  const std::uint64_t merged = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+  const std::uint64_t top = ((merged * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100
+  const std::uint64_t hundreds = ((merged - 100 * top) << 16) + top;
+  std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000F000F000F000Full;        // each lane / 10
+  tens += (hundreds - 10 * tens) << 8;
+  tens |= 0x3030303030303030ull;  // the bytes in the order of the digits on a little-endian processor
+  static_assert(std::endian::native == std::endian::little);
+  std::memcpy(out, &tens, 8);
 }
 
 // The N decimal digits of Q (leading zeros included) into OUT, eight at a time from the last.
-void put_digits(char* out, int n, std::uint64_t q) {
+[[gnu::always_inline]] inline void put_digits(char* out, int n, std::uint64_t q) {
   int i = n;
   for (; i >= 8; i -= 8, q /= 100000000) put_eight_digits(out + i - 8, static_cast<std::uint32_t>(q % 100000000));
   auto r = static_cast<std::uint32_t>(q);
@@ -329,7 +364,7 @@ void put_f(char* out, int w, double v, int d) {
 // 1PEw.d (D >= 0) with a two-digit exponent, the interface files' field, straight from the scaled integer
 // of its digits. False where the general path must write it: a value that is not finite or needs the
 // exact conversion, an exponent beyond 99, a field too narrow.
-bool put_pe_short(char* out, int w, double v, int d, char letter) {
+[[gnu::always_inline]] inline bool put_pe_digits(char* out, int w, double v, int d, char letter) {
   const int n = d + 1;
   if (n > kMaxScaled) return false;
   const double a = std::fabs(v);
@@ -359,6 +394,13 @@ bool put_pe_short(char* out, int w, double v, int d, char letter) {
   o[2] = static_cast<char>('0' + mag / 10);
   o[3] = static_cast<char>('0' + mag % 10);
   return true;
+}
+
+bool put_pe_short(char* out, int w, double v, int d, char letter) {
+  // The interface files' 8 digits: their count a constant through the code inlined, each division by a power
+  // of ten a multiplication.
+  if (d == 8) return put_pe_digits(out, w, v, 8, letter);
+  return put_pe_digits(out, w, v, d, letter);
 }
 
 // Ew.d, Ew.dEe (E > 0) and Dw.d with scale factor K; LETTER is 'E' or 'D'.
@@ -818,14 +860,19 @@ void put_pe(char* out, double v, int w, int d) {
   Written* const at = static_cast<std::size_t>(w) <= kWidest
                           ? &written[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 61)]
                           : nullptr;
-  if (at != nullptr && at->w == w && at->d == d && at->bits == bits) {
-    std::memcpy(out, at->text.data(), static_cast<std::size_t>(w));
-    return;
-  }
-  if (d < 0 || !put_pe_short(out, w, v, d, 'E')) return put_e(out, w, v, d, 1, 0, 'E');
+  // W columns copied, the interface files' widths as copies of a known length.
+  const auto copy = [w](char* to, const char* from) {
+    if (w == 16) std::memcpy(to, from, 16);
+    else if (w == 24) std::memcpy(to, from, 24);
+    else std::memcpy(to, from, static_cast<std::size_t>(w));
+  };
+  if (at != nullptr && at->w == w && at->d == d && at->bits == bits) return copy(out, at->text.data());
+  // The interface files' 16-column fields of 8 digits are written here at once.
+  const bool short_path = d == 8 ? put_pe_digits(out, w, v, 8, 'E') : d >= 0 && put_pe_short(out, w, v, d, 'E');
+  if (!short_path) return put_e(out, w, v, d, 1, 0, 'E');
   if (at != nullptr) {  // the short path sets every column of the field
     at->bits = bits, at->w = w, at->d = d;
-    std::memcpy(at->text.data(), out, static_cast<std::size_t>(w));
+    copy(at->text.data(), out);
   }
 }
 

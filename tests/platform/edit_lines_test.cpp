@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Quarters, EditLinesShort, testing::Range(0, 4));
 TEST(EditLines, RepeatedValuesKeepTheirOwnFields) {
   std::vector<double> values;
   for (int k = 1; k <= 40; ++k) values.insert(values.end(), {double(k), -double(k), 1.0 / k, 1e-3 * k});
-  const int fields[][2] = {{16, 8}, {16, 4}, {12, 4}, {24, 15}, {8, 1}, {16, 8}};
+  const int fields[][2] = {{16, 8}, {16, 4}, {12, 4}, {24, 15}, {8, 1}, {19, 8}, {24, 8}, {16, 8}};
   for (int round = 0; round < 3; ++round)
     for (std::size_t i = 0; i < values.size(); ++i)
       for (const auto& f : fields) {
