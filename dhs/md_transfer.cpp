@@ -590,7 +590,7 @@ std::int64_t counted_in(std::int64_t P, std::int64_t n, std::int64_t IPT, std::s
 
 // The block that holds word K1 (1-based) of owner P, taken from HELD while its buffer holds it, else looked up
 // (HELD renewed); 0 where the pool does not hold it.
-std::int64_t kept_block(std::int64_t P, std::int64_t k1, HeldBlock& held) {
+[[gnu::always_inline]] inline std::int64_t kept_block(std::int64_t P, std::int64_t k1, HeldBlock& held) {
   const std::int64_t a = k1 - 1, u = a - place_in_block(a, d().AREA.NWR);
   if (held.owner == P && held.address == u && held.buffer > 0 && d().AREA.IXHASH >= 1 && hash_size() >= 1)
     if (const std::int64_t* S = link_words(held.buffer); S != nullptr && S[ADDRESS] == u && std::abs(S[OWNER]) == P)
