@@ -396,7 +396,7 @@ void put_f(char* out, int w, double v, int d) {
   return true;
 }
 
-bool put_pe_short(char* out, int w, double v, int d, char letter) {
+[[gnu::always_inline]] inline bool put_pe_short(char* out, int w, double v, int d, char letter) {
   // The interface files' 8 digits: their count a constant through the code inlined, each division by a power
   // of ten a multiplication.
   if (d == 8) return put_pe_digits(out, w, v, 8, letter);
@@ -867,9 +867,7 @@ void put_pe(char* out, double v, int w, int d) {
     else std::memcpy(to, from, static_cast<std::size_t>(w));
   };
   if (at != nullptr && at->w == w && at->d == d && at->bits == bits) return copy(out, at->text.data());
-  // The interface files' 16-column fields of 8 digits are written here at once.
-  const bool short_path = d == 8 ? put_pe_digits(out, w, v, 8, 'E') : d >= 0 && put_pe_short(out, w, v, d, 'E');
-  if (!short_path) return put_e(out, w, v, d, 1, 0, 'E');
+  if (d < 0 || !put_pe_short(out, w, v, d, 'E')) return put_e(out, w, v, d, 1, 0, 'E');
   if (at != nullptr) {  // the short path sets every column of the field
     at->bits = bits, at->w = w, at->d = d;
     copy(at->text.data(), out);
