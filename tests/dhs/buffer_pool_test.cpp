@@ -798,6 +798,33 @@ TEST(BufferPool, CountedRecordReadsLeaveThePoolAsBlockReads) {
   EXPECT_GT(integer_hits, 100);
 }
 
+// A block kept from the read before is not read from once the hashing table cannot be used: the read declines as
+// one that looks the block up declines, and takes the block again once the table is whole.
+TEST(BufferPool, AKeptBlockIsNotReadWhileTheTableCannotBeUsed) {
+  dhs_test::Listing listing;
+  dhs_test::start({.nwr = 64, .block_sizes = {1, 1}});
+  std::vector<std::int32_t> values(40);
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<std::int32_t>(k + 5);
+  std::int64_t ipt = 1;
+  dhs::MAWS02(1, ipt, 40, values);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  const auto count = [](std::int32_t first, void*) -> std::int64_t { return first; };
+  std::vector<std::int32_t> got(40);
+  dhs::HeldBlock kept;
+  ASSERT_EQ(dhs::read_counted_halves(1, 1, got, count, nullptr, kept), 5);
+  ASSERT_GT(kept.buffer, 0);
+  std::int64_t& size = area_word(dhs::dhscom().AREA.IXHASH + 1);
+  const std::int64_t whole = size;
+  size = 0;
+  EXPECT_EQ(dhs::read_counted_halves(1, 3, got, count, nullptr), -1);
+  EXPECT_EQ(dhs::read_counted_halves(1, 3, got, count, nullptr, kept), -1);
+  std::int64_t value = 0;
+  EXPECT_EQ(dhs::read_held_integers(1, 3, 1, value, kept), 0);
+  size = whole;
+  EXPECT_EQ(dhs::read_counted_halves(1, 3, got, count, nullptr, kept), 7);
+  EXPECT_EQ(got[6], 13);
+}
+
 namespace {
 
 // Word and half-word writes (held as HELD says) and half-word reads at random places of a growing file IFILE (packet P),
