@@ -327,18 +327,28 @@ void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   std::string s;  // an element's characters, its room kept from element to element
   if (JXXX == 6) {
     if (count <= 0) return;  // nothing to append: the chain stays as it is
+    // The descriptor and the end of the chain are stored once, after the last piece, and also where a piece
+    // cannot be created: the pieces appended until then stay in the chain, none is left outside it.
+    const Descriptor before = d;
+    const auto end_chain = [&] {
+      if (d == before) return;
+      put_descriptor(IDTAB, IAREC, IDFLD, d);
+      link_piece(d[5], -1);
+    };
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int32_t len = element_length(i);
       const std::int32_t piece = new_piece(layer.var_chr, len);
-      if (piece == -1) return say("ERROR: from DSRECV");
+      if (piece == -1) {
+        end_chain();
+        return say("ERROR: from DSRECV");
+      }
       d[4] += 1;
       append_piece(d, piece);
-      put_descriptor(IDTAB, IAREC, IDFLD, d);  // stored after each piece: a failure leaves no orphans
-      link_piece(piece, -1);
       s = CHRARR[static_cast<std::size_t>(i)];
       std::int32_t n = len;
       DSXCV1(JPUT, layer.var, piece, layer.var_chr, s, n);
     }
+    end_chain();
     return;
   }
   const auto walk = [&](std::int32_t pieces, std::int32_t& piece) {

@@ -16,12 +16,12 @@ namespace {
 using namespace ds;
 
 // The application's work database: standard tables, its five tables, names entered into ID.
-void application_database(std::int32_t level = 3) {
+void application_database(std::int32_t level = 3, std::int32_t msdir = 268435456) {
   DSINIT(1, 4, 4, 8, level, 6, 6, 8388608);
   std::int32_t mxdir = 1, ierr = 0;
   DSDBFO(9, 53, "KELDAR.MOD", mxdir, ierr);
   std::string text = "KELDAR.MOD";
-  std::int32_t mxtab = 96, mxfld = 288, msdir = 268435456;
+  std::int32_t mxtab = 96, mxfld = 288;
   DSDIRO(9, 1, 55, 0, 51, text, mxtab, mxfld, msdir, ierr);
   DEDIDT(ierr);
   DEDYDT(ierr);
@@ -130,6 +130,42 @@ TEST(DynamicLayer, StringsAndRealsInPieces) {
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0], "    ** ERROR: JPUT, Creating a new record with wrong IPOS");
   EXPECT_EQ(l[1], "    ** ERROR: DEDYAR can only access REAL fields");
+}
+
+// A string too long for the directory cannot get its piece: the strings before it stay in the chain, which
+// the descriptor describes whole, and a later append goes on from its end.
+TEST(DynamicLayer, AStringThatGetsNoPieceLeavesTheChainWhole) {
+  ds_test::Listing listing;
+  application_database(3, 65536);
+  const std::int32_t res = id_of("RES").t, cnm = id_of("RES.CNM").f;
+  std::int32_t r = -1, ierr = 0;
+  DEDYRN(res, r, ierr);
+  ASSERT_EQ(ierr, 0);
+  std::vector<std::string> first = {"BASE-1", "BASE-2"};
+  std::int32_t n = 2;
+  DEDYAC(6, res, r, cnm, 0, n, first);
+  std::vector<std::string> more = {"CASE-3", std::string(4 * 70000, 'X'), "CASE-5"};
+  n = 3;
+  DEDYAC(6, res, r, cnm, 0, n, more);
+  std::vector<std::string> lines = listing.take();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "    ** ERROR: from DSRECV");
+  std::vector<std::int32_t> d(6);
+  DSXIA1(JGET, res, r, cnm, d, 6, n);
+  EXPECT_EQ(d[4], 3);
+  std::int32_t last = 0;
+  DSXIV1(JGET, id_of("VAR").t, d[5], id_of("VAR.POINT").f, last);
+  EXPECT_EQ(last, -1);
+  std::vector<std::string> one = {"CASE-6"};
+  n = 1;
+  DEDYAC(6, res, r, cnm, 0, n, one);
+  std::vector<std::string> got(5, std::string(6, '#'));
+  n = 0;
+  DEDYAC(2, res, r, cnm, 0, n, got);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 4),
+            (std::vector<std::string>{"BASE-1", "BASE-2", "CASE-3", "CASE-6"}));
+  EXPECT_TRUE(listing.take().empty());
 }
 
 TEST(DynamicLayerDeathTest, AFatalErrorLeavesTheDumpAndTheLinesInTheListing) {
