@@ -71,6 +71,19 @@ enum : std::int32_t { MXTAB = 1, MXFLD = 2, IDTBC = 3, IDFLC = 4, SZDIR = 5, IAD
                       SZMIN = 10 };
 }
 
+/// The words of a field's description that the record and access routines read: kind, offset, next field,
+/// lengths and key table (all 0, as IA reads words outside the block, when the entry does not lie in the
+/// block). One look at the entry in place of a check of the block for each word.
+struct FieldWords {
+  std::int32_t kind = 0, io = 0, next = 0, la = 0, ls = 0, ikt = 0;
+};
+inline FieldWords field_words(std::int32_t f) {
+  const std::int64_t at = CT(OFFLD) + 31LL * f - 1;  // IA(at + k) is word k of the field's entry
+  if (!dscomn().holds(at + fw::KDFLD) || !dscomn().holds(at + fw::IKTAB)) return {};
+  const std::int32_t* w = dscomn().first + (at - 1);  // w[k] is IA(at + k)
+  return {w[fw::KDFLD], w[fw::IOFLD], w[fw::INFLD], w[fw::LAFLD], w[fw::LSFLD], w[fw::IKTAB]};
+}
+
 /// Kind sets of the field kinds.
 inline bool key_kind(std::int32_t k) { return k == 105 || k == 106 || k == 107 || k == 112 || k == 113 || k == 114 || k == 127; }
 inline bool dynamic_kind(std::int32_t k) { return k == 104 || k == 111 || k == 118 || k == 122; }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ds/internal.hpp"
@@ -72,29 +74,15 @@ void write_used(std::int32_t kind, std::int32_t d, std::int32_t used) {
   }
 }
 
-// The words of a field's description that the access reads: kind, offset, lengths and key table (all 0,
-// as IA reads words outside the block, when the entry does not lie in the block).
-struct FieldWords {
-  std::int32_t kind = 0, io = 0, la = 0, ls = 0, ikt = 0;
-};
-inline FieldWords field_words(std::int32_t f) {
-  const std::int64_t at = CT(OFFLD) + 31LL * f - 1;  // IA(at + k) is word k of the field's entry
-  if (!dscomn().holds(at + fw::KDFLD) || !dscomn().holds(at + fw::IKTAB)) return {};
-  const std::int32_t* w = dscomn().first + (at - 1);  // w[k] is IA(at + k)
-  return {w[fw::KDFLD], w[fw::IOFLD], w[fw::LAFLD], w[fw::LSFLD], w[fw::IKTAB]};
-}
-
 std::int32_t current_length(const Descriptor& d) { return d.used >= 0 ? d.used : d.allocated; }
 
-// Reads a string of LENGTH characters from WORDS words at int index K into TEXT (blank-filled first).
+// Reads a string of LENGTH characters from int index K into TEXT: blanks first, then no more characters
+// than TEXT holds (the words from K on lie in the record for the LENGTH characters).
 void unpack_into(std::string& text, std::int32_t k, std::int32_t length) {
-  static thread_local std::string s;  // the words' characters (its room kept: a name is read per call)
-  s.assign(static_cast<std::size_t>(4 * words_for(length)), ' ');
-  runenv::UNPKCH(s, block().subspan(static_cast<std::size_t>(k - 1), static_cast<std::size_t>(words_for(length))),
-                 words_for(length));
-  text.assign(text.size(), ' ');
-  const std::size_t n = std::min({text.size(), s.size(), static_cast<std::size_t>(std::max(length, 0))});
-  text.replace(0, n, s, 0, n);
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(std::max(length, 0)));
+  std::fill(text.begin(), text.end(), ' ');
+  if (n == 0) return;
+  runenv::unpack_chars(std::span<char>(text.data(), n), block().subspan(static_cast<std::size_t>(k - 1), (n - 1) / 4 + 1));
 }
 
 }  // namespace
@@ -104,10 +92,10 @@ bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
             std::int32_t NDIM, std::int32_t* NLEN) {
   constexpr bool array = CLS == 2 || CLS == 5 || CLS == 8;
   constexpr std::int64_t esize = CLS == 7 || CLS == 8 ? 2 : 1;  // int words per value
-  static_assert(sizeof(T) == 4 * esize);
+  static_assert(CLS == 10 ? std::is_same_v<T, std::string> : sizeof(T) == 4 * esize);
   // The calls the common routine takes: check levels 5 (argument checks) and outside 1..5, a record not in
-  // the block or whose head word does not hold its address, a field of another class or of variable length,
-  // a field not inside the record, and the length errors of a store.
+  // the block or whose head word does not hold its address, a field of another class, of variable length
+  // (a number) or a key (a string), a field not inside the record, and the length errors of a store.
   const std::int32_t level = CT(ICHCK);
   if (level < 1 || level > 4 || CT(CCDIR) <= 0) return false;
   if (IDTAB < 1 || IDTAB > DCT(dw::MXTAB) || IDFLD < 1 || IDFLD > DCT(dw::MXFLD)) return false;
@@ -117,58 +105,89 @@ bool DSXONE(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
   const std::int64_t k = static_cast<std::int64_t>(entry) + IAREC / 8 % JLNPAG;
   if (!m.holds(k) || !m.holds(k + 4) || (level >= 2 && !(k < CT(SIZIA) && IA(k) == IAREC))) return false;
   const FieldWords fd = field_words(IDFLD);
-  if (class_of(fd.kind) != CLS || variable_kind(fd.kind)) return false;
-  const std::int64_t w = k + esize * fd.io;
-  const std::int64_t words = (array ? static_cast<std::int64_t>(fd.la) : 1) * esize;
-  if (w < k || words < 0 || w + words > k + IA(k + 4) || (words > 0 && !m.holds(w + words - 1))) return false;
-  std::int32_t* field = m.first + (w - 1);  // read and written only when words > 0
   const bool store = JXXX == 1;
-  // A stored key whose table is sorted moves its record in its index when it changes (DSIKYX), before the
-  // value is written where the record then lies.
-  const bool sorted = key_kind(fd.kind) && fd.ikt >= 1 && fd.ikt <= DCT(dw::MXTAB) && RCA(fd.ikt, aw::ISKEY) > 0;
-  const std::int32_t ndim = std::min(NDIM, HAVE);
-  bool write = store, moves = false;
-  if constexpr (CLS == 1) {
-    if (store && (fd.kind == 105 || fd.kind == 112)) {
-      moves = sorted && *VALUES != *field;
-      write = !sorted || moves;
-    }
-  } else if constexpr (array) {
-    if (store) {
-      if (*NLEN < 1 || *NLEN > fd.la) return false;
-      if (key_kind(fd.kind)) {
-        if (HAVE < fd.la) return false;
-        write = !std::equal(field, field + fd.la, VALUES);
-        moves = write && sorted;
-      }
-    }
-  }
   // The common routine's counts for the call, through the same routines and in its order: the call (level
   // 4), the look-ups of the record (DSICAD's from level 2, its own), the use of its page.
-  if (level >= 4) ++RCA(IDTAB, aw::NAREC);
-  count_lookups(level >= 2 ? 2 : 1);
-  stamp_page(entry / JLNPAG, store);
-  if constexpr (CLS == 1 || CLS == 2) {
-    if (moves) {
-      const std::int32_t nkey = CLS == 1 ? 1 : fd.la;
-      std::int32_t out = 0;
-      DSIKYX(IDTAB, IAREC, static_cast<std::int32_t>(w), IDFLD, nkey,
-             std::span<const std::int32_t>(VALUES, static_cast<std::size_t>(nkey)), false, out);
-      field = &IA(static_cast<std::int64_t>(locate(IAREC)) + fd.io);
+  const auto count_call = [&] {
+    if (level >= 4) ++RCA(IDTAB, aw::NAREC);
+    count_lookups(level >= 2 ? 2 : 1);
+    stamp_page(entry / JLNPAG, store);
+  };
+  if constexpr (CLS == 10) {
+    // A string of LSFLD characters (123) or of the length its descriptor holds (124), packed 4 a word.
+    if (fd.kind != 123 && fd.kind != 124) return false;
+    const std::int64_t w = k + fd.io, end = k + IA(k + 4);
+    std::int64_t data = w;
+    std::int32_t room = fd.ls, n = fd.ls;  // characters the field has room for and holds
+    if (fd.kind == 124) {
+      if (w < k || w + 3 > end || !m.holds(w + 2)) return false;
+      const Descriptor d = read_descriptor(fd.kind, static_cast<std::int32_t>(w));
+      data = w + d.distance;
+      room = std::abs(d.allocated);
+      n = current_length(d);
     }
+    const std::int64_t words = words_for(std::max(room, 0));
+    if (data < k || data + words > end || !m.holds(data + words - 1)) return false;
+    if (store && (*NLEN < (fd.kind == 124 ? 0 : 1) || *NLEN > room)) return false;
+    count_call();
+    if (!store) {
+      unpack_into(*VALUES, static_cast<std::int32_t>(data), std::min(n, room));
+      *NLEN = n;
+      return true;
+    }
+    if (fd.kind == 124) write_used(fd.kind, static_cast<std::int32_t>(w), *NLEN);
+    runenv::PACKCH(std::span<std::int32_t>(m.first + (data - 1), static_cast<std::size_t>(words_for(*NLEN))),
+                   std::string_view(*VALUES).substr(0, static_cast<std::size_t>(std::max(*NLEN, 0))), words_for(*NLEN));
+    return true;
+  } else {
+    if (class_of(fd.kind) != CLS || variable_kind(fd.kind)) return false;
+    const std::int64_t w = k + esize * fd.io;
+    const std::int64_t words = (array ? static_cast<std::int64_t>(fd.la) : 1) * esize;
+    if (w < k || words < 0 || w + words > k + IA(k + 4) || (words > 0 && !m.holds(w + words - 1))) return false;
+    std::int32_t* field = m.first + (w - 1);  // read and written only when words > 0
+    // A stored key whose table is sorted moves its record in its index when it changes (DSIKYX), before the
+    // value is written where the record then lies.
+    const bool sorted = key_kind(fd.kind) && fd.ikt >= 1 && fd.ikt <= DCT(dw::MXTAB) && RCA(fd.ikt, aw::ISKEY) > 0;
+    const std::int32_t ndim = std::min(NDIM, HAVE);
+    bool write = store, moves = false;
+    if constexpr (CLS == 1) {
+      if (store && (fd.kind == 105 || fd.kind == 112)) {
+        moves = sorted && *VALUES != *field;
+        write = !sorted || moves;
+      }
+    } else if constexpr (array) {
+      if (store) {
+        if (*NLEN < 1 || *NLEN > fd.la) return false;
+        if (key_kind(fd.kind)) {
+          if (HAVE < fd.la) return false;
+          write = !std::equal(field, field + fd.la, VALUES);
+          moves = write && sorted;
+        }
+      }
+    }
+    count_call();
+    if constexpr (CLS == 1 || CLS == 2) {
+      if (moves) {
+        const std::int32_t nkey = CLS == 1 ? 1 : fd.la;
+        std::int32_t out = 0;
+        DSIKYX(IDTAB, IAREC, static_cast<std::int32_t>(w), IDFLD, nkey,
+               std::span<const std::int32_t>(VALUES, static_cast<std::size_t>(nkey)), false, out);
+        field = &IA(static_cast<std::int64_t>(locate(IAREC)) + fd.io);
+      }
+    }
+    if constexpr (!array) {
+      if (write) std::memcpy(field, VALUES, sizeof(T));
+      else if (!store) std::memcpy(VALUES, field, sizeof(T));
+    } else if (!store) {
+      const std::int32_t n = std::min(ndim, std::max(fd.la, 0));
+      if (n > 0) std::memcpy(VALUES, field, static_cast<std::size_t>(n) * sizeof(T));
+      *NLEN = fd.la;
+    } else if (write) {
+      const std::int32_t n = key_kind(fd.kind) ? fd.la : std::min(ndim, *NLEN);
+      if (n > 0) std::memcpy(field, VALUES, static_cast<std::size_t>(n) * sizeof(T));
+    }
+    return true;
   }
-  if constexpr (!array) {
-    if (write) std::memcpy(field, VALUES, sizeof(T));
-    else if (!store) std::memcpy(VALUES, field, sizeof(T));
-  } else if (!store) {
-    const std::int32_t n = std::min(ndim, std::max(fd.la, 0));
-    if (n > 0) std::memcpy(VALUES, field, static_cast<std::size_t>(n) * sizeof(T));
-    *NLEN = fd.la;
-  } else if (write) {
-    const std::int32_t n = key_kind(fd.kind) ? fd.la : std::min(ndim, *NLEN);
-    if (n > 0) std::memcpy(field, VALUES, static_cast<std::size_t>(n) * sizeof(T));
-  }
-  return true;
 }
 
 template bool DSXONE<1>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t, std::int32_t, std::int32_t*);
@@ -177,6 +196,7 @@ template bool DSXONE<4>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, 
 template bool DSXONE<5>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, float*, std::int32_t, std::int32_t, std::int32_t*);
 template bool DSXONE<7>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double*, std::int32_t, std::int32_t, std::int32_t*);
 template bool DSXONE<8>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, double*, std::int32_t, std::int32_t, std::int32_t*);
+template bool DSXONE<10>(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::string*, std::int32_t, std::int32_t, std::int32_t*);
 
 void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t ENTRY, std::span<const FieldArg> FIELDS) {
   const char* name = "DSXXXX";
@@ -336,7 +356,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
         }
         const std::int32_t nw = words_for(nlen);
         runenv::PACKCH(block().subspan(static_cast<std::size_t>(data - 1), static_cast<std::size_t>(nw)),
-                       text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(L))), nw);
+                       std::string_view(text).substr(0, static_cast<std::size_t>(L)), nw);
         break;
       }
       case 11: {
@@ -361,7 +381,7 @@ void DSXXXX(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
           const std::string& s = a.carr[static_cast<std::size_t>(i)];
           const std::int32_t nw = words_for(lstr);
           runenv::PACKCH(block().subspan(static_cast<std::size_t>(data + i * per - 1), static_cast<std::size_t>(nw)),
-                         s.substr(0, std::min<std::size_t>(s.size(), static_cast<std::size_t>(lstr))), nw);
+                         std::string_view(s).substr(0, static_cast<std::size_t>(lstr)), nw);
         }
         break;
       }

@@ -43,8 +43,9 @@ inline FieldArg field_carr(std::int32_t f, std::span<std::string> v, std::int32_
   FieldArg a; a.idfld = f; a.cls = 11; a.carr = v; a.ndim = ndim; a.nlen = &nlen; a.lstr = &lstr; return a;
 }
 
-/// The common routine for an entry with one number field of class CLS (1, 2, 4, 5, 7 or 8: an int, real or
-/// double value or array of fixed length; VALUES the caller's HAVE values), its class fixed at compile time:
+/// The common routine for an entry with one field of class CLS (1, 2, 4, 5, 7 or 8: an int, real or double
+/// value or array of fixed length, VALUES the caller's HAVE values; 10: a string of kind 123 or 124, VALUES
+/// the caller's string), its class fixed at compile time:
 /// at check levels 1 to 4, for a record in the block and a field inside it, it takes DSXXXX's steps through
 /// the same routines (NAREC, the look-ups, DSPAGE, DSIKYX for a changed key of a sorted table). False, with
 /// nothing done, for any call whose checks could fail, which DSXXXX then takes and reports.

@@ -129,6 +129,7 @@ void DSXRA6(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int3
 }
 
 void DSXCV1(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD1, std::string& CHRVAL1, std::int32_t& NLEN1) {
+  if (DSXONE<10>(JXXX, IDTAB, IAREC, IDFLD1, &CHRVAL1, 1, 1, &NLEN1)) return;
   const FieldArg fields[] = {field_chr(IDFLD1, CHRVAL1, NLEN1)};
   DSXXXX(JXXX, IDTAB, IAREC, 25, fields);
 }

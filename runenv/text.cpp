@@ -3,6 +3,8 @@
 #include "runenv/text.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/edit.hpp"
 #include "runenv/fields.hpp"
@@ -243,24 +245,24 @@ void PACKCH(std::span<std::int32_t> IWORDS, std::string_view TEXT, std::int32_t 
   }
 }
 
+void unpack_chars(std::span<char> OUT, std::span<const std::int32_t> WORDS) {
+  const std::size_t n = std::min(OUT.size(), 4 * WORDS.size());
+  char* c = OUT.data();
+  std::size_t j = 0;
+  for (; 4 * j + 4 <= n; ++j, c += 4) {  // a whole word's characters, its high byte first: its big-endian bytes
+    std::uint32_t word = static_cast<std::uint32_t>(WORDS[j]);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap32(word);
+    std::memcpy(c, &word, 4);
+  }
+  for (std::size_t i = 4 * j; i < n; ++i)
+    OUT[i] = static_cast<char>((static_cast<std::uint32_t>(WORDS[j]) >> (24 - 8 * (i - 4 * j))) & 0xFFu);
+}
+
 void UNPKCH(std::string& TEXT, std::span<const std::int32_t> IWORDS, std::int32_t NWORDS) {
   TEXT.assign(TEXT.size(), ' ');
   const std::size_t fit_words = TEXT.empty() ? 0 : (TEXT.size() - 1) / 4 + 1;
   const std::size_t n = std::min({IWORDS.size(), fit_words, static_cast<std::size_t>(std::max(NWORDS, 0))});
-  for (std::size_t j = 0; j < n; ++j) {
-    const std::uint32_t word = static_cast<std::uint32_t>(IWORDS[j]);
-    if (4 * j + 4 <= TEXT.size()) {  // a whole word's characters, its high byte first
-      char* c = TEXT.data() + 4 * j;
-      c[0] = static_cast<char>(word >> 24);
-      c[1] = static_cast<char>(word >> 16);
-      c[2] = static_cast<char>(word >> 8);
-      c[3] = static_cast<char>(word);
-      continue;
-    }
-    for (std::size_t c = 0; c < 4 && 4 * j + c < TEXT.size(); ++c) {
-      TEXT[4 * j + c] = static_cast<char>((word >> (24 - 8 * c)) & 0xFFu);
-    }
-  }
+  unpack_chars(TEXT, IWORDS.first(n));
 }
 
 void MAPRES(std::span<const float> VALUES, std::int32_t NVAL, std::int32_t NIDX, std::span<const std::int32_t> INDEX,

@@ -67,6 +67,9 @@ void INTFLD(std::string& TEXT, std::int32_t IFIRST, std::int32_t ILAST, std::int
 void PACKCH(std::span<std::int32_t> IWORDS, std::string_view TEXT, std::int32_t NWORDS);
 /// Blanks TEXT, then unpacks min(NWORDS, (LEN - 1) / 4 + 1) words into it, never past its end.
 void UNPKCH(std::string& TEXT, std::span<const std::int32_t> IWORDS, std::int32_t NWORDS);
+/// The first OUT.size() characters of the packed WORDS into OUT (as UNPKCH lays them, the high byte first);
+/// at most 4 x WORDS.size() of them, the rest of OUT left as it is.
+void unpack_chars(std::span<char> OUT, std::span<const std::int32_t> WORDS);
 
 /// Zeroes OUT(1 .. NOUT x (1 or 2)), then puts VALUES(i) (or the pair i when IPAIR is not 0) at
 /// OUT(INDEX(i)) for i = 1..NIDX, skipping positions of 0 or below. IERR 0; -1 NVAL or NOUT below 1;

@@ -157,6 +157,75 @@ TEST(TypedAccess, EveryClassStoredAndFetched) {
   EXPECT_TRUE(listing.take().empty());
 }
 
+// The words that hold a text: 4 characters a word, the first in the high byte, 7 bits each, blanks after
+// the text (written out from the layout, not through the packing routine).
+std::vector<std::int32_t> packed_words(const std::string& text, std::size_t words) {
+  std::vector<std::int32_t> w(words);
+  for (std::size_t j = 0; j < words; ++j) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 4 * j; i < 4 * j + 4; ++i) v = v << 8 | (static_cast<unsigned char>(i < text.size() ? text[i] : ' ') & 0x7Fu);
+    w[j] = static_cast<std::int32_t>(v);
+  }
+  return w;
+}
+
+// A string field of 16 characters (123) and a variable one of 64 (124), stored and fetched at lengths that
+// end inside a word and on its end, at the level the model runs at and at the checking level: the field's
+// words as packed, the words after them as they were, the used length, the fetch cut and blank-filled, and
+// each call's look-ups (two) and clock tick.
+TEST(TypedAccess, StringsStoredAndFetchedAtWordEnds) {
+  for (const std::int32_t level : {3, 5}) {
+    ds_test::Listing listing;
+    const Ids ids = database(level);
+    const std::int32_t sizes[] = {0, 0, 64}, fields[] = {ids.var, ids.rvar, ids.svar};
+    std::int32_t r = -1, ierr = 0;
+    DSRECV(ids.t, 3, sizes, fields, r, ierr);
+    const std::int32_t k = locate(r), page = page_of(k);
+    const std::int32_t desc = k + FLD(ids.svar, fw::IOFLD);
+    struct Case { std::int32_t field, data, room, length; };
+    for (const Case c : {Case{ids.svar, desc + IA(desc + 2), 64, 1}, Case{ids.svar, desc + IA(desc + 2), 64, 4},
+                         Case{ids.svar, desc + IA(desc + 2), 64, 63}, Case{ids.svar, desc + IA(desc + 2), 64, 64},
+                         Case{ids.s, k + FLD(ids.s, fw::IOFLD), 16, 1}, Case{ids.s, k + FLD(ids.s, fw::IOFLD), 16, 4},
+                         Case{ids.s, k + FLD(ids.s, fw::IOFLD), 16, 16}}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", field " << c.field << ", length " << c.length);
+      const std::size_t room_words = static_cast<std::size_t>(c.room / 4);
+      std::fill(&IA(c.data), &IA(c.data) + room_words, 0x2A2A2A2A);
+      std::string text(static_cast<std::size_t>(c.length), ' ');
+      for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(('A' + i % 26) | (i % 3 == 0 ? 0x80 : 0));
+      const std::int32_t acpag = IA(ACPAG), timec = IA(TIMEC);
+      std::int32_t n = c.length;
+      DSXCV1(JPUT, ids.t, r, c.field, text, n);
+      EXPECT_EQ(IA(ACPAG), acpag + 2);
+      EXPECT_EQ(IA(TIMEC), timec + 1);
+      EXPECT_EQ(TMPAG(page), IA(TIMEC));
+      EXPECT_EQ(CDPAG(page), -1);
+      const std::size_t nw = static_cast<std::size_t>((c.length - 1) / 4 + 1);
+      std::vector<std::int32_t> want = packed_words(text, nw);
+      want.resize(room_words, 0x2A2A2A2A);
+      EXPECT_EQ(std::vector<std::int32_t>(&IA(c.data), &IA(c.data) + room_words), want);
+      if (c.field == ids.svar) {
+        EXPECT_EQ(IA(desc + 1), c.length);
+      }
+      // Fetched: the characters of the words, the variable field's length of them or the fixed field's 16.
+      const std::int32_t held = c.field == ids.svar ? c.length : 16;
+      std::string chars;
+      for (std::size_t i = 0; i < static_cast<std::size_t>(held); ++i)
+        chars += static_cast<char>(static_cast<std::uint32_t>(want[i / 4]) >> (24 - 8 * (i % 4)));
+      std::string longer(70, '#'), shorter(2, '#');
+      n = -9;
+      DSXCV1(JGET, ids.t, r, c.field, longer, n);
+      EXPECT_EQ(n, held);
+      EXPECT_EQ(longer, chars + std::string(70 - chars.size(), ' '));
+      EXPECT_EQ(IA(ACPAG), acpag + 4);
+      EXPECT_EQ(IA(TIMEC), timec + 2);
+      DSXCV1(JGET, ids.t, r, c.field, shorter, n);
+      EXPECT_EQ(shorter, (chars + " ").substr(0, 2));
+    }
+    EXPECT_TRUE(listing.take().empty());
+    DSDBFS(0, 0, ierr);
+  }
+}
+
 TEST(TypedAccess, AKeyStoreMovesTheRecordAndCallsAreCountedAtLevelFourAndFive) {
   for (std::int32_t level : {3, 4, 5}) {
     SCOPED_TRACE(level);
