@@ -279,20 +279,28 @@ void DSIDLB(std::int32_t IADDR, std::int32_t IAREC) {
 }
 
 void DSIRCI(std::int32_t IDTAB, std::int32_t IADDR) {
-  for (std::int32_t f = TAB(IDTAB, tw::IFFLD), steps = 0; f > 0 && steps++ < DCT(dw::MXFLD); f = FLD(f, fw::INFLD)) {
-    const std::int32_t kind = FLD(f, fw::KDFLD), off = FLD(f, fw::IOFLD);
-    if (kind == 108) {
+  for (std::int32_t f = TAB(IDTAB, tw::IFFLD), steps = 0; f > 0 && steps++ < DCT(dw::MXFLD);) {
+    const FieldWords fd = field_words(f);
+    const std::int32_t off = fd.io;
+    if (fd.kind == 108) {
       IA(IADDR + off) = -1;
-    } else if (kind == 109) {
-      for (std::int32_t i = 0; i < FLD(f, fw::LAFLD); ++i) IA(IADDR + off + i) = -1;
-    } else if (kind == 110) {
+    } else if (fd.kind == 109) {
+      for (std::int32_t i = 0; i < fd.la; ++i) IA(IADDR + off + i) = -1;
+    } else if (fd.kind == 110) {
       const std::int32_t n = IA(IADDR + off), dist = IA(IADDR + off + 2);
       for (std::int32_t i = 0; i < n; ++i) IA(IADDR + off + dist + i) = -1;
     }
+    f = fd.next;
   }
 }
 
 namespace {
+
+// Bytes of the data of a variable-length field of KIND and length N (CHARS words a string of kind 126).
+std::int64_t data_bytes(std::int32_t kind, std::int32_t n, std::int32_t chars) {
+  return kind == 121 ? 8LL * n : kind == 124 ? std::max<std::int64_t>(4, 4LL * ((n + 3) / 4)) :
+         kind == 126 ? 4LL * n * chars : 4LL * n;
+}
 
 // Zeroes words 6 .. SIZE - 1 of a new record of an initialised table.
 void clear_fixed_part(std::int32_t IDTAB, std::int32_t k, std::int32_t size, std::int32_t address) {
@@ -360,18 +368,17 @@ void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t
         if (AIDFLD[static_cast<std::size_t>(i)] == AIDFLD[static_cast<std::size_t>(j)])
           return fatal(-87, "DSRECV", {AIDFLD[static_cast<std::size_t>(i)], i + 1, j + 1});
   }
-  // Fields outside the fields table or of a fixed kind cannot be placed: never an index from them.
-  for (std::int32_t j = 0; j < nv; ++j) {
-    const std::int32_t f = AIDFLD[static_cast<std::size_t>(j)];
-    if (f < 1 || f > DCT(dw::MXFLD) || !variable_kind(FLD(f, fw::KDFLD)) || ASZFLD[static_cast<std::size_t>(j)] < 0)
-      return fatal(-2, "DSRECV", {});
-  }
-  std::int64_t size = (std::abs(TAB(IDTAB, tw::ILTAB)) - 1) / 4 + 2;
-  std::int64_t q = std::abs(TAB(IDTAB, tw::ILTAB));  // bytes from the record start
+  // Fields outside the fields table or of a fixed kind cannot be placed: never an index from them. Each
+  // field's description is read once for the size and once where its descriptor is written.
+  const std::int64_t fixed = std::abs(TAB(IDTAB, tw::ILTAB));  // bytes of the fixed part
+  std::int64_t size = (fixed - 1) / 4 + 2, q = fixed;             // q: bytes from the record start
   for (std::int32_t j = 0; j < nv; ++j) {
     const std::int32_t f = AIDFLD[static_cast<std::size_t>(j)], n = ASZFLD[static_cast<std::size_t>(j)];
-    const std::int32_t kind = FLD(f, fw::KDFLD), chars = (FLD(f, fw::LSFLD) - 1) / 4 + 1;
-    switch (kind) {
+    if (f < 1 || f > DCT(dw::MXFLD)) return fatal(-2, "DSRECV", {});
+    const FieldWords fd = field_words(f);
+    const std::int32_t chars = (fd.ls - 1) / 4 + 1;
+    if (n < 0) return fatal(-2, "DSRECV", {});
+    switch (fd.kind) {
       case 103: case 110: size += n; break;
       case 117: size += n == 0 ? 1 : n; break;
       case 121:
@@ -382,8 +389,7 @@ void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t
       case 126: size += static_cast<std::int64_t>(n) * chars; break;
       default: return fatal(-2, "DSRECV", {});
     }
-    q += kind == 121 ? 8LL * n : kind == 124 ? std::max<std::int64_t>(4, 4LL * ((n + 3) / 4)) :
-         kind == 126 ? 4LL * n * chars : 4LL * n;
+    q += data_bytes(fd.kind, n, chars);
   }
   if (size > MSDIRW(CT(CCDIR))) {
     return fail(IERR, -9, "DSRECV", {static_cast<std::int32_t>(std::min<std::int64_t>(size, JMXINT)), MSDIRW(CT(CCDIR))});
@@ -395,10 +401,11 @@ void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t
   k = locate(IAREC);
   clear_fixed_part(IDTAB, k, sz, IAREC);
   // Descriptors and data places, in the given order.
-  std::int64_t Q = std::abs(TAB(IDTAB, tw::ILTAB));
+  std::int64_t Q = fixed;
   for (std::int32_t j = 0; j < nv; ++j) {
-    const std::int32_t f = AIDFLD[static_cast<std::size_t>(j)], n = ASZFLD[static_cast<std::size_t>(j)];
-    const std::int32_t kind = FLD(f, fw::KDFLD), off = FLD(f, fw::IOFLD), chars = (FLD(f, fw::LSFLD) - 1) / 4 + 1;
+    const std::int32_t n = ASZFLD[static_cast<std::size_t>(j)];
+    const FieldWords fd = field_words(AIDFLD[static_cast<std::size_t>(j)]);
+    const std::int32_t kind = fd.kind, off = fd.io, chars = (fd.ls - 1) / 4 + 1;
     const std::int32_t vs = kind == 121 ? 8 : 4;
     Q = (Q + vs - 1) / vs * vs;
     const std::int32_t dist = static_cast<std::int32_t>(Q / vs) - off;
@@ -413,8 +420,7 @@ void DSRECV(std::int32_t IDTAB, std::int32_t NVFLD, std::span<const std::int32_t
       IA(k + off + 1) = -1;
       IA(k + off + 2) = dist;
     }
-    Q += kind == 121 ? 8LL * n : kind == 124 ? std::max<std::int64_t>(4, 4LL * ((n + 3) / 4)) :
-         kind == 126 ? 4LL * n * chars : 4LL * n;
+    Q += data_bytes(kind, n, chars);
   }
   if (TAB(IDTAB, tw::INIST) == 21) {
     DSIRCI(IDTAB, k);

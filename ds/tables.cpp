@@ -385,12 +385,11 @@ void DSFLDL(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int
   }
   if (level >= 2) DSICAD(IDTAB, IAREC, ierr);
   if (IDFLD < 1 || IDFLD > DCT(dw::MXFLD)) return;  // never an index outside the fields table
-  const std::int32_t k = FLD(IDFLD, fw::KDFLD);
-  const std::int32_t la = FLD(IDFLD, fw::LAFLD), ls = FLD(IDFLD, fw::LSFLD);
+  const FieldWords fd = field_words(IDFLD);
+  const std::int32_t k = fd.kind, la = fd.la, ls = fd.ls, off = fd.io;
   // The descriptor's first two values, read in the record after it is paged in.
   const auto descriptor = [&](std::int32_t& d1, std::int32_t& d2) {
     const std::int32_t r = locate(IAREC);
-    const std::int32_t off = FLD(IDFLD, fw::IOFLD);
     if (k == 117) {
       float a, b;
       std::memcpy(&a, &IA(r + off), 4);
