@@ -226,6 +226,31 @@ TEST(TypedAccess, StringsStoredAndFetchedAtWordEnds) {
   }
 }
 
+// A damaged descriptor of a variable string, its allocated length negative and nothing stored: the fetch gives
+// blanks and that length, whatever the data words hold, at the level the model runs at and at the checking level.
+TEST(TypedAccess, AStringWhoseDescriptorHoldsANegativeLengthFetchesBlanks) {
+  for (const std::int32_t level : {3, 5}) {
+    SCOPED_TRACE(level);
+    ds_test::Listing listing;
+    const Ids ids = database(level);
+    const std::int32_t sizes[] = {0, 0, 8}, fields[] = {ids.var, ids.rvar, ids.svar};
+    std::int32_t r = -1, ierr = 0;
+    DSRECV(ids.t, 3, sizes, fields, r, ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::int32_t desc = locate(r) + FLD(ids.svar, fw::IOFLD);
+    IA(desc) = -8;
+    IA(desc + 1) = -1;
+    std::fill(&IA(desc + IA(desc + 2)), &IA(desc + IA(desc + 2)) + 2, 0x41414141);
+    std::string text(10, '#');
+    std::int32_t n = 0;
+    DSXCV1(JGET, ids.t, r, ids.svar, text, n);
+    EXPECT_EQ(text, std::string(10, ' '));
+    EXPECT_EQ(n, -8);
+    EXPECT_TRUE(listing.take().empty());
+    DSDBFS(0, 0, ierr);
+  }
+}
+
 TEST(TypedAccess, AKeyStoreMovesTheRecordAndCallsAreCountedAtLevelFourAndFive) {
   for (std::int32_t level : {3, 4, 5}) {
     SCOPED_TRACE(level);
