@@ -151,10 +151,10 @@ constexpr std::size_t group_bytes(std::size_t combinations, std::size_t width, b
 /// The sums ACC of a tile's lanes (word W of lane L in ACC[W][L]) of NC real components, with the real terms
 /// TERMS[FROM, TO) added, their records' words at WORDS + the row's STRIDE (a tile's words of a record together):
 /// each word of each lane takes the terms in order, F C x each, as add_components adds one. Built also for
-/// processors with 8-lane vectors (chosen when the program starts): a product and a sum per lane as before, never
-/// fused, so every processor forms the same sums.
+/// processors with 8-lane and 16-lane vectors (chosen when the program starts; a tile's word is one 16-lane vector):
+/// a product and a sum per lane as before, never fused, so every processor forms the same sums.
 template <std::size_t NC>
-[[gnu::target_clones("avx2", "default")]] void add_real_terms(std::span<const CombinationTerms::Real> TERMS,
+[[gnu::target_clones("avx512f", "avx2", "default")]] void add_real_terms(std::span<const CombinationTerms::Real> TERMS,
                                                               std::size_t from, std::size_t to, const float* words,
                                                               std::size_t stride,
                                                               std::array<std::array<float, kTile>, kBasicWords - 5>& acc) {
