@@ -18,8 +18,12 @@ namespace iftoolkit {
 /// OUT 0, for a value that is not finite or lies outside the 4-byte integers: a damaged record.
 inline bool round_word(double value, std::int32_t& out) {
   out = 0;
-  if (!std::isfinite(value) || value <= -2147483648.5 || value >= 2147483647.5) return false;
-  out = static_cast<std::int32_t>(std::round(value));
+  if (!(value > -2147483648.5 && value < 2147483647.5)) return false;  // NaN and infinities too
+  // The whole part (toward zero), then one further where the fraction left is a half or more: the fraction is
+  // exact, so this is std::round without a library call (the readers round millions of words).
+  const auto whole = static_cast<std::int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  out = static_cast<std::int32_t>(whole + (fraction >= 0.5) - (fraction <= -0.5));
   return true;
 }
 

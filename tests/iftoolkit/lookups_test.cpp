@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -356,6 +358,37 @@ TEST(RecordReferences, WordsOfTheStandardLayouts) {
   for (const Case& c : cases) {
     const iftoolkit::ReferenceLayout w = reference_layout(c.name);
     EXPECT_EQ(V(w.at.begin(), w.at.begin() + w.count), c.at) << c.name;
+  }
+}
+
+// A word rounds as std::round rounds it, halves away from zero, wherever the result is a 4-byte integer;
+// beyond them, and for what is no number, the word is refused with 0. Halves and the doubles beside them,
+// both ends of the range, and random words of every magnitude (as doubles, and as the floats records hold).
+TEST(RecordWords, WordsRoundAsStdRound) {
+  struct Case { double v; bool ok; I4 want; };
+  const Case cases[] = {{0.5, true, 1},    {-0.5, true, -1},     {2.5, true, 3},        {-2.5, true, -3},
+                        {0.49999999999999994, true, 0},          {-0.49999999999999994, true, 0},
+                        {1.4999999999999998, true, 1},           {4503599627370495.5, false, 0},
+                        {-0.0, true, 0},   {1e-300, true, 0},    {std::nextafter(2147483647.5, 0.0), true, INT32_MAX},
+                        {2147483647.5, false, 0},                {std::nextafter(-2147483648.5, 0.0), true, INT32_MIN},
+                        {-2147483648.5, false, 0},               {NAN, false, 0},
+                        {INFINITY, false, 0},                    {-INFINITY, false, 0}};
+  for (const Case& c : cases) {
+    I4 out = 99;
+    EXPECT_EQ(round_word(c.v, out), c.ok) << c.v;
+    EXPECT_EQ(out, c.want) << c.v;
+  }
+  std::mt19937_64 rng(11);
+  for (int k = 0; k < 200000; ++k) {
+    const double scale = std::ldexp(1.0, static_cast<int>(rng() % 34) - 2);
+    const double d = std::uniform_real_distribution<double>(-scale, scale)(rng);
+    for (const double v : {d, static_cast<double>(static_cast<float>(d)), std::round(d) + 0.5, std::round(d) - 0.5}) {
+      I4 out = 99;
+      const double r = std::round(v);
+      const bool fits = r >= INT32_MIN && r <= INT32_MAX;
+      ASSERT_EQ(round_word(v, out), fits) << v;
+      ASSERT_EQ(out, fits ? static_cast<I4>(r) : 0) << v;
+    }
   }
 }
 
