@@ -126,8 +126,6 @@ void KDSTAT(std::int32_t IERR, std::string_view CALLEE, std::string_view OWN, st
   runenv::MSGUSE(3);
 }
 
-void StepFrame::report(std::int32_t& IERR) const { KDSTAT(status, callee, own, task, IERR); }
-
 std::string word_value(float v) {
   std::string t = platform::edit::fmt_e(v, 15, 7, 1);
   return t.erase(0, t.find_first_not_of(' '));

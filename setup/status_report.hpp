@@ -39,8 +39,12 @@ struct StepFrame {
     steps();
     report(IERR);
   }
-  /// IERR := KDSTAT's word for STATUS, after its lines when STATUS is not 0.
-  void report(std::int32_t& IERR) const;
+  /// IERR := KDSTAT's word for STATUS, after its lines when STATUS is not 0 (0 at once on success: the steps
+  /// of the transfer report millions of times).
+  void report(std::int32_t& IERR) const {
+    if (status == 0) IERR = 0;
+    else KDSTAT(status, callee, own, task, IERR);
+  }
 };
 
 /// One message of the LINES, their "$" fields filled with VALUES in order, issued with SEVERITY.
