@@ -597,7 +597,6 @@ void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I
             std::span<float> VALUES, I4& NDOFG, I4& NDOF, I4& MASK, I4& IERR, CoupledNode& c) {
   detail::CouplingFields& F = detail::search_state().coupling_fields;
   setup::StepFrame step("KDGDIS", "displacement fetching", "DEGID");
-  const float eps = iftoolkit::RMACON(4);
   step.run([&] {
     if (F.lgc == 0) {
       const char* names[] = {"LGC.LNO", "LGC.NOD", "LGC.DOF", "LGC.GEL", "LGC.IMA", "LGC.NWA", "LGC.ENO", "LGC.TRN"};
@@ -682,6 +681,7 @@ void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I
       iftoolkit::MTXCOP(c.T, c.R, 4, 4);
       if (det < 0)
         for (float& v : c.R) v = -v;  // rotations are axial vectors
+      const float eps = iftoolkit::RMACON(4);
       c.identity = true;
       for (int i = 0; i < 3 && c.identity; ++i) c.identity = std::fabs(c.T[static_cast<std::size_t>(5 * i)] - 1.0f) <= eps;
       c.read = true;
@@ -707,11 +707,17 @@ void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I
       }
     }
     const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
+    // VALUES(AT to AT + 2) := the first three rows of M (4 x 4, by columns) times (VALUES(AT to AT + 2), 0), each
+    // row's sum formed as MTXMUL forms it: from 0, its four terms in the order of the columns.
     auto turn = [&](const std::array<float, 16>& M, std::size_t at) {
       if (at + 3 > VALUES.size()) return;
       const std::array<float, 4> v{VALUES[at], VALUES[at + 1], VALUES[at + 2], 0.0f};
-      std::array<float, 4> out{};
-      iftoolkit::MTXMUL(M, v, out, 4, 4, 1);
+      std::array<float, 3> out;
+      for (std::size_t i = 0; i < 3; ++i) {
+        float s = 0.0f;
+        for (std::size_t l = 0; l < 4; ++l) s += M[4 * l + i] * v[l];
+        out[i] = s;
+      }
       std::copy_n(out.begin(), 3, VALUES.begin() + static_cast<std::ptrdiff_t>(at));
     };
     if (ndof >= 3) turn(T, 0);
