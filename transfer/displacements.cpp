@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -467,110 +468,132 @@ void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB)
   cache.combination.assign(comb.begin(), comb.end());
 }
 
+namespace {
+
+/// Node NODE's displacements of case IRES (or the combination COMB), which the case's table does not hold, read
+/// where KDCDIS needs them and kept in the table: their view there, or none after STEP was stopped with the
+/// message naming node, case and record. NDOFG: the count of the values taken last; D the description of the
+/// call's reads, made on its first. Kept out of KDCDIS's loop, which takes it for few nodes.
+[[gnu::noinline]] detail::NodeView read_needed(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDOFG,
+                             std::optional<Description>& d, setup::StepFrame& step) {
+  detail::CaseValues& cache = detail::search_state().case_values;
+  const std::size_t parts = ICPLX == 1 ? 2 : 1;
+  if (!d) d.emplace();
+  detail::NodeValues read;
+  I4 ndofg = NDOFG;
+  AxesFault axes;
+  const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, *d, ndofg, read, step.callee, axes);
+  // The global superelement whose records were read, as the superelement tables list it.
+  const std::array<I4, 2> ti = setup::global_type_index(cache.superelement);
+  if (s == ifrecords::kRecordEmpty || s == kUnusableRecord) {
+    if (NCOMB < 1) {
+      detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$",
+                         kSuperelementLine},
+                        {node, IRES, ti[0], ti[1], cache.superelement}, 2);
+    } else {
+      detail::say_lines({"ERROR: Could not find comb. nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$",
+                         "Comb. from No. of Basic Resultcases: $$$$$$", kSuperelementLine},
+                        {node, IRES, NCOMB, ti[0], ti[1], cache.superelement}, 2);
+    }
+    step.status = s == kUnusableRecord ? setup::kRecordTooShort : -1;
+    return {};
+  }
+  if (s == kNoNodeAxes) {
+    // Values in the node's own axes (RVNODDIS word 5 = 1) without the records that give those axes.
+    detail::say_lines({std::string("ERROR: RVNODDIS in the node's own axes (word 5 = 1), but no ") + axes.record +
+                           (axes.record == std::string_view("BNDOF") ? " of the node" : " of its BNDOF"),
+                       "Node: $$$$$$, Result Case No.: $$$$$$, " + std::string(axes.record) + ": $$$$$$",
+                       kSuperelementLine},
+                      {node, IRES, axes.reference, ti[0], ti[1], cache.superelement}, 2);
+    step.status = axes.status;
+    return {};
+  }
+  if (s == kUnusableDescription) {
+    stop_on_description(d->fault, node, IRES, step);
+    return {};
+  }
+  if (s == kNotFiniteValue) {
+    const I4 at = first_not_finite(5 + ndofg * static_cast<I4>(parts));
+    const std::string value = "Word: $$$$$$$$, Value: " + setup::word_value(setup::kdrbuf()[static_cast<std::size_t>(at - 1)]);
+    if (NCOMB < 1) {
+      setup::stop_with_error(step, {"ERROR: Nodal displacement of RVNODDIS is not a finite number",
+                                    "Node: $$$$$$, Result Case No.: $$$$$$", value, kSuperelementLine},
+                             {node, IRES, at, ti[0], ti[1], cache.superelement});
+    } else {
+      setup::stop_with_error(step, {"ERROR: Comb. nodal displacement is not a finite number",
+                                    "Node: $$$$$$, Result Case No.: $$$$$$",
+                                    "Comb. from No. of Basic Resultcases: $$$$$$", value, kSuperelementLine},
+                             {node, IRES, NCOMB, at, ti[0], ti[1], cache.superelement});
+    }
+    return {};
+  }
+  if (s != 0) {
+    // The reader's own lines (GRESCB's for a combination) said what; these say which node and case.
+    detail::say_lines({"ERROR: Nodal displacements could not be read", "Node: $$$$$$", "Result Case No.: $$$$$$",
+                       "Comb. from No. of Basic Resultcases: $$$$$$", kSuperelementLine},
+                      {node, IRES, std::max<I4>(NCOMB, 0), ti[0], ti[1], cache.superelement}, 2);
+    step.status = s;
+    return {};
+  }
+  cache.nodes.insert(node, read);
+  const detail::NodeValues* kept = cache.nodes.find(node);
+  return {kept->ndofg, kept->U.data()};
+}
+
+}  // namespace
+
 void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::span<const float> WM, I4 IMA, I4 IRES,
             std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDOF, I4 NDIM, std::span<float> VALUES, I4& NDOFG,
             I4& IERR) {
-  const float eps = iftoolkit::RMACON(4);
   setup::StepFrame step("KDCDIS", "displacement calculation");
-  detail::CaseValues& cache = detail::search_state().case_values;
+  const detail::CaseValues& cache = detail::search_state().case_values;
   start_case(cache.superelement, IRES, COMB, NCOMB);
   const std::size_t parts = ICPLX == 1 ? 2 : 1;
   std::fill_n(VALUES.begin(), std::min<std::size_t>(VALUES.size(), std::min<std::size_t>(6 * parts, std::size_t(std::max(NDIM, 0)))), 0.0f);
   // The value array holds NDOF real parts, then NDOF imaginary parts: NDOF was checked at loading. The sums are
-  // formed in SUM, which VALUES takes at the end, whatever ends the step.
+  // formed in VALUES where it holds all 12 words they may reach, else in a copy of it that VALUES takes at the end,
+  // whatever ends the step; NDOFG takes the count of the last node's values.
   const I4 ndof = std::clamp<I4>(NDOF, 0, 6);
-  std::array<float, 12> sum{};
-  const std::size_t held = std::min<std::size_t>(VALUES.size(), sum.size());
-  std::copy_n(VALUES.begin(), held, sum.begin());
+  std::array<float, 12> copy{};
+  const bool in_place = VALUES.size() >= copy.size();
+  if (!in_place) std::copy(VALUES.begin(), VALUES.end(), copy.begin());
+  float* const sum = in_place ? VALUES.data() : copy.data();
+  I4 ndofg = 0;
   step.run([&] {
-    Description description;
-    NDOFG = 0;
-    detail::NodeValues read;
-    for (I4 l = 0; l < NN && l < static_cast<I4>(NODES.size()); ++l) {
+    const float eps = IMA == 1 ? iftoolkit::RMACON(4) : 0.0f;
+    std::optional<Description> description;  // of the nodes read here, made on the first
+    const detail::CaseValues::Finder held(cache);
+    // Weight blocks in a real case of a node of three DOFs at least: the nodes whose values make KN and JN (below)
+    // both 3, as a solid's do, are added unrolled.
+    const bool solid = (IMA == 3 || IMA == 6) && parts == 1 && ndof >= 3;
+    const I4 nn = std::min(NN, static_cast<I4>(NODES.size()));
+    for (I4 l = 0; l < nn; ++l) {
       const auto li = static_cast<std::size_t>(l);
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
-      detail::NodeView hit = cache.find(node);
-      if (!hit) {
-        detail::NodeValues& values = read;
-        values = detail::NodeValues{};
-        I4 ndofg = NDOFG;
-        AxesFault axes;
-        const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, description, ndofg, values, step.callee, axes);
-        // The global superelement whose records were read, as the superelement tables list it.
-        const std::array<I4, 2> ti = setup::global_type_index(cache.superelement);
-        if (s == ifrecords::kRecordEmpty || s == kUnusableRecord) {
-          if (NCOMB < 1) {
-            detail::say_lines({"ERROR: Could not find nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$",
-                               kSuperelementLine},
-                              {node, IRES, ti[0], ti[1], cache.superelement}, 2);
-          } else {
-            detail::say_lines({"ERROR: Could not find comb. nodal displacements", "Node: $$$$$$", "Result Case No.: $$$$$$",
-                               "Comb. from No. of Basic Resultcases: $$$$$$", kSuperelementLine},
-                              {node, IRES, NCOMB, ti[0], ti[1], cache.superelement}, 2);
-          }
-          step.status = s == kUnusableRecord ? setup::kRecordTooShort : -1;
-          return;
-        }
-        if (s == kNoNodeAxes) {
-          // Values in the node's own axes (RVNODDIS word 5 = 1) without the records that give those axes.
-          detail::say_lines({std::string("ERROR: RVNODDIS in the node's own axes (word 5 = 1), but no ") + axes.record +
-                                 (axes.record == std::string_view("BNDOF") ? " of the node" : " of its BNDOF"),
-                             "Node: $$$$$$, Result Case No.: $$$$$$, " + std::string(axes.record) + ": $$$$$$",
-                             kSuperelementLine},
-                            {node, IRES, axes.reference, ti[0], ti[1], cache.superelement}, 2);
-          step.status = axes.status;
-          return;
-        }
-        if (s == kUnusableDescription) return stop_on_description(description.fault, node, IRES, step);
-        if (s == kNotFiniteValue) {
-          const I4 at = first_not_finite(5 + ndofg * static_cast<I4>(parts));
-          const std::string value = "Word: $$$$$$$$, Value: " + setup::word_value(setup::kdrbuf()[static_cast<std::size_t>(at - 1)]);
-          if (NCOMB < 1) {
-            setup::stop_with_error(step, {"ERROR: Nodal displacement of RVNODDIS is not a finite number",
-                                          "Node: $$$$$$, Result Case No.: $$$$$$", value, kSuperelementLine},
-                                   {node, IRES, at, ti[0], ti[1], cache.superelement});
-          } else {
-            setup::stop_with_error(step, {"ERROR: Comb. nodal displacement is not a finite number",
-                                          "Node: $$$$$$, Result Case No.: $$$$$$",
-                                          "Comb. from No. of Basic Resultcases: $$$$$$", value, kSuperelementLine},
-                                   {node, IRES, NCOMB, at, ti[0], ti[1], cache.superelement});
-          }
-          return;
-        }
-        if (s != 0) {
-          // The reader's own lines (GRESCB's for a combination) said what; these say which node and case.
-          detail::say_lines({"ERROR: Nodal displacements could not be read", "Node: $$$$$$", "Result Case No.: $$$$$$",
-                             "Comb. from No. of Basic Resultcases: $$$$$$", kSuperelementLine},
-                            {node, IRES, std::max<I4>(NCOMB, 0), ti[0], ti[1], cache.superelement}, 2);
-          step.status = s;
-          return;
-        }
-        cache.nodes.insert(node, values);
-        hit = {read.ndofg, read.U.data()};
+      detail::NodeView values = held.find(node);
+      if (!values && !(values = read_needed(node, IRES, COMB, NCOMB, ICPLX, ndofg, description, step))) return;
+      ndofg = values.ndofg;
+      if (solid && (IMA == 3 ? ndofg >= 3 : ndofg == 3)) {
+        // Each value takes its three terms in the order of k.
+        const float* w = WM.data() + static_cast<std::size_t>(IMA * IMA) * li;
+        const auto m = static_cast<std::size_t>(IMA);
+        const float r1 = values.U[0], r2 = values.U[1], r3 = values.U[2];
+        for (std::size_t j = 0; j < 3; ++j) sum[j] = ((sum[j] + w[j] * r1) + w[m + j] * r2) + w[2 * m + j] * r3;
+        continue;
       }
-      const detail::NodeView& values = hit;
-      NDOFG = values.ndofg;
-      const I4 nend = std::min(NDOFG, ndof);
+      const I4 nend = std::min(ndofg, ndof);
       auto re = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1)]; };
       auto im = [&](I4 k) { return values.U[parts * static_cast<std::size_t>(k - 1) + 1]; };
       if (IMA == 3 || IMA == 6) {
         // Each weight block has IMA x IMA entries: components beyond IMA have no weights. Each value
         // takes its terms in the order of k.
         const std::size_t block = static_cast<std::size_t>(IMA * IMA) * li;
-        const I4 kn = std::min(NDOFG, IMA), jn = std::min(nend, IMA);
+        const I4 kn = std::min(ndofg, IMA), jn = std::min(nend, IMA);
         // SUM[AT + J] += W[J] R for J below JN: a column of the block times its component.
         const auto add_column = [&](std::size_t at, const float* w, float r) {
           for (I4 j = 0; j < jn; ++j) sum[at + static_cast<std::size_t>(j)] += w[j] * r;
         };
-        if (kn == 3 && jn == 3 && parts == 1) {
-          // A solid's block in a real case: each value takes its three terms in the order of k, unrolled.
-          const float* w = WM.data() + block;
-          const auto m = static_cast<std::size_t>(IMA);
-          const float r1 = re(1), r2 = re(2), r3 = re(3);
-          for (std::size_t j = 0; j < 3; ++j) sum[j] = ((sum[j] + w[j] * r1) + w[m + j] * r2) + w[2 * m + j] * r3;
-          continue;
-        }
         for (I4 k = 1; k <= kn; ++k) {
           const float* w = WM.data() + block + static_cast<std::size_t>((k - 1) * IMA);
           add_column(0, w, re(k));
@@ -584,7 +607,8 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       }
     }
   }, IERR);
-  std::copy_n(sum.begin(), held, VALUES.begin());
+  NDOFG = ndofg;
+  if (!in_place) std::copy_n(copy.begin(), VALUES.size(), VALUES.begin());
 }
 
 void KDGDIS(const Settings& S, I4 IADDR, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDIM,

@@ -65,6 +65,23 @@ class NumberTable {
     }
     return other_[n];
   }
+  /// find for a caller that finds many numbers while the table stays as it is: the dense index's places taken once,
+  /// a number beyond it found by the table.
+  class Finder {
+   public:
+    explicit Finder(const NumberTable& t) : table_(&t), slot_(t.slot_.data()), size_(t.slot_.size()), values_(t.values_.data()) {}
+    const T* find(I4 n) const {
+      if (static_cast<std::size_t>(n) >= size_) return table_->find(n);  // a negative number too
+      const I4 k = slot_[static_cast<std::size_t>(n)];
+      return k > 0 ? values_ + (k - 1) : nullptr;
+    }
+
+   private:
+    const NumberTable* table_;
+    const I4* slot_;
+    std::size_t size_;
+    const T* values_;
+  };
   /// Stores V for N unless N has a value already (the first stays).
   void insert(I4 n, const T& v) {
     if (find(n) == nullptr) at(n) = v;
@@ -342,14 +359,33 @@ struct CaseBatch {
     next = r + 1;
     return static_cast<std::int64_t>(r);
   }
+  /// The values of row ROW by node, found for many nodes while the batch stays as it is (none found for a row
+  /// below 0): the row's places worked out once.
+  class RowFinder {
+   public:
+    RowFinder(const CaseBatch& b, std::int64_t row)
+        : column_(b.column),
+          counts_(row >= 0 ? b.counts.data() + static_cast<std::size_t>(row) * b.nodes.size() : nullptr),
+          words_(row >= 0 && b.words ? b.words.get() + static_cast<std::size_t>(row) * b.nodes.size() * b.stride : nullptr),
+          stride_(b.stride) {}
+    /// NODE's values in the row, or none.
+    NodeView find(I4 node) const {
+      if (counts_ == nullptr) return {};
+      const I4* c = column_.find(node);
+      if (c == nullptr) return {};
+      const auto k = static_cast<std::size_t>(*c - 1);
+      if (counts_[k] == 0) return {};  // a value read has 1 to 6 components
+      return {counts_[k], words_ + k * stride_};
+    }
+
+   private:
+    NumberTable<I4>::Finder column_;
+    const std::int8_t* counts_;
+    const float* words_;
+    std::size_t stride_;
+  };
   /// NODE's values in row ROW, or none.
-  NodeView find(std::size_t row, I4 node) const {
-    const I4* c = column.find(node);
-    if (c == nullptr) return {};
-    const std::size_t at = row * nodes.size() + static_cast<std::size_t>(*c - 1);
-    if (counts[at] == 0) return {};  // a value read has 1 to 6 components
-    return {counts[at], words.get() + at * stride};
-  }
+  NodeView find(std::size_t row, I4 node) const { return RowFinder(*this, static_cast<std::int64_t>(row)).find(node); }
 };
 
 /// The displacements read in one result case: of superelement SUPERELEMENT, case IRES and the
@@ -369,13 +405,24 @@ struct CaseValues {
            (comb.empty() || comb.data() == combination.data() ||
             std::memcmp(combination.data(), comb.data(), comb.size_bytes()) == 0);
   }
+  /// The values of this case by node, found for many nodes while the case stays (its row of a batch as it is; the
+  /// nodes read meanwhile are found too).
+  class Finder {
+   public:
+    explicit Finder(const CaseValues& v) : row_(v.combination.empty() ? v.ahead : v.combined, v.row), nodes_(&v.nodes) {}
+    /// NODE's values in the case, or none.
+    NodeView find(I4 node) const {
+      if (const NodeView v = row_.find(node)) return v;
+      if (const NodeValues* v = nodes_->find(node)) return {v->ndofg, v->U.data()};
+      return {};
+    }
+
+   private:
+    CaseBatch::RowFinder row_;
+    const NodeTable* nodes_;
+  };
   /// NODE's values in this case, or none.
-  NodeView find(I4 node) const {
-    if (row >= 0)
-      if (const NodeView v = (combination.empty() ? ahead : combined).find(static_cast<std::size_t>(row), node)) return v;
-    if (const NodeValues* v = nodes.find(node)) return {v->ndofg, v->U.data()};
-    return {};
-  }
+  NodeView find(I4 node) const { return Finder(*this).find(node); }
 };
 
 /// The result set the searches' placements selected last, with its matrices. Kept only while KDMTCH runs:

@@ -457,7 +457,8 @@ void expect_words(const std::array<float, 12>& got, const std::array<float, 12>&
 // KDCDIS's weight blocks against the sums written out here: each value takes the terms W(j, k) U(k) of its
 // component j in the order of the nodes and of k, from 0, over at most IMA components of the global DOFs;
 // blocks of 3 and 6, real and complex cases, every count of global DOFs, weights and values random,
-// special or cancelling; the node values come from the case's table.
+// special or cancelling; the node values come from the case's table. A value array shorter than the sums
+// reach takes those that fall into it.
 TEST(NodeDisplacements, WeightSumsTakeTheirTermsInOrder) {
   AppRun app;
   std::mt19937_64 rng(5);
@@ -506,6 +507,17 @@ TEST(NodeDisplacements, WeightSumsTakeTheirTermsInOrder) {
     transfer::KDCDIS(nn, nodes, ws, wm, ima, 4, {}, 0, icplx, ndof, 12, got, ndofg, ierr);
     SCOPED_TRACE("round " + std::to_string(round));
     expect_words(got, want);
+    EXPECT_EQ(ndofg, want_ndofg);
+    EXPECT_EQ(ierr, 0);
+    // A value array of 7 words takes the sums that fall into it, the others dropped: nothing written past it.
+    std::array<float, 12> shorter{};
+    shorter.fill(before);
+    ndofg = 0, ierr = 9;
+    transfer::KDCDIS(nn, nodes, ws, wm, ima, 4, {}, 0, icplx, ndof, 12, std::span(shorter).first(7), ndofg, ierr);
+    for (std::size_t k = 7; k < 12; ++k)
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(shorter[k]), std::bit_cast<std::uint32_t>(before)) << "word " << k;
+    std::copy_n(want.begin() + 7, 5, shorter.begin() + 7);
+    expect_words(shorter, want);
     EXPECT_EQ(ndofg, want_ndofg);
     EXPECT_EQ(ierr, 0);
   }
