@@ -541,7 +541,7 @@ struct SequentialPut {
         used += 9;
         on_line = 0;
       }
-      ed::put_pe(l + used, word(k), w, d);
+      ed::put_pe(l + used, k >= 1 && k <= static_cast<I8>(RDATA.size()) ? RDATA[static_cast<std::size_t>(k - 1)] : Real{0}, w, d);
       used += wide;
       ++on_line;
     }

@@ -21,11 +21,14 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/edit_digits.hpp"
 #include "platform/recio.hpp"
 
 namespace platform::edit {
 
 namespace {
+
+using detail::put_eight_digits;
 
 // A double's exact decimal expansion has at most 767 significant digits and at most 1074 digits after
 // the point; beyond these bounds every digit is 0, so conversions stop there and zeros are appended.
@@ -281,20 +284,6 @@ constexpr char kPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-
-// The 8 decimal digits of V < 10^8 at OUT, a byte each of one 64-bit word: its halves of four digits in the
-// word's two 32-bit lanes, their hundreds in four 16-bit lanes, then their tens in the eight bytes (each
-// division a multiplication and a shift, exact for lanes this small).
-[[gnu::always_inline]] inline void put_eight_digits(char* out, std::uint32_t v) {
-  const std::uint64_t merged = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
-  const std::uint64_t top = ((merged * 10486) >> 20) & 0x0000007F0000007Full;  // each lane / 100
-  const std::uint64_t hundreds = ((merged - 100 * top) << 16) + top;
-  std::uint64_t tens = ((hundreds * 103) >> 10) & 0x000F000F000F000Full;        // each lane / 10
-  tens += (hundreds - 10 * tens) << 8;
-  tens |= 0x3030303030303030ull;  // the bytes in the order of the digits on a little-endian processor
-  static_assert(std::endian::native == std::endian::little);
-  std::memcpy(out, &tens, 8);
-}
 
 // The N decimal digits of Q (leading zeros included) into OUT, eight at a time from the last.
 [[gnu::always_inline]] inline void put_digits(char* out, int n, std::uint64_t q) {
@@ -748,7 +737,7 @@ void append_line(std::string& out, std::string_view name, std::span<const T> v, 
   out.append(cut).append(8 - cut.size(), ' ');
   const std::size_t count = std::min<std::size_t>(v.size(), 4);
   const int d = vif_decimals(width);
-  for (std::size_t i = 0; i < count; ++i) append_pe(out, static_cast<double>(v[i]), width, d);
+  for (std::size_t i = 0; i < count; ++i) append_field(out, width, [&](char* o) { put_pe(o, v[i], width, d); });
 }
 
 template <class T>

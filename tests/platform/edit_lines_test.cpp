@@ -441,6 +441,59 @@ TEST_P(EditLinesScaled, ScaledDigitPathMatchesTheCLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(Quarters, EditLinesScaled, testing::Range(0, 4));
 
+// Floats of every class: signed zeros, subnormals, the normal limits, the non-finite values, every power of
+// two and of ten within the floats with their neighbours, values just below a power of ten that round up to
+// it, and exact ties at the ninth digit (an odd J over 2^T with ten digits, the last a 5).
+std::vector<float> float_classes() {
+  const auto up = [](float f) { return std::nextafter(f, std::numeric_limits<float>::infinity()); };
+  const auto down = [](float f) { return std::nextafter(f, -std::numeric_limits<float>::infinity()); };
+  std::vector<float> v = {0.0f, std::numeric_limits<float>::denorm_min(), std::bit_cast<float>(0x007FFFFFu),
+                          std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::signaling_NaN(), 1.001953125f, 1.0f, 3.0f, 123.0f};
+  for (int p = -149; p <= 127; ++p) {
+    const float t = std::ldexp(1.0f, p);
+    v.insert(v.end(), {t, up(t), down(t)});
+  }
+  for (int p = -45; p <= 38; ++p) {
+    const float t = static_cast<float>(std::pow(10.0, p));
+    const float nines = static_cast<float>(9.999999995 * std::pow(10.0, p - 1));
+    v.insert(v.end(), {t, up(t), up(up(t)), down(t), down(down(t)), nines, up(nines), down(nines)});
+  }
+  std::mt19937_64 gen(113);
+  for (int i = 0; i < 2000; ++i) {
+    const int t = 4 + i % 10;
+    long long five = 1;
+    for (int k = 0; k < t; ++k) five *= 5;
+    const long long j = std::uniform_int_distribution<long long>(1000000000LL / five + 1, 9999999999LL / five)(gen) | 1;
+    if (j * five > 9999999999LL) continue;
+    const float tie = std::ldexp(static_cast<float>(j), -t);
+    v.insert(v.end(), {tie, std::ldexp(tie, static_cast<int>(gen() % 60) - 30)});
+  }
+  const std::size_t plain = v.size();
+  for (std::size_t i = 0; i < plain; ++i) v.push_back(-v[i]);
+  return v;
+}
+
+// A float's 1PEw.d field against the C library's conversion of the same value widened: the classes above
+// and a million random bit patterns, at 1PE16.8 and beside it (wider, narrower, more digits).
+TEST(EditLines, FloatFieldsAsTheCLibraryWritesThem) {
+  std::vector<float> values = float_classes();
+  std::mt19937_64 gen(127);
+  for (int i = 0; i < 1000000; ++i) values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(gen())));
+  const int fields[][2] = {{16, 8}, {20, 8}, {15, 8}, {24, 16}, {16, 7}};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const float v = values[i];
+    for (const auto& f : fields) {
+      if (i >= 20000 && f[0] != 16) break;  // the other shapes only for the classes and the first patterns
+      std::string got(static_cast<std::size_t>(f[0]), '#');
+      put_pe(got.data(), v, f[0], f[1]);
+      const std::string want = std::isfinite(v) ? printf_pe(v, f[0], f[1]) : fmt_e(v, f[0], f[1], 1);
+      ASSERT_EQ(got, want) << std::hexfloat << v << " (" << std::bit_cast<std::uint32_t>(v) << ") in " << f[0] << "." << f[1];
+    }
+  }
+}
+
 // Arguments that a Fortran run time refuses with a run-time error give a field of asterisks here.
 TEST(EditLines, RefusedDescriptorsFillTheFieldWithAsterisks) {
   EXPECT_EQ(fmt_e(1.5, 10, 3, -3), "**********");   // scale factor leaves no significant digit
