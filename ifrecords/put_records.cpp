@@ -533,17 +533,26 @@ struct SequentialPut {
     char* const l = buffer.data();
     std::memcpy(l, first.data(), first.size());
     std::size_t used = first.size();
-    int on_line = 0;
-    for (I8 k = a; k <= b; ++k) {
-      if (on_line == 4) {
+    const I8 have = static_cast<I8>(RDATA.size());
+    for (I8 k = a; k <= b; k += 4) {
+      if (k > a) {
         l[used] = '\n';
         std::memset(l + used + 1, ' ', 8);
         used += 9;
-        on_line = 0;
       }
-      ed::put_pe(l + used, k >= 1 && k <= static_cast<I8>(RDATA.size()) ? RDATA[static_cast<std::size_t>(k - 1)] : Real{0}, w, d);
-      used += wide;
-      ++on_line;
+      // The line's values straight from the caller's words; words beyond them are written as 0.
+      const auto n = static_cast<std::size_t>(std::min<I8>(4, b - k + 1));
+      std::span<const Real> row;
+      std::array<Real, 4> padded{};
+      if (k >= 1 && k - 1 + static_cast<I8>(n) <= have) {
+        row = RDATA.subspan(static_cast<std::size_t>(k - 1), n);
+      } else {
+        for (std::size_t i = 0; i < n; ++i)
+          if (const I8 at = k + static_cast<I8>(i); at >= 1 && at <= have) padded[i] = RDATA[static_cast<std::size_t>(at - 1)];
+        row = std::span<const Real>(padded.data(), n);
+      }
+      ed::put_pe_fields(l + used, row, w, d);
+      used += n * wide;
     }
     l[used++] = '\n';
     const int ios = platform::recio::write_lines(static_cast<int>(slot.unit), std::string_view(l, used));

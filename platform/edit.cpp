@@ -863,6 +863,10 @@ void put_pe(char* out, double v, int w, int d) {
   }
 }
 
+void put_pe_fields(char* out, std::span<const double> v, int w, int d) {
+  for (double x : v) put_pe(out, x, w, d), out += w;
+}
+
 void append_pe(std::string& out, double v, int w, int d) {
   append_field(out, w, [&](char* o) { put_pe(o, v, w, d); });
 }

@@ -9,6 +9,7 @@
 // divided by a power of two: an exact integer and an exact remainder. Each binade (one E) holds at most one
 // power of ten, so X is the binade's own exponent, or one more from a least significand on.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,9 +26,9 @@ using U128 = unsigned __int128;
 constexpr int kFirstFast = 98, kLastFast = 155;
 
 struct Binade {
-  std::uint64_t factor[2];  // for X0 and X0 + 1: 5^(8-X), times 2^(E-150+8-X) where that power is whole
+  std::uint64_t factor[2];  // for X0 and X0 + 1: 5^(8-X), times 2^(E-150+8-X+1) where that power is whole
   std::uint32_t next;       // the least M whose value reaches 10^(X0+1); 2^24 where none does
-  std::uint8_t shift[2];    // the power of two that divides where it is not whole, else 0
+  std::uint8_t shift[2];    // the power of two that divides where it is not whole, else 1
   std::int8_t x0;           // the decimal exponent of the binade's least value, 2^(E-127)
 };
 
@@ -62,18 +63,30 @@ constexpr std::array<Binade, kLastFast - kFirstFast + 1> kBinades = [] {
       const int s = 8 - (x0 + up), t = e2 + s;
       if (up == 1 && b.next == kTop) break;  // no value of the binade takes X0 + 1
       if (s < 0 || s > 17 || t <= -64) throw "a fast binade beyond one 64-bit product";
-      const U128 factor = power(5, s) << (t > 0 ? t : 0);
-      if ((kTop - 1) * factor >> 64) throw "a product beyond 64 bits";
+      // A whole power of two goes into the factor with one bit more, so that every shift is at least 1.
+      const U128 factor = power(5, s) << (t >= 0 ? t + 1 : 0);
+      const int shift = t < 0 ? -t : 1;
+      if ((kTop - 1) * factor + (U128{1} << (shift - 1)) >= U128{1} << 64) throw "a product and a half beyond 64 bits";
       b.factor[up] = static_cast<std::uint64_t>(factor);
-      b.shift[up] = static_cast<std::uint8_t>(t < 0 ? -t : 0);
+      b.shift[up] = static_cast<std::uint8_t>(shift);
     }
   }
   return table;
 }();
 
+// "E-09" to "E+09", the exponents a fast binade's values can have, as little-endian words.
+constexpr std::array<std::uint32_t, 19> kExponents = [] {
+  std::array<std::uint32_t, 19> e{};
+  for (int x = -9; x <= 9; ++x)
+    e[static_cast<std::size_t>(x + 9)] =
+        'E' | (x < 0 ? '-' : '+') << 8 | '0' << 16 | static_cast<std::uint32_t>('0' + (x < 0 ? -x : x)) << 24;
+  return e;
+}();
+
 // The 16 columns of 1PE16.8 of V, " [ -]d.ddddddddE[+-]0d", for 0 and for a value of a fast binade; false,
 // with nothing written, for any other value.
 [[gnu::always_inline]] inline bool put_pe16(char* out, float v) {
+  static_assert(std::endian::native == std::endian::little);
   const auto bits = std::bit_cast<std::uint32_t>(v);
   std::uint64_t q = 0;
   int x = 0;
@@ -86,24 +99,34 @@ constexpr std::array<Binade, kLastFast - kFirstFast + 1> kBinades = [] {
     x = b.x0 + up;
     const std::uint64_t product = m * b.factor[up];
     const int sh = b.shift[up];
-    q = product >> sh;
-    const std::uint64_t twice_rest = (product - (q << sh)) << 1, one = std::uint64_t{1} << sh;
-    if (twice_rest > one || (twice_rest == one && (q & 1) != 0)) ++q;
+    // Rounded to nearest, ties to even: below half, the sum stays under the next multiple of 2^SH; at half,
+    // it reaches it when the quotient is odd.
+    q = (product + ((std::uint64_t{1} << (sh - 1)) - 1) + ((product >> sh) & 1)) >> sh;
     if (q == 1000000000) {  // 9.999999995 and above round up to the next power of ten
       q = 100000000;
       ++x;
     }
   }
   const auto first = static_cast<std::uint32_t>(q / 100000000);
-  const char head[4] = {' ', (bits >> 31) != 0 ? '-' : ' ', static_cast<char>('0' + first), '.'};
-  const char tail[4] = {'E', x < 0 ? '-' : '+', '0', static_cast<char>('0' + (x < 0 ? -x : x))};
-  std::memcpy(out, head, 4);
+  const std::uint32_t head = ' ' | ((bits >> 31) != 0 ? '-' : ' ') << 8 | ('0' + first) << 16 | '.' << 24;
+  std::memcpy(out, &head, 4);
   detail::put_eight_digits(out + 4, static_cast<std::uint32_t>(q - first * std::uint64_t{100000000}));
-  std::memcpy(out + 12, tail, 4);
+  std::memcpy(out + 12, &kExponents[static_cast<std::size_t>(x + 9)], 4);
   return true;
 }
 
 }  // namespace
+
+void put_pe_fields(char* out, std::span<const float> v, int w, int d) {
+  if (d != 8 || w != 16) {
+    for (float x : v) put_pe(out, x, w, d), out += w;
+    return;
+  }
+  for (float x : v) {
+    if (!put_pe16(out, x)) put_pe(out, static_cast<double>(x), 16, 8);
+    out += 16;
+  }
+}
 
 void put_pe(char* out, float v, int w, int d) {
   if (d == 8 && w >= 16 && put_pe16(out + (w - 16), v)) {

@@ -291,4 +291,14 @@ TEST(SequentialPut, TextRecordsAndTheirResumePoint) {
   EXPECT_EQ(l[5], l1);
 }
 
+// A text record given fewer words than its head line holds: the words not given are written as 0.
+TEST(SequentialPut, TextHeadBeyondTheWordsGivenIsZero) {
+  dhs_test::Listing listing;
+  const std::string file = connect(listing, "FORMATTED", "short.vif");
+  I4 maxw = 3;
+  EXPECT_EQ(put("TEXT", F{3, -2.5f, 1e-3f}, maxw), 0);
+  platform::recio::close(31);
+  EXPECT_EQ(keldar_test::read_file(file), "TEXT     -2.50000000E+00  1.00000005E-03  0.00000000E+00  0.00000000E+00\n");
+}
+
 }  // namespace
