@@ -304,7 +304,18 @@ std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64
 void MAWI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<const std::int64_t> ARRAY);
 void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<std::int64_t> ARRAY);
 /// Integer data type, unit factor and block size in file units (0 when not open) of MD-file IFILE.
-std::int64_t MDIP02(std::int64_t IFILE);
+/// MDIP02 is asked before every chain link a record read follows: its usual answer is inline, the rest
+/// (a file number outside 1..NMDF reported) is detail::MDIP02_rest.
+namespace detail {
+std::int64_t MDIP02_rest(std::int64_t IFILE);
+}  // namespace detail
+inline std::int64_t MDIP02(std::int64_t IFILE) {
+  const DHSCOM& b = dhscom();
+  if (b.IERR < 0) return 0;
+  if (IFILE >= 1 && IFILE <= b.NMDF && IFILE <= BufferArea::STORAGE / BufferArea::PACKET)
+    return b.AREA.W[static_cast<std::size_t>(BufferArea::PACKET * IFILE - 7)] / 1000;  // packet word 13
+  return detail::MDIP02_rest(IFILE);
+}
 std::int64_t MDPR02(std::int64_t IFILE);
 std::int64_t NWSI02(std::int64_t IFILE);
 

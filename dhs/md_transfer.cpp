@@ -319,12 +319,6 @@ std::int64_t halves(std::int32_t first, std::int32_t second) {
   return w;
 }
 
-// NW values from the words WORDS on, from the high half of the first word when FIRST_HALF is set:
-// half-word 2k-1 is the first 4 bytes of word k, so the halves lie in memory in their order.
-void copy_halves(std::span<const std::int64_t> words, bool first_half, std::int64_t NW, std::span<std::int32_t> values) {
-  std::memcpy(values.data(), reinterpret_cast<const char*>(words.data()) + (first_half ? 4 : 0), static_cast<std::size_t>(NW) * 4);
-}
-
 // The words that NW values from half-word IPT lie in: K1 .. K2, of the first only its high half when IPT
 // is even, of the last only its low half when the values end there, the whole words between.
 struct HalfSpan {
@@ -538,6 +532,29 @@ void MARI02(std::int64_t IFILE, std::int64_t& IPT, std::int64_t NW, std::span<st
   integer_transfer(Kind::MARI, IFILE, IPT, NW, ARRAY);
 }
 
+namespace {
+
+// The buffer holding block U of owner P (packet words K), taken from HELD while it still holds it, else looked
+// up (HELD renewed); 0 where the pool does not hold it, or a table that IBTS02 would report as unusable. N gets
+// the buffer's link words.
+[[gnu::noinline]] std::int64_t look_up_block(std::int64_t P, std::int64_t u, HeldBlock& held, std::int64_t*& N) {
+  const std::int64_t n = held_block(P, u, 1);
+  held = n > 0 ? HeldBlock{P, u, n} : HeldBlock{};
+  N = n > 0 ? link_words(n) : nullptr;
+  return N ? n : 0;
+}
+[[gnu::always_inline]] inline std::int64_t kept_block(std::int64_t P, std::int64_t u, HeldBlock& held, std::int64_t*& N) {
+  const BufferArea& A = d().AREA;
+  if (held.owner == P && held.address == u && held.buffer > 0 && A.IXHASH >= 1 && hash_size() >= 1)
+    if (N = link_words(held.buffer); N != nullptr && N[ADDRESS] == u && std::abs(N[OWNER]) == P) return held.buffer;
+  return look_up_block(P, u, held, N);
+}
+
+// The block of the last held write: records are mostly written one after another, many in one block.
+HeldBlock written;
+
+}  // namespace
+
 bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const std::int32_t> ARRAY) {
   DHSCOM& b = d();
   const auto NW = static_cast<std::int64_t>(ARRAY.size());
@@ -546,69 +563,37 @@ bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const st
       NW > INT64_MAX / 4)
     return false;
   const HalfSpan hs(IPT, NW);
-  const std::int64_t P = 19 * IFILE, limit = max_length_word(P), length = length_word(P);
-  if (limit < 1 || hs.k2 > limit || block_size_word(P) <= 0) return false;
-  const std::span<std::int64_t> held = write_held(P, hs.k1 - 1, hs.k2 - hs.k1 + 1, hs.writes(length));
-  if (held.empty()) return false;
+  const std::int64_t P = 19 * IFILE;
+  std::int64_t* const K = packet_words(P);
+  if (!K) return false;
+  std::int64_t& length = K[LENGTH_WORD];
+  const std::int64_t limit = K[MAX_LENGTH_WORD], nwr = b.AREA.NWR;
+  if (limit < 1 || hs.k2 > limit || K[BLOCK_SIZE_WORD] <= 0 || nwr < 1) return false;
+  // The words K1 .. K2 when they lie in one buffered block.
+  const std::int64_t a = hs.k1 - 1, e = place_in_block(a, nwr), nw = hs.k2 - hs.k1 + 1;
+  if (e + nw > nwr) return false;
+  std::int64_t* N = nullptr;
+  const std::int64_t n = kept_block(P, a - e, written, N);
+  if (n <= 0) return false;
+  const std::span<std::int64_t> block = data(n);
+  if (block.empty()) return false;
+  // The pool as the block transfers of MAWS02 leave it: the buffer first in its chain, stamped once a transfer,
+  // changed, the file's length raised to the last word written.
+  const std::int64_t before = length;
+  note_hit(P, n, hs.writes(before), K + 16, N);
+  N[OWNER] = P;
+  length = std::max(before, hs.k2);
   // Half-word 2k-1 is the first 4 bytes of word k: the values go in as one run of bytes. An edge word's
   // other half (beside the first value at an even half-word, beside the last at an odd one) keeps its
   // value inside the file's length and is zero beyond it, as half_transfer leaves it.
-  char* bytes = reinterpret_cast<char*>(held.data());
-  if (hs.first_half && hs.k1 > length) std::memset(bytes, 0, 4);
-  if ((IPT + NW - 1) % 2 == 1 && hs.k2 > length) std::memset(bytes + 8 * (hs.k2 - hs.k1) + 4, 0, 4);
+  char* bytes = reinterpret_cast<char*>(block.data() + e);
+  if (hs.first_half && hs.k1 > before) std::memset(bytes, 0, 4);
+  if ((IPT + NW - 1) % 2 == 1 && hs.k2 > before) std::memset(bytes + 8 * (nw - 1) + 4, 0, 4);
   std::memcpy(bytes + (hs.first_half ? 4 : 0), ARRAY.data(), static_cast<std::size_t>(NW) * 4);
   IPT += NW;
   b.IDIRCD = READ_DIRECTION;
   return true;
 }
-
-namespace {
-
-// read_counted_halves once the block holding half-word IPT of owner P is known to lie in buffer N.
-std::int64_t counted_in(std::int64_t P, std::int64_t n, std::int64_t IPT, std::span<std::int32_t> ARRAY,
-                        std::int64_t (*count)(std::int32_t first, void* context), void* context) {
-  DHSCOM& b = d();
-  const std::int64_t nwr = b.AREA.NWR, k1 = (IPT - 1) / 2 + 1;
-  const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
-  const std::span<const std::int64_t> block = data(n);
-  const bool first_half = IPT % 2 == 0;
-  std::int32_t first = 0;
-  copy_halves(block.subspan(static_cast<std::size_t>(e), 1), first_half, 1, std::span<std::int32_t>(&first, 1));
-  const std::int64_t NW = count(first, context);
-  if (NW < 0 || NW > static_cast<std::int64_t>(ARRAY.size())) return -1;
-  std::int64_t calls = 1;
-  if (NW > 0) {
-    const std::int64_t k2 = (IPT + NW - 2) / 2 + 1;
-    if (k2 > length_word(P) || e + (k2 - k1) >= nwr) return -1;
-    copy_halves(block.subspan(static_cast<std::size_t>(e), static_cast<std::size_t>(k2 - k1 + 1)), first_half, NW, ARRAY);
-    calls += HalfSpan(IPT, NW).reads();
-  }
-  b.IDIRCD = READ_DIRECTION;
-  note_hit(P, n, calls);
-  return NW;
-}
-
-// The block that holds word K1 (1-based) of owner P, taken from HELD while its buffer holds it, else looked up
-// (HELD renewed); 0 where the pool does not hold it.
-[[gnu::always_inline]] inline std::int64_t kept_block(std::int64_t P, std::int64_t k1, HeldBlock& held) {
-  const std::int64_t a = k1 - 1, u = a - place_in_block(a, d().AREA.NWR);
-  if (held.owner == P && held.address == u && held.buffer > 0 && d().AREA.IXHASH >= 1 && hash_size() >= 1)
-    if (const std::int64_t* S = link_words(held.buffer); S != nullptr && S[ADDRESS] == u && std::abs(S[OWNER]) == P)
-      return held.buffer;
-  const std::int64_t n = held_block(P, a, 1);
-  held = n > 0 ? HeldBlock{P, u, n} : HeldBlock{};
-  return n;
-}
-
-// The checks of read_counted_halves before it looks for the block: the owner packet, or 0 where they decline.
-std::int64_t counted_owner(std::int64_t IFILE, std::int64_t IPT) {
-  const DHSCOM& b = d();
-  if (b.IERR < 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4) return 0;
-  const std::int64_t P = 19 * IFILE;
-  return block_size_word(P) <= 0 || (IPT - 1) / 2 + 1 > length_word(P) ? 0 : P;
-}
-
-}  // namespace
 
 std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
                                  std::int64_t (*count)(std::int32_t first, void* context), void* context) {
@@ -619,9 +604,35 @@ std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span
 std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
                                  std::int64_t (*count)(std::int32_t first, void* context), void* context,
                                  HeldBlock& held) {
-  const std::int64_t P = counted_owner(IFILE, IPT);
-  const std::int64_t n = P > 0 ? kept_block(P, (IPT - 1) / 2 + 1, held) : 0;
-  return n > 0 ? counted_in(P, n, IPT, ARRAY, count, context) : -1;
+  DHSCOM& b = d();
+  if (b.IERR < 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4) return -1;
+  const std::int64_t P = 19 * IFILE, k1 = (IPT - 1) / 2 + 1;
+  std::int64_t* const K = packet_words(P);
+  const std::int64_t nwr = b.AREA.NWR;
+  if (!K || K[BLOCK_SIZE_WORD] <= 0 || k1 > K[LENGTH_WORD] || nwr < 1) return -1;
+  const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
+  std::int64_t* N = nullptr;
+  const std::int64_t n = kept_block(P, k1 - 1 - e, held, N);
+  if (n <= 0) return -1;
+  const std::span<const std::int64_t> block = data(n);
+  if (block.empty()) return -1;
+  // Half-word IPT is the first 4 bytes of word k1 when IPT is odd, its last 4 when even: the record's values lie
+  // in memory in their order from there.
+  const char* const bytes = reinterpret_cast<const char*>(block.data() + e) + (IPT % 2 == 0 ? 4 : 0);
+  std::int32_t first = 0;
+  std::memcpy(&first, bytes, 4);
+  const std::int64_t NW = count(first, context);
+  if (NW < 0 || NW > static_cast<std::int64_t>(ARRAY.size())) return -1;
+  std::int64_t calls = 1;
+  if (NW > 0) {
+    const std::int64_t k2 = (IPT + NW - 2) / 2 + 1;
+    if (k2 > K[LENGTH_WORD] || e + (k2 - k1) >= nwr) return -1;
+    std::memcpy(ARRAY.data(), bytes, static_cast<std::size_t>(NW) * 4);
+    calls += HalfSpan(IPT, NW).reads();
+  }
+  b.IDIRCD = READ_DIRECTION;
+  note_hit(P, n, calls, K + 16, N);
+  return NW;
 }
 
 std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64_t limit, std::int64_t& value) {
@@ -634,34 +645,48 @@ std::int64_t read_held_integers(std::int64_t IFILE, std::int64_t IPT, std::int64
   DHSCOM& b = d();
   if (b.IERR != 0 || b.IPSWMD >= 1 || IFILE < 1 || IFILE > b.NMDF || IPT < 1 || IPT > INT64_MAX / 4 || limit < 1)
     return 0;
-  const std::int64_t P = 19 * IFILE, code = packet_word(P, 13), nwr = b.AREA.NWR;
-  if (block_size_word(P) <= 0) return 0;
-  const bool halves = code / 1000 == 1;  // 4-byte integers: half-word IPT of word (IPT - 1) / 2 + 1
-  if (!halves && code % 1000 != 1) return 0;  // a word of another size is left to the transfer
-  const auto word_of = [halves](std::int64_t ipt) { return halves ? (ipt - 1) / 2 + 1 : ipt; };
-  const std::int64_t k1 = word_of(IPT), length = length_word(P);
-  if (k1 > length) return 0;
-  const std::int64_t n = kept_block(P, k1, held);
-  if (n <= 0) return 0;
+  const std::int64_t P = 19 * IFILE;
+  std::int64_t* const K = packet_words(P);
+  if (!K || K[BLOCK_SIZE_WORD] <= 0) return 0;
+  const std::int64_t code = K[TYPE_WORD], length = K[LENGTH_WORD], nwr = b.AREA.NWR;
+  // 4-byte integers (type 1): half-word IPT of word (IPT - 1) / 2 + 1; 8-byte ones of this library's files
+  // (2001) or of another unit factor 1: word IPT; a word of another size is left to the transfer.
+  const bool halves = code / 1000 == 1;
+  if (!halves && code != 2001 && code % 1000 != 1) return 0;
+  const std::int64_t k1 = halves ? (IPT - 1) / 2 + 1 : IPT;
+  if (k1 > length || nwr < 1) return 0;
   const std::int64_t e = place_in_block(k1 - 1, nwr);  // the first word's place in the block
-  const std::int64_t room = std::min(length - k1 + 1, nwr - e);  // words from k1 on in the block and the file
-  const std::span<const std::int64_t> block = data(n).subspan(static_cast<std::size_t>(e));
+  std::int64_t* N = nullptr;
+  const std::int64_t n = kept_block(P, k1 - 1 - e, held, N);
+  if (n <= 0) return 0;
+  const std::span<const std::int64_t> block = data(n);
+  if (block.empty()) return 0;
+  // Up to LIMIT integers, up to the first positive one, of the words from k1 on in the block and the file (at
+  // least one): 8-byte words, or the 4-byte halves from half-word IPT on (IPT odd: the first 4 bytes of word k1).
+  const std::int64_t room = std::min(length - k1 + 1, nwr - e);
   std::int64_t count = 0, v = 0;
-  for (std::int64_t ipt = IPT; count < limit; ++ipt) {
-    const std::int64_t k = word_of(ipt) - k1;
-    if (k >= room) break;
-    const std::int64_t w = block[static_cast<std::size_t>(k)];
-    v = !halves ? w : ipt % 2 == 0 ? high_half(w) : low_half(w);
-    ++count;
-    if (v > 0) break;
+  if (!halves) {
+    const std::int64_t* const w = block.data() + e;
+    const std::int64_t most = std::min(limit, room);
+    do v = w[count++];
+    while (count < most && v <= 0);
+  } else {
+    const std::int64_t skip = (IPT - 1) % 2;
+    const char* const bytes = reinterpret_cast<const char*>(block.data() + e) + 4 * skip;
+    const std::int64_t most = std::min(limit, 2 * room - skip);
+    do {
+      std::int32_t h = 0;
+      std::memcpy(&h, bytes + 4 * count++, 4);
+      v = h;
+    } while (count < most && v <= 0);
   }
   value = v;
   b.IDIRCD = READ_DIRECTION;
-  note_hit(P, n, count);  // one block read per integer, of either size
+  note_hit(P, n, count, K + 16, N);  // one block read per integer, of either size
   return count;
 }
 
-std::int64_t MDIP02(std::int64_t IFILE) {
+std::int64_t dhs::detail::MDIP02_rest(std::int64_t IFILE) {
   if (d().IERR < 0) return 0;
   if (IFILE < 1 || IFILE > d().NMDF) return query_failure("MDIP02", IFILE);
   return packet_word(19 * IFILE, 13) / 1000;

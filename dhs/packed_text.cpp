@@ -107,14 +107,23 @@ void PKTX00(std::string& TEXT, std::int64_t& NCHAR, std::span<std::int32_t> IWOR
   }
 }
 
+namespace {
+
+// SWST00's store, out of line: the question, asked for every record read, stays a leaf.
+[[gnu::noinline]] std::int64_t store_swap_state(std::int64_t VALUE, std::size_t i) {
+  if (i >= swap_states.size()) swap_states.resize(i + 1, -2);
+  swap_states[i] = VALUE;
+  return VALUE;
+}
+
+}  // namespace
+
 std::int64_t SWST00(std::int64_t VALUE, std::int64_t IFILE) {
   constexpr std::int64_t most_files = BufferArea::STORAGE / BufferArea::PACKET + 1;
   if (IFILE < 1 || IFILE > most_files) return VALUE == 0 ? -2 : VALUE;
   const auto i = static_cast<std::size_t>(IFILE);
-  if (VALUE == 0) return i < swap_states.size() ? swap_states[i] : -2;
-  if (i >= swap_states.size()) swap_states.resize(i + 1, -2);
-  swap_states[i] = VALUE;
-  return VALUE;
+  if (VALUE != 0) return store_swap_state(VALUE, i);
+  return i < swap_states.size() ? swap_states[i] : -2;
 }
 
 std::int64_t SWPK00(std::int64_t IFILE, std::span<std::int32_t> IWORDS) {

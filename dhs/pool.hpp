@@ -122,6 +122,14 @@ inline bool chain_empty(std::int64_t head) { return fwd(head) == head; }
 
 /// Word K (1..19) of the file packet whose packet index (19 x file number) is P.
 inline std::int64_t& packet_word(std::int64_t P, int k) { return word(P - 19 + k); }
+/// Words 1..19 of the file packet P checked once: a pointer to word 1 (word K at [K - 1]) when the packet
+/// lies in the static word area, nullptr otherwise. The held-block paths read a file's words through it.
+inline std::int64_t* packet_words(std::int64_t P) {
+  return P >= 19 && P <= BufferArea::STORAGE ? dhscom().AREA.W.data() + (P - 19) : nullptr;
+}
+/// Places in packet_words of the integer type and unit factor (word 13), block size (14), maximum length
+/// (15) and current length (19); the file's chain head's links (17, 18) are link_words(P) = packet + 16.
+inline constexpr std::size_t TYPE_WORD = 12, BLOCK_SIZE_WORD = 13, MAX_LENGTH_WORD = 14, LENGTH_WORD = 18;
 inline std::int64_t& block_size_word(std::int64_t P) { return packet_word(P, 14); }
 inline std::int64_t& max_length_word(std::int64_t P) { return packet_word(P, 15); }
 inline std::int64_t& file_index_word(std::int64_t P) { return packet_word(P, 16); }
@@ -183,9 +191,7 @@ inline std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_addre
 /// Moves buffer N to the front of the chain at HEAD (a buffer first already stays where it is): the chain
 /// move of every look-up that finds its block. The links of the buffers concerned are reached through one
 /// check each. Returns link_words(N), for the stamp that follows.
-[[gnu::always_inline]] inline std::int64_t* to_front(std::int64_t head, std::int64_t n) {
-  std::int64_t* const H = link_words(head);
-  std::int64_t* const N = link_words(n);
+[[gnu::always_inline]] inline std::int64_t* to_front(std::int64_t head, std::int64_t n, std::int64_t* H, std::int64_t* N) {
   if (!H || !N) return detail::to_front_by_words(head, n), N;
   const std::int64_t first = H[FWD];
   if (first == n) return N;
@@ -201,6 +207,9 @@ inline std::int64_t& slot_word(std::int64_t owner_index, std::int64_t file_addre
   X[BACK] = n;
   H[FWD] = n;
   return N;
+}
+[[gnu::always_inline]] inline std::int64_t* to_front(std::int64_t head, std::int64_t n) {
+  return to_front(head, n, link_words(head), link_words(n));
 }
 
 /// Stamps buffer N with the use counter CALLS times in a row, as CALLS transfers of its block do: it keeps
@@ -228,8 +237,10 @@ bool hit_in_place(std::int64_t head, std::int64_t INDX, std::int64_t n);
 inline void check_pool() { assert(pool_consistent()); }
 
 /// A hit as CALLS block transfers of buffer N of owner INDX leave it: first in its chain, stamped CALLS times.
-[[gnu::always_inline]] inline void note_hit(std::int64_t INDX, std::int64_t n, std::int64_t calls) {
-  stamp(n, calls, to_front(INDX, n));
+/// H and N: link_words(INDX) and link_words(n) when known.
+[[gnu::always_inline]] inline void note_hit(std::int64_t INDX, std::int64_t n, std::int64_t calls, std::int64_t* H = nullptr,
+                                            std::int64_t* N = nullptr) {
+  stamp(n, calls, to_front(INDX, n, H ? H : link_words(INDX), N ? N : link_words(n)));
   assert(hit_in_place(INDX, INDX, n));
 }
 
@@ -252,20 +263,6 @@ inline void check_pool() { assert(pool_consistent()); }
   const std::int64_t* const S = link_words(s);
   if (!S) return detail::buffer_of_slot(INDX, u, s);
   return S[ADDRESS] == u && std::abs(S[OWNER]) == INDX ? s : 0;
-}
-
-/// The NW words from 0-based word A of owner INDX, to be written by the caller, when they lie in one
-/// block that held_block finds; the pool is left as CALLS transfers of that block through IBRD02/IBWT02
-/// (at least one a write) would leave it: the buffer first in its chain, stamped CALLS times, changed, the
-/// file's length raised to A + NW. Empty, with nothing done, otherwise.
-inline std::span<std::int64_t> write_held(std::int64_t INDX, std::int64_t a, std::int64_t nw, std::int64_t calls) {
-  const std::int64_t n = held_block(INDX, a, nw);
-  if (n <= 0) return {};
-  note_hit(INDX, n, calls);
-  owner(n) = INDX;
-  std::int64_t& length = length_word(INDX);
-  length = std::max(length, a + nw);
-  return data(n).subspan(static_cast<std::size_t>(place_in_block(a, dhscom().AREA.NWR)), static_cast<std::size_t>(nw));
 }
 
 /// The most blocks of a run in force (RUN_BLOCKS; 1 moves block by block) and the transfer counts.

@@ -893,3 +893,44 @@ std::vector<std::int64_t> write_script(std::int64_t IFILE, bool held) {
 TEST(BufferPool, HeldBlockWritesLeaveThePoolAsBlockWrites) {
   expect_held_as_blocks(write_script, 0x5a5a5a5a5a5a5a5a);  // unlike the zero half beside a half written past the end
 }
+
+// A held write goes straight to the block the write before went to only while that block's buffer still holds
+// it and the hashing table can be used: once the buffer holds another file's block, or while the table is
+// unusable, it declines and that buffer keeps its values; MAWS02 then writes the values where they belong.
+TEST(BufferPool, AHeldWriteDeclinesOnceItsLastBlockLeftThePool) {
+  dhs_test::Listing listing;
+  dhs_test::PoolSetup s{.nwr = 64, .block_sizes = {1, 1}};
+  s.lengt = 19 * 2 + 1 + 3 + 199 + 6 * (64 + 8) + 60;  // a few buffers
+  dhs_test::start(s);
+  const std::vector<std::int32_t> first(10, 1), nine{9}, seven{7};
+  std::int64_t ipt = 1;
+  dhs::MAWS02(1, ipt, 10, first);
+  ipt = 3;
+  ASSERT_TRUE(dhs::write_held_halves(1, ipt, seven));
+  std::int64_t& size = area_word(dhs::dhscom().AREA.IXHASH + 1);
+  const std::int64_t whole = size;
+  size = 0;
+  ipt = 4;
+  EXPECT_FALSE(dhs::write_held_halves(1, ipt, nine));
+  size = whole;
+  // File 2's blocks, more than there are buffers, take every buffer.
+  const std::int64_t blocks = dhs::dhscom().AREA.NRBUF + 2, halves = 2 * 64 * blocks;
+  std::vector<std::int32_t> other(static_cast<std::size_t>(halves));
+  for (std::size_t k = 0; k < other.size(); ++k) other[k] = static_cast<std::int32_t>(k + 100);
+  ipt = 1;
+  for (std::int64_t b = 0; b < blocks; ++b) dhs::MAWS02(2, ipt, 2 * 64, std::span(other).subspan(static_cast<std::size_t>(b * 128), 128));
+  ipt = 4;
+  EXPECT_FALSE(dhs::write_held_halves(1, ipt, nine));
+  EXPECT_EQ(ipt, 4);
+  dhs::MAWS02(1, ipt, 1, nine);
+  std::vector<std::int32_t> back(static_cast<std::size_t>(halves));
+  ipt = 1;
+  dhs::MARS02(2, ipt, halves, back);
+  EXPECT_EQ(back, other);
+  std::vector<std::int32_t> mine(10);
+  ipt = 1;
+  dhs::MARS02(1, ipt, 10, mine);
+  EXPECT_EQ(mine, (std::vector<std::int32_t>{1, 1, 7, 9, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(dhs::dhscom().IERR, 0);
+  EXPECT_TRUE(dhs::pool_consistent());
+}
