@@ -28,14 +28,28 @@ using detail::print;
 namespace ed = platform::edit;
 
 
+// N bytes (at most 11) from FROM to TO in moves of a fixed size, the second overlapping the first where N is
+// not 4 or 8: SRES73 builds two type words on every call, and a copy of a variable size is a library call.
+void copy_short(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 /// A type word as the slots hold it: the first 11 characters, blank-padded after the last one that is
 /// neither a blank nor a NUL. Built in place: SRES73 compares it with the slots on every call.
 struct Word11 {
   std::array<char, 11> c;
   explicit Word11(std::string_view type) {
-    const std::string_view t = runenv::trimmed(type.substr(0, std::min<std::size_t>(type.size(), 11)));
+    const std::size_t n = runenv::trimmed_length(type.substr(0, std::min<std::size_t>(type.size(), 11)));
     c.fill(' ');
-    std::copy(t.begin(), t.end(), c.begin());
+    copy_short(c.data(), type.data(), n);
   }
   std::string_view view() const { return {c.data(), c.size()}; }
   /// Whether slot type STORED is this word.
@@ -113,8 +127,17 @@ I4 scan_key_table(I8 F, bool input_side) {
   return empty();
 }
 
+// The first group from B on, up to GROUPS, whose table is temporary (NWALL below 0); GROUPS + 1 when none.
+// Two groups a test: the words ORed are below 0 where either is.
+I8 next_temporary(const RDIR73& d, I8 b, I8 groups) {
+  const auto nwall = [&](I8 g) { return d.at(RDIR73::ind_of(g), NWALL); };
+  for (; b < groups; b += 2)
+    if ((nwall(b) | nwall(b + 1)) < 0) return nwall(b) < 0 ? b : b + 1;
+  return b == groups && nwall(b) < 0 ? b : groups + 1;
+}
+
 // Completes the temporary tables of the groups of file UNIT (and those held in pool arrays when POOL).
-void complete_temporary_tables(std::initializer_list<I8> units, bool pool) {
+void complete_temporary_tables(I8 unit, bool pool) {
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   I4 status = 0;
@@ -122,11 +145,13 @@ void complete_temporary_tables(std::initializer_list<I8> units, bool pool) {
     for (int k = 0; k < f.pool_count; ++k)
       if (f.pool[static_cast<std::size_t>(k)] <= 0 && f.pool_group[static_cast<std::size_t>(k)] > 0)
         PTCL73(d.name_of(f.pool_group[static_cast<std::size_t>(k)]), status);
-  for (I8 b = 1; b <= d.NGROUP; ++b) {
+  // The output switches on every record a caller writes between two files: the pass over the directory
+  // looks for temporary tables two groups a test, the count of groups read again only after a completion.
+  for (I8 b = next_temporary(d, 1, d.NGROUP), groups = d.NGROUP; b <= groups; b = next_temporary(d, b + 1, groups)) {
     const I8 ind = RDIR73::ind_of(b);
-    if (d.at(ind, NWALL) >= 0) continue;
-    if (std::find(units.begin(), units.end(), d.at(ind, IFTAB)) == units.end()) continue;
+    if (d.at(ind, IFTAB) != unit) continue;
     PTCL73(d.name_of(ind), status);
+    groups = d.NGROUP;
   }
 }
 
@@ -136,34 +161,12 @@ struct Side {
   const char* label() const { return input ? "Input " : "Output"; }
 };
 
-// One side of SRES73. Returns false when the call ends here (IERR set). A change of a slot or of the current
-// file ends the selection kept; an assignment that changes nothing leaves it.
-bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
+// One side of SRES73 where no slot holds the file (TYPE the side's type word): a free slot taken for a file
+// type, DEFAULT, CURRENT or another word. Returns false when the call ends here (IERR set). Out of line: a
+// caller that switches between its files finds them in their slots.
+[[gnu::noinline]] bool assign_free_slot(const Side& side, I4& NUMBER, const Word11& type, I4& IERR) {
   RFIL73& f = rfil73();
-  const Word11 type(TYPE);
   int& cur = side.current();
-  if (cur > 0 && slot(cur).unit == NUMBER && type.in(slot(cur).type)) return true;
-  // The first slot holding the file; the first free slot only matters when none does.
-  int found = 0;
-  const I8 unit = std::abs(static_cast<I8>(NUMBER));
-  if (unit != 0)
-    for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
-      if (slot(k).unit == unit && type.in(slot(k).type)) found = k;
-  if (found > 0) {
-    if (NUMBER < 0) {
-      if (!side.input) complete_temporary_tables({f.output_unit()}, false);
-      detail::end_kept_selection();
-      free_slot(found);
-      if (cur == found) cur = 0;
-      return true;
-    }
-    if (!side.input && cur != found) complete_temporary_tables({f.output_unit()}, false);
-    if (cur != found) detail::end_kept_selection();
-    cur = found;
-    if (side.input && f.output > 0 && slot(f.output).unit == NUMBER && type.in(slot(f.output).type))
-      complete_temporary_tables({static_cast<I8>(NUMBER)}, true);
-    return true;
-  }
   int free_at = 0;
   for (int k = 1; k <= RFIL73::SLOTS && free_at == 0; ++k)
     if (slot_is_free(k)) free_at = k;
@@ -189,7 +192,7 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
     }
     return true;
   }
-  if (!side.input) complete_temporary_tables({f.output_unit()}, false);
+  if (!side.input) complete_temporary_tables(f.output_unit(), false);
   detail::end_kept_selection();
   cur = free_at;
   FileSlot& s = slot(cur);
@@ -210,6 +213,35 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   } else if (f.print_switch > 0) {
     print(std::string("     ") + side.label() + " interface file is " + std::string(type.view()) + " unit" + ed::fmt_i(NUMBER, 4));
   }
+  return true;
+}
+
+// One side of SRES73. Returns false when the call ends here (IERR set). A change of a slot or of the current
+// file ends the selection kept; an assignment that changes nothing leaves it.
+bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
+  RFIL73& f = rfil73();
+  const Word11 type(TYPE);
+  int& cur = side.current();
+  if (cur > 0 && slot(cur).unit == NUMBER && type.in(slot(cur).type)) return true;
+  // The first slot holding the file; the first free slot only matters when none does.
+  int found = 0;
+  const I8 unit = std::abs(static_cast<I8>(NUMBER));
+  if (unit != 0)
+    for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
+      if (slot(k).unit == unit && type.in(slot(k).type)) found = k;
+  if (found == 0) return assign_free_slot(side, NUMBER, type, IERR);
+  if (NUMBER < 0) {
+    if (!side.input) complete_temporary_tables(f.output_unit(), false);
+    detail::end_kept_selection();
+    free_slot(found);
+    if (cur == found) cur = 0;
+    return true;
+  }
+  if (!side.input && cur != found) complete_temporary_tables(f.output_unit(), false);
+  if (cur != found) detail::end_kept_selection();
+  cur = found;
+  if (side.input && f.output > 0 && slot(f.output).unit == NUMBER && type.in(slot(f.output).type))
+    complete_temporary_tables(NUMBER, true);
   return true;
 }
 
