@@ -144,7 +144,7 @@ bool read_entry(I8 IND, I8 P, I8& value) {
   return !dhs_failed();
 }
 
-bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count) {
+bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count, I8* first_link) {
   // Brent's test: the position SAVED is renewed after 1, 2, 4 ... steps; a chain that comes back to a
   // record it passed meets SAVED again within twice its length, so the walk ends on any damage.
   last = first;
@@ -153,6 +153,7 @@ bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count) {
   for (I8 at = first; at > 0;) {
     const I8 next = read_link(file, precision, at);
     if (dhs_failed()) return false;
+    if (first_link && at == first) *first_link = next;
     if (next <= 0) return true;
     if (next == saved) return false;
     if (++steps == power) saved = next, power *= 2, steps = 0;
@@ -195,6 +196,13 @@ using namespace detail;
 namespace {
 
 bool direct_input() { return rfil73().input_kind() == FileKind::direct; }
+
+// The link in front of the record at POINTER after walk_chain walked COUNT records from it (0: no walk).
+// A chain of one record: the walk's read of that link (FIRST_LINK) serves, the block it read the one used
+// last. Behind a longer chain, whose walk used other blocks since, the link is read again.
+I8 link_after_walk(I8 file, int precision, I8 pointer, I8 count, I8 first_link) {
+  return count == 1 ? first_link : read_link(file, precision, pointer);
+}
 
 // One step of a walk over a table of extents D (1-based indices X, 0 before the start); false at the end.
 // Order 1: the last index fastest; 2: for two references the first fastest, for three the third, then
@@ -356,13 +364,13 @@ struct Get {
     }
     if (GT == 5) {
       // A chain is checked once, from its first record: the calls that follow it then end.
-      I8 last = 0, count = 0;
-      if (d.at(IND, IPSEQ) < 1 && !walk_chain(file, precision, pointer, last, count)) {
+      I8 last = 0, count = 0, first_link = 0;
+      if (d.at(IND, IPSEQ) < 1 && !walk_chain(file, precision, pointer, last, count, &first_link)) {
         if (dhs_failed()) return read_failure();
         report_chain_loop(NAME, pointer);
         return error_line(-kRecordDestroyed);
       }
-      const I8 link = read_link(file, precision, pointer);
+      const I8 link = link_after_walk(file, precision, pointer, count, first_link);
       d.at(IND, IPSEQ) = link;
       IERR = link > 0 ? kMoreRecords : kLastRecord;
     }
@@ -531,8 +539,8 @@ void get_at(std::string_view IDGR, const ByReferences& g, I8 pointer, std::span<
   const I8 file = d.at(IND, IFTAB);
   if (GT == 5) {
     // The walk may go on along the chain from here: it must end.
-    I8 last = 0, count = 0;
-    if (!walk_chain(file, precision, pointer, last, count)) {
+    I8 last = 0, count = 0, first_link = 0;
+    if (!walk_chain(file, precision, pointer, last, count, &first_link)) {
       if (dhs_failed()) {
         print("     Error reading from results file.");
         return error_line(-kAddressableRead);
@@ -540,7 +548,7 @@ void get_at(std::string_view IDGR, const ByReferences& g, I8 pointer, std::span<
       report_chain_loop(IDGR, pointer);
       return error_line(-kRecordDestroyed);
     }
-    const I8 link = read_link(file, precision, pointer);
+    const I8 link = link_after_walk(file, precision, pointer, count, first_link);
     d.at(IND, IPSEQ) = link;
     IERR = link > 0 ? kMoreRecords : kLastRecord;
   }

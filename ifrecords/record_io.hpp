@@ -564,10 +564,10 @@ I8 table_limit(I8 unit);
 /// record) and the file. Noted in not_copied().beyond_table_limit (the first since the area was cleared).
 void report_table_limit(std::string_view name, std::span<const I8> sizes, I8 limit, const FileSlot& s);
 
-/// Follows the type-5 chain from the record at FIRST: LAST its last record, COUNT its records. False
-/// when a link comes back to a record already passed (the chain would never end) or a read fails (the
-/// data handling system's error flag then tells which).
-bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count);
+/// Follows the type-5 chain from the record at FIRST: LAST its last record, COUNT its records, and where
+/// FIRST_LINK is given the link in front of FIRST as read. False when a link comes back to a record already
+/// passed (the chain would never end) or a read fails (the data handling system's error flag then tells which).
+bool walk_chain(I8 file, int precision, I8 first, I8& last, I8& count, I8* first_link = nullptr);
 /// The message lines of a chain that comes back to a record already passed.
 void report_chain_loop(std::string_view name, I8 pointer);
 
