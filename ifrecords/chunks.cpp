@@ -60,9 +60,19 @@ struct Area {
   I8 position = 0, left = 0;  // half-word pointer of the next free unit, units left
 };
 
-// The current areas by MD-file number.
-std::map<I8, Area>& areas() {
-  static std::map<I8, Area> a;
+// The current areas by MD-file number, the area of the file asked for last at hand (the puts ask for one
+// file's area record after record); every erase drops it.
+struct Areas {
+  std::map<I8, Area> by_file;
+  I8 last_file = 0;
+  Area* last = nullptr;  // by_file[last_file]; null: none at hand
+  Area& of(I8 file) {
+    if (last == nullptr || file != last_file) last = &by_file[file], last_file = file;
+    return *last;
+  }
+};
+Areas& areas() {
+  static Areas a;
   return a;
 }
 
@@ -115,7 +125,8 @@ void CHNK73(std::string_view IDGR, I4 KIND, I8 /*unused*/, I8 IFILE, I8& IPOS, I
         c.position[k] = c.left[k] = 0;
       }
     }
-    std::map<I8, Area>& all = areas();
+    std::map<I8, Area>& all = areas().by_file;
+    areas().last = nullptr;
     for (auto it = all.begin(); it != all.end(); it = all.erase(it)) {
       give_back_whole_blocks(it->first, it->second.position, it->second.left);
       if (dhs::dhscom().IERR < 0) {
@@ -180,7 +191,7 @@ I8 record_units(I8 file, I8 n) {
   I8 where = file;
   if (!packed || n < 1 || dhs_failed()) return dhs::IAMS03(where, n);
   const I8 need = n + n % 2;
-  Area& a = areas()[file];
+  Area& a = areas().of(file);
   if (a.left < need) {
     const I8 at = dhs::IAMS03(where, need);
     if (dhs_failed() || at < 1) return 0;
@@ -209,11 +220,14 @@ I8 record_words(I8 file, I8 n) {
 
 I8 carved_units(I8 file, I8 n) {
   if (!packed || n < 1 || dhs_failed()) return 0;
-  const auto a = areas().find(file);
-  return a != areas().end() && a->second.left >= n + n % 2 ? a->second.position : 0;
+  const auto a = areas().by_file.find(file);
+  return a != areas().by_file.end() && a->second.left >= n + n % 2 ? a->second.position : 0;
 }
 
-void forget_record_area(I8 file) { areas().erase(file); }
+void forget_record_area(I8 file) {
+  areas().by_file.erase(file);
+  areas().last = nullptr;
+}
 
 }  // namespace detail
 

@@ -19,6 +19,7 @@ namespace ifrecords {
 namespace {
 
 using detail::eight;
+using detail::padded_word;
 using detail::print;
 
 // NREF and group type (IREC) of the code's low 32 bits: its remainder by 10, and by 100 divided by 10,
@@ -63,18 +64,6 @@ std::uint64_t word_of(std::string_view eight_chars) {
   return x;
 }
 
-// TEXT (at most 8 characters) as one word, blank-padded, and in MASK its own bytes. Built in registers,
-// byte by byte in memory order (a store-and-reload through a byte array stalls, a library copy costs more).
-std::uint64_t padded_bytes(std::string_view text, std::uint64_t& mask) {
-  std::uint64_t word = 0x2020202020202020ull;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned shift = static_cast<unsigned>(std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
-    word = (word & ~(0xFFull << shift)) | (std::uint64_t{static_cast<unsigned char>(text[i])} << shift);
-    mask |= 0xFFull << shift;
-  }
-  return word;
-}
-
 // A group name looked for (trailing blanks and NULs dropped), with its 8-character form as one word for
 // the usual 8-character entry names: WORD the name blank-padded, MASK its own characters.
 struct WantedName {
@@ -99,7 +88,7 @@ struct WantedName {
     }
     text = runenv::trimmed(IDGR);
     fits = text.size() <= 8;
-    if (fits) word = padded_bytes(text, mask);
+    if (fits) word = padded_word(text, mask);
   }
 };
 
@@ -110,7 +99,7 @@ const PredefinedGroup* predefined_slot(const WantedName& want) {
     std::unordered_map<std::uint64_t, const PredefinedGroup*> m;
     for (const PredefinedGroup& g : PRDG73()) {
       std::uint64_t mask = 0;
-      m.try_emplace(padded_bytes(g.name, mask), &g);
+      m.try_emplace(padded_word(g.name, mask), &g);
     }
     return m;
   }();
@@ -141,7 +130,7 @@ bool last_at_once(const RDIR73& d, I8 last, std::string_view IDGR, I8 file) {
   if (last < 1 || last > d.NGROUP || IDGR.size() > 8 || file_of(d, last) != file) return false;
   const std::string& n = d.entry_name(last);
   std::uint64_t mask = 0;
-  return n.size() == 8 && word_of(n) == (IDGR.size() == 8 ? word_of(IDGR) : padded_bytes(IDGR, mask));
+  return n.size() == 8 && word_of(n) == (IDGR.size() == 8 ? word_of(IDGR) : padded_word(IDGR, mask));
 }
 bool last_named(const RDIR73& d, I8 last, const WantedName& want, I8 file) {
   return last >= 1 && last <= d.NGROUP && file_of(d, last) == file && same_trimmed_name(d, last, want);

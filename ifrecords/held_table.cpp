@@ -482,14 +482,25 @@ bool HeldTable::knows_the_file() const {
 
 I8 held_words(I8 IND) {
   const RDIR73& d = rdir73();
-  const I4 nref = code_nref(d.at(IND, NRTAB));
-  const std::array<I8, 3> size{d.at(IND, NWALL), nref >= 2 ? d.at(IND, NWAL2) : 1, nref >= 3 ? d.at(IND, NWAL3) : 1};
-  I8 product = 1;
-  for (const I8 n : size) {
-    if (n < 1 || n > 2147300000 / product) return 0;
-    product *= n;
-  }
-  return table_words(nref, size[0], size[1], size[2]);
+  // The units of the sizes asked for last, at hand: every put asks for its table's.
+  static struct {
+    std::array<I8, 4> asked{-1, 0, 0, 0};  // the type code and the three sizes
+    I8 words = 0;
+  } last;
+  const std::array<I8, 4> asked{d.at(IND, NRTAB), d.at(IND, NWALL), d.at(IND, NWAL2), d.at(IND, NWAL3)};
+  if (asked == last.asked) return last.words;
+  const I4 nref = code_nref(asked[0]);
+  const std::array<I8, 3> size{asked[1], nref >= 2 ? asked[2] : 1, nref >= 3 ? asked[3] : 1};
+  const auto words = [&]() -> I8 {
+    I8 product = 1;
+    for (const I8 n : size) {
+      if (n < 1 || n > 2147300000 / product) return 0;
+      product *= n;
+    }
+    return table_words(nref, size[0], size[1], size[2]);
+  };
+  last = {asked, words()};
+  return last.words;
 }
 
 bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write) {

@@ -626,10 +626,10 @@ struct SequentialPut {
 
   void run() {
     // The name cut or padded to 8 characters, laid out in place (no string is built per record).
+    std::uint64_t mask = 0;
+    const std::uint64_t name_word = detail::padded_word(NAME, mask);
     char padded[8];
-    const std::size_t kept = std::min<std::size_t>(NAME.size(), 8);
-    std::memset(padded, ' ', 8);
-    std::memcpy(padded, NAME.data(), kept);
+    std::memcpy(padded, &name_word, 8);
     const std::string_view name(padded, 8);
     detail::copy_name(slot.look_ahead, name);
     const bool is_iend = is_field(name, "IEND"), is_format = std::memcmp(padded, "FORMAT", 6) == 0;

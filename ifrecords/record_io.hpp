@@ -48,6 +48,26 @@ inline void error_return(std::string_view routine, I4 status, I4& IERR) {
 }
 /// NAME cut or blank-padded to the 8 characters of a record name.
 inline std::string eight(std::string_view name) { return runenv::fit(name, 8); }
+/// TEXT (at most 8 characters) blank-padded to 8 as one word of the bytes in memory order, and in MASK the
+/// bytes TEXT fills. Built in registers: a text of 4 to 8 characters in two loads of 4 bytes, the second
+/// ending at its last character (the loads overlap where it is shorter than 8, on the same bytes), a shorter
+/// one byte by byte; the look-ups and the sequential put take it for every record's name.
+inline std::uint64_t padded_word(std::string_view text, std::uint64_t& mask) {
+  constexpr bool little = std::endian::native == std::endian::little;
+  const std::size_t n = std::min<std::size_t>(text.size(), 8);
+  std::uint64_t bytes = 0;
+  if (little && n >= 4) {
+    std::uint32_t head = 0, tail = 0;
+    std::memcpy(&head, text.data(), 4);
+    std::memcpy(&tail, text.data() + n - 4, 4);
+    bytes = head | std::uint64_t{tail} << (8 * (n - 4));
+  } else {
+    for (std::size_t i = 0; i < n; ++i)
+      bytes |= std::uint64_t{static_cast<unsigned char>(text[i])} << (little ? 8 * i : 56 - 8 * i);
+  }
+  mask = n == 8 ? ~0ull : little ? (1ull << (8 * n)) - 1 : ~(~0ull >> (8 * n));
+  return (bytes & mask) | (0x2020202020202020ull & ~mask);
+}
 /// The status of a group without a table on the current input: IERR := 7309, and "Pointer table does not
 /// exist" with the group's name when the print switch is above 0.
 inline void no_table(std::string_view name, I4& IERR) {
