@@ -239,6 +239,45 @@ TEST(ResultsFiles, SwitchingTheOutputAwayCompletesItsTemporaryTables) {
   EXPECT_EQ(rdir73().NGROUP, before.NGROUP);
 }
 
+// The output's temporary tables are completed wherever they stand in the directory: the first or the second
+// of two neighbours, the last of an odd count.
+TEST(ResultsFiles, SwitchingTheOutputAwayCompletesItsTemporaryTablesWhereverTheyStand) {
+  dhs_test::Listing listing;
+  start();
+  I4 ierr = 0;
+  for (const I4 file : {2, 3}) {
+    std::string status = "NEW     ";
+    OPEN73(file, listing.path() + "/", "file" + std::to_string(file), ".vin", status);
+  }
+  ASSERT_EQ(sres(0, "DEFAULT", 3, "TREMAL"), 0);
+  // Tables made on file 3: temporary (T) or of a given size; each phase then moves the output to file 2.
+  const std::vector<std::vector<std::string>> phases = {{"TEMPA", "PERMA", "PERMB", "TEMPB"}, {"TEMPC"}};
+  for (const std::vector<std::string>& names : phases) {
+    std::vector<I8> temporary;
+    for (const std::string& name : names) {
+      const bool temp = name[0] == 'T';
+      PTAB73(name, std::array<I4, 3>{temp ? -1 : 10, 0, 0}, 21, ierr);
+      ASSERT_EQ(ierr, 0) << name;
+      I8 ind = 0;
+      I4 nref = 0, irec = 0;
+      FGRO73(name, ind, nref, irec, ierr);
+      ASSERT_GT(ind, 0) << name;
+      if (temp) rdir73().at(ind, NWTAB) = 0, temporary.push_back(ind);
+    }
+    for (const I8 ind : temporary) ASSERT_EQ(rdir73().at(ind, NWALL), -1);
+    EXPECT_EQ(sres(0, "DEFAULT", 2, "TREMAL"), 0);
+    for (const I8 ind : temporary) EXPECT_EQ(rdir73().at(ind, NWALL), 0) << rdir73().name_of(ind);
+    ASSERT_EQ(sres(0, "DEFAULT", 3, "TREMAL"), 0);
+  }
+  // The positions the phases gave: TEMPA first of the groups (1, 2), TEMPB second of (3, 4), TEMPC the last
+  // of five.
+  EXPECT_EQ(rdir73().NGROUP, 5);
+  EXPECT_EQ(rdir73().entry_name(1), "TEMPA   ");
+  EXPECT_EQ(rdir73().entry_name(4), "TEMPB   ");
+  EXPECT_EQ(rdir73().entry_name(5), "TEMPC   ");
+  CLOS73(0, ierr);
+}
+
 // SRES73's slot assignment as its description states it, on a copy of the table: per side, the current
 // file kept, a slot holding the file (same number and 11-character type word) made current or released,
 // else a free slot taken for a file type, DEFAULT, CURRENT or another word; the units of the current output
