@@ -477,7 +477,7 @@ struct KeptCondensations {
 /// BLOCK bytes (and what a block of the least nodes takes). Tests lower them to reach many groups of combinations and
 /// blocks of nodes on a small model.
 struct ReadAheadBytes {
-  std::size_t pass = std::size_t{64} << 20, block = std::size_t{16} << 20;
+  std::size_t pass = std::size_t{96} << 20, block = std::size_t{32} << 20;
 };
 
 /// The field ids KDGDIS reads of the coupling nodes and their weights, looked up on its first call.
