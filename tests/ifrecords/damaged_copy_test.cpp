@@ -82,7 +82,7 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
   // blanks; a BNBCD of 1100 DOFs likewise at its last line (276).
   std::string cut_with_tab = line("MYDATA", {"1.204E+03", one, one, one});
   for (int k = 2; k <= 301; ++k)
-    cut_with_tab += k == 290 ? "\t" + line("", {one, one, one, one}).substr(8) : line("", {one, one, one, one});
+    cut_with_tab += k == 290 ? line("", {one, one, one, one}).replace(0, 8, "\t") : line("", {one, one, one, one});
   std::string bnbcd_with_tab = long_bnbcd(0, {"2.0", "2.0"});
   bnbcd_with_tab.replace(bnbcd_with_tab.rfind("\n        ") + 1, 8, "\t");
   const LayoutCase cases[] = {
