@@ -204,6 +204,10 @@ void DEDYRN(std::int32_t IDTAB, std::int32_t& IAREC, std::int32_t& IERR);
 void DEDYIF(std::int32_t IDTAB, std::int32_t IDFLD, std::int32_t IAREC, std::int32_t KDYN);
 void DEDYFF(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD);
 void DEGIDR(std::int32_t IDTAB, std::int32_t& IAREC);
+/// The elements the dynamic field IDFLD of record IAREC of table IDTAB holds: after an append (DEDYAC,
+/// DEDYAR, which return no status) fewer than the field held and the call gave where a piece could not be
+/// created.
+std::int32_t dynamic_length(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD);
 /// Strings (DEDYAC) or reals (DEDYAR) of a dynamic field: JXXX 1 store, 2 fetch, 6 append, 5 renew.
 void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int32_t IPOS,
             std::int32_t& N, std::span<std::string> CHRARR);

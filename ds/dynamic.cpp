@@ -302,6 +302,10 @@ void DEDYFF(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD) {
   put_descriptor(IDTAB, IAREC, IDFLD, d);
 }
 
+std::int32_t dynamic_length(std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD) {
+  return get_descriptor(IDTAB, IAREC, IDFLD)[4];
+}
+
 void DEDYAC(std::int32_t JXXX, std::int32_t IDTAB, std::int32_t IAREC, std::int32_t IDFLD, std::int32_t IPOS,
             std::int32_t& N, std::span<std::string> CHRARR) {
   var_identifiers();

@@ -96,6 +96,9 @@ std::string damage_text(const DamagedInput& d) {
              std::to_string(count(0)) + ": word " + std::to_string(d.place) + ", number " + std::to_string(d.held) +
              " of " + at + ", is " + d.value + ", not 0";
     }
+    case D::kEndMarkWord:
+      return record + ": its word 1 is " + d.value + ", no end mark's value: 0, 2 or 4 ends the file's data, 1 a " +
+             "superelement's";
     case D::kAfterEnd:
       return (runenv::trimmed(d.next).empty() ? (d.formatted ? "Line " : "Record ") + std::to_string(d.at)
                                               : std::string(runenv::trimmed(d.next)) + " at " + at) +

@@ -543,7 +543,8 @@ void MRES73(I4 IOPT, I4& IERR);
 /// model record's layout gives (its fixed length or its own count words) that holds a number other than 0,
 /// a continuation line of a record that counts its words holding fewer numbers than the count puts on it or,
 /// as a record's last, a number other than 0 beyond its words, a field that does not read as a number, a
-/// table line whose words no table can have, a record after the end mark IEND, a numeric line holding
+/// table line whose words no table can have, a record after the end mark IEND, an IEND whose word 1 is none
+/// of an end mark's (0, 1, 2, 4) where the copy would take it for a record, a numeric line holding
 /// anything but blanks past its last field (where a fifth number would be lost), or such a line that holds
 /// a CR before its text ends (a file whose lines end in CR alone reads as one line), a word other than 0 after
 /// the words that a counted record's count of its items gives it (RDRESCMB, HIERARCH, ...); where the copy into a
@@ -553,7 +554,7 @@ struct DamagedInput {
   enum Fault : int {
     kNone, kNoName, kTakesInRecord, kPastEnd, kBeyondCount, kReferenceBelowOne, kShortLine, kNumberBeyondCount,
     kNoEndMark, kBadNumber, kTableLine, kAfterEnd, kPastFields, kLengthBelowOne, kHoldsCr, kTabInName,
-    kCountLeavesWords, kStrayByte
+    kCountLeavesWords, kStrayByte, kEndMarkWord
   };
   /// kTableLine: what is wrong with its word: a type code of no data group, a table size below 0, or a number
   /// other than 0 beyond the words its word 1 gives it.
@@ -584,9 +585,9 @@ struct DamagedInput {
   I8 held = 0;                             // kShortLine: the numbers the line holds;
                                            // kCountLeavesWords: the word's number on its line
   std::string value;                       // kStrayByte: what the byte is; kNumberBeyondCount,
-                                           // kBadNumber, kTableLine, kLengthBelowOne, kCountLeavesWords:
-                                           // the field as the file has it; kPastFields: what stands past
-                                           // the fields
+                                           // kBadNumber, kTableLine, kLengthBelowOne, kCountLeavesWords,
+                                           // kEndMarkWord: the field as the file has it; kPastFields: what
+                                           // stands past the fields
   int ios = 0;                             // kBadNumber: the run time's status (64 no number, 981 range)
   TableFault table_fault = kTypeCode;      // kTableLine: what is wrong with its word
   /// The status the copy stops with: -7326 formatted, -7327 unformatted; -7336 for a reference below 1;
@@ -612,7 +613,8 @@ struct DamagedInput {
 /// no line of the file holds it; remove it",
 /// "RDRESCMB at line 117: its count (word 4: 1) gives it 7 words where its word 1 gives 10: word 8, number 4
 /// of line 118, is 2.00000000E+00, not 0",
-/// "BNBCD at line 157 follows the end mark IEND at line 156", "The file ends
+/// "BNBCD at line 157 follows the end mark IEND at line 156", "IEND at line 283: its word 1 is 1.02E+04, no end
+/// mark's value: 0, 2 or 4 ends the file's data, 1 a superelement's", "The file ends
 /// at line 209 without IEND" (an unformatted file counts records in place of lines). Empty for kNone.
 std::string damage_text(const DamagedInput& d);
 /// The records MRES73 left out, since the area was last cleared: those the output refused because it

@@ -4,7 +4,11 @@
 // count, and a damaged input noted and told in damage_text's words where the reader stops.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -142,6 +146,39 @@ LineFit beyond_fit(std::span<const double> v, std::size_t m, std::string_view li
   return fit;
 }
 
+LineFit bad_word(const std::vector<std::byte>& b, std::size_t skip, std::size_t size, std::size_t n, I8 first_word,
+                 I8 at, bool single) {
+  LineFit fit;
+  for (std::size_t k = 0; k < n && skip + (k + 1) * size <= b.size(); ++k) {
+    std::uint64_t bits = 0;
+    double x = 0;
+    if (size == 8) {
+      std::memcpy(&bits, b.data() + skip + 8 * k, 8);
+      x = std::bit_cast<double>(bits);
+    } else {
+      std::uint32_t four = 0;
+      std::memcpy(&four, b.data() + skip + 4 * k, 4);
+      bits = four;
+      x = std::bit_cast<float>(four);
+    }
+    if (single ? std::isfinite(static_cast<float>(x)) : std::isfinite(x)) continue;
+    fit.fault = DamagedInput::kBadNumber;
+    fit.place = first_word + static_cast<I8>(k);
+    if (std::isfinite(x)) {
+      fit.value = std::string(stripped(ed::fmt_e(x, 16, 8, 1)));
+    } else {
+      fit.value = std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity";
+      char pattern[24];
+      std::snprintf(pattern, sizeof pattern, "%0*llX", static_cast<int>(2 * size), static_cast<unsigned long long>(bits));
+      fit.value += std::string(" (bit pattern ") + pattern + ")";
+    }
+    fit.ios = platform::recio::IOS_NUMERIC_RANGE;
+    fit.at = at;
+    break;
+  }
+  return fit;
+}
+
 int next_record(FileSlot& s, std::vector<std::byte>& b) {
   const int ios = platform::recio::read_record(static_cast<int>(s.unit), b);
   if (ios != platform::recio::IOS_EOF) ++s.lines_read;
@@ -247,12 +284,26 @@ I4 table_line_fault(FileSlot& s, I8 word, std::string value, DamagedInput::Table
   return note_damage(s, d);
 }
 
-I4 length_below_one(FileSlot& s, I8 length, std::string value) {
-  DamagedInput d = damage_in(s, DamagedInput::kLengthBelowOne);
+namespace {
+
+// A damage of kind FAULT in word 1 of record S.head, which holds VALUE.
+DamagedInput word_one_damage(const FileSlot& s, DamagedInput::Fault fault, std::string value) {
+  DamagedInput d = damage_in(s, fault);
   d.at = s.head_at;
-  d.reference = length;
   d.value = std::move(value);
+  return d;
+}
+
+}  // namespace
+
+I4 length_below_one(FileSlot& s, I8 length, std::string value) {
+  DamagedInput d = word_one_damage(s, DamagedInput::kLengthBelowOne, std::move(value));
+  d.reference = length;
   return note_damage(s, d);
+}
+
+I4 end_mark_word(FileSlot& s, std::string value) {
+  return note_damage(s, word_one_damage(s, DamagedInput::kEndMarkWord, std::move(value)));
 }
 
 void reference_below_one(const FileSlot& s, I8 word, I8 value) {

@@ -598,7 +598,7 @@ struct PieceGet {
             first = detail::layout_of(name).first_word;
           }
           fit = detail::bad_number<Real>(line, width, 4, first, in->lines_read);
-          return read_fail(fit.fault == DamagedInput::kBadNumber ? fit.ios : bad);
+          return read_fail(fit.fault != DamagedInput::kNone ? fit.ios : bad);
         }
       } else {
         std::vector<std::byte> b;
@@ -606,8 +606,12 @@ struct PieceGet {
         if (ios > 0 || (ios != 0 && left > 0)) return read_fail(ios);
         if (ios != 0) return;
         if (!detail::record_name(b, name)) return read_fail(platform::recio::IOS_END_OF_RECORD);
-        const int bad = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v));
-        if (bad != 0) return read_fail(bad);
+        if (const int bad = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v)); bad != 0) {
+          if (!detail::blank_name(name)) detail::take_head(*in, name, in->lines_read);
+          const I8 first = detail::blank_name(name) ? IPREC + p - 1 : detail::layout_of(name).first_word;
+          fit = detail::bad_word<Real>(b, 8, value_size, 4, first, in->lines_read);
+          return read_fail(bad);
+        }
       }
       if (left > 0) {
         if (!detail::blank_name(name)) return read_fail(detail::kLineBeginsRecord, name);
@@ -658,7 +662,7 @@ struct PieceGet {
         if (detail::past_fields(line, width, in->lines_read, fit)) return detail::kLineOffCount;
         if ((ios = detail::read_fields<Real>(line, width, std::span<Real>(v).first(m))) != 0) {
           fit = detail::bad_number<Real>(line, width, m, word, in->lines_read);
-          return fit.fault == DamagedInput::kBadNumber ? fit.ios : ios;
+          return fit.fault != DamagedInput::kNone ? fit.ios : ios;
         }
         if (counted.line(detail::formatted_line_fit(line, width, m, last), in->lines_read, fit) != 0)
           return detail::kLineOffCount;
@@ -671,7 +675,10 @@ struct PieceGet {
       if ((ios = detail::next_record(*in, b)) != 0) return ios;
       if (!detail::record_name(b, name)) return platform::recio::IOS_END_OF_RECORD;
       if (detail::blank_name(name)) {
-        if ((ios = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v))) != 0) return ios;
+        if ((ios = detail::record_fields<Real>(b, 8, value_size, std::span<Real>(v))) != 0) {
+          fit = detail::bad_word<Real>(b, 8, value_size, 4, word, in->lines_read);
+          return ios;
+        }
         const std::array<double, 4> w{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
                                       static_cast<double>(v[3])};
         fit = last ? detail::beyond_fit(w, m) : detail::LineFit{};
@@ -740,7 +747,10 @@ struct PieceGet {
       if (b.size() > static_cast<std::size_t>(c) * value_size) return read_fail(platform::recio::IOS_BAD_UNFORMATTED);
       const int bad = detail::record_fields<Real>(
           b, 0, value_size, RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c)));
-      if (bad != 0) return read_fail(bad);
+      if (bad != 0) {
+        fit = detail::bad_word<Real>(b, 0, value_size, static_cast<std::size_t>(c), IPREC + p - 1, in->lines_read);
+        return read_fail(bad);
+      }
       if (!detail::within_items(*in, IPREC + p - 1,
                                 std::span<const Real>(RDATA.subspan(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(c))),
                                 {}, width, in->lines_read, fit))

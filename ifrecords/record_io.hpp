@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -378,6 +379,10 @@ I4 table_line_fault(FileSlot& s, I8 word, std::string value, DamagedInput::Table
 /// The same for the counted record S.head, whose word 1 (VALUE as the file has it) rounds to LENGTH, below 1:
 /// no record's length (and no table line's, which is -1 or below). The status.
 I4 length_below_one(FileSlot& s, I8 length, std::string value);
+/// The same for the end mark IEND, record S.head, whose word 1 (VALUE as the file has it) is none of an end
+/// mark's values (0, 1, 2, 4): a record of more words than its one line holds, or one the copy would take in.
+/// The status.
+I4 end_mark_word(FileSlot& s, std::string value);
 /// What follows the end mark of the file's data, IEND (record S.head), on the sequential input S: lines
 /// that hold nothing, lines of zeros without a name and further end marks (IEND, ENDFILE) are read to the
 /// end of the file; anything else is a record after the end, noted and told. 0, or the status (-7326
@@ -521,23 +526,45 @@ inline bool past_fields(std::string_view l, int width, I8 at, LineFit& fit) {
 }
 /// The first field among the N of WIDTH columns from column 9 of the formatted line L that does not read as
 /// a value of REAL: kBadNumber, its place the record's word FIRST_WORD plus the field's (from 0), what it
-/// holds, the read status, AT the line; kNone when all read.
+/// holds, the read status, AT the line; kStrayByte (its place the byte's column, IOS kLineOffCount) where that
+/// field holds a byte no line of text holds (a NUL of padding, a ^Z), which the field's text would not show;
+/// kNone when all read.
 template <class Real>
 LineFit bad_number(std::string_view l, int width, std::size_t n, I8 first_word, I8 at) {
   LineFit fit;
   for (std::size_t k = 0; k < n; ++k) {
+    const std::string_view from = l.substr(std::min(l.size(), k * static_cast<std::size_t>(width)));
     std::array<double, 1> v{};
-    const int ios = read_fields<Real>(l.substr(std::min(l.size(), k * static_cast<std::size_t>(width))), width,
-                                      std::span<double>(v));
+    const int ios = read_fields<Real>(from, width, std::span<double>(v));
     if (ios == 0) continue;
+    fit.at = at;
+    const std::size_t column = 8 + k * static_cast<std::size_t>(width);
+    if (const runenv::StrayByte b = runenv::stray_byte(from.substr(std::min(from.size(), std::size_t{8}), width));
+        !b.name.empty()) {
+      fit.fault = DamagedInput::kStrayByte;
+      fit.place = static_cast<I8>(column + b.column);
+      fit.value = std::string(b.name);
+      fit.ios = kLineOffCount;
+      break;
+    }
     fit.fault = DamagedInput::kBadNumber;
     fit.place = first_word + static_cast<I8>(k);
     fit.value = field_text(l, width, k);
     fit.ios = ios;
-    fit.at = at;
     break;
   }
   return fit;
+}
+/// The first value among the N of SIZE bytes (4 or 8) from byte SKIP of the unformatted record B that REAL
+/// cannot hold, where record_fields gives IOS_NUMERIC_RANGE: kBadNumber, its place the record's word
+/// FIRST_WORD plus the value's (from 0), what it holds (NaN or an infinity with its bit pattern, another
+/// value written out), the status, AT the record; kNone when all read.
+LineFit bad_word(const std::vector<std::byte>& b, std::size_t skip, std::size_t size, std::size_t n, I8 first_word,
+                 I8 at, bool single);
+template <class Real>
+LineFit bad_word(const std::vector<std::byte>& b, std::size_t skip, std::size_t size, std::size_t n, I8 first_word,
+                 I8 at) {
+  return bad_word(b, skip, size, n, first_word, at, std::is_same_v<Real, float>);
 }
 /// The fault of a name field whose characters the fast look of name_field_fault did not pass (a tab, a byte
 /// no line of text holds), FIT telling it; false for another byte (a CR, a NUL after a name, a letter beyond

@@ -54,6 +54,7 @@ int SequentialGet<Real>::head_fields(const std::string& l, std::string_view name
   if (width() == 24 && named && layout_of(name).ends == Ends::kText && read_fields<Real>(l, 16, std::span<double>(v)) == 0)
     return 0;
   fit = bad_number<Real>(l, width(), 4, 0, slot.lines_read);
+  if (fit.fault == DamagedInput::kStrayByte) return past_fields_stop(name);
   if (fit.fault == DamagedInput::kBadNumber) ios = fit.ios;
   return ios;
 }
@@ -70,7 +71,9 @@ int SequentialGet<Real>::head_record(std::string_view& name, std::array<double, 
   if (!named) return platform::recio::IOS_END_OF_RECORD;
   std::size_t size = width() == 24 ? 8 : 4;
   if (size == 8 && b.size() == 8 + 4 * 4 && !blank_name(name) && layout_of(name).ends == Ends::kText) size = 4;
-  return record_fields<Real>(b, 8, size, std::span<double>(v));
+  const int bad = record_fields<Real>(b, 8, size, std::span<double>(v));
+  if (bad != 0) fit = bad_word<Real>(b, 8, size, 4, 0, slot.lines_read);
+  return bad;
 }
 
 // Value K of the first line as the file has it: its field where the line was read in this call, else V as
@@ -175,6 +178,11 @@ void SequentialGet<Real>::run() {
       } else if (mark == 1) {
         IERR = kEndOfSuperelement;
         if (f.print_switch > 0) print("     End of superelement results.");
+      } else if (NWR > 4) {
+        // Another word 1 is an ordinary record of the words its one line holds: a larger count asks for
+        // words the file never gave.
+        NWR = 0;
+        IERR = end_mark_word(slot, written(0, v[0]));
       }
       return;
     }

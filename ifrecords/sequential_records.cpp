@@ -262,7 +262,7 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
       const std::size_t m = static_cast<std::size_t>(std::min<I8>(4, from + n - k));
       if (const int bad = read_fields<Real>(l, width(), std::span<double>(v).first(m)); bad != 0) {
         fit = bad_number<Real>(l, width(), m, k, slot.lines_read);
-        return fit.fault == DamagedInput::kBadNumber ? fit.ios : bad;
+        return fit.fault != DamagedInput::kNone ? fit.ios : bad;
       }
       if (counted != Counted::kNot) {
         const bool last = counted == Counted::kEnds && k + 4 >= from + n;
@@ -280,7 +280,10 @@ int SequentialGet<Real>::values(I8 from, I8 n, Counted counted, bool whole) {
   const std::size_t size = width() == 24 ? 8 : 4;
   if (whole && b.size() > static_cast<std::size_t>(n) * size) return platform::recio::IOS_BAD_UNFORMATTED;
   std::vector<double> v(static_cast<std::size_t>(n));
-  if (const int bad = record_fields<Real>(b, 0, size, std::span<double>(v)); bad != 0) return bad;
+  if (const int bad = record_fields<Real>(b, 0, size, std::span<double>(v)); bad != 0) {
+    fit = bad_word<Real>(b, 0, size, static_cast<std::size_t>(n), from, slot.lines_read);
+    return bad;
+  }
   if (items && !items_fit(slot, from, std::span<const double>(v), {}, width(), slot.lines_read, fit)) return kLineOffCount;
   for (I8 j = 0; j < n; ++j) set(from + j, v[static_cast<std::size_t>(j)]);
   return 0;

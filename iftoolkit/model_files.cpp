@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,18 +64,44 @@ std::string other_form(const std::string& form) {
   return runenv::same_field(form, "FORMATTED") ? "UNFORMATTED" : "FORMATTED";
 }
 
+/// Whether C is a control byte that no text holds: any but a tab and a carriage return, and (STRAY) a byte a
+/// text file is left with too: a NUL of padding, a ^Z, a form feed.
+bool control_byte(char c, bool stray) {
+  const auto b = static_cast<unsigned char>(c);
+  if (c == '\t' || c == '\r' || (stray && (c == '\0' || c == '\x1A' || c == '\f'))) return false;
+  return b < 0x20 || b == 0x7F;
+}
+
 /// Whether LINE is text as a formatted file holds it: no control character but tabs and a carriage return.
 /// An unformatted file begins with a record's length in binary, whose bytes are not.
 bool plain_text(std::string_view line) {
-  return std::none_of(line.begin(), line.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b < 0x20 && c != '\t' && c != '\r') || b == 0x7F;
-  });
+  return std::none_of(line.begin(), line.end(), [](char c) { return control_byte(c, false); });
 }
 
-/// Reads the first record of the file on IUNIT in FORM: an 8-character name and four values. A line of
-/// plain text whose numbers do not read is taken as read: the file is formatted, and its reading names the
-/// damaged word at its line, where the other form would only find that the file is not unformatted.
+/// Whether the name field (columns 1-8) of LINE holds text, or bytes a text file is left with: no other
+/// control byte, as the byte count an unformatted file begins with has.
+bool text_name_field(std::string_view line) {
+  const std::string_view field = line.substr(0, std::min<std::size_t>(8, line.size()));
+  return std::none_of(field.begin(), field.end(), [](char c) { return control_byte(c, true); });
+}
+
+/// Whether the file on IUNIT begins as an unformatted sequential file does: its first record framed by its
+/// byte count (4 bytes, little-endian, not 0) before and after it.
+bool framed_as_unformatted(I4 IUNIT) {
+  std::ifstream f(platform::recio::file_of(IUNIT), std::ios::binary);
+  std::array<unsigned char, 4> head{}, tail{};
+  if (!f.read(reinterpret_cast<char*>(head.data()), 4)) return false;
+  const std::uint32_t n = head[0] | head[1] << 8 | static_cast<std::uint32_t>(head[2]) << 16 |
+                          static_cast<std::uint32_t>(head[3]) << 24;
+  if (n == 0 || !f.seekg(4 + static_cast<std::streamoff>(n))) return false;
+  return f.read(reinterpret_cast<char*>(tail.data()), 4) && tail == head;
+}
+
+/// Reads the first record of the file on IUNIT in FORM: an 8-character name and four values. A line whose
+/// numbers do not read is taken as read where it is plain text, or where its name field is text and the file
+/// does not begin as an unformatted one (a NUL of padding, a ^Z in the line): the file is formatted, and its
+/// reading names the damaged word or the byte at its line, where the other form would only find that the file
+/// is not unformatted.
 int read_first_record(I4 IUNIT, const std::string& form) {
   if (runenv::same_field(form, "FORMATTED")) {
     std::string line;
@@ -81,7 +109,7 @@ int read_first_record(I4 IUNIT, const std::string& form) {
     if (ios != 0) return ios;
     std::array<float, 4> v{};
     const int parsed = platform::edit::parse_fields(line, 8, 16, std::span<float>(v));
-    return parsed > 0 && plain_text(line) ? 0 : parsed;
+    return parsed > 0 && (plain_text(line) || (text_name_field(line) && !framed_as_unformatted(IUNIT))) ? 0 : parsed;
   }
   std::vector<std::byte> record;
   const int ios = platform::recio::read_record(IUNIT, record);

@@ -555,6 +555,15 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
   // appended whole, so that the reals lie in pieces of thousands and the transfer reads each in one walk. A basic
   // case's name is looked up once, by its number, however many combinations name it (the table does not change
   // while they are named): an empty name is a number without a record.
+  // An append that could not create its pieces (KELDAR.MOD could not grow: the box before says why) stops the
+  // set-up at once: the combination would lose its basic cases, and every later one meet the same.
+  const auto stored = [&](const Combination& comb, I4 field, I4 m) {
+    if (ds::dynamic_length(res, comb.rec, field) == m) return true;
+    IERR = damaged_record({"ERROR: Basic cases of a combined result case could not be stored in KELDAR.MOD",
+                           "Result Case No.: $$$$$$$$, No. of basic cases: $$$$$$$$"},
+                          {comb.IRES, m});
+    return false;
+  };
   std::unordered_map<I4, std::string> named;
   std::vector<std::string> names;
   std::vector<float> factors, phases;
@@ -586,10 +595,13 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     }
     I4 m = static_cast<I4>(names.size());
     ds::DEDYAC(6, res, comb.rec, fcnm, 0, m, names);
+    if (!stored(comb, fcnm, m)) return;
     m = static_cast<I4>(factors.size());
     ds::DEDYAR(6, res, comb.rec, fcfc, 0, m, factors);
+    if (!stored(comb, fcfc, m)) return;
     m = static_cast<I4>(phases.size());
     ds::DEDYAR(6, res, comb.rec, fcph, 0, m, phases);
+    if (!stored(comb, fcph, m)) return;
   }
   // A name or a combination for a case the file does not hold is a damaged record: the case it was meant
   // for lost its name or its combination.

@@ -109,9 +109,9 @@ struct Reader {
     if (const std::size_t cr = l.find('\r'); cr != std::string::npos) return holds_cr(l, cr);
     if (!skipped) {
       if (const runenv::StrayByte b = runenv::stray_byte(l); !b.name.empty()) return holds_stray_byte(b);
-      // A tab is no blank: TXGWRD would read it as a character of the word it stands in (a comment aside).
-      if (const std::size_t tab = line.find('\t');
-          tab != std::string::npos && line.find_first_not_of(" \t") != std::string::npos) {
+      // A tab is no blank: TXGWRD would read it as a character of the word it stands in, or as a word of its
+      // own on a line of blanks and tabs (a comment aside).
+      if (const std::size_t tab = line.find('\t'); tab != std::string::npos) {
         const std::string tag = callee;
         const bool comment = is_comment();
         callee = tag;

@@ -13,6 +13,7 @@
 // OUTPUT is touched; an OUTPUT that was created but could not be completed is removed (an older file of its
 // name stays as OUTPUT.bak, and the line says so), a failed write named by its cause as the system words it.
 // The record library's own messages go to standard output.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cerrno>
@@ -28,6 +29,7 @@
 #include "ifrecords/ifrecords.hpp"
 #include "iftoolkit/toolkit.hpp"
 #include "platform/recio.hpp"
+#include "runenv/fields.hpp"
 #include "runenv/files.hpp"
 #include "runenv/install.hpp"
 #include "runenv/message.hpp"
@@ -60,6 +62,18 @@ bool moved_aside_when_new(const std::string& name) {
 std::string write_cause() {
   const std::int64_t e = dhs::last_write_failure();
   return e == 0 ? std::string() : std::string(" (a write failed: ") + std::strerror(static_cast<int>(e)) + ")";
+}
+
+/// Where the data handling system's scratch files go (TMPDIR, else the working folder) and what to do when
+/// they cannot be written there.
+std::string scratch_folder() {
+  std::string prefix(80, ' ');
+  runenv::TMPNAM(prefix);
+  const std::string path(runenv::trimmed(prefix));
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "the working folder"
+                                                        : path.substr(0, std::max<std::size_t>(slash, 1)) + " (TMPDIR)";
+  return ": its scratch files go into " + folder + "; make room there or set TMPDIR to a folder with room";
 }
 
 /// Closes the files and removes OUTPUT, which this run created and could not complete, then fails with TEXT,
@@ -111,7 +125,7 @@ int main(int argc, char** argv) {
   std::int64_t ncda = 10;
   const std::array<std::int64_t, 2> mcdfu{10, 21}, mmdfu{12, 13};
   iftoolkit::VIFTOL(6, -1, ncda, mcdfu, 2, mmdfu, status);
-  if (status != 0) return fail("the data handling system could not be started");
+  if (status != 0) return fail("the data handling system could not be started" + write_cause() + scratch_folder());
 
   const char* form = unformatted ? "UNFORMATTED" : "FORMATTED";
   const bool older = moved_aside_when_new(output);

@@ -1,9 +1,11 @@
 // tests/common/test_support.cpp: temporary folders, file reading and command running for tests.
 #include "common/test_support.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +79,21 @@ CommandResult run_command(const std::string& command) {
   CommandResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out_file), read_file(err_file)};
   std::remove(out_file.c_str());
   std::remove(err_file.c_str());
+  return r;
+}
+
+CommandResult run_command_with_file_limit(const std::string& command, std::uint64_t bytes) {
+  rlimit before{};
+  if (::getrlimit(RLIMIT_FSIZE, &before) != 0) return {-1, "", "getrlimit failed"};
+  rlimit limit = before;
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  CommandResult r{-1, "", "setrlimit failed"};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) == 0) {
+    r = run_command(command);  // the command inherits both
+    ::setrlimit(RLIMIT_FSIZE, &before);
+  }
+  std::signal(SIGXFSZ, handler);
   return r;
 }
 

@@ -1,6 +1,7 @@
 // tests/common/test_support.hpp: helpers shared by the test binaries.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,8 @@ void write_file(const std::string& path, const std::string& content);
 struct CommandResult { int exit_code; std::string out, err; };
 /// Runs COMMAND with /bin/sh in the working folder and captures its standard output and error.
 CommandResult run_command(const std::string& command);
+/// The same with each file the command writes limited to BYTES, as a full disk ends it: a write past the
+/// limit fails (EFBIG, its signal ignored) and the command goes on.
+CommandResult run_command_with_file_limit(const std::string& command, std::uint64_t bytes);
 
 }  // namespace keldar_test

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <random>
@@ -64,9 +65,9 @@ V3 node_at(int n) {
   return {kEdge * (m % 3), kEdge * (m / 3 % 3), kEdge * (m / 9)};
 }
 
-/// R1.VIF: the block with the basic cases and the combinations, the displacements written case after case or node
+/// R1.VIF: the block with the basic cases and the COMBINATIONS, the displacements written case after case or node
 /// after node.
-std::string global_model(bool by_node) {
+std::string global_model(bool by_node, const std::vector<std::vector<Term>>& combinations = kCombinations) {
   std::string s = record("IDENT", {1, 1, 0, 0});
   for (int n = 1; n <= 27; ++n) s += record("GNODE", {double(100 + n), double(n), 3, 123});
   for (int n = 1; n <= 27; ++n) {
@@ -86,11 +87,11 @@ std::string global_model(bool by_node) {
         s += record("GELREF1", {double(e), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
       }
   s += record("RDNODRES", {1, 3, 1, 2, 3}, true);
-  const int all = kCases + static_cast<int>(kCombinations.size());
+  const int all = kCases + static_cast<int>(combinations.size());
   for (int c = 1; c <= all; ++c) s += record("RDRESREF", {double(c), 1, double(c), c > kCases ? 100.0 : 0.0, 0}, true);
-  for (std::size_t g = 0; g < kCombinations.size(); ++g) {
-    std::vector<double> w{double(kCases + 1 + g), 0, double(kCombinations[g].size())};
-    for (const Term& t : kCombinations[g]) w.insert(w.end(), {double(t.c), t.factor, t.phase});
+  for (std::size_t g = 0; g < combinations.size(); ++g) {
+    std::vector<double> w{double(kCases + 1 + g), 0, double(combinations[g].size())};
+    for (const Term& t : combinations[g]) w.insert(w.end(), {double(t.c), t.factor, t.phase});
     s += record("RDRESCMB", w, true);
   }
   s += record("RVNODDIS", {-4, 2, kCases, 27});
@@ -157,3 +158,33 @@ TEST_P(Combinations, EachCarriesTheSumOfItsCasesFieldsTimesTheirFactorsAndPhases
 
 INSTANTIATE_TEST_SUITE_P(Orders, Combinations, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "node_after_node" : "case_after_case"; });
+
+// KELDAR.MOD cannot grow (a file size limit of 2 MB, as a full disk ends it) while the names of 40 combinations of
+// 1000 basic cases go into it (some 180 kB each): the set-up stops at the first whose basic cases it cannot store,
+// the database's box told once, and nothing is written; where once every later combination met the same box and
+// the run went on past "Transferred ... resultcase(s)" with combinations that had lost their basic cases.
+TEST(CombinationsOnAFullDisk, TheSetUpStopsAtTheFirstThatCannotBeStored) {
+  std::vector<std::vector<Term>> many(40);
+  for (std::vector<Term>& terms : many)
+    for (int k = 0; k < 1000; ++k) terms.push_back({1 + k % kCases, 1e-3, 0});
+  TempDir dir;
+  write_file("R1.VIF", global_model(false, many));
+  write_file("T1.FEM", sub_model({{5, 5, 5}}));
+  write_file("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
+  const auto converted = run_command(kConverter + " R1.VIF R1.VIN");
+  ASSERT_EQ(converted.exit_code, 0) << converted.err << converted.out;
+  const std::string model = keldar_test::read_file("T1.FEM");
+  EXPECT_EQ(keldar_test::run_command_with_file_limit(kExe, 2 << 20).exit_code, 0);  // a failed task: the listing tells
+  const std::string listing = keldar_test::read_file("KELDAR.MLG");
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = listing.find(text); at != std::string::npos; at = listing.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Failed to ALLOCATE DISC SPACE for DATABASE file"), 1u) << listing;
+  EXPECT_EQ(count("    ** ERROR: Basic cases of a combined result case could not be stored in KELDAR.MOD\n"), 1u) << listing;
+  EXPECT_EQ(count("    ** Routine KDCSET        , call to PWCRES        , IERR =      -1\n"), 1u) << listing;
+  EXPECT_EQ(count("Transferred"), 0u) << listing;
+  EXPECT_EQ(keldar_test::read_file("T1.FEM"), model);
+  EXPECT_FALSE(std::filesystem::exists("T1.FEM.bak"));
+}

@@ -10,8 +10,6 @@
 // unit vectors and scopes are checked by runs.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -1568,13 +1566,8 @@ TEST_P(GuideForcesCase, TakesTheLoadCaseNumberAsItStands) {
   vif = replaced(vif, "RVELNFOR" + e16(17) + one + one + zero, "RVELNFOR" + e16(17) + number + one + zero);
   TempDir dir;
   prepare(e);
-  rlimit before{}, limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  limit = before;
-  limit.rlim_cur = static_cast<rlim_t>(2 * std::filesystem::file_size("S1.VIN") + (1u << 20));
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);  // the run inherits it
-  const int exit_code = run_command(kExe).exit_code;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+  const int exit_code =
+      keldar_test::run_command_with_file_limit(kExe, 2 * std::filesystem::file_size("S1.VIN") + (1u << 20)).exit_code;
   ASSERT_EQ(exit_code, 0);
   const std::string listing = read_file("KELDAR.MLG");
   EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;

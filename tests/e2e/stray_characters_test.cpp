@@ -47,6 +47,9 @@ const Row kRows[] = {
      input_stop("a tab", 5, 9, "Only blanks separate its words: write blanks in place of the tab", "  -1008")},
     {"tab_after_a_number", "input", [] { e2e_test::replace_text("KELDAR.INP", "KDCOOTOL 1 0.01", "KDCOOTOL 1 0.01\t"); },
      "", input_stop("a tab", 5, 16, "Only blanks separate its words: write blanks in place of the tab", "  -1008")},
+    // A line of a tab alone, where once its tab was a keyword no one knew (-1002).
+    {"a_line_of_a_tab_alone", "input", [] { with("KELDAR.INP", "\t\n", true); }, "",
+     input_stop("a tab", 7, 1, "Only blanks separate its words: write blanks in place of the tab", "  -1008")},
     {"byte_order_mark_in_the_input_file", "input", [] { with("KELDAR.INP", "\xEF\xBB\xBF"); }, "",
      input_stop("a UTF-8 byte-order mark (EF BB BF)", 1, 1, kRemove, "  -1009")},
     {"form_feed_in_the_input_file", "forces", [] { e2e_test::replace_text("KELDAR.INP", "KDTASKSW", "\f\nKDTASKSW"); }, "",
@@ -58,6 +61,19 @@ const Row kRows[] = {
      "    ** ERROR: Submodel file damaged\n"
      "       File: T1.FEM\n"
      "       Line 1 holds a UTF-8 byte-order mark (EF BB BF) at column 1: no line of\n"},
+    // In a number's field: the sub-model's first line, once taken for an unformatted file's ("ILLEGAL
+    // STRUCTURE FOR UNFORMATTED FILE"), and a line of the results, once a word that was no number, its
+    // text the byte or nothing.
+    {"end_of_file_mark_in_the_first_number_of_the_submodel", "input",
+     [] { e2e_test::replace_text("T1.FEM", "0.00000000E+00\nGNODE", "0.00000000E+0\x1A\nGNODE"); }, "",
+     "    ** ERROR: Submodel file damaged\n"
+     "       File: T1.FEM\n"
+     "       IDENT at line 1: line 1 holds a ^Z (1A, an end-of-file mark) at column\n"},
+    {"NUL_padding_in_a_number_of_the_results", "input",
+     [] { e2e_test::replace_text("R1.VIF", "5.00000000E+04  0.00000000E+00\n", "5.00000000E+04" + std::string(16, '\0') + "\n"); },
+     "vif2vin: the copy of R1.VIF failed: GCOORD at line 31: line 31 holds a NUL (00, padding) at column 57: no line "
+     "of the file holds it; remove it; R1.VIN removed\n",
+     ""},
     {"end_of_file_mark_after_the_results", "input", [] { with("R1.VIF", "\x1A", true); },
      "vif2vin: the copy of R1.VIF failed: IEND at line 283: line 284 holds a ^Z (1A, an end-of-file mark) at column "
      "1: no line of the file holds it; remove it; R1.VIN removed\n",

@@ -2,10 +2,8 @@
 // input cannot be read, and no incomplete output left behind when the copy fails after the output was made
 // (a failed write named by its cause, an older output by where it went).
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -86,18 +84,28 @@ TEST(Vif2vin, AFailedWriteIsNamedByItsCauseAndTheOlderOutputByWhereItWent) {
     vif += line;
   }
   write_file("BIG.VIF", vif + kEnd);
-  rlimit before{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit limit = before;
-  limit.rlim_cur = 512 * 1024;
-  const auto handler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails (EFBIG): the run goes on
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);      // the run inherits both
-  const auto r = run_command(kConverter + " BIG.VIF OUT.VIN");
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
-  std::signal(SIGXFSZ, handler);
+  const auto r = keldar_test::run_command_with_file_limit(kConverter + " BIG.VIF OUT.VIN", 512 * 1024);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, std::string("vif2vin: the result set could not be closed, status -7315 (a write failed: ") +
                        std::strerror(EFBIG) + "); OUT.VIN removed, the older OUT.VIN is OUT.VIN.bak\n");
   EXPECT_FALSE(std::filesystem::exists("OUT.VIN"));
   EXPECT_EQ(read_file("OUT.VIN.bak"), "an older results file\n");
+}
+
+// The data handling system cannot write its scratch files at the start (a file size limit below their first block,
+// as a full disk ends it): the line names the cause, the folder they go into and what to do, where once it said
+// only that the system could not be started; the older output is left alone.
+TEST(Vif2vin, ScratchFilesThatCannotBeWrittenAreNamedByTheirCauseAndFolder) {
+  TempDir dir;
+  write_file("OUT.VIN", "an older results file\n");
+  write_file("R1.VIF", "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n" + kEnd);
+  std::filesystem::create_directory("scratch");
+  const std::string scratch = (std::filesystem::current_path() / "scratch").string();
+  const auto r = keldar_test::run_command_with_file_limit("TMPDIR=" + scratch + " " + kConverter + " R1.VIF OUT.VIN", 6144);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "vif2vin: the data handling system could not be started (a write failed: " + std::string(std::strerror(EFBIG)) +
+                       "): its scratch files go into " + scratch + " (TMPDIR); make room there or set TMPDIR to a folder "
+                       "with room\n");
+  EXPECT_EQ(read_file("OUT.VIN"), "an older results file\n");
+  EXPECT_FALSE(std::filesystem::exists("OUT.VIN.bak"));
 }

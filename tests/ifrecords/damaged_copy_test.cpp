@@ -83,6 +83,10 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
   std::string cut_with_tab = line("MYDATA", {"1.204E+03", one, one, one});
   for (int k = 2; k <= 301; ++k)
     cut_with_tab += k == 290 ? line("", {one, one, one, one}).replace(0, 8, "\t") : line("", {one, one, one, one});
+  // The same record whose line 290 holds NULs of padding for its third number.
+  std::string cut_with_nuls = line("MYDATA", {"1.204E+03", one, one, one});
+  for (int k = 2; k <= 301; ++k)
+    cut_with_nuls += line("", {one, one, k == 290 ? std::string(16, '\0') : one, one});
   std::string bnbcd_with_tab = long_bnbcd(0, {"2.0", "2.0"});
   bnbcd_with_tab.replace(bnbcd_with_tab.rfind("\n        ") + 1, 8, "\t");
   const LayoutCase cases[] = {
@@ -270,6 +274,19 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
       {"NULs after the end mark", line("GNODE", {one, one, "6.0", one}) + end + std::string(100, '\0'), D::kStrayByte,
        "IEND    ", 2, 3, blank,
        "     IEND at line 2: line 3 holds a NUL (00, padding) at column 1: no line of the file holds it; remove it."},
+      // So is one in a number's field, which would not show in the field's text, where once the word was named
+      // a number that is not one, its text the byte or nothing.
+      {"NULs padding a number", line("GCOORD", {one, one, one, std::string(16, '\0')}) + end, D::kStrayByte, "GCOORD  ",
+       1, 1, blank,
+       "     GCOORD at line 1: line 1 holds a NUL (00, padding) at column 57: no line of the file holds it; remove it."},
+      {"a ^Z ending a continuation line's number",
+       line("MYDATA", {"8.0", one, one, one}) + line("", {one, "1.0000000E+0\x1A", one, one}) + end, D::kStrayByte,
+       "MYDATA  ", 1, 2, blank,
+       "     MYDATA at line 1: line 2 holds a ^Z (1A, an end-of-file mark) at column 40: no line of the file holds it; "
+       "remove it."},
+      {"NULs in a number of a cut record's line taken on by the partial get", cut_with_nuls + end, D::kStrayByte,
+       "MYDATA  ", 1, 290, blank,
+       "     MYDATA at line 1: line 290 holds a NUL (00, padding) at column 41: no line of the file holds it; remove it."},
       {"a name padded with NULs", std::string("GNODE\0\0\0", 8) + line("", {one, one, "6.0", one}).substr(8) + end, D::kNone,
        blank, 0, 0, blank, ""},
       {"a name padded with a tab in the field's last column",
@@ -374,6 +391,17 @@ TEST(DamagedInput, TheCopyStopsWhereALineContradictsTheLayout) {
        line("GNODE", {one, one, "6.0", "1.23456E+05"}) + line("IEND", {"1.00"}) + line("BNBCD", {one, "6.0", "2.0", "2.0"}) +
            line("", {"2.0", "2.0", "2.0", "2.0"}),
        D::kAfterEnd, "IEND    ", 2, 3, "BNBCD   ", "     BNBCD at line 3 follows the end mark IEND at line 2."},
+      // An IEND of another word 1 is a record of the words its one line holds: a larger word 1 stops the get,
+      // any other the copy, where once the copy stopped with -7304 naming no line, or took IEND in as a record.
+      {"an IEND of a word 1 beyond its line's words",
+       line("GNODE", {one, one, "6.0", "1.23456E+05"}) + line("IEND", {"1.02E+04", one}), D::kEndMarkWord, "IEND    ",
+       2, 2, blank,
+       "     IEND at line 2: its word 1 is 1.02E+04, no end mark's value: 0, 2 or 4 ends the file's data, 1 a "
+       "superelement's."},
+      {"an IEND of word 1 3", line("GNODE", {one, one, "6.0", "1.23456E+05"}) + line("IEND", {"3.00"}) + end,
+       D::kEndMarkWord, "IEND    ", 2, 2, blank,
+       "     IEND at line 2: its word 1 is 3.00, no end mark's value: 0, 2 or 4 ends the file's data, 1 a "
+       "superelement's."},
       // A table line's words are a type code and table sizes: others would make a table no file can hold.
       {"a table line of no type code", line("RVNODDIS", {"-4.0", "1.0E+03", "2.0", "2.7E+01"}) + end, D::kTableLine,
        "RVNODDIS", 1, 1, blank, "     RVNODDIS at line 1: word 2 of its table line, 1000, is not a type code of a data group."},

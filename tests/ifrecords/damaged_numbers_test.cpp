@@ -110,18 +110,30 @@ TEST(DamagedNumbers, TheUnformattedCopyStopsAtABitPatternThatIsNotFiniteOrAWordI
   };
   const std::vector<std::byte> end = head("IEND", {0, 0, 0, 0});
   const std::string blank(8, ' ');
-  const std::string no_value = "     Error reading unformatted results file.";
+  // A counted record of 1204 words in the line-group form, longer than the copy's array: the partial get reads
+  // record 292 (words 1161 to 1164), which holds NaN in its second value.
+  R cut{head("IRECSIZE", {2, 0, 0, 0}), head("MYDATA", {1204, 1, 1, 1})};
+  for (int k = 1; k <= 300; ++k) cut.push_back(head("", {1, k == 290 ? nan : 1, 1, 1}));
+  cut.push_back(end);
+  const std::string out_of_range = " is a number out of range, ";
   struct Case {
     LayoutCase c;
     R records;
   };
+  // The word that holds it is named with its bit pattern, where once the copy named neither.
   const Case cases[] = {
-      {{"NaN in a first record", "", D::kNone, blank, 0, 0, blank, no_value},
+      {{"NaN in a first record", "", D::kBadNumber, "GCOORD  ", 1, 1, blank,
+        "     GCOORD at record 1: word 3" + out_of_range + "NaN (bit pattern 7FC00000)."},
        {head("GCOORD", {1, nan, 2, 3}), end}},
-      {{"an infinity in a counted record's values", "", D::kNone, blank, 0, 0, blank, no_value},
+      {{"an infinity in a counted record's values", "", D::kBadNumber, "MYDATA  ", 1, 2, blank,
+        "     MYDATA at record 1: word 6 on record 2" + out_of_range + "-Infinity (bit pattern FF800000)."},
        {head("MYDATA", {6, 1, 2, 3}), record("", {4, -inf}), end}},
-      {{"NaN in 8 bytes", "", D::kNone, blank, 0, 0, blank, no_value},
+      {{"NaN in 8 bytes", "", D::kBadNumber, "GCOORD  ", 2, 2, blank,
+        "     GCOORD at record 2: word 4" + out_of_range + "NaN (bit pattern 7FF8000000000000)."},
        {head("FORMAT24", {2, 24.16f, 0, 0}), wide("GCOORD", {1, 2, std::nan(""), 3}), end}},
+      {{"NaN in a cut record's part the partial get reads", "", D::kBadNumber, "MYDATA  ", 2, 292, blank,
+        "     MYDATA at record 2: word 1162 on record 292" + out_of_range + "NaN (bit pattern 7FC00000)."},
+       cut},
       {{"a child after the count in the line-group form", "", D::kCountLeavesWords, "HIERARCH", 2, 4, blank,
         "     HIERARCH at record 2: its count (word 8: 0) gives it 8 words where its word 1 gives 9: word 9, number 1 of "
         "record 4, is 2.00000000E+00, not 0."},
@@ -135,14 +147,11 @@ TEST(DamagedNumbers, TheUnformattedCopyStopsAtABitPatternThatIsNotFiniteOrAWordI
     SCOPED_TRACE(k.c.id);
     std::vector<std::string> lines;
     const I4 ierr = copy_of_records(k.records, lines);
-    if (k.c.fault != D::kNone) {
-      expect_noted(k.c, ierr, lines, false);
-      continue;
-    }
+    expect_noted(k.c, ierr, lines, false);
     // A value the run time cannot take stops the copy as 1.0E+39 read into 4 bytes does.
-    EXPECT_EQ(ierr, -kUnformattedRead);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "     Overflow or Underflow occurred when reading"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), k.c.message), lines.end());
+    if (k.c.fault == D::kBadNumber) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "     Overflow or Underflow occurred when reading"), lines.end());
+    }
   }
 }
 

@@ -76,6 +76,12 @@ TEST(ModelFileOpening, FormFallBackBothWays) {
   iftoolkit_test::write_text(dir + "F1.FEM", iftoolkit_test::formatted_fem(kSmall));
   iftoolkit_test::write_text(dir + "U1.FEM", iftoolkit_test::unformatted_fem(kSmall));
   iftoolkit_test::write_text(dir + "E1.FEM", "");
+  // Formatted files whose first line ends in a ^Z, or holds NULs of padding for its last number: read as
+  // formatted (their reading names the byte), where once they were taken for unformatted files and refused.
+  const std::string text = iftoolkit_test::formatted_fem(kSmall);
+  const std::size_t eol = text.find('\n');
+  iftoolkit_test::write_text(dir + "Z1.FEM", text.substr(0, eol - 1) + "\x1A" + text.substr(eol));
+  iftoolkit_test::write_text(dir + "N1.FEM", text.substr(0, 56) + std::string(16, '\0') + text.substr(eol));
   std::string garbage;
   for (int k = 0; k < 3000; ++k) garbage += char((k * 37 + 11) % 256);
   iftoolkit_test::write_text(dir + "G1.FEM", garbage);
@@ -86,6 +92,8 @@ TEST(ModelFileOpening, FormFallBackBothWays) {
       {"U", "FORMATTED", 0, 0, "UNFORMATTED", false},
       {"F", "UNFORMATTED", 1, 0, "FORMATTED", true},
       {"E", "FORMATTED", 0, -1, "FORMATTED", false},
+      {"Z", "FORMATTED", 1, 0, "FORMATTED", false},
+      {"N", "FORMATTED", 1, 0, "FORMATTED", false},
   };
   for (const Case& c : cases) {
     std::string form = c.asked, full;
