@@ -1538,6 +1538,53 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, GuideScripts,
                                   kOutcomes.at(std::get<1>(info.param)).name;
                          });
 
+// Section 3.4's scripts on the example's global model (examples/input) with a NaN in result case 2, which
+// combination 3 names, and on a copy of it as a child's file that holds the case too: diverged-cases names case 2
+// once; drop-case leaves case 2 and combination 3 out of both files, which vif2vin then converts, and keldar
+// transfers case 1 alone, its BNDISPL those of the sound example's case 1.
+TEST(GuideScripts, ADivergedResultCaseIsFoundAndLeftOut) {
+  std::map<std::string, std::string> scripts;
+  for (const Block& b : blocks(kRoot / "docs" / "guide.md"))
+    if (b.info == "sh diverged-cases" || b.info == "sh drop-case")
+      for (const std::string& l : b.lines) scripts[b.info.substr(3) + ".sh"] += l + "\n";
+  ASSERT_EQ(scripts.size(), 2u);
+  TempDir dir;
+  example_folder("input", "R1.VIF");
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const auto case_one = [](const std::string& fem) {
+    Records out;
+    for (const auto& r : records(fem))
+      if (r.first == "BNDISPL" && r.second.at(0) == 1) out.push_back(r);
+    return out;
+  };
+  const Records sound = case_one("T1.FEM");
+  ASSERT_EQ(sound.size(), 26u);
+  std::filesystem::rename("T1.FEM.bak", "T1.FEM");
+  e2e_test::replace_text("R1.VIF",
+                         "RVNODDIS  1.10000000E+01  2.00000000E+00  5.00000000E+00  1.00000000E+00\n"
+                         "          0.00000000E+00 -1.95000000E-03  1.00000000E-03",
+                         "RVNODDIS  1.10000000E+01  2.00000000E+00  5.00000000E+00  1.00000000E+00\n"
+                         "          0.00000000E+00 -1.95000000E-03             NaN");
+  std::filesystem::copy_file("R1.VIF", "CHILD.VIF");
+  for (const auto& [name, text] : scripts) write_file(name, text);
+  const auto found = run_command("sh diverged-cases.sh R1.VIF CHILD.VIF");
+  EXPECT_EQ(found.out, "2\n") << found.err;
+  const auto dropped = run_command("sh drop-case.sh 2 R1.VIF CHILD.VIF");
+  ASSERT_EQ(dropped.exit_code, 0) << dropped.err;
+  for (const std::string f : {"R1", "CHILD"}) {
+    EXPECT_NE(read_file(f + ".VIF.orig").find("NaN"), std::string::npos);
+    const auto r = run_command(kConverter + " " + f + ".VIF " + f + ".VIN");
+    EXPECT_EQ(r.exit_code, 0) << f << ": " << r.err;
+  }
+  ASSERT_EQ(run_command(kExe).exit_code, 0);
+  const std::string listing = read_file("KELDAR.MLG");
+  EXPECT_EQ(listing.find("Error occured"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("Transferred    1 resultcase(s)"), std::string::npos) << listing;
+  EXPECT_EQ(case_one("T1.FEM"), sound);
+  const auto all = records("T1.FEM");
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const auto& r) { return r.first == "BNDISPL"; }), 26);
+}
+
 namespace {
 
 /// A number in the 16 columns of a formatted interface file.
@@ -1587,13 +1634,15 @@ INSTANTIATE_TEST_SUITE_P(Numbers, GuideForcesCase, testing::Values(2, 99999));
 namespace {
 
 // A record that an element of the guide's examples names, deleted (section 3.3): the task stops with a box
-// headed as an error, its status as the record library gave it (7309: no such record), where a positive
-// status once headed the box that ends the task "** WARNING **".
+// headed as an error, its status as the record library gave it (7309: no record of the name; 7305, 7306 where
+// others of the name stand beyond or below the number alone), where a positive status once headed the box that
+// ends the task "** WARNING **".
 struct MissingRecord {
   const char* id;
   const char* example;  // a worked example of the guide, or input (examples/input)
   const char* record;   // its first record of this name is deleted, all its lines
   std::vector<std::string> box;  // lines of the box, as the listing shows them
+  std::string from = "", to = "";  // where FROM is given: that text of R1.VIF replaced by TO, nothing deleted
 };
 void PrintTo(const MissingRecord& m, std::ostream* os) { *os << m.id; }
 
@@ -1607,6 +1656,17 @@ const MissingRecord kMissing[] = {
     {"thickness", "shell", "GELTH",
      {"       *** ERROR *** Could not find nodal thicknesses for shell element in",
       "                     ERROR IN ROUTINE KDFELM         . STATUS FLAG =     7309"}},
+    // GELREF1 word 10 names GELTH 2 where the file holds GELTH 1 alone (7305: beyond the largest), or GELTH 1 is
+    // numbered 3 (7306: below the largest, no record).
+    {"thickness_beyond_the_largest", "shell", "",
+     {"       *** ERROR *** Could not find nodal thicknesses for shell element in",
+      "                     ERROR IN ROUTINE KDFELM         . STATUS FLAG =     7305"},
+     "          1.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\nGELTH",
+     "          2.00000000E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00\nGELTH"},
+    {"thickness_below_the_largest", "shell", "",
+     {"       *** ERROR *** Could not find nodal thicknesses for shell element in",
+      "                     ERROR IN ROUTINE KDFELM         . STATUS FLAG =     7306"},
+     "GELTH     1.00000000E+00", "GELTH     3.00000000E+00"},
     {"layer_set", "layered", "GSLAYER",
      {"       *** ERROR *** Could not find element record for layered shell element",
       "                     RECORD TYPE:GSLAYER , WITH REFERENCE NO.:       1",
@@ -1625,6 +1685,7 @@ TEST_P(MissingRecords, StopTheTaskWithAnErrorBox) {
   const MissingRecord& m = GetParam();
   TempDir dir;
   example_folder(m.example, "R1.VIF", [&] {
+    if (!m.from.empty()) return e2e_test::replace_text("R1.VIF", m.from, m.to);
     const std::vector<std::string> lines = read_lines("R1.VIF");
     std::size_t first = 0;
     while (first < lines.size() && lines[first].rfind(std::string(m.record) + " ", 0) != 0) ++first;
