@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -86,9 +87,13 @@ bool text_name_field(std::string_view line) {
 }
 
 /// Whether the file on IUNIT begins as an unformatted sequential file does: its first record framed by its
-/// byte count (4 bytes, little-endian, not 0) before and after it.
+/// byte count (4 bytes, little-endian, not 0) before and after it. Only a regular file is opened again (a
+/// second reader of a pipe would wait for ever).
 bool framed_as_unformatted(I4 IUNIT) {
-  std::ifstream f(platform::recio::file_of(IUNIT), std::ios::binary);
+  const std::string file = platform::recio::file_of(IUNIT);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  std::ifstream f(file, std::ios::binary);
   std::array<unsigned char, 4> head{}, tail{};
   if (!f.read(reinterpret_cast<char*>(head.data()), 4)) return false;
   const std::uint32_t n = head[0] | head[1] << 8 | static_cast<std::uint32_t>(head[2]) << 16 |
