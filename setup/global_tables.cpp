@@ -551,10 +551,6 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
     ds::DSXIV5(ds::JPUT, res, rec, fires, ires, fcalc, calc, fcplx, complex_flag, ftag, tag, fcnb, cnb);
     if (!basics.empty()) combinations.push_back({rec, IRES, std::move(basics)});
   }
-  // Each combination names its basic cases: all are in the table now, whatever their numbers. Each array is
-  // appended whole, so that the reals lie in pieces of thousands and the transfer reads each in one walk. A basic
-  // case's name is looked up once, by its number, however many combinations name it (the table does not change
-  // while they are named): an empty name is a number without a record.
   // An append that could not create its pieces (KELDAR.MOD could not grow: the box before says why) stops the
   // set-up at once: the combination would lose its basic cases, and every later one meet the same.
   const auto stored = [&](const Combination& comb, I4 field, I4 m) {
@@ -564,6 +560,10 @@ void PWCRES(I4 N, std::span<const I4> KDSUPL, I4 LBUF, std::span<float> RBUF, I4
                           {comb.IRES, m});
     return false;
   };
+  // Each combination names its basic cases: all are in the table now, whatever their numbers. Each array is
+  // appended whole, so that the reals lie in pieces of thousands and the transfer reads each in one walk. A basic
+  // case's name is looked up once, by its number, however many combinations name it (the table does not change
+  // while they are named): an empty name is a number without a record.
   std::unordered_map<I4, std::string> named;
   std::vector<std::string> names;
   std::vector<float> factors, phases;
