@@ -165,9 +165,10 @@ struct Copy {
         error_exit(failure(get));
         return false;
       }
-      // An IEND that is no end mark (word 1 none of 0, 1, 2, 4), which the get returns as a record, would
-      // end a sequential output's data where it stands, or become a group of a results file.
-      if (sequential_input && detail::is_name(name, "IEND    ")) {
+      // An IEND that is no end mark (word 1 none of 0, 1, 2, 4), which the get returns as a record of the
+      // words its one line holds, would end a sequential output's data where it stands, or become a group of a
+      // results file.
+      if (nwr < 5 && sequential_input && detail::is_name(name, "IEND    ")) {
         const std::string w1 = ed::fmt_f(wide ? a8[0] : a4[0], 16, 2);
         return error_exit(detail::end_mark_word(in, w1.substr(std::min(w1.find_first_not_of(' '), w1.size())))), false;
       }
