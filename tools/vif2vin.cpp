@@ -13,6 +13,8 @@
 // OUTPUT is touched; an OUTPUT that was created but could not be completed is removed (an older file of its
 // name stays as OUTPUT.bak, and the line says so), a failed write named by its cause as the system words it.
 // The record library's own messages go to standard output.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -64,16 +66,20 @@ std::string write_cause() {
   return e == 0 ? std::string() : std::string(" (a write failed: ") + std::strerror(static_cast<int>(e)) + ")";
 }
 
-/// Where the data handling system's scratch files go (TMPDIR, else the working folder) and what to do when
-/// they cannot be written there.
+/// Where the data handling system's scratch files go (TMPDIR, else the working folder), why they could not be
+/// made there when no write failed (a folder that is not one, or that this user cannot write), and what to do.
 std::string scratch_folder() {
   std::string prefix(80, ' ');
   runenv::TMPNAM(prefix);
   const std::string path(runenv::trimmed(prefix));
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "the working folder"
-                                                        : path.substr(0, std::max<std::size_t>(slash, 1)) + " (TMPDIR)";
-  return ": its scratch files go into " + folder + "; make room there or set TMPDIR to a folder with room";
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+  std::string text = ": its scratch files go into " + (dir == "." ? "the working folder" : dir + " (TMPDIR)");
+  if (dhs::last_write_failure() != 0) return text + "; make room there or set TMPDIR to a folder with room";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) text += ", which is no folder";
+  else if (::access(dir.c_str(), W_OK | X_OK) != 0) text += std::string(", which cannot be written: ") + std::strerror(errno);
+  return text + "; set TMPDIR to a folder where they can be written";
 }
 
 /// Closes the files and removes OUTPUT, which this run created and could not complete, then fails with TEXT,

@@ -93,19 +93,22 @@ TEST(Vif2vin, AFailedWriteIsNamedByItsCauseAndTheOlderOutputByWhereItWent) {
 }
 
 // The data handling system cannot write its scratch files at the start (a file size limit below their first block,
-// as a full disk ends it): the line names the cause, the folder they go into and what to do, where once it said
-// only that the system could not be started; the older output is left alone.
+// as a full disk ends it), or TMPDIR names no folder: the line names the cause, the folder they go into and what to
+// do, where once it said only that the system could not be started; the older output is left alone.
 TEST(Vif2vin, ScratchFilesThatCannotBeWrittenAreNamedByTheirCauseAndFolder) {
   TempDir dir;
   write_file("OUT.VIN", "an older results file\n");
   write_file("R1.VIF", "GNODE     1.00000000E+00  1.00000000E+00  6.00000000E+00  1.23456000E+05\n" + kEnd);
   std::filesystem::create_directory("scratch");
-  const std::string scratch = (std::filesystem::current_path() / "scratch").string();
-  const auto r = keldar_test::run_command_with_file_limit("TMPDIR=" + scratch + " " + kConverter + " R1.VIF OUT.VIN", 6144);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "vif2vin: the data handling system could not be started (a write failed: " + std::string(std::strerror(EFBIG)) +
-                       "): its scratch files go into " + scratch + " (TMPDIR); make room there or set TMPDIR to a folder "
-                       "with room\n");
+  const std::string here = std::filesystem::current_path().string();
+  const auto full = keldar_test::run_command_with_file_limit("TMPDIR=" + here + "/scratch " + kConverter + " R1.VIF OUT.VIN", 6144);
+  const auto missing = run_command("TMPDIR=" + here + "/missing " + kConverter + " R1.VIF OUT.VIN");
+  const std::string head = "vif2vin: the data handling system could not be started";
+  EXPECT_EQ(full.err, head + " (a write failed: " + std::strerror(EFBIG) + "): its scratch files go into " + here +
+                          "/scratch (TMPDIR); make room there or set TMPDIR to a folder with room\n");
+  EXPECT_EQ(missing.err, head + ": its scratch files go into " + here +
+                             "/missing (TMPDIR), which is no folder; set TMPDIR to a folder where they can be written\n");
+  for (const auto& r : {full, missing}) EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(read_file("OUT.VIN"), "an older results file\n");
   EXPECT_FALSE(std::filesystem::exists("OUT.VIN.bak"));
 }
