@@ -580,15 +580,23 @@ struct SequentialPut {
   }
   std::array<double, 4> four(I8 from) const { return {word(from), word(from + 1), word(from + 2), word(from + 3)}; }
 
+  // Word K (1-based, one the caller gave) as the 4 bytes of packed text it holds: taken from a 4-byte real as it
+  // stands, since through a double the pattern of a signaling NaN comes back quieted, another character (bytes
+  // 80 to BF before 7F or FF).
+  std::int32_t packed_word(I8 k) const {
+    const Real x = RDATA[static_cast<std::size_t>(k - 1)];
+    if constexpr (std::is_same_v<Real, float>) return std::bit_cast<std::int32_t>(x);
+    else return std::bit_cast<std::int32_t>(static_cast<float>(x));
+  }
   // The packed text line at word T (1-based): its characters and its packed length in words, or false
   // when the line would end beyond the words available.
   bool text_line(I8 t, I8 available, std::string& text, I8& words) const {
     if (t > available) return false;
-    const std::int32_t header = std::bit_cast<std::int32_t>(static_cast<float>(word(t)));
+    const std::int32_t header = packed_word(t);
     words = header % 256;
     if (words < 1 || t + words - 1 > available) return false;
     std::vector<std::int32_t> packed(static_cast<std::size_t>(words));
-    for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(word(t + k)));
+    for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = packed_word(t + k);
     I8 nchar = 0, nw = 0;
     dhs::PKTX00(text, nchar, packed, nw, 2);
     return true;

@@ -291,6 +291,38 @@ TEST(SequentialPut, TextRecordsAndTheirResumePoint) {
   EXPECT_EQ(l[5], l1);
 }
 
+// Characters whose packed words make a signaling NaN as reals (a byte 80 to BF before 7F or FF) are written as
+// they are, on a formatted and an unformatted file, where they came out as C0 to FF (the NaN quieted).
+TEST(SequentialPut, PackedCharactersKeepTheirBytes) {
+  const std::string line = "ab\xB0\x7F" "cd\x80\xFF" + std::string(64, 'x');
+  F rec(5 + 19, 0.0f);
+  rec[0] = float(rec.size());
+  rec[3] = 1;
+  rec[4] = 72;
+  pack_into(rec, 5, line);
+  F load(4 + 3 + 3, 0.0f);  // TDLOAD: a name of 8 characters, a text of 8
+  load[0] = float(load.size());
+  load[1] = 1;
+  load[2] = 108;
+  load[3] = 108;
+  pack_into(load, 4, "\xBF\xFF\x80\x7F" "abcd");
+  pack_into(load, 7, "xy\x90\x7F" "efgh");
+  for (const char* kind : {"FORMATTED", "UNFORMATTED"}) {
+    SCOPED_TRACE(kind);
+    dhs_test::Listing listing;
+    const std::string file = connect(listing, kind, "text.out");
+    I4 maxw = static_cast<I4>(rec.size());
+    EXPECT_EQ(put("TEXT", rec, maxw), 0);
+    maxw = static_cast<I4>(load.size());
+    EXPECT_EQ(put("TDLOAD", load, maxw), 0);
+    platform::recio::close(31);
+    const std::string bytes = keldar_test::read_file(file);
+    EXPECT_NE(bytes.find(line), std::string::npos);
+    EXPECT_NE(bytes.find("\xBF\xFF\x80\x7F" "abcd"), std::string::npos);
+    EXPECT_NE(bytes.find("xy\x90\x7F" "efgh"), std::string::npos);
+  }
+}
+
 // A text record given fewer words than its head line holds: the words not given are written as 0.
 TEST(SequentialPut, TextHeadBeyondTheWordsGivenIsZero) {
   dhs_test::Listing listing;
