@@ -50,11 +50,10 @@ I4 switch_set(I4 IREF, I4 ICUR) {
   return s;
 }
 
-/// What bndispl_record made the BNDISPL record in the record buffer of: the coupling node's LGC record, its
-/// internal node, its global element (LGC.GEL), the result case and the record's load case.
+/// What bndispl_record made the BNDISPL record in the record buffer of: the coupling node's LGC record and the
+/// result case.
 struct BndisplMadeOf {
-  I4 address = -1, node = 0, ires = 0, load_case = 0;
-  std::array<I4, 4> gel{};
+  I4 address = -1, ires = 0;
 };
 BndisplMadeOf made_of;
 
@@ -69,7 +68,15 @@ bool not_finite_named(std::span<const float> RECORD) {
   iftoolkit::record_word_int(RECORD, 2, load_case);
   iftoolkit::record_word_int(RECORD, 6, node);
   iftoolkit::record_word_int(RECORD, 7, ndof);
-  const bool ours = made_of.address >= 0 && made_of.node == node && made_of.load_case == load_case;
+  // The coupling node's LGC record: its internal node (the record's, when bndispl_record made it), its external
+  // number and its global element (superelement, external and internal element, type).
+  std::array<I4, 2> lno{};
+  std::array<I4, 3> nod{};
+  std::array<I4, 4> gel{};
+  I4 lgc = 0, field = 0, kind = 0, s = -1, n = 2;
+  if (made_of.address >= 0) ds::DEGID("LGC.LNO", lgc, field, kind, s);
+  if (s == 0) ds::DSXIA1(ds::JGET, lgc, made_of.address, field, lno, 2, n);
+  const bool ours = s == 0 && lno[1] == node;
   // The values are the NDOF real parts from word 8, then as many imaginary parts.
   const I4 dof = w >= 8 && ndof >= 1 ? static_cast<I4>((w - 8) % ndof) + 1 : 0;
   const std::string value = "DOF: $$$$$$$$, Word: $$$$$$$$, Value: " + setup::word_value(RECORD[static_cast<std::size_t>(w - 1)]);
@@ -78,15 +85,16 @@ bool not_finite_named(std::span<const float> RECORD) {
     setup::say_lines({head, "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$", value}, {node, load_case, dof, static_cast<I4>(w)}, 2);
     return true;
   }
-  std::array<I4, 3> nod{};
-  I4 lgc = 0, fnod = 0, kind = 0, s = 0, n = 3;
-  ds::DEGID("LGC.NOD", lgc, fnod, kind, s);
-  if (s == 0) ds::DSXIA1(ds::JGET, lgc, made_of.address, fnod, nod, 3, n);
+  n = 3;
+  ds::DEGID("LGC.NOD", lgc, field, kind, s);
+  if (s == 0) ds::DSXIA1(ds::JGET, lgc, made_of.address, field, nod, 3, n);
+  n = 4;
+  ds::DEGID("LGC.GEL", lgc, field, kind, s);
+  if (s == 0) ds::DSXIA1(ds::JGET, lgc, made_of.address, field, gel, 4, n);
   setup::say_lines({head, "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$", "Result Case No.: $$$$$$$$, Load Case No.: $$$$$$$$",
                     value, "Global element: Ext. $$$$$$$$, Int. $$$$$$$$, Type $$$$$$$$",
                     "Global superelement (file ref.): $$$$$$$$"},
-                   {node, nod[2], made_of.ires, load_case, dof, static_cast<I4>(w), made_of.gel[1], made_of.gel[2],
-                    made_of.gel[3], made_of.gel[0]},
+                   {node, nod[2], made_of.ires, load_case, dof, static_cast<I4>(w), gel[1], gel[2], gel[3], gel[0]},
                    2);
   return true;
 }
@@ -476,7 +484,7 @@ void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const s
   b[W_NODE] = float(n.lno[LNO_NODE]);
   b[W_DOFS] = float(ndof);
   std::copy_n(values.begin(), nv, b.begin() + W_VALUES);
-  made_of = {n.address, n.lno[LNO_NODE], c.ires, c.place + nres * (n.sup[SUP_INDEX] - 1), n.gel};
+  made_of = {n.address, c.ires};
   if (!some || ndof <= 0) return;
   for (I4 i = 1; i <= ndof; ++i) {
     std::int64_t p10 = 1;
