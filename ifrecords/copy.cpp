@@ -292,6 +292,15 @@ struct Copy {
       I4 taken = N;
       if (refused) {
       } else if (direct(out) && !by_reference && IPREC - 1 + N <= length_out) {
+        // The words go to the record's place as PREM73 would put them: none that is not finite.
+        const bool narrowed = to.precision != 2;
+        const auto n = static_cast<std::size_t>(N);
+        if (const I8 w = wide ? detail::first_not_finite_word(GT, NREF, IPREC, std::span<const double>(a8).first(n), narrowed)
+                              : detail::first_not_finite_word(GT, NREF, IPREC, std::span<const float>(a4).first(n), narrowed)) {
+          const double x = wide ? a8[static_cast<std::size_t>(w - IPREC)] : a4[static_cast<std::size_t>(w - IPREC)];
+          detail::refuse_not_finite(name, NREF, {ref[0], ref[1], ref[2]}, w, narrowed ? static_cast<double>(static_cast<float>(x)) : x);
+          return error_exit(-kAddressableWrite), false;
+        }
         const bool written = wide ? detail::write_words<double>(to.file, to.precision, to.pointer + IPREC - 1, std::span<const double>(a8).first(static_cast<std::size_t>(N)))
                                   : detail::write_words<float>(to.file, to.precision, to.pointer + IPREC - 1, std::span<const float>(a4).first(static_cast<std::size_t>(N)));
         if (!written) {

@@ -408,7 +408,9 @@ void PTCL73(std::string_view IDGR, I4& IERR);
 /// chained. IERR also -7308, -7312, -7314, -7315, -7318, -7319, -7324, -7335, -7336, -7337, -7339 or a
 /// status of PTAB73, PHED73, CHNK73. Formatted and unformatted files: the record's lines or records in
 /// file order (cut at MAXW with 7304, MAXW then the words written; -7304 when an unformatted record
-/// cannot be cut there; -7316, -7317 write errors).
+/// cannot be cut there; -7316, -7317 write errors). Every kind refuses a record whose words to be written
+/// hold a number that is not finite (not a text record's packed lines), writing nothing: the kind's write
+/// error (-7315, -7316, -7317), the record noted in not_finite(); PREM73 refuses such a piece so.
 void PRES73(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR);
 void PRES73_R(std::string_view NAME, I4 NWR, std::span<const float> RDATA, I4& MAXW, I4& IERR);
 void PRES73_D(std::string_view NAME, I4 NWR, std::span<const double> RDATA, I4& MAXW, I4& IERR);
@@ -639,6 +641,21 @@ struct NotCopied {
   std::string beyond_table_limit;
 };
 NotCopied& not_copied();
+/// The record a put (PRES73, PREM73, a copy's piece) refused last for a word that holds a number but not a
+/// finite one (NaN, Infinity): its name and reference values (of a group without them, on a results file, its
+/// number in the group), the word (from 1) and its value; WORD 0: none since a caller cleared the area.
+struct NotFinite {
+  std::string name = std::string(8, ' ');
+  I4 NREF = 0;
+  std::array<I4, 3> IREF{};
+  I8 number = 0;  // with NREF 0: the record's number in its group, 0 where not known
+  I8 word = 0;
+  double value = 0;
+};
+NotFinite& not_finite();
+/// The first of the words V (from 1) that is not a finite number (NaN, Infinity), 0 when every one is.
+I8 first_not_finite(std::span<const float> V);
+I8 first_not_finite(std::span<const double> V);
 
 // ---- result sets ----------------------------------------------------------------------------------------------
 

@@ -209,6 +209,19 @@ struct PiecePut {
     return false;
   }
 
+  // The piece's first N words, the record's from IPREC on, hold no number of a record of group type GT and
+  // NREF references that is not finite (as 4-byte reals where NARROWED); else nothing is written: STATUS, the
+  // kind's write error.
+  bool numbers_finite(I4 gt, I4 nref, I8 n, bool narrowed, I4 status) {
+    const auto m = static_cast<std::size_t>(std::clamp<I8>(n, 0, static_cast<I8>(RDATA.size())));
+    const I8 w = detail::first_not_finite_word(gt, nref, IPREC, RDATA.first(m), narrowed);
+    if (w == 0) return true;
+    const Real x = RDATA[static_cast<std::size_t>(w - IPREC)];
+    detail::refuse_not_finite(NAME, NIREF, {pc.r(0), pc.r(1), pc.r(2)}, w,
+                              narrowed ? static_cast<double>(static_cast<float>(x)) : static_cast<double>(x));
+    return stop(status);
+  }
+
   void direct() {
     I4 nref = 0, gt = 0, s = 0;
     FGRO73(NAME, pc.IND, nref, gt, s);
@@ -217,6 +230,7 @@ struct PiecePut {
       print("     Pointer table does not exist, IDGR:" + eight(NAME));
       return;
     }
+    if (!numbers_finite(gt, nref, capacity, code_precision(rdir73().at(pc.IND, NRTAB)) != 2, -kAddressableWrite)) return;
     const I8 P = pc.slot(true);
     if (P <= 0 || IERR < 0 || (IERR == kOutsideTable && P <= 0)) return;
     RDIR73& d = rdir73();
@@ -355,7 +369,7 @@ struct PiecePut {
     }
     if constexpr (std::is_same_v<Real, float>)
       if (gt == 4) return text_lines();
-    values(gt);
+    values(gt, nref);
   }
 
   // Text lines I..L of the record's resume point; every line checked against NW before it is unpacked.
@@ -390,7 +404,7 @@ struct PiecePut {
 
   // The next values: at most what the caller's array holds (whole records of the record size, or groups
   // of four), as formatted lines of four fields or unformatted records.
-  void values(I4 gt) {
+  void values(I4 gt, I4 nref) {
     I8 N = NWR;
     const I8 size = !formatted && (gt == 0 || gt == 1) ? std::max<I4>(out->record_size, 1) : 4;
     if (NWR > capacity) {
@@ -399,6 +413,7 @@ struct PiecePut {
       NW = static_cast<I4>(N);
     }
     N = std::min<I8>(N, static_cast<I8>(RDATA.size()));
+    if (!numbers_finite(gt, nref, N, !formatted && !wide, formatted ? -kFormattedWrite : -kUnformattedWrite)) return;
     if (formatted) {
       if (width != 16 && width != 24) return;
       for (I8 k = 1; k <= N; k += 4) {

@@ -24,6 +24,47 @@
 
 namespace ifrecords {
 
+I8 first_not_finite(std::span<const float> V) { return detail::any_not_finite(V) ? detail::place_not_finite(V, false) : 0; }
+I8 first_not_finite(std::span<const double> V) {
+  return detail::any_not_finite(V, false) ? detail::place_not_finite(V, false) : 0;
+}
+
+NotFinite& not_finite() {
+  static NotFinite area;
+  return area;
+}
+
+namespace detail {
+
+template <class Real>
+I8 place_not_finite(std::span<const Real> v, bool narrowed) {
+  for (std::size_t k = 0; k < v.size(); ++k)
+    if (any_not_finite(v.subspan(k, 1), narrowed)) return static_cast<I8>(k + 1);
+  return 0;
+}
+template I8 place_not_finite<float>(std::span<const float>, bool);
+template I8 place_not_finite<double>(std::span<const double>, bool);
+
+void refuse_not_finite(std::string_view name, I4 NREF, const std::array<I8, 3>& ref, I8 word, double value, I8 number) {
+  NotFinite& n = not_finite();
+  n.name = eight(name);
+  n.NREF = std::clamp<I4>(NREF, 0, 3);
+  std::string refs = n.NREF > 0 ? " IREF:" : number > 0 ? " No.:" + platform::edit::fmt_i(number, 8) : "";
+  for (std::size_t k = 0; k < 3; ++k) {
+    n.IREF[k] = k < static_cast<std::size_t>(n.NREF) ? static_cast<I4>(std::clamp<I8>(ref[k], INT32_MIN, INT32_MAX)) : 0;
+    if (k < static_cast<std::size_t>(n.NREF)) refs += platform::edit::fmt_i(n.IREF[k], 8);
+  }
+  n.number = n.NREF == 0 ? std::max<I8>(number, 0) : 0;
+  n.word = word;
+  n.value = value;
+  std::string v = platform::edit::fmt_e(value, 16, 8, 1);
+  v.erase(0, v.find_first_not_of(' '));
+  print("     Value is not a finite number, the record is not written. IDGR: " + eight(name) + refs);
+  print("     Word:" + platform::edit::fmt_i(word, 8) + " Value: " + v);
+}
+
+}  // namespace detail
+
 namespace {
 
 using detail::dhs_failed;
@@ -233,7 +274,9 @@ struct Put {
     FGRO73(NAME, IND, NREF, GT, s);
     IERR = 0;
     if (s == kUnknownGroup) NREF = 1;
-    if (s != kNoTable && s != kUnknownGroup) return true;
+    const bool table = s != kNoTable && s != kUnknownGroup;
+    if (!numbers_finite(table && IND > 0, !(table && IND > 0 && code_precision(d.at(IND, NRTAB)) == 2))) return false;
+    if (table) return true;
     I4 code = -1;
     if (GT == 0 || GT == 1) code = NREF;
     else if (GT == 2 || GT == 3 || GT == 5) code = GT * 10;
@@ -248,6 +291,26 @@ struct Put {
     if (dhs_failed()) return failed(-kTableAllocation);
     if (IND <= 0) return failed(-kTableNotCreated);  // no table could be made for this group
     return true;
+  }
+
+  // The words the put writes hold no number that is not finite (as 4-byte reals where NARROWED); else the
+  // record is refused before anything is touched: -7315 as a failed write. Out of line, so that the put's own
+  // steps stay as compact as they were.
+  [[gnu::noinline]] bool numbers_finite(bool table, bool narrowed) {
+    const auto N = static_cast<std::size_t>(std::clamp<I8>(std::min<I8>(NWR, MAXW), 0, static_cast<I8>(RDATA.size())));
+    const I8 w = detail::first_not_finite_word(GT, NREF, 1, RDATA.first(N), narrowed);
+    return w == 0 || refused(w, table, narrowed);
+  }
+  // The refusal for word W: a group without references numbers the record as the next of its TABLE (1 without
+  // one). False.
+  [[gnu::noinline, gnu::cold]] bool refused(I8 w, bool table, bool narrowed) {
+    read_references();
+    const Real x = RDATA[static_cast<std::size_t>(w - 1)];
+    detail::refuse_not_finite(NAME, NREF, ref, w, narrowed ? static_cast<double>(static_cast<float>(x)) : static_cast<double>(x),
+                              table ? d.at(IND, NWTAB) + 1 : 1);
+    IERR = -kAddressableWrite;
+    detail::print_error_return_with_dhs("PRES73", IERR);
+    return false;
   }
 
   // A group without references: the next entry of its sequence, the table widened when it is full.
@@ -499,6 +562,7 @@ struct SequentialPut {
   bool formatted_file;  // the slot's type is FORMATTED (it stays during the put)
   FileSlot& slot;
   RFIL73& f = rfil73();
+  I4 GT = 0, NREF = 0;  // the record's group type and reference count
 
   bool formatted() const { return formatted_file; }
   int width() const { return slot.width <= 16 ? 16 : slot.width; }
@@ -534,6 +598,7 @@ struct SequentialPut {
     std::memcpy(l, first.data(), first.size());
     std::size_t used = first.size();
     const I8 have = static_cast<I8>(RDATA.size());
+    bool finite = true;
     for (I8 k = a; k <= b; k += 4) {
       if (k > a) {
         l[used] = '\n';
@@ -551,9 +616,10 @@ struct SequentialPut {
           if (const I8 at = k + static_cast<I8>(i); at >= 1 && at <= have) padded[i] = RDATA[static_cast<std::size_t>(at - 1)];
         row = std::span<const Real>(padded.data(), n);
       }
-      ed::put_pe_fields(l + used, row, w, d);
+      finite = ed::put_pe_fields(l + used, row, w, d) && finite;
       used += n * wide;
     }
+    if (!finite) return refused_among(a, b);  // before its lines are written
     l[used++] = '\n';
     const int ios = platform::recio::write_lines(static_cast<int>(slot.unit), std::string_view(l, used));
     return ios == 0 || fail(-kFormattedWrite, ios);
@@ -580,15 +646,23 @@ struct SequentialPut {
   }
   std::array<double, 4> four(I8 from) const { return {word(from), word(from + 1), word(from + 2), word(from + 3)}; }
 
+  // Word K (1-based, one the caller gave) as the 4 bytes of packed text it holds: taken from a 4-byte real as it
+  // stands, since through a double the pattern of a signaling NaN comes back quieted, another character (bytes
+  // 80 to BF before 7F or FF).
+  std::int32_t packed_word(I8 k) const {
+    const Real x = RDATA[static_cast<std::size_t>(k - 1)];
+    if constexpr (std::is_same_v<Real, float>) return std::bit_cast<std::int32_t>(x);
+    else return std::bit_cast<std::int32_t>(static_cast<float>(x));
+  }
   // The packed text line at word T (1-based): its characters and its packed length in words, or false
   // when the line would end beyond the words available.
   bool text_line(I8 t, I8 available, std::string& text, I8& words) const {
     if (t > available) return false;
-    const std::int32_t header = std::bit_cast<std::int32_t>(static_cast<float>(word(t)));
+    const std::int32_t header = packed_word(t);
     words = header % 256;
     if (words < 1 || t + words - 1 > available) return false;
     std::vector<std::int32_t> packed(static_cast<std::size_t>(words));
-    for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = std::bit_cast<std::int32_t>(static_cast<float>(word(t + k)));
+    for (I8 k = 0; k < words; ++k) packed[static_cast<std::size_t>(k)] = packed_word(t + k);
     I8 nchar = 0, nw = 0;
     dhs::PKTX00(text, nchar, packed, nw, 2);
     return true;
@@ -634,15 +708,17 @@ struct SequentialPut {
     detail::copy_name(slot.look_ahead, name);
     const bool is_iend = is_field(name, "IEND"), is_format = std::memcmp(padded, "FORMAT", 6) == 0;
     I8 IND = 0;
-    I4 NREF = 0, GT = 0, s = 0;
+    I4 s = 0;
     I8 NW = word_int(word(1));
-    if (!formatted() && runenv::same_field(name, "IRECSIZE")) {
-      slot.record_size = static_cast<I4>(word_int(word(2)));
-    } else if (!formatted() && ((is_iend && iend_special) || is_format)) {
+    const bool record_size = !formatted() && runenv::same_field(name, "IRECSIZE");
+    if (!formatted() && ((is_iend && iend_special) || is_format)) {
       NW = 4;
-    } else {
+    } else if (!record_size) {
       FGRI73(NAME, IND, NREF, GT, s);
     }
+    // Formatted lines of numbers are checked as their fields are written (lines), the other layouts here.
+    if (!formatted() && !numbers_finite()) return;
+    if (record_size) slot.record_size = static_cast<I4>(word_int(word(2)));
     const int w = width();
     bool ok = true;
     if (GT == 0 || GT == 1) {
@@ -656,7 +732,9 @@ struct SequentialPut {
         // The first value is written as 4; the caller's array is left as it is.
         std::array<double, 4> v = four(1);
         v[0] = formatted() ? 4.0 : v[0];
-        if (formatted()) {
+        if (formatted() && !numbers_finite()) {
+          ok = false;
+        } else if (formatted()) {
           std::string l(name);
           for (double x : v) l += ed::fmt_e(x, 16, 8, 1);
           ok = line(l);
@@ -676,6 +754,33 @@ struct SequentialPut {
     if (is_iend) slot.look_ahead = std::string(8, ' ');
   }
 
+  // The words the put writes hold no number that is not finite (an unformatted file of width 16 takes them
+  // as 4-byte reals); else the record is refused before a line of it is written: the kind's write error. Out
+  // of line, as the put's own steps were.
+  [[gnu::noinline]] bool numbers_finite() {
+    const auto N = static_cast<std::size_t>(std::clamp<I8>(std::min<I8>(NWR, MAXW), 0, static_cast<I8>(RDATA.size())));
+    const bool narrowed = !formatted() && width() <= 16;
+    const I8 w = detail::first_not_finite_word(GT, NREF, 1, RDATA.first(N), narrowed);
+    return w == 0 || refused(w, narrowed);
+  }
+  // The refusal for the first word of A..B, formatted, that is not finite. False.
+  [[gnu::noinline, gnu::cold]] bool refused_among(I8 a, I8 b) {
+    const I8 have = static_cast<I8>(RDATA.size()), from = std::clamp<I8>(a, 1, have + 1), last = std::min(b, have);
+    const auto words = RDATA.subspan(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(std::max<I8>(last - from + 1, 0)));
+    return refused(detail::first_not_finite_word(GT, NREF, from, words, false), false);
+  }
+  // The refusal for word W. False.
+  [[gnu::noinline, gnu::cold]] bool refused(I8 w, bool narrowed) {
+    std::array<I8, 3> ref{};
+    const std::array<I8, 3> at = reference_words(GT, NREF);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(std::clamp<I4>(NREF, 0, 3)); ++k) ref[k] = word_int(word(at[k]));
+    const double x = word(w);
+    detail::refuse_not_finite(NAME, NREF, ref, w, narrowed ? static_cast<double>(static_cast<float>(x)) : x);
+    IERR = formatted() ? -kFormattedWrite : -kUnformattedWrite;
+    detail::print_error_return_with_dhs("PRES73", IERR);
+    return false;
+  }
+
   // NAME is the record's name cut or padded to 8 characters (as run() has it).
   bool counted_formatted(std::string_view name, I8 NW, bool special_name, int w) {
     I8 n = std::min<I8>(NWR, MAXW);
@@ -686,6 +791,7 @@ struct SequentialPut {
     }
     n = std::min<I8>(n, static_cast<I8>(RDATA.size()));
     if (n < 5 && special_name) {
+      if (!numbers_finite()) return false;
       std::string l(name);
       for (I8 k = 1; k <= n; ++k)
         l += special == Special::F8_2 ? std::string(8, ' ') + ed::fmt_f(word(k), 8, 2)

@@ -626,7 +626,7 @@ double read_length(I8 file, int precision, I8 pointer);
 I8 nint_length(double v);
 /// V rounded to the nearest integer, halves away from zero: std::llround's value for every V, without
 /// its library call where V is below 2^52 (there the truncation and the remainder are exact).
-inline I8 nearest(double v) {
+[[gnu::always_inline]] inline I8 nearest(double v) {
   if (std::fabs(v) < 4.0e15) {  // false for NaN
     const I8 t = static_cast<I8>(v);
     const double r = v - static_cast<double>(t);
@@ -685,6 +685,52 @@ bool read_entry(I8 IND, I8 P, I8& value);
 /// converted in pieces of 1028; false on a failed transfer.
 template <class Real>
 bool write_words(I8 file, int precision, I8 at, std::span<const Real> data);
+
+/// Whether a word of V has every exponent bit set (NaN, an infinity), as a 4-byte real where NARROWED: one pass
+/// of an and, an add and an or a word, which carries a full exponent into the sign bit; two words at a time, as
+/// the halves of one 8-byte word (a record of a few words takes no vector set-up).
+inline bool any_not_finite(std::span<const float> v, bool = false) {
+  constexpr std::uint64_t exponents = 0x7F8000007F800000u, carry = 0x0080000000800000u;
+  std::uint64_t acc = 0;
+  const float* p = v.data();
+  const std::size_t n = v.size();
+  std::size_t k = 0;
+  for (; k + 2 <= n; k += 2) {
+    std::uint64_t a = 0;
+    std::memcpy(&a, p + k, 8);
+    acc |= (a & exponents) + carry;
+  }
+  if (k < n) acc |= (std::bit_cast<std::uint32_t>(p[k]) & 0x7F800000u) + 0x00800000u;
+  return (acc & 0x8000000080000000u) != 0;
+}
+inline bool any_not_finite(std::span<const double> v, bool narrowed) {
+  std::uint64_t acc = 0;
+  if (narrowed) {
+    for (const double x : v) acc |= (std::bit_cast<std::uint32_t>(static_cast<float>(x)) & 0x7F800000u) + 0x00800000u;
+    return (acc & 0x80000000u) != 0;
+  }
+  for (const double x : v) acc |= (std::bit_cast<std::uint64_t>(x) & 0x7FF0000000000000u) + 0x0010000000000000u;
+  return (acc & 0x8000000000000000u) != 0;
+}
+/// The first of V (from 1) that any_not_finite finds; 0 when none.
+template <class Real>
+I8 place_not_finite(std::span<const Real> v, bool narrowed);
+/// Of the words DATA of a record of group type GT with NREF reference values, DATA[0] its word FROM, the
+/// first (its word in the record) that holds a number and is not finite, or becomes infinite written as a
+/// 4-byte real (NARROWED); 0 when none. Every word holds a number but a text record's packed lines (group
+/// type 4: from word 6, a name-and-text record's from word 5): those are characters, whatever reals their
+/// bits make.
+template <class Real>
+inline I8 first_not_finite_word(I4 GT, I4 NREF, I8 from, std::span<const Real> data, bool narrowed) {
+  std::size_t n = data.size();
+  if (GT == 4) n = static_cast<std::size_t>(std::clamp<I8>((NREF == 0 ? 6 : 5) - from, 0, static_cast<I8>(n)));
+  if (!any_not_finite(data.first(n), narrowed)) return 0;
+  return from - 1 + place_not_finite(data.first(n), narrowed);
+}
+/// A put's refusal of record NAME (NREF reference values REF; without them its NUMBER in the group where
+/// known), its word WORD of VALUE not being finite: noted in not_finite() and told in the library's lines,
+/// before the caller's error return.
+void refuse_not_finite(std::string_view name, I4 NREF, const std::array<I8, 3>& ref, I8 word, double value, I8 number = 0);
 
 /// Where a record lies on a direct-access results file: its MD-file, the position of its word 1 (0: no
 /// record) and its group's precision.

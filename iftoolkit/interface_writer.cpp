@@ -245,6 +245,7 @@ void VIFMOV(I4 IOPT, std::span<const std::string> CLASSES, I4 NCLASS, std::strin
 void VIFMOV(I4 /*IOPT*/, std::span<const std::string> CLASSES, I4 NCLASS, std::string_view /*BLANK*/, I4 /*IFIVE*/,
             I4 /*ISIX*/, I4 ISTART, const HeldRecords& HELD, I4& IERR) {
   IERR = 0;
+  ifrecords::not_finite() = {};
   three_lines("Begin writing the VELDO interface file ");
   const std::size_t nclass = NCLASS <= 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(NCLASS), CLASSES.size());
   Writer w{CLASSES.first(nclass), ISTART, IERR, &HELD, {}, {}, 0};
@@ -291,6 +292,14 @@ void VIFMOV(I4 /*IOPT*/, std::span<const std::string> CLASSES, I4 NCLASS, std::s
   runenv::MSGPUT("ERROR RETURN FROM $$$$$$ WITH STATUS $$$$");
   runenv::MSGSTR(w.tag);
   runenv::MSGINT(IERR);
+  // A record the put refused for a value that is not a finite number: which, and the word.
+  if (const ifrecords::NotFinite& n = ifrecords::not_finite(); n.word > 0) {
+    runenv::MSGPUT(n.NREF > 0 ? "RECORD $$$$$$$$ REFERENCE VALUES:" : "RECORD $$$$$$$$");
+    runenv::MSGSTR(n.name);
+    for (I4 k = 0; k < n.NREF; ++k) runenv::MSGAIN(1, n.IREF[static_cast<std::size_t>(k)]);
+    runenv::MSGPUT("WORD $$$$$$$$ IS NOT A FINITE NUMBER");
+    runenv::MSGINT(static_cast<I4>(std::min<I8>(n.word, INT32_MAX)));
+  }
   runenv::MSGUSE(5);
 }
 

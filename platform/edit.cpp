@@ -863,8 +863,10 @@ void put_pe(char* out, double v, int w, int d) {
   }
 }
 
-void put_pe_fields(char* out, std::span<const double> v, int w, int d) {
-  for (double x : v) put_pe(out, x, w, d), out += w;
+bool put_pe_fields(char* out, std::span<const double> v, int w, int d) {
+  bool finite = true;
+  for (double x : v) finite = std::isfinite(x) && finite, put_pe(out, x, w, d), out += w;
+  return finite;
 }
 
 void append_pe(std::string& out, double v, int w, int d) {

@@ -46,9 +46,10 @@ void append_pe(std::string& out, double v, int w, int d);
 void put_pe(char* out, double v, int w, int d);
 /// The same field of a 4-byte real (the text put_pe gives it widened), its 1PE16.8 from the float's bits.
 void put_pe(char* out, float v, int w, int d);
-/// The fields of V one after another from OUT, W characters each, as put_pe writes them.
-void put_pe_fields(char* out, std::span<const double> v, int w, int d);
-void put_pe_fields(char* out, std::span<const float> v, int w, int d);
+/// The fields of V one after another from OUT, W characters each, as put_pe writes them. Whether every value
+/// is finite (NaN and the infinities are written as their texts; the caller may refuse them).
+bool put_pe_fields(char* out, std::span<const double> v, int w, int d);
+bool put_pe_fields(char* out, std::span<const float> v, int w, int d);
 /// Appends one Fw.d field (the same text fmt_f(v, w, d) gives): the F16.2 and F8.2 fields.
 void append_f(std::string& out, double v, int w, int d);
 /// Parses up to N fields of width WIDTH starting at column POS (0-based) of LINE; a short line reads as

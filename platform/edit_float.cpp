@@ -9,6 +9,7 @@
 // divided by a power of two: an exact integer and an exact remainder. Each binade (one E) holds at most one
 // power of ten, so X is the binade's own exponent, or one more from a least significand on.
 #include <array>
+#include <cmath>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -117,15 +118,18 @@ constexpr std::array<std::uint32_t, 19> kExponents = [] {
 
 }  // namespace
 
-void put_pe_fields(char* out, std::span<const float> v, int w, int d) {
+bool put_pe_fields(char* out, std::span<const float> v, int w, int d) {
+  bool finite = true;
   if (d != 8 || w != 16) {
-    for (float x : v) put_pe(out, x, w, d), out += w;
-    return;
+    for (float x : v) finite = std::isfinite(x) && finite, put_pe(out, x, w, d), out += w;
+    return finite;
   }
+  // A value the fast field does not take (beyond its binades, NaN, the infinities) is asked once.
   for (float x : v) {
-    if (!put_pe16(out, x)) put_pe(out, static_cast<double>(x), 16, 8);
+    if (!put_pe16(out, x)) finite = std::isfinite(x) && finite, put_pe(out, static_cast<double>(x), 16, 8);
     out += 16;
   }
+  return finite;
 }
 
 void put_pe(char* out, float v, int w, int d) {

@@ -61,6 +61,45 @@ using namespace forces;
 namespace {
 namespace ed = platform::edit;
 
+/// The reaction loads of LOADS hold only finite numbers, as the writer of the new file takes them: a sum of
+/// finite element forces can pass the reals. False after STEP was stopped naming the first load that is not
+/// finite by its node, load case and DOF.
+bool loads_finite(StepFrame& step, const ReactionLoads& loads) {
+  for (std::size_t p = 0; p < loads.nodes.size(); ++p)
+    for (std::size_t c = 0; c < loads.cases.size(); ++c) {
+      const std::vector<float>& rec = loads.loads[p * loads.cases.size() + c];
+      const std::int64_t w = ifrecords::first_not_finite(rec);
+      if (w == 0) continue;
+      // The values are the node's NDOF real parts from word 8, then as many imaginary parts.
+      const NodeDofs& dofs = loads.dofs[p];
+      const I4 dof = w >= 8 && dofs.ndof >= 1 ? dofs.position[static_cast<std::size_t>((w - 8) % dofs.ndof)] : 0;
+      const std::string value = "DOF: $$$$$$$$, Word: $$$$$$$$, Value: " + word_value(rec[static_cast<std::size_t>(w - 1)]);
+      return stop_with_error(step, {"ERROR: Reaction load of BNLOAD is not a finite number",
+                                    "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$, Load Case No.: $$$$$$$$", value},
+                             {loads.nodes[p], dofs.external, loads.cases[c][0], dof, static_cast<I4>(w)});
+    }
+  return true;
+}
+
+/// After MRES73 failed copying superelement REF's data set of FILE: where a put refused a record for a value
+/// that is not a finite number, the message naming the record, its reference values and the word.
+void copy_refused_value(I4 ref, std::string_view file) {
+  const ifrecords::NotFinite& n = ifrecords::not_finite();
+  if (n.word == 0) return;
+  runenv::MSGPUT("ERROR: Analysed submodel record holds a value that is not a finite number");
+  runenv::MSGPUT("File:");
+  runenv::MSGTXT(1, std::string(file) + ",");
+  runenv::MSGTXT(1, "Superelement:");
+  runenv::MSGAIN(1, ref);
+  runenv::MSGPUT(n.NREF > 0 ? "Record: $$$$$$$$ Reference values:" : n.number > 0 ? "Record: $$$$$$$$ No. in its group:" : "Record: $$$$$$$$");
+  runenv::MSGSTR(n.name);
+  for (I4 k = 0; k < n.NREF; ++k) runenv::MSGAIN(1, n.IREF[static_cast<std::size_t>(k)]);
+  if (n.NREF == 0 && n.number > 0) runenv::MSGAIN(1, static_cast<I4>(std::min<std::int64_t>(n.number, INT32_MAX)));
+  runenv::MSGPUT("Word: $$$$$$$$, Value: " + word_value(static_cast<float>(n.value)));
+  runenv::MSGINT(static_cast<I4>(std::min<std::int64_t>(n.word, INT32_MAX)));
+  runenv::MSGUSE(2);
+}
+
 /// A first-level superelement REF whose data set the analysed results file lacks: its element forces and
 /// boundary conditions are not there, so STEP stops naming it. False.
 bool no_data_of(StepFrame& step, I4 ref) {
@@ -123,6 +162,7 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
     ifrecords::SRES73(in, "TREMAL", out, "TREMAL", 0, step.status);
     if (step.status != 0) return;
     ifrecords::not_copied() = {};
+    ifrecords::not_finite() = {};
     for (I4 i = 0; i < n; ++i) {
       I4 ref = list[static_cast<std::size_t>(i)];
       step.call("CSEL73");
@@ -139,10 +179,10 @@ void KDCSIN(const std::string& PREFIX, const std::string& NAME, const std::strin
       if (i == 0) {
         // The hierarchy groups come once, with the first data set: the later steps walk the hierarchy.
         ifrecords::MRES73(12, step.status);
-        if (step.status < 0) return;
+        if (step.status < 0) return copy_refused_value(ref, runenv::trimmed(file));
       }
       ifrecords::MRES73(11, step.status);
-      if (step.status < 0) return;
+      if (step.status < 0) return copy_refused_value(ref, runenv::trimmed(file));
       if ((step.status = every_record_copied()) != 0) return;
       step.call("PSEL73");
       ifrecords::PSEL73(list[static_cast<std::size_t>(i)], step.status);
@@ -619,6 +659,7 @@ void KDBCBF(I4& NCOUPL, I4& IERR) {
       }
       loads.elements = {};
       loads.places = {};
+      if (!loads_finite(step, loads)) return false;
       print(prunit, "");
       print(prunit, b7 + "Number of coupling-nodes:" + ed::fmt_i(count, 6));
       print(prunit, b7 + "Number of load cases    :" + ed::fmt_i(static_cast<I4>(std::min<std::size_t>(cases.size(), INT32_MAX)), 6));

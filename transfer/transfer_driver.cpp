@@ -50,6 +50,55 @@ I4 switch_set(I4 IREF, I4 ICUR) {
   return s;
 }
 
+/// What bndispl_record made the BNDISPL record in the record buffer of: the coupling node's LGC record and the
+/// result case.
+struct BndisplMadeOf {
+  I4 address = -1, ires = 0;
+};
+BndisplMadeOf made_of;
+
+/// Where RECORD, a BNDISPL record KDWBND's put refused, holds a value that is not a finite number (a sum of
+/// finite values can pass the reals): the box naming the node, the result case, the DOF and the global
+/// element the value was interpolated in, when bndispl_record made it; true. False for a refusal of another
+/// cause.
+bool not_finite_named(std::span<const float> RECORD) {
+  const std::int64_t w = ifrecords::first_not_finite(RECORD);
+  if (w == 0) return false;
+  I4 load_case = 0, node = 0, ndof = 0;
+  iftoolkit::record_word_int(RECORD, 2, load_case);
+  iftoolkit::record_word_int(RECORD, 6, node);
+  iftoolkit::record_word_int(RECORD, 7, ndof);
+  // The coupling node's LGC record: its internal node (the record's, when bndispl_record made it), its external
+  // number and its global element (superelement, external and internal element, type).
+  std::array<I4, 2> lno{};
+  std::array<I4, 3> nod{};
+  std::array<I4, 4> gel{};
+  I4 lgc = 0, field = 0, kind = 0, s = -1, n = 2;
+  if (made_of.address >= 0) ds::DEGID("LGC.LNO", lgc, field, kind, s);
+  if (s == 0) ds::DSXIA1(ds::JGET, lgc, made_of.address, field, lno, 2, n);
+  const bool ours = s == 0 && lno[1] == node;
+  // The values are the NDOF real parts from word 8, then as many imaginary parts.
+  const I4 dof = w >= 8 && ndof >= 1 ? static_cast<I4>((w - 8) % ndof) + 1 : 0;
+  const std::string value = "DOF: $$$$$$$$, Word: $$$$$$$$, Value: " + setup::word_value(RECORD[static_cast<std::size_t>(w - 1)]);
+  constexpr std::string_view head = "ERROR: Prescribed displacement of BNDISPL is not a finite number";
+  if (!ours) {
+    setup::say_lines({head, "Int. Node: $$$$$$$$, Load Case No.: $$$$$$$$", value}, {node, load_case, dof, static_cast<I4>(w)}, 2);
+    return true;
+  }
+  n = 3;
+  ds::DEGID("LGC.NOD", lgc, field, kind, s);
+  if (s == 0) ds::DSXIA1(ds::JGET, lgc, made_of.address, field, nod, 3, n);
+  n = 4;
+  ds::DEGID("LGC.GEL", lgc, field, kind, s);
+  if (s == 0) ds::DSXIA1(ds::JGET, lgc, made_of.address, field, gel, 4, n);
+  setup::say_lines({head, "Int. Node: $$$$$$$$, Ext. Node: $$$$$$$$", "Result Case No.: $$$$$$$$, Load Case No.: $$$$$$$$",
+                    value, "Global element: Ext. $$$$$$$$, Int. $$$$$$$$, Type $$$$$$$$",
+                    "Global superelement (file ref.): $$$$$$$$"},
+                   {node, nod[2], made_of.ires, load_case, dof, static_cast<I4>(w), gel[1], gel[2], gel[3], gel[0]},
+                   2);
+  return true;
+}
+
 std::string digits(I4 v) {
   std::string t(12, ' ');
   I4 n = 0;
@@ -207,8 +256,9 @@ void KDWBND(I4 IFIL1, I4 IFIL2, I4 IREF, I4 ICUR, I4 MAXW, std::span<const float
     iftoolkit::record_word_int(RECORD, 1, nw);
     I4 maxw = MAXW;
     step.call("PRES73");
-    ifrecords::PRES73("BNDISPL", nw, RECORD.first(static_cast<std::size_t>(std::clamp<I4>(nw, 0, static_cast<I4>(RECORD.size())))),
-                      maxw, step.status);
+    const std::span<const float> record = RECORD.first(static_cast<std::size_t>(std::clamp<I4>(nw, 0, static_cast<I4>(RECORD.size()))));
+    ifrecords::PRES73("BNDISPL", nw, record, maxw, step.status);
+    if (step.status < 0) not_finite_named(record);
     if (step.status == ifrecords::kOutsideTable) step.status = 0;
     if (step.status == 0) current(IFIL1);
   }, IERR);
@@ -434,6 +484,7 @@ void bndispl_record(const CouplingNode& n, const ResultCase& c, I4 nres, const s
   b[W_NODE] = float(n.lno[LNO_NODE]);
   b[W_DOFS] = float(ndof);
   std::copy_n(values.begin(), nv, b.begin() + W_VALUES);
+  made_of = {n.address, c.ires};
   if (!some || ndof <= 0) return;
   for (I4 i = 1; i <= ndof; ++i) {
     std::int64_t p10 = 1;

@@ -2,12 +2,15 @@
 // fix code or an element force written NaN or Infinity (as an analysis that diverged writes them) or holding
 // such a bit pattern in a results file, a combination's phase of no finite number of degrees, a count of a
 // combination's basic cases below the cases its record holds, a material's axes word that is no whole number,
-// a KELDAR.INP number that is not finite. vif2vin refuses the file naming the record, the line and the word;
-// keldar stops the task naming them and writes no new sub-model file, where before the run succeeded with NaN
-// in BNDISPL or BNLOAD, a fix code taken as free, a case dropped from a combination or the material unturned.
+// a KELDAR.INP number that is not finite; finite values whose interpolations or reactions pass the reals; a
+// model word NaN or infinite in FORCES's results file. vif2vin refuses the file naming the record, the line and
+// the word; keldar stops the task naming them and writes no new sub-model file, where before the run succeeded
+// with NaN or Infinity in BNDISPL, BNLOAD or a copied record, a fix code taken as free, a case dropped from a
+// combination or the material unturned.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -135,6 +138,21 @@ const Row kRows[] = {
      "       Word:        6, Value: Infinity\n"
      "       Global superelement: type      1, index      1, file ref.      1\n" + kFetchStop,
      {11, 1, 1, 1, 0, 1e-3f, -5e-4f}, 5, 3e38f},
+    // Displacements of 2.0E+38 (or 3.0E+38) at each global node, finite, whose interpolated sums pass the reals:
+    // once written NaN into BNDISPL; named by the coupling node, the case, the DOF and the global element.
+    {"results_values_2e38_interpolated_beyond_the_reals", "input", [] { e2e_test::case_values("R1.VIF", "RVNODDIS", 1, 2e38); }, "",
+     "    ** ERROR: Prescribed displacement of BNDISPL is not a finite number\n"
+     "       Int. Node:        1, Ext. Node:      501\n"
+     "       Result Case No.:        3, Load Case No.:        3\n"
+     "       DOF:        1, Word:        8, Value: NaN\n"
+     "       Global element: Ext.     1001, Int.        1, Type       21\n"
+     "       Global superelement (file ref.):        1\n"
+     "    ** Error occured during writing of BNDISPL       :\n"
+     "    ** Routine KDWBND        , call to PRES73        , IERR =   -7315\n"
+     "    ** Error occured during fetching                 :\n"},
+    {"results_values_3e38_interpolated_beyond_the_reals", "input", [] { e2e_test::case_values("R1.VIF", "RVNODDIS", 1, 3e38); }, "",
+     "       Result Case No.:        1, Load Case No.:        1\n"
+     "       DOF:        1, Word:        8, Value: NaN\n"},
     // A phase of 1.0E+38 radians is infinite in degrees, in which the combination keeps it; a factor NaN.
     {"combination_phase_of_no_finite_degrees", "input", [] { ASSERT_TRUE(e2e_test::change_value("R1.VIF", 119, 2, 0, 1e38)); },
      "",
@@ -144,21 +162,47 @@ const Row kRows[] = {
      "    ** ERROR: Factor of a basic case of RDRESCMB is not a finite number\n"
      "       Result Case No.:        3, Word:        6, Value: NaN\n" + kSetUpStop,
      {10, 3, 0, 2, 1, 1.5}, 5, kNaN},
-    // An element force NaN in FORCES's results file: once summed into the reactions, BNLOAD NaN.
+    // An element force NaN in FORCES's results file: once summed into the reactions, BNLOAD NaN; the copy of the
+    // file stops on it, naming the record and the word.
     {"element_force_NaN_in_the_results_file_FORCES", "forces", [] {}, "",
-     "    ** ERROR: Element force of RVELNFOR is not a finite number\n"
-     "       Result Case No.:        1, Int. Elem.:        1, Ext. Elem.:     5001\n"
+     "    ** ERROR: Analysed submodel record holds a value that is not a finite number\n"
+     "       File: S1.VIN, Superelement: 1\n"
+     "       Record: RVELNFOR Reference values: 1 1\n"
      "       Word:        6, Value: NaN\n",
      {53, 1, 1, 0, 1, 4.74519231E+07f}, 5, kNaN},
-    // A sub-model's fix code NaN: in its file, and in FORCES's results file, once taken as 0, free.
+    // Element forces of 2.0E+38, finite, whose reactions pass the reals: once written infinite into BNLOAD.
+    {"element_forces_2e38_summed_beyond_the_reals_FORCES", "forces", [] { e2e_test::case_values("S1.VIF", "RVELNFOR", 1, 2e38); }, "",
+     "    ** ERROR: Reaction load of BNLOAD is not a finite number\n"
+     "       Int. Node:        2, Ext. Node:      502, Load Case No.:        1\n"
+     "       DOF:        1, Word:        8, Value: Infinity\n"
+     "    ** Error occured during BC-removal/RF-creation   :\n"},
+    // A model word NaN or infinite in FORCES's results file, as another program writes it: once copied into the
+    // new T1.FEM; the copy stops naming the record, its reference and the word.
+    {"coordinate_NaN_in_the_results_file_FORCES", "forces", [] {}, "",
+     "    ** ERROR: Analysed submodel record holds a value that is not a finite number\n"
+     "       File: S1.VIN, Superelement: 1\n"
+     "       Record: GCOORD   Reference values: 1\n"
+     "       Word:        3, Value: NaN\n"
+     "    ** Error occured during BF-submodelling          :\n"
+     "    ** Routine KDCSIN        , call to MRES73        , IERR =   -7315\n",
+     {5, 1, 100005, 50005, 0}, 2, kNaN},
+    {"material_minus_Infinity_in_the_results_file_FORCES", "forces", [] {}, "",
+     "       Record: MISOSEL  No. in its group: 1\n"
+     "       Word:        3, Value: -Infinity\n",
+     {2.1e11f, 0.3f, 7850}, 0, -INFINITY},
+    {"prescribed_displacement_word_5_NaN_in_the_results_file_FORCES", "forces", [] {}, "",
+     "       Record: BNDISPL  Reference values: 1 1\n"
+     "       Word:        5, Value: NaN\n",
+     {13, 1, 1, 0, 0, 1, 6, 1.1e-3f}, 4, kNaN},
+    // A sub-model's fix code NaN: in its file, and in FORCES's results file (there stopped by the copy), once
+    // taken as 0, free.
     {"fix_code_NaN", "input", [] { ASSERT_TRUE(e2e_test::change_value("T1.FEM", 106, 4, 2, kNaN)); }, "",
      "    ** ERROR: Submodel file damaged\n"
      "       File: T1.FEM\n"
      "       BNBCD at line 106: word 5 is a number out of range, NAN\n"},
     {"fix_code_NaN_in_the_results_file_FORCES", "forces", [] {}, "",
-     "    ** ERROR: Fix code of BNBCD is not a whole number\n"
-     "       Int. Node:        1, Ext. Node:      501\n"
-     "       DOF:        1, Fix code: NaN\n",
+     "       Record: BNBCD    Reference values: 1\n"
+     "       Word:        4, Value: NaN\n",
      {9, 1, 6, 2, 2}, 3, kNaN},
     // A BNBCD of 3 DOFs (9 words in the results file, its last line's padding 0) with a fix code after them:
     // once left unread.

@@ -168,6 +168,29 @@ inline void patch_word(const std::string& file, const std::vector<float>& words,
   std::fclose(f);
 }
 
+/// FILE (an interface file) with every value (words 6 on) of its counted records NAME of result case CASE (word 2)
+/// made VALUE: 2.0E+38, finite, sums of which pass the reals.
+inline void case_values(const std::string& file, const std::string& name, int result_case, double value) {
+  const std::vector<std::string> lines = keldar_test::read_lines(file);
+  std::string text;
+  int word = 0;  // of the record of CASE a line continues; 0: none
+  for (const std::string& l : lines) {
+    if (l.rfind(name + std::string(8 - name.size(), ' '), 0) == 0 && l.size() >= 40)
+      word = std::stod(l.substr(8, 16)) > 0 && std::lround(std::stod(l.substr(24, 16))) == result_case ? 1 : 0;
+    else if (l.rfind("        ", 0) != 0)
+      word = 0;
+    std::string out = l;
+    for (std::size_t at = 8; word > 0 && at + 16 <= l.size(); at += 16, ++word)
+      if (word >= 6) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%16.8E", value);
+        out.replace(at, 16, b);
+      }
+    text += out + "\n";
+  }
+  keldar_test::write_file(file, text);
+}
+
 /// The formatted lines of a record: its values in 16-column fields, four a line; COUNTED puts the record's
 /// length first (the results records of a VIF file carry it, the model records do not).
 inline std::string record(const std::string& name, std::vector<double> values, bool counted = false) {

@@ -1261,6 +1261,22 @@ const std::vector<ListingRun>& listing_runs() {
            e2e_test::patch_word("R1.VIN", {11, 1, 1, 1, 0, 1e-3f, -5e-4f}, 5, 3e38f);
          },
          {"ERROR: Comb. nodal displacement is not a finite number"}},
+        // Case 1's displacements 2.0E+38 at every global node, finite, interpolated beyond the reals; its element
+        // forces 2.0E+38, summed beyond them; a coordinate NaN in FORCES's results file.
+        {"interpolation_beyond_the_reals",
+         [] { example_folder("input", "R1.VIF", [] { e2e_test::case_values("R1.VIF", "RVNODDIS", 1, 2e38); }); },
+         {"ERROR: Prescribed displacement of BNDISPL is not a finite number",
+          "** Routine KDWBND        , call to PRES73        , IERR =   -7315"}},
+        {"reactions_beyond_the_reals",
+         [] { example_folder("forces", "S1.VIF", [] { e2e_test::case_values("S1.VIF", "RVELNFOR", 1, 2e38); }); },
+         {"ERROR: Reaction load of BNLOAD is not a finite number"}},
+        {"coordinate_nan",
+         [] {
+           example_folder("forces", "S1.VIF");
+           e2e_test::patch_word("S1.VIN", {5, 1, 100005, 50005, 0}, 2, std::numeric_limits<float>::quiet_NaN());
+         },
+         {"ERROR: Analysed submodel record holds a value that is not a finite number",
+          "** Routine KDCSIN        , call to MRES73        , IERR =   -7315"}},
         // The element force description saying it holds 8 words of its 9.
         {"short_description",
          [] {

@@ -3,6 +3,7 @@
 // caller's array never changed, control records, text records and their resume point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "dhs/dhs.hpp"
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
+#include "ifrecords/packed_texts.hpp"
 #include "ifrecords/record_io.hpp"
 #include "platform/edit.hpp"
 #include "platform/recio.hpp"
@@ -112,7 +114,8 @@ TEST(SequentialPut, FormattedLayoutsAndCuts) {
 // describes them. A counted record (MYDATA, a group known nowhere) writes words 1..n, n the words given and
 // available, cut to a multiple of 4 when MAXW is below its length; a line group (BNBCD) writes words 2..n,
 // n cut to 4k + 1. The first line holds the name in 8 columns and up to four values, each further line 8
-// blanks and four; values 1PE16.8, or 1PE24.16 after a FORMAT24 record.
+// blanks and four; values 1PE16.8, or 1PE24.16 after a FORMAT24 record. A record whose words to be written
+// hold NaN or an infinity writes nothing (-7316).
 TEST(SequentialPut, LinesAsTheLayoutDescribes) {
   dhs_test::Listing listing;
   const std::string file = connect(listing, "FORMATTED", "lines.vif");
@@ -152,7 +155,8 @@ TEST(SequentialPut, LinesAsTheLayoutDescribes) {
     const I4 nwr = static_cast<I4>(rec.size() + (rng() % 4 == 0 ? rng() % 30 : 0));  // beyond the array at times
     const bool counted = rng() % 2 == 0;
     const char* name = counted ? "MYDATA" : "BNBCD";
-    // The model first: the record's length, the words written, the cut.
+    // The model first: the record's length, the words written, the cut; a record whose words to be written hold
+    // one that is not finite is refused whole.
     const I8 NW = rec.empty() ? 0 : static_cast<I8>(rec[0]);
     I8 n = std::min<I8>(nwr, maxw);
     I4 status = 0, maxw_after = maxw;
@@ -162,7 +166,11 @@ TEST(SequentialPut, LinesAsTheLayoutDescribes) {
       status = kLongerThanBuffer;
     }
     n = std::min<I8>(n, static_cast<I8>(rec.size()));
-    lines(name, rec, counted ? 1 : 2, n);
+    const I8 from = counted ? 1 : 2;
+    if (std::any_of(rec.begin() + std::min<I8>(from - 1, n), rec.begin() + std::max<I8>(n, 0), [](float v) { return !std::isfinite(v); }))
+      status = -kFormattedWrite;
+    else
+      lines(name, rec, from, n);
     expected.insert(expected.end(), {status, maxw_after});
     PRES73(name, nwr, rec, maxw, ierr);
     statuses.insert(statuses.end(), {ierr, maxw});
@@ -253,14 +261,7 @@ TEST(SequentialPut, UnformattedRecordsAndControlRecords) {
   platform::recio::close(31);
 }
 
-// Packs LINE into words that stand in a float record.
-void pack_into(F& rec, std::size_t at, const std::string& line) {
-  std::string t = line;
-  std::vector<std::int32_t> w(21, 0);
-  std::int64_t nchar = static_cast<std::int64_t>(line.size()), nwords = 0;
-  dhs::PKTX00(t, nchar, w, nwords, 1);
-  for (std::int64_t k = 0; k < nwords; ++k) rec[at + static_cast<std::size_t>(k)] = std::bit_cast<float>(w[static_cast<std::size_t>(k)]);
-}
+using ifrecords_test::pack_into;
 
 TEST(SequentialPut, TextRecordsAndTheirResumePoint) {
   dhs_test::Listing listing;
@@ -289,6 +290,26 @@ TEST(SequentialPut, TextRecordsAndTheirResumePoint) {
   EXPECT_EQ(l[2], l2);
   EXPECT_EQ(l[3], l3);
   EXPECT_EQ(l[5], l1);
+}
+
+// Characters whose packed words make a signaling NaN as reals (a byte 80 to BF before 7F or FF) are written as
+// they are, on a formatted and an unformatted file, where they came out as C0 to FF (the NaN quieted).
+TEST(SequentialPut, PackedCharactersKeepTheirBytes) {
+  const ifrecords_test::NanTexts t;
+  for (const char* kind : {"FORMATTED", "UNFORMATTED"}) {
+    SCOPED_TRACE(kind);
+    dhs_test::Listing listing;
+    const std::string file = connect(listing, kind, "text.out");
+    I4 maxw = static_cast<I4>(t.record.size());
+    EXPECT_EQ(put("TEXT", t.record, maxw), 0);
+    maxw = static_cast<I4>(t.load.size());
+    EXPECT_EQ(put("TDLOAD", t.load, maxw), 0);
+    platform::recio::close(31);
+    const std::string bytes = keldar_test::read_file(file);
+    EXPECT_NE(bytes.find(t.line), std::string::npos);
+    EXPECT_NE(bytes.find(t.name), std::string::npos);
+    EXPECT_NE(bytes.find(t.text), std::string::npos);
+  }
 }
 
 // A text record given fewer words than its head line holds: the words not given are written as 0.

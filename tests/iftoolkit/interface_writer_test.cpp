@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dhs/dhs.hpp"
 #include "fem_files.hpp"
+#include "ifrecords/record_io.hpp"
 #include "iftoolkit/model_files.hpp"
 #include "platform/recio.hpp"
 #include "results_database.hpp"
@@ -145,6 +147,34 @@ TEST(InterfaceWriter, FailedWriteLeavesNoEndAndSaysSo) {
   EXPECT_TRUE(mentions(said, "ERROR RETURN FROM PRES73 WITH STATUS"));
   EXPECT_FALSE(mentions(said, "End writing"));
   for (const std::string& name : names_in(dir + "OUT.FEM")) EXPECT_NE(name, "IEND");
+}
+
+// A record of the data base holding NaN in a number (a results file another program wrote): the put refuses it, no
+// line of it is written, and the writer's message names the record, its reference and the word.
+TEST(InterfaceWriter, ARecordHoldingNaNIsNamedAndNotWritten) {
+  ResultsDatabase db;
+  const std::string dir = db.listing.path() + "/";
+  ResultsDatabase::put("IDENT", F{5, 1, 3, 0, 0});
+  ResultsDatabase::put("GCOORD", F{5, 1, 4, 5, 6});
+  ResultsDatabase::put("GCOORD", F{5, 2, 1, 2, 3});
+  const ifrecords::detail::RecordPlace placed = ifrecords::detail::last_places().put;
+  std::int64_t p = placed.pointer + 2;
+  dhs::MAWS02(placed.file, p, 1, std::array<std::int32_t, 1>{0x7FC00000});  // word 3 of the second: NaN
+  ResultsDatabase::close_set(1);
+  open_output(dir, 1);
+  db.listing.take();
+  EXPECT_EQ(write({}), -ifrecords::kFormattedWrite);
+  I4 ios = 0;
+  runenv::CLOSFM(8, ios);
+  const std::vector<std::string> said = db.listing.take();
+  EXPECT_TRUE(mentions(said, "*** ERROR RETURN FROM PRES73, ERROR FLAG = -7316"));
+  EXPECT_TRUE(mentions(said, "ERROR RETURN FROM PRES73 WITH STATUS"));
+  EXPECT_TRUE(mentions(said, "RECORD GCOORD   REFERENCE VALUES: 2"));
+  EXPECT_TRUE(mentions(said, "WORD        3 IS NOT A FINITE NUMBER"));
+  const std::string written = keldar_test::read_file(dir + "OUT.FEM");
+  EXPECT_NE(written.find("GCOORD    1.00000000E+00"), std::string::npos);
+  EXPECT_EQ(written.find("GCOORD    2.00000000E+00"), std::string::npos);
+  EXPECT_EQ(written.find("NaN"), std::string::npos);
 }
 
 TEST(InterfaceWriter, FemFileReadAndWrittenBackUnchanged) {

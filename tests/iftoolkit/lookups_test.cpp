@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "dhs/dhs.hpp"
+#include "ifrecords/record_io.hpp"
 #include "iftoolkit/hierarchy.hpp"
 #include "iftoolkit/lookups.hpp"
 #include "iftoolkit/record_words.hpp"
@@ -43,7 +46,11 @@ void element_model() {
   ResultsDatabase::put("GELREF1", F{17, 3, 4, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 2, 3, 4});
   ResultsDatabase::put("GELREF1", F{15, 4, 4, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 1, 2});
   ResultsDatabase::put("GELREF1", F{13, 5, 4, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0});
-  ResultsDatabase::put("GELREF1", F{13, 6, NAN, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e30f});
+  // The puts write no NaN: it is put into the file's word as another program's writer would leave it.
+  ResultsDatabase::put("GELREF1", F{13, 6, 77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e30f});
+  const ifrecords::detail::RecordPlace placed = ifrecords::detail::last_places().put;
+  std::int64_t word3 = placed.pointer + 2;
+  dhs::MAWS02(placed.file, word3, 1, std::array<std::int32_t, 1>{std::bit_cast<std::int32_t>(NAN)});
   ResultsDatabase::close_set(1);
   ASSERT_EQ(ResultsDatabase::select(0), 0);
 }
