@@ -181,9 +181,11 @@ I4 take_record(I4 s, I4 nw, I4 node, I4 IRES, I4 NCOMB, I4 ICPLX, bool turn, Des
     d.fault = {irno, s};
     if (s != 0 || !components_placed(ncomp, codes, d.fault)) return kUnusableDescription;
     std::copy_n(codes.begin(), d.codes.size(), d.codes.begin());
-    NDOFG = ncomp;
+    d.ncomp = ncomp;
     d.number = irno;
   }
+  // The node's count of values is its own description's, whatever the node taken before it held.
+  NDOFG = d.ncomp;
   // The components from word 6: one word each, or a (real, imaginary) pair.
   if (setup::words_held(nw, 5 + std::int64_t{std::max(NDOFG, 0)} * (ICPLX == 1 ? 2 : 1)) != 0) {
     callee = reader;
@@ -208,7 +210,7 @@ I4 take_record(I4 s, I4 nw, I4 node, I4 IRES, I4 NCOMB, I4 ICPLX, bool turn, Des
 namespace {
 
 /// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
-/// components; NDOFG comes in as the count of the last description and goes out as this node's. A node
+/// components; NDOFG this node's count of values, its description's. A node
 /// stored in its own axes is turned by them, and only when TURN (else 1 is returned and nothing kept). The
 /// status of the failing read (7306 when no record is there, kUnusableRecord when it cannot be used),
 /// kUnusableDescription, kNoNodeAxes (AXES says which record), or MAPRES's; CALLEE names the routine.
@@ -472,15 +474,15 @@ namespace {
 
 /// Node NODE's displacements of case IRES (or the combination COMB), which the case's table does not hold, read
 /// where KDCDIS needs them and kept in the table: their view there, or none after STEP was stopped with the
-/// message naming node, case and record. NDOFG: the count of the values taken last; D the description of the
-/// call's reads, made on its first. Kept out of KDCDIS's loop, which takes it for few nodes.
-[[gnu::noinline]] detail::NodeView read_needed(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDOFG,
-                             std::optional<Description>& d, setup::StepFrame& step) {
+/// message naming node, case and record. D the description of the call's reads, made on its first. Kept out of
+/// KDCDIS's loop, which takes it for few nodes.
+[[gnu::noinline]] detail::NodeView read_needed(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
+                                               std::optional<Description>& d, setup::StepFrame& step) {
   detail::CaseValues& cache = detail::search_state().case_values;
   const std::size_t parts = ICPLX == 1 ? 2 : 1;
   if (!d) d.emplace();
   detail::NodeValues read;
-  I4 ndofg = NDOFG;
+  I4 ndofg = 0;
   AxesFault axes;
   const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, *d, ndofg, read, step.callee, axes);
   // The global superelement whose records were read, as the superelement tables list it.
@@ -572,7 +574,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
       detail::NodeView values = held.find(node);
-      if (!values && !(values = read_needed(node, IRES, COMB, NCOMB, ICPLX, ndofg, description, step))) return;
+      if (!values && !(values = read_needed(node, IRES, COMB, NCOMB, ICPLX, description, step))) return;
       ndofg = values.ndofg;
       if (solid && (IMA == 3 ? ndofg >= 3 : ndofg == 3)) {
         // Each value takes its three terms in the order of k.

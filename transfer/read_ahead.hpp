@@ -18,10 +18,10 @@
 
 namespace transfer::detail {
 
-/// The result description last looked up (GCOMPS) and its component codes; what was wrong with the one
-/// that could not be used.
+/// The result description last looked up (GCOMPS), its count of components and their codes; what was wrong with
+/// the one that could not be used.
 struct Description {
-  I4 number = INT32_MIN;
+  I4 number = INT32_MIN, ncomp = 0;
   std::array<I4, 6> codes{};
   struct Fault {
     I4 number = 0, status = 0;  // the RDNODRES record, GCOMPS's status (0: read, but not usable)
