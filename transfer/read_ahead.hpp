@@ -107,10 +107,10 @@ void order_by_place(BatchOrder& o);
 /// 7306 without a place.
 I4 read_at(ifrecords::RecordsAt& reader, const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw);
 
-/// Reads combination IRES (words COMB, complex flag ICPLX) of superelement SUPERELEMENT, whose result set is
-/// selected, ahead with the combinations NEXT_COMBINED gives after it, as many as the budget holds, into the batch
-/// of combinations (combinations_ahead.cpp).
-void read_combinations_ahead(I4 superelement, I4 IRES, std::span<const float> COMB, I4 ICPLX, std::span<const I4> NODES,
-                             const NextCombination& NEXT_COMBINED);
+/// Reads combination IRES (words COMB, complex flag ICPLX) ahead with the combinations NEXT_COMBINED gives after it, as
+/// many as the budget holds for the nodes of every part of PARTS, into the batch of combinations: one superelement
+/// after another, each selected by SELECT (combinations_ahead.cpp).
+void read_combinations_ahead(std::span<const GlobalNodes> PARTS, const SelectSet& SELECT, I4 IRES,
+                             std::span<const float> COMB, I4 ICPLX, const NextCombination& NEXT_COMBINED);
 
 }  // namespace transfer::detail

@@ -444,7 +444,7 @@ TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
         for (std::size_t row = 0; row < batch.rows.size(); ++row) {
           const int c = static_cast<int>(row + 1);
           const bool fails = c == f.beyond[0] || c == f.missing[0];
-          EXPECT_EQ(batch.rows[row].failed, fails) << "case " << c;
+          EXPECT_EQ(!batch.parts.front().whole(row), fails) << "case " << c;
           for (const I4 node : nodes) {
             if (!fails) {
               EXPECT_TRUE(batch.find(row, node)) << "case " << c << " node " << node;
