@@ -39,24 +39,8 @@ float combined(int s, int k, int c) {
 /// written node after node (the values field(s, k, r, c)), without the record of MISSING (superelement, case, node);
 /// then the global set-up, and the print switch 1.
 void two_superelements(std::array<int, 3> missing = {0, 0, 0}) {
-  std::string word = "NEW     ";
-  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
-  ASSERT_NE(word.substr(0, 5), "ERROR");
-  for (int s = 1; s <= 2; ++s) {
-    std::vector<std::array<double, 3>> corners;
-    const Element e = hexahedron(corners, X0 + 10.0 * (s - 1), Y0, 0, 10);
-    put("IDENT", F{5, 1, 1, 0, 0});
-    for (std::size_t n = 0; n < corners.size(); ++n) {
-      put("GNODE", F{5, float(100 + n + 1), float(n + 1), 6, 123456});
-      put("GCOORD", F{5, float(n + 1), float(corners[n][0]), float(corners[n][1]), float(corners[n][2])});
-    }
-    F element{0, 1001, 1, float(e.type), 0};
-    for (const int n : e.nodes) element.push_back(float(n));
-    element[0] = float(element.size());
-    put("GELMNT1", element);
-    put("GELREF1", F{13, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    put("MISOSEL", F{5, 1, 2.1e11f, 0.3f, 7850});
-    for (int r = 1; r <= 5; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, 0});
+  global_sets(2, [&](int s) {
+    for (int r = 2; r <= 5; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, 0});
     put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
     I4 ierr = 0;
     ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{5, 8, 0}, 2, ierr);
@@ -67,14 +51,7 @@ void two_superelements(std::array<int, 3> missing = {0, 0, 0}) {
         for (int c = 0; c < 6; ++c) rec.push_back(field(s, k, r, c));
         put("RVNODDIS", rec);
       }
-    ifrecords::PSEL73(s, ierr);
-    ASSERT_EQ(ierr, 0);
-    ifrecords::RSEL73(ierr);
-  }
-  I4 ierr = 0;
-  ifrecords::CLOS73(0, ierr);
-  setup::KDCSET(1, runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), ierr);
-  ASSERT_EQ(ierr, 0);
+  });
   ifrecords::rfil73().print_switch = 1;
 }
 
