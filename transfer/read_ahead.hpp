@@ -1,6 +1,7 @@
 // transfer/read_ahead.hpp (internal to the transfer): what the reads ahead of the basic cases
 // (displacements.cpp) and of the combinations (combinations_ahead.cpp) share: a displacement record taken
-// as a node's values, quiet reads that keep the error flag, and the reads of a batch in the file's order.
+// as a node's values, quiet reads that keep the error flag (the driver's selections for them too), and the
+// reads of a batch in the file's order.
 #pragma once
 
 #include <array>
