@@ -235,6 +235,12 @@ std::vector<std::string> write_global(const Assembly& a, Block&& block) {
   return args;
 }
 
+/// The program NAME to run: BUILT, this build's, or NAME in the folder KELDAR_BENCH_BIN names.
+std::string program(const char* name, const char* built) {
+  const char* bin = std::getenv("KELDAR_BENCH_BIN");
+  return bin ? std::string(bin) + "/" + name : built;
+}
+
 /// What running a program took: wall-clock and processor (user and system) seconds; negative when it failed.
 struct Took {
   double wall = -1, cpu = 0;
@@ -304,9 +310,7 @@ bool one(const Assembly& a, bool keep, Times& t, const Times& first, int k_first
     for (const std::string& w : args) list << w << "\n";
   }
   const double generate = std::chrono::duration<double>(Clock::now() - t0).count();
-  const char* bin = std::getenv("KELDAR_BENCH_BIN");
-  const std::string keldar = bin ? std::string(bin) + "/keldar" : KELDAR_EXE;
-  const std::string vif2vin = bin ? std::string(bin) + "/vif2vin" : VIF2VIN_EXE;
+  const std::string keldar = program("keldar", KELDAR_EXE), vif2vin = program("vif2vin", VIF2VIN_EXE);
   t.vif2vin = run(vif2vin, args);
   if (t.vif2vin.wall >= 0) t.keldar = run(keldar, {});
   const auto [records, worst] = t.keldar.wall < 0 ? std::pair<long, double>{0, 0} : check_output(points);
@@ -421,29 +425,35 @@ double least_of_runs(const std::string& program, const std::vector<std::string>&
   return least;
 }
 
-/// The pair in ORDER in a folder of its own: keldar's processor seconds beside the floor (vif2vin converting the
-/// global files plus vif2vin converting the new T1.FEM), each the least of two runs, every BNDISPL checked against
-/// the field scaled by its load case (within 1e-6). Keldar's seconds and the floor; negative seconds when a run failed
-/// or a value is wrong.
-Times pair_run(const Pair& P, const std::string& order, bool keep) {
+/// The pair's global files written into folder GLOBAL and converted into R1.VIN there: vif2vin's seconds (the least of
+/// its runs), negative when it failed.
+double pair_global(const Pair& P, const std::filesystem::path& global) {
+  std::filesystem::create_directories(global);
+  std::filesystem::current_path(global);
+  const std::vector<std::string> args = write_global(
+      Assembly{P.K, P.K}, [&](const Assembly& A, int b, const std::vector<std::array<int, 4>>& t) { return pair_block_file(A, P, b, t); });
+  return least_of_runs(program("vif2vin", VIF2VIN_EXE), args);
+}
+
+/// The pair in ORDER in a folder of its own beside GLOBAL (whose R1.VIN vif2vin converted in CONVERTED seconds):
+/// keldar's processor seconds beside the floor (CONVERTED plus vif2vin converting the new T1.FEM), each the least of
+/// its runs, every BNDISPL checked against the field scaled by its load case (within 1e-6). Keldar's seconds and the
+/// floor; negative seconds when a run failed or a value is wrong.
+Times pair_run(const Pair& P, const std::string& order, bool keep, const std::filesystem::path& global, double converted) {
   const Assembly a{P.K, P.K};
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("keldar-assembly-" + std::to_string(getpid()) + "-pair-").append(order);
+  std::filesystem::path dir = global;
+  dir += "-" + order;
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  const std::vector<std::string> args =
-      write_global(a, [&](const Assembly& A, int b, const std::vector<std::array<int, 4>>& t) { return pair_block_file(A, P, b, t); });
+  std::filesystem::copy_file(global / "R1.VIN", "R1.VIN", std::filesystem::copy_options::overwrite_existing);
   const std::vector<V3> points = pair_sub_model(a, P, order);
   // The pre-selection off: the coupling nodes lie inside the blocks, away from their nodes.
   write("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\nKDSKBNBX 1 1\n");
-  const char* bin = std::getenv("KELDAR_BENCH_BIN");
-  const std::string keldar = bin ? std::string(bin) + "/keldar" : KELDAR_EXE;
-  const std::string vif2vin = bin ? std::string(bin) + "/vif2vin" : VIF2VIN_EXE;
-  const double converted = least_of_runs(vif2vin, args);
+  const std::string keldar = program("keldar", KELDAR_EXE), vif2vin = program("vif2vin", VIF2VIN_EXE);
   const std::string original = "T1.ORIG";
   std::filesystem::copy_file("T1.FEM", original, std::filesystem::copy_options::overwrite_existing);
   double seconds = -1;
-  for (int k = 0; k < runs_of_each && converted >= 0; ++k) {
+  for (int k = 0; k < runs_of_each; ++k) {
     std::filesystem::copy_file(original, "T1.FEM", std::filesystem::copy_options::overwrite_existing);
     const Took t = run(keldar, {});
     if (t.wall < 0) {
@@ -492,14 +502,22 @@ Times pair_run(const Pair& P, const std::string& order, bool keep) {
 bool pair_set(const Pair& P, bool keep) {
   std::printf("seconds of processor time (user and system), each the least of two runs\n");
   Times alternate, grouped;
-  bool ok = true;
+  const std::filesystem::path global =
+      std::filesystem::temp_directory_path() / ("keldar-assembly-" + std::to_string(getpid()) + "-pair");
+  const double converted = pair_global(P, global);
+  bool ok = converted >= 0;
+  if (!ok) std::printf("pair of %d blocks | VIF2VIN FAILED\n  the files are kept in %s\n", P.K, global.c_str());
   for (const char* order : {"alternate", "grouped", "one"}) {
-    const Times t = pair_run(P, order, keep);
+    if (!ok) break;
+    const Times t = pair_run(P, order, keep, global, converted);
     ok = ok && t.keldar.cpu >= 0;
     if (std::string(order) == "alternate") alternate = t;
     if (std::string(order) == "grouped") grouped = t;
   }
+  std::filesystem::current_path("/");
   if (!ok) return false;
+  if (!keep) std::filesystem::remove_all(global);
+  else std::printf("  the global files are kept in %s\n", global.c_str());
   const double over_grouped = alternate.keldar.cpu / grouped.keldar.cpu, over_floor = alternate.keldar.cpu / alternate.vif2vin.cpu;
   std::printf("    alternately over block by block %.2fx (target: at most 1.25x)%s, over its floor %.2fx (target: at most 2x)%s\n",
               over_grouped, over_grouped <= 1.25 ? "" : " ABOVE", over_floor, over_floor <= 2 ? "" : " ABOVE");

@@ -490,8 +490,10 @@ void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB)
   if (cache.holds(superelement, ires, comb)) return;
   if (cache.superelement != INT32_MIN && cache.same_case(ires, comb)) {
     // Another superelement of the case: what was read of this one's nodes is kept for its turn.
-    if (cache.nodes.size() > 0) cache.parked[cache.superelement] = std::move(cache.nodes);
-    cache.nodes = {};
+    if (cache.nodes.size() > 0) {
+      cache.parked[cache.superelement] = std::move(cache.nodes);
+      cache.nodes = {};
+    }
     if (const auto at = cache.parked.find(superelement); at != cache.parked.end()) {
       cache.nodes = std::move(at->second);
       cache.parked.erase(at);

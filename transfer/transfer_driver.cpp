@@ -522,10 +522,15 @@ bool write_case_records(const Settings& S, I4 IFIL1, I4 IFIL2, const std::vector
     const CouplingNode& n = nodes[k];
     const I4 s = n.gel[GEL_SUPERELEMENT];
     if (s == -1) continue;
-    if (s != started) start_case(started = s, c.ires, c.comb, c.cnb);
+    // The words the case's displacements were started with, the same as C's once started: the start for another
+    // superelement of the case, and KDCDIS, find the case held at once.
+    const std::vector<float>& started_words = detail::search_state().case_values.combination;
+    if (s != started) {
+      start_case(s, c.ires, started == INT32_MIN ? c.comb : started_words, c.cnb);
+      started = s;
+    }
     if (s != selected && !case_holds(weighed.of(k)) && !select_global(s, selected, step)) return false;
-    // The words the case's displacements were started with, the same as C's: KDCDIS finds its case held at once.
-    const std::span<const float> words = detail::search_state().case_values.combination;
+    const std::span<const float> words = started_words;
     std::array<float, 12> values{};
     I4 ndofg = 0, ndof = 0, mask = 0;
     step.call("KDGDIS");
