@@ -9,6 +9,15 @@
 //   assembly_bench [-k] [-g GROUP] [K ...]   K blocks (496 992 1984 3968 unless given); -k keeps each
 //                                            configuration's folder (its files, the listing, vif2vin's
 //                                            arguments in VIF2VIN.ARGS) for profiling
+//   assembly_bench [-k] [-1] pair [R [C [M [K]]]]
+//                                            K blocks (2) under a level-2 superelement, each with R basic
+//                                            cases (3000) written node after node and C combinations (500) of M
+//                                            of them (300), and 200 coupling nodes (4 K where more) numbered
+//                                            alternately in the blocks, block by block, or all in the first: each
+//                                            beside its floor, each program's seconds the least of two
+//                                            runs (of one with -1)
+//
+// Without arguments: the K blocks, then the pair.
 //
 // Each line gives the wall-clock and the processor seconds of both programs: vif2vin commits the results file
 // to the disk after each set (as closing a set does), so its wall-clock time follows the disk's commits.
@@ -140,7 +149,8 @@ std::string top_file(const Assembly& a) {
   return s + kEnd;
 }
 
-std::string block_file(const Assembly& a, int b, const std::vector<std::array<int, 4>>& tetrahedra) {
+/// Block B's model records: its nodes, its tetrahedra, its RSUPTRAN and its description of three components.
+std::string block_model(const Assembly& a, int b, const std::vector<std::array<int, 4>>& tetrahedra) {
   std::string s;
   record(s, "IDENT", {1, 2, 0, 0});
   for (int n = 1; n <= 8; ++n) record(s, "GNODE", {double(100 + n), double(n), 3, 123});
@@ -156,6 +166,11 @@ std::string block_file(const Assembly& a, int b, const std::vector<std::array<in
   for (double v : moved_by(a.block_at(b))) w.push_back(v);
   record(s, "RSUPTRAN", w, true);
   record(s, "RDNODRES", {1, 3, 1, 2, 3}, true);
+  return s;
+}
+
+std::string block_file(const Assembly& a, int b, const std::vector<std::array<int, 4>>& tetrahedra) {
+  std::string s = block_model(a, b, tetrahedra);
   record(s, "RDRESREF", {1, 1, 1, 0, 0}, true);
   record(s, "RVNODDIS", {-4, 2, 1, 8});
   const V3 t = a.block_at(b);
@@ -200,6 +215,30 @@ std::vector<V3> sub_model(const Assembly& a) {
   for (V3& p : points)
     for (double& c : p) c = as_read(c);
   return points;
+}
+
+/// The global files of assembly A in the working folder: TOP.VIF and block b's file B<b + 1>.VIF as BLOCK(A, b,
+/// tetrahedra) writes it. vif2vin's arguments for them.
+template <class Block>
+std::vector<std::string> write_global(const Assembly& a, Block&& block) {
+  const std::vector<std::array<int, 4>> tetrahedra = block_tetrahedra();
+  std::vector<std::string> args{"TOP.VIF", "R1.VIN", "1"};
+  write("TOP.VIF", top_file(a));
+  for (int b = 0; b < a.K; ++b) {
+    std::string name = "B";
+    name += std::to_string(b + 1);
+    name += ".VIF";
+    write(name, block(a, b, tetrahedra));
+    args.push_back(name);
+    args.push_back(std::to_string(a.block_index(b)));
+  }
+  return args;
+}
+
+/// The program NAME to run: BUILT, this build's, or NAME in the folder KELDAR_BENCH_BIN names.
+std::string program(const char* name, const char* built) {
+  const char* bin = std::getenv("KELDAR_BENCH_BIN");
+  return bin ? std::string(bin) + "/" + name : built;
 }
 
 /// What running a program took: wall-clock and processor (user and system) seconds; negative when it failed.
@@ -263,17 +302,7 @@ bool one(const Assembly& a, bool keep, Times& t, const Times& first, int k_first
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   const auto t0 = Clock::now();
-  const std::vector<std::array<int, 4>> tetrahedra = block_tetrahedra();
-  std::vector<std::string> args{"TOP.VIF", "R1.VIN", "1"};
-  write("TOP.VIF", top_file(a));
-  for (int b = 0; b < a.K; ++b) {
-    std::string name = "B";
-    name += std::to_string(b + 1);
-    name += ".VIF";
-    write(name, block_file(a, b, tetrahedra));
-    args.push_back(name);
-    args.push_back(std::to_string(a.block_index(b)));
-  }
+  const std::vector<std::string> args = write_global(a, block_file);
   const std::vector<V3> points = sub_model(a);
   write("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\n");
   {
@@ -281,9 +310,7 @@ bool one(const Assembly& a, bool keep, Times& t, const Times& first, int k_first
     for (const std::string& w : args) list << w << "\n";
   }
   const double generate = std::chrono::duration<double>(Clock::now() - t0).count();
-  const char* bin = std::getenv("KELDAR_BENCH_BIN");
-  const std::string keldar = bin ? std::string(bin) + "/keldar" : KELDAR_EXE;
-  const std::string vif2vin = bin ? std::string(bin) + "/vif2vin" : VIF2VIN_EXE;
+  const std::string keldar = program("keldar", KELDAR_EXE), vif2vin = program("vif2vin", VIF2VIN_EXE);
   t.vif2vin = run(vif2vin, args);
   if (t.vif2vin.wall >= 0) t.keldar = run(keldar, {});
   const auto [records, worst] = t.keldar.wall < 0 ? std::pair<long, double>{0, 0} : check_output(points);
@@ -304,6 +331,199 @@ bool one(const Assembly& a, bool keep, Times& t, const Times& first, int k_first
   return right;
 }
 
+/// The pair: an assembly of K children (2: blocks 0 and 1), all in one level-2 superelement, with many result cases,
+/// its coupling nodes numbered in one of three orders.
+struct Pair {
+  int R = 3000, C = 500, M = 300, K = 2;
+  /// The coupling nodes: 200, or 4 a block.
+  int nodes() const { return std::max(200, 4 * K); }
+  /// The factor by which basic case c (1 .. R) scales the field.
+  static double scale(int c) { return 1.0 + 0.25 * (c % 7); }
+  /// Combination j's basic cases (1 .. R) and factors: the cyclic run of M cases from the j-th C-th of them on,
+  /// every q-th case, listed backwards for odd j, with the factors 1/M, 2/M and -1/2M in turn.
+  std::vector<std::pair<int, double>> terms(int j) const {
+    std::vector<std::pair<int, double>> t;
+    const int q = 7, start = int(std::int64_t(j - 1) * R / C);
+    for (int k = 0; k < M; ++k) {
+      const double f = k % 3 == 0 ? 1.0 / M : k % 3 == 1 ? 2.0 / M : -0.5 / M;
+      t.push_back({(start + q * k) % R + 1, double(float(f))});
+    }
+    if (j % 2 == 1) std::reverse(t.begin(), t.end());
+    return t;
+  }
+  /// The factor by which load case L (a basic case, or R + j for combination j) scales the field.
+  double load_case_scale(int l) const {
+    if (l <= R) return scale(l);
+    double sum = 0;
+    for (const auto& [c, f] : terms(l - R)) sum += f * scale(c);
+    return sum;
+  }
+};
+
+/// Block B's file for the pair: as block_file, with P.R basic cases whose displacements are the field scaled by their
+/// factor, written node after node, and P.C combinations.
+std::string pair_block_file(const Assembly& a, const Pair& P, int b, const std::vector<std::array<int, 4>>& tetrahedra) {
+  std::string s = block_model(a, b, tetrahedra);
+  std::vector<double> w;
+  for (int c = 1; c <= P.R + P.C; ++c) record(s, "RDRESREF", {double(c), 1, double(c), c > P.R ? 100.0 : 0.0, 0}, true);
+  for (int j = 1; j <= P.C; ++j) {
+    w = {double(P.R + j), 0, double(P.M)};
+    for (const auto& [c, f] : P.terms(j)) w.insert(w.end(), {double(c), f, 0});
+    record(s, "RDRESCMB", w, true);
+  }
+  record(s, "RVNODDIS", {-4, 2, double(P.R), 8});
+  const V3 t = a.block_at(b);
+  for (int n = 1; n <= 8; ++n) {
+    const V3 x = block_node(n);
+    const V3 u = field({t[0] + x[0], t[1] + x[1], t[2] + x[2]});
+    for (int c = 1; c <= P.R; ++c) {
+      const double f = Pair::scale(c);
+      record(s, "RVNODDIS", {double(c), double(n), 1, 0, f * u[0], f * u[1], f * u[2]}, true);
+    }
+  }
+  return s + kEnd;
+}
+
+/// The pair's sub-model: P.nodes() coupling nodes at random points inside the blocks, as many in each, numbered
+/// alternately ("alternate": node n in block (n - 1) mod K) or block by block ("grouped"), or all in block 0 ("one").
+/// Returns the points as keldar reads them.
+std::vector<V3> pair_sub_model(const Assembly& a, const Pair& P, const std::string& order) {
+  std::mt19937 random(4711);
+  std::uniform_real_distribution<double> u(1.5, 8.5);
+  std::vector<V3> points;
+  const int count = P.nodes();
+  for (int n = 1; n <= count; ++n) {
+    const int b = order == "one" ? 0 : order == "alternate" ? (n - 1) % P.K : (n - 1) * P.K / count;
+    const V3 t = a.block_at(b);
+    points.push_back({t[0] + u(random), t[1] + u(random), t[2] + u(random)});
+  }
+  std::string s;
+  record(s, "IDENT", {1, 1, 0, 0});
+  for (int n = 1; n <= count; ++n) record(s, "GNODE", {double(500 + n), double(n), 3, 123});
+  for (int n = 1; n <= count; ++n) {
+    const V3& p = points[std::size_t(n - 1)];
+    record(s, "GCOORD", {double(n), p[0], p[1], p[2]});
+  }
+  for (int n = 1; n <= count; ++n) record(s, "BNBCD", {double(n), 3, 2, 2, 2});
+  write("T1.FEM", s + kEnd);
+  for (V3& p : points)
+    for (double& c : p) c = as_read(c);
+  return points;
+}
+
+/// How many times the pair runs each program, taking the least of their seconds: 2, or 1 (-1, the tests' small run).
+int runs_of_each = 2;
+
+/// The least processor seconds of runs_of_each runs of PROGRAM with ARGS; negative when one failed.
+double least_of_runs(const std::string& program, const std::vector<std::string>& args) {
+  double least = -1;
+  for (int k = 0; k < runs_of_each; ++k) {
+    const Took t = run(program, args);
+    if (t.wall < 0) return -1.0;
+    least = k == 0 ? t.cpu : std::min(least, t.cpu);
+  }
+  return least;
+}
+
+/// The pair's global files written into folder GLOBAL and converted into R1.VIN there: vif2vin's seconds (the least of
+/// its runs), negative when it failed.
+double pair_global(const Pair& P, const std::filesystem::path& global) {
+  std::filesystem::create_directories(global);
+  std::filesystem::current_path(global);
+  const std::vector<std::string> args = write_global(
+      Assembly{P.K, P.K}, [&](const Assembly& A, int b, const std::vector<std::array<int, 4>>& t) { return pair_block_file(A, P, b, t); });
+  return least_of_runs(program("vif2vin", VIF2VIN_EXE), args);
+}
+
+/// The pair in ORDER in a folder of its own beside GLOBAL (whose R1.VIN vif2vin converted in CONVERTED seconds):
+/// keldar's processor seconds beside the floor (CONVERTED plus vif2vin converting the new T1.FEM), each the least of
+/// its runs, every BNDISPL checked against the field scaled by its load case (within 1e-6). Keldar's seconds and the
+/// floor; negative seconds when a run failed or a value is wrong.
+Times pair_run(const Pair& P, const std::string& order, bool keep, const std::filesystem::path& global, double converted) {
+  const Assembly a{P.K, P.K};
+  std::filesystem::path dir = global;
+  dir += "-" + order;
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+  std::filesystem::copy_file(global / "R1.VIN", "R1.VIN", std::filesystem::copy_options::overwrite_existing);
+  const std::vector<V3> points = pair_sub_model(a, P, order);
+  // The pre-selection off: the coupling nodes lie inside the blocks, away from their nodes.
+  write("KELDAR.INP", "KDTASKSW 1 1\nKDSUBNAM 1 T1\nKDGLONAM 1 R1\nKDCOOTOL 1 0.01\nKDMATELN 1 1\nKDSKBNBX 1 1\n");
+  const std::string keldar = program("keldar", KELDAR_EXE), vif2vin = program("vif2vin", VIF2VIN_EXE);
+  const std::string original = "T1.ORIG";
+  std::filesystem::copy_file("T1.FEM", original, std::filesystem::copy_options::overwrite_existing);
+  double seconds = -1;
+  for (int k = 0; k < runs_of_each; ++k) {
+    std::filesystem::copy_file(original, "T1.FEM", std::filesystem::copy_options::overwrite_existing);
+    const Took t = run(keldar, {});
+    if (t.wall < 0) {
+      seconds = -1;
+      break;
+    }
+    seconds = k == 0 ? t.cpu : std::min(seconds, t.cpu);
+  }
+  long records = 0;
+  double worst = 0;
+  std::vector<double> scales(static_cast<std::size_t>(P.R + P.C + 1));
+  for (int l = 1; l <= P.R + P.C; ++l) scales[static_cast<std::size_t>(l)] = P.load_case_scale(l);
+  if (seconds >= 0) {
+    bench::for_each_bndispl("T1.FEM", [&](const std::vector<double>& w) {
+      ++records;
+      const int n = w.size() >= 9 ? int(w[4]) : 0, l = w.size() >= 9 ? int(w[0]) : 0;
+      if (int(w.size()) < 9 || l < 1 || l > P.R + P.C || n < 1 || n > int(points.size())) {
+        worst = 1e30;
+        return;
+      }
+      const V3 want = field(points[std::size_t(n - 1)]);
+      const double f = scales[static_cast<std::size_t>(l)];
+      for (std::size_t k = 0; k < 3; ++k) worst = std::max(worst, std::fabs(w[6 + k] - f * want[k]));
+    });
+  }
+  const double written = seconds >= 0 ? least_of_runs(vif2vin, {"T1.FEM", "T1.VIN", "1"}) : -1;
+  const double floor = converted + written;
+  const bool right = seconds >= 0 && written >= 0 && records == long(P.nodes()) * (P.R + P.C) && worst < 1e-6;
+  std::printf("%d blocks, %d nodes %-9s | %d cases + %d combinations of %d, node after node | keldar %.2f | floor %.2f "
+              "(vif2vin %.2f + %.2f), %.2fx | %ld BNDISPL, largest difference from the field %.1e%s\n",
+              P.K, P.nodes(), order.c_str(), P.R, P.C, P.M, seconds, floor, converted, written, floor > 0 ? seconds / floor : 0.0, records,
+              worst, right ? "" : " | WRONG OUTPUT");
+  std::fflush(stdout);
+  std::filesystem::current_path("/");
+  if (right && !keep) std::filesystem::remove_all(dir);
+  else std::printf("  the files are kept in %s\n", dir.c_str());
+  Times t;
+  t.keldar.cpu = right ? seconds : -1.0;
+  t.vif2vin.cpu = floor;
+  return t;
+}
+
+/// The pair in every order, and the ratios its targets judge: alternately over block by block (at most 1.25x) and
+/// alternately over its floor (at most 2x) (Times: keldar's seconds, vif2vin's the floor; a ratio past its most ends
+/// ABOVE). False when a run failed or a value is wrong.
+bool pair_set(const Pair& P, bool keep) {
+  std::printf("seconds of processor time (user and system), each the least of two runs\n");
+  Times alternate, grouped;
+  const std::filesystem::path global =
+      std::filesystem::temp_directory_path() / ("keldar-assembly-" + std::to_string(getpid()) + "-pair");
+  const double converted = pair_global(P, global);
+  bool ok = converted >= 0;
+  if (!ok) std::printf("pair of %d blocks | VIF2VIN FAILED\n  the files are kept in %s\n", P.K, global.c_str());
+  for (const char* order : {"alternate", "grouped", "one"}) {
+    if (!ok) break;
+    const Times t = pair_run(P, order, keep, global, converted);
+    ok = ok && t.keldar.cpu >= 0;
+    if (std::string(order) == "alternate") alternate = t;
+    if (std::string(order) == "grouped") grouped = t;
+  }
+  std::filesystem::current_path("/");
+  if (!ok) return false;
+  if (!keep) std::filesystem::remove_all(global);
+  else std::printf("  the global files are kept in %s\n", global.c_str());
+  const double over_grouped = alternate.keldar.cpu / grouped.keldar.cpu, over_floor = alternate.keldar.cpu / alternate.vif2vin.cpu;
+  std::printf("    alternately over block by block %.2fx (target: at most 1.25x)%s, over its floor %.2fx (target: at most 2x)%s\n",
+              over_grouped, over_grouped <= 1.25 ? "" : " ABOVE", over_floor, over_floor <= 2 ? "" : " ABOVE");
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -311,11 +531,21 @@ int main(int argc, char** argv) {
   bool keep = false;
   for (; a < argc && argv[a][0] == '-'; ++a) {
     if (std::string(argv[a]) == "-k") keep = true;
+    else if (std::string(argv[a]) == "-1") runs_of_each = 1;
     else if (std::string(argv[a]) == "-g" && a + 1 < argc) group = std::atoi(argv[++a]);
     else group = 0;
   }
+  if (a < argc && std::string(argv[a]) == "pair") {
+    Pair P;
+    int* sizes[] = {&P.R, &P.C, &P.M, &P.K};
+    for (int k = 0; k < 4 && ++a < argc; ++k) *sizes[k] = std::atoi(argv[a]);
+    if (P.R < 1 || P.C < 0 || P.M < 1 || P.M > std::min(P.R, 1000) || P.K < 2)
+      return std::fprintf(stderr, "assembly_bench [-k] [-1] pair [R [C [M [K]]]]   (M at most R and 1000, K at least 2)\n"), 2;
+    return pair_set(P, keep) ? 0 : 1;
+  }
   std::vector<int> ks;
   for (; a < argc; ++a) ks.push_back(std::atoi(argv[a]));
+  const bool standard = ks.empty();
   if (ks.empty()) ks = {496, 992, 1984, 3968};
   bool usable = group >= 1;
   for (int k : ks) usable = usable && k >= 2;
@@ -329,5 +559,6 @@ int main(int argc, char** argv) {
     ok = one(Assembly{k, group}, keep, t, first, k_first) && ok;
     if (k_first == 0) first = t, k_first = k;
   }
+  if (standard) ok = pair_set(Pair{}, keep) && ok;
   return ok ? 0 : 1;
 }

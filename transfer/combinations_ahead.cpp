@@ -199,10 +199,10 @@ void add_terms(const CombinationTerms& TERMS, std::size_t from, std::size_t to, 
 /// column C0 of the batch), from the records HELD of the block (TILES the TileRecords of every row, tile after tile;
 /// EVERY_TILE each row's where they are the same in every tile, else ncomp -1; FORMS each row's form), formed as GRESCB
 /// forms each node's record: the cases in the combination's order. Each combination's values kept in its row of the
-/// batch VALUES; a node whose records GRESCB would not combine is left out.
+/// batch's part VALUES; a node whose records GRESCB would not combine is left out.
 void sum_block(std::span<const CaseBatch::Row> ROWS, std::span<const CombinationTerms> TERMS, std::span<const I4> NODES,
                std::size_t c0, const HeldRecords& HELD, std::span<const TileRecords> TILES,
-               std::span<const TileRecords> EVERY_TILE, std::span<const I4> FORMS, CaseBatch& VALUES,
+               std::span<const TileRecords> EVERY_TILE, std::span<const I4> FORMS, CaseBatch::Part& VALUES,
                Description& description, I4& ndofg, const KeptErrorFlag& quiet) {
   std::array<iftoolkit::CombinationSums, kTile> sums;
   std::array<std::array<float, kBasicWords>, kTile> formed{};
@@ -294,17 +294,18 @@ void sum_block(std::span<const CaseBatch::Row> ROWS, std::span<const Combination
   }
 }
 
-/// Forms NODES' records (ascending) of the combinations in the rows of the batch B (all of its superelement, whose
-/// result set is selected; GROUP bytes, group_bytes) as GRESCB forms each: every basic case that one of them names
+/// Forms the records of the nodes of PART (ascending, its superelement's result set selected) of the combinations in
+/// the rows of the batch B (GROUP bytes, group_bytes) as GRESCB forms each: every basic case that one of them names
 /// (CASES, ascending) read once for all of them, for a block of nodes at a time (as many as BLOCK bytes hold the
 /// records of, block_bytes), the records of the block in the order the file holds them, and each node's sums taking
 /// the cases in its combination's order. A node of a combination is left to be read where it is needed (GRESCB) when any of its
 /// records cannot be read, holds more than six components or less than its head, or is not what GRESCB combines, or
 /// when its values are in its own system; every node of it when one of its basic cases cannot be (its row then marked
 /// failed, as a row that lacks a node). Nothing is said and nothing kept of a failure: all reads are quiet.
-void read_combinations(CaseBatch& b, std::span<const I4> CASES, std::span<const I4> NODES, std::size_t BLOCK, std::size_t GROUP) {
+void read_combinations(const CaseBatch& b, CaseBatch::Part& PART, std::span<const I4> CASES, std::size_t BLOCK,
+                       std::size_t GROUP) {
+  const std::span<const I4> NODES = PART.nodes;
   const std::size_t width = NODES.size();
-  b.hold();
   QuietReads quiet;
   // Each basic case's form (-1 not yet read; -2 it cannot be read, or GRESCB does not combine it), read the first time
   // a combination names it.
@@ -412,17 +413,18 @@ void read_combinations(CaseBatch& b, std::span<const I4> CASES, std::span<const 
           else every = every.with(these);
         }
       }
-      sum_block(b.rows, terms, NODES, c0, held, tile, every_tile, read_form, b, description, ndofg, quiet);
+      sum_block(b.rows, terms, NODES, c0, held, tile, every_tile, read_form, PART, description, ndofg, quiet);
     }
   }
   // A combination with a node left is read node by node where it comes; one that cannot be read ahead keeps nothing.
+  PART.held = b.rows.size();
   for (std::size_t g = 0; g < b.rows.size(); ++g) {
     bool failed = false;
     for (std::size_t c = 0; c < width; ++c) {
-      if (!terms[g].usable) b.drop(g, c);
-      failed = failed || !b.has(g, c);
+      if (!terms[g].usable) PART.drop(g, c);
+      failed = failed || !PART.has(g, c);
     }
-    b.rows[g].failed = failed;
+    if (failed) PART.fail(g, 0);
   }
 }
 
@@ -442,16 +444,18 @@ void merge_cases(std::span<const I4> CASES, std::span<const float> COMB, std::ve
 
 }  // namespace
 
-void read_combinations_ahead(I4 superelement, I4 IRES, std::span<const float> COMB, I4 ICPLX, std::span<const I4> NODES,
-                             const NextCombination& NEXT_COMBINED) {
+void read_combinations_ahead(std::span<const GlobalNodes> PARTS, const SelectSet& SELECT, I4 IRES,
+                             std::span<const float> COMB, I4 ICPLX, const NextCombination& NEXT_COMBINED) {
   CaseBatch& b = search_state().case_values.combined;
   const ReadAheadBytes& most = search_state().read_ahead;
-  const std::size_t width = NODES.size(), least = std::min(width, kLeastBlock);
-  b.start(superelement, NODES);
-  // This combination and those that follow it, a row each, as long as the group leaves the pass's block at least
-  // MOST.block bytes and what a block of the least nodes takes of their basic cases' records (complex, their forms not
-  // yet known). A combination weighed that does not fit is dropped (it is read when it comes): beyond the pass only
-  // its words and cases are held while it is weighed.
+  std::size_t width = 0, widest = 0;
+  for (const GlobalNodes& g : PARTS) width += g.nodes.size(), widest = std::max(widest, g.nodes.size());
+  const std::size_t least = std::min(widest, kLeastBlock);
+  b.start(PARTS);
+  // This combination and those that follow it, a row each, as long as the group's values at the nodes of every part
+  // leave the pass's block at least MOST.block bytes and what a block of the least nodes takes of their basic cases'
+  // records (complex, their forms not yet known). A combination weighed that does not fit is dropped (it is read when
+  // it comes): beyond the pass only its words and cases are held while it is weighed.
   b.rows.push_back({IRES, ICPLX, {COMB.begin(), COMB.end()}});
   std::vector<I4> cases, merged;
   merge_cases({}, COMB, cases);
@@ -471,7 +475,10 @@ void read_combinations_ahead(I4 superelement, I4 IRES, std::span<const float> CO
   }
   merged = {};
   const std::size_t group = group_bytes(b.rows.size(), width, any_complex, terms, cases.size());
-  read_combinations(b, cases, NODES, most.pass - std::min(most.pass, group), group);
+  b.hold();
+  // One superelement after another, each block of its nodes read while its result set is selected.
+  for (CaseBatch::Part& part : b.parts)
+    if (SELECT(part.superelement)) read_combinations(b, part, cases, most.pass - std::min(most.pass, group), group);
 }
 
 }  // namespace transfer::detail

@@ -181,9 +181,11 @@ I4 take_record(I4 s, I4 nw, I4 node, I4 IRES, I4 NCOMB, I4 ICPLX, bool turn, Des
     d.fault = {irno, s};
     if (s != 0 || !components_placed(ncomp, codes, d.fault)) return kUnusableDescription;
     std::copy_n(codes.begin(), d.codes.size(), d.codes.begin());
-    NDOFG = ncomp;
+    d.ncomp = ncomp;
     d.number = irno;
   }
+  // The node's count of values is its own description's, whatever the node taken before it held.
+  NDOFG = d.ncomp;
   // The components from word 6: one word each, or a (real, imaginary) pair.
   if (setup::words_held(nw, 5 + std::int64_t{std::max(NDOFG, 0)} * (ICPLX == 1 ? 2 : 1)) != 0) {
     callee = reader;
@@ -208,7 +210,7 @@ I4 take_record(I4 s, I4 nw, I4 node, I4 IRES, I4 NCOMB, I4 ICPLX, bool turn, Des
 namespace {
 
 /// Node NODE's displacements of case IRES (or the combination COMB) into VALUES, mapped to the global
-/// components; NDOFG comes in as the count of the last description and goes out as this node's. A node
+/// components; NDOFG this node's count of values, its description's. A node
 /// stored in its own axes is turned by them, and only when TURN (else 1 is returned and nothing kept). The
 /// status of the failing read (7306 when no record is there, kUnusableRecord when it cannot be used),
 /// kUnusableDescription, kNoNodeAxes (AXES says which record), or MAPRES's; CALLEE names the routine.
@@ -288,11 +290,11 @@ namespace {
 /// The reads of NODES' records of the basic cases CASES, in the order the file holds the records, within a
 /// case its own file order with the nodes without a record last: the first case, and each next one while its
 /// records lie among those of the cases before it (else reading case by case reads the file in its order
-/// already), its number is not one of theirs and MOST cases are not reached; ROWS cases. A case whose places
-/// cannot be read ends the cases before it; none are taken when the first one's cannot, after what row_places
-/// says of it unless QUIET (it says nothing of the later ones').
+/// already; only where BY_FILE), its number is not one of theirs and MOST cases are not reached; ROWS cases. A
+/// case whose places cannot be read ends the cases before it; none are taken when the first one's cannot, after
+/// what row_places says of it unless QUIET (it says nothing of the later ones').
 BatchOrder batch_order(std::span<const BasicCase> CASES, std::span<const I4> NODES, std::size_t MOST, std::size_t& ROWS,
-                       bool quiet = false) {
+                       bool quiet = false, bool by_file = true) {
   const std::size_t width = NODES.size();
   BatchOrder o;
   std::vector<BatchRead>& reads = o.reads;
@@ -315,7 +317,7 @@ BatchOrder batch_order(std::span<const BasicCase> CASES, std::span<const I4> NOD
     ifrecords::I8 first = kNoPlace, end = 0;
     for (const ifrecords::I8 p : places)
       if (p > 0) first = std::min(first, p), end = std::max(end, p);
-    if (r > 0 && first > last) break;
+    if (by_file && r > 0 && first > last) break;
     last = std::max(last, end);
     ROWS = r + 1;
     for (std::size_t k = 0; k < width; ++k)
@@ -370,81 +372,109 @@ I4 read_at(ifrecords::RecordsAt& reader, const BatchRead& read, I4 node, I4 IRES
 
 namespace {
 
-/// Reads NODES' displacements (ascending) of the basic cases CASES ahead together, the records of them all
-/// in the order the file holds them (batch_order, as many cases as kBatchBytes holds) at the places it found.
-/// False when the first case's places cannot be read. Each case's reads stop at its first failing one; a node
-/// stored in its own system is passed over. Nothing is said and nothing kept of a failure: all reads are quiet.
-bool read_batch(I4 superelement, std::span<const BasicCase> CASES, std::span<const I4> NODES) {
+/// Reads the displacements of the nodes of PARTS (each ascending) of the basic cases CASES ahead together, one part
+/// after another, each selected by SELECT: the records of a part in the order its file holds them (batch_order), as
+/// many cases as kBatchBytes holds for the nodes of every part and as the first part read takes, at the places it
+/// found. False when no part's first case has places that can be read. Each case's reads stop at its first failing
+/// one; a node stored in its own system is passed over. Nothing is said and nothing kept of a failure: all reads are
+/// quiet.
+bool read_batch(std::span<const GlobalNodes> PARTS, const SelectSet& SELECT, std::span<const BasicCase> CASES) {
   detail::CaseBatch& b = detail::search_state().case_values.ahead;
-  const std::size_t width = NODES.size();
-  b.start(INT32_MIN, NODES);
+  b.start(PARTS);
+  std::size_t width = 0;
+  for (const GlobalNodes& g : PARTS) width += g.nodes.size();
   const std::size_t most = kBatchBytes / std::max<std::size_t>(1, width * kPairBytes);
-  std::size_t rows = 0;
-  const BatchOrder order = batch_order(CASES, NODES, most, rows);
-  if (rows == 0) return false;
-  b.superelement = superelement;
-  for (std::size_t r = 0; r < rows; ++r) b.rows.push_back({CASES[r].ires, CASES[r].icplx, {}});
-  b.hold();
-  std::vector<Description> descriptions(b.rows.size());
-  std::vector<I4> ndofg(b.rows.size(), 0);
   std::string_view callee;
   QuietReads quiet;
-  ifrecords::RecordsAt reader("RVNODDIS");
-  order.each([&](const BatchRead& read) {
-    detail::CaseBatch::Row& row = b.rows[read.row];
-    if (row.failed) return;
-    const I4 node = NODES[read.column];
-    detail::NodeValues values;
-    AxesFault axes;
-    I4 nw = 0;
-    I4 s = read_at(reader, read, node, row.ires, setup::kdrbuf(), nw);
-    s = take_record(s, nw, node, row.ires, 0, row.icplx, false, descriptions[read.row], ndofg[read.row], values, callee, axes);
-    if (s == 0) return b.put(read.row, read.column, values);
-    if (s == 1) return;  // in the node's own system: read where it is needed
-    row.failed = true;   // the failure is met, and reported, where the node is needed
-    row.failed_node = node;
-  });
-  return true;
+  for (detail::CaseBatch::Part& part : b.parts) {
+    const bool first = b.rows.empty();
+    if (!SELECT(part.superelement)) continue;
+    quiet.after_read();
+    std::size_t rows = 0;
+    const std::span<const BasicCase> cases = first ? CASES : CASES.first(b.rows.size());
+    const BatchOrder order = batch_order(cases, part.nodes, first ? most : cases.size(), rows, true, first);
+    if (rows == 0) continue;
+    if (first) {
+      for (std::size_t r = 0; r < rows; ++r) b.rows.push_back({CASES[r].ires, CASES[r].icplx, {}});
+      b.hold();
+    }
+    part.held = rows;
+    std::vector<Description> descriptions(rows);
+    ifrecords::RecordsAt reader("RVNODDIS");
+    order.each([&](const BatchRead& read) {
+      if (part.failed[read.row]) return;
+      const I4 node = part.nodes[read.column], ires = b.rows[read.row].ires;
+      detail::NodeValues values;
+      AxesFault axes;
+      I4 nw = 0, ndofg = 0;
+      I4 s = read_at(reader, read, node, ires, setup::kdrbuf(), nw);
+      s = take_record(s, nw, node, ires, 0, b.rows[read.row].icplx, false, descriptions[read.row], ndofg, values, callee, axes);
+      if (s == 0) return part.put(read.row, read.column, values);
+      if (s == 1) return;  // in the node's own system: read where it is needed
+      part.fail(read.row, node);  // the failure is met, and reported, where the node is needed
+    });
+  }
+  return !b.rows.empty();
 }
 
 }  // namespace
 
-void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
-                   std::span<const BasicCase> NEXT, const NextCombination& NEXT_COMBINED) {
-  start_case(superelement, IRES, COMB, NCOMB);
+void prefetch_case(std::span<const GlobalNodes> PARTS, const SelectSet& SELECT, I4 IRES, std::span<const float> COMB,
+                   I4 NCOMB, I4 ICPLX, std::span<const BasicCase> NEXT, const NextCombination& NEXT_COMBINED) {
+  if (PARTS.empty()) return;
+  start_case(PARTS.front().superelement, IRES, COMB, NCOMB);
   // A read here that fails says what it says, but leaves the data handling system's error flag as it was found:
   // the node's read where it is needed fails again and names its record, and no other read or write fails for it.
   const KeptErrorFlag kept;
   detail::CaseValues& cache = detail::search_state().case_values;
-  if (NCOMB >= 1) {
-    const std::span<const float> comb(cache.combination);
-    cache.row = cache.combined.row_of(superelement, IRES, ICPLX, comb);
-    if (cache.row < 0) {
-      read_combinations_ahead(superelement, IRES, comb, ICPLX, NODES, NEXT_COMBINED);
-      cache.row = cache.combined.row_of(superelement, IRES, ICPLX, comb);
-    }
-    // What the read ahead left is read node by node, in the file's order of the first basic case, up to the first
-    // read that fails: what that read says is said here.
-    if (cache.row < 0 || cache.combined.rows[static_cast<std::size_t>(cache.row)].failed)
-      read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), NODES));
-    return;
-  }
-  cache.row = cache.ahead.row_of(superelement, IRES, ICPLX);
+  const bool combined = NCOMB >= 1;
+  detail::CaseBatch& b = combined ? cache.combined : cache.ahead;
+  const std::span<const float> comb(cache.combination);
+  cache.row = b.same_parts(PARTS) ? b.row_of(IRES, ICPLX, comb) : -1;
   if (cache.row < 0) {
-    std::vector<BasicCase> cases{{IRES, ICPLX}};
-    cases.insert(cases.end(), NEXT.begin(), NEXT.end());
-    if (!read_batch(superelement, cases, NODES)) return read_in_order(IRES, COMB, NCOMB, ICPLX, NODES);
-    cache.row = 0;
+    if (combined) {
+      read_combinations_ahead(PARTS, SELECT, IRES, comb, ICPLX, NEXT_COMBINED);
+    } else {
+      std::vector<BasicCase> cases{{IRES, ICPLX}};
+      cases.insert(cases.end(), NEXT.begin(), NEXT.end());
+      read_batch(PARTS, SELECT, cases);
+    }
+    cache.row = b.row_of(IRES, ICPLX, comb);
   }
-  const detail::CaseBatch::Row& r = cache.ahead.rows[static_cast<std::size_t>(cache.row)];
-  if (!r.failed) return;
-  // The failing read once more, now that its case has come: what it says goes into the listing here.
-  Description description;
-  I4 ndofg = 0;
-  detail::NodeValues values;
-  std::string_view callee;
-  AxesFault axes;
-  read_values(r.failed_node, IRES, {}, 0, ICPLX, false, description, ndofg, values, callee, axes);
+  // Each part that the read ahead left without the case whole, its reads now that the case has come, as reading the
+  // case alone reads them: what they say goes into the listing here.
+  for (const detail::CaseBatch::Part& part : b.parts) {
+    const bool held = cache.row >= 0 && static_cast<std::size_t>(cache.row) < part.held;
+    if (held && part.whole(static_cast<std::size_t>(cache.row))) continue;
+    if (!SELECT(part.superelement)) continue;
+    start_case(part.superelement, IRES, COMB, NCOMB);
+    if (combined) {
+      // Node by node, in the file's order of the first basic case, up to the read that fails.
+      read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(static_cast<I4>(COMB[0]), part.nodes));
+    } else if (!held) {
+      read_in_order(IRES, COMB, NCOMB, ICPLX, in_file_order(IRES, part.nodes));
+    } else {
+      // The failing read once more.
+      Description description;
+      I4 ndofg = 0;
+      detail::NodeValues values;
+      std::string_view callee;
+      AxesFault axes;
+      read_values(part.failed_node[static_cast<std::size_t>(cache.row)], IRES, {}, 0, ICPLX, false, description, ndofg,
+                  values, callee, axes);
+    }
+  }
+}
+
+void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
+                   std::span<const BasicCase> NEXT, const NextCombination& NEXT_COMBINED) {
+  const std::array<GlobalNodes, 1> parts{GlobalNodes{superelement, {NODES.begin(), NODES.end()}}};
+  prefetch_case(parts, [](I4) { return true; }, IRES, COMB, NCOMB, ICPLX, NEXT, NEXT_COMBINED);
+}
+
+bool case_holds(std::span<const I4> NODES) {
+  const detail::CaseValues::Finder held(detail::search_state().case_values);
+  return std::ranges::all_of(NODES, [&](I4 node) { return static_cast<bool>(held.find(node)); });
 }
 
 void TRNDIS(I4 NODE, I4 ICPLX, std::span<const I4> CODES, I4 NCOMP, std::span<float> COMPS) {
@@ -458,6 +488,19 @@ void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB)
   const std::span<const float> comb = COMB.first(std::clamp<std::size_t>(3 * static_cast<std::size_t>(std::max(NCOMB, 0)), 0, COMB.size()));
   detail::CaseValues& cache = detail::search_state().case_values;
   if (cache.holds(superelement, ires, comb)) return;
+  if (cache.superelement != INT32_MIN && cache.same_case(ires, comb)) {
+    // Another superelement of the case: what was read of this one's nodes is kept for its turn.
+    if (cache.nodes.size() > 0) {
+      cache.parked[cache.superelement] = std::move(cache.nodes);
+      cache.nodes = {};
+    }
+    if (const auto at = cache.parked.find(superelement); at != cache.parked.end()) {
+      cache.nodes = std::move(at->second);
+      cache.parked.erase(at);
+    }
+    cache.superelement = superelement;
+    return;
+  }
   // The cases read ahead stay for their turn.
   detail::CaseBatch ahead = std::move(cache.ahead), combined = std::move(cache.combined);
   cache = detail::CaseValues{};
@@ -472,15 +515,15 @@ namespace {
 
 /// Node NODE's displacements of case IRES (or the combination COMB), which the case's table does not hold, read
 /// where KDCDIS needs them and kept in the table: their view there, or none after STEP was stopped with the
-/// message naming node, case and record. NDOFG: the count of the values taken last; D the description of the
-/// call's reads, made on its first. Kept out of KDCDIS's loop, which takes it for few nodes.
-[[gnu::noinline]] detail::NodeView read_needed(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, I4 NDOFG,
-                             std::optional<Description>& d, setup::StepFrame& step) {
+/// message naming node, case and record. D the description of the call's reads, made on its first. Kept out of
+/// KDCDIS's loop, which takes it for few nodes.
+[[gnu::noinline]] detail::NodeView read_needed(I4 node, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX,
+                                               std::optional<Description>& d, setup::StepFrame& step) {
   detail::CaseValues& cache = detail::search_state().case_values;
   const std::size_t parts = ICPLX == 1 ? 2 : 1;
   if (!d) d.emplace();
   detail::NodeValues read;
-  I4 ndofg = NDOFG;
+  I4 ndofg = 0;
   AxesFault axes;
   const I4 s = read_values(node, IRES, COMB, NCOMB, ICPLX, true, *d, ndofg, read, step.callee, axes);
   // The global superelement whose records were read, as the superelement tables list it.
@@ -572,7 +615,7 @@ void KDCDIS(I4 NN, std::span<const I4> NODES, std::span<const float> WS, std::sp
       if (IMA == 1 && std::fabs(WS[li]) <= eps) continue;
       const I4 node = NODES[li];
       detail::NodeView values = held.find(node);
-      if (!values && !(values = read_needed(node, IRES, COMB, NCOMB, ICPLX, ndofg, description, step))) return;
+      if (!values && !(values = read_needed(node, IRES, COMB, NCOMB, ICPLX, description, step))) return;
       ndofg = values.ndofg;
       if (solid && (IMA == 3 ? ndofg >= 3 : ndofg == 3)) {
         // Each value takes its three terms in the order of k.

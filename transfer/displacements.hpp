@@ -64,17 +64,33 @@ using NextCombination = std::function<bool(std::size_t I, CombinedCase& C)>;
 /// Whether the combinations read ahead hold combination IRES of complex flag ICPLX: its words then copied into COMB
 /// (the first such row's, from the row after the one found last on).
 bool combination_read_ahead(I4 IRES, I4 ICPLX, std::vector<float>& COMB);
-/// Starts case IRES (combination COMB) of SUPERELEMENT, whose result set is selected, and reads the
-/// displacements of NODES (ascending) ahead, quietly: the records are then read in file order. A basic case
-/// is read together with the basic cases NEXT that follow it, as many as a fixed memory budget holds (at least
-/// itself alone), all their records in the order the file holds them, unless an earlier call read it so; a
-/// combination likewise with the combinations NEXT_COMBINED gives, each basic case that any of them names read
-/// once for all of them. A node stored in its own system, and every node of a basic case from its first failing
-/// read on, is left to be read where it is needed, so that each failure is met and reported where the node-by-node
-/// reading meets it; the failing read is read again when its case starts here, so that what it says is said
-/// then, as a read of that case alone would say it. A combination's nodes left so are read when it starts here, in
-/// the file's order of its first basic case, up to the first that fails.
+/// A global superelement's nodes whose displacements the transfer reads ahead, ascending.
+struct GlobalNodes {
+  I4 superelement = 0;
+  std::vector<I4> nodes;
+};
+/// Selects global superelement S's result set, saying nothing; false when it cannot be (its nodes are then read where
+/// they are needed, after the selection there that says why it fails).
+using SelectSet = std::function<bool(I4 S)>;
+/// Starts case IRES (combination COMB) of every global superelement of PARTS (in the order of their file references),
+/// and reads the displacements of each one's nodes ahead, quietly, one superelement after another, each selected by
+/// SELECT: the records are then read in each file's order. A basic case is read together with the basic cases NEXT
+/// that follow it, as many as a fixed memory budget holds for the nodes of every part (at least itself alone; as many
+/// as the first part's file holds among the records before them), all their records in the order the file holds them,
+/// unless an earlier call read it so; a combination likewise with the combinations NEXT_COMBINED gives, each basic
+/// case that any of them names read once for all of them. A node stored in its own system, and every node of a basic
+/// case from its first failing read on, is left to be read where it is needed, so that each failure is met and
+/// reported where the node-by-node reading meets it; the failing read is read again when its case starts here, so
+/// that what it says is said then, as a read of that case alone would say it. A part's nodes that the read ahead left
+/// out of a case (its places or its combination's records could not be read) are read when the case starts here, in
+/// the file's order of the case (of a combination's first basic case), up to the first that fails.
+void prefetch_case(std::span<const GlobalNodes> PARTS, const SelectSet& SELECT, I4 IRES, std::span<const float> COMB,
+                   I4 NCOMB, I4 ICPLX, std::span<const BasicCase> NEXT = {}, const NextCombination& NEXT_COMBINED = {});
+/// prefetch_case of the one SUPERELEMENT, whose result set is selected, and its NODES.
 void prefetch_case(I4 superelement, I4 IRES, std::span<const float> COMB, I4 NCOMB, I4 ICPLX, std::span<const I4> NODES,
                    std::span<const BasicCase> NEXT = {}, const NextCombination& NEXT_COMBINED = {});
+/// Whether the case started holds the values of every node of NODES in the superelement started: a coupled node
+/// whose weighed nodes they are then needs no read, and no result set selected.
+bool case_holds(std::span<const I4> NODES);
 
 }  // namespace transfer

@@ -1,6 +1,7 @@
 // transfer/read_ahead.hpp (internal to the transfer): what the reads ahead of the basic cases
 // (displacements.cpp) and of the combinations (combinations_ahead.cpp) share: a displacement record taken
-// as a node's values, quiet reads that keep the error flag, and the reads of a batch in the file's order.
+// as a node's values, quiet reads that keep the error flag (the driver's selections for them too), and the
+// reads of a batch in the file's order.
 #pragma once
 
 #include <array>
@@ -18,10 +19,10 @@
 
 namespace transfer::detail {
 
-/// The result description last looked up (GCOMPS) and its component codes; what was wrong with the one
-/// that could not be used.
+/// The result description last looked up (GCOMPS), its count of components and their codes; what was wrong with
+/// the one that could not be used.
 struct Description {
-  I4 number = INT32_MIN;
+  I4 number = INT32_MIN, ncomp = 0;
   std::array<I4, 6> codes{};
   struct Fault {
     I4 number = 0, status = 0;  // the RDNODRES record, GCOMPS's status (0: read, but not usable)
@@ -107,10 +108,10 @@ void order_by_place(BatchOrder& o);
 /// 7306 without a place.
 I4 read_at(ifrecords::RecordsAt& reader, const BatchRead& read, I4 node, I4 IRES, std::span<float> into, I4& nw);
 
-/// Reads combination IRES (words COMB, complex flag ICPLX) of superelement SUPERELEMENT, whose result set is
-/// selected, ahead with the combinations NEXT_COMBINED gives after it, as many as the budget holds, into the batch
-/// of combinations (combinations_ahead.cpp).
-void read_combinations_ahead(I4 superelement, I4 IRES, std::span<const float> COMB, I4 ICPLX, std::span<const I4> NODES,
-                             const NextCombination& NEXT_COMBINED);
+/// Reads combination IRES (words COMB, complex flag ICPLX) ahead with the combinations NEXT_COMBINED gives after it, as
+/// many as the budget holds for the nodes of every part of PARTS, into the batch of combinations: one superelement
+/// after another, each selected by SELECT (combinations_ahead.cpp).
+void read_combinations_ahead(std::span<const GlobalNodes> PARTS, const SelectSet& SELECT, I4 IRES,
+                             std::span<const float> COMB, I4 ICPLX, const NextCombination& NEXT_COMBINED);
 
 }  // namespace transfer::detail

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "elemgeom/elemgeom.hpp"
+#include "transfer/displacements.hpp"
 #include "transfer/element_data.hpp"
 #include "transfer/transfer.hpp"
 
@@ -292,64 +293,99 @@ struct NodeView {
 
 using NodeTable = NumberTable<NodeValues>;
 
-/// Result cases of superelement SUPERELEMENT read ahead together, basic ones or combinations: the values of
-/// the same nodes in each case, a row per case, read in the order the file holds the records of all of them.
-/// A node's values take the words of its U that its row can fill: 6 where every row is real, else 12.
+/// Result cases read ahead together, basic ones or combinations, a row per case, for the nodes of one or more global
+/// superelements (a part each, in the order of their file references): the values of the same nodes in each case,
+/// each part's records of all the rows read in the order its file holds them. A node's values take the words of its U
+/// that its row can fill: 6 where every row is real, else 12.
 struct CaseBatch {
-  /// A case: its number, complex flag and combination words (none for a basic case), and whether a read
-  /// failed: a basic case's failing read (of FAILED_NODE) is read again when the case comes, so that what it
-  /// says is said then; a combination's nodes that are not held are read then.
+  /// A case: its number, complex flag and combination words (none for a basic case), held once for every part.
   struct Row {
     I4 ires = 0, icplx = 0;
     std::vector<float> comb;
-    bool failed = false;
-    I4 failed_node = 0;
   };
-  I4 superelement = INT32_MIN;
+  /// A global superelement's nodes in the batch: their values in the rows it read (HELD, from the first), and per
+  /// row whether a read failed: a basic case's failing read (of its FAILED_NODE) is read again when the case comes,
+  /// so that what it says is said then; a combination's nodes that are not held are read then.
+  struct Part {
+    I4 superelement = INT32_MIN;
+    std::vector<I4> nodes;             // the nodes read, ascending, a column each
+    NumberTable<I4> column;            // node -> 1-based column
+    std::size_t held = 0;              // the rows read
+    std::size_t stride = 0;            // the words of a node's values: 6, or 12 where a row is complex
+    std::unique_ptr<float[]> words;    // rows x nodes x stride, row by row; set where COUNTS says a node was read
+    std::vector<std::int8_t> counts;   // rows x nodes: a node's components, 0 where nothing was read
+    std::vector<std::uint8_t> failed;  // per row
+    std::vector<I4> failed_node;       // per row
+    /// V (1 to 6 components) as the values of the node in column COLUMN of row ROW.
+    void put(std::size_t row, std::size_t column_, const NodeValues& v) {
+      const std::size_t at = row * nodes.size() + column_;
+      counts[at] = static_cast<std::int8_t>(v.ndofg);
+      std::copy_n(v.U.begin(), stride, words.get() + at * stride);
+    }
+    /// Forgets the values of the node in column COLUMN of row ROW.
+    void drop(std::size_t row, std::size_t column_) { counts[row * nodes.size() + column_] = 0; }
+    /// Whether row ROW holds the values of the node in column COLUMN.
+    bool has(std::size_t row, std::size_t column_) const { return counts[row * nodes.size() + column_] > 0; }
+    /// Whether row ROW was read whole, none of its reads failing.
+    bool whole(std::size_t row) const { return row < held && failed[row] == 0; }
+    /// Row ROW failing first at NODE (a basic case), or not held whole (a combination: NODE 0).
+    void fail(std::size_t row, I4 node) { failed[row] = 1, failed_node[row] = node; }
+  };
   std::vector<Row> rows;
-  std::vector<I4> nodes;             // the nodes read, ascending, a column each
-  NumberTable<I4> column;            // node -> 1-based column
-  std::size_t stride = 0;            // the words of a node's values: 6, or 12 where a row is complex
-  std::unique_ptr<float[]> words;    // rows x nodes x stride, row by row; set where COUNTS says a node was read
-  std::vector<std::int8_t> counts;   // rows x nodes: a node's components, 0 where nothing was read
+  std::vector<Part> parts;
   std::size_t next = 0;  // the row after the one found last: the cases come in the order of the rows
   /// The bytes of a node's values in a row, where ANY_COMPLEX says whether a row is complex.
   static constexpr std::size_t value_bytes(bool any_complex) { return (any_complex ? 12 : 6) * sizeof(float) + 1; }
-  /// Empty rows for NODES (ascending) of superelement S: the columns kept where the nodes are the same.
-  void start(I4 s, std::span<const I4> NODES) {
-    if (!std::equal(NODES.begin(), NODES.end(), nodes.begin(), nodes.end())) {
+  /// Whether the parts are those of PARTS (in their order), their nodes the same.
+  bool same_parts(std::span<const GlobalNodes> PARTS) const {
+    return std::ranges::equal(parts, PARTS, [](const Part& p, const GlobalNodes& g) {
+      return p.superelement == g.superelement && std::ranges::equal(p.nodes, g.nodes);
+    });
+  }
+  /// Empty rows for the nodes of PARTS (each ascending; the parts in the order of their superelements): the columns
+  /// kept where the parts are the same.
+  void start(std::span<const GlobalNodes> PARTS) {
+    if (!same_parts(PARTS)) {
       *this = CaseBatch{};
-      nodes.assign(NODES.begin(), NODES.end());
-      column.reserve(NODES.empty() ? 0 : NODES.back(), NODES.size());
-      for (std::size_t k = 0; k < NODES.size(); ++k) column.insert(NODES[k], static_cast<I4>(k + 1));
+      for (const GlobalNodes& g : PARTS) {
+        Part& p = parts.emplace_back();
+        p.superelement = g.superelement;
+        p.nodes = g.nodes;
+        p.column.reserve(g.nodes.empty() ? 0 : g.nodes.back(), g.nodes.size());
+        for (std::size_t k = 0; k < g.nodes.size(); ++k) p.column.insert(g.nodes[k], static_cast<I4>(k + 1));
+      }
     }
-    superelement = s;
     rows = {};
-    words.reset();  // their memory too: the next rows' budget counts their values alone
-    counts = {};
+    for (Part& p : parts) {
+      p.held = 0;
+      p.words.reset();  // their memory too: the next rows' budget counts their values alone
+      p.counts = {};
+      p.failed = {};
+      p.failed_node = {};
+    }
     next = 0;
   }
-  /// Room for the values of every row's nodes, none read yet.
+  /// Room for the values of every row's nodes in every part, none read yet.
   void hold() {
-    stride = std::ranges::any_of(rows, [](const Row& r) { return r.icplx == 1; }) ? 12 : 6;
-    words.reset();
-    words = std::make_unique_for_overwrite<float[]>(rows.size() * nodes.size() * stride);
-    counts.assign(rows.size() * nodes.size(), 0);
+    const std::size_t stride = std::ranges::any_of(rows, [](const Row& r) { return r.icplx == 1; }) ? 12 : 6;
+    for (Part& p : parts) {
+      p.stride = stride;
+      p.words.reset();
+      p.words = std::make_unique_for_overwrite<float[]>(rows.size() * p.nodes.size() * stride);
+      p.counts.assign(rows.size() * p.nodes.size(), 0);
+      p.failed.assign(rows.size(), 0);
+      p.failed_node.assign(rows.size(), 0);
+    }
   }
-  /// V (1 to 6 components) as the values of the node in column COLUMN of row ROW.
-  void put(std::size_t row, std::size_t column_, const NodeValues& v) {
-    const std::size_t at = row * nodes.size() + column_;
-    counts[at] = static_cast<std::int8_t>(v.ndofg);
-    std::copy_n(v.U.begin(), stride, words.get() + at * stride);
+  /// The part of superelement S, or none.
+  const Part* part_of(I4 s) const {
+    if (!parts.empty() && parts.front().superelement == s) return &parts.front();  // one superelement, as most models
+    const auto at = std::ranges::lower_bound(parts, s, {}, &Part::superelement);
+    return at != parts.end() && at->superelement == s ? &*at : nullptr;
   }
-  /// Forgets the values of the node in column COLUMN of row ROW.
-  void drop(std::size_t row, std::size_t column_) { counts[row * nodes.size() + column_] = 0; }
-  /// Whether row ROW holds the values of the node in column COLUMN.
-  bool has(std::size_t row, std::size_t column_) const { return counts[row * nodes.size() + column_] > 0; }
-  /// The row of case IRES (complex flag ICPLX, combination words COMB) of superelement S; -1 when the batch
-  /// does not hold it. Each case is in one row at most.
-  std::int64_t row_of(I4 s, I4 ires, I4 icplx, std::span<const float> comb = {}) {
-    if (s != superelement) return -1;
+  /// The row of case IRES (complex flag ICPLX, combination words COMB); -1 when the batch does not hold it. Each
+  /// case is in one row at most.
+  std::int64_t row_of(I4 ires, I4 icplx, std::span<const float> comb = {}) {
     const auto is = [&](std::size_t r) {
       return rows[r].ires == ires && rows[r].icplx == icplx && std::ranges::equal(rows[r].comb, comb);
     };
@@ -359,15 +395,11 @@ struct CaseBatch {
     next = r + 1;
     return static_cast<std::int64_t>(r);
   }
-  /// The values of row ROW by node, found for many nodes while the batch stays as it is (none found for a row
-  /// below 0): the row's places worked out once.
+  /// The values of row ROW by node of superelement S, found for many nodes while the batch stays as it is (none found
+  /// for a row below 0, or one the part does not hold): the row's places worked out once.
   class RowFinder {
    public:
-    RowFinder(const CaseBatch& b, std::int64_t row)
-        : column_(b.column),
-          counts_(row >= 0 ? b.counts.data() + static_cast<std::size_t>(row) * b.nodes.size() : nullptr),
-          words_(row >= 0 && b.words ? b.words.get() + static_cast<std::size_t>(row) * b.nodes.size() * b.stride : nullptr),
-          stride_(b.stride) {}
+    RowFinder(const CaseBatch& b, std::int64_t row, I4 s) : RowFinder(held_part(b, row, s), static_cast<std::size_t>(row)) {}
     /// NODE's values in the row, or none.
     NodeView find(I4 node) const {
       if (counts_ == nullptr) return {};
@@ -379,37 +411,56 @@ struct CaseBatch {
     }
 
    private:
+    /// Row ROW of part P, which holds it (none: P null).
+    RowFinder(const Part* p, std::size_t row)
+        : column_(p ? p->column : kNoColumns),
+          counts_(p ? p->counts.data() + row * p->nodes.size() : nullptr),
+          words_(p ? p->words.get() + row * p->nodes.size() * p->stride : nullptr),
+          stride_(p ? p->stride : 0) {}
+    /// The part of superelement S where it holds row ROW, else none.
+    static const Part* held_part(const CaseBatch& b, std::int64_t row, I4 s) {
+      const Part* p = row >= 0 ? b.part_of(s) : nullptr;
+      return p != nullptr && static_cast<std::size_t>(row) < p->held ? p : nullptr;
+    }
+    static inline const NumberTable<I4> kNoColumns{};
     NumberTable<I4>::Finder column_;
     const std::int8_t* counts_;
     const float* words_;
     std::size_t stride_;
   };
-  /// NODE's values in row ROW, or none.
-  NodeView find(std::size_t row, I4 node) const { return RowFinder(*this, static_cast<std::int64_t>(row)).find(node); }
+  /// NODE's values in row ROW of superelement S (the first part's where S is none), or none.
+  NodeView find(std::size_t row, I4 node, I4 s = INT32_MIN) const {
+    if (s == INT32_MIN && !parts.empty()) s = parts.front().superelement;
+    return RowFinder(*this, static_cast<std::int64_t>(row), s).find(node);
+  }
 };
 
-/// The displacements read in one result case: of superelement SUPERELEMENT, case IRES and the
-/// combination's words (basic case, factor, phase per basic case; none for a basic case). NODES holds what
-/// was read where it was needed, AHEAD the basic cases read ahead, COMBINED the combinations read ahead, ROW
-/// this case's row in one of them (-1 none).
+/// The displacements read in one result case: case IRES and the combination's words (basic case, factor, phase per
+/// basic case; none for a basic case), of superelement SUPERELEMENT now. NODES holds what was read of that
+/// superelement's nodes where they were needed, PARKED what was read so of the case's other superelements, AHEAD the
+/// basic cases read ahead, COMBINED the combinations read ahead, ROW this case's row in one of them (-1 none).
 struct CaseValues {
   I4 superelement = INT32_MIN, ires = 0;
   std::vector<float> combination;
   NodeTable nodes;
+  std::unordered_map<I4, NodeTable> parked;
   CaseBatch ahead, combined;
   std::int64_t row = -1;
-  /// Whether these are the values of that case: the same words of the combination, bit for bit (COMB being these
+  /// Whether these are the values of case R, the combination COMB: the same words, bit for bit (COMB being these
   /// words themselves, as the transfer passes them, they are).
-  bool holds(I4 s, I4 r, std::span<const float> comb) const {
-    return superelement == s && ires == r && combination.size() == comb.size() &&
+  bool same_case(I4 r, std::span<const float> comb) const {
+    return ires == r && combination.size() == comb.size() &&
            (comb.empty() || comb.data() == combination.data() ||
             std::memcmp(combination.data(), comb.data(), comb.size_bytes()) == 0);
   }
+  /// Whether these are the values of that case in superelement S.
+  bool holds(I4 s, I4 r, std::span<const float> comb) const { return superelement == s && same_case(r, comb); }
   /// The values of this case by node, found for many nodes while the case stays (its row of a batch as it is; the
   /// nodes read meanwhile are found too).
   class Finder {
    public:
-    explicit Finder(const CaseValues& v) : row_(v.combination.empty() ? v.ahead : v.combined, v.row), nodes_(&v.nodes) {}
+    explicit Finder(const CaseValues& v)
+        : row_(v.combination.empty() ? v.ahead : v.combined, v.row, v.superelement), nodes_(&v.nodes) {}
     /// NODE's values in the case, or none.
     NodeView find(I4 node) const {
       if (const NodeView v = row_.find(node)) return v;

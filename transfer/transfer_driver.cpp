@@ -23,6 +23,7 @@
 #include "setup/steps.hpp"
 #include "transfer/displacements.hpp"
 #include "transfer/global_elements.hpp"
+#include "transfer/read_ahead.hpp"
 #include "transfer/search_state.hpp"
 #include "transfer/transfer.hpp"
 
@@ -329,23 +330,35 @@ std::vector<CouplingNode> coupling_nodes(const FetchFields& f) {
   }
 }
 
-/// The global nodes whose displacements the cases need (those of a weight above the machine precision),
-/// ascending, when every coupled node lies in one global superelement, ONLY; none otherwise.
-std::vector<I4> nodes_to_read_ahead(const FetchFields& f, const std::vector<CouplingNode>& nodes, I4& only) {
-  std::vector<I4> needed;
-  only = INT32_MIN;
+/// The global nodes each coupling node's displacements are summed from, one after another: coupling node K's from
+/// END[K - 1] (0 for the first) to END[K].
+struct WeighedNodes {
+  std::vector<I4> nodes;
+  std::vector<std::size_t> end;
+  std::span<const I4> of(std::size_t k) const {
+    const std::size_t from = k == 0 ? 0 : end[k - 1];
+    return std::span<const I4>(nodes).subspan(from, end[k] - from);
+  }
+};
+
+/// The global nodes whose displacements the cases need (those of a weight above the machine precision), of each
+/// global superelement that a coupled node lies in: ascending, the superelements in the order of their file
+/// references; each coupling node's into WEIGHED.
+std::vector<GlobalNodes> nodes_to_read_ahead(const FetchFields& f, const std::vector<CouplingNode>& nodes,
+                                             WeighedNodes& weighed) {
+  std::vector<GlobalNodes> parts;
+  weighed = {};
+  weighed.end.reserve(nodes.size());
   const float eps = iftoolkit::RMACON(4);
-  for (std::size_t k = 0; k < nodes.size(); ++k) {
+  for (std::size_t k = 0; k < nodes.size(); weighed.end.push_back(weighed.nodes.size()), ++k) {
     const CouplingNode& n = nodes[k];
-    if (n.gel[GEL_SUPERELEMENT] == -1) continue;
-    if (only != INT32_MIN && n.gel[GEL_SUPERELEMENT] != only) {
-      needed.clear();
-      break;
-    }
-    only = n.gel[GEL_SUPERELEMENT];
-    I4 NN = 0, s = 0, ima = 1, nwa = -1;
-    setup::ELBNNE(n.gel[GEL_TYPE], NN, s);
-    if (s != 0) continue;
+    const I4 s = n.gel[GEL_SUPERELEMENT];
+    if (s == -1) continue;
+    auto part = std::ranges::lower_bound(parts, s, {}, &GlobalNodes::superelement);
+    if (part == parts.end() || part->superelement != s) part = parts.insert(part, GlobalNodes{s, {}});
+    I4 NN = 0, status = 0, ima = 1, nwa = -1;
+    setup::ELBNNE(n.gel[GEL_TYPE], NN, status);
+    if (status != 0) continue;
     NN = std::clamp<I4>(NN, 0, 27);
     std::array<I4, 27> eno{};
     std::array<float, 27> ws{};
@@ -358,11 +371,17 @@ std::vector<I4> nodes_to_read_ahead(const FetchFields& f, const std::vector<Coup
       ds::DSXRA1(ds::JGET, f.lgw, nwa, f.lf[LGW_NWE], ws, NN, len);
     }
     for (I4 l = 0; l < NN; ++l)
-      if (ima != 1 || std::fabs(ws[static_cast<std::size_t>(l)]) > eps) needed.push_back(eno[static_cast<std::size_t>(l)]);
+      if (ima != 1 || std::fabs(ws[static_cast<std::size_t>(l)]) > eps) {
+        part->nodes.push_back(eno[static_cast<std::size_t>(l)]);
+        weighed.nodes.push_back(eno[static_cast<std::size_t>(l)]);
+      }
   }
-  std::sort(needed.begin(), needed.end());
-  needed.erase(std::unique(needed.begin(), needed.end()), needed.end());
-  return needed;
+  for (GlobalNodes& part : parts) {
+    std::ranges::sort(part.nodes);
+    part.nodes.erase(std::unique(part.nodes.begin(), part.nodes.end()), part.nodes.end());
+  }
+  std::erase_if(parts, [](const GlobalNodes& part) { return part.nodes.empty(); });
+  return parts;
 }
 
 /// A result case of RES: name, text, number, complex flag, and for a combination its basic cases, three
@@ -507,6 +526,18 @@ bool select_global(I4 ref, I4& selected, setup::StepFrame& step) {
   return true;
 }
 
+/// Selects global superelement REF's result set unless it is SELECTED already, for the reads ahead: it says nothing
+/// and leaves the data handling system's error flag as it found it. False when it cannot be selected (SELECTED is
+/// then none: the selection where a node needs it says why).
+bool select_quietly(I4 ref, I4& selected) {
+  if (ref == selected) return true;
+  const detail::QuietReads quiet;
+  I4 r = ref, s = 0;
+  ifrecords::CSEL73(r, s);
+  selected = s == 0 ? ref : INT32_MIN;
+  return s == 0;
+}
+
 /// Case C's TDLOAD text in every local superelement (the case is one of NRES); false with STEP's status.
 bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR, setup::StepFrame& step) {
   const setup::SubmodelHierarchy& h = setup::sub_hierarchy();
@@ -524,25 +555,33 @@ bool write_case_texts(I4 IFIL1, I4 IFIL2, const ResultCase& c, I4 nres, I4& ICUR
   return true;
 }
 
-/// Case C's BNDISPL records: the NEEDED nodes of global superelement ONLY read ahead (a basic case together
-/// with the basic cases NEXT that follow it, a combination with those NEXT_COMBINED gives), one record per coupled
-/// node, then the end of the case's records. SELECTED is the global result set selected; false with STEP's status.
+/// Case C's BNDISPL records: the nodes of each global superelement of PARTS read ahead (a basic case together with
+/// the basic cases NEXT that follow it, a combination with those NEXT_COMBINED gives), one superelement after another,
+/// then one record per coupled node in the sub-model's order, then the end of the case's records. SELECTED is the
+/// global result set selected: a node whose values the case holds whole (of its WEIGHED nodes) is written without its
+/// superelement's; false with STEP's status.
 bool write_case_records(const Settings& S, I4 IFIL1, I4 IFIL2, const std::vector<CouplingNode>& nodes,
-                        std::vector<CoupledNode>& kept, const std::vector<I4>& needed, I4 only, const ResultCase& c,
+                        std::vector<CoupledNode>& kept, std::span<const GlobalNodes> parts,
+                        const WeighedNodes& weighed, const ResultCase& c,
                         std::span<const BasicCase> next, const NextCombination& next_combined, I4 nres, I4& selected,
                         I4& ICUR, setup::StepFrame& step) {
-  if (!needed.empty()) {
-    if (!select_global(only, selected, step)) return false;
-    prefetch_case(selected, c.ires, c.comb, c.cnb, c.cplx, needed, next, next_combined);
-  }
+  if (!parts.empty())
+    prefetch_case(parts, [&](I4 s) { return select_quietly(s, selected); }, c.ires, c.comb, c.cnb, c.cplx, next,
+                  next_combined);
   I4 started = INT32_MIN;  // the superelement the case's displacements were started for
   for (std::size_t k = 0; k < nodes.size(); ++k) {
     const CouplingNode& n = nodes[k];
-    if (n.gel[GEL_SUPERELEMENT] == -1) continue;
-    if (!select_global(n.gel[GEL_SUPERELEMENT], selected, step)) return false;
-    if (selected != started) start_case(started = selected, c.ires, c.comb, c.cnb);
-    // The words the case's displacements were started with, the same as C's: KDCDIS finds its case held at once.
-    const std::span<const float> words = detail::search_state().case_values.combination;
+    const I4 s = n.gel[GEL_SUPERELEMENT];
+    if (s == -1) continue;
+    // The words the case's displacements were started with, the same as C's once started: the start for another
+    // superelement of the case, and KDCDIS, find the case held at once.
+    const std::vector<float>& started_words = detail::search_state().case_values.combination;
+    if (s != started) {
+      start_case(s, c.ires, started == INT32_MIN ? c.comb : started_words, c.cnb);
+      started = s;
+    }
+    if (s != selected && !case_holds(weighed.of(k)) && !select_global(s, selected, step)) return false;
+    const std::span<const float> words = started_words;
     std::array<float, 12> values{};
     I4 ndofg = 0, ndof = 0, mask = 0;
     step.call("KDGDIS");
@@ -579,8 +618,8 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
     KDPTAB(S, IFIL1, IFIL2, NCOUP, nres, step.status);
     if (step.status != 0) return;
     const std::vector<CouplingNode> nodes = coupling_nodes(f);
-    I4 only = INT32_MIN;
-    const std::vector<I4> needed = nodes_to_read_ahead(f, nodes, only);
+    WeighedNodes weighed;
+    const std::vector<GlobalNodes> parts = nodes_to_read_ahead(f, nodes, weighed);
     // What KDGDIS reads of each coupling node is read in the first case and kept for the others.
     std::vector<CoupledNode> kept(nodes.size());
     I4 selected = INT32_MIN, ICUR = -1;
@@ -627,7 +666,7 @@ void KDFTCH(const Settings& S, I4 IFIL1, I4 IFIL2, I4 NCOUP, I4& NRCASE, I4& NCC
         n.icplx = m.cplx;
         return combination_words(f, numbers, m.rec, m.cnb, n.comb).status == 0;
       };
-      if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, needed, only, c, next, next_combined, nres, selected, ICUR,
+      if (!write_case_records(S, IFIL1, IFIL2, nodes, kept, parts, weighed, c, next, next_combined, nres, selected, ICUR,
                               step))
         return;
     }

@@ -375,13 +375,15 @@ TEST(CombinationsReadAhead, WordsReadAheadAreTheCombinationsOwn) {
 // (the batch's column of each node, a few hundred bytes of its own, the words of the combination weighed after the
 // group), less than 24 KB in all. Each group read (the batch emptied before it, so that its bytes are the pass's
 // alone) holds every node of its combinations, every 37th node's values those of GRESCB's record for it, and what
-// stays held after it is within the budget too.
-TEST(CombinationsReadAhead, APassHoldsNoMoreThanItsBudget) {
+// stays held after it is within the budget too. The nodes in one global superelement, or 300 in each of two (the
+// budget counted whole over them).
+class APass : public testing::TestWithParam<int> {};
+
+TEST_P(APass, HoldsNoMoreThanItsBudget) {
   AppRun app;
-  constexpr int kNodes = 600, kCases = 30, kCombinations = 60, kTerms = 20;
-  std::vector<std::array<double, 3>> corners;
-  std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
-  global_model(corners, elements, [&] {
+  const int sets = GetParam(), kNodes = 600 / sets;
+  constexpr int kCases = 30, kCombinations = 60, kTerms = 20;
+  global_sets(sets, [&](int s) {
     for (int r = 2; r <= kCases; ++r) put("RDRESREF", F{6, float(r), 1, float(r), 0, r == 7 ? 1.0f : 0.0f});
     put("RDNODRES", F{6, 1, 3, 1, 2, 3});
     I4 ierr = 0;
@@ -389,13 +391,20 @@ TEST(CombinationsReadAhead, APassHoldsNoMoreThanItsBudget) {
     for (int r = 1; r <= kCases; ++r)
       for (int k = 1; k <= kNodes; ++k) {
         F rec{0, float(r), float(k), 1, 0};
-        for (int c = 0; c < (r == 7 ? 6 : 3); ++c) rec.push_back(float(k + 1000 * r + c));
+        for (int c = 0; c < (r == 7 ? 6 : 3); ++c) rec.push_back(float(k + 1000 * r + c + 100000 * s));
         rec[0] = float(rec.size());
         put("RVNODDIS", rec);
       }
   });
-  I4 one = 1, ierr = 0;
-  ifrecords::CSEL73(one, ierr);
+  I4 selected = 1, ierr = 0;
+  ifrecords::CSEL73(selected, ierr);
+  const auto select = [&](I4 s) {
+    if (s == selected) return true;
+    I4 r = s, e = 0;
+    ifrecords::CSEL73(r, e);
+    selected = e == 0 ? s : INT32_MIN;
+    return e == 0;
+  };
   std::mt19937 rng(5);
   std::vector<transfer::CombinedCase> combined;
   for (int g = 0; g < kCombinations; ++g) {
@@ -403,8 +412,11 @@ TEST(CombinationsReadAhead, APassHoldsNoMoreThanItsBudget) {
     for (int j = 0; j < kTerms; ++j) c.comb.insert(c.comb.end(), {float(1 + rng() % kCases), 0.5f + float(j), 0.1f * float(g % 3)});
     combined.push_back(c);
   }
-  std::vector<I4> nodes(kNodes);
-  for (int k = 0; k < kNodes; ++k) nodes[static_cast<std::size_t>(k)] = k + 1;
+  std::vector<transfer::GlobalNodes> parts;
+  for (int s = 1; s <= sets; ++s) {
+    parts.push_back({s, {}});
+    for (int k = 1; k <= kNodes; ++k) parts.back().nodes.push_back(k);
+  }
   transfer::detail::SearchState& state = transfer::detail::search_state();
   const transfer::detail::ReadAheadBytes budget{std::size_t{1} << 20, std::size_t{256} << 10};
   state.read_ahead = budget;
@@ -415,7 +427,7 @@ TEST(CombinationsReadAhead, APassHoldsNoMoreThanItsBudget) {
     state.case_values = {};
     const std::size_t before = heap.live;
     heap.peak = heap.live;
-    transfer::prefetch_case(1, c.ires, c.comb, kTerms, c.icplx, nodes, {}, [&](std::size_t i, transfer::CombinedCase& n) {
+    transfer::prefetch_case(parts, select, c.ires, c.comb, kTerms, c.icplx, {}, [&](std::size_t i, transfer::CombinedCase& n) {
       if (g + 1 + i >= combined.size()) return false;
       n = combined[g + 1 + i];
       return true;
@@ -424,11 +436,13 @@ TEST(CombinationsReadAhead, APassHoldsNoMoreThanItsBudget) {
     EXPECT_LE(heap.live - before, budget.pass);
     const std::size_t group = state.case_values.combined.rows.size();
     ASSERT_GE(group, 1u);
+    for (const transfer::GlobalNodes& part : parts)
     for (std::size_t r = 0; r < group; ++r)
-      for (const I4 node : nodes) {
-        const transfer::detail::NodeView v = state.case_values.combined.find(r, node);
+      for (const I4 node : part.nodes) {
+        const transfer::detail::NodeView v = state.case_values.combined.find(r, node, part.superelement);
         ASSERT_TRUE(v) << "row " << r << " node " << node;
         if (node % 37 != 0) continue;
+        select(part.superelement);
         const transfer::CombinedCase& m = combined[g + r];
         std::vector<float> buf(10000);
         I4 nwr = 0, status = 0;
@@ -446,5 +460,8 @@ TEST(CombinationsReadAhead, APassHoldsNoMoreThanItsBudget) {
   EXPECT_GE(state.counts.combination_blocks, 2 * state.counts.combination_groups);
   EXPECT_LE(state.counts.largest_pass, budget.pass);
 }
+
+INSTANTIATE_TEST_SUITE_P(CombinationsReadAhead, APass, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& info) { return info.param == 1 ? "in_one_superelement" : "in_two"; });
 
 }  // namespace

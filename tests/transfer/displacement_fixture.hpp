@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dhs/dhs.hpp"
@@ -101,5 +102,38 @@ void five_cases(bool by_node, Missing missing, std::array<int, 2> beyond = {0, 0
   ifrecords::rfil73().print_switch = print;
 }
 
+
+/// R1.VIN of SETS result sets 1, 2, ..., each a hexahedron of eight nodes (set s's at X0 + 10 (s - 1)) of material 1
+/// with the RDRESREF record of case 1, and the records EXTRA(s) puts; then the global set-up of a run.
+template <class Extra>
+void global_sets(int sets, Extra extra) {
+  std::string word = "NEW     ";
+  ifrecords::OPEN73(1, "", "R1", ".VIN", word);
+  ASSERT_NE(word.substr(0, 5), "ERROR");
+  I4 ierr = 0;
+  for (int s = 1; s <= sets; ++s) {
+    std::vector<std::array<double, 3>> corners;
+    const Element e = hexahedron(corners, X0 + 10.0 * (s - 1), Y0, 0, 10);
+    put("IDENT", F{5, 1, 1, 0, 0});
+    for (std::size_t n = 0; n < corners.size(); ++n) {
+      put("GNODE", F{5, float(100 + n + 1), float(n + 1), 6, 123456});
+      put("GCOORD", F{5, float(n + 1), float(corners[n][0]), float(corners[n][1]), float(corners[n][2])});
+    }
+    F element{0, 1001, 1, float(e.type), 0};
+    for (const int n : e.nodes) element.push_back(float(n));
+    element[0] = float(element.size());
+    put("GELMNT1", element);
+    put("GELREF1", F{13, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    put("MISOSEL", F{5, 1, 2.1e11f, 0.3f, 7850});
+    put("RDRESREF", F{6, 1, 1, 1, 0, 0});
+    extra(s);
+    ifrecords::PSEL73(s, ierr);
+    ASSERT_EQ(ierr, 0);
+    ifrecords::RSEL73(ierr);
+  }
+  ifrecords::CLOS73(0, ierr);
+  setup::KDCSET(1, runenv::fit("", 512), runenv::fit("R1", 512), runenv::fit(".VIN", 512), ierr);
+  ASSERT_EQ(ierr, 0);
+}
 
 }  // namespace transfer_test

@@ -206,6 +206,59 @@ TEST(ComponentDescriptions, InAnotherOrderArePlacedByTheirCodes) {
     EXPECT_NEAR(v[static_cast<std::size_t>(j)], real1(2, component_of_dof[static_cast<std::size_t>(j)]), 1e-7) << j;
 }
 
+// Case 1 gives nodes 2 and 5 three components of a second description in their own axes (turned by 90 degrees
+// about z), the other nodes six of the first in the global axes; case 2 the same records in the global axes. Read
+// ahead and then where needed, each node's count of values is that of its own description: the coupled node gets
+// the same values in both cases. Case 1 once stopped at node 5 (too short for the six components of the node held
+// before it).
+TEST(ComponentDescriptions, EachNodesCountIsThatOfItsOwnDescriptionInItsOwnAxes) {
+  AppRun app;
+  setup::kdparm().MIX_DOFS = true;
+  std::vector<std::array<double, 3>> corners;
+  std::vector<Element> elements{hexahedron(corners, X0, Y0, 0, 10)};
+  global_model(corners, elements, [&] {
+    put("RDNODRES", F{9, 1, 6, 1, 2, 3, 4, 5, 6});
+    put("RDNODRES", F{6, 2, 3, 1, 2, 3});
+    put("RDRESREF", F{6, 2, 1, 2, 0, 0});
+    I4 ierr = 0;
+    ifrecords::PTAB73("RVNODDIS", std::array<I4, 3>{2, 8, 0}, 2, ierr);
+    for (int r = 1; r <= 2; ++r)
+      for (int k = 1; k <= 8; ++k) {
+        if (k == 2 || k == 5) {
+          const float a = float(real1(k, 0)), b = float(real1(k, 1)), c = float(real1(k, 2));
+          // In the node's axes (a, b, c) is (-b, a, c) in the global ones.
+          put("RVNODDIS", r == 1 ? F{8, 1, float(k), 2, 1, a, b, c} : F{8, 2, float(k), 2, 0, -b, a, c});
+          continue;
+        }
+        F rec{11, float(r), float(k), 1, 0};
+        for (int c = 0; c < 6; ++c) rec.push_back(float(real1(k, c)));
+        put("RVNODDIS", rec);
+      }
+    for (const int k : {2, 5}) put("BNDOF", F{4, float(k), 9, 0});
+    put("BNTRCOS", F{11, 9, 0, -1, 0, 1, 0, 0, 0, 0, 1});  // rows (0 -1 0), (1 0 0), (0 0 1)
+  });
+  I4 one = 1, ierr = 0;
+  ifrecords::CSEL73(one, ierr);
+  const I4 rec = coupled({0.125f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f, 0.125f}, 6, kIdentity);
+  const std::vector<I4> nodes{1, 2, 3, 4, 5, 6, 7, 8};
+  const std::vector<transfer::BasicCase> cases{{1, 0}, {2, 0}};
+  std::array<std::array<float, 12>, 2> v{};
+  for (int r = 1; r <= 2; ++r) {
+    transfer::prefetch_case(1, r, {}, 0, 0, nodes, std::span(cases).subspan(static_cast<std::size_t>(r)));
+    I4 ndofg = 0, ndof = 0, mask = 0;
+    ierr = 9;
+    transfer::KDGDIS(settings(), rec, r, {}, 0, 0, 12, v[static_cast<std::size_t>(r - 1)], ndofg, ndof, mask, ierr);
+    EXPECT_EQ(ierr, 0) << "case " << r;
+  }
+  EXPECT_EQ(v[0], v[1]);
+  // The translations of all eight nodes and the rotations of the six with them, each weighed 1/8.
+  double x = 0, rx = 0;
+  for (const int k : {1, 3, 4, 6, 7, 8}) x += real1(k, 0) / 8, rx += real1(k, 3) / 8;
+  x += (-real1(2, 1) - real1(5, 1)) / 8;
+  EXPECT_NEAR(v[0][0], x, 1e-7);
+  EXPECT_NEAR(v[0][3], rx, 1e-7);
+}
+
 // KDFTCH keeps what KDGDIS reads of each coupling node from the first case on: every case then gives the
 // values, statuses and messages of a call that reads the node afresh, also for a node whose first case
 // failed.
@@ -391,7 +444,7 @@ TEST_P(CasesReadAheadFailing, SayWhatReadingEachCaseAloneSays) {
         for (std::size_t row = 0; row < batch.rows.size(); ++row) {
           const int c = static_cast<int>(row + 1);
           const bool fails = c == f.beyond[0] || c == f.missing[0];
-          EXPECT_EQ(batch.rows[row].failed, fails) << "case " << c;
+          EXPECT_EQ(!batch.parts.front().whole(row), fails) << "case " << c;
           for (const I4 node : nodes) {
             if (!fails) {
               EXPECT_TRUE(batch.find(row, node)) << "case " << c << " node " << node;
