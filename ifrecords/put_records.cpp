@@ -227,13 +227,15 @@ struct Put {
   }
 
   // The group's table on the output. A group without one gets a temporary table of its kind: code NREF
-  // for group types 0 and 1, ten times the type for 2, 3 and 5, NREF + 40 for a text group.
+  // for group types 0 and 1, ten times the type for 2, 3 and 5, NREF + 40 for a text group; so does a group
+  // whose temporary table could not be made (a put that failed there, made again, stores its record).
   bool open_table() {
     I4 s = 0;
     FGRO73(NAME, IND, NREF, GT, s);
     IERR = 0;
     if (s == kUnknownGroup) NREF = 1;
-    if (s != kNoTable && s != kUnknownGroup) return true;
+    const bool again = IND > 0 && d.at(IND, NWALL) == -1 && d.layout_failed(IND);
+    if (s != kNoTable && s != kUnknownGroup && !again) return true;
     I4 code = -1;
     if (GT == 0 || GT == 1) code = NREF;
     else if (GT == 2 || GT == 3 || GT == 5) code = GT * 10;

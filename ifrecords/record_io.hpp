@@ -679,6 +679,11 @@ LastPlaces& last_places();
 /// Gives the scratch array ARRAY of a temporary table back: to the pool when it is a lent pool array, else
 /// to the toolkit. 0, or -7311 when the toolkit does not know it.
 I4 release_scratch_array(I8 array);
+/// Whether the scratch arrays and the temporary tables agree: a temporary table's entry (NWALL -1) that holds
+/// an array names one that no other entry names, lent to it (a pool array held negative with the entry as its
+/// group, or a toolkit array that PTAB73 took); a lent pool array is named by its group's entry. The tests check
+/// it after every call; the debug build asserts at each hand-out that no entry names the array handed out.
+bool scratch_arrays_consistent();
 
 /// Gives back to FILE's account the whole blocks of the single-precision units [P, P + N), from the first
 /// block start at or after P: the allocator takes only whole blocks, the rest of a block stays reserved.
