@@ -77,6 +77,7 @@ void set_up_pointer_arrays() {
   rdir73() = RDIR73{};
   detail::result_set_index().reset();
   detail::kept_selection().reset();
+  detail::forget_record_space();
   f.last_input = f.last_output = 0;
   f.read_order = 1;
   f.pool_group.fill(0);
