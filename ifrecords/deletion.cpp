@@ -121,11 +121,12 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   };
   const I8 nwall = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
   const I8 P = d.table_entry(IND, NREF, {r(0), r(1), r(2)});
+  bool last = false;  // only the last entry shrinks the used extent, once it is cleared
   if (NREF <= 1) {
     const I8 nwtab = d.at(IND, NWTAB);
     if (nwtab == 0 || r(0) < 1 || r(0) > nwtab) return outside();
     d.at(IND, IDSEQ) = r(0) - 1;
-    if (r(0) == nwtab) d.at(IND, NWTAB) = r(0) - 1;  // only the last entry shrinks the used extent
+    last = r(0) == nwtab;
   } else if (NREF == 2) {
     if (!(nwall > 0 && r(0) >= 1 && r(0) <= nwall && r(1) >= 1 && r(1) <= D2)) return outside();
     d.at(IND, IDSEQ) = r(0);
@@ -141,6 +142,7 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     print("     Error reading from pointer table.");
     return error_line(-kTableRead);
   }
+  if (last) d.at(IND, NWTAB) = r(0) - 1;
   if (IP <= 0) {
     IERR = kRecordEmpty;
     if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " IREF:" + ed::fmt_i(NREF, 4) + refs);

@@ -358,9 +358,10 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
       return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
   } else {
     const std::array<I8, 3> w{d.at(IND, NWTAB), d.at(IND, NWTB2), NREF == 3 ? d.at(IND, NWTB3) : 1};
-    // A list that no record entered (a table line of sizes not given, and none of its records) makes a table
-    // of no entries, as one reference's table of no records is.
-    const bool empty = d.at(IND, IDSEQ) == 0 && w[0] == 0 && w[1] == 0 && (NREF == 2 || w[2] == 0);
+    // A list that no record entered (a table line of sizes not given, and none of its records; or the zeros of a
+    // table without records asked again as temporary) makes a table of no entries, as one reference's table of
+    // no records is: every record entered raises the used extents.
+    const bool empty = w[0] == 0 && w[1] == 0 && (NREF == 2 || w[2] == 0);
     if (!empty && (w[0] < 1 || w[1] < 1 || w[2] < 1 || w[0] > max_table / w[1] / w[2]))
       return fail(-kReferenceTooLarge, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
     d.at(IND, NWALL) = w[0];
@@ -664,6 +665,13 @@ struct TableCreate {
       d.at(IND, NWAL2) = size[1];
       if (NREF == 3) d.at(IND, NWAL3) = size[2];
       if (NREF == 2) d.at(IND, IDSEQ) = 1;
+    }
+    // A table made anew holds the old one's entries: its header says their extents from the start (a result
+    // set closed before finds them through it, also where the set is not closed again).
+    if (old.had) {
+      d.at(IND, NWTAB) = old.used[0];
+      d.at(IND, NWTB2) = old.used[1];
+      d.at(IND, NWTB3) = old.used[2];
     }
     I4 status = 0;
     detail::write_header(IDGR, IND, NREF, status);

@@ -1,8 +1,9 @@
-// Temporary pointer tables whose records must survive what is done to their tables: a table asked again as
-// temporary keeps its entries where the puts and the completion look for them; a temporary table deleted gives
-// its scratch array back with its entry, so that no two tables share one; a temporary table that cannot be made
-// leaves its group without a table and the set's other groups whole; an assignment or a set's close whose
-// completion fails says so. Every set is closed, the file closed and opened again, and the records read back.
+// Pointer tables whose records must survive what is done to their tables: a table asked again as temporary keeps
+// its entries where the puts and the completion look for them, one made larger says their extents in its header;
+// a temporary table deleted gives its scratch array back with its entry, so that no two tables share one; a
+// temporary table that cannot be made leaves its group without a table and the set's other groups whole; an
+// assignment or a set's close whose completion fails says so. The file is closed and opened again, and the records
+// read back.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -120,9 +121,45 @@ TEST(TemporaryTables, ATableAskedAgainAsTemporaryKeepsEveryEntry) {
     }
     EXPECT_EQ(complete("MYTAB"), 0);
     EXPECT_EQ(rdir73().at(ind_of("MYTAB"), NWALL), one_more ? 6 : 5);
+    // A table without records asked again so lists only zeros: it completes empty, where it answered -7335.
+    ASSERT_EQ(table("NONE", {5, 7, 0}, 2), 0);
+    EXPECT_EQ(table("NONE", {0, 0, 0}, 2), kTableExists);
+    EXPECT_EQ(complete("NONE"), 0);
+    EXPECT_EQ(rdir73().at(ind_of("NONE"), NWALL), 0);
     reopen(listing.path());
     ASSERT_FALSE(HasFatalFailure());
     reads_back(m, 2);
+  }
+}
+
+// A table made larger after its result set was closed: the set's directory leads to the new table, whose header
+// says the extents of the entries carried over, so that the file closed without the set closed again and opened
+// again reads every record. The new header said that no entry was used: every record answered 7305.
+TEST(TemporaryTables, ATableMadeLargerAfterItsSetClosedKeepsItsRecordsInTheSet) {
+  for (const I4 nref : {1, 2}) {
+    SCOPED_TRACE(nref);
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(table("MYTAB", {3, 2, 0}, nref), 0);
+    Records m;
+    for (I4 k = 1; k <= 3; ++k) {
+      const F rec = record(7, k, {k, 2, 0}, nref);
+      ASSERT_EQ(put("MYTAB", rec), 0);
+      m[{"MYTAB", {k, nref == 2 ? 2 : 0, 0}}] = rec;
+    }
+    I4 ierr = 99;
+    PSEL73(1, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(table("MYTAB", {8, 4, 0}, nref), kTableExists);
+    CLOS73(0, ierr);
+    ASSERT_EQ(ierr, 0);
+    std::string status = "OLD     ";
+    OPEN73(3, listing.path() + "/", "temp", ".vin", status);
+    I4 ref = 1;
+    CSEL73(ref, ierr);
+    ASSERT_EQ(ierr, 0);
+    reads_back(m, nref);
   }
 }
 
