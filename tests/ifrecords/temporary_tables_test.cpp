@@ -163,6 +163,38 @@ TEST(TemporaryTables, ATableMadeLargerAfterItsSetClosedKeepsItsRecordsInTheSet) 
   }
 }
 
+// A put that fails after it raised its table's used extents (the header's write failing) gives them back, and made
+// again raises them and writes them to the header: a set closed before and the file opened again without the set
+// closed anew find the record, also in the table made larger. The put made again found the extents raised and
+// wrote no header: the set's header said the old extents, and the table made larger dropped the record (7306).
+TEST(TemporaryTables, APutMadeAgainWritesTheExtentsItRaisedToTheHeader) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(table("MYTAB", {10, 10, 0}, 2), 0);
+  Records m;
+  m[{"MYTAB", {2, 3, 0}}] = record(7, 1, {2, 3, 0}, 2);
+  ASSERT_EQ(put("MYTAB", m[{"MYTAB", {2, 3, 0}}]), 0);
+  I4 ierr = 99;
+  PSEL73(1, ierr);
+  ASSERT_EQ(ierr, 0);
+  m[{"MYTAB", {7, 5, 0}}] = record(7, 2, {7, 5, 0}, 2);
+  dhs::dhscom().IERR = -1;  // as a failed transfer leaves it: the header is not written
+  EXPECT_LT(put("MYTAB", m[{"MYTAB", {7, 5, 0}}]), 0);
+  dhs::dhscom().IERR = 0;
+  EXPECT_EQ(rdir73().at(ind_of("MYTAB"), NWTAB), 2);
+  EXPECT_EQ(put("MYTAB", m[{"MYTAB", {7, 5, 0}}]), 0);
+  CLOS73(0, ierr);
+  ASSERT_EQ(ierr, 0);
+  std::string status = "OLD     ";
+  OPEN73(3, listing.path() + "/", "temp", ".vin", status);
+  I4 ref = 1;
+  CSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+  EXPECT_EQ(table("MYTAB", {12, 12, 0}, 2), kTableExists);
+  reads_back(m, 2);
+}
+
 // A temporary table of two or three references (or of chains) deleted: its records and scratch array go back
 // with its entry, and a new temporary table takes the array alone. Its records read back after their completion
 // and the file's close, and the close gives each array back once, the toolkit's scratch arrays untouched. The
