@@ -368,6 +368,7 @@ void BUOP01() {
     print("     ENTERING BUOP01");
   }
   b.IUSE = 1;
+  ++own().opening;  // buffers of another layout: no block kept from before is one of them
   if (!own().asked) {
     own().asked = true;
     std::int32_t s = 0;

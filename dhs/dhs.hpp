@@ -281,9 +281,11 @@ bool write_held_halves(std::int64_t IFILE, std::int64_t& IPT, std::span<const st
 std::int64_t read_counted_halves(std::int64_t IFILE, std::int64_t IPT, std::span<std::int32_t> ARRAY,
                                  std::int64_t (*count)(std::int32_t first, void* context), void* context);
 /// The block a read_counted_halves found, kept for the reads after it: while its buffer holds it, a record
-/// that lies in it is read without the block looked up again.
+/// that lies in it is read without the block looked up again. It is the pool's of one opening (BUOP01's layout):
+/// a block kept from another is looked up again.
 struct HeldBlock {
   std::int64_t owner = 0, address = 0, buffer = 0;  // owner 0: none
+  std::int64_t opening = 0;                         // the pool's layout it was found in
 };
 /// read_counted_halves of records read one after another: the same values, result and pool, the block of the
 /// one before taken from HELD where the record lies in it (HELD renewed otherwise).

@@ -539,18 +539,20 @@ namespace {
 // the buffer's link words.
 [[gnu::noinline]] std::int64_t look_up_block(std::int64_t P, std::int64_t u, HeldBlock& held, std::int64_t*& N) {
   const std::int64_t n = held_block(P, u, 1);
-  held = n > 0 ? HeldBlock{P, u, n} : HeldBlock{};
+  held = n > 0 ? HeldBlock{P, u, n, pool::detail::pool_own.opening} : HeldBlock{};
   N = n > 0 ? link_words(n) : nullptr;
   return N ? n : 0;
 }
 [[gnu::always_inline]] inline std::int64_t kept_block(std::int64_t P, std::int64_t u, HeldBlock& held, std::int64_t*& N) {
   const BufferArea& A = d().AREA;
-  if (held.owner == P && held.address == u && held.buffer > 0 && A.IXHASH >= 1 && hash_size() >= 1)
+  if (held.owner == P && held.address == u && held.buffer > 0 && held.opening == pool::detail::pool_own.opening &&
+      A.IXHASH >= 1 && hash_size() >= 1)
     if (N = link_words(held.buffer); N != nullptr && N[ADDRESS] == u && std::abs(N[OWNER]) == P) return held.buffer;
   return look_up_block(P, u, held, N);
 }
 
-// The block of the last held write: records are mostly written one after another, many in one block.
+// The block of the last held write: records are mostly written one after another, many in one block. Kept
+// for the pool's opening it was found in (HeldBlock).
 HeldBlock written;
 
 }  // namespace

@@ -41,6 +41,8 @@ struct Stream {
 struct PoolOwn {
   // configuration
   std::int64_t run_limit = RUN_BLOCKS;  // most blocks of a run in force (1 moves block by block)
+  // state
+  std::int64_t opening = 0;             // BUOP01's layouts so far: a block kept (HeldBlock) keys on it
   // the extended buffer area: word numbers from STORAGE + 1 on lie in its block
   bool asked = false;                   // BUOP01 has looked for it once
   std::int64_t* base = nullptr;         // the block (nullptr: none)

@@ -229,6 +229,11 @@ void forget_record_area(I8 file) {
   areas().last = nullptr;
 }
 
+void forget_record_space() {
+  chunks() = {};
+  areas() = {};
+}
+
 }  // namespace detail
 
 bool RMOD73(std::string_view OPER, std::string_view KEYWORD, I8& VALUE) {

@@ -121,11 +121,12 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
   };
   const I8 nwall = d.at(IND, NWALL), D2 = d.at(IND, NWAL2), D3 = d.at(IND, NWAL3);
   const I8 P = d.table_entry(IND, NREF, {r(0), r(1), r(2)});
+  bool last = false;  // only the last entry shrinks the used extent, once it is cleared
   if (NREF <= 1) {
     const I8 nwtab = d.at(IND, NWTAB);
     if (nwtab == 0 || r(0) < 1 || r(0) > nwtab) return outside();
     d.at(IND, IDSEQ) = r(0) - 1;
-    if (r(0) == nwtab) d.at(IND, NWTAB) = r(0) - 1;  // only the last entry shrinks the used extent
+    last = r(0) == nwtab;
   } else if (NREF == 2) {
     if (!(nwall > 0 && r(0) >= 1 && r(0) <= nwall && r(1) >= 1 && r(1) <= D2)) return outside();
     d.at(IND, IDSEQ) = r(0);
@@ -141,6 +142,7 @@ void DREC73(std::string_view NAME, I4& NWR, std::span<const I4> IREF, I4 NIREF, 
     print("     Error reading from pointer table.");
     return error_line(-kTableRead);
   }
+  if (last) d.at(IND, NWTAB) = r(0) - 1;
   if (IP <= 0) {
     IERR = kRecordEmpty;
     if (f.print_switch > 0) print("     Record does not exist. IDGR:" + eight(NAME) + " IREF:" + ed::fmt_i(NREF, 4) + refs);
@@ -174,7 +176,11 @@ void DTAB73(std::string_view NAME, I4& IERR) {
           ed::fmt_i(d.at(IND, NWALL), 8));
   if (d.at(IND, NWTAB) == 0) return detail::no_table(NAME, IERR);
   const I8 nwall = d.at(IND, NWALL);
-  const I8 cells = NREF <= 1 ? d.at(IND, NWTAB)
+  // A temporary table of two or three references is a list of its records' places in the order they came,
+  // IDSEQ of them: its cells are those.
+  const bool temporary = nwall == -1;
+  const I8 cells = NREF <= 1   ? d.at(IND, NWTAB)
+                   : temporary ? d.at(IND, IDSEQ)
                    : NREF == 2 ? std::max<I8>(nwall, 0) * d.at(IND, NWAL2)
                                : std::max<I8>(nwall, 0) * d.at(IND, NWAL2) * d.at(IND, NWAL3);
   const I8 B = d.at(IND, IPTAB);
@@ -205,16 +211,20 @@ void DTAB73(std::string_view NAME, I4& IERR) {
       IERR = st;
       return;
     }
+    // The cell is cleared once its record is given back: a deletion made again after a failure gives back
+    // no record twice.
+    I8 zero = 0;
+    if (!table_io(IND, B + c, zero, true)) {
+      print("     Error writing to pointer table.");
+      return error_line(-kTableWrite);
+    }
   }
   if (NREF >= 2 && f.print_switch > 0) print("     End of data group type. IDGR: " + eight(NAME));
-  // The table itself: its scratch array (a temporary table's array is freed as the release does), or its
-  // header and table on the file.
+  // The table itself: a table in the core array gives its words back, a table on the file its header and
+  // table; a temporary table's scratch array goes back whole with the entry, once nothing can fail.
   const I8 ntot = NREF <= 1 ? nwall : cells;
   if (d.at(IND, IATAB) > 0) {
-    if (nwall >= 0 || NREF >= 2) dhs::RECD03(d.at(IND, IATAB), B, std::max<I8>(ntot, 0) + 1);
-    if (nwall < 0) {
-      detail::release_scratch_array(d.at(IND, IATAB));  // a toolkit that does not know it: nothing to free
-    }
+    if (!temporary) dhs::RECD03(d.at(IND, IATAB), B, std::max<I8>(ntot, 0) + 1);
   } else if (d.at(IND, IFTAB) > 0 && d.at(IND, IPHED) > 0 && ntot >= 0 &&
              detail::release_held(d.at(IND, IFTAB), d.at(IND, IPHED), B + ntot - d.at(IND, IPHED) + 1)) {
     dhs::REMI03(d.at(IND, IFTAB), d.at(IND, IPHED), B + ntot - d.at(IND, IPHED) + 1);
@@ -225,6 +235,8 @@ void DTAB73(std::string_view NAME, I4& IERR) {
     return error_line(-kTableNotReleased);
   }
   if (dhs::dhscom().IERR > 0) dhs::dhscom().IERR = 0;
+  if (temporary && d.at(IND, IATAB) > 0)
+    detail::release_scratch_array(d.at(IND, IATAB));  // a toolkit that does not know it: nothing to free
   if (!runenv::same_field(NAME, "PTAB") && d.at(IND, IPDIR) > 0) {
     const std::array<std::int64_t, 1> z{0};
     I8 p = d.at(IND, IPDIR);

@@ -77,6 +77,7 @@ void set_up_pointer_arrays() {
   rdir73() = RDIR73{};
   detail::result_set_index().reset();
   detail::kept_selection().reset();
+  detail::forget_record_space();
   f.last_input = f.last_output = 0;
   f.read_order = 1;
   f.pool_group.fill(0);
@@ -136,23 +137,46 @@ I8 next_temporary(const RDIR73& d, I8 b, I8 groups) {
   return b == groups && nwall(b) < 0 ? b : groups + 1;
 }
 
-// Completes the temporary tables of the groups of file UNIT (and those held in pool arrays when POOL).
-void complete_temporary_tables(I8 unit, bool pool) {
+// Completes the temporary tables of the groups of file UNIT (and those held in pool arrays when POOL), up to
+// the first completion that fails: its status (0 when none fails). A group whose temporary table could not be
+// made holds nothing to complete.
+I4 complete_temporary_tables(I8 unit, bool pool) {
   RFIL73& f = rfil73();
   RDIR73& d = rdir73();
   I4 status = 0;
   if (pool)
-    for (int k = 0; k < f.pool_count; ++k)
+    for (int k = 0; k < f.pool_count && status >= 0; ++k)
       if (f.pool[static_cast<std::size_t>(k)] <= 0 && f.pool_group[static_cast<std::size_t>(k)] > 0)
         PTCL73(d.name_of(f.pool_group[static_cast<std::size_t>(k)]), status);
   // The output switches on every record a caller writes between two files: the pass over the directory
   // looks for temporary tables two groups a test, the count of groups read again only after a completion.
-  for (I8 b = next_temporary(d, 1, d.NGROUP), groups = d.NGROUP; b <= groups; b = next_temporary(d, b + 1, groups)) {
+  for (I8 b = next_temporary(d, 1, d.NGROUP), groups = d.NGROUP; b <= groups && status >= 0;
+       b = next_temporary(d, b + 1, groups)) {
     const I8 ind = RDIR73::ind_of(b);
-    if (d.at(ind, IFTAB) != unit) continue;
+    if (d.at(ind, IFTAB) != unit || d.layout_failed(ind)) continue;
     PTCL73(d.name_of(ind), status);
     groups = d.NGROUP;
   }
+  return std::min(status, I4{0});
+}
+
+// The directory's groups of MD-file UNIT, whose file closes: released, a temporary table's scratch array given
+// back (a file opened on the slot after it takes none of them for its own).
+void forget_groups(I8 unit) {
+  RFIL73& f = rfil73();
+  RDIR73& d = rdir73();
+  for (I8 b = d.NGROUP; b >= 1; --b) {
+    const I8 ind = RDIR73::ind_of(b);
+    if (d.at(ind, IFTAB) != unit || runenv::trimmed(d.name_of(ind)).empty()) continue;
+    if (d.at(ind, NWALL) == -1 && d.at(ind, IATAB) > 0) detail::release_scratch_array(d.at(ind, IATAB));
+    d.release(ind);
+  }
+  f.last_input = f.last_output = 0;
+}
+
+// A completion's status S, when it failed, as SRES73's status IERR (the first failure kept).
+void completion_failed(I4 s, I4& IERR) {
+  if (s < 0 && IERR >= 0) IERR = s;
 }
 
 struct Side {
@@ -176,7 +200,7 @@ struct Side {
   if (NUMBER < 0 && file_type) return true;
   if (free_at == 0) {
     if (f.print_switch > 0) print("     MD-file:" + ed::fmt_i(NUMBER, 5) + " is empty.");
-    IERR = kNoFreeSlot;
+    if (IERR >= 0) IERR = kNoFreeSlot;
     return false;
   }
   if (is(type.view(), "DEFAULT")) return true;
@@ -192,7 +216,7 @@ struct Side {
     }
     return true;
   }
-  if (!side.input) complete_temporary_tables(f.output_unit(), false);
+  if (!side.input) completion_failed(complete_temporary_tables(f.output_unit(), false), IERR);
   detail::end_kept_selection();
   cur = free_at;
   FileSlot& s = slot(cur);
@@ -217,7 +241,8 @@ struct Side {
 }
 
 // One side of SRES73. Returns false when the call ends here (IERR set). A change of a slot or of the current
-// file ends the selection kept; an assignment that changes nothing leaves it.
+// file ends the selection kept; an assignment that changes nothing leaves it. A completion of a temporary table
+// that fails gives IERR its status; the assignment is made all the same.
 bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
   RFIL73& f = rfil73();
   const Word11 type(TYPE);
@@ -230,18 +255,19 @@ bool assign(const Side& side, I4& NUMBER, std::string_view TYPE, I4& IERR) {
     for (int k = 1; k <= RFIL73::SLOTS && found == 0; ++k)
       if (slot(k).unit == unit && type.in(slot(k).type)) found = k;
   if (found == 0) return assign_free_slot(side, NUMBER, type, IERR);
+  const auto complete = [&](I8 unit, bool pool) { completion_failed(complete_temporary_tables(unit, pool), IERR); };
   if (NUMBER < 0) {
-    if (!side.input) complete_temporary_tables(f.output_unit(), false);
+    if (!side.input) complete(f.output_unit(), false);
     detail::end_kept_selection();
     free_slot(found);
     if (cur == found) cur = 0;
     return true;
   }
-  if (!side.input && cur != found) complete_temporary_tables(f.output_unit(), false);
+  if (!side.input && cur != found) complete(f.output_unit(), false);
   if (cur != found) detail::end_kept_selection();
   cur = found;
   if (side.input && f.output > 0 && slot(f.output).unit == NUMBER && type.in(slot(f.output).type))
-    complete_temporary_tables(NUMBER, true);
+    complete(NUMBER, true);
   return true;
 }
 
@@ -256,10 +282,16 @@ void SRES73(I4& IN, std::string_view INTYPE, I4& OUT, std::string_view OUTTYPE, 
     print("     SRES73, input : " + word11(INTYPE) + ed::fmt_i(IN, 8));
     print("     SRES73, output: " + word11(OUTTYPE) + ed::fmt_i(OUT, 8));
   }
-  if (!assign({true}, IN, INTYPE, IERR)) return;
+  // A completion that fails is this call's status (the only one below 0), the data handling system's error word
+  // left as it left it.
+  const auto failed = [&] {
+    if (IERR < 0) detail::print_error_return("SRES73", IERR);
+  };
+  if (!assign({true}, IN, INTYPE, IERR)) return failed();
   const I4 input_status = IERR;
-  if (!assign({false}, OUT, OUTTYPE, IERR)) return;
-  if (IERR == 0) IERR = input_status;
+  if (!assign({false}, OUT, OUTTYPE, IERR)) return failed();
+  if (IERR == 0 || input_status < 0) IERR = input_status;
+  failed();
 }
 
 void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::string_view EXT, std::string& STATUS) {
@@ -293,6 +325,7 @@ void OPEN73(I4 IFILE, std::string_view PREFIX, std::string_view NAME, std::strin
   detail::forget_record_area(IFILE);
   detail::result_set_index().forget(IFILE);
   detail::end_kept_selection();
+  forget_groups(IFILE);
   const std::string kept = runenv::fit(STATUS.substr(0, std::min<std::size_t>(STATUS.size(), 7)), 7);
   std::string status = STATUS;
   I8 nws = 1;

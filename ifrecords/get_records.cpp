@@ -35,6 +35,11 @@ namespace ed = platform::edit;
 
 namespace detail {
 
+ReadBlocks& read_blocks() {
+  static ReadBlocks blocks;
+  return blocks;
+}
+
 constexpr I8 conversion_buffer = 1028;  // words converted per transfer
 
 // The chain link in front of the record at POINTER (precision 2: one 8-byte word; else one file integer).
@@ -48,9 +53,9 @@ I8 read_link(I8 file, int precision, I8 pointer) {
   const I8 L = dhs::MDIP02(file);
   // In a buffered block: in one look (a 4-byte link, or an 8-byte one on a word of its own), the block of the link
   // read before kept (a chain's links and the records read after them mostly lie in one).
-  static dhs::HeldBlock last;
   if (I8 link = 0; (L == 1 || (L == 2 && pointer % 2 == 1)) &&
-                   dhs::read_held_integers(file, L == 1 ? pointer - 1 : (pointer - 1) / 2, 1, link, last) == 1)
+                   dhs::read_held_integers(file, L == 1 ? pointer - 1 : (pointer - 1) / 2, 1, link,
+                                           read_blocks().link) == 1)
     return link;
   std::array<std::int32_t, 2> w{};
   I8 p = pointer - L;
@@ -124,21 +129,19 @@ bool read_held_record(I8 file, I8 pointer, I8 room, std::span<float> out, I8& NW
   // The values keep their bits: they are copied, not converted, into the caller's reals.
   const std::span<std::int32_t> halves(reinterpret_cast<std::int32_t*>(out.data()), out.size());
   // The block of the record read before is kept: records are mostly read one after another, many in one block.
-  static dhs::HeldBlock last;
-  n = dhs::read_counted_halves(file, pointer, halves, count, &lengths, last);
+  n = dhs::read_counted_halves(file, pointer, halves, count, &lengths, read_blocks().record);
   NW = lengths.NW;
   return n >= 0;
 }
 
 // The table entry at P of group IND: from its CD-array, else its MD-file. False on a failed read.
 bool read_entry(I8 IND, I8 P, I8& value) {
-  static dhs::HeldBlock last;  // the block of the entry read before (a table's entries are read one after another)
   RDIR73& d = rdir73();
   std::array<std::int64_t, 1> w{};
   I8 p = P;
   if (d.at(IND, IATAB) >= 1) dhs::NCDR01(d.at(IND, IATAB), p, 1, w);
   else if (d.at(IND, IFTAB) > 0 && write_back_held(d.at(IND, IFTAB), p, 1) &&
-           dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0], last) == 0)
+           dhs::read_held_integers(d.at(IND, IFTAB), p, 1, w[0], read_blocks().entry) == 0)
     dhs::MARI02(d.at(IND, IFTAB), p, 1, w);
   value = w[0];
   return !dhs_failed();
@@ -293,7 +296,6 @@ struct Get {
     if (GT == 5 && d.at(IND, IPSEQ) >= 1) {
       pointer = d.at(IND, IPSEQ);
     } else {
-      static dhs::HeldBlock walked;  // the block of the table's entries read before: a walk reads them in turn
       for (;;) {
         I8 P = 0;
         if (NREF <= 1) {
@@ -304,7 +306,8 @@ struct Get {
             // The entries up to the next record, as far as one buffered block holds them, in one look.
             I8 value = 0;
             if (const I8 k = write_back_held(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1)
-                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1, value, walked)
+                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, d.at(IND, NWTAB) - i + 1, value,
+                                                           detail::read_blocks().walk)
                                  : 0;
                 k > 0) {
               d.at(IND, IDSEQ) = i + k - 1;
@@ -338,7 +341,8 @@ struct Get {
               x[last] >= 1 && x[last] <= D[last]) {
             I8 value = 0;
             if (const I8 k = write_back_held(d.at(IND, IFTAB), P, D[last] - x[last] + 1)
-                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value, walked)
+                                 ? dhs::read_held_integers(d.at(IND, IFTAB), P, D[last] - x[last] + 1, value,
+                                                           detail::read_blocks().walk)
                                  : 0;
                 k > 0) {
               x[last] += k - 1;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -36,6 +37,48 @@ I4 detail::release_scratch_array(I8 array) {
   std::int32_t status = 0;
   iftoolkit::UNTREL(static_cast<std::int32_t>(array), status);
   return status < 0 ? -kScratchNotLocated : 0;
+}
+
+namespace {
+
+// Whether a temporary table's entry other than IND names scratch array ARRAY.
+bool named_by_another(I8 array, I8 IND) {
+  const RDIR73& d = rdir73();
+  for (I8 b = 1; b <= d.NGROUP; ++b) {
+    const I8 ind = RDIR73::ind_of(b);
+    if (ind != IND && d.at(ind, NWALL) == -1 && d.at(ind, IATAB) == array) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool detail::scratch_arrays_consistent() {
+  const RFIL73& f = rfil73();
+  const RDIR73& d = rdir73();
+  const auto lent_pool = [&](I8 array, I8 ind) {
+    for (int k = 0; k < f.pool_count; ++k)
+      if (f.pool[static_cast<std::size_t>(k)] == -array) return f.pool_group[static_cast<std::size_t>(k)] == ind;
+    return false;
+  };
+  const auto taken_from_toolkit = [](I8 array) {
+    if (array < 1 || array > iftoolkit::ScratchArrayTable::kEntries) return false;
+    const auto& e = iftoolkit::scratch_arrays().entries[static_cast<std::size_t>(array - 1)];
+    return e.status == 1 && e.owner == "PTAB73";
+  };
+  for (I8 b = 1; b <= d.NGROUP; ++b) {
+    const I8 ind = RDIR73::ind_of(b);
+    const I8 array = d.at(ind, IATAB);
+    if (d.at(ind, NWALL) != -1 || array <= 0) continue;
+    if (named_by_another(array, ind) || !(lent_pool(array, ind) || taken_from_toolkit(array))) return false;
+  }
+  for (int k = 0; k < f.pool_count; ++k) {
+    const I8 array = -f.pool[static_cast<std::size_t>(k)], ind = f.pool_group[static_cast<std::size_t>(k)];
+    if (array <= 0) continue;
+    if (ind < 1 || RDIR73::number_of(ind) > d.NGROUP || d.at(ind, NWALL) != -1 || d.at(ind, IATAB) != array)
+      return false;
+  }
+  return true;
 }
 
 namespace {
@@ -279,6 +322,11 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
   FGRO73(IDGR, IND, NREF, IREC, IERR);
   RDIR73& d = rdir73();
   if (IND <= 0 || d.at(IND, NWALL) >= 0) return;
+  if (detail::lacks_table(IDGR, IND)) {
+    IERR = -kTableCorrupted;
+    print(" *** ERROR FROM PTCL73, ERROR FLAG=" + ed::fmt_i(IERR, 6));
+    return;
+  }
   const Place scratch{d.at(IND, IATAB), 0};
   const I8 old_ptab = d.at(IND, IPTAB);
   // A completion that fails leaves the temporary table as it was, its entries where they lie in the scratch
@@ -310,9 +358,10 @@ void PTCL73(std::string_view IDGR, I4& IERR) {
       return fail(write_status(-kTableWrite), "     Error writing to pointer table.");
   } else {
     const std::array<I8, 3> w{d.at(IND, NWTAB), d.at(IND, NWTB2), NREF == 3 ? d.at(IND, NWTB3) : 1};
-    // A list that no record entered (a table line of sizes not given, and none of its records) makes a table
-    // of no entries, as one reference's table of no records is.
-    const bool empty = d.at(IND, IDSEQ) == 0 && w[0] == 0 && w[1] == 0 && (NREF == 2 || w[2] == 0);
+    // A list that no record entered (a table line of sizes not given, and none of its records; or the zeros of a
+    // table without records asked again as temporary) makes a table of no entries, as one reference's table of
+    // no records is: every record entered raises the used extents.
+    const bool empty = w[0] == 0 && w[1] == 0 && (NREF == 2 || w[2] == 0);
     if (!empty && (w[0] < 1 || w[1] < 1 || w[2] < 1 || w[0] > max_table / w[1] / w[2]))
       return fail(-kReferenceTooLarge, "     Maximum reference value exceeded. IDGR: " + eight(IDGR));
     d.at(IND, NWALL) = w[0];
@@ -444,7 +493,7 @@ struct TableCreate {
   bool existing_entry() {
     const I8 code = d.at(IND, NRTAB);
     p = code_group_type(code) == 4 ? 1 : code_precision(code);
-    if (d.at(IND, NWALL) < 0) {
+    if (d.at(IND, NWALL) < 0 && !d.layout_failed(IND)) {
       PTCL73(IDGR, IERR);
       if (IERR < 0) return false;
     }
@@ -564,6 +613,7 @@ struct TableCreate {
     for (int k = 0; k < f.pool_count; ++k)
       if (f.pool[static_cast<std::size_t>(k)] > 0) {
         array = f.pool[static_cast<std::size_t>(k)];
+        assert(!named_by_another(array, 0));
         f.pool[static_cast<std::size_t>(k)] = static_cast<I4>(-array);
         f.pool_group[static_cast<std::size_t>(k)] = IND;
         return true;
@@ -583,6 +633,7 @@ struct TableCreate {
       iftoolkit::UNTGET("PTAB73", name, number, st);
     }
     array = number;
+    assert(st != 0 || !named_by_another(array, 0));
     return st == 0;
   }
 
@@ -614,6 +665,13 @@ struct TableCreate {
       d.at(IND, NWAL2) = size[1];
       if (NREF == 3) d.at(IND, NWAL3) = size[2];
       if (NREF == 2) d.at(IND, IDSEQ) = 1;
+    }
+    // A table made anew holds the old one's entries: its header says their extents from the start (a result
+    // set closed before finds them through it, also where the set is not closed again).
+    if (old.had) {
+      d.at(IND, NWTAB) = old.used[0];
+      d.at(IND, NWTB2) = old.used[1];
+      d.at(IND, NWTB3) = old.used[2];
     }
     I4 status = 0;
     detail::write_header(IDGR, IND, NREF, status);
@@ -667,10 +725,10 @@ struct TableCreate {
         }
       }
     } else {
-      // Into a new temporary list: the old table's entries in table order, zeros included.
+      // Into a new temporary list: the old table's entries in table order, zeros included, as list entries 1,
+      // 2 ... at IPTAB + 1 on, where the puts add theirs and the completion reads them.
       const I8 count = table_words(NREF, old.alloc[0], old.alloc[1], old.alloc[2]) - 1;
-      const I8 start = dhs::IACD03(to.array, count);
-      ok = !dhs_failed() && copy_words(from, old.iptab + 1, to, start, count);
+      ok = copy_words(from, old.iptab + 1, to, ptab + 1, count);
       d.at(IND, IDSEQ) = count;
     }
     if (!ok)
@@ -723,6 +781,9 @@ void PTAB73(std::string_view IDGR, std::span<const I4> ITAB, I4 NTAB, I4& IERR) 
   std::array<I8, RDIR73::WORDS> before{};
   std::copy_n(&d.at(t.IND, 0), RDIR73::WORDS, before.begin());
   if (!t.describe() || !t.lay_out() || !t.carry_entries_over()) {
+    // A scratch array lent to the new temporary table goes back with it.
+    if (d.at(t.IND, NWALL) == -1 && d.at(t.IND, IATAB) > 0 && d.at(t.IND, IATAB) != before[IATAB])
+      give_back_array(t.IND);
     if (t.old.had) {
       std::copy_n(before.begin(), RDIR73::WORDS, &d.at(t.IND, 0));
     } else if (d.at(t.IND, IATAB) <= 0 && d.at(t.IND, NWALL) != 0) {

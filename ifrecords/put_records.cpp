@@ -239,10 +239,21 @@ struct Put {
     NA = std::max<I8>(NW, NWR);
     // A put that fails after it took its entry gives the entry back: a temporary table's counters as they were
     // (no entry leads to a record whose words were never written), and a group without references its count
-    // (no number is left empty). The same put made again stores the record where it would have gone.
+    // (no number is left empty); any other table its used extents, which the same put raises again and writes
+    // to the header (a failure may have come before its header was written). The same put made again stores
+    // the record where it would have gone.
     const bool temporary = d.at(IND, NWALL) == -1;
     std::array<I8, kCounters.size()> counters_before;
     for (std::size_t k = 0; k < kCounters.size(); ++k) counters_before[k] = d.at(IND, kCounters[k]);
+    enter_and_write(NW);
+    if (IERR >= 0) return;
+    const std::size_t restored = temporary ? kCounters.size() : 3;  // all, or the used extents
+    for (std::size_t k = 0; k < restored; ++k) d.at(IND, kCounters[k]) = counters_before[k];
+    if (!temporary && NREF == 0) d.at(IND, IDSEQ) = counters_before[3];
+  }
+
+  // The record's table entry taken, then its space and words (NW its length).
+  void enter_and_write(I8 NW) {
     I8 P = 0, entry = 0;
     bool read_entry = true;
     if (NREF == 0) {
@@ -258,17 +269,11 @@ struct Put {
       if (!entry_io(P, entry, false)) return fail(-kTableRead);
     }
     place_and_write(P, entry);
-    if (IERR >= 0) return;
-    if (temporary) {
-      for (std::size_t k = 0; k < kCounters.size(); ++k) d.at(IND, kCounters[k]) = counters_before[k];
-    } else if (NREF == 0) {
-      d.at(IND, NWTAB) = counters_before[0];
-      d.at(IND, IDSEQ) = counters_before[3];
-    }
   }
 
   // The group's table on the output. A group without one gets a temporary table of its kind: code NREF
-  // for group types 0 and 1, ten times the type for 2, 3 and 5, NREF + 40 for a text group.
+  // for group types 0 and 1, ten times the type for 2, 3 and 5, NREF + 40 for a text group; so does a group
+  // whose temporary table could not be made (a put that failed there, made again, stores its record).
   bool open_table() {
     I4 s = 0;
     FGRO73(NAME, IND, NREF, GT, s);
@@ -276,7 +281,8 @@ struct Put {
     if (s == kUnknownGroup) NREF = 1;
     const bool table = s != kNoTable && s != kUnknownGroup;
     if (!numbers_finite(table && IND > 0, !(table && IND > 0 && code_precision(d.at(IND, NRTAB)) == 2))) return false;
-    if (table) return true;
+    const bool again = IND > 0 && d.at(IND, NWALL) == -1 && d.layout_failed(IND);
+    if (table && !again) return true;
     I4 code = -1;
     if (GT == 0 || GT == 1) code = NREF;
     else if (GT == 2 || GT == 3 || GT == 5) code = GT * 10;

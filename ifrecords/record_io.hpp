@@ -749,9 +749,22 @@ struct LastPlaces {
 };
 LastPlaces& last_places();
 
+/// The blocks the record gets keep between calls, each found again while its buffer holds it in the pool's
+/// opening it was found in (dhs::HeldBlock), else looked up: the block of the chain link read last, of the
+/// record read last, of the table entry read last and of the entries a walk read last.
+struct ReadBlocks {
+  dhs::HeldBlock link, record, entry, walk;
+};
+ReadBlocks& read_blocks();
+
 /// Gives the scratch array ARRAY of a temporary table back: to the pool when it is a lent pool array, else
 /// to the toolkit. 0, or -7311 when the toolkit does not know it.
 I4 release_scratch_array(I8 array);
+/// Whether the scratch arrays and the temporary tables agree: a temporary table's entry (NWALL -1) that holds
+/// an array names one that no other entry names, lent to it (a pool array held negative with the entry as its
+/// group, or a toolkit array that PTAB73 took); a lent pool array is named by its group's entry. The tests check
+/// it after every call; the debug build asserts at each hand-out that no entry names the array handed out.
+bool scratch_arrays_consistent();
 
 /// Gives back to FILE's account the whole blocks of the single-precision units [P, P + N), from the first
 /// block start at or after P: the allocator takes only whole blocks, the rest of a block stays reserved.
@@ -769,5 +782,8 @@ I8 carved_units(I8 file, I8 n);
 I8 record_words(I8 file, I8 n);
 /// Forgets FILE's current area without giving it back (the file is opened anew).
 void forget_record_area(I8 file);
+/// Forgets every file's current area and the chunks without giving them back: the files of a run before (the
+/// first direct-access assignment of a run calls it).
+void forget_record_space();
 
 }  // namespace ifrecords::detail

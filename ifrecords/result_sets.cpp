@@ -348,7 +348,7 @@ struct SetClose {
         if (d.at(ind, IRSET) == 0 && d.at(ind, IFTAB) == F) d.at(ind, IRSET) = IREF;
         if (d.at(ind, IFTAB) == F && d.at(ind, IRSET) == IREF) {
           if (!save_header(t, ind)) return false;
-          slot = d.at(ind, IFTAB) > 0 ? d.at(ind, IPHED) : 0;
+          slot = d.at(ind, IFTAB) > 0 ? std::max<I8>(d.at(ind, IPHED), 0) : 0;
         }
       }
       if (write_slot && t <= before && ptab > 2 && !write_unit(ptab + t, slot)) {
@@ -362,7 +362,8 @@ struct SetClose {
     const std::string& name = d.name_of(ind);
     const I4 gref = code_nref(d.at(ind, NRTAB));
     I4 s = 0;
-    if (d.at(ind, NWALL) == -1) {
+    // A group whose table could not be laid out has nothing to complete or save: its slot stays 0.
+    if (d.at(ind, NWALL) == -1 && !d.layout_failed(ind)) {
       PTCL73(name, s);
       if (s < 0) return error_line(s);
     }
@@ -577,6 +578,8 @@ struct SetSelect {
         clear = true;
       }
       const bool last = b == d.NGROUP;
+      if (clear && d.at(ind, NWALL) == -1 && d.at(ind, IATAB) > 0)
+        detail::release_scratch_array(d.at(ind, IATAB));  // a temporary table's array goes with its entry
       if (clear) {
         for (int k = 0; k < RDIR73::WORDS; ++k) d.at(ind, k) = 0;
         d.set_name(ind, std::string(8, ' '));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
+#include "dhs/pool.hpp"
 #include "listing_capture.hpp"
 #include "pool_setup.hpp"
 
@@ -187,6 +188,58 @@ TEST(MdTransfer, ReportOfAWriteBeyondTheFileLimit) {
                                     "     Attempt to write outside file limit.", "     ERROR FLAG = -4",
                                     "     Input arguments: IFILE=   1  IPT=           1  NW=          10  MRC=           0",
                                     "     LEAVING MAWT02 : IPT=           1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A record read of one value: its first value (4-byte) asks for one.
+std::int64_t one_value(std::int32_t, void*) { return 1; }
+
+// A block kept from a read (dhs::HeldBlock) is the pool's of the opening it was found in. The pool emptied and
+// laid out again in a smaller area places its buffers elsewhere: the buffer the kept block names now lies inside
+// the data of the buffer that holds the same block again, and those data hold at the kept buffer's address and
+// owner words the block's own address and owner. The next read of the block finds it through the hashing table
+// and gives its value, where it took the kept buffer for the block (the test build failed an assertion of the
+// pool; the optimised build read the words after it).
+TEST(MdTransfer, ABlockKeptFromAnotherOpeningOfThePoolIsLookedUpAgain) {
+  dhs_test::Listing listing;
+  dhs_test::start({.lengt = 100000, .block_sizes = {1}});
+  std::int64_t ipt = 1;
+  const std::vector<std::int32_t> first = {7};
+  dhs::MAWS02(1, ipt, 1, first);
+  dhs::HeldBlock held;
+  std::vector<std::int32_t> got(1, 0);
+  ASSERT_EQ(dhs::read_counted_halves(1, 1, got, one_value, nullptr, held), 1);
+  ASSERT_GT(held.buffer, 0);
+  const std::int64_t kept = held.buffer, nwr = dhs::dhscom().AREA.NWR;
+  // A smaller area, in steps of a buffer, until the kept buffer lies inside the data of the one holding block 0.
+  bool inside = false;
+  std::int64_t j = 0;
+  for (std::int64_t lengt = 90000; lengt > 20000 && !inside; lengt -= nwr + 5) {
+    dhs::CLOS02();  // the pool emptied and laid out again behind the file's packet, in the smaller area
+    dhs::dhscom().AREA.NEXT = 20;
+    dhs::dhscom().AREA.LENGT = lengt;
+    dhs::BUOP01();
+    ASSERT_EQ(dhs::dhscom().IERR, 0);
+    ipt = 1;
+    const std::vector<std::int32_t> again = {9};
+    dhs::MAWS02(1, ipt, 1, again);
+    const std::int64_t m = dhs::pool::held_block(19, 0, 1);
+    ASSERT_GT(m, 0);
+    j = kept - (m + 3);  // the kept buffer's address word is data word j of buffer m
+    inside = j >= 1 && j + 1 < nwr;  // beside the block's first word, which the read takes
+  }
+  ASSERT_TRUE(inside);
+  const std::vector<std::int64_t> words = {0, 19};  // block 0's address, file 1's owner
+  ipt = j + 1;
+  dhs::MAWT02(1, ipt, 2, words);
+  ASSERT_EQ(dhs::dhscom().IERR, 0);
+  got = {0};
+  EXPECT_EQ(dhs::read_counted_halves(1, 1, got, one_value, nullptr, held), 1);
+  EXPECT_EQ(got[0], 9);
+  EXPECT_TRUE(dhs::pool_consistent());
 }
 
 }  // namespace

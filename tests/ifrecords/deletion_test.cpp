@@ -102,6 +102,28 @@ TEST(Deletion, WholeGroups) {
   EXPECT_EQ(ierr, 0);
 }
 
+// A deletion of the last entry whose entry cannot be read (a failed transfer) keeps the used extent; made again it
+// deletes the record. It lowered the extent first: made again it answered 7305, the record left in its table
+// beyond the extent, where no get reached it.
+TEST(Deletion, ALastEntryThatCannotBeReadKeepsTheUsedExtent) {
+  dhs_test::Listing listing;
+  start_vin(listing.path());
+  const std::array<I4, 3> ten{10, 0, 0};
+  I4 ierr = 0, nwr = 0;
+  PTAB73("GCOORD", ten, 21, ierr);
+  for (int n = 1; n <= 3; ++n) put("GCOORD", F{5, float(n), 0, 0, 0});
+  const std::array<I4, 3> three{3, 0, 0};
+  dhs::dhscom().IERR = -1;  // as a failed transfer leaves it
+  DREC73("GCOORD", nwr, three, 1, ierr);
+  EXPECT_EQ(ierr, -kTableRead);
+  EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 3);
+  dhs::dhscom().IERR = 0;
+  DREC73("GCOORD", nwr, three, 1, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(nwr, 5);
+  EXPECT_EQ(rdir73().at(ind_of("GCOORD"), NWTAB), 2);
+}
+
 TEST(Deletion, ATemporaryTableGivesItsArrayBack) {
   dhs_test::Listing listing;
   start_vin(listing.path());

@@ -24,21 +24,10 @@
 #include "dhs/listing_capture.hpp"
 #include "ifrecords/ifrecords.hpp"
 #include "ifrecords/record_io.hpp"
+#include "ifrecords/full_disk.hpp"
 #include "ifrecords/results_fixture.hpp"
 
-namespace {
-
-// The disk (of the results file and the scratch files alike): its writes counted while COUNTING; from write
-// FULL_FROM on (0: never) each fails with ENOSPC.
-struct Disk {
-  bool counting = false;
-  long writes = 0;
-  long full_from = 0;
-  bool met_full = false;
-};
-Disk disk;
-
-}  // namespace
+using ifrecords_test::disk;
 
 extern "C" ssize_t __real_pwrite(int fd, const void* buffer, size_t n, off_t at);
 extern "C" ssize_t __wrap_pwrite(int fd, const void* buffer, size_t n, off_t at) {

@@ -90,6 +90,14 @@ inline void put_record(const std::string& name, const std::vector<float>& rec) {
   ASSERT_GE(ierr, 0) << name;
 }
 
+/// The directory entry (IND) of group NAME on the current output; 0 when it has none.
+inline std::int64_t output_entry(const std::string& name) {
+  std::int64_t ind = 0;
+  std::int32_t nref = 0, gt = 0, s = 0;
+  ifrecords::FGRO73(name, ind, nref, gt, s);
+  return ind;
+}
+
 /// The first entry of group NAME's pointer table on MD-file 3 (a group of the current input whose table lies
 /// on the file): the record position it holds, read from the file as the library reads a table (the table
 /// the puts hold goes to the file first).
