@@ -481,6 +481,86 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
   }
 }
 
+// Entries changed in held pieces (the build's limits), or waiting in every piece with no piece held, and a pool
+// whose buffers cannot be written back (a full disk): a write-back fails, answers so, and keeps every changed range
+// and entry with the invariants holding, as does a write that finds the list full; once room is made the next
+// write-back writes them and every record reads back.
+TEST(HeldTable, AWriteBackThatFailsKeepsWhatItCouldNotWrite) {
+  for (const std::size_t held : {HeldTable::kHeld, std::size_t{0}}) {
+    SCOPED_TRACE(held);
+    dhs_test::Listing listing;
+    start(listing.path(), 4000);
+    ASSERT_FALSE(HasFatalFailure());
+    limit_held_table(held, HeldTable::kKnown, HeldTable::kWaiting);
+    Model m;
+    put_nodes(m, 1, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    const HeldTable& h = detail::held_table();
+    const std::size_t live = h.live;
+    ASSERT_EQ(live, held > 0 ? 0u : static_cast<std::size_t>(2 * R));
+    ASSERT_FALSE(written_back());
+    pool_of_unwritable_blocks();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(detail::write_back_held_table());
+    EXPECT_EQ(h.live, live);
+    EXPECT_FALSE(written_back());
+    EXPECT_TRUE(h.consistent());
+    if (held == 0) {
+      // A write that finds the list full flushes it first: that fails as well, and nothing more waits.
+      detail::held_table().limit = h.waiting.size();
+      dhs::dhscom().IERR = 0;
+      const I8 ind = ind_of(kGroup), first = rdir73().at(ind, IPTAB);
+      I8 value = 77;
+      EXPECT_FALSE(detail::held_entry(3, first, detail::held_words(ind), first + 2 * N + 5, value, true));
+      EXPECT_EQ(h.live, live);
+      EXPECT_TRUE(h.consistent());
+      detail::held_table().limit = HeldTable::kWaiting;
+    }
+    room_made();
+    ASSERT_TRUE(detail::write_back_held_table());
+    EXPECT_TRUE(written_back());
+    sound();
+    reads_back(m);
+  }
+}
+
+// Records waiting in the list (no piece held) on a full disk (a pool whose buffers cannot be written back): a put of
+// another group's record and the set's close answer the failure, and the held table keeps what waits; once room is
+// made the set closes and every record reads back from the file opened again.
+TEST(HeldTable, ATableGivenUpOnAFullDiskKeepsWhatWaits) {
+  dhs_test::Listing listing;
+  start(listing.path(), 4000);
+  ASSERT_FALSE(HasFatalFailure());
+  I4 ierr = 0;
+  PTAB73("MYOTHER", std::array<I4, 3>{R, 0, 0}, 1, ierr);
+  ASSERT_EQ(ierr, 0);
+  limit_held_table(0, HeldTable::kKnown, HeldTable::kWaiting);
+  Model m;
+  put_nodes(m, 1, 2);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t live = detail::held_table().live;
+  pool_of_unwritable_blocks();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(put("MYOTHER", F{3, 1, -1}), -kTableRead);
+  EXPECT_EQ(detail::held_table().live, live);
+  EXPECT_TRUE(detail::held_table().consistent());
+  dhs::dhscom().IERR = 0;  // the disk still full
+  PSEL73(1, ierr);
+  EXPECT_LT(ierr, 0);
+  EXPECT_EQ(detail::held_table().live, live);
+  room_made();
+  PSEL73(1, ierr);
+  EXPECT_EQ(ierr, 0);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  std::string status = "OLD     ";
+  OPEN73(3, listing.path() + "/", "held", ".vin", status);
+  I4 ref = 1;
+  CSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+  reads_back(m);
+}
+
 // A table whose sizes the held table cannot take (a directory entry whose sizes multiply beyond any table, as a
 // damaged file's may): its entries go straight through the buffer pool, the held table holding nothing of it, and
 // the records put read back.
