@@ -44,9 +44,9 @@ namespace ifrecords::detail {
 **     held_limit kPiece / 2 writes), else a free known place, else the known place at `known_hand` if its
 **     piece has gone cold (known_limit kPiece / 2 writes); the known tier first where the unit lies a piece or
 **     more past `last`, the unit written last, and `last` as far past the unit written before it (`striding`).
-**     The hands go round one step a piece that asks. A held piece
-**     that gives up its place has its changed range written back first, a known one its entries flushed
-**     alone. Where every place is in use, the unit is read and written through the pool (MARI02, MAWI02).
+**     The hands go round one step a piece that asks. A held piece that gives up its place has its changed
+**     range written back first, a known one its entries flushed alone. Where every place is in use, the unit
+**     is read and written through the pool (MARI02, MAWI02).
 ** (6) A whole flush moves the waiting entries in place order, in runs of at most kRun pieces, each run's
 **     pieces that hold entries read, their entries set and written back (runs of such pieces one transfer
 **     each), through the buffer pool (MARI02, MAWI02; 1024 units a transfer on a file of 4-byte integers). A
