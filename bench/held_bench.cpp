@@ -6,7 +6,11 @@
 //   held_bench                 the standard set: 1,331 nodes x 1,280 cases in the three orders (vif2vin, and beside
 //                              it KELDAR_BENCH_VIF2VIN's program where that is set); 216 nodes x 40,000 cases (a
 //                              table of 8,438 pieces) case after case and node after node, by vif2vin and in this
-//                              program at the build's limits and at limits below the table's pieces
+//                              program at the build's limits and at limits below the table's pieces; 1,331 nodes x
+//                              5,120 cases (6,655 pieces, one node's puts a row of 1,331 units apart) the same, with
+//                              places for half the pieces
+//   held_bench half N CASES    N^3 LHEX x CASES as the 1,331-node row: the build's limits and places for half the
+//                              table's pieces
 //   held_bench convert HELD KNOWN WAITING INPUT OUTPUT
 //                              INPUT converted into OUTPUT as vif2vin converts it, with at most HELD pieces held,
 //                              KNOWN known and WAITING entries waiting
@@ -149,41 +153,49 @@ bool programs(const std::string& label, int times) {
 }
 
 struct Limits {
-  const char* id;
+  std::string id;
   std::size_t held, known;
 };
 
-/// 216 nodes x 40,000 cases, case after case and node after node, converted by vif2vin and in this program at each of
-/// LIMITS: the seconds, node after node over case after case (target: at most 1.5x) and over the build's limits node
-/// after node (target: at most 1.25x), each file compared with vif2vin's.
-bool lowered_limits(const char* self) {
-  const Limits limits[] = {{"build", HeldTable::kHeld, HeldTable::kKnown},
-                           {"held 8000, known 8000", 8000, 8000},
-                           {"held 4000, known 4000", 4000, 4000},
-                           {"held 0, known 8000", 0, 8000},
-                           {"held 500, known 500", 500, 500}};
-  constexpr std::size_t n = std::size(limits);
-  std::array<std::array<double, 2>, n> seconds{};
+/// N^3 LHEX ((N + 1)^3 nodes) x CASES, case after case and node after node, converted by vif2vin and in this
+/// program at each of LIMITS (the build's first): the seconds, node after node over case after case (target: at
+/// most 1.5x) and over the build's limits node after node (target: at most WITHIN), each file compared with
+/// vif2vin's.
+bool lowered_limits(const char* self, int n, int cases, const std::vector<Limits>& limits, double within) {
+  const std::string size = std::to_string((n + 1) * (n + 1) * (n + 1)) + " x " + std::to_string(cases);
+  std::vector<std::array<double, 2>> seconds(limits.size());
   bool ok = true;
   const char* orders[] = {"case", "node"};
   for (int o = 0; o < 2; ++o) {
-    if (!global_file(5, 40000, orders[o])) return false;
-    ok = programs(std::string("216 x 40000 by ") + orders[o], 2) && ok;
-    for (std::size_t l = 0; l < n; ++l) {
+    if (!global_file(n, cases, orders[o])) return false;
+    ok = programs(size + " by " + orders[o], 2) && ok;
+    for (std::size_t l = 0; l < limits.size(); ++l) {
       const double t = least({self, "convert", std::to_string(limits[l].held), std::to_string(limits[l].known),
                               std::to_string(HeldTable::kWaiting), "GLOB.FEM", "GLOB.VIN"},
                              2);
       const bool same = same_bytes("GLOB.VIN", "VIF2VIN.VIN");
       seconds[l][static_cast<std::size_t>(o)] = t;
-      std::printf("    %-24s in this program %6.2fs, file %s\n", limits[l].id, t, same ? "vif2vin's" : "DIFFERS");
+      std::printf("    %-24s in this program %6.2fs, file %s\n", limits[l].id.c_str(), t, same ? "vif2vin's" : "DIFFERS");
       ok = ok && t >= 0 && same;
     }
   }
-  std::printf("  216 x 40000: node after node over case after case (target: at most 1.5x), over the build's limits node "
-              "after node (target: at most 1.25x)\n");
-  for (std::size_t l = 0; l < n; ++l)
-    std::printf("    %-24s %5.2fx %5.2fx\n", limits[l].id, seconds[l][1] / seconds[l][0], seconds[l][1] / seconds[0][1]);
+  std::printf("  %s: node after node over case after case (target: at most 1.5x), over the build's limits node "
+              "after node (target: at most %.2fx)\n",
+              size.c_str(), within);
+  for (std::size_t l = 0; l < limits.size(); ++l)
+    std::printf("    %-24s %5.2fx %5.2fx\n", limits[l].id.c_str(), seconds[l][1] / seconds[l][0],
+                seconds[l][1] / seconds[0][1]);
   return ok;
+}
+
+/// The limits of the 1,331-node row: the build's, and places for half the pieces of the table of CASES cases
+/// (as many held as known, and none held), where node after node sweeps through every piece.
+std::vector<Limits> half_the_pieces(int nodes, int cases) {
+  const std::size_t pieces = (static_cast<std::size_t>(nodes) * static_cast<std::size_t>(cases) + 1023) / 1024;
+  const std::size_t half = pieces / 2, quarter = pieces / 4;
+  return {{"build", HeldTable::kHeld, HeldTable::kKnown},
+          {"held " + std::to_string(quarter) + ", known " + std::to_string(quarter), quarter, quarter},
+          {"held 0, known " + std::to_string(half), 0, half}};
 }
 
 }  // namespace
@@ -192,8 +204,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 6 && args[0] == "convert")
     return convert(std::stoul(args[1]), std::stoul(args[2]), std::stoul(args[3]), args[4], args[5]);
-  if (!args.empty()) {
-    std::fprintf(stderr, "held_bench [convert HELD KNOWN WAITING INPUT OUTPUT]\n");
+  const bool half = args.size() == 3 && args[0] == "half";
+  if (!args.empty() && !half) {
+    std::fprintf(stderr, "held_bench [convert HELD KNOWN WAITING INPUT OUTPUT | half N CASES]\n");
     return 2;
   }
   const std::string self = std::filesystem::canonical("/proc/self/exe");
@@ -202,9 +215,22 @@ int main(int argc, char** argv) {
   std::filesystem::current_path(dir);
   std::printf("the held table: processor seconds, each the least of its runs\n");
   bool ok = true;
-  for (const char* order : {"case", "shuffled", "node"})
-    ok = global_file(10, 1280, order) && programs(std::string("1331 x 1280 by ") + order, 3) && ok;
-  ok = lowered_limits(self.c_str()) && ok;
+  if (half) {
+    const int n = std::stoi(args[1]), cases = std::stoi(args[2]);
+    ok = lowered_limits(self.c_str(), n, cases, half_the_pieces((n + 1) * (n + 1) * (n + 1), cases), 1.5);
+  } else {
+    for (const char* order : {"case", "shuffled", "node"})
+      ok = global_file(10, 1280, order) && programs(std::string("1331 x 1280 by ") + order, 3) && ok;
+    ok = lowered_limits(self.c_str(), 5, 40000,
+                        {{"build", HeldTable::kHeld, HeldTable::kKnown},
+                         {"held 8000, known 8000", 8000, 8000},
+                         {"held 4000, known 4000", 4000, 4000},
+                         {"held 0, known 8000", 0, 8000},
+                         {"held 500, known 500", 500, 500}},
+                        1.25) &&
+         ok;
+    ok = lowered_limits(self.c_str(), 10, 5120, half_the_pieces(1331, 5120), 1.5) && ok;
+  }
   std::filesystem::current_path("/");
   std::filesystem::remove_all(dir);
   return ok ? 0 : 1;

@@ -49,6 +49,15 @@ bool gone_cold(const HeldTable& h, std::uint64_t touched, std::size_t limit) {
   return h.clock - touched > static_cast<std::uint64_t>(limit) * kPiece / 2;
 }
 
+// Whether a write of unit P lies a piece or more past the unit written last.
+bool past_a_piece(const HeldTable& h, I8 P) { return h.last > 0 && P - h.last >= kPiece; }
+
+// Unit P written: the last, and whether the puts go on in strides of a piece or more.
+void wrote(HeldTable& h, I8 P) {
+  h.striding = past_a_piece(h, P);
+  h.last = P;
+}
+
 // Bit J of known piece P.
 bool bit_of(const Known& p, I8 j) { return (p.bits[static_cast<std::size_t>(j / 64)] >> (j % 64) & 1) != 0; }
 
@@ -71,6 +80,16 @@ bool move_units(const HeldTable& h, I8 from, std::span<std::int64_t> w, bool wri
     if (write) dhs::MAWI02(h.file, p, static_cast<I8>(part.size()), part);
     else dhs::MARI02(h.file, p, static_cast<I8>(part.size()), part);
   }
+  return !dhs_failed();
+}
+
+// Unit P of MD-file FILE read into VALUE, or VALUE written there, through the pool; false on a failed transfer.
+bool unit_io(I8 file, I8 P, I8& value, bool write) {
+  std::array<std::int64_t, 1> w{value};
+  I8 at = P;
+  if (write) dhs::MAWI02(file, at, 1, w);
+  else dhs::MARI02(file, at, 1, w);
+  value = w[0];
   return !dhs_failed();
 }
 
@@ -176,7 +195,7 @@ bool move_waiting_pieces(HeldTable& h, I8 k1, I8 k2, I8 from, std::span<std::int
 // sort), each run's pieces that hold entries read, their entries set, and written back. Where a transfer
 // fails, that run's entries and those of the runs after it stay waiting.
 bool flush(HeldTable& h) {
-  std::erase_if(h.waiting, [](const Entry& e) { return e.at == kDead; });
+  if (h.live < h.waiting.size()) std::erase_if(h.waiting, [](const Entry& e) { return e.at == kDead; });
   if (h.waiting.empty()) return true;
   const I8 base = h.base;
   const auto run_of = [&](std::uint32_t at) {
@@ -214,9 +233,14 @@ bool flush(HeldTable& h) {
       return false;
     }
   }
-  for (const Entry& e : h.waiting) {
-    Known& p = h.known[known_place(h, piece_of_entry(h, e.at))];
-    p.head = p.waiting = 0;
+  // The chains emptied: through the known pieces where they are fewer than the entries.
+  if (h.known.size() < h.waiting.size()) {
+    for (Known& p : h.known) p.head = p.waiting = 0;
+  } else {
+    for (const Entry& e : h.waiting) {
+      Known& p = h.known[known_place(h, piece_of_entry(h, e.at))];
+      p.head = p.waiting = 0;
+    }
   }
   h.waiting.clear();
   h.live = 0;
@@ -232,7 +256,6 @@ bool hold_in(HeldTable& h, std::size_t i, I8 k, std::span<const std::int64_t> un
   h.held[i] = {k, 0, 0, h.clock};
   std::ranges::copy(units, h.held_words[i].begin() + (units_of(h, k).first - 1 - kPiece * k));
   place_of(h, k) = static_cast<std::uint32_t>(i + 1);
-  h.held_spare = i;
   return true;
 }
 
@@ -253,15 +276,36 @@ bool know_in(HeldTable& h, std::size_t i, I8 k, std::span<const std::int64_t> un
     p.bits[j / 64] |= std::uint64_t{units[n] != 0} << (j % 64);
   }
   place_of(h, k) = static_cast<std::uint32_t>(kKnownPlace + i + 1);
-  h.known_spare = i;
   return true;
 }
 
-// Piece K, neither held nor known, given a place (held_table.hpp (5)): its units read first, then the place's
-// piece written. False after a failed transfer, with nothing changed.
-bool take(HeldTable& h, I8 k) {
+// The place piece K may take (held_table.hpp (5)): a free place or one whose piece has gone cold, of the held
+// tier first, of the known tier first where the puts go on in strides of a piece or more (STRIDE). HELD tells
+// the tier; none (false) where every place is in use.
+bool place_for(HeldTable& h, bool stride, bool& held, std::size_t& i) {
+  for (const bool tier : {!stride, stride}) {
+    const std::size_t size = tier ? h.held.size() : h.known.size(), most = tier ? h.held_limit : most_known(h);
+    held = tier;
+    i = size;
+    if (size < most) return true;
+    if (size == 0) continue;
+    std::size_t& hand = tier ? h.held_hand : h.known_hand;
+    i = hand;
+    hand = (i + 1) % size;
+    if (gone_cold(h, tier ? h.held[i].touched : h.known[i].touched, most)) return true;
+  }
+  return false;
+}
+
+// Piece K, neither held nor known, given a place (held_table.hpp (5)) where one is free or cold: its units read
+// first, then the place's piece written (STRIDE: the known tier first). False after a failed transfer, with
+// nothing changed; true with no place where every one is in use.
+bool take(HeldTable& h, I8 k, bool stride) {
+  bool held = false;
+  std::size_t i = 0;
+  if (!place_for(h, stride, held, i)) return true;
   const auto [from, to] = units_of(h, k);
-  if (h.held.size() < h.held_limit) {
+  if (held && i == h.held.size()) {
     // A free place: the units read straight into it.
     const std::span<std::int64_t> w = std::span<std::int64_t>(h.held_words.emplace_back())
                                           .subspan(static_cast<std::size_t>(from - 1 - kPiece * k), static_cast<std::size_t>(to - from));
@@ -271,35 +315,30 @@ bool take(HeldTable& h, I8 k) {
     }
     h.held.push_back({k, 0, 0, h.clock});
     place_of(h, k) = static_cast<std::uint32_t>(h.held.size());
-    h.held_spare = h.held.size() - 1;
     return true;
   }
   h.taken.resize(static_cast<std::size_t>(to - from));
   if (!move_units(h, from, h.taken, false)) return false;
-  if (!h.held.empty()) {
-    const std::size_t i = h.held_hand;
-    h.held_hand = (i + 1) % h.held.size();
-    if (gone_cold(h, h.held[i].touched, h.held_limit)) return hold_in(h, i, k, h.taken);
-  }
-  if (h.known.size() < most_known(h)) return know_in(h, h.known.size(), k, h.taken);
-  const std::size_t i = h.known_hand;
-  h.known_hand = (i + 1) % h.known.size();
-  if (gone_cold(h, h.known[i].touched, most_known(h))) return know_in(h, i, k, h.taken);
-  // Every place in use: the spare, held where pieces are held.
-  return h.held.empty() ? know_in(h, h.known_spare, k, h.taken) : hold_in(h, h.held_spare, k, h.taken);
+  return held ? hold_in(h, i, k, h.taken) : know_in(h, i, k, h.taken);
 }
 
 // The puts go on in a stride (a row a put node after node, a unit case after case): the entry after unit P
 // is fetched ahead.
 void fetch_ahead(HeldTable& h, I8 P) {
   const I8 next = 2 * P - h.last;
-  h.last = P;
+  wrote(h, P);
   if (next < h.first || next >= h.first + h.words) return;
   const std::uint32_t q = place_of(h, (next - 1) / kPiece);
   const auto j = static_cast<std::size_t>((next - 1) % kPiece);
   if (q == 0) return;
-  if (q < kKnownPlace) __builtin_prefetch(&h.held_words[q - 1][j]);
-  else __builtin_prefetch(&h.known[q - kKnownPlace - 1].bits[j / 64]);
+  if (q < kKnownPlace) {
+    __builtin_prefetch(&h.held_words[q - 1][j]);
+  } else {
+    // Its count and chain (the write's) and its bit (the read's), which may lie in two lines.
+    const Known& p = h.known[q - kKnownPlace - 1];
+    __builtin_prefetch(&p.head);
+    __builtin_prefetch(&p.bits[j / 64]);
+  }
 }
 
 // Unit P (its place J in its piece) of known place I read into VALUE, or VALUE written there.
@@ -317,15 +356,12 @@ bool known_entry(HeldTable& h, std::size_t i, I8 P, I8 j, I8& value, bool write)
       value = set ? e->value : 0;
       return true;
     }
-    std::array<std::int64_t, 1> w{};
-    I8 unit = P;
-    dhs::MARI02(h.file, unit, 1, w);
-    value = w[0];
-    return !dhs_failed();
+    return unit_io(h.file, P, value, false);
   }
   p.touched = ++h.clock;
   if (e != nullptr) {
     e->value = value;
+    wrote(h, P);
     return true;
   }
   if (h.waiting.size() >= most_waiting(h) && !flush(h)) return false;
@@ -369,8 +405,9 @@ void HeldTable::reset() {
   taken = {};
   live = 0;
   clock = 0;
-  held_hand = known_hand = held_spare = known_spare = 0;
+  held_hand = known_hand = 0;
   file = first = words = base = last = 0;
+  striding = false;
 }
 
 bool HeldTable::consistent() const {
@@ -380,8 +417,7 @@ bool HeldTable::consistent() const {
            live == 0 && std::ranges::all_of(place, none);
   if (first < 1 || words < 1 || base != (first - 1) / kPiece || held.size() > held_limit ||
       held_words.size() != held.size() || known.size() > most_known(*this) || waiting.size() > most_waiting(*this) ||
-      (!held.empty() && (held_hand >= held.size() || held_spare >= held.size())) ||
-      (!known.empty() && (known_hand >= known.size() || known_spare >= known.size())))
+      (!held.empty() && held_hand >= held.size()) || (!known.empty() && known_hand >= known.size()))
     return false;
   const I8 last = last_piece(*this);
   if (static_cast<I8>(place.size()) < last - base + 1) return false;
@@ -508,13 +544,7 @@ bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write) {
   HeldTable& h = held_table();
   if (P < first || P >= first + words) {
     // No entry of the table (a directory that says otherwise): straight through the pool.
-    if (!release_held(file, P, 1)) return false;
-    std::array<std::int64_t, 1> w{value};
-    I8 at = P;
-    if (write) dhs::MAWI02(file, at, 1, w);
-    else dhs::MARI02(file, at, 1, w);
-    value = w[0];
-    return !dhs_failed();
+    return release_held(file, P, 1) && unit_io(file, P, value, write);
   }
   assert(first >= 1);  // the puts and PTCL73 hold no table that does not lie on the file
   if (h.file != file || h.first != first || h.words != words) {
@@ -524,8 +554,18 @@ bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write) {
   const I8 k = (P - 1) / kPiece, j = P - 1 - kPiece * k;
   std::uint32_t q = place_of(h, k);
   if (q == 0) {
-    if (!take(h, k)) return false;
+    // A put that goes on in strides of a piece or more (node after node) waits in the list.
+    if (!take(h, k, h.striding && past_a_piece(h, P))) return false;
     q = place_of(h, k);
+  }
+  if (q == 0) {
+    // Every place in use (a sweep through more pieces than places): the unit through the pool, which holds
+    // it as the file does, a piece without a place having nothing held, known or waiting.
+    if (write) {
+      ++h.clock;
+      wrote(h, P);
+    }
+    return unit_io(file, P, value, write);
   }
   if (q >= kKnownPlace) return known_entry(h, q - kKnownPlace - 1, P, j, value, write);
   const std::size_t i = q - 1;
@@ -536,6 +576,7 @@ bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write) {
   }
   Held& p = h.held[i];
   p.touched = ++h.clock;
+  wrote(h, P);
   if (p.lo == 0) mark_changed(h, i);
   w = value;
   p.lo = p.lo == 0 ? P : std::min(p.lo, P);

@@ -15,11 +15,12 @@ namespace ifrecords::detail {
 ** its entry (a record there already, a type-5 chain) and writes it; written node after node, one node's
 ** entries lie a row apart, each in a block of its own, so a put that moved its block would cost a block. Here
 ** a put costs its entry alone, in any order. The table is cut in pieces of kPiece units; a piece the puts
-** reach is held whole (its words in memory, read and written straight) while held places last, else known
-** (which of its units are 0, in bits, the entries written to it waiting in a list). A place whose piece has
-** gone cold (case after case: a piece done long ago) goes to the next piece that needs one; a place whose
-** piece is in use keeps it, so that a sweep through more pieces than there are places (node after node)
-** turns over one place alone, the spare, and never the others.
+** reach in place order is held whole (its words in memory, read and written straight) while held places last;
+** one reached by puts that go on in strides of a piece or more (node after node) is known (which of its units are
+** 0, in bits, the entries written to it waiting in a list that is written in place order), its 8 KB left alone
+** between a node's puts. A place whose piece has gone cold (case after case: a piece done long ago) goes to the
+** next piece that needs one; a place whose piece is in use keeps it, so that a sweep through more pieces than
+** there are places (node after node) keeps its places, the pieces beyond them read and written through the pool.
 ** (1) It is one table on the file: the units [first, first + words) of MD-file `file` (the file's integer
 **     units), a table of sizes 1 or more laid out behind its header, held in no CD-array; file 0: none, and
 **     nothing is held, known or waiting. Piece k holds the table's units among the file's units kPiece k + 1
@@ -38,12 +39,14 @@ namespace ifrecords::detail {
 **     write counted on `clock` and stamped on its piece (`touched`). A held unit is read and written in its
 **     words. A known unit of bit 0 reads 0; of bit 1, its piece's chain answers where the unit waits (a piece
 **     of more than kWalk entries flushed alone first), else the file. A write of a waiting unit replaces its
-**     value; any other write waits (a full list flushed whole first). A piece neither held nor known takes,
-**     in this order: a free held place; the held place at `held_hand` if its piece has gone cold (not written
-**     for held_limit kPiece / 2 writes); a free known place; the known place at `known_hand` if its piece has
-**     gone cold (known_limit kPiece / 2 writes); else the spare, the held place taken last (where no piece is
-**     held, the known place taken last). The hands go round one step a piece that asks. A held piece that
-**     gives up its place has its changed range written back first, a known one its entries flushed alone.
+**     value; any other write waits (a full list flushed whole first). A piece neither held nor known takes a
+**     free held place, else the held place at `held_hand` if its piece has gone cold (not written for
+**     held_limit kPiece / 2 writes), else a free known place, else the known place at `known_hand` if its
+**     piece has gone cold (known_limit kPiece / 2 writes); the known tier first where the unit lies a piece or
+**     more past `last`, the unit written last, and `last` as far past the unit written before it (`striding`).
+**     The hands go round one step a piece that asks. A held piece that gives up its place has its changed
+**     range written back first, a known one its entries flushed alone. Where every place is in use, the unit
+**     is read and written through the pool (MARI02, MAWI02).
 ** (6) A whole flush moves the waiting entries in place order, in runs of at most kRun pieces, each run's
 **     pieces that hold entries read, their entries set and written back (runs of such pieces one transfer
 **     each), through the buffer pool (MARI02, MAWI02; 1024 units a transfer on a file of 4-byte integers). A
@@ -60,15 +63,15 @@ namespace ifrecords::detail {
 ** What it cannot see, as the result-set index: the table's units changed by a writer other than the library's
 ** routines (the data handling system's transfers called on the open file, another program).
 ** Memory at most: held pieces 8,224 bytes each (64.3 MiB), the places changed 8 bytes a held piece (64 KiB),
-** known pieces 152 bytes each (9.5 MiB), the list 16 bytes an entry (32 MiB), 4 bytes a piece of the table held
+** known pieces 152 bytes each (9.5 MiB), the list 16 bytes an entry (48 MiB), 4 bytes a piece of the table held
 ** (8.0 MiB for the largest table), a run's 512 KiB and its buckets 16 bytes a run (0.5 MiB), a piece taken
-** 8 KiB: 115 MiB.
+** 8 KiB: 131 MiB.
 */
 struct HeldTable {
   static constexpr I8 kPiece = 1024;                      // units of a piece (a block of a file of 8-byte units)
   static constexpr std::size_t kHeld = 8192;              // pieces held at most
   static constexpr std::size_t kKnown = 65536;            // pieces known at most
-  static constexpr std::size_t kWaiting = 2u << 20;       // entries waiting at most
+  static constexpr std::size_t kWaiting = 3u << 20;       // entries waiting at most
   static constexpr I8 kRun = 64;                          // pieces of a flush's run
   static constexpr std::uint32_t kWalk = 64;              // a chain looked through for one unit at most
   static constexpr std::uint32_t kKnownPlace = 1u << 31;  // places from here on are known pieces'
@@ -108,8 +111,8 @@ struct HeldTable {
   std::size_t live = 0;              // the live entries
   std::uint64_t clock = 0;           // writes
   std::size_t held_hand = 0, known_hand = 0;
-  std::size_t held_spare = 0, known_spare = 0;  // the place of each tier taken last
-  I8 last = 0;                       // the unit written last (a hint: the next one is fetched ahead)
+  I8 last = 0;                       // the unit written last (0: none); the next one in its stride is fetched ahead
+  bool striding = false;             // whether `last` lay a piece or more past the unit written before it
   // scratch (reset frees it)
   std::vector<std::size_t> start, next;  // a whole flush's buckets
   std::vector<std::int64_t> span;        // a run's units, a piece flushed alone

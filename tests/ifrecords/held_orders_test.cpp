@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -185,9 +186,9 @@ std::set<I8> known_pieces() {
   return k;
 }
 
-// Node after node through the table's 15 pieces with 4 places held and 4 known: each node's puts reach every piece,
-// yet the pieces known stay those of the first node, and so do the held ones but the spare, which the pieces beyond
-// the places take in turn; with no piece held, the known spare does. The records read back.
+// Node after node through the table's 15 pieces with 4 places held and 4 known (and with none held): each node's
+// puts reach every piece, yet the pieces held and known stay those that the first node reached first; the pieces
+// beyond the places are read and written through the pool, and every record reads back.
 TEST(HeldTable, ASweepThroughMorePiecesThanPlacesKeepsThem) {
   for (const std::size_t held : {std::size_t{4}, std::size_t{0}}) {
     SCOPED_TRACE(held);
@@ -195,22 +196,72 @@ TEST(HeldTable, ASweepThroughMorePiecesThanPlacesKeepsThem) {
     start(listing.path());
     ASSERT_FALSE(HasFatalFailure());
     limit_held_table(held, 4, HeldTable::kWaiting);
-    const HeldTable& h = detail::held_table();
     Model m;
     put_nodes(m, 1, 1);
     ASSERT_FALSE(HasFatalFailure());
-    std::set<I8> kept_held = held_pieces(), kept_known = known_pieces();
-    if (held > 0) kept_held.erase(h.held[h.held_spare].k);
-    else kept_known.erase(h.known[h.known_spare].k);
-    ASSERT_EQ(kept_held.size() + kept_known.size(), held + 3);
+    const std::set<I8> kept_held = held_pieces(), kept_known = known_pieces();
+    ASSERT_EQ(kept_held.size() + kept_known.size(), held + 4);
     for (int v = 2; v <= N; ++v) {
-      put_nodes(m, v, v);
-      ASSERT_FALSE(HasFatalFailure());
-      ASSERT_TRUE(std::ranges::includes(held_pieces(), kept_held)) << v;
-      ASSERT_TRUE(std::ranges::includes(known_pieces(), kept_known)) << v;
+      for (int c = 1; c <= R; ++c) {
+        ASSERT_EQ(put(kGroup, record(c, v)), 0) << c << ' ' << v;
+        m[{c, v}] = record(c, v);
+      }
+      ASSERT_EQ(held_pieces(), kept_held) << v;
+      ASSERT_EQ(known_pieces(), kept_known) << v;
+      if (v % 64 == 0) sound();
+      ASSERT_FALSE(HasFatalFailure()) << v;
     }
     reads_back(m);
     sound();
+  }
+}
+
+// A table of rows of 1,100 nodes, longer than a piece. Node after node each put lies a piece or more past the one
+// before: every piece reached once the puts go on in such strides (from the third put on) is known, not held, and
+// its entries wait; case after case the puts come in place order and every piece is held, none known. Either way
+// the records read back.
+TEST(HeldTable, PutsAPieceApartWaitAndPutsInPlaceOrderAreHeld) {
+  constexpr int kCases = 6, kNodes = 1100;
+  for (const bool by_node : {true, false}) {
+    SCOPED_TRACE(by_node ? "node after node" : "case after case");
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    I4 ierr = 0;
+    PTAB73("MYWIDE", std::array<I4, 3>{kCases, kNodes, 0}, 2, ierr);
+    ASSERT_EQ(ierr, 0);
+    const I8 ptab = rdir73().at(ind_of("MYWIDE"), IPTAB);
+    std::set<I8> pieces;
+    for (I8 u = ptab + 1; u <= ptab + kCases * kNodes; ++u) pieces.insert((u - 1) / HeldTable::kPiece);
+    for (int a = 1; a <= (by_node ? kNodes : kCases); ++a)
+      for (int b = 1; b <= (by_node ? kCases : kNodes); ++b) {
+        const int c = by_node ? b : a, v = by_node ? a : b;
+        ASSERT_EQ(put("MYWIDE", record(c, v)), 0) << c << ' ' << v;
+      }
+    const HeldTable& h = detail::held_table();
+    if (by_node) {
+      const std::set<I8> first{ptab / HeldTable::kPiece, (ptab + kNodes) / HeldTable::kPiece};
+      EXPECT_EQ(held_pieces(), first);
+      std::set<I8> rest;
+      std::ranges::set_difference(pieces, first, std::inserter(rest, rest.end()));
+      EXPECT_EQ(known_pieces(), rest);
+      std::size_t waits = 0;  // the entries that lie in the known pieces
+      for (I8 u = ptab + 1; u <= ptab + kCases * kNodes; ++u) waits += rest.contains((u - 1) / HeldTable::kPiece);
+      EXPECT_EQ(h.live, waits);
+    } else {
+      EXPECT_EQ(held_pieces(), pieces);
+      EXPECT_TRUE(h.known.empty());
+    }
+    sound();
+    for (int c = 1; c <= kCases; ++c)
+      for (int v = 1; v <= kNodes; v += 7) {
+        F rec(16, -1);
+        I4 nwr = 0;
+        GRES73("MYWIDE", nwr, std::array<I4, 2>{c, v}, 2, rec, 16, ierr);
+        ASSERT_EQ(ierr, 0) << c << ' ' << v;
+        rec.resize(static_cast<std::size_t>(nwr));
+        ASSERT_EQ(rec, record(c, v)) << c << ' ' << v;
+      }
   }
 }
 
@@ -428,6 +479,86 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
     sound();
     reads_back(m);
   }
+}
+
+// Entries changed in held pieces (the build's limits), or waiting in every piece with no piece held, and a pool
+// whose buffers cannot be written back (a full disk): a write-back fails, answers so, and keeps every changed range
+// and entry with the invariants holding, as does a write that finds the list full; once room is made the next
+// write-back writes them and every record reads back.
+TEST(HeldTable, AWriteBackThatFailsKeepsWhatItCouldNotWrite) {
+  for (const std::size_t held : {HeldTable::kHeld, std::size_t{0}}) {
+    SCOPED_TRACE(held);
+    dhs_test::Listing listing;
+    start(listing.path(), 4000);
+    ASSERT_FALSE(HasFatalFailure());
+    limit_held_table(held, HeldTable::kKnown, HeldTable::kWaiting);
+    Model m;
+    put_nodes(m, 1, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    const HeldTable& h = detail::held_table();
+    const std::size_t live = h.live;
+    ASSERT_EQ(live, held > 0 ? 0u : static_cast<std::size_t>(2 * R));
+    ASSERT_FALSE(written_back());
+    pool_of_unwritable_blocks();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(detail::write_back_held_table());
+    EXPECT_EQ(h.live, live);
+    EXPECT_FALSE(written_back());
+    EXPECT_TRUE(h.consistent());
+    if (held == 0) {
+      // A write that finds the list full flushes it first: that fails as well, and nothing more waits.
+      detail::held_table().limit = h.waiting.size();
+      dhs::dhscom().IERR = 0;
+      const I8 ind = ind_of(kGroup), first = rdir73().at(ind, IPTAB);
+      I8 value = 77;
+      EXPECT_FALSE(detail::held_entry(3, first, detail::held_words(ind), first + 2 * N + 5, value, true));
+      EXPECT_EQ(h.live, live);
+      EXPECT_TRUE(h.consistent());
+      detail::held_table().limit = HeldTable::kWaiting;
+    }
+    room_made();
+    ASSERT_TRUE(detail::write_back_held_table());
+    EXPECT_TRUE(written_back());
+    sound();
+    reads_back(m);
+  }
+}
+
+// Records waiting in the list (no piece held) on a full disk (a pool whose buffers cannot be written back): a put of
+// another group's record and the set's close answer the failure, and the held table keeps what waits; once room is
+// made the set closes and every record reads back from the file opened again.
+TEST(HeldTable, ATableGivenUpOnAFullDiskKeepsWhatWaits) {
+  dhs_test::Listing listing;
+  start(listing.path(), 4000);
+  ASSERT_FALSE(HasFatalFailure());
+  I4 ierr = 0;
+  PTAB73("MYOTHER", std::array<I4, 3>{R, 0, 0}, 1, ierr);
+  ASSERT_EQ(ierr, 0);
+  limit_held_table(0, HeldTable::kKnown, HeldTable::kWaiting);
+  Model m;
+  put_nodes(m, 1, 2);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t live = detail::held_table().live;
+  pool_of_unwritable_blocks();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(put("MYOTHER", F{3, 1, -1}), -kTableRead);
+  EXPECT_EQ(detail::held_table().live, live);
+  EXPECT_TRUE(detail::held_table().consistent());
+  dhs::dhscom().IERR = 0;  // the disk still full
+  PSEL73(1, ierr);
+  EXPECT_LT(ierr, 0);
+  EXPECT_EQ(detail::held_table().live, live);
+  room_made();
+  PSEL73(1, ierr);
+  EXPECT_EQ(ierr, 0);
+  CLOS73(0, ierr);
+  EXPECT_EQ(ierr, 0);
+  std::string status = "OLD     ";
+  OPEN73(3, listing.path() + "/", "held", ".vin", status);
+  I4 ref = 1;
+  CSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+  reads_back(m);
 }
 
 // A table whose sizes the held table cannot take (a directory entry whose sizes multiply beyond any table, as a

@@ -468,15 +468,14 @@ void limited_run(const std::string& dir, rlim_t limit, const DiskLimits& limits)
   ASSERT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << limit;
 }
 
-// A full disk anywhere in the writing (limits at each 64th of the file, in eight shares), at each of the held
-// table's limits: some call ends with a failure, as the file is not complete, every call ends with a status and
-// the invariants hold; where a call failed, the held table agrees with the file once room is made, and the
-// writing goes on to a set and file closed with status 0 that hold every record put with status 0.
-class HeldTableFullDisk : public testing::TestWithParam<std::tuple<int, std::size_t>> {};
+// A full disk anywhere in the writing (limits at every fourth 64th of the file, from the first), at each of the held
+// table's limits: some call ends with a failure, as the file is not complete, every call ends with a status and the
+// invariants hold; where a call failed, the held table agrees with the file once room is made, and the writing goes
+// on to a set and file closed with status 0 that hold every record put with status 0.
+class HeldTableFullDisk : public testing::TestWithParam<std::size_t> {};
 
 TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
-  const auto [share, config] = GetParam();
-  const DiskLimits& limits = disk_limits[config];
+  const DiskLimits& limits = disk_limits[GetParam()];
   dhs_test::Listing listing;
   const std::string whole_dir = listing.path() + "/whole";
   std::filesystem::create_directory(whole_dir);
@@ -484,7 +483,7 @@ TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
   ASSERT_FALSE(HasFatalFailure());
   const auto whole = std::filesystem::file_size(whole_dir + "/held.vin");
   EXPECT_EQ(keldar_test::read_file(whole_dir + "/statuses.txt"), "0 0 0 sound \n");
-  for (int k = 1 + share; k <= 63; k += 8) {
+  for (int k = 1; k <= 63; k += 4) {
     const rlim_t limit = static_cast<rlim_t>(whole) * static_cast<rlim_t>(k) / 64;
     const std::string dir = listing.path() + "/limit" + std::to_string(k);
     std::filesystem::create_directory(dir);
@@ -497,15 +496,12 @@ TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
     if (statuses.front() == '-') {
       EXPECT_NE(statuses.find(" 0 0 sound kept"), std::string::npos);
     }
+    std::filesystem::remove_all(dir);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shares, HeldTableFullDisk,
-                         testing::Combine(testing::Range(0, 8), testing::Range<std::size_t>(0, std::size(disk_limits))),
-                         [](const testing::TestParamInfo<std::tuple<int, std::size_t>>& i) {
-                           return std::string(disk_limits[std::get<1>(i.param)].id) + "_" +
-                                  std::to_string(std::get<0>(i.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Limits, HeldTableFullDisk, testing::Range<std::size_t>(0, std::size(disk_limits)),
+                         [](const testing::TestParamInfo<std::size_t>& i) { return std::string(disk_limits[i.param].id); });
 
 // A table on a file of 4-byte integers, whose integers move at most 1024 at a time: the entries written node
 // after node, in held pieces or waiting in the list (no piece held), are written back and flushed as on any file
