@@ -9,10 +9,21 @@
 
 #include "ds/ds.hpp"
 #include "ds/key_mirror.hpp"
+#include "platform/os.hpp"
 
 namespace ds {
 
-std::span<std::int32_t> block() { return std::span<std::int32_t>(the_dscomn.words).first(the_dscomn.count); }
+void DSCOMN::sized(std::size_t n) {
+  const std::size_t want = std::max(n, static_cast<std::size_t>(WCBCT)) * sizeof(std::int32_t);
+  void* p = platform::os::alloc_memory(want);
+  if (p == nullptr) throw std::bad_alloc();
+  if (bytes > 0) platform::os::free_memory(first, bytes);
+  first = static_cast<std::int32_t*>(p);
+  bytes = want;
+  count = n;
+}
+
+std::span<std::int32_t> block() { return std::span<std::int32_t>(the_dscomn.first, the_dscomn.count); }
 
 void DSINIT(std::int32_t MCDIR_, std::int32_t NBYIN, std::int32_t NBYRE, std::int32_t NBYDP, std::int32_t ICHCK_,
             std::int32_t IEUNI_, std::int32_t IDUNI_, std::int32_t SIZIA_) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <span>
@@ -24,17 +25,16 @@ inline constexpr std::int32_t MTDIR = 80, WDBCT = 28, WDBDR = 23, WCBCT = 48, WD
 /// pool of 4096-word pages (page p is IA(4096p+1) .. IA(4096p+4096)). Reals and doubles stored in it are
 /// bit copies (double word j is IA(2j-1), IA(2j)).
 struct DSCOMN {
-  std::vector<std::int32_t> words = std::vector<std::int32_t>(WCBCT);  // words[i - 1] is IA(i)
-  std::int32_t* first = words.data();  // words.data(), and
-  std::uint64_t count = 0;             // the block's size, as sized() last set them (IA reads them alone)
+  std::array<std::int32_t, WCBCT> control{};  // the control table's words before the block is sized
+  std::int32_t* first = control.data();       // the block's words (IA(i) is first[i - 1]), and
+  std::uint64_t count = 0;                    // its size, as sized() last set them (IA reads them alone)
+  std::size_t bytes = 0;                      // the block's memory from the system (0: none yet)
   std::int64_t size() const { return static_cast<std::int64_t>(count); }
   bool holds(std::int64_t i) const { return static_cast<std::uint64_t>(i - 1) < count; }
-  /// The block made N words, all 0 (a control table's words at the least, which CT reads unchecked).
-  void sized(std::size_t n) {
-    words.assign(std::max(n, static_cast<std::size_t>(WCBCT)), 0);
-    first = words.data();
-    count = n;
-  }
+  /// The block made N words, all 0 (a control table's words at the least, which CT reads unchecked): memory
+  /// from the system, zero as it comes, so that a page the run never uses costs nothing. std::bad_alloc where
+  /// the words cannot be had (the block before is kept then).
+  void sized(std::size_t n);
 };
 /// The one work array of the run (sized by DSINIT).
 inline DSCOMN the_dscomn;
