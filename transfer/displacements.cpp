@@ -501,14 +501,16 @@ void start_case(I4 superelement, I4 ires, std::span<const float> COMB, I4 NCOMB)
     cache.superelement = superelement;
     return;
   }
-  // The cases read ahead stay for their turn.
+  // The combination's words taken before the reset, which may free the words COMB views; the cases read ahead
+  // stay for their turn.
+  std::vector<float> words(comb.begin(), comb.end());
   detail::CaseBatch ahead = std::move(cache.ahead), combined = std::move(cache.combined);
   cache = detail::CaseValues{};
   cache.ahead = std::move(ahead);
   cache.combined = std::move(combined);
   cache.superelement = superelement;
   cache.ires = ires;
-  cache.combination.assign(comb.begin(), comb.end());
+  cache.combination = std::move(words);
 }
 
 namespace {

@@ -369,6 +369,17 @@ TEST(CombinationsReadAhead, WordsReadAheadAreTheCombinationsOwn) {
   }
 }
 
+// A case started with the words of the case held before it (as the writer passes them on to the next superelement
+// of a case) takes those words, though starting it lets the held case and its words go.
+TEST(CombinationsReadAhead, ACaseStartedWithTheHeldCasesWordsTakesThem) {
+  const std::vector<float> comb{1, 1.5f, 0, 2, 0.5f, 0.7f, 3, -2, 0};
+  transfer::detail::search_state().case_values = {};
+  transfer::start_case(1, 7, comb, 3);
+  transfer::start_case(1, 8, transfer::detail::search_state().case_values.combination, 3);
+  EXPECT_EQ(transfer::detail::search_state().case_values.ires, 8);
+  EXPECT_EQ(transfer::detail::search_state().case_values.combination, comb);
+}
+
 // A pass over combinations read ahead holds at most the budget's bytes, measured as the free store hands them out:
 // 600 nodes of 30 basic cases (one of them complex) and 60 combinations of 20 of them, read ahead in groups with a
 // pass of 1 MB, of which blocks of nodes take at least 256 KB; beyond the budget only what no group or block sizes
