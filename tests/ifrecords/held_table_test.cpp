@@ -468,14 +468,16 @@ void limited_run(const std::string& dir, rlim_t limit, const DiskLimits& limits)
   ASSERT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 0) << limit;
 }
 
-// A full disk anywhere in the writing (limits at every fourth 64th of the file, from the first), at each of the held
-// table's limits: some call ends with a failure, as the file is not complete, every call ends with a status and the
-// invariants hold; where a call failed, the held table agrees with the file once room is made, and the writing goes
-// on to a set and file closed with status 0 that hold every record put with status 0.
-class HeldTableFullDisk : public testing::TestWithParam<std::size_t> {};
+// A full disk anywhere in the writing (limits at every fourth 64th of the file, from the first; each test the
+// eighths from its first cut, 1 or 5 64ths), at each of the held table's limits: some call ends with a failure, as
+// the file is not complete, every call ends with a status and the invariants hold; where a call failed, the held
+// table agrees with the file once room is made, and the writing goes on to a set and file closed with status 0 that
+// hold every record put with status 0.
+class HeldTableFullDisk : public testing::TestWithParam<std::tuple<std::size_t, int>> {};
 
 TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
-  const DiskLimits& limits = disk_limits[GetParam()];
+  const DiskLimits& limits = disk_limits[std::get<0>(GetParam())];
+  const int first_cut = std::get<1>(GetParam());
   dhs_test::Listing listing;
   const std::string whole_dir = listing.path() + "/whole";
   std::filesystem::create_directory(whole_dir);
@@ -483,7 +485,7 @@ TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
   ASSERT_FALSE(HasFatalFailure());
   const auto whole = std::filesystem::file_size(whole_dir + "/held.vin");
   EXPECT_EQ(keldar_test::read_file(whole_dir + "/statuses.txt"), "0 0 0 sound \n");
-  for (int k = 1; k <= 63; k += 4) {
+  for (int k = first_cut; k <= 63; k += 8) {
     const rlim_t limit = static_cast<rlim_t>(whole) * static_cast<rlim_t>(k) / 64;
     const std::string dir = listing.path() + "/limit" + std::to_string(k);
     std::filesystem::create_directory(dir);
@@ -500,8 +502,12 @@ TEST_P(HeldTableFullDisk, IsReportedWhereverItComes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, HeldTableFullDisk, testing::Range<std::size_t>(0, std::size(disk_limits)),
-                         [](const testing::TestParamInfo<std::size_t>& i) { return std::string(disk_limits[i.param].id); });
+INSTANTIATE_TEST_SUITE_P(Limits, HeldTableFullDisk,
+                         testing::Combine(testing::Range<std::size_t>(0, std::size(disk_limits)), testing::Values(1, 5)),
+                         [](const testing::TestParamInfo<std::tuple<std::size_t, int>>& i) {
+                           return std::string(disk_limits[std::get<0>(i.param)].id) + "_from" +
+                                  std::to_string(std::get<1>(i.param));
+                         });
 
 // A table on a file of 4-byte integers, whose integers move at most 1024 at a time: the entries written node
 // after node, in held pieces or waiting in the list (no piece held), are written back and flushed as on any file
