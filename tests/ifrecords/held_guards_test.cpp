@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dhs/dhs.hpp"
-#include "dhs/pool.hpp"
 #include "dhs/listing_capture.hpp"
+#include "dhs/pool.hpp"
 #include "ifrecords/full_disk.hpp"
 #include "ifrecords/held_fixture.hpp"
 #include "ifrecords/ifrecords.hpp"
@@ -58,8 +58,9 @@ void room_made() {
 std::int64_t at_first(I8 P) { return 100000 + 3 * P; }
 
 // DIR/held.vin with the group's table, another group's of ROWS rows of 1000 units and a spare table behind
-// them, every unit of the two a distinct value on the file (nothing held), and the held table's limits.
-Tables tables_on_the_file(const std::string& dir, I4 rows, std::size_t held, std::size_t known, std::size_t waiting) {
+// them, every unit of the two a distinct value on the file (nothing held), and the held table's limits of pieces
+// HELD and KNOWN.
+Tables tables_on_the_file(const std::string& dir, I4 rows, std::size_t held, std::size_t known) {
   Tables t;
   start(dir);
   if (::testing::Test::HasFatalFailure()) return t;
@@ -79,7 +80,7 @@ Tables tables_on_the_file(const std::string& dir, I4 rows, std::size_t held, std
     dhs::MAWI02(3, p, x.words, x.units);
   }
   EXPECT_EQ(dhs::dhscom().IERR, 0);
-  limit_held_table(held, known, waiting);
+  limit_held_table(held, known, HeldTable::kWaiting);
   return t;
 }
 
@@ -146,9 +147,9 @@ void hold_what_was_written(const Tables& t) {
 // What the held table holds when the disk fills (written with room), then what is done on the full disk.
 struct Case {
   const char* id;
-  I4 rows;                           // of the other table
-  std::size_t held, known, waiting;  // the held table's limits
-  bool first_in_pool;                // the block of the table's first piece in the pool (changed) as the disk fills
+  I4 rows;                  // of the other table
+  std::size_t held, known;  // the held table's limits of pieces
+  bool first_in_pool;       // the block of the table's first piece in the pool (changed) as the disk fills
   std::function<void(Tables&)> before, on_full_disk;
 };
 
@@ -159,10 +160,11 @@ void at_each_write(const Case& c) {
   const Restore restore;
   dhs::pool::run_limit() = 1;
   int failed = 0;
-  for (long n = 1; n < 100; ++n) {
+  bool ended = false;
+  for (long n = 1; n < 100 && !ended; ++n) {
     SCOPED_TRACE("the disk full from write " + std::to_string(n));
     dhs_test::Listing listing;
-    Tables t = tables_on_the_file(listing.path(), c.rows, c.held, c.known, c.waiting);
+    Tables t = tables_on_the_file(listing.path(), c.rows, c.held, c.known);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     c.before(t);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -171,14 +173,14 @@ void at_each_write(const Case& c) {
     disk = {true, 0, n, false};
     c.on_full_disk(t);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const bool met_full = disk.met_full;
+    ended = !disk.met_full;
+    failed += disk.met_full ? 1 : 0;
     disk = {};
     hold_what_was_written(t);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    if (!met_full) break;
-    ++failed;
   }
   EXPECT_GT(failed, 0);  // the case met the full disk
+  EXPECT_TRUE(ended);
 }
 
 // Writes to unit J of piece K of table X, one after another (a unit written again, its piece goes on in use),
@@ -202,26 +204,26 @@ void two_units_of_the_first_piece(Tables& t) {
 // no unit is lost, nor read as another's.
 TEST(HeldGuards, APlaceThatChangesHandsOnAFullDiskLosesNothing) {
   const Case cases[] = {
-      {"a held piece's changes written back", 2, 1, 1, HeldTable::kWaiting, false,
+      {"a held piece's changes written back", 2, 1, 1, false,
        [](Tables& t) {
          for (const I8 j : {3, 400, 900}) write(t[kSmall], t[kSmall].unit(10, j), -j);
          writes_in_one_piece(t[kSmall], 5, 17);
        },
        two_units_of_the_first_piece},
-      {"a held piece that was written back", 2, 1, 1, HeldTable::kWaiting, false,
+      {"a held piece that was written back", 2, 1, 1, false,
        [](Tables& t) {
          write(t[kSmall], t[kSmall].unit(10, 3), -3);
          ASSERT_TRUE(detail::write_back_held_table());
          writes_in_one_piece(t[kSmall], 5, 17);
        },
        two_units_of_the_first_piece},
-      {"a known piece's entries flushed", 2, 0, 1, HeldTable::kWaiting, true,
+      {"a known piece's entries flushed", 2, 0, 1, true,
        [](Tables& t) {
          for (const I8 j : {3, 400, 900}) write(t[kSmall], t[kSmall].unit(10, j), -j);
          writes_in_one_piece(t[kSmall], 5, 17);
        },
        two_units_of_the_first_piece},
-      {"a free held place", 2, 1, 1, HeldTable::kWaiting, false, [](Tables&) {}, two_units_of_the_first_piece},
+      {"a free held place", 2, 1, 1, false, [](Tables&) {}, two_units_of_the_first_piece},
   };
   for (const Case& c : cases) {
     at_each_write(c);
@@ -233,7 +235,7 @@ TEST(HeldGuards, APlaceThatChangesHandsOnAFullDiskLosesNothing) {
 // first (the flush sorts them): a write-back that meets the full disk in either run fails, keeps what it did not
 // write waiting in its pieces, and writes it once room is made.
 TEST(HeldGuards, AFlushThatFailsInARunKeepsWhatItDidNotWrite) {
-  at_each_write({"two runs", 70, 0, HeldTable::kKnown, HeldTable::kWaiting, false,
+  at_each_write({"two runs", 70, 0, HeldTable::kKnown, false,
                  [](Tables& t) {
                    Table& x = t[kOther];
                    ASSERT_GT((x.first + x.words - 2) / kPiece - (x.first - 1) / kPiece, HeldTable::kRun + 3);
@@ -243,11 +245,10 @@ TEST(HeldGuards, AFlushThatFailsInARunKeepsWhatItDidNotWrite) {
                  [](Tables&) { until_done(detail::write_back_held_table); }});
 }
 
-// Entries of one table waiting and a write to another table on the file, with the disk full: the write fails
-// before the held table takes the other table, and the entries still wait in the first; once room is made the
-// write is made again, and each table holds its own units.
+// Entries of one table waiting and a write to another table on the file, with the disk full as the first table's
+// entries are flushed: the write fails, and made again with room, each table holds its own units.
 TEST(HeldGuards, AnotherTableOnAFullDiskLeavesTheHeldOneAsItWas) {
-  at_each_write({"another table", 2, 0, HeldTable::kKnown, HeldTable::kWaiting, false,
+  at_each_write({"another table", 2, 0, HeldTable::kKnown, false,
                  [](Tables& t) {
                    for (const I8 k : {1, 7}) write(t[kSmall], t[kSmall].unit(k, 30), -k);
                  },
