@@ -342,7 +342,8 @@ TEST(HeldTable, UnitsOfPiecesWithoutAPlaceReadAsWritten) {
   I8 at = 0;  // the unit (from first) written or read last
   for (int n = 1; n <= 30000; ++n) {
     const int how = std::uniform_int_distribution<int>(0, 9)(random);
-    at = how < 4 ? (at + N) % words : how < 7 ? (at + 1) % words : std::uniform_int_distribution<I8>(0, words - 1)(random);
+    const I8 anywhere = std::uniform_int_distribution<I8>(0, words - 1)(random);
+    at = how < 4 ? (at + N) % words : how < 7 ? (at + 1) % words : anywhere;
     I8 value = 0;
     if (std::uniform_int_distribution<int>(0, 2)(random) == 0) {
       ASSERT_TRUE(detail::held_entry(3, first, words, first + at, value, false)) << n;
@@ -386,6 +387,14 @@ TEST(HeldTable, CaseAfterCaseGivesColdPlacesToNewPieces) {
   EXPECT_EQ(held_pieces(), (std::set<I8>{last - 3, last - 2, last - 1, last}));
   sound();
   reads_back(m);
+}
+
+// The chain of the known piece of unit P.
+const HeldTable::Chain& chain_of(I8 P) {
+  const HeldTable& h = detail::held_table();
+  const std::uint32_t q = h.place[static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base)];
+  EXPECT_GE(q, HeldTable::kKnownPlace);
+  return h.known[q - HeldTable::kKnownPlace - 1].chain;
 }
 
 // The number in the last field of LINE.
@@ -436,13 +445,10 @@ TEST(HeldTable, APutOfARecordWaitingIsAnsweredFromTheList) {
     row.push_back(detail::last_places().put.pointer);
   }
   const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + 100;  // the entry of (1, 100)
-  const auto k = static_cast<std::size_t>((unit - 1) / HeldTable::kPiece - h.base);
-  const HeldTable::Piece& piece = h.pieces[k];
-  ASSERT_GE(h.place[k], HeldTable::kKnownPlace);
-  const std::size_t before = h.live, its = piece.waiting;
+  const std::size_t before = h.live, its = chain_of(unit).waiting;
   ASSERT_GT(its, HeldTable::kWalk);
   established(1, 100, row[100 - 4]);
-  EXPECT_EQ(piece.waiting, 0u);
+  EXPECT_EQ(chain_of(unit).waiting, 0u);
   EXPECT_EQ(h.live, before - its);
   std::array<std::int64_t, 1> entry{};
   I8 p = unit;
@@ -480,12 +486,6 @@ TEST(HeldTable, AWriteOfAWaitingUnitReplacesItsValue) {
   }
 }
 
-// The piece of unit P.
-const HeldTable::Piece& piece_of(I8 P) {
-  const HeldTable& h = detail::held_table();
-  return h.pieces[static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base)];
-}
-
 // With no piece held, every piece of the table known, and entries waiting in its first and its last piece alone,
 // a flush reads those two pieces from the file and no other: the known pieces between them, in the same run, are
 // not moved. (The pool moves block by block and holds the pieces between, read last, and none of the two.)
@@ -508,7 +508,7 @@ TEST(HeldTable, AFlushMovesThePiecesThatHoldEntriesAlone) {
     m[{c, v}] = record(c, v);
   }
   ASSERT_EQ(h.live, 2u);
-  ASSERT_EQ(piece_of(ptab + 2).waiting + piece_of(ptab + R * N - 1).waiting, 2u);
+  ASSERT_EQ(chain_of(ptab + 2).waiting + chain_of(ptab + R * N - 1).waiting, 2u);
   dhs::pool::run_limit() = 1;
   std::vector<std::int64_t> block(HeldTable::kPiece);
   for (I8 k = k1 + 1; k < k2; ++k) {
@@ -574,7 +574,7 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
     }
     const int v = c.nodes / 2;
     const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + v;
-    ASSERT_EQ(piece_of(unit).waiting > HeldTable::kWalk, !c.flushed);
+    ASSERT_EQ(chain_of(unit).waiting > HeldTable::kWalk, !c.flushed);
     pool_of_unwritable_blocks();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(put(kGroup, record(1, v, 0.5f)), -kTableRead);
@@ -591,8 +591,9 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
 // does a write that finds the list full; once room is made the next write-back writes them and every record reads
 // back.
 TEST(HeldTable, AWriteBackThatFailsKeepsWhatItCouldNotWrite) {
-  for (const auto& [held, known] : {std::pair{HeldTable::kHeld, HeldTable::kKnown},
-                                    std::pair{std::size_t{0}, HeldTable::kKnown}, std::pair{std::size_t{0}, std::size_t{1}}}) {
+  using Limit = std::pair<std::size_t, std::size_t>;  // pieces held and known
+  const Limit each[] = {{HeldTable::kHeld, HeldTable::kKnown}, {0, HeldTable::kKnown}, {0, 1}};
+  for (const auto& [held, known] : each) {
     SCOPED_TRACE(std::to_string(held) + " " + std::to_string(known));
     dhs_test::Listing listing;
     start(listing.path(), 4000);
