@@ -585,6 +585,38 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
   }
 }
 
+// Records put in a piece that then has no place (one piece known, none held) and the table written back and
+// forgotten: held again, the piece is read for its runs the first time a put reaches it. Where that read cannot be
+// done (a full disk), a put of a record already there answers -7324 and leaves the piece as it was, not told by
+// runs it could not make; once room is made the put answers 7307, its entry read from the file.
+TEST(HeldTable, APieceThatCannotBeReadForItsRunsIsAFailure) {
+  dhs_test::Listing listing;
+  start(listing.path(), 4000);
+  ASSERT_FALSE(HasFatalFailure());
+  limit_held_table(0, 1, HeldTable::kWaiting);
+  const I8 ptab = rdir73().at(ind_of(kGroup), IPTAB), last = (ptab + R * N - 1) / HeldTable::kPiece;
+  // A record in the piece before the last: its block is one the full disk's pool does not hold.
+  int c = R, v = N;
+  while ((ptab + (c - 1) * N + v - 1) / HeldTable::kPiece != last - 1) v > 1 ? --v : (--c, v = N);
+  Model m;
+  for (const auto& [cc, vv] : {std::pair{1, 1}, std::pair{c, v}}) {
+    ASSERT_EQ(put(kGroup, record(cc, vv)), 0);
+    m[{cc, vv}] = record(cc, vv);
+  }
+  ASSERT_TRUE(detail::release_held_table(false));
+  ASSERT_EQ(put(kGroup, record(1, 1, 0.5f)), kAlreadyEstablished);  // the first piece known again
+  pool_of_unwritable_blocks();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(put(kGroup, record(c, v, 0.5f)), -kTableRead);
+  const HeldTable& h = detail::held_table();
+  EXPECT_FALSE(h.pieces[static_cast<std::size_t>(last - 1 - h.base)].summed);
+  EXPECT_TRUE(h.consistent());
+  room_made();
+  EXPECT_EQ(put(kGroup, record(c, v, 0.5f)), kAlreadyEstablished);
+  sound();
+  reads_back(m);
+}
+
 // Entries changed in held pieces (the build's limits), or waiting in every piece with no piece held (every piece
 // known, or one known and the rest told by their runs), and a pool whose buffers cannot be written back (a full
 // disk): a write-back fails, answers so, and keeps every changed range and entry with the invariants holding, as
