@@ -28,7 +28,8 @@ namespace ifrecords::detail {
 **     nothing is held, known, summarised or waiting. Piece k holds the table's units among the file's units
 **     kPiece k + 1 .. kPiece (k + 1); its place at place[k - base]: 0 none, below kKnownPlace held[place - 1],
 **     else known[place - kKnownPlace - 1]; each held or known piece has one place, and no other piece has one.
-**     Where it has no place, its chain and runs are at pieces[k - base], else that is {}, as beyond the table.
+**     Where it has no place, its chain and runs are at pieces[k - base]; a piece with a place has no chain
+**     there (what runs it has there tell nothing), and one beyond the table has nothing there.
 ** (2) Held: at most `held_limit` pieces (0: none). Unit kPiece k + 1 + j of held piece k is words[j]; the file
 **     holds the same unit except in the changed range lo..hi (lo 0: none), which lies inside the table and
 **     whose place `changed` lists (a list of at most twice the places held).
@@ -43,23 +44,22 @@ namespace ifrecords::detail {
 **     set, or in a summarised piece without a place within its runs. A piece's chain (a known piece's in its
 **     place, another's at pieces[k - base]) counts its live entries (`waiting`) and links them from `head`
 **     through `prior` (an index + 1, 0: the end), the last written first; a held piece has none.
-** (5) The puts (PRES73 and its copies) and PTCL73's completion read and write its units (held_entry), each
-**     write counted on `clock` and stamped on its piece where it has a place (`touched`). A held unit is read
-**     and written in its words. A unit of a known piece of bit 0, or of a piece without a place outside its
-**     runs, reads 0; else its piece's chain answers where the unit waits (a piece of more than kWalk entries
-**     flushed alone first), else the file. A write of a waiting unit replaces its value; any other write waits
-**     (a full list flushed whole first), its bit set, or its runs grown to cover it (a run it adjoins, else an
-**     empty run, else the run that takes in fewer units). A piece neither held nor known takes a
-**     free held place, else the held place at `held_hand` if its piece has gone cold (not written for
-**     held_limit kPiece / 2 writes), else a free known place, else the known place at `known_hand` if its
-**     piece has gone cold (known_limit kPiece / 2 writes); the known tier first where the unit lies a piece or
-**     more past `last`, the unit written last, and `last` as far past the unit written before it (`striding`).
-**     The hands go round one step a piece that asks. A piece that takes a place takes its entries with it (a
-**     known one's bits set, a held one's words, its range changed). A piece that gives up its place is
-**     summarised: a held one has its changed range written back first; its entries stay waiting, and its runs
-**     cover its units that may not be 0 (by its words or bits: from the first to the last, less the longest
-**     stretch of units 0 between). Where every place is in use, a piece never summarised is read once and
-**     summarised, and its units are read and written by its runs.
+** (5) The puts (PRES73 and its copies) and PTCL73's completion read and write its units (held_entry), each write
+**     counted on `clock` and stamped on its piece where it has a place (`touched`). A held unit is read and
+**     written in its words. A unit of a known piece of bit 0, or of a piece without a place outside its runs,
+**     reads 0; else its piece's chain answers where the unit waits (a piece of more than kWalk entries flushed
+**     alone first), else the file. A write of a waiting unit replaces its value; any other write waits (a full
+**     list flushed whole first), its bit set, or its runs grown to cover it (a run it adjoins, else an empty
+**     run, else the run that takes in fewer units). A piece neither held nor known takes a free held place, else
+**     the held place at `held_hand` if its piece has gone cold (not written for held_limit kPiece / 2 writes),
+**     else a free known place, else the known place at `known_hand` if its piece has gone cold (known_limit
+**     kPiece / 2 writes); the known tier first where the unit lies a piece or more past `last`, the unit written
+**     last, and `last` as far past the unit written before it (`striding`). The hands go round one step a piece
+**     that asks. A piece that takes a place takes its entries with it (a known one's bits set, a held one's
+**     words, its range changed). A piece that gives up its place is summarised: a held one has its changed range
+**     written back first; its entries stay waiting, and its runs cover its units that may not be 0 (by its words
+**     or bits: from the first to the last, less the longest stretch of units 0 between). Where every place is in
+**     use, a piece never summarised is read once and summarised, and its units are read and written by its runs.
 ** (6) A whole flush moves the waiting entries in place order, in runs of at most kRun pieces, each run's
 **     pieces that hold entries read, their entries set and written back (runs of such pieces one transfer
 **     each), through the buffer pool (MARI02, MAWI02; 1024 units a transfer on a file of 4-byte integers). A
