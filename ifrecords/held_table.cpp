@@ -27,7 +27,6 @@ namespace {
 using Held = HeldTable::Held;
 using Known = HeldTable::Known;
 using Piece = HeldTable::Piece;
-using Chain = HeldTable::Chain;
 using Bits = HeldTable::Bits;
 using Entry = HeldTable::Entry;
 constexpr I8 kPiece = HeldTable::kPiece;
@@ -44,12 +43,6 @@ I8 last_piece(const HeldTable& h) { return (h.first + h.words - 2) / kPiece; }
 
 Piece& piece_of(HeldTable& h, I8 k) { return h.pieces[static_cast<std::size_t>(k - h.base)]; }
 std::uint32_t& place_of(HeldTable& h, I8 k) { return h.place[static_cast<std::size_t>(k - h.base)]; }
-
-// The chain of piece K's entries waiting: in its known place, else beside its runs.
-Chain& chain_of(HeldTable& h, I8 k) {
-  const std::uint32_t q = place_of(h, k);
-  return q >= kKnownPlace ? h.known[q - kKnownPlace - 1].chain : piece_of(h, k).chain;
-}
 
 // The most pieces known, and entries waiting, at once: at least 1.
 std::size_t most_known(const HeldTable& h) { return std::max<std::size_t>(h.known_limit, 1); }
@@ -126,12 +119,10 @@ void cover(Piece& p, I8 j) {
     r = {std::min(r[0], r[2]), std::max(r[1], r[3]), 0, 0};
 }
 
-// Piece K left without a place, its entries waiting those of CHAIN, its runs made from B (its units that may not
-// be 0, or wait).
-void unplace(HeldTable& h, I8 k, const Bits& b, const Chain& chain) {
+// Piece K left without a place, its runs made from B (its units that may not be 0, or wait).
+void unplace(HeldTable& h, I8 k, const Bits& b) {
   Piece& p = piece_of(h, k);
   place_of(h, k) = 0;
-  p.chain = chain;
   runs_of(p, b);
   if (!p.summed) h.summed.push_back(static_cast<std::uint32_t>(k - h.base));
   p.summed = true;
@@ -199,34 +190,34 @@ void mark_changed(HeldTable& h, std::size_t i) {
   h.changed.push_back(static_cast<std::uint32_t>(i));
 }
 
-// The waiting entry of unit AT in chain C, or null.
-Entry* waiting_entry(HeldTable& h, const Chain& c, std::uint32_t at) {
-  for (std::uint32_t e = c.head; e != 0; e = h.waiting[e - 1].prior)
+// The waiting entry of unit AT in piece P's chain, or null.
+Entry* waiting_entry(HeldTable& h, const Piece& p, std::uint32_t at) {
+  for (std::uint32_t e = p.head; e != 0; e = h.waiting[e - 1].prior)
     if (h.waiting[e - 1].at == at) return &h.waiting[e - 1];
   return nullptr;
 }
 
-// Chain C's waiting entries set in W, the units from unit FROM.
-void set_entries(const HeldTable& h, const Chain& c, I8 from, std::span<std::int64_t> w) {
-  for (std::uint32_t e = c.head; e != 0; e = h.waiting[e - 1].prior)
+// Piece P's waiting entries set in W, the units from unit FROM.
+void set_entries(const HeldTable& h, const Piece& p, I8 from, std::span<std::int64_t> w) {
+  for (std::uint32_t e = p.head; e != 0; e = h.waiting[e - 1].prior)
     w[static_cast<std::size_t>(h.first + h.waiting[e - 1].at - from)] = h.waiting[e - 1].value;
 }
 
-// Chain C's waiting entries dead on the list, the chain empty.
-void drop_entries(HeldTable& h, Chain& c) {
-  for (std::uint32_t e = c.head; e != 0;) {
+// Piece P's waiting entries dead on the list, its chain empty.
+void drop_entries(HeldTable& h, Piece& p) {
+  for (std::uint32_t e = p.head; e != 0;) {
     Entry& x = h.waiting[e - 1];
     e = x.prior;
     x = {kDead, 0, 0};
   }
-  h.live -= c.waiting;
-  c = {};
+  h.live -= p.waiting;
+  p.head = p.waiting = 0;
 }
 
 // Piece K's waiting entries written to the file alone: its piece read, its entries set and written back, the
 // entries dead on the list. False on a failed transfer (they stay waiting).
 bool flush_piece(HeldTable& h, I8 k) {
-  Chain& p = chain_of(h, k);
+  Piece& p = piece_of(h, k);
   if (p.waiting == 0) return true;
   const auto [from, to] = units_of(h, k);
   h.span.resize(static_cast<std::size_t>(to - from));
@@ -243,12 +234,15 @@ bool flush_piece(HeldTable& h, I8 k) {
 // The chains and counts of the pieces made again from the list after a whole flush that failed wrote its first
 // FLUSHED entries (in place order), which leave it.
 void relink(HeldTable& h, std::size_t flushed) {
-  for (const Entry& e : h.waiting) chain_of(h, piece_of_entry(h, e.at)) = {};
+  for (const Entry& e : h.waiting) {
+    Piece& p = piece_of(h, piece_of_entry(h, e.at));
+    p.head = p.waiting = 0;
+  }
   h.waiting.erase(h.waiting.begin(), h.waiting.begin() + static_cast<std::ptrdiff_t>(flushed));
   h.live = h.waiting.size();
   for (std::size_t i = 0; i < h.waiting.size(); ++i) {
     Entry& e = h.waiting[i];
-    Chain& p = chain_of(h, piece_of_entry(h, e.at));
+    Piece& p = piece_of(h, piece_of_entry(h, e.at));
     e.prior = p.head;
     p.head = static_cast<std::uint32_t>(i + 1);
     ++p.waiting;
@@ -258,7 +252,7 @@ void relink(HeldTable& h, std::size_t flushed) {
 // The pieces K1..K2 of a run that hold waiting entries, read into W (which starts at unit FROM) or written
 // from it: one transfer for each row of such pieces. False on a failed transfer.
 bool move_waiting_pieces(HeldTable& h, I8 k1, I8 k2, I8 from, std::span<std::int64_t> w, bool write) {
-  const auto waits = [&](I8 k) { return chain_of(h, k).waiting > 0; };
+  const auto waits = [&](I8 k) { return piece_of(h, k).waiting > 0; };
   for (I8 k = k1; k <= k2; ++k) {
     if (!waits(k)) continue;
     I8 end = k;
@@ -312,13 +306,14 @@ bool flush(HeldTable& h) {
       return false;
     }
   }
-  // The chains emptied: through the pieces that may have one (known or summarised) where they are fewer than
-  // the entries.
-  if (h.known.size() + h.summed.size() < h.waiting.size()) {
-    for (Known& p : h.known) p.chain = {};
-    for (const std::uint32_t n : h.summed) h.pieces[n].chain = {};
+  // The chains emptied: through the table's pieces where they are fewer than the entries.
+  if (runs * HeldTable::kRun < h.waiting.size()) {
+    for (I8 k = base; k <= last_piece(h); ++k) piece_of(h, k).head = piece_of(h, k).waiting = 0;
   } else {
-    for (const Entry& e : h.waiting) chain_of(h, piece_of_entry(h, e.at)) = {};
+    for (const Entry& e : h.waiting) {
+      Piece& p = piece_of(h, piece_of_entry(h, e.at));
+      p.head = p.waiting = 0;
+    }
   }
   h.waiting.clear();
   h.live = 0;
@@ -326,10 +321,9 @@ bool flush(HeldTable& h) {
   return true;
 }
 
-// Piece K's waiting entries (from before it took a place) moved into its held place I's words, its changed range
-// grown to them.
+// Piece K's waiting entries moved into its held place I's words, its changed range grown to them.
 void settle(HeldTable& h, std::size_t i, I8 k) {
-  Chain& p = piece_of(h, k).chain;
+  Piece& p = piece_of(h, k);
   if (p.waiting == 0) return;
   Held& q = h.held[i];
   if (q.lo == 0) mark_changed(h, i);
@@ -356,7 +350,7 @@ Bits bits_of_held(const HeldTable& h, std::size_t i) {
 // former piece written back first and left with its runs; false on a failed transfer, with nothing changed.
 bool hold_in(HeldTable& h, std::size_t i, I8 k, std::span<const std::int64_t> units) {
   if (!write_back_piece(h, i)) return false;
-  unplace(h, h.held[i].k, bits_of_held(h, i), {});
+  unplace(h, h.held[i].k, bits_of_held(h, i));
   h.held[i] = {k, 0, 0, h.clock};
   std::ranges::copy(units, h.held_words[i].begin() + (units_of(h, k).first - 1 - kPiece * k));
   place_of(h, k) = static_cast<std::uint32_t>(i + 1);
@@ -368,12 +362,11 @@ bool hold_in(HeldTable& h, std::size_t i, I8 k, std::span<const std::int64_t> un
 // them; its entries stay waiting), the place's former piece left with its runs and its entries.
 void know_in(HeldTable& h, std::size_t i, I8 k, std::span<const std::int64_t> units) {
   if (i == h.known.size()) h.known.emplace_back();
-  else unplace(h, h.known[i].k, h.known[i].bits, h.known[i].chain);
+  else unplace(h, h.known[i].k, h.known[i].bits);
   Known& p = h.known[i];
-  p = {k, h.clock, piece_of(h, k).chain, {}};
-  piece_of(h, k).chain = {};
+  p = {k, h.clock, {}};
   set_bits(p.bits, units, static_cast<std::size_t>(units_of(h, k).first - 1 - kPiece * k));
-  for (std::uint32_t e = p.chain.head; e != 0; e = h.waiting[e - 1].prior)
+  for (std::uint32_t e = piece_of(h, k).head; e != 0; e = h.waiting[e - 1].prior)
     set_bit(p.bits, h.first - 1 + h.waiting[e - 1].at - kPiece * k);
   place_of(h, k) = static_cast<std::uint32_t>(kKnownPlace + i + 1);
 }
@@ -432,7 +425,7 @@ bool summarise(HeldTable& h, I8 k) {
   if (!move_units(h, from, h.taken, false)) return false;
   Bits b{};
   set_bits(b, h.taken, static_cast<std::size_t>(from - 1 - kPiece * k));
-  unplace(h, k, b, {});
+  unplace(h, k, b);
   return true;
 }
 
@@ -445,31 +438,24 @@ bool summarise(HeldTable& h, I8 k) {
   const std::uint32_t q = place_of(h, (next - 1) / kPiece);
   const auto j = static_cast<std::size_t>((next - 1) % kPiece);
   if (q == 0) return;
-  if (q < kKnownPlace) {
-    __builtin_prefetch(&h.held_words[q - 1][j]);
-  } else {
-    // Its count and chain (the write's) and its bit (the read's), which may lie in two lines.
-    const Known& p = h.known[q - kKnownPlace - 1];
-    __builtin_prefetch(&p.chain);
-    __builtin_prefetch(&p.bits[j / 64]);
-  }
+  if (q < kKnownPlace) __builtin_prefetch(&h.held_words[q - 1][j]);
+  else __builtin_prefetch(&h.known[q - kKnownPlace - 1].bits[j / 64]);
 }
 
-// Unit P (its place J in its piece) of a piece whose entries wait in the list, read into VALUE or VALUE written
-// there: of KNOWN, told by its bits (BITS), or of PIECE, without a place, told by its runs. Inlined: a put's own
-// cost.
+// Unit P (its place J in piece K, whose chain and runs are at PIECE) of a piece whose entries wait in the list,
+// read into VALUE or VALUE written there: of KNOWN, told by its bits (BITS), or of a piece without a place, told by
+// its runs. Inlined: a put's own cost.
 template <bool BITS>
-[[gnu::always_inline]] inline bool waiting_unit(HeldTable& h, Known* known, Piece* piece, I8 P, I8 j, I8& value,
+[[gnu::always_inline]] inline bool waiting_unit(HeldTable& h, Piece& piece, Known* known, I8 k, I8 P, I8 j, I8& value,
                                                 bool write) {
   bool set = false;
   if constexpr (BITS) set = bit_of(known->bits, j);
-  else set = in_runs(*piece, j);
-  Chain& chain = BITS ? known->chain : piece->chain;
+  else set = in_runs(piece, j);
   const auto at = static_cast<std::uint32_t>(P - h.first);
   Entry* e = nullptr;
-  if (set && chain.waiting > 0) {
-    if (chain.waiting > HeldTable::kWalk && !flush_piece(h, (P - 1) / kPiece)) return false;
-    e = waiting_entry(h, chain, at);
+  if (set && piece.waiting > 0) {
+    if (piece.waiting > HeldTable::kWalk && !flush_piece(h, k)) return false;
+    e = waiting_entry(h, piece, at);
   }
   if (!write) {
     if (!set || e != nullptr) {
@@ -486,12 +472,12 @@ template <bool BITS>
     return true;
   }
   if (h.waiting.size() >= most_waiting(h) && !flush(h)) return false;
-  h.waiting.push_back({at, chain.head, value});
-  chain.head = static_cast<std::uint32_t>(h.waiting.size());
-  ++chain.waiting;
+  h.waiting.push_back({at, piece.head, value});
+  piece.head = static_cast<std::uint32_t>(h.waiting.size());
+  ++piece.waiting;
   ++h.live;
   if constexpr (BITS) set_bit(known->bits, j);
-  else cover(*piece, j);
+  else cover(piece, j);
   fetch_ahead(h, P);
   return true;
 }
@@ -523,10 +509,10 @@ template <bool BITS>
   if (!take(h, k, h.striding && past_a_piece(h, P))) return false;
   const std::uint32_t q = place_of(h, k);
   if (q >= kKnownPlace)
-    return waiting_unit<true>(h, &h.known[q - kKnownPlace - 1], nullptr, P, j, value, write);
+    return waiting_unit<true>(h, piece_of(h, k), &h.known[q - kKnownPlace - 1], k, P, j, value, write);
   if (q > 0) return held_unit(h, q - 1, P, j, value, write);
   if (!piece_of(h, k).summed && !summarise(h, k)) return false;
-  return waiting_unit<false>(h, nullptr, &piece_of(h, k), P, j, value, write);
+  return waiting_unit<false>(h, piece_of(h, k), nullptr, k, P, j, value, write);
 }
 
 // The table [FIRST, FIRST + WORDS) of FILE held, nothing of it held, known or waiting.
@@ -549,6 +535,7 @@ void hold(HeldTable& h, I8 file, I8 first, I8 words) {
 void HeldTable::reset() {
   for (const Held& p : held) place[static_cast<std::size_t>(p.k - base)] = 0;
   for (const Known& p : known) place[static_cast<std::size_t>(p.k - base)] = 0;
+  for (const Known& p : known) pieces[static_cast<std::size_t>(p.k - base)] = {};
   for (const std::uint32_t n : summed) pieces[n] = {};
   summed = {};
   held = {};
@@ -569,26 +556,25 @@ void HeldTable::reset() {
 
 bool HeldTable::consistent() const {
   const auto blank = [](const Piece& p) {
-    return p.chain.head == 0 && p.chain.waiting == 0 && !p.summed && p.runs == std::array<std::uint16_t, 4>{};
+    return p.head == 0 && p.waiting == 0 && !p.summed && p.runs == std::array<std::uint16_t, 4>{};
   };
-  const auto none = [](std::uint32_t q) { return q == 0; };
   if (file <= 0)
     return first == 0 && words == 0 && held.empty() && known.empty() && waiting.empty() && changed.empty() &&
-           summed.empty() && live == 0 && std::ranges::all_of(place, none) && std::ranges::all_of(pieces, blank);
+           summed.empty() && live == 0 && std::ranges::all_of(place, [](std::uint32_t q) { return q == 0; }) &&
+           std::ranges::all_of(pieces, blank);
   if (first < 1 || words < 1 || base != (first - 1) / kPiece || held.size() > held_limit ||
       held_words.size() != held.size() || known.size() > most_known(*this) || waiting.size() > most_waiting(*this) ||
       (!held.empty() && held_hand >= held.size()) || (!known.empty() && known_hand >= known.size()))
     return false;
   const I8 last = last_piece(*this);
-  if (static_cast<I8>(place.size()) < last - base + 1 || pieces.size() != place.size()) return false;
+  if (static_cast<I8>(place.size()) < last - base + 1 || pieces.size() < place.size()) return false;
   // (1): each place of a piece of the table, and the pieces' places theirs; beyond the table's pieces nothing.
   std::size_t placed = 0;
   for (std::size_t n = 0; n < pieces.size(); ++n) {
-    const std::uint32_t q = place[n];
+    const std::uint32_t q = n < place.size() ? place[n] : 0;
     const I8 k = base + static_cast<I8>(n);
     if (k > last && (q != 0 || !blank(pieces[n]))) return false;
     if (q == 0) continue;
-    if (pieces[n].chain.head != 0 || pieces[n].chain.waiting != 0) return false;
     ++placed;
     const bool is_held = q < kKnownPlace;
     const std::size_t i = is_held ? q - 1 : q - kKnownPlace - 1;
@@ -625,7 +611,7 @@ bool HeldTable::consistent() const {
   for (std::size_t n = 0; n < pieces.size(); ++n) {
     const Piece& p = pieces[n];
     if (p.summed != in_list[n]) return false;
-    if (place[n] != 0) continue;
+    if (n < place.size() && place[n] != 0) continue;
     if (!p.summed && !blank(p)) return false;
     const auto [from, to] = units_of(*this, base + static_cast<I8>(n));
     const I8 lo = from - 1 - kPiece * (base + static_cast<I8>(n)), hi = to - 1 - kPiece * (base + static_cast<I8>(n));
@@ -652,11 +638,9 @@ bool HeldTable::consistent() const {
   }
   if (alive != live) return false;
   for (std::size_t n = 0; n < pieces.size(); ++n) {
-    const std::uint32_t q = place[n];
-    const Chain& c = q >= kKnownPlace ? known[q - kKnownPlace - 1].chain : pieces[n].chain;
-    if (c.waiting != count[n]) return false;
+    if (pieces[n].waiting != count[n]) return false;
     std::uint32_t links = 0;
-    for (std::uint32_t e = c.head; e != 0; e = waiting[e - 1].prior, ++links)
+    for (std::uint32_t e = pieces[n].head; e != 0; e = waiting[e - 1].prior, ++links)
       if (links >= count[n] || e > waiting.size() || waiting[e - 1].at == kDead ||
           piece_of_entry(*this, waiting[e - 1].at) != base + static_cast<I8>(n))
         return false;
@@ -748,7 +732,7 @@ bool held_entry(I8 file, I8 first, I8 words, I8 P, I8& value, bool write) {
   const std::uint32_t q = place_of(h, k);
   if (q == 0) return placeless_unit(h, k, P, j, value, write);
   if (q >= kKnownPlace)
-    return waiting_unit<true>(h, &h.known[q - kKnownPlace - 1], nullptr, P, j, value, write);
+    return waiting_unit<true>(h, piece_of(h, k), &h.known[q - kKnownPlace - 1], k, P, j, value, write);
   return held_unit(h, q - 1, P, j, value, write);
 }
 

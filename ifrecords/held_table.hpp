@@ -27,9 +27,9 @@ namespace ifrecords::detail {
 **     units), a table of sizes 1 or more laid out behind its header, held in no CD-array; file 0: none, and
 **     nothing is held, known, summarised or waiting. Piece k holds the table's units among the file's units
 **     kPiece k + 1 .. kPiece (k + 1); its place at place[k - base]: 0 none, below kKnownPlace held[place - 1],
-**     else known[place - kKnownPlace - 1]; each held or known piece has one place, and no other piece has one.
-**     Where it has no place, its chain and runs are at pieces[k - base]; a piece with a place has no chain
-**     there (what runs it has there tell nothing), and one beyond the table has nothing there.
+**     else known[place - kKnownPlace - 1]; each held or known piece has one place, and no other piece has one;
+**     its chain and runs at pieces[k - base] (a piece with a place: what runs it has there tell nothing). A piece
+**     beyond the table's has no place, chain or runs.
 ** (2) Held: at most `held_limit` pieces (0: none). Unit kPiece k + 1 + j of held piece k is words[j]; the file
 **     holds the same unit except in the changed range lo..hi (lo 0: none), which lies inside the table and
 **     whose place `changed` lists (a list of at most twice the places held).
@@ -41,9 +41,9 @@ namespace ifrecords::detail {
 **     [runs[0], runs[1]) and [runs[2], runs[3]) (each empty, or in order among the table's units).
 ** (4) Waiting: entries (unit first + at, value), at most `limit` (at least 1) with those flushed alone (at
 **     kDead, dropped by the next whole flush); at most one live entry a unit, each in a known piece with its bit
-**     set, or in a summarised piece without a place within its runs. A piece's chain (a known piece's in its
-**     place, another's at pieces[k - base]) counts its live entries (`waiting`) and links them from `head`
-**     through `prior` (an index + 1, 0: the end), the last written first; a held piece has none.
+**     set, or in a summarised piece without a place within its runs. A piece's `waiting` counts its live
+**     entries, which its chain links from `head` through `prior` (an index + 1, 0: the end), the last written
+**     first; a held piece has none.
 ** (5) The puts (PRES73 and its copies) and PTCL73's completion read and write its units (held_entry), each write
 **     counted on `clock` and stamped on its piece where it has a place (`touched`). A held unit is read and
 **     written in its words. A unit of a known piece of bit 0, or of a piece without a place outside its runs,
@@ -77,9 +77,9 @@ namespace ifrecords::detail {
 ** What it cannot see, as the result-set index: the table's units changed by a writer other than the library's
 ** routines (the data handling system's transfers called on the open file, another program).
 ** Memory at most: held pieces 8,224 bytes each (64.3 MiB), the places changed 8 bytes a held piece (64 KiB),
-** known pieces 152 bytes each (9.5 MiB), the list 16 bytes an entry (48 MiB), 24 bytes a piece of the table held
-** and 4 a piece summarised (56 MiB for the largest table, of 2 Mi pieces), a run's 512 KiB and its buckets 16
-** bytes a run (0.5 MiB), a piece taken 8 KiB: 179 MiB.
+** known pieces 144 bytes each (9.0 MiB), the list 16 bytes an entry (48 MiB), 20 bytes a piece of the table held
+** and 4 a piece summarised (48 MiB for the largest table, of 2 Mi pieces), a run's 512 KiB and its buckets 16
+** bytes a run (0.5 MiB), a piece taken 8 KiB: 170 MiB.
 */
 struct HeldTable {
   static constexpr I8 kPiece = 1024;                      // units of a piece (a block of a file of 8-byte units)
@@ -97,20 +97,16 @@ struct HeldTable {
   };
   using Words = std::array<std::int64_t, kPiece>;  // unit kPiece k + 1 + j at [j]
   using Bits = std::array<std::uint64_t, kPiece / 64>;  // bit j (of [j / 64], j % 64): unit kPiece k + 1 + j
-  struct Chain {
-    std::uint32_t head = 0;     // its last entry waiting + 1 (0: none)
-    std::uint32_t waiting = 0;  // its entries waiting
-  };
   struct Known {
     I8 k = 0;                   // the piece
     std::uint64_t touched = 0;  // the clock at its last write
-    Chain chain;                // its entries waiting
     Bits bits{};                // bit j: unit kPiece k + 1 + j may not be 0
   };
   struct Piece {
-    Chain chain;                          // without a place: its entries waiting
-    std::array<std::uint16_t, 4> runs{};  // without a place: j of [runs[0], runs[1]), [runs[2], runs[3]) may not be 0
+    std::uint32_t head = 0;               // its last entry waiting + 1 (0: none)
+    std::uint16_t waiting = 0;            // its entries waiting
     bool summed = false;                  // listed in `summed`
+    std::array<std::uint16_t, 4> runs{};  // without a place: j of [runs[0], runs[1]), [runs[2], runs[3]) may not be 0
   };
   struct Entry {
     std::uint32_t at = 0;     // unit first + at (kDead: flushed alone)
@@ -126,7 +122,7 @@ struct HeldTable {
   I8 first = 0, words = 0;           // the table's units [first, first + words)
   I8 base = 0;                       // the table's first piece
   std::vector<std::uint32_t> place;  // piece k's place at [k - base]; it only grows, beyond the table's pieces 0
-  std::vector<Piece> pieces;         // piece k's chain and runs at [k - base] where it has no place; as `place`
+  std::vector<Piece> pieces;         // piece k's chain and runs at [k - base]; as `place`
   std::vector<std::uint32_t> summed;  // the pieces k - base ever summarised (their runs made) since the table was held
   std::vector<Held> held;
   std::vector<Words> held_words;     // held[i]'s words

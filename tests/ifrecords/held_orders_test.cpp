@@ -389,12 +389,12 @@ TEST(HeldTable, CaseAfterCaseGivesColdPlacesToNewPieces) {
   reads_back(m);
 }
 
-// The chain of the known piece of unit P.
-const HeldTable::Chain& chain_of(I8 P) {
+// The piece of unit P, a known one.
+const HeldTable::Piece& piece_of(I8 P) {
   const HeldTable& h = detail::held_table();
-  const std::uint32_t q = h.place[static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base)];
-  EXPECT_GE(q, HeldTable::kKnownPlace);
-  return h.known[q - HeldTable::kKnownPlace - 1].chain;
+  const auto k = static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base);
+  EXPECT_GE(h.place[k], HeldTable::kKnownPlace);
+  return h.pieces[k];
 }
 
 // The number in the last field of LINE.
@@ -445,10 +445,10 @@ TEST(HeldTable, APutOfARecordWaitingIsAnsweredFromTheList) {
     row.push_back(detail::last_places().put.pointer);
   }
   const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + 100;  // the entry of (1, 100)
-  const std::size_t before = h.live, its = chain_of(unit).waiting;
+  const std::size_t before = h.live, its = piece_of(unit).waiting;
   ASSERT_GT(its, HeldTable::kWalk);
   established(1, 100, row[100 - 4]);
-  EXPECT_EQ(chain_of(unit).waiting, 0u);
+  EXPECT_EQ(piece_of(unit).waiting, 0u);
   EXPECT_EQ(h.live, before - its);
   std::array<std::int64_t, 1> entry{};
   I8 p = unit;
@@ -508,7 +508,7 @@ TEST(HeldTable, AFlushMovesThePiecesThatHoldEntriesAlone) {
     m[{c, v}] = record(c, v);
   }
   ASSERT_EQ(h.live, 2u);
-  ASSERT_EQ(chain_of(ptab + 2).waiting + chain_of(ptab + R * N - 1).waiting, 2u);
+  ASSERT_EQ(piece_of(ptab + 2).waiting + piece_of(ptab + R * N - 1).waiting, 2u);
   dhs::pool::run_limit() = 1;
   std::vector<std::int64_t> block(HeldTable::kPiece);
   for (I8 k = k1 + 1; k < k2; ++k) {
@@ -574,7 +574,7 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
     }
     const int v = c.nodes / 2;
     const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + v;
-    ASSERT_EQ(chain_of(unit).waiting > HeldTable::kWalk, !c.flushed);
+    ASSERT_EQ(piece_of(unit).waiting > HeldTable::kWalk, !c.flushed);
     pool_of_unwritable_blocks();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(put(kGroup, record(1, v, 0.5f)), -kTableRead);
