@@ -20,33 +20,46 @@ namespace ifrecords::detail {
 ** 0, in bits, the entries written to it waiting in a list that is written in place order), its 8 KB left alone
 ** between a node's puts. A place whose piece has gone cold (case after case: a piece done long ago) goes to the
 ** next piece that needs one; a place whose piece is in use keeps it, so that a sweep through more pieces than
-** there are places (node after node) keeps its places, the pieces beyond them read and written through the pool.
+** there are places (node after node) keeps its places, and the pieces beyond them are told by two runs each (the
+** units that may not be 0: node after node, the units written lie in at most two rows' first nodes), their
+** entries waiting in the list as a known piece's.
 ** (1) It is one table on the file: the units [first, first + words) of MD-file `file` (the file's integer
 **     units), a table of sizes 1 or more laid out behind its header, held in no CD-array; file 0: none, and
-**     nothing is held, known or waiting. Piece k holds the table's units among the file's units kPiece k + 1
-**     .. kPiece (k + 1); its place at place[k - base]: 0 none, below kKnownPlace held[place - 1], else
-**     known[place - kKnownPlace - 1]; each held or known piece has one place, and no other piece has one.
+**     nothing is held, known, summarised or waiting. Piece k holds the table's units among the file's units
+**     kPiece k + 1 .. kPiece (k + 1); its place at place[k - base]: 0 none, below kKnownPlace held[place - 1],
+**     else known[place - kKnownPlace - 1]; each held or known piece has one place, and no other piece has one;
+**     its chain and runs at pieces[k - base] (a piece with a place: what runs it has there tell nothing). A piece
+**     beyond the table's has no place, chain or runs.
 ** (2) Held: at most `held_limit` pieces (0: none). Unit kPiece k + 1 + j of held piece k is words[j]; the file
 **     holds the same unit except in the changed range lo..hi (lo 0: none), which lies inside the table and
 **     whose place `changed` lists (a list of at most twice the places held).
 ** (3) Known: at most `known_limit` pieces (at least 1). Bit j of known piece k is 0 only where unit kPiece k
-**     + 1 + j holds 0 on the file and waits for no value; no bit lies beyond the table's units.
+**     + 1 + j holds 0 on the file and waits for no value; no bit lies beyond the table's units. Summarised: a
+**     piece read or given up since the table was held, listed once in `summed` (its flag set); a piece without
+**     a place that is not summarised has no runs and nothing waiting. Unit kPiece k + 1 + j of a summarised
+**     piece k without a place holds 0 on the file and waits for no value where j lies outside its runs
+**     [runs[0], runs[1]) and [runs[2], runs[3]) (each empty, or in order among the table's units).
 ** (4) Waiting: entries (unit first + at, value), at most `limit` (at least 1) with those flushed alone (at
-**     kDead, dropped by the next whole flush); at most one live entry a unit, each in a known piece, its bit
-**     set. A known piece's `waiting` counts its live entries, which its chain links from `head` through
-**     `prior` (an index + 1, 0: the end), the last written first.
-** (5) The puts (PRES73 and its copies) and PTCL73's completion read and write its units (held_entry), each
-**     write counted on `clock` and stamped on its piece (`touched`). A held unit is read and written in its
-**     words. A known unit of bit 0 reads 0; of bit 1, its piece's chain answers where the unit waits (a piece
-**     of more than kWalk entries flushed alone first), else the file. A write of a waiting unit replaces its
-**     value; any other write waits (a full list flushed whole first). A piece neither held nor known takes a
-**     free held place, else the held place at `held_hand` if its piece has gone cold (not written for
-**     held_limit kPiece / 2 writes), else a free known place, else the known place at `known_hand` if its
-**     piece has gone cold (known_limit kPiece / 2 writes); the known tier first where the unit lies a piece or
-**     more past `last`, the unit written last, and `last` as far past the unit written before it (`striding`).
-**     The hands go round one step a piece that asks. A held piece that gives up its place has its changed
-**     range written back first, a known one its entries flushed alone. Where every place is in use, the unit
-**     is read and written through the pool (MARI02, MAWI02).
+**     kDead, dropped by the next whole flush); at most one live entry a unit, each in a known piece with its bit
+**     set, or in a summarised piece without a place within its runs. A piece's `waiting` counts its live
+**     entries, which its chain links from `head` through `prior` (an index + 1, 0: the end), the last written
+**     first; a held piece has none.
+** (5) The puts (PRES73 and its copies) and PTCL73's completion read and write its units (held_entry), each write
+**     counted on `clock` and stamped on its piece where it has a place (`touched`). A held unit is read and
+**     written in its words. A unit of a known piece of bit 0, or of a piece without a place outside its runs,
+**     reads 0; else its piece's chain answers where the unit waits (a piece of more than kWalk entries flushed
+**     alone first), else the file. A write of a waiting unit replaces its value; any other write waits (a full
+**     list flushed whole first), its bit set, or its runs grown to cover it (a run it adjoins, else an empty
+**     run, else the run that takes in fewer units). A piece neither held nor known takes a free held place, else
+**     the held place at `held_hand` if its piece has gone cold (not written for held_limit kPiece / 2 writes),
+**     else a free known place, else the known place at `known_hand` if its piece has gone cold (known_limit
+**     kPiece / 2 writes); the known tier first where the unit lies a piece or more past `last`, the unit written
+**     last, and `last` as far past the unit written before it (`striding`). The hands go round one step a piece
+**     that asks. A piece that takes a place takes its entries with it (a known one's bits set, a held one's
+**     words, its range changed). A piece that gives up its place is summarised: a held one has its changed range
+**     written back first; its entries stay waiting, and its runs cover its units that may not be 0 (by its words
+**     or bits: from the first to the last, less the longest stretch of units 0 between). Where every place is in
+**     use, a piece never summarised is read once and summarised, and its units are read and written by its runs.
 ** (6) A whole flush moves the waiting entries in place order, in runs of at most kRun pieces, each run's
 **     pieces that hold entries read, their entries set and written back (runs of such pieces one transfer
 **     each), through the buffer pool (MARI02, MAWI02; 1024 units a transfer on a file of 4-byte integers). A
@@ -58,14 +71,15 @@ namespace ifrecords::detail {
 **     the file finds what the puts wrote, or fails as a failed write makes it fail.
 ** (7) Where a write fails, what was not written stays: a held piece's range changed, the entries of the run
 **     that failed and of the runs after it waiting (the next look tries again), the caller reporting the
-**     failure; a place asked for is taken only once its piece is read and its former piece written, so a
-**     failed transfer there changes nothing. A file that closes all the same forgets everything.
+**     failure; a place asked for is taken, and a piece summarised, only once its piece is read and the place's
+**     former piece written, so a failed transfer there changes nothing. A file that closes all the same
+**     forgets everything.
 ** What it cannot see, as the result-set index: the table's units changed by a writer other than the library's
 ** routines (the data handling system's transfers called on the open file, another program).
 ** Memory at most: held pieces 8,224 bytes each (64.3 MiB), the places changed 8 bytes a held piece (64 KiB),
-** known pieces 152 bytes each (9.5 MiB), the list 16 bytes an entry (48 MiB), 4 bytes a piece of the table held
-** (8.0 MiB for the largest table), a run's 512 KiB and its buckets 16 bytes a run (0.5 MiB), a piece taken
-** 8 KiB: 131 MiB.
+** known pieces 144 bytes each (9.0 MiB), the list 16 bytes an entry (48 MiB), 20 bytes a piece of the table held
+** and 4 a piece summarised (48 MiB for the largest table, of 2 Mi pieces), a run's 512 KiB and its buckets 16
+** bytes a run (0.5 MiB), a piece taken 8 KiB: 170 MiB.
 */
 struct HeldTable {
   static constexpr I8 kPiece = 1024;                      // units of a piece (a block of a file of 8-byte units)
@@ -82,12 +96,17 @@ struct HeldTable {
     std::uint64_t touched = 0;  // the clock at its last write
   };
   using Words = std::array<std::int64_t, kPiece>;  // unit kPiece k + 1 + j at [j]
+  using Bits = std::array<std::uint64_t, kPiece / 64>;  // bit j (of [j / 64], j % 64): unit kPiece k + 1 + j
   struct Known {
-    I8 k = 0;                                       // the piece
-    std::uint64_t touched = 0;                      // the clock at its last write
-    std::uint32_t head = 0;                         // its last entry waiting + 1 (0: none)
-    std::uint32_t waiting = 0;                      // its entries waiting
-    std::array<std::uint64_t, kPiece / 64> bits{};  // bit j (of [j / 64], j % 64): unit kPiece k + 1 + j may not be 0
+    I8 k = 0;                   // the piece
+    std::uint64_t touched = 0;  // the clock at its last write
+    Bits bits{};                // bit j: unit kPiece k + 1 + j may not be 0
+  };
+  struct Piece {
+    std::uint32_t head = 0;               // its last entry waiting + 1 (0: none)
+    std::uint16_t waiting = 0;            // its entries waiting
+    bool summed = false;                  // listed in `summed`
+    std::array<std::uint16_t, 4> runs{};  // without a place: j of [runs[0], runs[1]), [runs[2], runs[3]) may not be 0
   };
   struct Entry {
     std::uint32_t at = 0;     // unit first + at (kDead: flushed alone)
@@ -103,6 +122,8 @@ struct HeldTable {
   I8 first = 0, words = 0;           // the table's units [first, first + words)
   I8 base = 0;                       // the table's first piece
   std::vector<std::uint32_t> place;  // piece k's place at [k - base]; it only grows, beyond the table's pieces 0
+  std::vector<Piece> pieces;         // piece k's chain and runs at [k - base]; as `place`
+  std::vector<std::uint32_t> summed;  // the pieces k - base ever summarised (their runs made) since the table was held
   std::vector<Held> held;
   std::vector<Words> held_words;     // held[i]'s words
   std::vector<std::uint32_t> changed;  // held places whose range may be changed (each such place at least once)

@@ -199,7 +199,7 @@ void two_units_of_the_first_piece(Tables& t) {
 }
 
 // A piece is given a place that another piece gives up, or a free one, with the disk full at each of its
-// transfers: the new piece read, the former piece's changed range written back or its waiting entries flushed.
+// transfers: the new piece read, the former piece's changed range written back or its waiting entries kept.
 // A call that meets the full disk fails and keeps the former piece as it was, and the retry with room writes;
 // no unit is lost, nor read as another's.
 TEST(HeldGuards, APlaceThatChangesHandsOnAFullDiskLosesNothing) {
@@ -217,7 +217,7 @@ TEST(HeldGuards, APlaceThatChangesHandsOnAFullDiskLosesNothing) {
          writes_in_one_piece(t[kSmall], 5, 17);
        },
        two_units_of_the_first_piece},
-      {"a known piece's entries flushed", 2, 0, 1, true,
+      {"a known piece given up, its entries kept waiting", 2, 0, 1, false,
        [](Tables& t) {
          for (const I8 j : {3, 400, 900}) write(t[kSmall], t[kSmall].unit(10, j), -j);
          writes_in_one_piece(t[kSmall], 5, 17);

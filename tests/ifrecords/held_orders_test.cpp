@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -188,7 +189,7 @@ std::set<I8> known_pieces() {
 
 // Node after node through the table's 15 pieces with 4 places held and 4 known (and with none held): each node's
 // puts reach every piece, yet the pieces held and known stay those that the first node reached first; the pieces
-// beyond the places are read and written through the pool, and every record reads back.
+// beyond the places are told by their runs, and every record reads back.
 TEST(HeldTable, ASweepThroughMorePiecesThanPlacesKeepsThem) {
   for (const std::size_t held : {std::size_t{4}, std::size_t{0}}) {
     SCOPED_TRACE(held);
@@ -214,6 +215,19 @@ TEST(HeldTable, ASweepThroughMorePiecesThanPlacesKeepsThem) {
     reads_back(m);
     sound();
   }
+}
+
+// The records (c, v) of MYWIDE's CASES x NODES put, every STEP-th node, read back.
+void wide_reads_back(int cases, int nodes, int step) {
+  for (int c = 1; c <= cases; ++c)
+    for (int v = 1; v <= nodes; v += step) {
+      F rec(16, -1);
+      I4 nwr = 0, ierr = 0;
+      GRES73("MYWIDE", nwr, std::array<I4, 2>{c, v}, 2, rec, 16, ierr);
+      ASSERT_EQ(ierr, 0) << c << ' ' << v;
+      rec.resize(static_cast<std::size_t>(nwr));
+      ASSERT_EQ(rec, record(c, v)) << c << ' ' << v;
+    }
 }
 
 // A table of rows of 1,100 nodes, longer than a piece. Node after node each put lies a piece or more past the one
@@ -253,16 +267,106 @@ TEST(HeldTable, PutsAPieceApartWaitAndPutsInPlaceOrderAreHeld) {
       EXPECT_TRUE(h.known.empty());
     }
     sound();
-    for (int c = 1; c <= kCases; ++c)
-      for (int v = 1; v <= kNodes; v += 7) {
-        F rec(16, -1);
-        I4 nwr = 0;
-        GRES73("MYWIDE", nwr, std::array<I4, 2>{c, v}, 2, rec, 16, ierr);
-        ASSERT_EQ(ierr, 0) << c << ' ' << v;
-        rec.resize(static_cast<std::size_t>(nwr));
-        ASSERT_EQ(rec, record(c, v)) << c << ' ' << v;
-      }
+    wide_reads_back(kCases, kNodes, 7);
   }
+}
+
+// The units a piece without a place has in its runs.
+std::set<I8> in_runs(const HeldTable::Piece& p) {
+  std::set<I8> j;
+  for (std::size_t r = 0; r < 4; r += 2)
+    for (I8 u = p.runs[r]; u < p.runs[r + 1]; ++u) j.insert(u);
+  return j;
+}
+
+// Rows of 1,100 nodes, longer than a piece, written node after node with places for two pieces (one held and one
+// known, and none held): the pieces beyond the places are read once and told by their runs, which cover exactly
+// the units of the nodes written (at most two rows' first nodes a piece), and every entry not held waits in the
+// list (with none held, every entry), where each put into such a piece was read and written through the pool. The
+// records read back.
+TEST(HeldTable, NodeAfterNodeBeyondThePlacesTheRunsCoverTheNodesWritten) {
+  constexpr int kCases = 6, kNodes = 1100;
+  for (const std::size_t held : {std::size_t{1}, std::size_t{0}}) {
+    SCOPED_TRACE(held);
+    dhs_test::Listing listing;
+    start(listing.path());
+    ASSERT_FALSE(HasFatalFailure());
+    limit_held_table(held, 1, HeldTable::kWaiting);
+    I4 ierr = 0;
+    PTAB73("MYWIDE", std::array<I4, 3>{kCases, kNodes, 0}, 2, ierr);
+    ASSERT_EQ(ierr, 0);
+    const I8 ptab = rdir73().at(ind_of("MYWIDE"), IPTAB);
+    const auto unit = [&](int c, int v) { return ptab + (c - 1) * kNodes + v; };
+    const HeldTable& h = detail::held_table();
+    for (const int nodes : {550, kNodes}) {
+      for (int v = nodes == 550 ? 1 : 551; v <= nodes; ++v)
+        for (int c = 1; c <= kCases; ++c) ASSERT_EQ(put("MYWIDE", record(c, v)), 0) << c << ' ' << v;
+      std::map<I8, std::set<I8>> written;  // piece -> its units written
+      for (int c = 1; c <= kCases; ++c)
+        for (int v = 1; v <= nodes; ++v) {
+          const I8 k = (unit(c, v) - 1) / HeldTable::kPiece;
+          written[k].insert(unit(c, v) - 1 - HeldTable::kPiece * k);
+        }
+      if (held == 0) {
+        EXPECT_EQ(h.live, static_cast<std::size_t>(kCases * nodes));
+      }
+      std::size_t placeless = 0;
+      for (const auto& [k, units] : written) {
+        const HeldTable::Piece& p = h.pieces[static_cast<std::size_t>(k - h.base)];
+        if (h.place[static_cast<std::size_t>(k - h.base)] != 0) continue;
+        ++placeless;
+        EXPECT_TRUE(p.summed) << k;
+        EXPECT_EQ(in_runs(p), units) << k;
+      }
+      EXPECT_EQ(placeless, written.size() - 1 - held);
+      sound();
+    }
+    wide_reads_back(kCases, kNodes, 3);
+  }
+}
+
+// Units of the table read and written straight at random (now a stride of a row, now the next unit, now anywhere,
+// now and then 0), with one piece held, one known and 40 entries waiting at most: most pieces have no place, their
+// runs take in units that two runs cannot tell apart, the list fills and is flushed, a piece of many entries is
+// flushed alone, and the table, written back and forgotten now and then, is held again and its pieces summarised
+// from what the file holds. Every read answers the value written last (0 where none), the invariants hold, and
+// the file holds every value once written back.
+TEST(HeldTable, UnitsOfPiecesWithoutAPlaceReadAsWritten) {
+  dhs_test::Listing listing;
+  start(listing.path());
+  ASSERT_FALSE(HasFatalFailure());
+  limit_held_table(1, 1, 40);
+  const I8 ind = ind_of(kGroup), first = rdir73().at(ind, IPTAB), words = detail::held_words(ind);
+  std::vector<I8> model(static_cast<std::size_t>(words), 0);
+  std::mt19937 random(11);
+  I8 at = 0;  // the unit (from first) written or read last
+  for (int n = 1; n <= 30000; ++n) {
+    const int how = std::uniform_int_distribution<int>(0, 9)(random);
+    const I8 anywhere = std::uniform_int_distribution<I8>(0, words - 1)(random);
+    at = how < 4 ? (at + N) % words : how < 7 ? (at + 1) % words : anywhere;
+    I8 value = 0;
+    if (std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+      ASSERT_TRUE(detail::held_entry(3, first, words, first + at, value, false)) << n;
+      ASSERT_EQ(value, model[static_cast<std::size_t>(at)]) << n << ' ' << at;
+    } else {
+      value = std::uniform_int_distribution<int>(0, 19)(random) == 0 ? 0 : n;
+      ASSERT_TRUE(detail::held_entry(3, first, words, first + at, value, true)) << n;
+      model[static_cast<std::size_t>(at)] = value;
+    }
+    if (n % 500 == 0) {
+      sound();
+      ASSERT_FALSE(HasFatalFailure()) << n;
+    }
+    if (n % 7000 == 0) {
+      ASSERT_TRUE(detail::release_held_table(false));
+    }
+  }
+  ASSERT_TRUE(detail::write_back_held_table());
+  std::vector<std::int64_t> file(static_cast<std::size_t>(words));
+  I8 p = first;
+  dhs::MARI02(3, p, words, file);
+  EXPECT_TRUE(std::ranges::equal(file, model));
+  sound();
 }
 
 // Case after case with 4 places held and 4 known: a piece the puts are done with goes cold and gives its place to
@@ -283,6 +387,14 @@ TEST(HeldTable, CaseAfterCaseGivesColdPlacesToNewPieces) {
   EXPECT_EQ(held_pieces(), (std::set<I8>{last - 3, last - 2, last - 1, last}));
   sound();
   reads_back(m);
+}
+
+// The piece of unit P, a known one.
+const HeldTable::Piece& piece_of(I8 P) {
+  const HeldTable& h = detail::held_table();
+  const auto k = static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base);
+  EXPECT_GE(h.place[k], HeldTable::kKnownPlace);
+  return h.pieces[k];
 }
 
 // The number in the last field of LINE.
@@ -333,12 +445,10 @@ TEST(HeldTable, APutOfARecordWaitingIsAnsweredFromTheList) {
     row.push_back(detail::last_places().put.pointer);
   }
   const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + 100;  // the entry of (1, 100)
-  const std::size_t k = static_cast<std::size_t>((unit - 1) / HeldTable::kPiece - h.base);
-  const HeldTable::Known& piece = h.known[h.place[k] - HeldTable::kKnownPlace - 1];
-  const std::size_t before = h.live, its = piece.waiting;
+  const std::size_t before = h.live, its = piece_of(unit).waiting;
   ASSERT_GT(its, HeldTable::kWalk);
   established(1, 100, row[100 - 4]);
-  EXPECT_EQ(piece.waiting, 0u);
+  EXPECT_EQ(piece_of(unit).waiting, 0u);
   EXPECT_EQ(h.live, before - its);
   std::array<std::int64_t, 1> entry{};
   I8 p = unit;
@@ -376,12 +486,6 @@ TEST(HeldTable, AWriteOfAWaitingUnitReplacesItsValue) {
   }
 }
 
-// The known place of the piece of unit P.
-std::size_t known_of(I8 P) {
-  const HeldTable& h = detail::held_table();
-  return h.place[static_cast<std::size_t>((P - 1) / HeldTable::kPiece - h.base)] - HeldTable::kKnownPlace - 1;
-}
-
 // With no piece held, every piece of the table known, and entries waiting in its first and its last piece alone,
 // a flush reads those two pieces from the file and no other: the known pieces between them, in the same run, are
 // not moved. (The pool moves block by block and holds the pieces between, read last, and none of the two.)
@@ -404,7 +508,7 @@ TEST(HeldTable, AFlushMovesThePiecesThatHoldEntriesAlone) {
     m[{c, v}] = record(c, v);
   }
   ASSERT_EQ(h.live, 2u);
-  ASSERT_EQ(h.known[known_of(ptab + 2)].waiting + h.known[known_of(ptab + R * N - 1)].waiting, 2u);
+  ASSERT_EQ(piece_of(ptab + 2).waiting + piece_of(ptab + R * N - 1).waiting, 2u);
   dhs::pool::run_limit() = 1;
   std::vector<std::int64_t> block(HeldTable::kPiece);
   for (I8 k = k1 + 1; k < k2; ++k) {
@@ -470,7 +574,7 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
     }
     const int v = c.nodes / 2;
     const I8 unit = rdir73().at(ind_of(kGroup), IPTAB) + v;
-    ASSERT_EQ(detail::held_table().known[known_of(unit)].waiting > HeldTable::kWalk, !c.flushed);
+    ASSERT_EQ(piece_of(unit).waiting > HeldTable::kWalk, !c.flushed);
     pool_of_unwritable_blocks();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(put(kGroup, record(1, v, 0.5f)), -kTableRead);
@@ -481,17 +585,52 @@ TEST(HeldTable, AnEntryThatCannotBeReadIsAFailure) {
   }
 }
 
-// Entries changed in held pieces (the build's limits), or waiting in every piece with no piece held, and a pool
-// whose buffers cannot be written back (a full disk): a write-back fails, answers so, and keeps every changed range
-// and entry with the invariants holding, as does a write that finds the list full; once room is made the next
-// write-back writes them and every record reads back.
+// Records put in a piece that then has no place (one piece known, none held) and the table written back and
+// forgotten: held again, the piece is read for its runs the first time a put reaches it. Where that read cannot be
+// done (a full disk), a put of a record already there answers -7324 and leaves the piece as it was, not told by
+// runs it could not make; once room is made the put answers 7307, its entry read from the file.
+TEST(HeldTable, APieceThatCannotBeReadForItsRunsIsAFailure) {
+  dhs_test::Listing listing;
+  start(listing.path(), 4000);
+  ASSERT_FALSE(HasFatalFailure());
+  limit_held_table(0, 1, HeldTable::kWaiting);
+  const I8 ptab = rdir73().at(ind_of(kGroup), IPTAB), last = (ptab + R * N - 1) / HeldTable::kPiece;
+  // A record in the piece before the last: its block is one the full disk's pool does not hold.
+  int c = R, v = N;
+  while ((ptab + (c - 1) * N + v - 1) / HeldTable::kPiece != last - 1) v > 1 ? --v : (--c, v = N);
+  Model m;
+  for (const auto& [cc, vv] : {std::pair{1, 1}, std::pair{c, v}}) {
+    ASSERT_EQ(put(kGroup, record(cc, vv)), 0);
+    m[{cc, vv}] = record(cc, vv);
+  }
+  ASSERT_TRUE(detail::release_held_table(false));
+  ASSERT_EQ(put(kGroup, record(1, 1, 0.5f)), kAlreadyEstablished);  // the first piece known again
+  pool_of_unwritable_blocks();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(put(kGroup, record(c, v, 0.5f)), -kTableRead);
+  const HeldTable& h = detail::held_table();
+  EXPECT_FALSE(h.pieces[static_cast<std::size_t>(last - 1 - h.base)].summed);
+  EXPECT_TRUE(h.consistent());
+  room_made();
+  EXPECT_EQ(put(kGroup, record(c, v, 0.5f)), kAlreadyEstablished);
+  sound();
+  reads_back(m);
+}
+
+// Entries changed in held pieces (the build's limits), or waiting in every piece with no piece held (every piece
+// known, or one known and the rest told by their runs), and a pool whose buffers cannot be written back (a full
+// disk): a write-back fails, answers so, and keeps every changed range and entry with the invariants holding, as
+// does a write that finds the list full; once room is made the next write-back writes them and every record reads
+// back.
 TEST(HeldTable, AWriteBackThatFailsKeepsWhatItCouldNotWrite) {
-  for (const std::size_t held : {HeldTable::kHeld, std::size_t{0}}) {
-    SCOPED_TRACE(held);
+  using Limit = std::pair<std::size_t, std::size_t>;  // pieces held and known
+  const Limit each[] = {{HeldTable::kHeld, HeldTable::kKnown}, {0, HeldTable::kKnown}, {0, 1}};
+  for (const auto& [held, known] : each) {
+    SCOPED_TRACE(std::to_string(held) + " " + std::to_string(known));
     dhs_test::Listing listing;
     start(listing.path(), 4000);
     ASSERT_FALSE(HasFatalFailure());
-    limit_held_table(held, HeldTable::kKnown, HeldTable::kWaiting);
+    limit_held_table(held, known, HeldTable::kWaiting);
     Model m;
     put_nodes(m, 1, 2);
     ASSERT_FALSE(HasFatalFailure());
