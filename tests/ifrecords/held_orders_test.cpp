@@ -692,11 +692,7 @@ TEST(HeldTable, ATableGivenUpOnAFullDiskKeepsWhatWaits) {
   EXPECT_EQ(ierr, 0);
   CLOS73(0, ierr);
   EXPECT_EQ(ierr, 0);
-  std::string status = "OLD     ";
-  OPEN73(3, listing.path() + "/", "held", ".vin", status);
-  I4 ref = 1;
-  CSEL73(ref, ierr);
-  ASSERT_EQ(ierr, 0);
+  ifrecords_test::open_again(listing.path(), "held");
   reads_back(m);
 }
 

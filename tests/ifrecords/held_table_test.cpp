@@ -102,11 +102,7 @@ void closed_file_reads_back(const std::string& dir, const Model& m) {
   sound();
   on_the_disk(dir, m, ptab, d2);
   ASSERT_FALSE(::testing::Test::HasFatalFailure());
-  std::string status = "OLD     ";
-  OPEN73(3, dir + "/", "held", ".vin", status);
-  I4 ref = 1;
-  CSEL73(ref, ierr);
-  ASSERT_EQ(ierr, 0);
+  ifrecords_test::open_again(dir, "held");
   reads_back(m);
   CLOS73(0, ierr);
   EXPECT_EQ(ierr, 0);

@@ -110,4 +110,15 @@ inline std::int64_t first_table_entry(const std::string& name) {
   return entry[0];
 }
 
+/// The results file DIR/NAME.vin, closed before, opened again as an old file on MD-file 3 (a results file) and
+/// its result set 1 selected.
+inline void open_again(const std::string& dir, const std::string& name) {
+  std::string status = "OLD     ";
+  ifrecords::OPEN73(3, dir + "/", name, ".vin", status);
+  ASSERT_EQ(status.substr(0, 7), "RESULTS");
+  std::int32_t ref = 1, ierr = 99;
+  ifrecords::CSEL73(ref, ierr);
+  ASSERT_EQ(ierr, 0);
+}
+
 }  // namespace ifrecords_test

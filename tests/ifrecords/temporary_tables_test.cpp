@@ -75,12 +75,7 @@ void reopen(const std::string& dir) {
   ASSERT_EQ(ierr, 0);
   CLOS73(0, ierr);
   ASSERT_EQ(ierr, 0);
-  std::string status = "OLD     ";
-  OPEN73(3, dir + "/", "temp", ".vin", status);
-  ASSERT_EQ(status.substr(0, 7), "RESULTS");
-  I4 ref = 1;
-  CSEL73(ref, ierr);
-  ASSERT_EQ(ierr, 0);
+  ifrecords_test::open_again(dir, "temp");
 }
 
 // Every record of M by its references: status 0 and its words.
@@ -154,11 +149,7 @@ TEST(TemporaryTables, ATableMadeLargerAfterItsSetClosedKeepsItsRecordsInTheSet) 
     EXPECT_EQ(table("MYTAB", {8, 4, 0}, nref), kTableExists);
     CLOS73(0, ierr);
     ASSERT_EQ(ierr, 0);
-    std::string status = "OLD     ";
-    OPEN73(3, listing.path() + "/", "temp", ".vin", status);
-    I4 ref = 1;
-    CSEL73(ref, ierr);
-    ASSERT_EQ(ierr, 0);
+    ifrecords_test::open_again(listing.path(), "temp");
     reads_back(m, nref);
   }
 }
@@ -186,11 +177,7 @@ TEST(TemporaryTables, APutMadeAgainWritesTheExtentsItRaisedToTheHeader) {
   EXPECT_EQ(put("MYTAB", m[{"MYTAB", {7, 5, 0}}]), 0);
   CLOS73(0, ierr);
   ASSERT_EQ(ierr, 0);
-  std::string status = "OLD     ";
-  OPEN73(3, listing.path() + "/", "temp", ".vin", status);
-  I4 ref = 1;
-  CSEL73(ref, ierr);
-  ASSERT_EQ(ierr, 0);
+  ifrecords_test::open_again(listing.path(), "temp");
   EXPECT_EQ(table("MYTAB", {12, 12, 0}, 2), kTableExists);
   reads_back(m, 2);
 }
